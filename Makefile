@@ -1,0 +1,46 @@
+# The two set-up commands of the README are `make run` and `make test`; the rest are
+# developer conveniences. Each build tree lays out its own run folder (build/*/run).
+NPROC   := $(shell nproc)
+CMAKE   := cmake
+RELEASE := build/release
+TEST    := build/test
+SUPP    := $(CURDIR)/tests/support
+
+# Sanitizer settings under which any report fails the test that caused it.
+TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(SUPP)/lsan.supp:print_suppressions=0
+
+.PHONY: all run build test bench format clean deps
+
+all: build
+
+deps:
+	@tools/install-deps
+
+$(RELEASE)/build.ninja:
+	$(CMAKE) -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(TEST)/build.ninja:
+	$(CMAKE) -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOSTEK_SANITIZE=ON -DVOSTEK_WERROR=ON
+
+build: deps $(RELEASE)/build.ninja
+	$(CMAKE) --build $(RELEASE)
+
+# An orderly close of the game (exit code 123) counts as success.
+run: build
+	cd $(RELEASE)/run && { ./vostek; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 123 ] || { echo "vostek exited with $$rc" >&2; exit $$rc; }; }
+
+test: deps $(TEST)/build.ninja
+	$(CMAKE) --build $(TEST)
+	cd $(TEST) && $(TEST_ENV) ctest --output-on-failure --no-tests=error -j$(NPROC)
+
+bench: build
+	cd $(RELEASE)/run && for b in ../bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,49 @@
+# Helpers every folder uses. A folder's library is named after its path with "/" as
+# "_" (kit/os -> kit_os, game/ingame -> game_ingame); its test executable is
+# test_<library>. Sources are the .cpp files of the folder and its detail/ folder.
+
+function(vostek_flags target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(VOSTEK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+if(VOSTEK_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+function(vostek_name_of_folder out)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "^tests/" "" rel "${rel}")
+    string(REPLACE "/" "_" name "${rel}")
+    set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# vostek_library(PUBLIC libs... PRIVATE libs...)
+function(vostek_library)
+    cmake_parse_arguments(A "" "" "PUBLIC;PRIVATE" ${ARGN})
+    vostek_name_of_folder(name)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+                                     ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
+    vostek_flags(${name})
+endfunction()
+
+# vostek_test(LIBS libs...): one test executable for the folder tests/<folder>,
+# linked with the shared test main of tests/support.
+function(vostek_test)
+    cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+    vostek_name_of_folder(name)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(test_${name} ${srcs})
+    target_link_libraries(test_${name} PRIVATE ${A_LIBS} test_support GTest::gmock)
+    vostek_flags(test_${name})
+    gtest_discover_tests(test_${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR};VOSTEK_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+endfunction()

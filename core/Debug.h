@@ -1,0 +1,80 @@
+#pragma once
+// Diagnostics. Every error, warning and message box of the game is appended to the
+// log "data\log.txt" (emptied by Debug::Init) and kept as a line for the editor's
+// message window. Reports are never exceptions: a failing operation logs a line that
+// starts with its class and method ("MessageServer::UnregisterListener - listener not
+// found\n") and returns false or null. Reports made before Debug::Init go to stderr.
+#include "core/Singleton.h"
+
+#include <deque>
+#include <string>
+
+void DebugError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void DebugWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Logs, shows the text in a modal box and ends the process with exit code 1.
+[[noreturn]] void DebugFatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Logs and shows a modal box; a box asked for while one is open is logged only.
+void DebugMessageBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The trace print: formats and prints nothing.
+void DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Start-up aborts ("No Performance Counter!", an unknown game state): logs the text
+// and ends the process with exit code 3.
+[[noreturn]] void DebugAbort(const char* text);
+
+class Debug : public Singleton<Debug> {
+public:
+    using MessageBoxHook = void (*)(const char* text);
+    using ExitHook = void (*)(int code);
+
+    static constexpr size_t kFormatBufferSize = 8192;
+    static constexpr size_t kRecentLines = 500;
+
+    void Init();
+    void SetLogFile(const char* name);
+    void WriteLog(const char* text);
+    void Message(const char* text);
+    void Error(const char* text);
+    void Warning(const char* text);
+    void UpdateWatches();
+
+    const std::string& GetLogFileName() const { return logFileName; }
+    bool IsInitialised() const { return initialised; }
+    // Recent reports, oldest first, for the editor's message window.
+    const std::deque<std::string>& GetRecentLines() const { return recentLines; }
+    void ClearRecentLines() { recentLines.clear(); }
+
+    // The box shown by DebugMessageBox and DebugFatalError (kit::os's box by default;
+    // tests install a recording one).
+    static void SetMessageBoxHook(MessageBoxHook hook);
+    static MessageBoxHook GetMessageBoxHook();
+    // Runs just before the process ends through DebugFatalError or DebugAbort (the
+    // shell restores the display there); then the process exits with the code.
+    static void SetExitHook(ExitHook hook);
+    [[noreturn]] static void Exit(int code);
+
+    static void ShowBox(const char* text);
+
+    bool watchesLocked = false;
+
+private:
+    friend class Singleton<Debug>;
+    Debug() = default;
+
+    std::string logFileName;
+    std::deque<std::string> recentLines;
+    bool initialised = false;
+};
+
+// Forty text lines for an on-screen trace; nothing writes or draws them.
+class OnScreenTrace : public Singleton<OnScreenTrace> {
+public:
+    static constexpr int kLines = 40;
+    static constexpr int kLineLength = 160;
+    char lines[kLines][kLineLength] = {};
+    bool enabled = false;
+
+private:
+    friend class Singleton<OnScreenTrace>;
+    OnScreenTrace() = default;
+};

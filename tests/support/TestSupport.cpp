@@ -1,0 +1,92 @@
+#include "tests/support/TestSupport.h"
+
+#include "core/Debug.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+namespace {
+
+std::vector<std::string> boxes;
+std::string folder;
+
+void RecordBox(const char* text) { boxes.emplace_back(text); }
+
+class PerTestFolder : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& info) override {
+        std::string name = std::string(info.test_suite_name()) + "." + info.name();
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';
+            }
+        }
+        fs::path dir = fs::temp_directory_path() / "vostek-tests" / (name + "." + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        folder = dir.string();
+        fs::current_path(dir);
+        boxes.clear();
+        Debug::SetMessageBoxHook(RecordBox);
+        Debug::Instance()->Init();
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        fs::current_path(fs::temp_directory_path());
+        if (info.result() && info.result()->Passed()) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    }
+};
+
+} // namespace
+
+const std::vector<std::string>& RecordedBoxes() { return boxes; }
+void ClearRecordedBoxes() { boxes.clear(); }
+const std::string& TestFolder() { return folder; }
+std::string ReadLog() { return ReadFile(folder + "/data/log.txt"); }
+
+std::string RunFolder() {
+    const char* dir = std::getenv("VOSTEK_RUN_DIR");
+    return dir ? dir : "";
+}
+
+std::string FixturesFolder() {
+    const char* dir = std::getenv("VOSTEK_FIXTURES");
+    return dir ? dir : "";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    fs::path p(path);
+    if (p.has_parent_path()) {
+        fs::create_directories(p.parent_path());
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+} // namespace testsupport
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleMock(&argc, argv);
+    // Death tests fork from a process that may hold threads (audio, GL).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Debug::SetMessageBoxHook(testsupport::RecordBox);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::PerTestFolder);
+    return RUN_ALL_TESTS();
+}

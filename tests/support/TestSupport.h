@@ -1,0 +1,27 @@
+#pragma once
+// Shared by every test executable. The test main gives each test a folder of its own
+// (the working directory while it runs, with a data/ folder for "data\log.txt"),
+// starts the log there, and replaces the modal message box by a recorder so that no
+// test ever blocks on a dialog.
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Boxes asked for during the current test, oldest first.
+const std::vector<std::string>& RecordedBoxes();
+void ClearRecordedBoxes();
+
+// The current test's folder (absolute, ends without "/") and its log text.
+const std::string& TestFolder();
+std::string ReadLog();
+
+// The build tree's run folder and the committed fixtures (tests/fixtures).
+std::string RunFolder();
+std::string FixturesFolder();
+
+// Reads or writes a whole file on disk (tests' own fixtures).
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+} // namespace testsupport
