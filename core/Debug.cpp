@@ -35,10 +35,10 @@ void DefaultBox(const char* text) { kit::os::ShowMessageBox("Vostek", text); }
 
 } // namespace
 
-#define VOSTEK_FORMAT(text)                                                                                   \
-    va_list args;                                                                                             \
-    va_start(args, format);                                                                                   \
-    std::string text = FormatV(format, args);                                                                 \
+#define VOSTEK_FORMAT(text)                                                                                  \
+    va_list args;                                                                                            \
+    va_start(args, format);                                                                                  \
+    std::string text = FormatV(format, args);                                                                \
     va_end(args)
 
 void DebugError(const char* format, ...) {
