@@ -170,7 +170,10 @@ int32_t ScaleAxis(int value) {
 }
 
 bool Init() {
-    if (started) return true;
+    if (started) {
+        FollowHotPlug();
+        return true;
+    }
     // SDL drops pad input while none of its windows has the focus; a window of the
     // offscreen or dummy driver never gets it.
     if (IsOffscreenDriver()) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

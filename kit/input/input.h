@@ -27,6 +27,7 @@ struct PadState {
 
 // Starts SDL's joystick and game-controller subsystems and finds the attached pads.
 // False when SDL cannot start them (no pads then; Update and the queries stay safe).
+// Calling it again only looks for new pads.
 bool Init();
 // Polls every pad and follows pads plugged in or out.
 void Update();
