@@ -17,7 +17,7 @@ void MouseInput::SetPosition(int x, int y) {
 void MouseInput::SetCaptured(bool capture) {
     if (capture == IsCaptured()) return;
     captured = capture ? 1 : 0;
-    // PENDING-CURSOR
+    // The window's cursor (hidden and confined while captured) follows with the game window.
 }
 
 void MouseInput::GetPosition(int* x, int* y) const {
