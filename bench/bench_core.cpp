@@ -33,9 +33,9 @@ void BroadcastToListeners(benchmark::State& state) {
     }
     server->Shutdown();
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["per_listener"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * state.range(0)),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_listener"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST(Debug, ReportsAreLoggedWithPrefixesOnLinesOfTheirOwn) {
 }
 
 TEST(Debug, PercentSignsAndNewlinesInTheTextItself) {
-    DebugError("%s", "file 100%d.txt");  // a text that looks like a format
+    DebugError("%s", "file 100%d.txt"); // a text that looks like a format
     DebugWarning("%s", "already ended\n");
     DebugMessageBox("%s", "");
     EXPECT_EQ(testsupport::ReadLog(), "***ERROR: file 100%d.txt\n***WARNING: already ended\n\n");
@@ -135,7 +135,8 @@ TEST(DebugDeathTest, FatalErrorLogsShowsAndExitsWithOne) {
             Debug::SetExitHook(PrintLogOnExit);
             DebugFatalError("cannot go on: %d", 7);
         },
-        ::testing::ExitedWithCode(1), "box: cannot go on: 7\nexit 1, log \\[\\*\\*\\*ERROR: cannot go on: 7\n\\]");
+        ::testing::ExitedWithCode(1),
+        "box: cannot go on: 7\nexit 1, log \\[\\*\\*\\*ERROR: cannot go on: 7\n\\]");
 }
 
 TEST(DebugDeathTest, AbortLogsAndExitsWithThree) {
