@@ -46,7 +46,9 @@ function(vostek_test)
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR};VOSTEK_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+        # One value per property: a list value would be split into property names.
+        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR}"
+                   ENVIRONMENT_MODIFICATION "VOSTEK_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
 
 # vostek_archive(TARGET name FOLDER dir PREFIX in-game-prefix OUTPUT archive [STORE])
