@@ -75,6 +75,10 @@ void AsciiSerializer::Parse() {
     int level = 0;
     std::string line;
     while (file->ReadLine(line)) {
+        // A CRLF file cut between "\r" and "\n" leaves the "\r" on its last line.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         size_t start = line.find_first_not_of(' ');
         if (start == std::string::npos) {
             continue;

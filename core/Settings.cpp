@@ -57,6 +57,10 @@ bool Settings::Load(const char* name) {
     }
     std::string line;
     while (file->ReadLine(line)) {
+        // A CRLF file cut between "\r" and "\n" leaves the "\r" on its last line.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         lines.push_back(line);
     }
     FileSystem::Instance()->Close(file);
