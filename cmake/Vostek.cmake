@@ -45,5 +45,8 @@ function(vostek_test)
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR};VOSTEK_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+        # One variable per property: gtest_discover_tests splits a list value into
+        # separate properties, which would drop the second variable.
+        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR}"
+                   ENVIRONMENT_MODIFICATION "VOSTEK_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
