@@ -12,6 +12,7 @@ endfunction()
 if(VOSTEK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+    add_compile_definitions(VOSTEK_SANITIZED=1)
 endif()
 
 function(vostek_name_of_folder out)
