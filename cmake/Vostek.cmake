@@ -46,7 +46,8 @@ function(vostek_test)
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
-        # One value per property: a list value would be split into property names.
+        # One variable per property: gtest_discover_tests splits a list value into
+        # separate properties, which would drop the second variable.
         PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR}"
                    ENVIRONMENT_MODIFICATION "VOSTEK_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
