@@ -33,13 +33,15 @@ void DXInput::Update(float dt) {
         kit::input::Update();
         AddNewPads();
     }
-    for (auto& joystick : joysticks) joystick->Update(dt);
+    for (auto& joystick : joysticks)
+        joystick->Update(dt);
 }
 
 bool DXInput::Shutdown() {
     joysticks.clear();
     kitPads = 0;
-    if (started) kit::input::Shutdown();
+    if (started)
+        kit::input::Shutdown();
     started = false;
     return true;
 }

@@ -29,6 +29,6 @@ private:
     void AddNewPads();
 
     std::vector<std::unique_ptr<JoystickInput>> joysticks;
-    int kitPads = 0;   // pads made for the kit's slots
+    int kitPads = 0; // pads made for the kit's slots
     bool started = false;
 };

@@ -4,11 +4,13 @@
 
 int GetVirtualKeyForChar(char character) {
     int wanted = static_cast<unsigned char>(character);
-    if (wanted == 0) return 0;
+    if (wanted == 0)
+        return 0;
     int characters[256];
     kit::os::KeyCharacters(characters);
     for (int key = 0; key < 256; ++key) {
-        if (characters[key] == wanted) return key;
+        if (characters[key] == wanted)
+            return key;
     }
     return 0;
 }

@@ -11,7 +11,9 @@ InputController::InputController() {
     mappers.reserve(5);
 }
 
-void InputController::RegisterInputListener(InputListener* listener) { listeners.insert(listeners.begin(), listener); }
+void InputController::RegisterInputListener(InputListener* listener) {
+    listeners.insert(listeners.begin(), listener);
+}
 
 void InputController::UnregisterInputListener(InputListener* listener) {
     auto found = std::find(listeners.begin(), listeners.end(), listener);
@@ -34,11 +36,13 @@ void InputController::UnregisterInputMapper(InputMapper* mapper) {
 }
 
 void InputController::Update(float dt) {
-    for (auto mapper = mappers.rbegin(); mapper != mappers.rend(); ++mapper) (*mapper)->Update(dt);
+    for (auto mapper = mappers.rbegin(); mapper != mappers.rend(); ++mapper)
+        (*mapper)->Update(dt);
     // A listener may unregister itself while it is told: walk a copy.
     std::vector<InputListener*> told = listeners;
     for (auto listener = told.rbegin(); listener != told.rend(); ++listener) {
-        if (!(*listener)->OnInput(dt)) break;
+        if (!(*listener)->OnInput(dt))
+            break;
     }
 }
 
@@ -46,7 +50,8 @@ float InputController::GetValue(int action, int player) {
     float result = 0.0f;
     for (auto mapper = mappers.rbegin(); mapper != mappers.rend(); ++mapper) {
         float value = (*mapper)->GetValue(action, player);
-        if (value != InputMapper::kNotHandled) result = value;
+        if (value != InputMapper::kNotHandled)
+            result = value;
     }
     return result;
 }
@@ -54,21 +59,24 @@ float InputController::GetValue(int action, int player) {
 char InputController::GetTypedChar() {
     for (auto mapper = mappers.rbegin(); mapper != mappers.rend(); ++mapper) {
         char typed = (*mapper)->GetTypedChar();
-        if (typed != 0) return typed;
+        if (typed != 0)
+            return typed;
     }
     return 0;
 }
 
 bool InputController::IsButtonPressed(int button, int player) {
     for (auto mapper = mappers.rbegin(); mapper != mappers.rend(); ++mapper) {
-        if ((*mapper)->IsButtonPressed(button, player)) return true;
+        if ((*mapper)->IsButtonPressed(button, player))
+            return true;
     }
     return false;
 }
 
 bool InputController::AnyInput() {
     for (auto mapper = mappers.rbegin(); mapper != mappers.rend(); ++mapper) {
-        if ((*mapper)->AnyInput()) return true;
+        if ((*mapper)->AnyInput())
+            return true;
     }
     return false;
 }

@@ -25,7 +25,8 @@ InputParameters* installed = nullptr;
 bool KeyMapIsEmpty(const InputParameters* source) {
     for (int layout = 0; layout < InputParameters::kKeyLayouts; ++layout) {
         for (int action = 0; action < InputParameters::kKeyActions; ++action) {
-            if (source->GetKey(layout, action) != 0) return false;
+            if (source->GetKey(layout, action) != 0)
+                return false;
         }
     }
     return true;
@@ -34,7 +35,8 @@ bool KeyMapIsEmpty(const InputParameters* source) {
 bool PadMapIsEmpty(const InputParameters* source) {
     for (int pad = 0; pad < InputParameters::kPads; ++pad) {
         for (int slot = 0; slot < InputParameters::kPadSlots; ++slot) {
-            if (source->GetPadButton(pad, slot) != 0) return false;
+            if (source->GetPadButton(pad, slot) != 0)
+                return false;
         }
     }
     return true;
@@ -57,8 +59,10 @@ int GetDefaultKey(int layout, int action) {
         action >= InputParameters::kKeyActions) {
         return 0;
     }
-    if (layout == 0 && action == kPunchRight) return GetVirtualKeyForChar(kPunchRightChar);
-    if (layout == 0 && action == kRearView) return GetVirtualKeyForChar(kRearViewChar);
+    if (layout == 0 && action == kPunchRight)
+        return GetVirtualKeyForChar(kPunchRightChar);
+    if (layout == 0 && action == kRearView)
+        return GetVirtualKeyForChar(kRearViewChar);
     return kDefaultKeyMap[layout][action];
 }
 
@@ -72,7 +76,8 @@ int GetBoundKey(int layout, int action) {
         return 0;
     }
     const InputParameters* source = InputParameters::Get();
-    if (KeyMapIsEmpty(source)) return GetDefaultKey(layout, action);
+    if (KeyMapIsEmpty(source))
+        return GetDefaultKey(layout, action);
     return source->GetKey(layout, action);
 }
 
@@ -81,6 +86,7 @@ int GetBoundPadButton(int pad, int slot) {
         return InputParameters::kNoButton;
     }
     const InputParameters* source = InputParameters::Get();
-    if (PadMapIsEmpty(source)) return kDefaultPadMap[slot];
+    if (PadMapIsEmpty(source))
+        return kDefaultPadMap[slot];
     return source->GetPadButton(pad, slot);
 }

@@ -16,7 +16,9 @@ bool JoystickInput::Init() { return source ? true : kit::input::IsPadAttached(in
 
 float JoystickInput::GetAxis(int axis) const { return axis >= 0 && axis < 4 ? axes[axis] : 0.0f; }
 
-float JoystickInput::GetPreviousAxis(int axis) const { return axis >= 0 && axis < 4 ? previousAxes[axis] : 0.0f; }
+float JoystickInput::GetPreviousAxis(int axis) const {
+    return axis >= 0 && axis < 4 ? previousAxes[axis] : 0.0f;
+}
 
 uint32_t JoystickInput::GetPov(int pov) const {
     return pov >= 0 && pov < kit::input::kPadPovs ? current.pov[pov] : kit::input::kPovCentred;
@@ -36,16 +38,19 @@ bool JoystickInput::Update(float /*dt*/) {
     previous = current;
     current = source ? source(index) : kit::input::GetPadState(index);
 
-    for (int axis = 0; axis < 4; ++axis) previousAxes[axis] = axes[axis];
+    for (int axis = 0; axis < 4; ++axis)
+        previousAxes[axis] = axes[axis];
     previousDirections = directions;
     newestButton = -1;
     previousButtons = buttons;
     buttons = 0;
     for (int button = 0; button < kit::input::kPadButtons; ++button) {
-        if (current.buttons[button] == 0) continue;
+        if (current.buttons[button] == 0)
+            continue;
         uint32_t bit = 1u << button;
         buttons |= bit;
-        if ((previousButtons & bit) == 0) newestButton = button;
+        if ((previousButtons & bit) == 0)
+            newestButton = button;
     }
 
     // Pads past the second use the first pad's mode.
@@ -58,8 +63,10 @@ bool JoystickInput::Update(float /*dt*/) {
     directions = 0;
     for (int axis = 0; axis < 4; ++axis) {
         axes[axis] = static_cast<float>(raw[axis]) * kAxisScale;
-        if (axes[axis] < -kDirectionThreshold) directions |= 1u << (16 + 2 * axis);
-        if (axes[axis] > kDirectionThreshold) directions |= 1u << (17 + 2 * axis);
+        if (axes[axis] < -kDirectionThreshold)
+            directions |= 1u << (16 + 2 * axis);
+        if (axes[axis] > kDirectionThreshold)
+            directions |= 1u << (17 + 2 * axis);
     }
     return true;
 }

@@ -25,7 +25,7 @@ public:
     bool Update(float dt);
 
     int GetIndex() const { return index; }
-    float GetAxis(int axis) const;             // 0-3, 0 outside
+    float GetAxis(int axis) const; // 0-3, 0 outside
     float GetPreviousAxis(int axis) const;
     uint32_t GetButtons() const { return buttons; }
     uint32_t GetPreviousButtons() const { return previousButtons; }
@@ -33,7 +33,7 @@ public:
     uint32_t GetButtonsReleased() const { return previousButtons & ~buttons; }
     uint32_t GetDirections() const { return directions; }
     uint32_t GetPreviousDirections() const { return previousDirections; }
-    uint32_t GetPov(int pov) const;            // 0-3, centred outside
+    uint32_t GetPov(int pov) const; // 0-3, centred outside
     uint32_t GetPreviousPov(int pov) const;
     const kit::input::PadState& GetState() const { return current; }
 

@@ -10,21 +10,27 @@ constexpr int kSidedKeys[] = {160, 161, 162, 163};
 } // namespace
 
 void KeyboardInput::OnKeyDown(int virtualKey) {
-    if (!InRange(virtualKey)) return;
+    if (!InRange(virtualKey))
+        return;
     incoming.set(virtualKey);
     lastKeyDown = virtualKey;
 }
 
 void KeyboardInput::OnKeyUp(int virtualKey) {
-    if (!InRange(virtualKey)) return;
+    if (!InRange(virtualKey))
+        return;
     incoming.reset(virtualKey);
 }
 
 bool KeyboardInput::IsDown(int virtualKey) const { return InRange(virtualKey) && current.test(virtualKey); }
 
-bool KeyboardInput::WasPressed(int virtualKey) const { return InRange(virtualKey) && pressed.test(virtualKey); }
+bool KeyboardInput::WasPressed(int virtualKey) const {
+    return InRange(virtualKey) && pressed.test(virtualKey);
+}
 
-bool KeyboardInput::WasReleased(int virtualKey) const { return InRange(virtualKey) && released.test(virtualKey); }
+bool KeyboardInput::WasReleased(int virtualKey) const {
+    return InRange(virtualKey) && released.test(virtualKey);
+}
 
 int KeyboardInput::TakeLastPressed() {
     int key = lastPressed;
@@ -41,7 +47,8 @@ bool KeyboardInput::Update(float /*dt*/) {
     lastReleased = 0;
     current = incoming;
     LiveKeyQuery live = liveKeyQuery ? liveKeyQuery : kit::os::IsKeyDownNow;
-    for (int key : kSidedKeys) current.set(key, live(key));
+    for (int key : kSidedKeys)
+        current.set(key, live(key));
     for (int key = 0; key < kKeys; ++key) {
         if (current.test(key) && !previous.test(key)) {
             pressed.set(key);

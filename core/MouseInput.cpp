@@ -1,10 +1,12 @@
 #include "core/MouseInput.h"
 
-
 void MouseInput::SetState(int x, int y, int buttons) {
-    if (x != -1) incomingX = x;
-    if (y != -1) incomingY = y;
-    if (buttons != -1) incomingButtons = buttons;
+    if (x != -1)
+        incomingX = x;
+    if (y != -1)
+        incomingY = y;
+    if (buttons != -1)
+        incomingButtons = buttons;
 }
 
 void MouseInput::SetWheel(int steps) { incomingWheel = steps; }
@@ -15,7 +17,8 @@ void MouseInput::SetPosition(int x, int y) {
 }
 
 void MouseInput::SetCaptured(bool capture) {
-    if (capture == IsCaptured()) return;
+    if (capture == IsCaptured())
+        return;
     captured = capture ? 1 : 0;
     // The window's cursor (hidden and confined while captured) follows with the game window.
 }

@@ -14,8 +14,8 @@ namespace {
 struct Slot {
     SDL_JoystickGUID guid{};
     std::string name;
-    SDL_Joystick* joystick = nullptr;           // null while the pad is removed
-    SDL_GameController* controller = nullptr;   // set for the game-controller layout
+    SDL_Joystick* joystick = nullptr;         // null while the pad is removed
+    SDL_GameController* controller = nullptr; // set for the game-controller layout
     SDL_JoystickID instance = -1;
     PadState state;
 };
@@ -35,12 +35,18 @@ bool SameGuid(const SDL_JoystickGUID& a, const SDL_JoystickGUID& b) {
 // Point of view of a hat or of four D-pad directions, in hundredths of a degree
 // clockwise from up; centre (or an impossible combination) is 0xFFFFFFFF.
 uint32_t PovOfDirections(bool up, bool right, bool down, bool left) {
-    if (up && down) up = down = false;
-    if (left && right) left = right = false;
-    if (up) return right ? 4500 : left ? 31500 : 0;
-    if (down) return right ? 13500 : left ? 22500 : 18000;
-    if (right) return 9000;
-    if (left) return 27000;
+    if (up && down)
+        up = down = false;
+    if (left && right)
+        left = right = false;
+    if (up)
+        return right ? 4500 : left ? 31500 : 0;
+    if (down)
+        return right ? 13500 : left ? 22500 : 18000;
+    if (right)
+        return 9000;
+    if (left)
+        return 27000;
     return kPovCentred;
 }
 
@@ -52,12 +58,23 @@ uint8_t ButtonByte(bool down) { return down ? 0x80 : 0; }
 
 // The fixed layout of a known controller: button number -> controller button.
 constexpr SDL_GameControllerButton kControllerButtons[] = {
-    SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_INVALID,    SDL_CONTROLLER_BUTTON_INVALID,   // 6, 7: the triggers
-    SDL_CONTROLLER_BUTTON_BACK,       SDL_CONTROLLER_BUTTON_START,     SDL_CONTROLLER_BUTTON_LEFTSTICK,
-    SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
-    SDL_CONTROLLER_BUTTON_DPAD_DOWN,  SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_INVALID,
+    SDL_CONTROLLER_BUTTON_INVALID, // 6, 7: the triggers
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_GUIDE,
 };
 constexpr int kTriggerHalf = 16384;
 
@@ -89,12 +106,14 @@ PadState ReadController(SDL_GameController* controller) {
 
 PadState ReadRaw(SDL_Joystick* joystick) {
     PadState state;
-    int32_t* axes[8] = {&state.x, &state.y, &state.z, &state.rx, &state.ry, &state.rz, &state.sliders[0],
-                        &state.sliders[1]};
+    int32_t* axes[8] = {&state.x,  &state.y,  &state.z,          &state.rx,
+                        &state.ry, &state.rz, &state.sliders[0], &state.sliders[1]};
     int axisCount = SDL_JoystickNumAxes(joystick);
-    for (int i = 0; i < 8 && i < axisCount; ++i) *axes[i] = ScaleAxis(SDL_JoystickGetAxis(joystick, i));
+    for (int i = 0; i < 8 && i < axisCount; ++i)
+        *axes[i] = ScaleAxis(SDL_JoystickGetAxis(joystick, i));
     int hatCount = SDL_JoystickNumHats(joystick);
-    for (int i = 0; i < kPadPovs && i < hatCount; ++i) state.pov[i] = PovOfHat(SDL_JoystickGetHat(joystick, i));
+    for (int i = 0; i < kPadPovs && i < hatCount; ++i)
+        state.pov[i] = PovOfHat(SDL_JoystickGetHat(joystick, i));
     int buttonCount = SDL_JoystickNumButtons(joystick);
     for (int i = 0; i < kPadButtons && i < buttonCount; ++i) {
         state.buttons[i] = ButtonByte(SDL_JoystickGetButton(joystick, i) != 0);
@@ -121,9 +140,11 @@ void Open(int deviceIndex) {
     SDL_Joystick* joystick = nullptr;
     if (SDL_IsGameController(deviceIndex)) {
         controller = SDL_GameControllerOpen(deviceIndex);
-        if (controller) joystick = SDL_GameControllerGetJoystick(controller);
+        if (controller)
+            joystick = SDL_GameControllerGetJoystick(controller);
     }
-    if (!joystick) joystick = SDL_JoystickOpen(deviceIndex);
+    if (!joystick)
+        joystick = SDL_JoystickOpen(deviceIndex);
     if (!joystick) {
         SDL_Log("kit::input: cannot open pad %d: %s", deviceIndex, SDL_GetError());
         return;
@@ -136,7 +157,8 @@ void Open(int deviceIndex) {
             break;
         }
     }
-    if (!slot) slot = &slots.emplace_back();
+    if (!slot)
+        slot = &slots.emplace_back();
     slot->guid = guid;
     const char* name = controller ? SDL_GameControllerName(controller) : SDL_JoystickName(joystick);
     slot->name = name ? name : "";
@@ -148,15 +170,19 @@ void Open(int deviceIndex) {
 
 void FollowHotPlug() {
     for (Slot& slot : slots) {
-        if (slot.joystick && !SDL_JoystickGetAttached(slot.joystick)) Close(slot);
+        if (slot.joystick && !SDL_JoystickGetAttached(slot.joystick))
+            Close(slot);
     }
     int count = SDL_NumJoysticks();
     for (int device = 0; device < count; ++device) {
         SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device);
-        if (instance < 0) continue;
+        if (instance < 0)
+            continue;
         bool known = false;
-        for (const Slot& slot : slots) known = known || (slot.joystick && slot.instance == instance);
-        if (!known) Open(device);
+        for (const Slot& slot : slots)
+            known = known || (slot.joystick && slot.instance == instance);
+        if (!known)
+            Open(device);
     }
 }
 
@@ -164,8 +190,10 @@ void FollowHotPlug() {
 
 int32_t ScaleAxis(int value) {
     long scaled = std::lround(static_cast<double>(value) * 127.0 / 32767.0);
-    if (scaled < -127) scaled = -127;
-    if (scaled > 127) scaled = 127;
+    if (scaled < -127)
+        scaled = -127;
+    if (scaled > 127)
+        scaled = 127;
     return static_cast<int32_t>(scaled);
 }
 
@@ -176,7 +204,8 @@ bool Init() {
     }
     // SDL drops pad input while none of its windows has the focus; a window of the
     // offscreen or dummy driver never gets it.
-    if (IsOffscreenDriver()) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (IsOffscreenDriver())
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
         SDL_Log("kit::input: no game controllers: %s", SDL_GetError());
         return false;
@@ -190,18 +219,22 @@ bool Init() {
 }
 
 void Update() {
-    if (!started) return;
+    if (!started)
+        return;
     SDL_JoystickUpdate();
     FollowHotPlug();
     for (Slot& slot : slots) {
-        if (!slot.joystick) continue;
+        if (!slot.joystick)
+            continue;
         slot.state = slot.controller ? ReadController(slot.controller) : ReadRaw(slot.joystick);
     }
 }
 
 void Shutdown() {
-    if (!started) return;
-    for (Slot& slot : slots) Close(slot);
+    if (!started)
+        return;
+    for (Slot& slot : slots)
+        Close(slot);
     slots.clear();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     started = false;
@@ -212,11 +245,14 @@ int PadCount() { return static_cast<int>(slots.size()); }
 bool IsPadAttached(int index) { return index >= 0 && index < PadCount() && slots[index].joystick != nullptr; }
 
 PadState GetPadState(int index) {
-    if (index < 0 || index >= PadCount()) return PadState{};
+    if (index < 0 || index >= PadCount())
+        return PadState{};
     return slots[index].state;
 }
 
-std::string GetPadName(int index) { return index >= 0 && index < PadCount() ? slots[index].name : std::string(); }
+std::string GetPadName(int index) {
+    return index >= 0 && index < PadCount() ? slots[index].name : std::string();
+}
 
 bool IsControllerLayout(int index) { return IsPadAttached(index) && slots[index].controller != nullptr; }
 

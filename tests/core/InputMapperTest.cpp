@@ -53,11 +53,13 @@ protected:
     }
     void Hold(int key) {
         keyboard.OnKeyDown(key);
-        if (key >= 160 && key <= 163) liveKeys.set(key);
+        if (key >= 160 && key <= 163)
+            liveKeys.set(key);
     }
     void Release(int key) {
         keyboard.OnKeyUp(key);
-        if (key >= 160 && key <= 163) liveKeys.reset(key);
+        if (key >= 160 && key <= 163)
+            liveKeys.reset(key);
     }
     void Button(int pad, int button, bool down) { states[pad].buttons[button] = down ? 0x80 : 0; }
     float Value(int action, int player = 0) { return mapper->GetValue(action, player); }
@@ -110,22 +112,29 @@ TEST_F(GameMapperTest, ActionTableKeysAndPadSlots) {
         float value;
     };
     const Case cases[] = {
-        {1, 38, -1, 1},  {1, 0, 5, 1},    {3, 40, -1, 1},  {3, 0, 4, 1},   {4, 16, -1, 1},  {4, 0, 2, 1},
-        {5, 16, -1, 1},  {5, 0, 2, 1},    {6, 'X', -1, 1}, {6, 'S', -1, -1}, {7, 0, 5, 1},  {8, 'W', -1, 1},
-        {9, 'Q', -1, 1}, {10, 'E', -1, 1}, {11, 'A', -1, 1}, {12, 'D', -1, 1}, {14, 32, -1, 1}, {14, 0, 0, 1},
-        {15, 0, 0, 1},   {16, 'W', -1, 1}, {16, 0, 1, 1},  {18, 27, -1, 1}, {18, 0, 9, 1},  {19, 116, -1, 1},
-        {19, 0, 8, 1},   {20, '1', -1, 1}, {20, 0, 6, 1},  {21, 38, -1, 1}, {21, 0, 12, 1}, {22, 0, 14, 1},
-        {23, 0, 15, 1},  {24, 0, 13, 1},  {25, 13, -1, 1}, {25, 32, -1, 1}, {25, 0, 0, 1},  {26, 27, -1, 1},
-        {26, 0, 1, 1},   {69, 17, -1, 1}, {69, 0, 3, 1},   {1, 'T', -1, 0}, {14, 0, 31, 0}, {28, 38, 0, 0},
+        {1, 38, -1, 1},   {1, 0, 5, 1},    {3, 40, -1, 1},  {3, 0, 4, 1},     {4, 16, -1, 1},
+        {4, 0, 2, 1},     {5, 16, -1, 1},  {5, 0, 2, 1},    {6, 'X', -1, 1},  {6, 'S', -1, -1},
+        {7, 0, 5, 1},     {8, 'W', -1, 1}, {9, 'Q', -1, 1}, {10, 'E', -1, 1}, {11, 'A', -1, 1},
+        {12, 'D', -1, 1}, {14, 32, -1, 1}, {14, 0, 0, 1},   {15, 0, 0, 1},    {16, 'W', -1, 1},
+        {16, 0, 1, 1},    {18, 27, -1, 1}, {18, 0, 9, 1},   {19, 116, -1, 1}, {19, 0, 8, 1},
+        {20, '1', -1, 1}, {20, 0, 6, 1},   {21, 38, -1, 1}, {21, 0, 12, 1},   {22, 0, 14, 1},
+        {23, 0, 15, 1},   {24, 0, 13, 1},  {25, 13, -1, 1}, {25, 32, -1, 1},  {25, 0, 0, 1},
+        {26, 27, -1, 1},  {26, 0, 1, 1},   {69, 17, -1, 1}, {69, 0, 3, 1},    {1, 'T', -1, 0},
+        {14, 0, 31, 0},   {28, 38, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "action " << c.action << " key " << c.key << " button " << c.padButton);
-        if (c.key) Hold(c.key);
-        if (c.padButton >= 0) Button(0, c.padButton, true);
+        SCOPED_TRACE(testing::Message()
+                     << "action " << c.action << " key " << c.key << " button " << c.padButton);
+        if (c.key)
+            Hold(c.key);
+        if (c.padButton >= 0)
+            Button(0, c.padButton, true);
         Frame();
         EXPECT_EQ(Value(c.action), c.value);
-        if (c.key) Release(c.key);
-        if (c.padButton >= 0) Button(0, c.padButton, false);
+        if (c.key)
+            Release(c.key);
+        if (c.padButton >= 0)
+            Button(0, c.padButton, false);
         Frame();
     }
 }
@@ -168,7 +177,8 @@ TEST_F(GameMapperTest, DisabledPlayerRidesNot) {
     Hold(32);
     Frame();
     mapper->DisableDevice("bike controls 2");
-    for (int action = 0; action <= 8; ++action) EXPECT_EQ(Value(action, 1), 0.0f) << action;
+    for (int action = 0; action <= 8; ++action)
+        EXPECT_EQ(Value(action, 1), 0.0f) << action;
     EXPECT_EQ(Value(1, 0), 1.0f);
     EXPECT_EQ(Value(14, 1), 1.0f) << "fire is no riding action";
     EXPECT_FALSE(mapper->EnableDevice("bike controls 2"));
@@ -196,14 +206,23 @@ TEST_F(GameMapperTest, DpadFiresOnceWhenItMovesToADirection) {
         int action; // the one menu action that fires, 0 for none
     };
     const Step steps[] = {
-        {kit::input::kPovCentred, 0}, {27000, 23}, {27000, 0}, {kit::input::kPovCentred, 0}, {0, 21},
-        {kit::input::kPovCentred, 0}, {18000, 22}, {9000, 24}, {4500, 0}, {kit::input::kPovCentred, 0},
+        {kit::input::kPovCentred, 0},
+        {27000, 23},
+        {27000, 0},
+        {kit::input::kPovCentred, 0},
+        {0, 21},
+        {kit::input::kPovCentred, 0},
+        {18000, 22},
+        {9000, 24},
+        {4500, 0},
+        {kit::input::kPovCentred, 0},
     };
     for (const Step& step : steps) {
         states[0].pov[0] = step.pov;
         Frame();
         for (int action = 21; action <= 24; ++action) {
-            EXPECT_EQ(Value(action), action == step.action ? 1.0f : 0.0f) << "pov " << step.pov << " action " << action;
+            EXPECT_EQ(Value(action), action == step.action ? 1.0f : 0.0f)
+                << "pov " << step.pov << " action " << action;
         }
     }
 }
@@ -242,8 +261,10 @@ TEST_F(GameMapperTest, FinishingMoveGesture) {
             }
             Frame();
             mapper->AnyInput(); // asking for any input uses up no gesture
-            if (Value(9) != 0.0f) ++fired[0];
-            if (Value(10) != 0.0f) ++fired[1];
+            if (Value(9) != 0.0f)
+                ++fired[0];
+            if (Value(10) != 0.0f)
+                ++fired[1];
         }
         EXPECT_EQ(fired[0], 0);
         EXPECT_EQ(fired[1], direction > 0 ? 1 : 0);
@@ -258,7 +279,8 @@ TEST_F(GameMapperTest, FinishingMoveGesture) {
         }
         Frame();
         EXPECT_EQ(Value(10), 0.0f);
-        if (Value(9) != 0.0f) ++fired;
+        if (Value(9) != 0.0f)
+            ++fired;
     }
     EXPECT_EQ(fired, 1);
 }
@@ -320,7 +342,8 @@ TEST_F(GameMapperTest, AnyInput) {
 // A mapper that answers one action with a fixed value.
 class FixedMapper : public InputMapper {
 public:
-    FixedMapper(int handled, float answer, char typed = 0) : action(handled), value(answer), character(typed) {}
+    FixedMapper(int handled, float answer, char typed = 0)
+        : action(handled), value(answer), character(typed) {}
     bool EnableDevice(const char*) override { return false; }
     bool DisableDevice(const char*) override { return false; }
     float GetValue(int asked, int) override { return asked == action ? value : kNotHandled; }
@@ -379,8 +402,9 @@ TEST(InputControllerTest, ListenerThatKeepsTheInputStopsNewerOnes) {
     controller.Update(0.02f);
     EXPECT_EQ(newest.calls, 1);
     controller.UnregisterInputListener(&middle);
-    EXPECT_NE(testsupport::ReadLog().find("InputController::UnregisterInputListener: could not find listener"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadLog().find("InputController::UnregisterInputListener: could not find listener"),
+        std::string::npos);
 }
 
 TEST(DefaultMapperTest, MouseAndRawKeys) {
@@ -397,10 +421,11 @@ TEST(DefaultMapperTest, MouseAndRawKeys) {
     keyboard.OnKeyDown('K');
     keyboard.Update(0.02f);
     const std::pair<int, float> cases[] = {
-        {52, 35}, {53, 38}, {54, 5}, {55, -2}, {56, 1}, {57, 16}, {58, 2}, {59, 19},
-        {60, 1},  {61, 16}, {62, 2}, {63, 19}, {51, kNotHandled}, {66, kNotHandled},
+        {52, 35}, {53, 38}, {54, 5},  {55, -2}, {56, 1},  {57, 16},          {58, 2},
+        {59, 19}, {60, 1},  {61, 16}, {62, 2},  {63, 19}, {51, kNotHandled}, {66, kNotHandled},
     };
-    for (const auto& [action, value] : cases) EXPECT_EQ(mapper.GetValue(action, 0), value) << action;
+    for (const auto& [action, value] : cases)
+        EXPECT_EQ(mapper.GetValue(action, 0), value) << action;
     EXPECT_EQ(mapper.GetValue(64, 'K'), 1.0f);
     EXPECT_EQ(mapper.GetValue(65, 'K'), 1.0f);
     EXPECT_EQ(mapper.GetValue(64, 'L'), 0.0f);

@@ -1,5 +1,5 @@
-#include "core/GetVirtualKeyForChar.h"
 #include "core/InputParameters.h"
+#include "core/GetVirtualKeyForChar.h"
 #include "kit/os/keys.h"
 
 #include <SDL.h>
@@ -12,8 +12,8 @@ namespace {
 // A German layout: umlauts beside L and P, Y and Z swapped, sharp s on the minus key.
 int German(int scancode) {
     static const std::map<int, int> keys = {
-        {SDL_SCANCODE_SEMICOLON, 0xF6}, {SDL_SCANCODE_APOSTROPHE, 0xE4}, {SDL_SCANCODE_LEFTBRACKET, 0xFC},
-        {SDL_SCANCODE_MINUS, 0xDF},     {SDL_SCANCODE_Y, 'z'},           {SDL_SCANCODE_Z, 'y'},
+        {SDL_SCANCODE_SEMICOLON, 0xF6},   {SDL_SCANCODE_APOSTROPHE, 0xE4}, {SDL_SCANCODE_LEFTBRACKET, 0xFC},
+        {SDL_SCANCODE_MINUS, 0xDF},       {SDL_SCANCODE_Y, 'z'},           {SDL_SCANCODE_Z, 'y'},
         {SDL_SCANCODE_RIGHTBRACKET, '+'}, {SDL_SCANCODE_SLASH, '-'},
     };
     auto found = keys.find(scancode);

@@ -85,7 +85,8 @@ TEST_F(KeyboardTest, ReleaseHistoryKeepsNinetyNineKeys) {
         keyboard.Update(0.02f);
     }
     const uint8_t* history = keyboard.GetReleaseHistory();
-    for (int age = 0; age < 99; ++age) EXPECT_EQ(history[age], 'A' + (119 - age) % 26) << age;
+    for (int age = 0; age < 99; ++age)
+        EXPECT_EQ(history[age], 'A' + (119 - age) % 26) << age;
     EXPECT_EQ(history[99], 0);
 }
 

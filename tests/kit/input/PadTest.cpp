@@ -12,9 +12,11 @@ class PadTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(kit::input::Init()); }
     void TearDown() override {
-        for (SDL_Joystick* handle : handles) SDL_JoystickClose(handle);
+        for (SDL_Joystick* handle : handles)
+            SDL_JoystickClose(handle);
         // Only virtual devices exist here.
-        for (int device = SDL_NumJoysticks() - 1; device >= 0; --device) SDL_JoystickDetachVirtual(device);
+        for (int device = SDL_NumJoysticks() - 1; device >= 0; --device)
+            SDL_JoystickDetachVirtual(device);
         kit::input::Shutdown();
     }
 
@@ -47,8 +49,10 @@ TEST_F(PadTest, AxesScaleRoundedAndClamped) {
         int raw;
         int32_t scaled;
     };
-    const Case cases[] = {{-32768, -127}, {32767, 127}, {0, 0}, {-16384, -64}, {-16256, -63}, {16384, 64}, {258, 1}};
-    for (const Case& c : cases) EXPECT_EQ(kit::input::ScaleAxis(c.raw), c.scaled) << c.raw;
+    const Case cases[] = {{-32768, -127}, {32767, 127}, {0, 0},  {-16384, -64},
+                          {-16256, -63},  {16384, 64},  {258, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kit::input::ScaleAxis(c.raw), c.scaled) << c.raw;
 }
 
 TEST_F(PadTest, RawDeviceKeepsItsOwnOrder) {
@@ -56,15 +60,18 @@ TEST_F(PadTest, RawDeviceKeepsItsOwnOrder) {
     kit::input::Update();
     ASSERT_EQ(kit::input::PadCount(), 1);
     EXPECT_FALSE(kit::input::IsControllerLayout(0));
-    for (int axis = 0; axis < 8; ++axis) SDL_JoystickSetVirtualAxis(pad, axis, static_cast<Sint16>(-4096 * (axis + 1)));
+    for (int axis = 0; axis < 8; ++axis)
+        SDL_JoystickSetVirtualAxis(pad, axis, static_cast<Sint16>(-4096 * (axis + 1)));
     SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_LEFT);
     SDL_JoystickSetVirtualHat(pad, 1, SDL_HAT_RIGHTUP);
     SDL_JoystickSetVirtualButton(pad, 0, 1);
     SDL_JoystickSetVirtualButton(pad, 31, 1);
     kit::input::Update();
     kit::input::PadState state = kit::input::GetPadState(0);
-    const int32_t axes[8] = {state.x, state.y, state.z, state.rx, state.ry, state.rz, state.sliders[0], state.sliders[1]};
-    for (int axis = 0; axis < 8; ++axis) EXPECT_EQ(axes[axis], kit::input::ScaleAxis(-4096 * (axis + 1))) << axis;
+    const int32_t axes[8] = {state.x,  state.y,  state.z,          state.rx,
+                             state.ry, state.rz, state.sliders[0], state.sliders[1]};
+    for (int axis = 0; axis < 8; ++axis)
+        EXPECT_EQ(axes[axis], kit::input::ScaleAxis(-4096 * (axis + 1))) << axis;
     EXPECT_EQ(state.pov[0], 27000u);
     EXPECT_EQ(state.pov[1], 4500u);
     EXPECT_EQ(state.pov[2], kit::input::kPovCentred);
@@ -86,14 +93,15 @@ TEST_F(PadTest, ControllerHasTheFixedLayout) {
     struct Case {
         int sdlButton, padButton;
     };
-    const Case cases[] = {{0, 0},  {1, 1},  {2, 2},   {3, 3},   {9, 4},   {10, 5},  {4, 8},  {6, 9},
+    const Case cases[] = {{0, 0},  {1, 1},  {2, 2},   {3, 3},   {9, 4},   {10, 5},  {4, 8}, {6, 9},
                           {7, 10}, {8, 11}, {11, 12}, {14, 13}, {12, 14}, {13, 15}, {5, 16}};
     for (const Case& c : cases) {
         SDL_JoystickSetVirtualButton(pad, c.sdlButton, 1);
         kit::input::Update();
         kit::input::PadState state = kit::input::GetPadState(0);
         for (int button = 0; button < kit::input::kPadButtons; ++button) {
-            EXPECT_EQ(state.buttons[button], button == c.padButton ? 0x80 : 0) << c.sdlButton << " " << button;
+            EXPECT_EQ(state.buttons[button], button == c.padButton ? 0x80 : 0)
+                << c.sdlButton << " " << button;
         }
         SDL_JoystickSetVirtualButton(pad, c.sdlButton, 0);
     }
