@@ -9,7 +9,7 @@ public:
     static constexpr float kNotHandled = -999999.0f;
 
     ~InputMapper() override = default;
-    void Serialize(Serializer&, int) override {}
+    void Serialize(Serializer&, const char*) override {}
     const char* GetClassName() const override { return "InputMapper"; }
 
     virtual bool EnableDevice(const char* name) = 0;
