@@ -55,13 +55,15 @@ const std::string& TestFolder() { return folder; }
 std::string ReadLog() { return ReadFile(folder + "/data/log.txt"); }
 
 std::string RunFolder() {
+    // The build's own folders stand in when the environment does not name them
+    // (ctest passes only the first variable of the test's environment list).
     const char* dir = std::getenv("VOSTEK_RUN_DIR");
-    return dir ? dir : "";
+    return dir ? dir : VOSTEK_RUN_DIR_DEFAULT;
 }
 
 std::string FixturesFolder() {
     const char* dir = std::getenv("VOSTEK_FIXTURES");
-    return dir ? dir : "";
+    return dir ? dir : VOSTEK_FIXTURES_DEFAULT;
 }
 
 std::string ReadFile(const std::string& path) {

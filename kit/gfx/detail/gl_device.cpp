@@ -259,6 +259,9 @@ public:
     bool CreateRaster(Raster*) override { return true; }
 
     void DestroyRaster(Raster* raster) override {
+        if (copyOf == raster) {
+            copyOf = nullptr;
+        }
         if (owned.erase(raster)) {
             if (context) {
                 SDL_GL_MakeCurrent(sdlWindow, context);
@@ -317,6 +320,9 @@ public:
             return false;
         }
         Raster* target = RasterGetRoot(camera->frameBuffer);
+        if (!call.texture || RasterGetRoot(call.texture) != target) {
+            copyOf = nullptr;
+        }
         glUseProgram(program);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -328,8 +334,13 @@ public:
             Raster* root = RasterGetRoot(call.texture);
             bool mipmaps = false;
             if (root == target) {
-                // Sampling the target itself: draw from a copy made first.
-                CopyTarget(target);
+                // Sampling the target itself: draw from a copy made first. The
+                // copy serves the following draws from the target too (the two
+                // triangles of a rectangle) until the target changes otherwise.
+                if (copyOf != target) {
+                    CopyTarget(target);
+                    copyOf = target;
+                }
                 glBindTexture(GL_TEXTURE_2D, copyTexture);
             } else {
                 if (!EnsureTexture(root)) {
@@ -489,6 +500,7 @@ private:
     }
 
     bool Bind(Camera* camera) {
+        copyOf = nullptr;
         if (!context || !camera->frameBuffer) {
             return false;
         }
@@ -556,6 +568,7 @@ private:
     SDL_GLContext context = nullptr;
     GLuint program = 0, vao = 0, vbo = 0, ebo = 0;
     GLuint copyTexture = 0;
+    Raster* copyOf = nullptr;  // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
     GLint uTextured = -1, uAlphaFunction = -1, uAlphaRef = -1, uUVTransform = -1;
     std::unordered_set<Raster*> owned;
