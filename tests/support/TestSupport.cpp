@@ -55,15 +55,13 @@ const std::string& TestFolder() { return folder; }
 std::string ReadLog() { return ReadFile(folder + "/data/log.txt"); }
 
 std::string RunFolder() {
-    // The build's own folders stand in when the environment does not name them
-    // (ctest passes only the first variable of the test's environment list).
     const char* dir = std::getenv("VOSTEK_RUN_DIR");
-    return dir ? dir : VOSTEK_RUN_DIR_DEFAULT;
+    return dir ? dir : "";
 }
 
 std::string FixturesFolder() {
     const char* dir = std::getenv("VOSTEK_FIXTURES");
-    return dir ? dir : VOSTEK_FIXTURES_DEFAULT;
+    return dir ? dir : "";
 }
 
 std::string ReadFile(const std::string& path) {
