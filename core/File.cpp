@@ -238,6 +238,10 @@ int MemFile::Read(void* buffer, int count) {
 }
 
 int MemFile::Write(const void* buffer, int count) {
+    if (shared) {
+        overrun = true; // an archive's block is read-only
+        return 0;
+    }
     int moved = std::clamp(std::min(count, size - position), 0, size);
     if (moved > 0) {
         std::memcpy(data + position, buffer, static_cast<size_t>(moved));
