@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/MainFrame.h"
 #include "core/ShellServices.h"
+#include "kit/os/os.h"
 
 #include <sys/utsname.h>
 

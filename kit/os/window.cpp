@@ -1,5 +1,7 @@
 #include "kit/os/window.h"
 
+#include "kit/os/keys.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -34,37 +36,6 @@ unsigned heldButtons = 0;
 bool DriverSendsNoFocus() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
-
-// Stand-in until the keyboard table lands: the keys the shell needs.
-int VirtualKeyOf(SDL_Scancode code) {
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
-        return 'A' + (code - SDL_SCANCODE_A);
-    }
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) {
-        return '1' + (code - SDL_SCANCODE_1);
-    }
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) {
-        return 0x70 + (code - SDL_SCANCODE_F1);
-    }
-    switch (code) {
-    case SDL_SCANCODE_0: return '0';
-    case SDL_SCANCODE_RETURN: return 0x0D;
-    case SDL_SCANCODE_KP_ENTER: return 0x0D;
-    case SDL_SCANCODE_ESCAPE: return 0x1B;
-    case SDL_SCANCODE_SPACE: return 0x20;
-    case SDL_SCANCODE_LEFT: return 0x25;
-    case SDL_SCANCODE_UP: return 0x26;
-    case SDL_SCANCODE_RIGHT: return 0x27;
-    case SDL_SCANCODE_DOWN: return 0x28;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return 16;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return 17;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return 18;
-    default: return 0;
-    }
 }
 
 unsigned ButtonBit(Uint8 button) {
@@ -133,7 +104,7 @@ void Translate(const SDL_Event& event) {
         }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        message.key = VirtualKeyOf(event.key.keysym.scancode);
+        message.key = TranslateKeyEvent(event.key.keysym.scancode, event.key.keysym.mod, event.type == SDL_KEYDOWN);
         if (message.key == 0) {
             return;
         }
