@@ -4,12 +4,11 @@
 // through GameStateRegistry. A state's Init starts the message server and registers
 // the state as a listener, so broadcasts reach its OnMessage; its Exit unregisters
 // and shuts the server down.
-#include <cstdint>
+#include "core/MessageListener.h"
 
-class GameState {
+class GameState : public MessageListener {
 public:
-    virtual intptr_t OnMessage(int messageId, void* data) = 0;
-    virtual ~GameState() = default;
+    ~GameState() override = default;
     // Loads and starts the state; sets running as its last step.
     virtual void Init() = 0;
     // Unloads the state; clears running as its first step.
