@@ -12,6 +12,7 @@ endfunction()
 if(VOSTEK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+    add_compile_definitions(VOSTEK_SANITIZED=1)
 endif()
 
 function(vostek_name_of_folder out)
@@ -45,5 +46,8 @@ function(vostek_test)
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR};VOSTEK_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+        # One variable per property: gtest_discover_tests splits a list value into
+        # separate properties, which would drop the second variable.
+        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR}"
+                   ENVIRONMENT_MODIFICATION "VOSTEK_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
