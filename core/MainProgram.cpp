@@ -1,12 +1,12 @@
 #include "core/MainProgram.h"
 
+#include "core/CastManager.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/GameState.h"
 #include "core/Registries.h"
-
-#include <utility>
-#include <vector>
+#include "core/SettingsManager.h"
+#include "core/StartupConfig.h"
 
 std::string projectPath;
 std::string textureSetPath;
@@ -19,20 +19,13 @@ void DefaultAbort(int code) { Debug::Exit(code); }
 MainProgram::AbortHook abortHook = DefaultAbort;
 MainProgram::VolumeHook volumeHook = nullptr;
 
-// The project keys of "data\\pc\\config.txt". Stand-in until the start-up
-// configuration lands: no file can be read yet.
-struct ProjectSettings {
-    std::string project;
-    std::string projectPath;
-    std::string textureSet;
-    // The volume keys present in the file, in the order they are stored.
-    std::vector<std::pair<std::string, int>> volumes;
+const StartupKey* const kVolumeRows[MainProgram::kVolumeKeyCount] = {
+    &StartupKeys::kMasterMusicVolumeDefault, &StartupKeys::kMasterSfxVolumeDefault,
+    &StartupKeys::kMasterBikesVolumeDefault, &StartupKeys::kMusicVolumeDefault,
+    &StartupKeys::kSfxVolumeDefault,         &StartupKeys::kVoiceVolumeDefault,
+    &StartupKeys::kBikesVolumeDefault,       &StartupKeys::kAiBikesVolumeDefault,
+    &StartupKeys::kLevelSfxVolumeDefault,    &StartupKeys::kSynthSfxVolumeDefault,
 };
-
-bool LoadProjectSettings(ProjectSettings* settings) {
-    (void)settings;
-    return false;
-}
 
 } // namespace
 
@@ -43,17 +36,26 @@ void MainProgram::SetVolumeHook(VolumeHook hook) { volumeHook = hook; }
 bool MainProgram::Init() {
     // The services the game states take for granted, made in this order.
     FileSystem::Instance();
+    CastManager::Instance();
 
-    ProjectSettings settings;
-    if (!LoadProjectSettings(&settings)) {
+    // Stays loaded for the game states' own keys.
+    if (!SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt")) {
         return false;
     }
-    projectPath = settings.projectPath;
-    textureSetPath = settings.textureSet + "\\\\";
-    for (const auto& [key, value] : settings.volumes) {
-        DebugPrint("MainProgram::Init - %s %d\n", key.c_str(), value);
+    std::string project = GetStartupString(StartupKeys::kProject);
+    projectPath = GetStartupString(StartupKeys::kProjectPath);
+    textureSetPath = GetStartupString(StartupKeys::kTextureSet) + "\\\\";
+
+    // Only the volume keys the file has; the game parameters keep their own
+    // defaults for the others.
+    for (const StartupKey* row : kVolumeRows) {
+        if (!HasStartupKey(*row)) {
+            continue;
+        }
+        int value = GetStartupInt(*row);
+        DebugPrint("MainProgram::Init - %s %d\n", row->name, value);
         if (volumeHook) {
-            volumeHook(key.c_str(), value);
+            volumeHook(row->name, value);
         }
     }
 
@@ -62,7 +64,7 @@ bool MainProgram::Init() {
     FileSystem::Instance()->SetPath("<CP>", commonPath.c_str());
 
     if (requested.empty()) {
-        requested = "Game" + settings.project;
+        requested = "Game" + project;
     }
     SetGame();
     return true;

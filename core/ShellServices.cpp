@@ -6,6 +6,8 @@
 #include "core/MainApp.h"
 #include "core/MainFrame.h"
 #include "core/MainProgram.h"
+#include "core/SettingsManager.h"
+#include "core/StartupConfig.h"
 #include "core/TimeInfo.h"
 #include "core/VideoPlayer.h"
 #include "kit/os/disk.h"
@@ -26,8 +28,15 @@ void LiveShellServices::AddDataFile(const std::string& name) {
 }
 
 bool LiveShellServices::ReadScreenSettings(ScreenSettings* screen) {
-    (void)screen;
-    return false;
+    SettingsManager* settings = SettingsManager::Instance();
+    if (!settings->LoadSettings("data\\pc\\config.txt")) {
+        return false;
+    }
+    screen->width = GetStartupInt(StartupKeys::kScreenWidth);
+    screen->height = GetStartupInt(StartupKeys::kScreenHeight);
+    screen->fullscreen = GetStartupBool(StartupKeys::kFullscreen);
+    settings->Clear();
+    return true;
 }
 
 void LiveShellServices::SetAccessibilityKeys(bool restore) { ::SetAccessibilityKeys(restore); }

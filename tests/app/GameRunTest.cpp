@@ -62,7 +62,7 @@ TEST(GameRun, WithoutConfigExits3NamingTheFile) {
         << run.output;
 }
 
-TEST(GameRun, DISABLED_UnknownProjectExits3WithBothTexts) {
+TEST(GameRun, UnknownProjectExits3WithBothTexts) {
     WriteConfig("Nowhere");
     ProgramRun run = Start(VOSTEK_GAME);
     EXPECT_EQ(run.code, 3) << run.output;
@@ -70,7 +70,7 @@ TEST(GameRun, DISABLED_UnknownProjectExits3WithBothTexts) {
     EXPECT_NE(run.output.find("MainProgram::SetGame Unknown Project <GameNowhere>"), std::string::npos) << run.output;
 }
 
-TEST(GameRun, DISABLED_ScriptedStateClosesTheWindowAndTheGameExits123) {
+TEST(GameRun, ScriptedStateClosesTheWindowAndTheGameExits123) {
     for (const char* fullscreen : {"1", "0"}) {
         WriteConfig("Scripted", fullscreen);
         ProgramRun run = Start(VOSTEK_SCRIPTED, "close_after=7");
@@ -81,7 +81,7 @@ TEST(GameRun, DISABLED_ScriptedStateClosesTheWindowAndTheGameExits123) {
     }
 }
 
-TEST(GameRun, DISABLED_FatalErrorExits1) {
+TEST(GameRun, FatalErrorExits1) {
     WriteConfig("Scripted");
     ProgramRun run = Start(VOSTEK_SCRIPTED, "fatal_after=2");
     EXPECT_EQ(run.code, 1) << run.output;

@@ -1,7 +1,9 @@
 // Switching game states, with fake states that write down what happens to them.
+#include "core/FileSystem.h"
 #include "core/GameState.h"
 #include "core/MainProgram.h"
 #include "core/Registries.h"
+#include "core/SettingsManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +143,88 @@ TEST_F(MainProgramStates, AnUnknownNameShowsBothTextsAndAbortsWith3) {
     EXPECT_EQ(testsupport::RecordedBoxes(), boxes);
     EXPECT_EQ(program->GetCurrentState(), nullptr);
     EXPECT_FALSE(program->IsActive());
+}
+
+namespace {
+
+std::vector<std::string> volumes;
+void RecordVolume(const char* key, int value) { volumes.push_back(std::string(key) + "=" + std::to_string(value)); }
+
+class MainProgramInit : public MainProgramStates {
+protected:
+    void SetUp() override {
+        MainProgramStates::SetUp();
+        volumes.clear();
+        MainProgram::SetVolumeHook(RecordVolume);
+    }
+    void TearDown() override {
+        MainProgramStates::TearDown();
+        MainProgram::SetVolumeHook(nullptr);
+        SettingsManager::Instance()->Clear();
+    }
+    static void WriteConfig(const std::string& extra) {
+        testsupport::WriteFile(testsupport::TestFolder() + "/data/pc/config.txt",
+                               "screenWidth 800\nscreenHeight 600\nfullscreen 0\nProject FakeA\n"
+                               "ProjectPath data\\pc\\\nTextureSet pc\n" +
+                                   extra);
+    }
+};
+
+} // namespace
+
+TEST_F(MainProgramInit, StartsTheProjectStateAndSetsThePaths) {
+    WriteConfig("");
+    ASSERT_TRUE(program->Init());
+    EXPECT_EQ(events, std::vector<std::string>{"A1 init"});
+    EXPECT_TRUE(program->IsActive());
+    EXPECT_EQ(projectPath, "data\\pc\\");
+    EXPECT_EQ(textureSetPath, "pc\\\\");
+    EXPECT_EQ(commonPath, "data\\common");
+    EXPECT_EQ(FileSystem::Instance()->ResolvePath("<PP>menu.txt"), "data\\pc\\menu.txt");
+    EXPECT_EQ(FileSystem::Instance()->ResolvePath("<CP>\\x.txt"), "data\\common\\x.txt");
+    EXPECT_TRUE(volumes.empty());
+    EXPECT_TRUE(SettingsManager::Instance()->Exists("locale", nullptr) ||
+                SettingsManager::Instance()->Exists("Project", nullptr))
+        << "the file stays loaded for the states";
+    program->Exit();
+    EXPECT_EQ(FileSystem::Instance()->ResolvePath("<PP>menu.txt"), "<PP>menu.txt") << "Exit drops the aliases";
+}
+
+TEST_F(MainProgramInit, ARequestBeforeInitBeatsTheProject) {
+    WriteConfig("");
+    program->RequestGame("GameFakeB");
+    ASSERT_TRUE(program->Init());
+    EXPECT_EQ(events, std::vector<std::string>{"B1 init"});
+}
+
+TEST_F(MainProgramInit, MissingConfigStartsNoState) {
+    EXPECT_FALSE(program->Init());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(program->IsActive());
+}
+
+TEST_F(MainProgramInit, VolumeKeysInAnySubset) {
+    struct Case {
+        const char* lines;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"synthSfxVolumeDefault 5\nmasterMusicVolumeDefault 70\n", {"masterMusicVolumeDefault=70", "synthSfxVolumeDefault=5"}},
+        {"voiceVolumeDefault 0\n", {"voiceVolumeDefault=0"}},
+        {"masterMusicVolumeDefault 1\nmasterSfxVolumeDefault 2\nmasterBikesVolumeDefault 3\nmusicVolumeDefault 4\n"
+         "sfxVolumeDefault 5\nvoiceVolumeDefault 6\nbikesVolumeDefault 7\naiBikesVolumeDefault 8\n"
+         "levelSfxVolumeDefault 9\nsynthSfxVolumeDefault 10\n",
+         {"masterMusicVolumeDefault=1", "masterSfxVolumeDefault=2", "masterBikesVolumeDefault=3", "musicVolumeDefault=4",
+          "sfxVolumeDefault=5", "voiceVolumeDefault=6", "bikesVolumeDefault=7", "aiBikesVolumeDefault=8",
+          "levelSfxVolumeDefault=9", "synthSfxVolumeDefault=10"}},
+    };
+    for (const Case& c : cases) {
+        WriteConfig(c.lines);
+        volumes.clear();
+        ASSERT_TRUE(program->Init());
+        EXPECT_EQ(volumes, c.stored) << c.lines;
+        program->Exit();
+        SettingsManager::Instance()->Clear();
+    }
 }
