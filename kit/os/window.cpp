@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -32,6 +35,15 @@ bool quitPosted = false;
 int quitCode = 0;
 int cursorCount = 0;
 unsigned heldButtons = 0;
+
+// SDL unloads the video and GL driver libraries when it shuts down, and those leave
+// allocations behind; kept loaded, the leak checker can still name their frames.
+int PinLoadedLibrary(struct dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && info->dlpi_name[0] == '/') {
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
 
 bool DriverSendsNoFocus() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -229,6 +241,7 @@ bool CreateGameWindow(const WindowDesc& desc, std::string* error) {
         SetError(error, "SDL could not create the game window");
         return false;
     }
+    dl_iterate_phdr(PinLoadedLibrary, nullptr);
     fullscreenWindow = desc.fullscreen;
     syntheticFocus = DriverSendsNoFocus();
     focusGiven = false;
