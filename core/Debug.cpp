@@ -12,6 +12,7 @@ namespace {
 
 Debug::MessageBoxHook boxHook = nullptr;
 Debug::ExitHook exitHook = nullptr;
+Debug::WatchesHook watchesHook = nullptr;
 bool boxOpen = false;
 
 std::string FormatV(const char* format, va_list args) {
@@ -126,10 +127,13 @@ void Debug::Error(const char* text) { Message((std::string("***ERROR: ") + text)
 void Debug::Warning(const char* text) { Message((std::string("***WARNING: ") + text).c_str()); }
 
 void Debug::UpdateWatches() {
-    if (watchesLocked) {
+    if (watchesLocked || !watchesHook) {
         return;
     }
+    watchesHook();
 }
+
+void Debug::SetWatchesHook(WatchesHook hook) { watchesHook = hook; }
 
 void Debug::SetMessageBoxHook(MessageBoxHook hook) { boxHook = hook; }
 

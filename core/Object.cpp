@@ -10,7 +10,7 @@ Object::~Object() {
     }
 }
 
-void Object::Serialize(Serializer&, int) {}
+void Object::Serialize(Serializer&, const char*) {}
 
 void Object::SetName(const char* newName) {
     if (!newName) {

@@ -18,7 +18,9 @@ public:
     virtual ~Object();
 
     // Describes every tunable value, in a fixed order; the default describes nothing.
-    virtual void Serialize(Serializer& serializer, int argument);
+    // `name` is the object name the serializer was given; the object passes it on to its
+    // top-level BeginSection.
+    virtual void Serialize(Serializer& serializer, const char* name);
     virtual const char* GetClassName() const { return "Object"; }
 
     // Null or "" leaves the object without a name. The object's own name is a valid argument.

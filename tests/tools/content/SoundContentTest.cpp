@@ -19,7 +19,8 @@ std::set<std::string> WaveNames(const std::string& path) {
     std::string bytes = testsupport::ReadFile(testsupport::RunFolder() + "/" + path);
     WaveDictionary dictionary;
     std::string error;
-    EXPECT_TRUE(ReadWaveDictionary({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, dictionary, &error))
+    EXPECT_TRUE(ReadWaveDictionary({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, dictionary,
+                                   &error))
         << path << ": " << error;
     std::set<std::string> names;
     for (const auto& wave : dictionary.waves) {
