@@ -8,6 +8,7 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/Serializer.h"
+#include "core/TalvernFileSystem.h"
 
 #include <algorithm>
 
@@ -148,15 +149,15 @@ bool RwAudio::ReadDictionary(const char* name) {
         DebugError("RwAudio::ReadDictionary RwStreamOpen failed\n");
         return false;
     }
-    int length = file->Length();
-    std::vector<uint8_t> bytes(size_t(std::max(length, 0)));
-    int read = bytes.empty() ? 0 : file->Read(bytes.data(), int(bytes.size()));
-    files->Close(file);
-    bytes.resize(size_t(std::max(read, 0)));
-
+    // Closing the stream closes the file.
+    std::unique_ptr<kit::io::Stream> stream = CreateFileStreamCustom(file);
+    if (!stream) {
+        DebugError("RwAudio::ReadDictionary RwStreamOpen failed\n");
+        return false;
+    }
     kit::audio::WaveDictionary dictionary;
     std::string error;
-    if (!kit::audio::ReadWaveDictionary(bytes, dictionary, &error)) {
+    if (!kit::audio::ReadWaveDictionary(*stream, dictionary, &error)) {
         DebugError("RwAudio::ReadDictionary dictionary loading failed\n");
         DebugError("RwAudio::ReadDictionary %s: %s\n", name, error.c_str());
         return false;
