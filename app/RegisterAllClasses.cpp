@@ -1,9 +1,13 @@
 #include "app/RegisterAllClasses.h"
 
+#include "core/Registries.h"
+
+// One line per library, in folder order.
 void RegisterAllClasses() {
     static bool done = false;
     if (done) {
         return;
     }
     done = true;
+    RegisterCoreClasses();
 }

@@ -12,6 +12,7 @@ endfunction()
 if(VOSTEK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+    add_compile_definitions(VOSTEK_SANITIZED=1)
 endif()
 
 function(vostek_name_of_folder out)
@@ -45,5 +46,27 @@ function(vostek_test)
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR};VOSTEK_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+        # One variable per property: gtest_discover_tests splits a list value into
+        # separate properties, which would drop the second variable.
+        PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR}"
+                   ENVIRONMENT_MODIFICATION "VOSTEK_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
+endfunction()
+
+# vostek_archive(TARGET name FOLDER dir PREFIX in-game-prefix OUTPUT archive [STORE])
+# Packs every file under FOLDER into OUTPUT at build time with the archive packer
+# (tools/packer); the archive is rebuilt when a file of the folder changes.
+function(vostek_archive)
+    cmake_parse_arguments(A "STORE" "TARGET;FOLDER;PREFIX;OUTPUT" "" ${ARGN})
+    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${A_FOLDER}/*)
+    set(store)
+    if(A_STORE)
+        set(store --store)
+    endif()
+    get_filename_component(out_dir ${A_OUTPUT} DIRECTORY)
+    add_custom_command(OUTPUT ${A_OUTPUT}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+        COMMAND vostek-pack ${store} ${A_FOLDER} ${A_PREFIX} ${A_OUTPUT}
+        DEPENDS vostek-pack ${inputs}
+        COMMENT "Packing ${A_OUTPUT}" VERBATIM)
+    add_custom_target(${A_TARGET} ALL DEPENDS ${A_OUTPUT})
 endfunction()

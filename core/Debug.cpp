@@ -1,5 +1,6 @@
 #include "core/Debug.h"
 
+#include "core/FileSystem.h"
 #include "kit/os/os.h"
 
 #include <cstdarg>
@@ -11,6 +12,7 @@ namespace {
 
 Debug::MessageBoxHook boxHook = nullptr;
 Debug::ExitHook exitHook = nullptr;
+Debug::WatchesHook watchesHook = nullptr;
 bool boxOpen = false;
 
 std::string FormatV(const char* format, va_list args) {
@@ -19,26 +21,19 @@ std::string FormatV(const char* format, va_list args) {
     return buffer;
 }
 
-// The log lives on disk under the working directory; names use the game's
-// backslashes.
-std::string DiskName(const std::string& name) {
-    std::string path = name;
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return path;
-}
+// Set while the log file is being opened or written: a report made by the file
+// system meanwhile (a failed write of the log itself) goes to stderr, never into the
+// log again.
+thread_local bool writingLog = false;
 
 void DefaultBox(const char* text) { kit::os::ShowMessageBox("Vostek", text); }
 
 } // namespace
 
-#define VOSTEK_FORMAT(text)                                                                                   \
-    va_list args;                                                                                             \
-    va_start(args, format);                                                                                   \
-    std::string text = FormatV(format, args);                                                                 \
+#define VOSTEK_FORMAT(text)                                                                                  \
+    va_list args;                                                                                            \
+    va_start(args, format);                                                                                  \
+    std::string text = FormatV(format, args);                                                                \
     va_end(args)
 
 void DebugError(const char* format, ...) {
@@ -91,9 +86,11 @@ void Debug::Init() {
 
 void Debug::SetLogFile(const char* name) {
     logFileName = name ? name : "";
-    if (std::FILE* file = std::fopen(DiskName(logFileName).c_str(), "w")) {
-        std::fclose(file);
+    writingLog = true;
+    if (File* file = FileSystem::Instance()->Open(logFileName.c_str(), "w")) {
+        FileSystem::Instance()->Close(file);
     }
+    writingLog = false;
 }
 
 void Debug::WriteLog(const char* text) {
@@ -101,14 +98,16 @@ void Debug::WriteLog(const char* text) {
     if (line.empty() || line.back() != '\n') {
         line += '\n';
     }
-    if (!initialised) {
+    if (!initialised || writingLog) {
         std::fputs(line.c_str(), stderr);
         return;
     }
-    if (std::FILE* file = std::fopen(DiskName(logFileName).c_str(), "a")) {
-        std::fputs(line.c_str(), file);
-        std::fclose(file);
+    writingLog = true;
+    if (File* file = FileSystem::Instance()->Open(logFileName.c_str(), "a")) {
+        file->Write(line.data(), static_cast<int>(line.size()));
+        FileSystem::Instance()->Close(file);
     }
+    writingLog = false;
 }
 
 void Debug::Message(const char* text) {
@@ -128,10 +127,13 @@ void Debug::Error(const char* text) { Message((std::string("***ERROR: ") + text)
 void Debug::Warning(const char* text) { Message((std::string("***WARNING: ") + text).c_str()); }
 
 void Debug::UpdateWatches() {
-    if (watchesLocked) {
+    if (watchesLocked || !watchesHook) {
         return;
     }
+    watchesHook();
 }
+
+void Debug::SetWatchesHook(WatchesHook hook) { watchesHook = hook; }
 
 void Debug::SetMessageBoxHook(MessageBoxHook hook) { boxHook = hook; }
 

@@ -19,13 +19,16 @@ void DebugMessageBox(const char* format, ...) __attribute__((format(printf, 1, 2
 void DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Start-up aborts ("No Performance Counter!", an unknown game state): logs the text
-// and ends the process with exit code 3.
+// and ends the process with exit code 3 (in place of the runtime's abort, whose signal
+// would end the process without an exit code). Callers show their box first.
 [[noreturn]] void DebugAbort(const char* text);
 
 class Debug : public Singleton<Debug> {
 public:
     using MessageBoxHook = void (*)(const char* text);
     using ExitHook = void (*)(int code);
+    // Refreshes the editor's watches window (unset until the editor installs one).
+    using WatchesHook = void (*)();
 
     static constexpr size_t kFormatBufferSize = 8192;
     static constexpr size_t kRecentLines = 500;
@@ -54,6 +57,8 @@ public:
     [[noreturn]] static void Exit(int code);
 
     static void ShowBox(const char* text);
+
+    static void SetWatchesHook(WatchesHook hook);
 
     bool watchesLocked = false;
 

@@ -5,8 +5,7 @@
 // its constructor is private.
 #include <new>
 
-template <class T>
-class Singleton {
+template <class T> class Singleton {
 public:
     static T* Instance() {
         if (!instance) {

@@ -13,9 +13,9 @@ uint64_t PerformanceFrequency();
 void SleepMs(unsigned milliseconds);
 
 struct LocalTime {
-    int year, month, day;          // month 1..12
+    int year, month, day; // month 1..12
     int hour, minute, second;
-    int dayOfWeek;                 // 0 = Sunday
+    int dayOfWeek; // 0 = Sunday
 };
 LocalTime GetLocalTime();
 

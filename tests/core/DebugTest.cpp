@@ -1,7 +1,14 @@
 #include "core/Debug.h"
+#include "core/MemTrack.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
 
 TEST(Debug, ReportsAreLoggedWithPrefixesOnLinesOfTheirOwn) {
     DebugError("disk %s", "full");
@@ -10,4 +17,149 @@ TEST(Debug, ReportsAreLoggedWithPrefixesOnLinesOfTheirOwn) {
     EXPECT_EQ(testsupport::ReadLog(), "***ERROR: disk full\n***WARNING: 100% sure\nhello\n");
     ASSERT_EQ(testsupport::RecordedBoxes().size(), 1u);
     EXPECT_EQ(testsupport::RecordedBoxes()[0], "hello");
+}
+
+TEST(Debug, PercentSignsAndNewlinesInTheTextItself) {
+    DebugError("%s", "file 100%d.txt"); // a text that looks like a format
+    DebugWarning("%s", "already ended\n");
+    DebugMessageBox("%s", "");
+    EXPECT_EQ(testsupport::ReadLog(), "***ERROR: file 100%d.txt\n***WARNING: already ended\n\n");
+    Debug::Instance()->WriteLog("50% done");
+    EXPECT_EQ(testsupport::ReadLog(), "***ERROR: file 100%d.txt\n***WARNING: already ended\n\n50% done\n");
+}
+
+TEST(Debug, ASecondInitEmptiesTheLog) {
+    DebugError("first run");
+    Debug::Instance()->Init();
+    DebugError("second run");
+    EXPECT_EQ(testsupport::ReadLog(), "***ERROR: second run\n");
+}
+
+TEST(Debug, ALongReportIsCutAt8191Characters) {
+    std::string huge(10000, 'x');
+    DebugMessageBox("%s", huge.c_str());
+    std::string expected = std::string(8191, 'x') + "\n";
+    EXPECT_EQ(testsupport::ReadLog(), expected);
+    ASSERT_EQ(testsupport::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::RecordedBoxes()[0].size(), 8191u);
+}
+
+TEST(Debug, RecentLinesFeedTheMessageWindow) {
+    Debug* debug = Debug::Instance();
+    debug->ClearRecentLines();
+    DebugWarning("low fuel\n");
+    DebugMessageBox("hello");
+    ASSERT_EQ(debug->GetRecentLines().size(), 2u);
+    EXPECT_EQ(debug->GetRecentLines()[0], "***WARNING: low fuel");
+    EXPECT_EQ(debug->GetRecentLines()[1], "hello");
+    for (size_t i = 0; i < Debug::kRecentLines + 5; ++i) {
+        DebugError("line %zu", i);
+    }
+    EXPECT_EQ(debug->GetRecentLines().size(), Debug::kRecentLines);
+    EXPECT_EQ(debug->GetRecentLines().back(), "***ERROR: line 504");
+}
+
+namespace {
+int nestedBoxes = 0;
+void BoxThatAsksForAnother(const char*) {
+    ++nestedBoxes;
+    DebugMessageBox("from inside the box");
+}
+int watchRefreshes = 0;
+void CountRefresh() { ++watchRefreshes; }
+} // namespace
+
+TEST(Debug, ABoxAskedForWhileOneIsOpenIsLoggedNotShown) {
+    Debug::SetMessageBoxHook(BoxThatAsksForAnother);
+    DebugMessageBox("outer");
+    Debug::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(nestedBoxes, 1);
+    EXPECT_EQ(testsupport::ReadLog(), "outer\nfrom inside the box\n");
+}
+
+TEST(Debug, WatchesRefreshOnlyWhenAHookIsSetAndNotLocked) {
+    Debug* debug = Debug::Instance();
+    debug->UpdateWatches(); // unset hook: nothing to refresh
+    Debug::SetWatchesHook(CountRefresh);
+    debug->UpdateWatches();
+    debug->watchesLocked = true;
+    debug->UpdateWatches();
+    debug->watchesLocked = false;
+    Debug::SetWatchesHook(nullptr);
+    EXPECT_EQ(watchRefreshes, 1);
+}
+
+TEST(Debug, TracePrintsStaySilent) {
+    DebugPrint("progress %d", 1);
+    DebugTrace("progress %d", 2);
+    EXPECT_EQ(testsupport::ReadLog(), "");
+    EXPECT_TRUE(testsupport::RecordedBoxes().empty());
+}
+
+// A death test's child is a fresh run of this program in which no test folder is set
+// up and Debug::Init has not run; these helpers give it a log of its own.
+namespace {
+std::string childFolder;
+
+void StartLogInFreshFolder() {
+    char pattern[] = "/tmp/vostek-death-XXXXXX";
+    childFolder = mkdtemp(pattern);
+    std::filesystem::create_directories(childFolder + "/data");
+    std::filesystem::current_path(childFolder);
+    Debug::Instance()->Init();
+}
+
+// Runs in the dying process just before it ends: shows what its log holds.
+void PrintLogOnExit(int code) {
+    std::string log = testsupport::ReadFile(childFolder + "/data/log.txt");
+    std::fprintf(stderr, "exit %d, log [%s]\n", code, log.c_str());
+    std::filesystem::remove_all(childFolder);
+}
+} // namespace
+
+TEST(DebugDeathTest, ReportsBeforeInitGoToStderrAndMemory) {
+    EXPECT_EXIT(
+        {
+            DebugError("too early");
+            bool kept = Debug::Instance()->GetRecentLines().back() == "***ERROR: too early";
+            std::exit(kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^\\*\\*\\*ERROR: too early\n$");
+}
+
+TEST(DebugDeathTest, FatalErrorLogsShowsAndExitsWithOne) {
+    EXPECT_EXIT(
+        {
+            StartLogInFreshFolder();
+            Debug::SetMessageBoxHook([](const char* text) { std::fprintf(stderr, "box: %s\n", text); });
+            Debug::SetExitHook(PrintLogOnExit);
+            DebugFatalError("cannot go on: %d", 7);
+        },
+        ::testing::ExitedWithCode(1),
+        "box: cannot go on: 7\nexit 1, log \\[\\*\\*\\*ERROR: cannot go on: 7\n\\]");
+}
+
+TEST(DebugDeathTest, AbortLogsAndExitsWithThree) {
+    EXPECT_EXIT(
+        {
+            StartLogInFreshFolder();
+            Debug::SetExitHook(PrintLogOnExit);
+            DebugAbort("No Performance Counter!");
+        },
+        ::testing::ExitedWithCode(3), "exit 3, log \\[No Performance Counter!\n\\]");
+}
+
+TEST(DebugDeathTest, OutOfMemoryEndsWithOneAndAClearLine) {
+    InstallOutOfMemoryHandler();
+    std::new_handler handler = std::get_new_handler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EXIT(handler(), ::testing::ExitedWithCode(1), "^out of memory\n$");
+    std::set_new_handler(nullptr);
+}
+
+TEST(Debug, OnScreenTraceStartsEmptyAndOff) {
+    OnScreenTrace* trace = OnScreenTrace::Instance();
+    EXPECT_FALSE(trace->enabled);
+    EXPECT_EQ(trace->lines[0][0], '\0');
+    EXPECT_EQ(trace->lines[OnScreenTrace::kLines - 1][0], '\0');
 }

@@ -1,0 +1,250 @@
+#include "core/FileSystem.h"
+
+#include "core/CryptedStdFile.h"
+#include "core/Debug.h"
+#include "kit/os/disk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+char LowerAscii(unsigned char c) { return static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = LowerAscii(static_cast<unsigned char>(c));
+    }
+    return text;
+}
+
+// Replaces the first occurrence of `pattern` (ASCII case ignored) by `replacement`.
+void ReplaceFirstNoCase(std::string& text, const std::string& pattern, const std::string& replacement) {
+    if (pattern.empty()) {
+        return;
+    }
+    size_t at = Lower(text).find(Lower(pattern));
+    if (at != std::string::npos) {
+        text.replace(at, pattern.size(), replacement);
+    }
+}
+
+void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {
+    size_t at;
+    while ((at = text.find(pattern)) != std::string::npos) {
+        text.replace(at, pattern.size(), replacement);
+    }
+}
+
+bool IsWriteMode(const char* mode) {
+    return mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
+}
+
+} // namespace
+
+FileSystem::FileSystem() { aliases.reserve(10); }
+
+FileSystem::~FileSystem() = default;
+
+// [SECTION] Names and aliases
+void FileSystem::SetPath(const char* alias, const char* folder) {
+    std::string text = folder ? folder : "";
+    std::replace(text.begin(), text.end(), '/', '\\');
+    aliases.emplace_back(alias ? alias : "", text);
+}
+
+void FileSystem::RemovePath(const char* alias) {
+    std::string text = alias ? alias : "";
+    std::erase_if(aliases, [&](const auto& pair) { return pair.first == text; });
+}
+
+bool FileSystem::ClearPaths() {
+    aliases.clear();
+    return true;
+}
+
+std::string FileSystem::ResolvePath(const std::string& name) const {
+    std::string text = name;
+    for (const auto& [alias, folder] : aliases) {
+        ReplaceFirstNoCase(text, alias, folder);
+    }
+    ReplaceAll(text, "/", "\\");
+    ReplaceAll(text, "\\\\", "\\");
+    return text;
+}
+
+std::string FileSystem::MakeRelativePath(const std::string& path) const {
+    std::string text = path;
+    for (const auto& [alias, folder] : aliases) {
+        ReplaceFirstNoCase(text, folder, alias);
+    }
+    ReplaceAll(text, "\\\\", "\\");
+    return text;
+}
+
+std::string FileSystem::ResolveForOpen(const char* name) const {
+    std::string resolved = ResolvePath(name ? name : "");
+    if (resolved.compare(0, 2, "X:") == 0) {
+        resolved.erase(0, 2);
+    }
+    return resolved;
+}
+
+bool FileSystem::IsInsideGameFolder(const std::string& resolved) {
+    if (resolved.empty() || resolved[0] == '\\' || resolved[0] == '/') {
+        return false;
+    }
+    if (resolved.size() >= 2 && resolved[1] == ':' &&
+        ((resolved[0] >= 'A' && resolved[0] <= 'Z') || (resolved[0] >= 'a' && resolved[0] <= 'z'))) {
+        return false;
+    }
+    int depth = 0;
+    size_t start = 0;
+    while (start <= resolved.size()) {
+        size_t end = resolved.find_first_of("\\/", start);
+        if (end == std::string::npos) {
+            end = resolved.size();
+        }
+        std::string component = resolved.substr(start, end - start);
+        start = end + 1;
+        if (component == "..") {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!component.empty() && component != ".") {
+            ++depth;
+        }
+    }
+    return true;
+}
+
+// [SECTION] Opening and closing
+File* FileSystem::Open(const char* name, const char* mode, bool useArchives) {
+    if (!name || !mode || !*mode) {
+        return nullptr;
+    }
+    std::string resolved = ResolveForOpen(name);
+    if (useArchives && mode[0] == 'r' && !std::strchr(mode, '+')) {
+        DataFileInfo* archive = nullptr;
+        if (const DataFileEntry* entry = FindEntry(resolved.c_str(), &archive)) {
+            return OpenEntry(*archive, *entry);
+        }
+    }
+    if (IsWriteMode(mode) && !IsInsideGameFolder(resolved)) {
+        DebugError("FileSystem::Open: write outside the game folder refused: %s\n", name);
+        return nullptr;
+    }
+    auto* file = new StdFile;
+    if (!file->Open(resolved.c_str(), mode)) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+File* FileSystem::OpenCryptedRead(const char* name) {
+    std::string resolved = ResolveForOpen(name);
+    auto* file = new CryptedStdFile;
+    if (!file->Open(resolved.c_str(), "r")) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+File* FileSystem::OpenCryptedWrite(const char* name) {
+    std::string resolved = ResolveForOpen(name);
+    if (!IsInsideGameFolder(resolved)) {
+        DebugError("FileSystem::Open: write outside the game folder refused: %s\n", name ? name : "");
+        return nullptr;
+    }
+    auto* file = new CryptedStdFile;
+    if (!file->Open(resolved.c_str(), "w")) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+File* FileSystem::OpenMemory(void* data, int size) {
+    auto* file = new MemFile;
+    file->SetBuffer(data, size, true);
+    return file;
+}
+
+bool FileSystem::Close(File* file) {
+    if (!file) {
+        return false;
+    }
+    bool closed = file->Close();
+    delete file;
+    return closed;
+}
+
+bool FileSystem::FileExists(const char* name) {
+    std::string resolved = ResolveForOpen(name);
+    if (FindEntry(resolved.c_str())) {
+        return true;
+    }
+    if (File* file = Open(name, "rb", true)) {
+        Close(file);
+        return true;
+    }
+    return false;
+}
+
+int FileSystem::FileLength(const char* name) {
+    std::string resolved = ResolveForOpen(name);
+    if (const DataFileEntry* entry = FindEntry(resolved.c_str())) {
+        return entry->compressed ? entry->unpackedSize : entry->storedSize;
+    }
+    if (File* file = Open(name, "rb", false)) {
+        int length = file->Length();
+        Close(file);
+        return length;
+    }
+    DebugWarning("FileUtil::FileLength: file not found: %s\n", name ? name : "");
+    return 0;
+}
+
+std::string FileSystem::FindFileWithFallback(const char* name) {
+    std::string text = name ? name : "";
+    if (FileExists(text.c_str())) {
+        return text;
+    }
+    std::string candidate;
+    if (text.compare(0, 4, "<PP>") == 0) {
+        candidate = "<CP>" + text.substr(4);
+    } else if (text.compare(0, 4, "<CP>") == 0) {
+        candidate = "<PP>" + text.substr(4);
+    } else if (text.compare(0, 4, "<LP>") == 0) {
+        candidate = "<CLP>" + text.substr(4);
+    } else if (text.compare(0, 5, "<CLP>") == 0) {
+        candidate = "<LP>" + text.substr(5);
+    } else {
+        return {}; // only alias names have a second place to look
+    }
+    return FileExists(candidate.c_str()) ? candidate : std::string();
+}
+
+bool FileSystem::RenameFile(const char* from, const char* to) {
+    std::string source = ResolveForOpen(from);
+    std::string target = ResolveForOpen(to);
+    for (const std::string* name : {&source, &target}) {
+        if (!IsInsideGameFolder(*name)) {
+            DebugError("FileSystem::Open: write outside the game folder refused: %s\n", name->c_str());
+            return false;
+        }
+    }
+    return kit::os::RenameFile(source, target);
+}
+
+bool FileSystem::RemoveFile(const char* name) {
+    std::string resolved = ResolveForOpen(name);
+    if (!IsInsideGameFolder(resolved)) {
+        DebugError("FileSystem::Open: write outside the game folder refused: %s\n", name ? name : "");
+        return false;
+    }
+    return kit::os::RemoveFile(resolved);
+}

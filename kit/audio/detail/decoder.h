@@ -1,0 +1,21 @@
+#pragma once
+// Decodes a sound file with FFmpeg into interleaved 16-bit frames, mono or stereo
+// (more channels are mixed down to stereo), at the file's own sample rate.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kit::audio::detail {
+
+class Decoder {
+public:
+    static std::unique_ptr<Decoder> Open(const std::string& path, std::string* error);
+    virtual ~Decoder() = default;
+    virtual int Channels() const = 0;
+    virtual int SampleRate() const = 0;
+    // Up to `frames` frames; at the end of the file starts again from its beginning
+    // when `loop` is set. Fewer (0 at the end) otherwise or on a decoding fault.
+    virtual int Read(int16_t* out, int frames, bool loop) = 0;
+};
+
+} // namespace kit::audio::detail

@@ -1,0 +1,275 @@
+#include "kit/os/disk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace kit::os {
+namespace {
+
+std::mutex listingMutex;
+std::unordered_map<std::string, std::vector<std::string>> listings; // folder -> names, byte order
+std::atomic<int> injected{static_cast<int>(WriteFailure::None)};
+std::atomic<unsigned> tempCounter{0};
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(LowerAscii(a[i]));
+        unsigned char y = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size();
+    }
+    return a < b;
+}
+
+std::vector<std::string> ReadFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+                names.emplace_back(entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The name of `wanted` in a sorted listing: itself when present, else the first
+// case variant, else empty.
+std::string FindIn(const std::vector<std::string>& names, const std::string& wanted) {
+    if (std::binary_search(names.begin(), names.end(), wanted)) {
+        return wanted;
+    }
+    for (const std::string& name : names) {
+        if (EqualNoCase(name, wanted)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+std::string FindComponent(const std::string& folder, const std::string& wanted) {
+    std::lock_guard<std::mutex> lock(listingMutex);
+    auto it = listings.find(folder);
+    if (it != listings.end()) {
+        std::string found = FindIn(it->second, wanted);
+        if (!found.empty()) {
+            return found;
+        }
+    }
+    // Not cached, or a miss: read the folder (again) once.
+    std::vector<std::string>& names = listings[folder];
+    names = ReadFolder(folder);
+    return FindIn(names, wanted);
+}
+
+void ForgetFolderOf(const std::string& diskPath) {
+    std::string folder;
+    size_t slash = diskPath.rfind('/');
+    if (slash == std::string::npos) {
+        folder = CurrentDirectory();
+    } else if (!diskPath.empty() && diskPath[0] == '/') {
+        folder = slash == 0 ? "/" : diskPath.substr(0, slash);
+    } else {
+        folder = CurrentDirectory() + "/" + diskPath.substr(0, slash);
+    }
+    std::lock_guard<std::mutex> lock(listingMutex);
+    listings.erase(folder);
+}
+
+bool TakeInjected(WriteFailure kind) {
+    int expected = static_cast<int>(kind);
+    return injected.compare_exchange_strong(expected, static_cast<int>(WriteFailure::None));
+}
+
+} // namespace
+
+std::string DiskPath(const std::string& name) {
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    bool absolute = !path.empty() && path[0] == '/';
+    bool folderAtEnd = !path.empty() && path.back() == '/';
+    std::string folder = absolute ? "" : CurrentDirectory();
+    std::string out = absolute ? "/" : "";
+    bool lookUp = true;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        std::string component = path.substr(start, end - start);
+        start = end + 1;
+        if (component.empty()) {
+            continue;
+        }
+        if (lookUp && component != "." && component != "..") {
+            std::string found = FindComponent(folder.empty() ? "/" : folder, component);
+            if (found.empty()) {
+                lookUp = false; // nothing below a missing component exists either
+            } else {
+                component = found;
+            }
+        }
+        folder += "/" + component;
+        if (!out.empty() && out.back() != '/') {
+            out += '/';
+        }
+        out += component;
+    }
+    if (folderAtEnd && !out.empty() && out.back() != '/') {
+        out += '/';
+    }
+    return out;
+}
+
+void ForgetDiskListings() {
+    std::lock_guard<std::mutex> lock(listingMutex);
+    listings.clear();
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    return ReplaceDiskFile(DiskPath(from), DiskPath(to));
+}
+
+bool RemoveFile(const std::string& name) {
+    std::string path = DiskPath(name);
+    bool removed = std::remove(path.c_str()) == 0;
+    ForgetFolderOf(path);
+    return removed;
+}
+
+bool FileExistsOnDisk(const std::string& name) {
+    struct stat info {};
+    return stat(DiskPath(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+    // Iterative wildcard match with one back-track point for the last "*".
+    size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern) {
+    std::string disk = folder.empty() ? std::string(".") : DiskPath(folder);
+    std::vector<std::string> names;
+    for (const std::string& name : ReadFolder(disk)) {
+        struct stat info {};
+        if (MatchesPattern(name, pattern) && stat((disk + "/" + name).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end(), LessNoCase);
+    return names;
+}
+
+std::string CurrentDirectory() {
+    std::string buffer(256, '\0');
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return ".";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+bool SetCurrentDirectory(const std::string& folder) { return chdir(DiskPath(folder).c_str()) == 0; }
+
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + "." + base + ".tmp" + std::to_string(getpid()) + "-" +
+                   std::to_string(tempCounter.fetch_add(1));
+        int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (std::FILE* file = fdopen(fd, "wb")) {
+                return file;
+            }
+            close(fd);
+            unlink(tempPath.c_str());
+            return nullptr;
+        }
+        if (errno != EEXIST) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+size_t WriteBytes(std::FILE* file, const void* data, size_t size) {
+    if (size > 0 && TakeInjected(WriteFailure::Write)) {
+        return 0;
+    }
+    return std::fwrite(data, 1, size, file);
+}
+
+bool FlushToDisk(std::FILE* file) {
+    if (TakeInjected(WriteFailure::Flush)) {
+        return false;
+    }
+    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool ReplaceDiskFile(const std::string& fromDiskPath, const std::string& toDiskPath) {
+    if (TakeInjected(WriteFailure::Rename)) {
+        return false;
+    }
+    bool renamed = std::rename(fromDiskPath.c_str(), toDiskPath.c_str()) == 0;
+    ForgetFolderOf(fromDiskPath);
+    ForgetFolderOf(toDiskPath);
+    return renamed;
+}
+
+void InjectWriteFailure(WriteFailure kind) { injected = static_cast<int>(kind); }
+
+} // namespace kit::os

@@ -1,0 +1,55 @@
+#pragma once
+// kit::os disk access: the game names files Windows-style (backslashes, any letter
+// case); the disk is Linux's, where case matters. DiskPath turns a game name into the
+// path of the file on disk: "\" becomes "/" and each component is matched without
+// regard to ASCII case against its folder's listing. An exact match wins, then the
+// first variant in byte order; a component found nowhere (a new file, a new folder)
+// keeps the case asked for. Listings are cached per folder; a miss reads the folder
+// again once before it is taken as a miss, so files made behind the cache are found.
+// The cache is safe to use from several threads (the audio kit opens files on its
+// own thread).
+//
+// The raw file calls the game's files write through are here too, so that tests can
+// make a write, a sync or a rename fail on purpose.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kit::os {
+
+// The disk path of a game name (relative names stay relative to the current
+// directory).
+std::string DiskPath(const std::string& name);
+// Forgets every cached listing.
+void ForgetDiskListings();
+
+// Rename and remove take game names. RenameFile replaces an existing target.
+bool RenameFile(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& name);
+bool FileExistsOnDisk(const std::string& name);
+
+// The names of the files (not folders) in a folder that match a pattern with "*" and
+// "?", compared without regard to ASCII case, sorted without regard to case.
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);
+// True when the name matches the pattern ("*" any run, "?" one byte), ASCII case ignored.
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& folder);
+
+// A new empty file beside the disk path `target`, opened for writing in binary;
+// its path comes back in tempPath. Null when it cannot be made.
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& tempPath);
+// Writes through these calls can be made to fail by tests (below).
+size_t WriteBytes(std::FILE* file, const void* data, size_t size);
+// Flushes the stream and forces its bytes to the disk.
+bool FlushToDisk(std::FILE* file);
+// Renames a disk path over another (both already disk paths).
+bool ReplaceDiskFile(const std::string& fromDiskPath, const std::string& toDiskPath);
+
+// Test hook: the next call of the chosen kind fails (once), then calls behave again.
+enum class WriteFailure { None, Write, Flush, Rename };
+void InjectWriteFailure(WriteFailure kind);
+
+} // namespace kit::os

@@ -1,0 +1,161 @@
+// FileSystem on plain disk names: aliases, case-insensitive disk names, writes kept
+// inside the game folder, safe saves.
+#include "core/FileSystem.h"
+#include "core/Debug.h"
+#include "kit/os/disk.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    FileSystem& files = *FileSystem::Instance();
+    void TearDown() override { files.ClearPaths(); }
+
+    std::string ReadAll(const char* name, bool useArchives = true) {
+        File* file = files.Open(name, "rb", useArchives);
+        if (!file) {
+            return "<null>";
+        }
+        std::string bytes(static_cast<size_t>(file->Length()), '\0');
+        file->Read(bytes.data(), static_cast<int>(bytes.size()));
+        files.Close(file);
+        return bytes;
+    }
+    bool Write(const char* name, const char* mode, const std::string& bytes) {
+        File* file = files.Open(name, mode);
+        if (!file) {
+            return false;
+        }
+        file->Write(bytes.data(), static_cast<int>(bytes.size()));
+        return files.Close(file);
+    }
+    static size_t FilesIn(const std::string& folder) {
+        size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            count += entry.is_regular_file() ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(FileSystemTest, AliasesResolveOnceEachInTableOrder) {
+    files.SetPath("<PP>", "data/pc");
+    files.SetPath("<LP>", "<PP>\\levels\\l01");
+    files.SetPath("<TP>", "hi");
+    EXPECT_EQ(files.ResolvePath("<LP>\\a.txt"), "<PP>\\levels\\l01\\a.txt");
+    EXPECT_EQ(files.ResolvePath("<pp>/sfx//a.txt"), "data\\pc\\sfx\\a.txt");
+    EXPECT_EQ(files.ResolvePath("x\\<TP>\\<TP>"), "x\\hi\\<TP>");
+    files.SetPath("<PP>", "B");
+    EXPECT_EQ(files.ResolvePath("<PP>\\f"), "data\\pc\\f");
+    files.RemovePath("<PP>");
+    EXPECT_EQ(files.ResolvePath("<PP>\\f"), "<PP>\\f");
+    EXPECT_EQ(files.MakeRelativePath("x\\HI\\\\y"), "x\\<TP>\\y");
+}
+
+TEST_F(FileSystemTest, GameNamesFindFilesWhateverTheirCase) {
+    files.SetPath("<PP>", "data\\pc");
+    testsupport::WriteFile("data/pc/sfx/a.txt", "sound");
+    EXPECT_EQ(ReadAll("<PP>\\SFX\\a.TXT"), "sound");
+    // Made behind the cache, which has already listed data/pc/sfx.
+    testsupport::WriteFile("data/pc/sfx/b.txt", "late");
+    EXPECT_EQ(ReadAll("<pp>/Sfx/B.txt"), "late");
+    // An exact match wins over a case variant; otherwise the first variant in byte order.
+    testsupport::WriteFile("data/pc/sfx/C.txt", "upper");
+    testsupport::WriteFile("data/pc/sfx/c.txt", "lower");
+    EXPECT_EQ(ReadAll("data\\pc\\sfx\\c.txt"), "lower");
+    EXPECT_EQ(ReadAll("data\\pc\\sfx\\C.txt"), "upper");
+    EXPECT_EQ(kit::os::DiskPath("DATA\\PC\\SFX\\c.TXT"), "data/pc/sfx/C.txt");
+    // "X:" at the start is dropped.
+    EXPECT_EQ(ReadAll(("X:" + testsupport::TestFolder() + "/data/pc/sfx/a.txt").c_str()), "sound");
+    EXPECT_EQ(ReadAll("data\\pc\\sfx\\none.txt"), "<null>");
+}
+
+TEST_F(FileSystemTest, WritingUnderAnotherCaseOverwritesTheFile) {
+    testsupport::WriteFile("data/x.txt", "old");
+    EXPECT_TRUE(Write("DATA\\X.txt", "w", "new"));
+    EXPECT_EQ(testsupport::ReadFile("data/x.txt"), "new");
+    EXPECT_EQ(FilesIn("data"), 2u); // x.txt and the log
+    EXPECT_TRUE(Write("data\\New.TXT", "wb", "made"));
+    EXPECT_EQ(testsupport::ReadFile("data/New.TXT"), "made");
+    EXPECT_TRUE(Write("Data\\new.txt", "a", "+more"));
+    EXPECT_EQ(testsupport::ReadFile("data/New.TXT"), "made+more");
+}
+
+TEST_F(FileSystemTest, WritesOutsideTheGameFolderAreRefused) {
+    const char* names[] = {"..\\x", "a\\..\\..\\x", "\\abs\\x", "/abs/x", "C:\\x", "X:\\x"};
+    for (const char* mode : {"w", "wb", "a"}) {
+        for (const char* name : names) {
+            EXPECT_EQ(files.Open(name, mode), nullptr) << name << " " << mode;
+            EXPECT_NE(
+                testsupport::ReadLog().find(std::string("***ERROR: FileSystem::Open: write outside the game "
+                                                        "folder refused: ") +
+                                            name + "\n"),
+                std::string::npos)
+                << name;
+        }
+    }
+    EXPECT_FALSE(files.RenameFile("data\\log.txt", "..\\log.txt"));
+    EXPECT_FALSE(files.RemoveFile("/abs/x"));
+    EXPECT_FALSE(fs::exists(fs::path(testsupport::TestFolder()).parent_path() / "x"));
+    fs::create_directories("a");
+    EXPECT_TRUE(Write("a\\..\\b", "w", "inside"));
+    EXPECT_EQ(testsupport::ReadFile("b"), "inside");
+    EXPECT_TRUE(files.RenameFile("B", "data\\c.txt"));
+    EXPECT_EQ(testsupport::ReadFile("data/c.txt"), "inside");
+    EXPECT_TRUE(files.RemoveFile("DATA\\C.TXT"));
+    EXPECT_FALSE(fs::exists("data/c.txt"));
+}
+
+TEST_F(FileSystemTest, AFailedSaveKeepsTheOldFile) {
+    for (kit::os::WriteFailure failure :
+         {kit::os::WriteFailure::Write, kit::os::WriteFailure::Flush, kit::os::WriteFailure::Rename}) {
+        testsupport::WriteFile("data/save.txt", "old save");
+        size_t before = FilesIn("data");
+        File* file = files.OpenWrite("data\\save.txt");
+        ASSERT_NE(file, nullptr);
+        kit::os::InjectWriteFailure(failure);
+        file->Printf("new save, %d bytes\n", 20);
+        EXPECT_FALSE(files.Close(file));
+        kit::os::InjectWriteFailure(kit::os::WriteFailure::None);
+        EXPECT_EQ(testsupport::ReadFile("data/save.txt"), "old save");
+        EXPECT_EQ(FilesIn("data"), before) << "a temporary file remains";
+    }
+    EXPECT_NE(testsupport::ReadLog().find("***ERROR: StdFile::Close: could not save data/save.txt"),
+              std::string::npos);
+}
+
+TEST_F(FileSystemTest, MissingFilesAndFallbacks) {
+    files.SetPath("<PP>", "data\\pc");
+    files.SetPath("<CP>", "data\\common");
+    testsupport::WriteFile("data/common/only.txt", "c");
+    EXPECT_FALSE(files.FileExists("<PP>\\nothing.txt"));
+    EXPECT_EQ(files.FileLength("<PP>\\nothing.txt"), 0);
+    EXPECT_NE(
+        testsupport::ReadLog().find("***WARNING: FileUtil::FileLength: file not found: <PP>\\nothing.txt\n"),
+        std::string::npos);
+    EXPECT_EQ(files.FileLength("<CP>\\only.txt"), 1);
+    EXPECT_EQ(files.FindFileWithFallback("<PP>\\only.txt"), "<CP>\\only.txt");
+    EXPECT_EQ(files.FindFileWithFallback("<CP>\\only.txt"), "<CP>\\only.txt");
+    EXPECT_EQ(files.FindFileWithFallback("<PP>\\none.txt"), "");
+    EXPECT_EQ(files.FindFileWithFallback("data\\none.txt"), "");
+    EXPECT_EQ(files.FindFileWithFallback("ab"), "");
+}
+
+TEST_F(FileSystemTest, TheLogGoesThroughTheFileSystem) {
+    // A log that cannot be written (its folder is gone) is dropped without recursion.
+    fs::remove_all("data");
+    DebugError("lost %d", 1);
+    fs::create_directories("data");
+    DebugError("kept %d", 2);
+    EXPECT_EQ(testsupport::ReadLog(), "***ERROR: kept 2\n");
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The content builder: writes every generated file of the game into a run folder.
+// Each kind of content has one Generate function (one source file each); main runs
+// them in order. Paths given to them are disk paths under the run folder.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace content {
+
+// The folders the game's path aliases name, under the run folder.
+inline const char* kProjectFolder = "data/pc";    // "<PP>"
+inline const char* kCommonFolder = "data/common"; // "<CP>"
+inline const char* kLanguage = "english";
+
+// The level folders the builder makes ("level%02d" under both folders).
+std::vector<int> LevelNumbers();
+std::string LevelFolderName(int level);
+
+// Writes through a temporary file renamed over the target, creating the folders.
+// False (and a line on stderr) when the file cannot be written.
+bool WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool WriteTextFile(const std::string& path, const std::string& text);
+
+// Sounds: wave dictionaries of the global, menu, voice-over and level sounds, and the
+// songs (SoundContent.cpp).
+bool GenerateSounds(const std::string& outputFolder);
+// The sound event settings files "sfx.txt" and "levelsfx.txt" (SoundEvents.cpp).
+bool GenerateSoundEvents(const std::string& outputFolder);
+
+} // namespace content

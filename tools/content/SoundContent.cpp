@@ -1,0 +1,177 @@
+// The game's sounds: wave dictionaries "<PP>\SFX\globalsfx.rws", "menusfx.rws",
+// "<PP>\SFX\<language>\vox1.rws" to "vox3.rws", a "levelsfx.rws" per level, and the
+// songs "<PP>\SFX\song01.rws" to "song08.rws" (Ogg Vorbis, streamed from disk).
+#include "tools/content/Content.h"
+#include "tools/content/SoundNames.h"
+#include "tools/content/Synth.h"
+
+#include "core/AudioEventNames.h"
+#include "kit/audio/encode.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace content {
+namespace {
+
+constexpr int kSongRate = 22050;
+constexpr int kSongs = 8;
+
+const char* const kModels[] = {"apr", "cbr", "day", "duk", "roc", "y2k"};
+
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The sound of one wave, chosen by what its name says it is.
+std::vector<float> Synthesize(const std::string& wave, int take) {
+    uint32_t seed = SeedOf(wave) + uint32_t(take) * 7919u;
+    for (int model = 0; model < 6; ++model) {
+        std::string prefix = std::string(kModels[model]) + " ";
+        if (wave.rfind(prefix, 0) == 0 && wave.size() > 4) {
+            std::string kind = wave.substr(4);
+            return kind == "shift" ? ShiftBlip(model) : EngineLoop(model, kind);
+        }
+    }
+    if (Has(wave, " blip ") || Has(wave, "voiceover")) {
+        float pitch = Has(wave, "Cra") || Has(wave, "Rey") ? 210.0f : 120.0f + float(seed % 40);
+        return VoiceBlip(seed, pitch, 0.35f + 0.05f * float(seed % 4));
+    }
+    if (Has(wave, "moderator_count")) {
+        return Beep(660, 0.25f);
+    }
+    if (wave == "moderator_go" || wave == "final lap") {
+        return Beep(990, 0.6f);
+    }
+    if (wave == "wind") {
+        return NoiseLoop(seed, 2.0f, 80, 900);
+    }
+    if (wave == "skid" || Has(wave, "scraping")) {
+        return NoiseLoop(seed, 1.0f, 1500, 5000);
+    }
+    if (wave == "helicopter") {
+        return RotorLoop(18, 90, 1.0f);
+    }
+    if (wave == "biplane" || wave == "plane") {
+        return RotorLoop(wave == "plane" ? 40 : 25, wave == "plane" ? 160 : 110, 1.0f);
+    }
+    if (Has(wave, "traffichorn")) {
+        float base = Has(wave, "big") ? 220 : Has(wave, "medium") ? 330 : 440;
+        return Horn(base, base * 1.26f, 0.6f);
+    }
+    if (Has(wave, "nitro") || Has(wave, "woosy") || Has(wave, "burning")) {
+        return IsLoopWave(wave) ? NoiseLoop(seed, 1.0f, 200, 2500) : Whoosh(seed, 0.8f);
+    }
+    if (Has(wave, "loop") || Has(wave, "flying")) {
+        return NoiseLoop(seed, 1.0f, 300, 1800);
+    }
+    if (Has(wave, "explo")) {
+        return Hit(seed, 1.6f, 0.25f, 0.5f);
+    }
+    if (Has(wave, "crash") || Has(wave, "hits") || Has(wave, "fragment") || Has(wave, "jack")) {
+        return Hit(seed, 0.7f, Has(wave, "small") || Has(wave, "cone") ? 0.9f : 0.5f, 0.18f);
+    }
+    if (Has(wave, "punch") || Has(wave, "kick") || Has(wave, "take hit") || Has(wave, "club") ||
+        Has(wave, "blocked") || Has(wave, "finishing") || Has(wave, "strike")) {
+        return Thump(seed, 180, 60, 0.25f);
+    }
+    if (wave == "fire gun" || Has(wave, "misses")) {
+        return Hit(seed, 0.4f, 1.0f, 0.06f);
+    }
+    if (wave == "tazer" || Has(wave, "spray")) {
+        return Buzz(wave == "tazer" ? 120 : 60, 0.6f);
+    }
+    if (Has(wave, "collect") || Has(wave, "picked") || Has(wave, "gain") || Has(wave, "point") ||
+        Has(wave, "checkpoint") || Has(wave, "team member") || Has(wave, "deposit")) {
+        return Arpeggio({523, 659, 784, 1047}, 0.06f);
+    }
+    if (Has(wave, "lose")) {
+        return Arpeggio({784, 659, 523}, 0.08f);
+    }
+    if (Has(wave, "throw") || Has(wave, "launched")) {
+        return Whoosh(seed, 0.4f);
+    }
+    if (wave == "brake squeak") {
+        return Beep(2400, 0.3f, 0.1f);
+    }
+    if (wave == "engine") {
+        return EngineLoop(3, "speed 1");
+    }
+    if (wave == "select" || wave == "toggle" || wave == "ingame menu") {
+        return Click(wave == "toggle" ? 1200 : 1800);
+    }
+    if (wave == "cancel") {
+        return Click(700);
+    }
+    // bleeps, countdown beeps, lock-on, tutorial and other signals
+    return Beep(880 + float(seed % 5) * 110, 0.15f);
+}
+
+bool WriteDictionary(const std::string& path, const std::vector<std::string>& waves, int take) {
+    kit::audio::WaveDictionary dictionary;
+    for (const auto& name : waves) {
+        dictionary.waves.push_back(std::make_shared<kit::audio::Wave>(ToWave(name, Synthesize(name, take))));
+    }
+    return WriteBinaryFile(path, kit::audio::WriteWaveDictionary(dictionary));
+}
+
+// Wave names in the order of the events that use them, each once.
+std::vector<std::string> WavesOf(const std::vector<std::string>& events) {
+    std::vector<std::string> waves;
+    std::set<std::string> seen;
+    for (const auto& event : events) {
+        std::string wave = WaveForEvent(event);
+        if (seen.insert(wave).second) {
+            waves.push_back(wave);
+        }
+    }
+    return waves;
+}
+
+} // namespace
+
+bool GenerateSounds(const std::string& outputFolder) {
+    const std::string sfx = outputFolder + "/" + kProjectFolder + "/SFX/";
+    std::vector<std::string> global, voice, menu;
+    char name[64];
+    for (const char* code : audio_events::kBikeSoundCodes) {
+        for (const char* pattern : audio_events::kBikeSoundPatterns) {
+            std::snprintf(name, sizeof name, pattern, code);
+            global.push_back(name);
+        }
+    }
+    global.insert(global.end(), audio_events::kFixedEvents.begin(), audio_events::kFixedEvents.end());
+    global.insert(global.end(), audio_events::kLateGlobalEvents.begin(),
+                  audio_events::kLateGlobalEvents.end());
+    voice.insert(voice.end(), audio_events::kModeratorEvents.begin(), audio_events::kModeratorEvents.end());
+    for (const char* code : audio_events::kVoiceCodes) {
+        for (const char* suffix : audio_events::kVoiceSuffixes) {
+            voice.push_back(std::string(code) + suffix);
+        }
+    }
+    menu.assign(audio_events::kMenuEvents.begin(), audio_events::kMenuEvents.end());
+
+    bool ok = WriteDictionary(sfx + "globalsfx.rws", WavesOf(global), 0);
+    ok = WriteDictionary(sfx + "menusfx.rws", WavesOf(menu), 0) && ok;
+    for (int take = 1; take <= 3; ++take) {
+        ok =
+            WriteDictionary(sfx + kLanguage + "/vox" + std::to_string(take) + ".rws", WavesOf(voice), take) &&
+            ok;
+    }
+    for (int level : LevelNumbers()) {
+        std::string folder = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(level) + "/SFX/";
+        ok = WriteDictionary(folder + "levelsfx.rws", {"level ambience"}, level) && ok;
+        ok = WriteTextFile(folder + "events.txt", "# Sound events of this level\n\"level ambience\"\n") && ok;
+    }
+    for (int song = 1; song <= kSongs; ++song) {
+        std::snprintf(name, sizeof name, "song%02d.rws", song);
+        float seconds = 30.0f + 4.0f * float(song - 1);
+        std::string error;
+        if (!kit::audio::WriteOggVorbis(sfx + name, Song(song, seconds, kSongRate), kSongRate, 2, &error)) {
+            std::fprintf(stderr, "vostek-content: %s: %s\n", name, error.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace content

@@ -1,0 +1,16 @@
+// vostek-content <run folder>: writes the generated content of the game. The build runs
+// it once per build tree; it rewrites everything on each run.
+#include "tools/content/Content.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vostek-content <run folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool ok = content::GenerateSounds(folder);
+    ok = content::GenerateSoundEvents(folder) && ok;
+    return ok ? 0 : 1;
+}
