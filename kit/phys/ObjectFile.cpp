@@ -178,6 +178,7 @@ Shape* ReadShape(const tinyxml2::XMLElement* e, int depth, std::string* error) {
 } // namespace
 
 Shape* ReadObjectFile(const char* bytes, size_t size, std::string* error) {
+    UseProgramAllocator();
     std::string ignored;
     if (!error) {
         error = &ignored;

@@ -177,6 +177,7 @@ Shape* CreateBoxShape(const Vec3& h, float convexRadius) {
 }
 
 Shape* CreateHullShape(const Vec3* points, int count) {
+    UseProgramAllocator();
     if (!points || count < 4 || count > kMaxHullPoints) {
         Bad("CreateHullShape", "a hull needs 4 to 4096 points");
         return nullptr;
@@ -237,6 +238,7 @@ Shape* CreateHullShape(const Vec3* points, int count) {
 }
 
 Shape* CreateListShape(const ListChild* children, int count) {
+    UseProgramAllocator();
     if (!children || count < 1) {
         Bad("CreateListShape", "a list needs children");
         return nullptr;
@@ -287,6 +289,7 @@ Shape* CreateListShape(const ListChild* children, int count) {
 }
 
 Shape* CreateMeshShape(const MeshDesc& mesh, const MeshCode* code, bool* codeUsed) {
+    UseProgramAllocator();
     if (codeUsed) {
         *codeUsed = false;
     }
@@ -384,6 +387,7 @@ Shape* CreateMeshShape(const MeshDesc& mesh, const MeshCode* code, bool* codeUse
 }
 
 bool GetMeshCode(const Shape* shape, MeshCode* code) {
+    UseProgramAllocator();
     if (!shape || !code || Data(shape)->type != ShapeType::Mesh) {
         return false;
     }
