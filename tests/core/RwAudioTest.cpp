@@ -14,6 +14,9 @@ namespace {
 class TwoPlayers : public InputParameters {
 public:
     bool IsTwoPlayer() const override { return true; }
+    int GetJoypadMode(int) const override { return 0; }
+    int GetKey(int, int) const override { return 0; }
+    int GetPadButton(int, int) const override { return kNoButton; }
 };
 
 struct Levels {
