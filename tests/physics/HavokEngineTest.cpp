@@ -1,6 +1,8 @@
+#include "core/AsciiSerializer.h"
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
+#include "core/File.h"
 #include "kit/phys/World.h"
 #include "physics/HavokEngine.h"
 #include "physics/HavokError.h"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -159,4 +162,17 @@ void ReportSolverError() {
 TEST(HavokErrorDeathTest, ErrorLogsThenStops) {
     EXPECT_EXIT(ReportSolverError(), ::testing::ExitedWithCode(1),
                 "Havok: Solver: broken id=0xabcdef01 \\(in Solver.cpp 7\\)");
+}
+
+TEST(HavokParametersTest, TimeScaleReadsFromTheSettingsText) {
+    const std::string text = "[Havok Parameters] \"Havok\"\n{\n    \"Time Scale\" 0.25\n}\n";
+    char* block = new char[text.size()];
+    std::memcpy(block, text.data(), text.size());
+    MemFile file;
+    file.SetBuffer(block, int(text.size()), true);
+    HavokParameters* parameters = HavokParameters::Get();
+    AsciiSerializer reader(&file, false, "global.txt");
+    reader.SerializeObject("Havok", parameters);
+    EXPECT_FLOAT_EQ(parameters->timeScale, 0.25f);
+    parameters->timeScale = 1.0f;
 }
