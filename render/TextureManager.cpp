@@ -92,6 +92,7 @@ kit::gfx::TexDictionary* TextureManager::ReadDictionary(const char* path, bool t
     kit::io::ChunkHeader header;
     std::span<const uint8_t> body;
     if (!kit::io::FindChunk(bytes, kit::gfx::kChunkTexDictionary, header, body)) {
+        DebugWarning("TextureManager::ReadDictionary - %s holds no texture dictionary.\n", path);
         return nullptr;
     }
     const uint8_t* chunk = body.data() - kit::io::kChunkHeaderSize;
