@@ -177,15 +177,24 @@ Shape* CreateBoxShape(const Vec3& h, float convexRadius) {
 }
 
 Shape* CreateHullShape(const Vec3* points, int count) {
+    const char* reason = nullptr;
+    Shape* hull = detail::BuildHull(points, count, &reason);
+    if (!hull) {
+        Bad("CreateHullShape", reason);
+    }
+    return hull;
+}
+
+Shape* detail::BuildHull(const Vec3* points, int count, const char** reason) {
     UseProgramAllocator();
     if (!points || count < 4 || count > kMaxHullPoints) {
-        Bad("CreateHullShape", "a hull needs 4 to 4096 points");
+        *reason = "a hull needs 4 to 4096 points";
         return nullptr;
     }
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (int i = 0; i < count; ++i) {
         if (!Finite(points[i])) {
-            Bad("CreateHullShape", "hull point is not finite");
+            *reason = "hull point is not finite";
             return nullptr;
         }
         lo.setMin(ToBt(points[i]));
@@ -220,7 +229,7 @@ Shape* CreateHullShape(const Vec3* points, int count) {
     float volume = float(volume6 / 6.0) * sign;
     float extent = (hi - lo).length();
     if (!(volume > 1e-6f * extent * extent * extent) || hull.vertices.size() < 4) {
-        Bad("CreateHullShape", "hull points do not span a volume");
+        *reason = "hull points do not span a volume";
         return nullptr;
     }
     btVector3 centroid = centre6 * (sign / 6.0f / volume);

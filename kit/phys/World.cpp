@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <set>
@@ -595,7 +596,11 @@ RayHit Phantom::CastRay(const RayQuery& query) const {
     FilteredRay ray(ToBt(query.from), ToBt(query.to), filter, query.filter, &query.skip);
     for (int i = 0; i < p->ghost->getNumOverlappingObjects(); ++i) {
         const btCollisionObject* object = p->ghost->getOverlappingObject(i);
-        if (ray.Accepts(object)) {
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        btScalar along = ray.m_closestHitFraction;
+        btVector3 normal;
+        if (ray.Accepts(object) && proxy &&
+            btRayAabb(ToBt(query.from), ToBt(query.to), proxy->m_aabbMin, proxy->m_aabbMax, along, normal)) {
             RayAgainst(object, ToBt(query.from), ToBt(query.to), ray);
         }
     }

@@ -62,6 +62,9 @@ struct ShapeData : Shape {
     ~ShapeData();
     int ShapeKeyOfTriangle(int triangle) const;
 };
+// CreateHullShape without the report: the reason goes to the caller.
+Shape* BuildHull(const Vec3* points, int count, const char** reason);
+
 inline ShapeData* Data(Shape* s) { return static_cast<ShapeData*>(s); }
 inline const ShapeData* Data(const Shape* s) { return static_cast<const ShapeData*>(s); }
 
