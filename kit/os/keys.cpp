@@ -346,9 +346,9 @@ int Windows1252FromUnicode(uint32_t codePoint) {
     return 0;
 }
 
-int KeyCharacter(int virtualKey) {
-    if (virtualKey <= 0 || virtualKey > 255)
-        return 0;
+namespace {
+
+int KeypadCharacter(int virtualKey) {
     // Keypad keys type their character with NumLock on, whatever the layout.
     if (virtualKey >= 0x60 && virtualKey <= 0x69)
         return '0' + (virtualKey - 0x60);
@@ -364,21 +364,43 @@ int KeyCharacter(int virtualKey) {
     case 0x6F:
         return '/';
     default:
-        break;
+        return 0;
     }
+}
+
+// The character a key of the position table types, 0 for none. Key codes with the
+// scancode bit set are keys without a character; Delete (127) types none either.
+int CharacterOfScancode(int scancode) {
+    int layoutKey = LayoutKey(scancode);
+    if (layoutKey <= 0 || (layoutKey & SDLK_SCANCODE_MASK) != 0 || layoutKey == SDLK_DELETE)
+        return 0;
+    return Windows1252FromUnicode(static_cast<uint32_t>(layoutKey));
+}
+
+} // namespace
+
+int KeyCharacter(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey > 255)
+        return 0;
+    if (int keypad = KeypadCharacter(virtualKey))
+        return keypad;
     for (const KeyEntry& entry : kPositionTable) {
         if (VirtualKeyForScancode(entry.scancode, true) != virtualKey)
             continue;
-        int layoutKey = LayoutKey(entry.scancode);
-        // Key codes with the scancode bit set are keys without a character; Delete
-        // (127) types none either.
-        if (layoutKey <= 0 || (layoutKey & SDLK_SCANCODE_MASK) != 0 || layoutKey == SDLK_DELETE)
-            continue;
-        int character = Windows1252FromUnicode(static_cast<uint32_t>(layoutKey));
-        if (character != 0)
+        if (int character = CharacterOfScancode(entry.scancode))
             return character;
     }
     return 0;
+}
+
+void KeyCharacters(int (&characters)[256]) {
+    for (int key = 0; key < 256; ++key)
+        characters[key] = KeypadCharacter(key);
+    for (const KeyEntry& entry : kPositionTable) {
+        int key = VirtualKeyForScancode(entry.scancode, true);
+        if (key > 0 && characters[key] == 0)
+            characters[key] = CharacterOfScancode(entry.scancode);
+    }
 }
 
 } // namespace kit::os

@@ -304,3 +304,22 @@ TEST(Packer, PacksAFolder) {
     EXPECT_STREQ(reinterpret_cast<const char*>(archive.data() + 64 + 128), "data\\pc\\two.bin");
     EXPECT_FALSE(packer::PackFolder("missing", "x", true, archive, error));
 }
+
+TEST(FileSystemHash, BytesAbove127AreSignExtended) {
+    EXPECT_EQ(FileSystem::HashName(""), 0u);
+    EXPECT_EQ(FileSystem::HashName("ab"), 0x30e2u);
+    EXPECT_EQ(FileSystem::HashName("\xff"), 0xffffffffu);
+    EXPECT_EQ(FileSystem::HashName("\x80" "a"), 0xffffc01eu);
+}
+
+TEST_F(ArchiveTest, AnArchiveThatExistsButWillNotOpenEndsTheGame) {
+    // The inner archive is a damaged compressed entry of the outer one: it exists, but
+    // no open of it succeeds.
+    std::vector<uint8_t> outer = Pack({{"data\\inner.dat", std::vector<uint8_t>(400, 7)}}, false);
+    int32_t offset = outer[64 + 104] | outer[64 + 105] << 8;
+    outer[static_cast<size_t>(offset) + 3] ^= 0x55;
+    Save("data/outer.dat", outer);
+    Add("data\\outer.dat", true);
+    EXPECT_TRUE(files.FileExists("data\\inner.dat"));
+    EXPECT_EXIT(files.AddDataFile("data\\inner.dat", true), ::testing::ExitedWithCode(1), "");
+}

@@ -159,3 +159,12 @@ TEST_F(FileSystemTest, TheLogGoesThroughTheFileSystem) {
     DebugError("kept %d", 2);
     EXPECT_EQ(testsupport::ReadLog(), "***ERROR: kept 2\n");
 }
+
+TEST_F(FileSystemTest, AFailedLogWriteIsNotLoggedAgain) {
+    DebugError("first");
+    kit::os::InjectWriteFailure(kit::os::WriteFailure::Write);
+    DebugError("lost");
+    kit::os::InjectWriteFailure(kit::os::WriteFailure::None);
+    DebugError("after");
+    EXPECT_EQ(testsupport::ReadLog(), "***ERROR: first\n***ERROR: after\n");
+}

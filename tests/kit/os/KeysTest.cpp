@@ -196,8 +196,14 @@ TEST_F(KeysTest, KeyCharacters) {
         {0xBA, ';'}, {0xDE, '\''}, {0xC0, '`'}, {0xE2, '\\'}, {0x65, '5'},  {0x6A, '*'},  {0x70, 0},
         {0x2E, 0},   {0x26, 0},    {0x10, 0},   {0x00, 0},    {0xFF, 0},    {-5, 0},      {300, 0},
     };
-    for (const Case& c : cases)
+    int table[256];
+    kit::os::KeyCharacters(table);
+    for (const Case& c : cases) {
         EXPECT_EQ(kit::os::KeyCharacter(c.virtualKey), c.character) << c.virtualKey;
+        if (c.virtualKey >= 0 && c.virtualKey < 256) {
+            EXPECT_EQ(table[c.virtualKey], c.character) << c.virtualKey;
+        }
+    }
 }
 
 TEST_F(KeysTest, Windows1252) {
