@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kCells = 200;     // 200 x 200 cells, two triangles each
-constexpr float kCell = 2.0f;   // metres
+constexpr int kCells = 200;   // 200 x 200 cells, two triangles each
+constexpr float kCell = 2.0f; // metres
 constexpr int kRedropEvery = 150;
 
 kit::phys::Body* MakeTrack() {
@@ -34,7 +34,8 @@ kit::phys::Body* MakeTrack() {
         }
     }
     std::vector<int> counts(8, kCells * kCells * 2 / 8);
-    kit::phys::MeshDesc mesh{vertices.data(), int(vertices.size()), indices.data(), counts.data(), int(counts.size())};
+    kit::phys::MeshDesc mesh{vertices.data(), int(vertices.size()), indices.data(), counts.data(),
+                             int(counts.size())};
     kit::phys::BodyInfo info;
     info.shape = kit::phys::CreateMeshShape(mesh);
     info.filter = kit::phys::MakeFilterWord(1);

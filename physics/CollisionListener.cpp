@@ -5,7 +5,8 @@
 #include "physics/RigidBody.h"
 
 CollisionListener::CollisionListener(RigidBody* rigidBody, MessageListener* messageTarget, int messageCode)
-    : target(messageTarget), code(messageCode), body(rigidBody), watched(rigidBody ? rigidBody->GetBody() : nullptr) {
+    : target(messageTarget), code(messageCode), body(rigidBody),
+      watched(rigidBody ? rigidBody->GetBody() : nullptr) {
     if (watched) {
         watched->AddReference();
         watched->AddContactListener(this);

@@ -13,10 +13,10 @@ struct ContactAddedData {
     float projectedVelocity; // approach speed along the normal
     int code;
     float position[3];
-    float normal[3];         // from the other body towards the watched one
-    kit::phys::Body* other;  // null when neither body is the watched one
-    int shapeKey;            // of the other body's touched part (track: sub-part in the top 12 bits)
-    RigidBody* body;         // the watched body
+    float normal[3];        // from the other body towards the watched one
+    kit::phys::Body* other; // null when neither body is the watched one
+    int shapeKey;           // of the other body's touched part (track: sub-part in the top 12 bits)
+    RigidBody* body;        // the watched body
 };
 
 // Message 273.

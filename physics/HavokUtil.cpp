@@ -35,7 +35,8 @@ kit::phys::BodyInfo MakeInfo(kit::phys::Shape* shape, float mass, bool keyframed
 
 RigidBody* Wrap(kit::phys::Body* body) { return body ? new RigidBody(body) : nullptr; }
 
-RigidBody* PrimitiveBody(kit::phys::Shape* shape, const Vector3& position, float mass, kit::phys::MotionType dynamic) {
+RigidBody* PrimitiveBody(kit::phys::Shape* shape, const Vector3& position, float mass,
+                         kit::phys::MotionType dynamic) {
     if (!shape) {
         return nullptr;
     }
@@ -89,7 +90,8 @@ kit::phys::Shape* WriteObject(const char* path, bool xml) {
 }
 
 RigidBody* CreateSphereBody(const Vector3& position, float radius, float mass) {
-    return PrimitiveBody(kit::phys::CreateSphereShape(radius), position, mass, kit::phys::MotionType::SphereInertia);
+    return PrimitiveBody(kit::phys::CreateSphereShape(radius), position, mass,
+                         kit::phys::MotionType::SphereInertia);
 }
 
 RigidBody* CreateBoxBody(const Vector3& position, const Vector3& size, float mass) {
@@ -129,7 +131,8 @@ RigidBody* CreateConvexBody(const Vector3*, int) {
 }
 
 kit::phys::Shape* CreateMoppMeshShape(int vertexCount, const int* subPartCounts, int subPartCount,
-                                      const Vector3* vertices, const uint32_t* indices, const char* fileName) {
+                                      const Vector3* vertices, const uint32_t* indices,
+                                      const char* fileName) {
     if (vertexCount > kMaxMeshVertices) {
         // Indices are 32 bits wide, so such a mesh still collides correctly.
         DebugError("This collision geometry has %d vertices (Max allowed is 65536)\n.", vertexCount);

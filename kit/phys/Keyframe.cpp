@@ -66,8 +66,9 @@ void ApplySoftKeyframe(Body& body, const Pose& target, const SoftKeyframeParams&
     };
     btVector3 linear = steer(ToBt(hard.linear), ToBt(body.GetLinearVelocity()), params.linearPositionFactor,
                              params.linearVelocityFactor, params.maxLinearAcceleration);
-    btVector3 angular = steer(ToBt(hard.angular), ToBt(body.GetAngularVelocity()), params.angularPositionFactor,
-                              params.angularVelocityFactor, params.maxAngularAcceleration);
+    btVector3 angular =
+        steer(ToBt(hard.angular), ToBt(body.GetAngularVelocity()), params.angularPositionFactor,
+              params.angularVelocityFactor, params.maxAngularAcceleration);
     body.SetLinearVelocity(FromBt(linear));
     body.SetAngularVelocity(FromBt(angular));
 }

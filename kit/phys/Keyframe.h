@@ -11,7 +11,7 @@ namespace kit::phys {
 class Body;
 
 struct KeyframeVelocities {
-    Vec3 linear;  // of the centre of mass
+    Vec3 linear; // of the centre of mass
     Vec3 angular;
 };
 

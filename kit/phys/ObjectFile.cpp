@@ -122,7 +122,8 @@ Shape* ReadShape(const tinyxml2::XMLElement* e, int depth, std::string* error) {
         std::vector<ListChild> children;
         Shape* result = nullptr;
         bool ok = true;
-        for (const tinyxml2::XMLElement* c = e->FirstChildElement("child"); c && ok; c = c->NextSiblingElement("child")) {
+        for (const tinyxml2::XMLElement* c = e->FirstChildElement("child"); c && ok;
+             c = c->NextSiblingElement("child")) {
             ListChild child{nullptr, Pose{}};
             if (!ReadVector(c, "position", 3, &v, error, false)) {
                 ok = false;

@@ -1,10 +1,10 @@
+#include "physics/HavokEngine.h"
 #include "core/AsciiSerializer.h"
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
 #include "core/File.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
 #include "physics/HavokError.h"
 #include "physics/HavokParameters.h"
 #include "physics/HavokUtil.h"
@@ -51,18 +51,18 @@ TEST_F(Engine, UpdateStepsByTheFixedStepRule) {
     };
     // Rows run in order on one engine: the leftover of a row feeds the next.
     const Frame frames[] = {
-        {1, 0.0016f, {}, 0.0016f},               // below step / 8: carried whole
-        {1, 0.02f, {0.0216f}, 0},                // carried + frame in one step
-        {1, 0.03f, {0.015f, 0.015f}, 0},         // 1.5 + 0.5 -> 2 equal steps
-        {1, 0.029f, {0.029f}, 0},                // 1.45 + 0.5 -> 1 step
-        {1, 0.0025f, {0.0025f}, 0},              // exactly step / 8: 0 raised to 1
+        {1, 0.0016f, {}, 0.0016f},       // below step / 8: carried whole
+        {1, 0.02f, {0.0216f}, 0},        // carried + frame in one step
+        {1, 0.03f, {0.015f, 0.015f}, 0}, // 1.5 + 0.5 -> 2 equal steps
+        {1, 0.029f, {0.029f}, 0},        // 1.45 + 0.5 -> 1 step
+        {1, 0.0025f, {0.0025f}, 0},      // exactly step / 8: 0 raised to 1
         {1, 0.001f, {}, 0.001f},
-        {0, 0.02f, {}, 0.001f},                  // scale 0: nothing more is added
-        {2, 0.02f, {0.0205f, 0.0205f}, 0},       // scale 2 doubles the time
-        {-1, 0.02f, {}, 0},                      // a negative scale counts as 0
+        {0, 0.02f, {}, 0.001f},            // scale 0: nothing more is added
+        {2, 0.02f, {0.0205f, 0.0205f}, 0}, // scale 2 doubles the time
+        {-1, 0.02f, {}, 0},                // a negative scale counts as 0
         {NAN, 0.02f, {}, 0},
         {-1, 0.5f, {}, 0},
-        {1, 0.02f, {0.02f}, 0},                  // and leaves no debt behind
+        {1, 0.02f, {0.02f}, 0}, // and leaves no debt behind
     };
     for (const Frame& f : frames) {
         HavokParameters::Get()->timeScale = f.scale;

@@ -1,9 +1,9 @@
+#include "physics/HavokUtil.h"
 #include "core/FileSystem.h"
 #include "core/Matrix3.h"
 #include "core/Settings.h"
 #include "core/SettingsManager.h"
 #include "kit/phys/Shape.h"
-#include "physics/HavokUtil.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ struct LevelMesh {
         counts = {n * n, n * n};
     }
     kit::phys::Shape* Build() const {
-        return HavokUtil::CreateMoppMeshShape(int(vertices.size()), counts.data(), int(counts.size()), vertices.data(),
-                                              indices.data(), "level.mopp");
+        return HavokUtil::CreateMoppMeshShape(int(vertices.size()), counts.data(), int(counts.size()),
+                                              vertices.data(), indices.data(), "level.mopp");
     }
 };
 
@@ -142,8 +142,9 @@ TEST_F(Mopp, OverLargeMeshLogsItsLineAndStillCollides) {
     LevelMesh mesh(257); // 258 x 258 vertices
     kit::phys::Shape* shape = mesh.Build();
     ASSERT_NE(shape, nullptr);
-    EXPECT_NE(testsupport::ReadLog().find("This collision geometry has 66564 vertices (Max allowed is 65536)\n."),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadLog().find("This collision geometry has 66564 vertices (Max allowed is 65536)\n."),
+        std::string::npos);
     // The far corner, beyond any 16-bit index, is still there.
     std::vector<int> keys = kit::phys::QuerySphereOnMesh(shape, {256.7f, 0.2f, 256.7f}, 0.3f);
     EXPECT_FALSE(keys.empty());
@@ -155,11 +156,14 @@ TEST(ObjectFiles, EachShapeTypeLoads) {
         const char* text;
         kit::phys::ShapeType type;
     } cases[] = {
-        {"<physics version=\"1\"><shape type=\"sphere\" radius=\"0.4\"/></physics>", kit::phys::ShapeType::Sphere},
-        {"<physics version=\"1\"><shape type=\"box\" halfExtents=\"1 2 3\"/></physics>", kit::phys::ShapeType::Box},
+        {"<physics version=\"1\"><shape type=\"sphere\" radius=\"0.4\"/></physics>",
+         kit::phys::ShapeType::Sphere},
+        {"<physics version=\"1\"><shape type=\"box\" halfExtents=\"1 2 3\"/></physics>",
+         kit::phys::ShapeType::Box},
         {"<physics version=\"1\"><shape type=\"hull\" points=\"0 0 0 1 0 0 0 1 0 0 0 1 1 1 1\"/></physics>",
          kit::phys::ShapeType::Hull},
-        {"<physics version=\"1\"><shape type=\"list\"><child position=\"0 1 0\" rotation=\"0.7071 0 0.7071 0\">"
+        {"<physics version=\"1\"><shape type=\"list\"><child position=\"0 1 0\" rotation=\"0.7071 0 0.7071 "
+         "0\">"
          "<shape type=\"box\" halfExtents=\"1 1 1\"/></child></shape></physics>",
          kit::phys::ShapeType::List},
     };
@@ -180,10 +184,12 @@ TEST(ObjectFiles, BadFilesGiveOneErrorLineAndNoShape) {
         const char* line;
     } cases[] = {
         {"missing.xml", nullptr, "HavokUtil::WriteObject could not load <missing.xml>\n"},
-        {"broken.xml", "<physics version=\"1\"><shape", "HavokUtil::WriteObject could not load <broken.xml>: broken XML"},
+        {"broken.xml", "<physics version=\"1\"><shape",
+         "HavokUtil::WriteObject could not load <broken.xml>: broken XML"},
         {"nan.xml", "<physics version=\"1\"><shape type=\"box\" halfExtents=\"1 nan 1\"/></physics>",
          "HavokUtil::WriteObject could not load <nan.xml>: attribute halfExtents needs 3 finite numbers"},
-        {"flat.xml", "<physics version=\"1\"><shape type=\"hull\" points=\"0 0 0 1 0 0 0 0 1 1 0 1\"/></physics>",
+        {"flat.xml",
+         "<physics version=\"1\"><shape type=\"hull\" points=\"0 0 0 1 0 0 0 0 1 1 0 1\"/></physics>",
          "HavokUtil::WriteObject could not load <flat.xml>: hull points do not span a volume"},
     };
     for (const Case& c : cases) {
@@ -196,7 +202,8 @@ TEST(ObjectFiles, BadFilesGiveOneErrorLineAndNoShape) {
         EXPECT_EQ(CountOf(added, "\n"), 1) << added;
         EXPECT_NE(added.find(c.line), std::string::npos) << added;
     }
-    testsupport::WriteFile("good.xml", "<physics version=\"1\"><shape type=\"sphere\" radius=\"1\"/></physics>");
+    testsupport::WriteFile("good.xml",
+                           "<physics version=\"1\"><shape type=\"sphere\" radius=\"1\"/></physics>");
     EXPECT_EQ(HavokUtil::WriteObject("good.xml", false), nullptr); // XML is the only format
 }
 

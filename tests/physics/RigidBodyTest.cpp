@@ -1,10 +1,10 @@
+#include "physics/RigidBody.h"
 #include "core/MessageListener.h"
 #include "core/MessageServer.h"
 #include "kit/phys/World.h"
 #include "physics/CollisionListener.h"
 #include "physics/HavokEngine.h"
 #include "physics/HavokUtil.h"
-#include "physics/RigidBody.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,8 +65,8 @@ RigidBody* MakeTrack() {
         }
     }
     int counts[4] = {50, 50, 50, 50};
-    kit::phys::Shape* shape =
-        HavokUtil::CreateMoppMeshShape(int(vertices.size()), counts, 4, vertices.data(), indices.data(), "level.mopp");
+    kit::phys::Shape* shape = HavokUtil::CreateMoppMeshShape(int(vertices.size()), counts, 4, vertices.data(),
+                                                             indices.data(), "level.mopp");
     RigidBody* track = HavokUtil::CreateShapeBody(shape, 0, false);
     shape->RemoveReference();
     track->SetProperty(kPropertyTrack, 1);
@@ -112,7 +112,8 @@ TEST_F(Level, MissingShapeGivesNullWithOneErrorLine) {
     EXPECT_EQ(HavokUtil::CreateConvexBody(nullptr, 0), nullptr);
     std::string log = testsupport::ReadLog();
     EXPECT_NE(log.find("HavokUtil::CreateShapeBody no shape"), std::string::npos);
-    EXPECT_NE(log.find("HavokUtil::CreateConvexBody should never be used in master mode!\n"), std::string::npos);
+    EXPECT_NE(log.find("HavokUtil::CreateConvexBody should never be used in master mode!\n"),
+              std::string::npos);
 }
 
 TEST_F(Level, KeyframingRestoresTheFirstSavedTypeAndPropertiesLeadBack) {
