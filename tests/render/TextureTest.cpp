@@ -45,10 +45,12 @@ protected:
 };
 
 TEST_F(TextureManagerTest, NamesWithAndWithoutTgaGiveOneTexturePerFileAndMask) {
+    kit::gfx::SetLastError(kit::gfx::kErrorNone);
     Texture* sky = manager->GetTexture("<PP>\\textures\\Sky.TGA", nullptr, false);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(manager->GetTexture("<PP>\\textures\\Sky", nullptr, false), sky);
     EXPECT_EQ(sky->GetName(), "Sky");
+    EXPECT_EQ(kit::gfx::GetLastError(), kit::gfx::kErrorNone);  // the DDS probe before it records nothing
     ASSERT_NE(sky->GetRaster(), nullptr);
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(kit::gfx::RasterReadPixels(sky->GetRaster(), rgba));
