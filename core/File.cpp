@@ -91,6 +91,8 @@ bool StdFile::Open(const char* name, const char* mode) {
     }
     std::string disk = kit::os::DiskPath(name);
     writeFailed = false;
+    diskName = disk;
+    readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     bool safeSave = mode[0] == 'w' && std::strchr(mode, '+') == nullptr;
     if (safeSave) {
         stream = kit::os::CreateTemporaryBeside(disk, tempPath);
@@ -120,8 +122,12 @@ bool StdFile::Close() {
         targetPath.clear();
         tempPath.clear();
     } else {
+        bool writing = writeFailed || !readOnly;
         ok = (std::fclose(stream) == 0) && ok;
         stream = nullptr;
+        if (!ok && writing) {
+            DebugError("StdFile::Close: could not write %s\n", diskName.c_str());
+        }
     }
     writeFailed = false;
     return ok;

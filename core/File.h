@@ -74,6 +74,8 @@ protected:
 private:
     std::string targetPath; // disk path of a safe save's target, empty otherwise
     std::string tempPath;
+    std::string diskName;
+    bool readOnly = true;
     bool writeFailed = false;
 };
 

@@ -2,33 +2,15 @@
 
 #include "core/CryptedStdFile.h"
 #include "core/Debug.h"
+#include "core/StringUtil.h"
 #include "kit/os/disk.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <new>
 
 namespace {
-
-char LowerAscii(unsigned char c) { return static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = LowerAscii(static_cast<unsigned char>(c));
-    }
-    return text;
-}
-
-// Replaces the first occurrence of `pattern` (ASCII case ignored) by `replacement`.
-void ReplaceFirstNoCase(std::string& text, const std::string& pattern, const std::string& replacement) {
-    if (pattern.empty()) {
-        return;
-    }
-    size_t at = Lower(text).find(Lower(pattern));
-    if (at != std::string::npos) {
-        text.replace(at, pattern.size(), replacement);
-    }
-}
 
 void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {
     size_t at;
@@ -43,7 +25,10 @@ bool IsWriteMode(const char* mode) {
 
 } // namespace
 
-FileSystem::FileSystem() { aliases.reserve(10); }
+FileSystem::FileSystem() {
+    aliases.reserve(10);
+    SetWriteRoot(kit::os::CurrentDirectory());
+}
 
 FileSystem::~FileSystem() = default;
 
@@ -67,7 +52,7 @@ bool FileSystem::ClearPaths() {
 std::string FileSystem::ResolvePath(const std::string& name) const {
     std::string text = name;
     for (const auto& [alias, folder] : aliases) {
-        ReplaceFirstNoCase(text, alias, folder);
+        StringUtil::ReplaceNoCase(text, alias, folder);
     }
     ReplaceAll(text, "/", "\\");
     ReplaceAll(text, "\\\\", "\\");
@@ -77,7 +62,7 @@ std::string FileSystem::ResolvePath(const std::string& name) const {
 std::string FileSystem::MakeRelativePath(const std::string& path) const {
     std::string text = path;
     for (const auto& [alias, folder] : aliases) {
-        ReplaceFirstNoCase(text, folder, alias);
+        StringUtil::ReplaceNoCase(text, folder, alias);
     }
     ReplaceAll(text, "\\\\", "\\");
     return text;
@@ -91,7 +76,16 @@ std::string FileSystem::ResolveForOpen(const char* name) const {
     return resolved;
 }
 
-bool FileSystem::IsInsideGameFolder(const std::string& resolved) {
+void FileSystem::SetWriteRoot(const std::string& folder) {
+    std::error_code failure;
+    std::filesystem::path path = std::filesystem::weakly_canonical(folder, failure);
+    writeRoot = failure ? folder : path.string();
+    while (writeRoot.size() > 1 && writeRoot.back() == '/') {
+        writeRoot.pop_back();
+    }
+}
+
+bool FileSystem::IsInsideGameFolder(const std::string& resolved) const {
     if (resolved.empty() || resolved[0] == '\\' || resolved[0] == '/') {
         return false;
     }
@@ -99,24 +93,37 @@ bool FileSystem::IsInsideGameFolder(const std::string& resolved) {
         ((resolved[0] >= 'A' && resolved[0] <= 'Z') || (resolved[0] >= 'a' && resolved[0] <= 'z'))) {
         return false;
     }
-    int depth = 0;
-    size_t start = 0;
-    while (start <= resolved.size()) {
-        size_t end = resolved.find_first_of("\\/", start);
-        if (end == std::string::npos) {
-            end = resolved.size();
-        }
-        std::string component = resolved.substr(start, end - start);
-        start = end + 1;
-        if (component == "..") {
-            if (--depth < 0) {
-                return false;
+    // The folders from the disk's root to the named file, read without the disk (as
+    // Windows reads ".."), then compared with the root's.
+    auto split = [](const std::string& text, const char* separators, std::vector<std::string>& parts) {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find_first_of(separators, start);
+            if (end == std::string::npos) {
+                end = text.size();
             }
-        } else if (!component.empty() && component != ".") {
-            ++depth;
+            std::string component = text.substr(start, end - start);
+            start = end + 1;
+            if (component.empty() || component == ".") {
+                continue;
+            }
+            if (component == "..") {
+                if (parts.empty()) {
+                    return false;
+                }
+                parts.pop_back();
+            } else {
+                parts.push_back(component);
+            }
         }
+        return true;
+    };
+    std::vector<std::string> root, target;
+    if (!split(writeRoot, "/", root) || !split(kit::os::CurrentDirectory(), "/", target) ||
+        !split(resolved, "\\/", target)) {
+        return false;
     }
-    return true;
+    return target.size() > root.size() && std::equal(root.begin(), root.end(), target.begin());
 }
 
 // [SECTION] Opening and closing
