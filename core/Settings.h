@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class File;
+
 class Settings {
 public:
     // Reads every line (archives searched too); false with a log line when the file
@@ -32,8 +34,8 @@ public:
 
     void Clear() { lines.clear(); }
 
-    // Reads lines from any text (tests, fuzzing); the name only goes into log lines.
-    void SetLines(const char* name, std::vector<std::string> newLines);
+    // Reads every line of an open file; the name only goes into log lines.
+    void Read(const char* name, File& file);
     const std::string& GetFileName() const { return fileName; }
     const std::vector<std::string>& GetLines() const { return lines; }
 
