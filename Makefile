@@ -7,7 +7,7 @@ TEST    := build/test
 SUPP    := $(CURDIR)/tests/support
 
 # Sanitizer settings under which any report fails the test that caused it.
-TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
+TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(SUPP)/lsan.supp:print_suppressions=0

@@ -51,3 +51,22 @@ function(vostek_test)
         PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR}"
                    ENVIRONMENT_MODIFICATION "VOSTEK_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
+
+# vostek_archive(TARGET name FOLDER dir PREFIX in-game-prefix OUTPUT archive [STORE])
+# Packs every file under FOLDER into OUTPUT at build time with the archive packer
+# (tools/packer); the archive is rebuilt when a file of the folder changes.
+function(vostek_archive)
+    cmake_parse_arguments(A "STORE" "TARGET;FOLDER;PREFIX;OUTPUT" "" ${ARGN})
+    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${A_FOLDER}/*)
+    set(store)
+    if(A_STORE)
+        set(store --store)
+    endif()
+    get_filename_component(out_dir ${A_OUTPUT} DIRECTORY)
+    add_custom_command(OUTPUT ${A_OUTPUT}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+        COMMAND vostek-pack ${store} ${A_FOLDER} ${A_PREFIX} ${A_OUTPUT}
+        DEPENDS vostek-pack ${inputs}
+        COMMENT "Packing ${A_OUTPUT}" VERBATIM)
+    add_custom_target(${A_TARGET} ALL DEPENDS ${A_OUTPUT})
+endfunction()

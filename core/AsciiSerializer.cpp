@@ -90,7 +90,8 @@ void AsciiSerializer::Parse() {
         if (text[0] == '[') {
             entry.kind = SerializerEntry::kSectionHeader;
             size_t close = text.find(']');
-            entry.value.assign(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+            entry.value.assign(
+                text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
             if (!QuotedText(text, entry.key)) {
                 DebugWarning("AsciiSerializer: section [%s] has no object name%s%s\n", entry.value.c_str(),
                              fileName.empty() ? "" : " in ", fileName.c_str());
@@ -211,8 +212,8 @@ std::string AsciiSerializer::Storable(const char* text, const char* what) {
 }
 
 void AsciiSerializer::WarnMalformed(const char* key, const char* expected) {
-    DebugWarning("AsciiSerializer: value of <%s> is not %s%s%s\n", key, expected, fileName.empty() ? "" : " in ",
-                 fileName.c_str());
+    DebugWarning("AsciiSerializer: value of <%s> is not %s%s%s\n", key, expected,
+                 fileName.empty() ? "" : " in ", fileName.c_str());
 }
 
 const std::string* AsciiSerializer::TakeValue(const char* key) {

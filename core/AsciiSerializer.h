@@ -71,6 +71,8 @@ public:
     bool FindSection(const char* title, const char* name);
     // Whether any BeginSection of this serializer failed to find its section.
     bool IsSectionMissing() const { return sectionMissing; }
+    // Forgets a missing section, so that the next lookups can be told apart.
+    void ClearSectionMissing() { sectionMissing = false; }
 
     const std::vector<SerializerEntry>& GetEntries() const { return entries; }
     int GetCursor() const { return cursor; }

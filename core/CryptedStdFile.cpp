@@ -94,7 +94,8 @@ void CryptedStdFile::WriteText(const char* text, size_t length) {
     std::string stored;
     stored.reserve(length * 2 + 1);
     for (size_t i = 0; i < length; ++i) {
-        unsigned char out = static_cast<unsigned char>(Mix(static_cast<unsigned char>(text[i])) ^ (state & 0xffu));
+        unsigned char out =
+            static_cast<unsigned char>(Mix(static_cast<unsigned char>(text[i])) ^ (state & 0xffu));
         state = Step(state);
         stored += digits[out >> 4];
         stored += digits[out & 15];
@@ -114,8 +115,8 @@ bool CryptedStdFile::ReadStoredLine(std::string& text) {
     }
     ++lineNumber;
     if (!Unscramble(stored, text)) {
-        DebugWarning("CryptedStdFile::ReadLine: %s line %d is not a stored line, read as empty\n", fileName.c_str(),
-                     lineNumber);
+        DebugWarning("CryptedStdFile::ReadLine: %s line %d is not a stored line, read as empty\n",
+                     fileName.c_str(), lineNumber);
     }
     return true;
 }

@@ -91,6 +91,8 @@ bool StdFile::Open(const char* name, const char* mode) {
     }
     std::string disk = kit::os::DiskPath(name);
     writeFailed = false;
+    diskName = disk;
+    readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     bool safeSave = mode[0] == 'w' && std::strchr(mode, '+') == nullptr;
     if (safeSave) {
         stream = kit::os::CreateTemporaryBeside(disk, tempPath);
@@ -120,8 +122,12 @@ bool StdFile::Close() {
         targetPath.clear();
         tempPath.clear();
     } else {
+        bool writing = writeFailed || !readOnly;
         ok = (std::fclose(stream) == 0) && ok;
         stream = nullptr;
+        if (!ok && writing) {
+            DebugError("StdFile::Close: could not write %s\n", diskName.c_str());
+        }
     }
     writeFailed = false;
     return ok;
@@ -238,6 +244,10 @@ int MemFile::Read(void* buffer, int count) {
 }
 
 int MemFile::Write(const void* buffer, int count) {
+    if (shared) {
+        overrun = true; // an archive's block is read-only
+        return 0;
+    }
     int moved = std::clamp(std::min(count, size - position), 0, size);
     if (moved > 0) {
         std::memcpy(data + position, buffer, static_cast<size_t>(moved));
@@ -252,10 +262,17 @@ int MemFile::Write(const void* buffer, int count) {
 int MemFile::seek(int offset, int origin) {
     long long target;
     switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<long long>(position) + offset; break;
-    case 2: target = static_cast<long long>(size) - offset; break;
-    default: return -1;
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = static_cast<long long>(position) + offset;
+        break;
+    case 2:
+        target = static_cast<long long>(size) - offset;
+        break;
+    default:
+        return -1;
     }
     if (target < 0 || target > size) {
         return -1;
@@ -307,10 +324,18 @@ int DataFile::Read(void* buffer, int count) {
 int DataFile::seek(int offset, int origin) {
     long long target;
     switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<long long>(position) + offset; break;
-    case 2: target = static_cast<long long>(entrySize) + offset; break;
-    default: DebugMessageBox("DataFile::seek unknown mode(%d)\n", origin); return -1;
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = static_cast<long long>(position) + offset;
+        break;
+    case 2:
+        target = static_cast<long long>(entrySize) + offset;
+        break;
+    default:
+        DebugMessageBox("DataFile::seek unknown mode(%d)\n", origin);
+        return -1;
     }
     if (target < 0 || target > entrySize) {
         return -1;

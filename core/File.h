@@ -74,6 +74,8 @@ protected:
 private:
     std::string targetPath; // disk path of a safe save's target, empty otherwise
     std::string tempPath;
+    std::string diskName;
+    bool readOnly = true;
     bool writeFailed = false;
 };
 
@@ -89,7 +91,7 @@ public:
 
     // For fresh MemFile objects: owns = true hands over a block made with new[].
     bool SetBuffer(void* data, int size, bool owns);
-    // Reads `size` bytes at `data` inside a block that others share.
+    // Reads `size` bytes at `data` inside a block that others share (read-only).
     bool SetSharedBuffer(std::shared_ptr<unsigned char[]> block, unsigned char* data, int size);
     const std::shared_ptr<unsigned char[]>& GetSharedBlock() const { return shared; }
     unsigned char* GetData() const { return data; }

@@ -2,6 +2,7 @@
 
 #include "core/CryptedStdFile.h"
 #include "core/Debug.h"
+#include "core/StringUtil.h"
 #include "kit/os/disk.h"
 
 #include <algorithm>
@@ -9,26 +10,6 @@
 #include <new>
 
 namespace {
-
-char LowerAscii(unsigned char c) { return static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = LowerAscii(static_cast<unsigned char>(c));
-    }
-    return text;
-}
-
-// Replaces the first occurrence of `pattern` (ASCII case ignored) by `replacement`.
-void ReplaceFirstNoCase(std::string& text, const std::string& pattern, const std::string& replacement) {
-    if (pattern.empty()) {
-        return;
-    }
-    size_t at = Lower(text).find(Lower(pattern));
-    if (at != std::string::npos) {
-        text.replace(at, pattern.size(), replacement);
-    }
-}
 
 void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {
     size_t at;
@@ -67,7 +48,7 @@ bool FileSystem::ClearPaths() {
 std::string FileSystem::ResolvePath(const std::string& name) const {
     std::string text = name;
     for (const auto& [alias, folder] : aliases) {
-        ReplaceFirstNoCase(text, alias, folder);
+        StringUtil::ReplaceNoCase(text, alias, folder);
     }
     ReplaceAll(text, "/", "\\");
     ReplaceAll(text, "\\\\", "\\");
@@ -77,7 +58,7 @@ std::string FileSystem::ResolvePath(const std::string& name) const {
 std::string FileSystem::MakeRelativePath(const std::string& path) const {
     std::string text = path;
     for (const auto& [alias, folder] : aliases) {
-        ReplaceFirstNoCase(text, folder, alias);
+        StringUtil::ReplaceNoCase(text, folder, alias);
     }
     ReplaceAll(text, "\\\\", "\\");
     return text;

@@ -38,8 +38,8 @@ public:
     static constexpr int kHeaderSize = 64;
     static constexpr int kCountOffset = 32;
 
-    std::string name;                    // resolved path
-    std::shared_ptr<File> file;          // the whole archive; shared with the DataFiles opened from it
+    std::string name;                       // resolved path
+    std::shared_ptr<File> file;             // the whole archive; shared with the DataFiles opened from it
     std::shared_ptr<unsigned char[]> block; // the archive's bytes when memory cached
     unsigned char header[kHeaderSize] = {};
     std::vector<DataFileEntry> entries;

@@ -127,15 +127,17 @@ bool FileSystem::ReadEntryTable(DataFileInfo& info) {
                    archive, static_cast<long long>(info.length), DataFileInfo::kHeaderSize);
         return false;
     }
-    if (file.seek(0, 0) != 0 || file.Read(info.header, DataFileInfo::kHeaderSize) != DataFileInfo::kHeaderSize) {
+    if (file.seek(0, 0) != 0 ||
+        file.Read(info.header, DataFileInfo::kHeaderSize) != DataFileInfo::kHeaderSize) {
         DebugError("FileSystem::AddDataFile: archive %s refused: the header cannot be read\n", archive);
         return false;
     }
     int32_t count = ReadInt32(info.header + DataFileInfo::kCountOffset);
     int64_t tableEnd = DataFileInfo::kHeaderSize + static_cast<int64_t>(count) * sizeof(DataFileEntry);
     if (count < 0 || tableEnd > info.length) {
-        DebugError("FileSystem::AddDataFile: archive %s refused: entry count %d does not fit its %lld bytes\n",
-                   archive, count, static_cast<long long>(info.length));
+        DebugError(
+            "FileSystem::AddDataFile: archive %s refused: entry count %d does not fit its %lld bytes\n",
+            archive, count, static_cast<long long>(info.length));
         return false;
     }
     info.entries.resize(static_cast<size_t>(count));
@@ -168,8 +170,8 @@ bool FileSystem::ReadEntryTable(DataFileInfo& info) {
             check = "unpacked size over 256 MiB";
         }
         if (check) {
-            DebugError("FileSystem::AddDataFile: archive %s refused: entry %d (%s): %s\n", archive, i, entry.name,
-                       check);
+            DebugError("FileSystem::AddDataFile: archive %s refused: entry %d (%s): %s\n", archive, i,
+                       entry.name, check);
             return false;
         }
         entry.hash = HashName(entry.name);

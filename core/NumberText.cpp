@@ -44,7 +44,8 @@ size_t ParseFloat(std::string_view text, float& value) {
         } else {
             std::string_view number(first, static_cast<size_t>(ptr - first));
             size_t exponent = number.find_first_of("eE");
-            huge = exponent == std::string_view::npos || exponent + 1 >= number.size() || number[exponent + 1] != '-';
+            huge = exponent == std::string_view::npos || exponent + 1 >= number.size() ||
+                   number[exponent + 1] != '-';
         }
         parsed = huge ? std::numeric_limits<float>::infinity() : 0.0f;
     }

@@ -17,7 +17,9 @@ bool SettingsManager::LoadSettings(const char* fileName) {
     return true;
 }
 
-void SettingsManager::AddSettings(std::unique_ptr<Settings> settings) { files.push_back(std::move(settings)); }
+void SettingsManager::AddSettings(std::unique_ptr<Settings> settings) {
+    files.push_back(std::move(settings));
+}
 
 bool SettingsManager::Exists(const char* key, const char* section) const {
     std::string line;
@@ -35,7 +37,8 @@ bool SettingsManager::FindLine(const char* key, const char* section, std::string
             return true;
         }
     }
-    DebugWarning("SettingsManager: Could not find setting <%s> in section <%s>\n", key, section ? section : "(null)");
+    DebugWarning("SettingsManager: Could not find setting <%s> in section <%s>\n", key,
+                 section ? section : "(null)");
     line.clear();
     return false;
 }
@@ -67,6 +70,8 @@ int SettingsManager::GetInt(const char* key, const char* section) const {
     return value;
 }
 
-bool SettingsManager::GetBool(const char* key, const char* section) const { return GetInt(key, section) != 0; }
+bool SettingsManager::GetBool(const char* key, const char* section) const {
+    return GetInt(key, section) != 0;
+}
 
 void SettingsManager::Clear() { files.clear(); }

@@ -14,12 +14,14 @@ namespace {
 bool ValueToken(const StartupKey& key, std::string& value) {
     std::string line;
     if (!SettingsManager::Instance()->FindLine(key.name, nullptr, line)) {
-        DebugWarning("SettingsManager: setting <%s> missing, default <%s> used\n", key.name, key.defaultValue);
+        DebugWarning("SettingsManager: setting <%s> missing, default <%s> used\n", key.name,
+                     key.defaultValue);
         return false;
     }
     std::vector<std::string> tokens = Settings::Tokens(line);
     if (tokens.size() < 2) {
-        DebugWarning("SettingsManager: setting <%s> has no value, default <%s> used\n", key.name, key.defaultValue);
+        DebugWarning("SettingsManager: setting <%s> has no value, default <%s> used\n", key.name,
+                     key.defaultValue);
         return false;
     }
     value = tokens[1];
@@ -44,13 +46,13 @@ int GetStartupInt(const StartupKey& key) {
     int value = 0;
     bool clamped = false;
     if (!ReadLeadingInt(text, value, &clamped)) {
-        DebugWarning("SettingsManager: setting <%s> value <%s> is not a number, default <%s> used\n", key.name,
-                     text.c_str(), key.defaultValue);
+        DebugWarning("SettingsManager: setting <%s> value <%s> is not a number, default <%s> used\n",
+                     key.name, text.c_str(), key.defaultValue);
         return DefaultInt(key);
     }
     if (clamped) {
-        DebugWarning("SettingsManager: setting <%s> value <%s> is out of range, %d used\n", key.name, text.c_str(),
-                     value);
+        DebugWarning("SettingsManager: setting <%s> value <%s> is out of range, %d used\n", key.name,
+                     text.c_str(), value);
     }
     return value;
 }

@@ -34,9 +34,11 @@ inline constexpr StartupKey kPlayerCharacter{"playerCharacter", StartupKey::kInt
 inline constexpr StartupKey kPlayerBike{"playerBike", StartupKey::kInt, false, "0"};
 // Volumes in percent; when missing, the game parameters keep their own defaults
 // (the same values).
-inline constexpr StartupKey kMasterMusicVolumeDefault{"masterMusicVolumeDefault", StartupKey::kInt, false, "100"};
+inline constexpr StartupKey kMasterMusicVolumeDefault{"masterMusicVolumeDefault", StartupKey::kInt, false,
+                                                      "100"};
 inline constexpr StartupKey kMasterSfxVolumeDefault{"masterSfxVolumeDefault", StartupKey::kInt, false, "100"};
-inline constexpr StartupKey kMasterBikesVolumeDefault{"masterBikesVolumeDefault", StartupKey::kInt, false, "100"};
+inline constexpr StartupKey kMasterBikesVolumeDefault{"masterBikesVolumeDefault", StartupKey::kInt, false,
+                                                      "100"};
 inline constexpr StartupKey kMusicVolumeDefault{"musicVolumeDefault", StartupKey::kInt, false, "100"};
 inline constexpr StartupKey kSfxVolumeDefault{"sfxVolumeDefault", StartupKey::kInt, false, "80"};
 inline constexpr StartupKey kVoiceVolumeDefault{"voiceVolumeDefault", StartupKey::kInt, false, "80"};
@@ -45,12 +47,29 @@ inline constexpr StartupKey kAiBikesVolumeDefault{"aiBikesVolumeDefault", Startu
 inline constexpr StartupKey kLevelSfxVolumeDefault{"levelSfxVolumeDefault", StartupKey::kInt, false, "80"};
 inline constexpr StartupKey kSynthSfxVolumeDefault{"synthSfxVolumeDefault", StartupKey::kInt, false, "80"};
 
-inline constexpr const StartupKey* kAll[] = {
-    &kScreenWidth, &kScreenHeight, &kFullscreen, &kProject, &kProjectPath, &kTextureSet, &kFastLoading,
-    &kOnScreenMessages, &kLocale, &kLevel, &kPlayerCount, &kPlayerCharacter, &kPlayerBike,
-    &kMasterMusicVolumeDefault, &kMasterSfxVolumeDefault, &kMasterBikesVolumeDefault, &kMusicVolumeDefault,
-    &kSfxVolumeDefault, &kVoiceVolumeDefault, &kBikesVolumeDefault, &kAiBikesVolumeDefault,
-    &kLevelSfxVolumeDefault, &kSynthSfxVolumeDefault};
+inline constexpr const StartupKey* kAll[] = {&kScreenWidth,
+                                             &kScreenHeight,
+                                             &kFullscreen,
+                                             &kProject,
+                                             &kProjectPath,
+                                             &kTextureSet,
+                                             &kFastLoading,
+                                             &kOnScreenMessages,
+                                             &kLocale,
+                                             &kLevel,
+                                             &kPlayerCount,
+                                             &kPlayerCharacter,
+                                             &kPlayerBike,
+                                             &kMasterMusicVolumeDefault,
+                                             &kMasterSfxVolumeDefault,
+                                             &kMasterBikesVolumeDefault,
+                                             &kMusicVolumeDefault,
+                                             &kSfxVolumeDefault,
+                                             &kVoiceVolumeDefault,
+                                             &kBikesVolumeDefault,
+                                             &kAiBikesVolumeDefault,
+                                             &kLevelSfxVolumeDefault,
+                                             &kSynthSfxVolumeDefault};
 } // namespace StartupKeys
 
 bool HasStartupKey(const StartupKey& key);

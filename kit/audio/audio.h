@@ -39,10 +39,10 @@ struct Vec3 {
 using Clock = std::function<double()>; // seconds
 
 struct RecordedCall {
-    int voice = 0;       // the voice's id
-    std::string op;      // "create", "wave", "loop", "gain", "frequency", "distance",
-                         // "priority", "position", "velocity", "play", "stop",
-                         // "destroy", "real", "virtual"
+    int voice = 0;  // the voice's id
+    std::string op; // "create", "wave", "loop", "gain", "frequency", "distance",
+                    // "priority", "position", "velocity", "play", "stop",
+                    // "destroy", "real", "virtual"
     float values[3] = {0, 0, 0};
     double time = 0;
 };
@@ -59,16 +59,16 @@ enum class DeviceKind { kDefault, kSilent, kLoopback, kRecording };
 
 struct DeviceConfig {
     DeviceKind kind = DeviceKind::kDefault;
-    std::string name;                      // kDefault: the device to open, empty = default
-    Clock clock;                           // kSilent, kRecording: empty = the steady clock
-    std::shared_ptr<Recording> recording;  // kRecording
+    std::string name;                     // kDefault: the device to open, empty = default
+    Clock clock;                          // kSilent, kRecording: empty = the steady clock
+    std::shared_ptr<Recording> recording; // kRecording
 };
 
 class Device;
 namespace detail {
 class Backend;
 struct StreamImpl;
-}
+} // namespace detail
 
 class Voice {
 public:
@@ -76,17 +76,17 @@ public:
     void SetWave(std::shared_ptr<const Wave> wave);
     const Wave* GetWave() const { return wave.get(); }
     void SetLooping(bool looping);
-    void SetGain(float gain);                // clamped to 0..1
-    void SetFrequency(float hz);             // playback rate; pitch = hz / sample rate
+    void SetGain(float gain);                                // clamped to 0..1
+    void SetFrequency(float hz);                             // playback rate; pitch = hz / sample rate
     void SetDistances(float minDistance, float maxDistance); // max below min is raised to min
     void SetPriority(float priority);
     void SetPosition(Vec3 position);
     void SetVelocity(Vec3 velocity);
-    void Play();                             // from the start
+    void Play(); // from the start
     void Stop();
     bool IsPlaying() const;
     bool IsReal() const { return source >= 0; }
-    double PlayPosition() const;             // seconds into the wave
+    double PlayPosition() const; // seconds into the wave
 
     float GetGain() const { return gain; }
     float GetFrequency() const { return frequency; }

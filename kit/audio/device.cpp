@@ -255,7 +255,9 @@ std::unique_ptr<Device> Device::Open(const DeviceConfig& config, std::string* fa
     Clock clock = config.clock;
     if (!clock) {
         auto start = std::chrono::steady_clock::now();
-        clock = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        clock = [start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
     }
     std::shared_ptr<Recording> record;
     if (config.kind == DeviceKind::kRecording) {
@@ -386,7 +388,8 @@ void Device::AssignSources() {
         }
         detail::SourceSettings settings;
         settings.gain = voice->gain;
-        settings.pitch = voice->wave->sampleRate > 0 ? voice->frequency / float(voice->wave->sampleRate) : 1.0f;
+        settings.pitch =
+            voice->wave->sampleRate > 0 ? voice->frequency / float(voice->wave->sampleRate) : 1.0f;
         settings.minDistance = voice->minDistance;
         settings.maxDistance = voice->maxDistance;
         settings.position = voice->position;

@@ -123,7 +123,8 @@ bool WriteOggVorbis(const std::string& path, const std::vector<float>& samples, 
         e.frame->nb_samples = count;
         for (int i = 0; i < count; ++i) {
             for (int c = 0; c < channels; ++c) {
-                float value = std::clamp(samples[(at + size_t(i)) * size_t(channels) + size_t(c)], -1.0f, 1.0f);
+                float value =
+                    std::clamp(samples[(at + size_t(i)) * size_t(channels) + size_t(c)], -1.0f, 1.0f);
                 if (planar) {
                     reinterpret_cast<float*>(e.frame->data[c])[i] = value;
                 } else {

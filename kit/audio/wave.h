@@ -6,12 +6,16 @@
 //   rate (u32, 8000..96000), channels (u32, 1 or 2), frame count (u32), and
 //   frames x channels 16-bit little-endian samples.
 // The reader checks every count and size against the bytes present and keeps nothing
-// of a dictionary it refuses; the writer is used by the content builder and the tests.
+// of a dictionary it refuses (the chunk headers are kit::io's); the writer is used by the content builder and the tests.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace kit::io {
+class Stream;
+}
 
 namespace kit::audio {
 
@@ -38,6 +42,8 @@ struct WaveDictionary {
 // Reads the first wave dictionary chunk of a chunked file, skipping chunks of other
 // types. On any fault: false, `error` says what is wrong, `out` is left empty.
 bool ReadWaveDictionary(std::span<const uint8_t> bytes, WaveDictionary& out, std::string* error);
+// The same over what is left of a stream (a game file, through the kits' streams).
+bool ReadWaveDictionary(kit::io::Stream& stream, WaveDictionary& out, std::string* error);
 
 // The whole chunk (header and body) of a dictionary. Names longer than 255 bytes are
 // cut to 255.

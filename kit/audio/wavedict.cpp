@@ -1,6 +1,8 @@
 // Wave dictionary reading and writing (the chunk layout is in wave.h).
 #include "kit/audio/wave.h"
 
+#include "kit/io/stream.h"
+
 #include <cstring>
 
 namespace kit::audio {
@@ -101,29 +103,33 @@ bool ReadBody(std::span<const uint8_t> body, WaveDictionary& out, std::string* e
 
 bool ReadWaveDictionary(std::span<const uint8_t> bytes, WaveDictionary& out, std::string* error) {
     out.waves.clear();
-    Reader in(bytes);
     for (;;) {
-        uint32_t type = 0, size = 0, version = 0;
-        if (!in.U32(type) || !in.U32(size) || !in.U32(version)) {
-            return Fail(error, in.Left() == 0 ? "no wave dictionary chunk" : "chunk header cut short");
+        kit::io::ChunkHeader header;
+        if (!kit::io::ReadChunkHeader(bytes, header)) {
+            return Fail(error, bytes.empty() ? "no wave dictionary chunk" : "chunk header cut short");
         }
-        if (size > in.Left()) {
-            return Fail(error, "chunk " + std::to_string(type) + " of " + std::to_string(size) +
+        if (header.size > bytes.size() - kit::io::kChunkHeaderSize) {
+            return Fail(error, "chunk " + std::to_string(header.type) + " of " + std::to_string(header.size) +
                                    " bytes runs past the end of the file");
         }
-        auto body = in.Take(size);
-        if (type != kWaveDictionaryChunk) {
+        if (header.type != kWaveDictionaryChunk) {
+            kit::io::SkipChunk(bytes);
             continue;
         }
-        if (version != kWaveDictionaryVersion) {
-            return Fail(error, "wave dictionary version " + std::to_string(version) + " is not 1");
+        if (header.version != kWaveDictionaryVersion) {
+            return Fail(error, "wave dictionary version " + std::to_string(header.version) + " is not 1");
         }
-        if (!ReadBody(body, out, error)) {
+        if (!ReadBody(bytes.subspan(kit::io::kChunkHeaderSize, header.size), out, error)) {
             out.waves.clear();
             return false;
         }
         return true;
     }
+}
+
+bool ReadWaveDictionary(kit::io::Stream& stream, WaveDictionary& out, std::string* error) {
+    std::vector<uint8_t> bytes = kit::io::ReadRest(stream);
+    return ReadWaveDictionary(std::span<const uint8_t>(bytes), out, error);
 }
 
 std::vector<uint8_t> WriteWaveDictionary(const WaveDictionary& dictionary) {
@@ -143,9 +149,7 @@ std::vector<uint8_t> WriteWaveDictionary(const WaveDictionary& dictionary) {
         }
     }
     std::vector<uint8_t> chunk;
-    PutU32(chunk, kWaveDictionaryChunk);
-    PutU32(chunk, uint32_t(body.size()));
-    PutU32(chunk, kWaveDictionaryVersion);
+    kit::io::AppendChunkHeader(chunk, {kWaveDictionaryChunk, uint32_t(body.size()), kWaveDictionaryVersion});
     chunk.insert(chunk.end(), body.begin(), body.end());
     return chunk;
 }

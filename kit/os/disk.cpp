@@ -117,9 +117,11 @@ std::string DiskPath(const std::string& name) {
     std::replace(path.begin(), path.end(), '\\', '/');
     bool absolute = !path.empty() && path[0] == '/';
     bool folderAtEnd = !path.empty() && path.back() == '/';
-    std::string folder = absolute ? "" : CurrentDirectory();
-    std::string out = absolute ? "/" : "";
-    bool lookUp = true;
+    std::string base = absolute ? "" : CurrentDirectory();
+    // The components so far, and whether each was found on disk. ".." takes back the
+    // component before it, as Windows reads names, whether that one exists or not.
+    std::vector<std::string> parts;
+    std::vector<bool> found;
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
@@ -128,24 +130,39 @@ std::string DiskPath(const std::string& name) {
         }
         std::string component = path.substr(start, end - start);
         start = end + 1;
-        if (component.empty()) {
+        if (component.empty() || component == ".") {
             continue;
         }
-        if (lookUp && component != "." && component != "..") {
-            std::string found = FindComponent(folder.empty() ? "/" : folder, component);
-            if (found.empty()) {
-                lookUp = false; // nothing below a missing component exists either
-            } else {
-                component = found;
+        if (component == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+                found.pop_back();
+            } else if (!absolute) {
+                parts.push_back(component);
+                found.push_back(true);
             }
+            continue;
         }
-        folder += "/" + component;
-        if (!out.empty() && out.back() != '/') {
-            out += '/';
+        bool lookUp = found.empty() || found.back();
+        std::string match;
+        if (lookUp) {
+            std::string folder = base;
+            for (const std::string& part : parts) {
+                folder += "/" + part;
+            }
+            match = FindComponent(folder.empty() ? "/" : folder, component);
         }
-        out += component;
+        parts.push_back(match.empty() ? component : match);
+        found.push_back(!match.empty()); // nothing below a missing component exists either
     }
-    if (folderAtEnd && !out.empty() && out.back() != '/') {
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        out += (i == 0 ? "" : "/") + parts[i];
+    }
+    if (out.empty() && !path.empty()) {
+        out = ".";
+    }
+    if (folderAtEnd && out.back() != '/') {
         out += '/';
     }
     return out;

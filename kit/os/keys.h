@@ -38,6 +38,8 @@ void ResetKeyStates();
 // The Windows-1252 character the key types with no modifier under the current layout,
 // 0 when it types none.
 int KeyCharacter(int virtualKey);
+// KeyCharacter of every virtual key at once (index = virtual-key code).
+void KeyCharacters(int (&characters)[256]);
 
 // Windows-1252 code of a Unicode code point (the 0x80-0x9F block included), 0 when the
 // code page has no such character.

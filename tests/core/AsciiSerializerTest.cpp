@@ -27,8 +27,7 @@ std::unique_ptr<MemFile> TextFile(const std::string& text) {
 }
 
 // Writes through a writing serializer into memory and gives the text.
-template <class Body>
-std::string Written(Body body) {
+template <class Body> std::string Written(Body body) {
     constexpr int kRoom = 1 << 20;
     MemFile file;
     file.SetBuffer(new char[kRoom], kRoom, true);
@@ -129,8 +128,8 @@ void ExpectSameBits(const EveryKind& a, const EveryKind& b) {
                 SameBits(a.position.z, b.position.z));
     EXPECT_TRUE(SameBits(a.rotation.w, b.rotation.w) && SameBits(a.rotation.x, b.rotation.x) &&
                 SameBits(a.rotation.y, b.rotation.y) && SameBits(a.rotation.z, b.rotation.z));
-    EXPECT_TRUE(SameBits(a.tint.r, b.tint.r) && SameBits(a.tint.g, b.tint.g) && SameBits(a.tint.b, b.tint.b) &&
-                SameBits(a.tint.a, b.tint.a));
+    EXPECT_TRUE(SameBits(a.tint.r, b.tint.r) && SameBits(a.tint.g, b.tint.g) &&
+                SameBits(a.tint.b, b.tint.b) && SameBits(a.tint.a, b.tint.a));
 }
 
 // Reads the text into the object under the name; gives the serializer's missing flag.
@@ -144,7 +143,8 @@ bool ReadInto(const std::string& text, Object& object, const char* name) {
 } // namespace
 
 TEST(NumberText, FloatsReadBackToTheSameBits) {
-    const float values[] = {0.5f,  1.0f / 3.0f, 1e-7f, -0.0f, 3.4e38f, std::numeric_limits<float>::denorm_min(),
+    const float values[] = {0.5f,  1.0f / 3.0f, 1e-7f,
+                            -0.0f, 3.4e38f,     std::numeric_limits<float>::denorm_min(),
                             -1.5f, 123456789.0f};
     for (float value : values) {
         float back = 1.0f;
@@ -162,10 +162,15 @@ TEST(NumberText, LeadingNumbers) {
         bool ok;
         int value;
         bool clamped;
-    } ints[] = {{" 12 remark", true, 12, false}, {"\t-7", true, -7, false},       {"+3", true, 3, false},
-                {"-2147483648", true, INT_MIN, false}, {"99999999999", true, INT_MAX, true},
-                {"-99999999999999999999999", true, INT_MIN, true}, {"abc", false, 0, false},
-                {"", false, 0, false},                 {"- 5", false, 0, false}};
+    } ints[] = {{" 12 remark", true, 12, false},
+                {"\t-7", true, -7, false},
+                {"+3", true, 3, false},
+                {"-2147483648", true, INT_MIN, false},
+                {"99999999999", true, INT_MAX, true},
+                {"-99999999999999999999999", true, INT_MIN, true},
+                {"abc", false, 0, false},
+                {"", false, 0, false},
+                {"- 5", false, 0, false}};
     for (const Case& c : ints) {
         int value = 1;
         bool clamped = false;
@@ -177,8 +182,9 @@ TEST(NumberText, LeadingNumbers) {
         const char* text;
         bool ok;
         float value;
-    } floats[] = {{"0.500000", true, 0.5f},  {"  -1.5e3x", true, -1500.0f}, {".5", true, 0.5f},
-                  {"abc", false, 0.0f},      {"", false, 0.0f},             {"1e39", true, INFINITY},
+    } floats[] = {{"0.500000", true, 0.5f},    {"  -1.5e3x", true, -1500.0f},
+                  {".5", true, 0.5f},          {"abc", false, 0.0f},
+                  {"", false, 0.0f},           {"1e39", true, INFINITY},
                   {"-1e400", true, -INFINITY}, {"1e-50", true, 0.0f}};
     for (const FloatCase& c : floats) {
         float value = 1.0f;
@@ -318,7 +324,9 @@ public:
     }
 };
 
-std::string Fixture(const char* name) { return testsupport::ReadFile(testsupport::FixturesFolder() + "/settings/" + name); }
+std::string Fixture(const char* name) {
+    return testsupport::ReadFile(testsupport::FixturesFolder() + "/settings/" + name);
+}
 
 } // namespace
 
@@ -439,7 +447,8 @@ TEST(AsciiSerializer, ReaderCases) {
 
     // Short vectors, colours and quaternions keep their values; a string without
     // quotes keeps its value; numbers without digits give 0.
-    r = read("[T] \"n\"\n{\n \"v\" 1 2\n \"c\" 1 2 3\n \"q\" 1 2 x 4\n \"s\" bare\n \"a\" abc\n \"b\" 99999999999\n}\n");
+    r = read("[T] \"n\"\n{\n \"v\" 1 2\n \"c\" 1 2 3\n \"q\" 1 2 x 4\n \"s\" bare\n \"a\" abc\n \"b\" "
+             "99999999999\n}\n");
     EXPECT_EQ(r.v.x, 7.0f);
     EXPECT_FALSE(r.c.IsSet());
     EXPECT_EQ(r.q.w, 7.0f);
@@ -447,9 +456,11 @@ TEST(AsciiSerializer, ReaderCases) {
     EXPECT_EQ(r.a, 0);
     EXPECT_EQ(r.b, INT_MAX);
     std::string log = testsupport::ReadLog();
-    EXPECT_NE(log.find("value of <v> is not three numbers, value kept in case.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("value of <v> is not three numbers, value kept in case.txt"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("value of <a> is not a number, 0 used in case.txt"), std::string::npos) << log;
-    EXPECT_NE(log.find("value of <b> is out of range, 2147483647 used in case.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("value of <b> is out of range, 2147483647 used in case.txt"), std::string::npos)
+        << log;
 
     // A tab-indented line is ignored.
     r = read("[T] \"n\"\n{\n\t\"a\" 5\n}\n");
@@ -510,12 +521,14 @@ void CheckEveryPrefix(const char* fixture) {
         {"Tiny", [](const Probe& a, const Probe& b) { return SameBits(a.tiny, b.tiny); }},
         {"Folder", [](const Probe& a, const Probe& b) { return a.folder == b.folder; }},
         {"Title", [](const Probe& a, const Probe& b) { return a.title == b.title; }},
-        {"Position", [](const Probe& a, const Probe& b) {
+        {"Position",
+         [](const Probe& a, const Probe& b) {
              return SameBits(a.position.x, b.position.x) && SameBits(a.position.y, b.position.y) &&
                     SameBits(a.position.z, b.position.z);
          }},
         {"Tint", [](const Probe& a, const Probe& b) { return a.tint == b.tint; }},
-        {"Rotation", [](const Probe& a, const Probe& b) {
+        {"Rotation",
+         [](const Probe& a, const Probe& b) {
              return SameBits(a.rotation.w, b.rotation.w) && SameBits(a.rotation.z, b.rotation.z);
          }},
         {"Margin", [](const Probe& a, const Probe& b) { return a.margin == b.margin; }},
@@ -540,7 +553,8 @@ void CheckEveryPrefix(const char* fixture) {
             }
         }
         // The value on the cut line comes from the text: a cut string is a prefix.
-        EXPECT_TRUE(probe.title == defaults.title || full.title.compare(0, probe.title.size(), probe.title) == 0)
+        EXPECT_TRUE(probe.title == defaults.title ||
+                    full.title.compare(0, probe.title.size(), probe.title) == 0)
             << fixture << " cut at " << cut << ": " << probe.title;
     }
 }

@@ -1,7 +1,7 @@
 // FileSystem on plain disk names: aliases, case-insensitive disk names, writes kept
 // inside the game folder, safe saves.
-#include "core/Debug.h"
 #include "core/FileSystem.h"
+#include "core/Debug.h"
 #include "kit/os/disk.h"
 #include "tests/support/TestSupport.h"
 
@@ -96,9 +96,11 @@ TEST_F(FileSystemTest, WritesOutsideTheGameFolderAreRefused) {
     for (const char* mode : {"w", "wb", "a"}) {
         for (const char* name : names) {
             EXPECT_EQ(files.Open(name, mode), nullptr) << name << " " << mode;
-            EXPECT_NE(testsupport::ReadLog().find(std::string("***ERROR: FileSystem::Open: write outside the game "
-                                                              "folder refused: ") + name + "\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                testsupport::ReadLog().find(std::string("***ERROR: FileSystem::Open: write outside the game "
+                                                        "folder refused: ") +
+                                            name + "\n"),
+                std::string::npos)
                 << name;
         }
     }
@@ -138,8 +140,9 @@ TEST_F(FileSystemTest, MissingFilesAndFallbacks) {
     testsupport::WriteFile("data/common/only.txt", "c");
     EXPECT_FALSE(files.FileExists("<PP>\\nothing.txt"));
     EXPECT_EQ(files.FileLength("<PP>\\nothing.txt"), 0);
-    EXPECT_NE(testsupport::ReadLog().find("***WARNING: FileUtil::FileLength: file not found: <PP>\\nothing.txt\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadLog().find("***WARNING: FileUtil::FileLength: file not found: <PP>\\nothing.txt\n"),
+        std::string::npos);
     EXPECT_EQ(files.FileLength("<CP>\\only.txt"), 1);
     EXPECT_EQ(files.FindFileWithFallback("<PP>\\only.txt"), "<CP>\\only.txt");
     EXPECT_EQ(files.FindFileWithFallback("<CP>\\only.txt"), "<CP>\\only.txt");
@@ -155,4 +158,13 @@ TEST_F(FileSystemTest, TheLogGoesThroughTheFileSystem) {
     fs::create_directories("data");
     DebugError("kept %d", 2);
     EXPECT_EQ(testsupport::ReadLog(), "***ERROR: kept 2\n");
+}
+
+TEST_F(FileSystemTest, AFailedLogWriteIsNotLoggedAgain) {
+    DebugError("first");
+    kit::os::InjectWriteFailure(kit::os::WriteFailure::Write);
+    DebugError("lost");
+    kit::os::InjectWriteFailure(kit::os::WriteFailure::None);
+    DebugError("after");
+    EXPECT_EQ(testsupport::ReadLog(), "***ERROR: first\n***ERROR: after\n");
 }

@@ -112,7 +112,7 @@ TEST(File, MemorySeeksOutsideTheBlockAreRefused) {
         int offset, origin, result, position;
     };
     const Case cases[] = {
-        {4, 2, 0, 6},  {0, 2, 0, 10}, {3, 0, 0, 3}, {2, 1, 0, 5},  {-1, 0, -1, 5},
+        {4, 2, 0, 6},   {0, 2, 0, 10},  {3, 0, 0, 3},  {2, 1, 0, 5},  {-1, 0, -1, 5},
         {11, 0, -1, 5}, {-1, 2, -1, 5}, {6, 1, -1, 5}, {0, 7, -1, 5}, {10, 0, 0, 10},
     };
     for (const Case& c : cases) {

@@ -67,8 +67,9 @@ TEST_F(SettingsTest, KeysLinesAndSections) {
 
     EXPECT_EQ(settings.GetFloat("missing", nullptr), 0.0f);
     EXPECT_EQ(settings.GetFloat("locale", nullptr), 0.0f);
-    EXPECT_NE(testsupport::ReadLog().find("Settings: value of <locale> in <data\\pc\\config.txt> is not a number"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadLog().find("Settings: value of <locale> in <data\\pc\\config.txt> is not a number"),
+        std::string::npos);
 
     EXPECT_FALSE(settings.Load("data\\pc\\nothing.txt"));
     EXPECT_NE(testsupport::ReadLog().find("Settings::Load could not open file <data\\pc\\nothing.txt>\n"),
@@ -90,8 +91,10 @@ TEST_F(SettingsTest, ManagerAsksTheFilesInLoadOrder) {
     EXPECT_FALSE(manager->Exists("volume", "video"));
     EXPECT_EQ(manager->GetInt("volume", "video"), 0);
     std::string log = testsupport::ReadLog();
-    EXPECT_NE(log.find("SettingsManager: Could not find setting <volume> in section <(null)>\n"), std::string::npos);
-    EXPECT_NE(log.find("SettingsManager: Could not find setting <volume> in section <video>\n"), std::string::npos);
+    EXPECT_NE(log.find("SettingsManager: Could not find setting <volume> in section <(null)>\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("SettingsManager: Could not find setting <volume> in section <video>\n"),
+              std::string::npos);
 
     EXPECT_FALSE(manager->LoadSettings("data\\pc\\nothing.txt"));
     log = testsupport::ReadLog();
@@ -106,7 +109,8 @@ TEST_F(SettingsTest, ManagerAsksTheFilesInLoadOrder) {
 TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
     SettingsManager* manager = SettingsManager::Instance();
     // The shipped configuration holds every required key, each at its default.
-    testsupport::WriteFile("shipped.txt", testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/config.txt"));
+    testsupport::WriteFile("shipped.txt",
+                           testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/config.txt"));
     ASSERT_TRUE(manager->LoadSettings("shipped.txt"));
     for (const StartupKey* key : StartupKeys::kAll) {
         if (!key->required) {
@@ -130,10 +134,11 @@ TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
         struct Case {
             std::string text;
             const char* logged;
-        } cases[] = {{"", "missing, default"},
-                     {name + " abc\n", key->type == StartupKey::kString ? nullptr : "is not a number, default"},
-                     {name + "\n", "has no value, default"},
-                     {name + " 99999999999\n", key->type == StartupKey::kString ? nullptr : "is out of range"}};
+        } cases[] = {
+            {"", "missing, default"},
+            {name + " abc\n", key->type == StartupKey::kString ? nullptr : "is not a number, default"},
+            {name + "\n", "has no value, default"},
+            {name + " 99999999999\n", key->type == StartupKey::kString ? nullptr : "is out of range"}};
         for (const Case& c : cases) {
             testsupport::WriteFile("case.txt", "other 1\n" + c.text);
             ASSERT_TRUE(manager->LoadSettings("case.txt"));
@@ -141,7 +146,8 @@ TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
             switch (key->type) {
             case StartupKey::kInt:
             case StartupKey::kBool: {
-                int expected = c.text.find("99999999999") != std::string::npos ? INT_MAX : std::stoi(key->defaultValue);
+                int expected =
+                    c.text.find("99999999999") != std::string::npos ? INT_MAX : std::stoi(key->defaultValue);
                 if (key->type == StartupKey::kInt) {
                     EXPECT_EQ(GetStartupInt(*key), expected) << c.text;
                 } else {
@@ -167,7 +173,8 @@ TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
                                          "> in section <(null)>\n"),
                               std::string::npos)
                         << added;
-                    EXPECT_NE(added.find(std::string("default <") + key->defaultValue + ">"), std::string::npos)
+                    EXPECT_NE(added.find(std::string("default <") + key->defaultValue + ">"),
+                              std::string::npos)
                         << added;
                 }
             } else {

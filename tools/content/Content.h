@@ -9,8 +9,8 @@
 namespace content {
 
 // The folders the game's path aliases name, under the run folder.
-inline const char* kProjectFolder = "data/pc";     // "<PP>"
-inline const char* kCommonFolder = "data/common";  // "<CP>"
+inline const char* kProjectFolder = "data/pc";    // "<PP>"
+inline const char* kCommonFolder = "data/common"; // "<CP>"
 inline const char* kLanguage = "english";
 
 // The level folders the builder makes ("level%02d" under both folders).

@@ -140,7 +140,8 @@ bool GenerateSounds(const std::string& outputFolder) {
         }
     }
     global.insert(global.end(), audio_events::kFixedEvents.begin(), audio_events::kFixedEvents.end());
-    global.insert(global.end(), audio_events::kLateGlobalEvents.begin(), audio_events::kLateGlobalEvents.end());
+    global.insert(global.end(), audio_events::kLateGlobalEvents.begin(),
+                  audio_events::kLateGlobalEvents.end());
     voice.insert(voice.end(), audio_events::kModeratorEvents.begin(), audio_events::kModeratorEvents.end());
     for (const char* code : audio_events::kVoiceCodes) {
         for (const char* suffix : audio_events::kVoiceSuffixes) {
@@ -152,7 +153,9 @@ bool GenerateSounds(const std::string& outputFolder) {
     bool ok = WriteDictionary(sfx + "globalsfx.rws", WavesOf(global), 0);
     ok = WriteDictionary(sfx + "menusfx.rws", WavesOf(menu), 0) && ok;
     for (int take = 1; take <= 3; ++take) {
-        ok = WriteDictionary(sfx + kLanguage + "/vox" + std::to_string(take) + ".rws", WavesOf(voice), take) && ok;
+        ok =
+            WriteDictionary(sfx + kLanguage + "/vox" + std::to_string(take) + ".rws", WavesOf(voice), take) &&
+            ok;
     }
     for (int level : LevelNumbers()) {
         std::string folder = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(level) + "/SFX/";

@@ -65,8 +65,12 @@ uint32_t SeedOf(const std::string& name) {
 }
 
 std::vector<float> EngineLoop(int model, const std::string& kind) {
-    float baseHz = kind == "idle" ? 28 : kind == "roll" ? 40 : kind == "speed 1" ? 55 : kind == "speed 2" ? 75
-                 : kind == "speed 3" ? 98 : 45;
+    float baseHz = kind == "idle"      ? 28
+                   : kind == "roll"    ? 40
+                   : kind == "speed 1" ? 55
+                   : kind == "speed 2" ? 75
+                   : kind == "speed 3" ? 98
+                                       : 45;
     baseHz *= 1.0f + 0.07f * float(model);
     // One second long, the firing frequency a whole number of cycles in it.
     const int frames = kWaveRate;
@@ -172,7 +176,8 @@ std::vector<float> NoiseLoop(uint32_t seed, float seconds, float lowHz, float hi
     int frames = Frames(seconds);
     Noise noise(seed);
     std::vector<float> s(static_cast<size_t>(frames), 0.0f);
-    int lowCycle = std::max(1, int(lowHz * seconds)), highCycle = std::max(lowCycle + 1, int(highHz * seconds));
+    int lowCycle = std::max(1, int(lowHz * seconds)),
+        highCycle = std::max(lowCycle + 1, int(highHz * seconds));
     const int partials = 160;
     std::vector<float> table(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
@@ -327,10 +332,11 @@ std::vector<float> Song(int number, float seconds, int rate) {
         for (int k : {0, 2, 4}) {
             pad += 0.12f * float(std::sin(kTau * note(chord + k + 7) * t));
         }
-        float hat = hatFilter.BandPass(noise.Next()) * std::exp(-std::fmod(t / (beat / 2), 1.0f) * 30.0f) * 0.6f;
-        float kick = inBeat < 0.25f ? float(std::sin(kTau * 50 * inBeat * beat * (1 - inBeat))) *
-                                          (1 - inBeat * 4) * 0.8f
-                                    : 0.0f;
+        float hat =
+            hatFilter.BandPass(noise.Next()) * std::exp(-std::fmod(t / (beat / 2), 1.0f) * 30.0f) * 0.6f;
+        float kick = inBeat < 0.25f
+                         ? float(std::sin(kTau * 50 * inBeat * beat * (1 - inBeat))) * (1 - inBeat * 4) * 0.8f
+                         : 0.0f;
         float fade = std::min({1.0f, t / 1.0f, (seconds - t) / 2.0f});
         float left = 0.5f * bass + 0.7f * arp + pad + 0.5f * hat + kick;
         float right = 0.5f * bass + 0.3f * arp + pad + 0.8f * hat + kick;

@@ -141,8 +141,8 @@ private:
         }
         pending.assign(size_t(capacity) * channels, 0);
         uint8_t* target = reinterpret_cast<uint8_t*>(pending.data());
-        int converted = swr_convert(resampler, &target, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                                    frame->nb_samples);
+        int converted = swr_convert(resampler, &target, capacity,
+                                    const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         pending.resize(size_t(std::max(converted, 0)) * channels);
         pendingAt = 0;
     }

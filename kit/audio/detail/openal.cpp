@@ -97,16 +97,18 @@ public:
     bool Open(const std::string& name, bool loopback, std::string* failure) {
         std::vector<ALCint> attributes;
         if (loopback) {
-            auto openLoopback =
-                reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-            render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+            auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+                alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            render =
+                reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
             if (!openLoopback || !render) {
                 *failure = "no loopback rendering";
                 return false;
             }
             device = openLoopback(nullptr);
-            attributes = {ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                          ALC_FREQUENCY, kLoopbackRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+            attributes = {ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT,      ALC_FREQUENCY,  kLoopbackRate,
+                          ALC_HRTF_SOFT,        ALC_FALSE,      0};
         } else {
             device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
             attributes = {ALC_HRTF_SOFT, ALC_FALSE, 0};
@@ -122,7 +124,8 @@ public:
         }
         if (alIsExtensionPresent("AL_SOFT_deferred_updates")) {
             deferUpdates = reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
-            processUpdates = reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));
+            processUpdates =
+                reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));
         }
         alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
         alListener3f(AL_POSITION, 0, 0, 0);
@@ -218,8 +221,8 @@ private:
         }
         Entry entry{wave, 0};
         alGenBuffers(1, &entry.buffer);
-        alBufferData(entry.buffer, wave->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, wave->samples.data(),
-                     ALsizei(wave->samples.size() * sizeof(int16_t)), wave->sampleRate);
+        alBufferData(entry.buffer, wave->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                     wave->samples.data(), ALsizei(wave->samples.size() * sizeof(int16_t)), wave->sampleRate);
         if (it != buffers.end()) {
             alDeleteBuffers(1, &it->second.buffer);
             it->second = entry;

@@ -9,7 +9,8 @@ class Silent : public Backend {
 public:
     explicit Silent(std::shared_ptr<Recording> log) : recording(std::move(log)) {}
     int SourceCount() const override { return kRealVoices; }
-    void Start(int source, const std::shared_ptr<const Wave>&, const SourceSettings& settings, double offset) override {
+    void Start(int source, const std::shared_ptr<const Wave>&, const SourceSettings& settings,
+               double offset) override {
         Note(source, "source start", float(offset), settings.gain, settings.pitch);
     }
     void Apply(int source, const SourceSettings& settings) override {

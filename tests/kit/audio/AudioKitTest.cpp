@@ -143,7 +143,7 @@ TEST(AudioRecording, EqualPrioritiesGoToTheLoudestThenTheOldest) {
         voices.push_back(voice);
     }
     r.device->EndUpdate();
-    EXPECT_FALSE(voices[0]->IsReal()); // the quietest
+    EXPECT_FALSE(voices[0]->IsReal());  // the quietest
     EXPECT_FALSE(voices[16]->IsReal()); // the newest of the loud ones
     EXPECT_TRUE(voices[15]->IsReal());
 }

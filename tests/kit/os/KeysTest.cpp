@@ -49,41 +49,76 @@ TEST_F(KeysTest, EventsGiveTheTablesCodes) {
         int code;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_A, 0, 0x41},          {SDL_SCANCODE_Z, 0, 0x5A},
-        {SDL_SCANCODE_0, 0, 0x30},          {SDL_SCANCODE_9, 0, 0x39},
-        {SDL_SCANCODE_F1, 0, 0x70},         {SDL_SCANCODE_F10, 0, 0x79},
-        {SDL_SCANCODE_F24, 0, 0x87},        {SDL_SCANCODE_ESCAPE, 0, 0x1B},
-        {SDL_SCANCODE_RETURN, 0, 0x0D},     {SDL_SCANCODE_KP_ENTER, 0, 0x0D},
-        {SDL_SCANCODE_SPACE, 0, 0x20},      {SDL_SCANCODE_BACKSPACE, 0, 0x08},
-        {SDL_SCANCODE_TAB, 0, 0x09},        {SDL_SCANCODE_CAPSLOCK, 0, 0x14},
-        {SDL_SCANCODE_LEFT, 0, 0x25},       {SDL_SCANCODE_UP, 0, 0x26},
-        {SDL_SCANCODE_RIGHT, 0, 0x27},      {SDL_SCANCODE_DOWN, 0, 0x28},
-        {SDL_SCANCODE_INSERT, 0, 0x2D},     {SDL_SCANCODE_DELETE, 0, 0x2E},
-        {SDL_SCANCODE_HOME, 0, 0x24},       {SDL_SCANCODE_END, 0, 0x23},
-        {SDL_SCANCODE_PAGEUP, 0, 0x21},     {SDL_SCANCODE_PAGEDOWN, 0, 0x22},
-        {SDL_SCANCODE_PRINTSCREEN, 0, 0x2C}, {SDL_SCANCODE_SCROLLLOCK, 0, 0x91},
-        {SDL_SCANCODE_PAUSE, 0, 0x13},      {SDL_SCANCODE_NUMLOCKCLEAR, 0, 0x90},
-        {SDL_SCANCODE_KP_0, KMOD_NUM, 0x60}, {SDL_SCANCODE_KP_5, KMOD_NUM, 0x65},
-        {SDL_SCANCODE_KP_9, KMOD_NUM, 0x69}, {SDL_SCANCODE_KP_PERIOD, KMOD_NUM, 0x6E},
-        {SDL_SCANCODE_KP_0, 0, 0x2D},       {SDL_SCANCODE_KP_1, 0, 0x23},
-        {SDL_SCANCODE_KP_2, 0, 0x28},       {SDL_SCANCODE_KP_3, 0, 0x22},
-        {SDL_SCANCODE_KP_4, 0, 0x25},       {SDL_SCANCODE_KP_5, 0, 0x0C},
-        {SDL_SCANCODE_KP_6, 0, 0x27},       {SDL_SCANCODE_KP_7, 0, 0x24},
-        {SDL_SCANCODE_KP_8, 0, 0x26},       {SDL_SCANCODE_KP_9, 0, 0x21},
-        {SDL_SCANCODE_KP_PERIOD, 0, 0x2E},  {SDL_SCANCODE_KP_DIVIDE, 0, 0x6F},
-        {SDL_SCANCODE_KP_MULTIPLY, KMOD_NUM, 0x6A}, {SDL_SCANCODE_KP_MINUS, 0, 0x6D},
-        {SDL_SCANCODE_KP_PLUS, 0, 0x6B},    {SDL_SCANCODE_LGUI, 0, 0x5B},
-        {SDL_SCANCODE_RGUI, 0, 0x5C},       {SDL_SCANCODE_APPLICATION, 0, 0x5D},
-        {SDL_SCANCODE_SEMICOLON, 0, 0xBA},  {SDL_SCANCODE_EQUALS, 0, 0xBB},
-        {SDL_SCANCODE_COMMA, 0, 0xBC},      {SDL_SCANCODE_MINUS, 0, 0xBD},
-        {SDL_SCANCODE_PERIOD, 0, 0xBE},     {SDL_SCANCODE_SLASH, 0, 0xBF},
-        {SDL_SCANCODE_GRAVE, 0, 0xC0},      {SDL_SCANCODE_LEFTBRACKET, 0, 0xDB},
-        {SDL_SCANCODE_BACKSLASH, 0, 0xDC},  {SDL_SCANCODE_RIGHTBRACKET, 0, 0xDD},
-        {SDL_SCANCODE_APOSTROPHE, 0, 0xDE}, {SDL_SCANCODE_NONUSBACKSLASH, 0, 0xE2},
-        {SDL_SCANCODE_LSHIFT, 0, 0x10},     {SDL_SCANCODE_RSHIFT, 0, 0x10},
-        {SDL_SCANCODE_LCTRL, 0, 0x11},      {SDL_SCANCODE_RCTRL, 0, 0x11},
-        {SDL_SCANCODE_LALT, 0, 0x12},       {SDL_SCANCODE_RALT, 0, 0x12},
-        {SDL_SCANCODE_MUTE, 0, 0},          {SDL_SCANCODE_F13, 0, 0x7C},
+        {SDL_SCANCODE_A, 0, 0x41},
+        {SDL_SCANCODE_Z, 0, 0x5A},
+        {SDL_SCANCODE_0, 0, 0x30},
+        {SDL_SCANCODE_9, 0, 0x39},
+        {SDL_SCANCODE_F1, 0, 0x70},
+        {SDL_SCANCODE_F10, 0, 0x79},
+        {SDL_SCANCODE_F24, 0, 0x87},
+        {SDL_SCANCODE_ESCAPE, 0, 0x1B},
+        {SDL_SCANCODE_RETURN, 0, 0x0D},
+        {SDL_SCANCODE_KP_ENTER, 0, 0x0D},
+        {SDL_SCANCODE_SPACE, 0, 0x20},
+        {SDL_SCANCODE_BACKSPACE, 0, 0x08},
+        {SDL_SCANCODE_TAB, 0, 0x09},
+        {SDL_SCANCODE_CAPSLOCK, 0, 0x14},
+        {SDL_SCANCODE_LEFT, 0, 0x25},
+        {SDL_SCANCODE_UP, 0, 0x26},
+        {SDL_SCANCODE_RIGHT, 0, 0x27},
+        {SDL_SCANCODE_DOWN, 0, 0x28},
+        {SDL_SCANCODE_INSERT, 0, 0x2D},
+        {SDL_SCANCODE_DELETE, 0, 0x2E},
+        {SDL_SCANCODE_HOME, 0, 0x24},
+        {SDL_SCANCODE_END, 0, 0x23},
+        {SDL_SCANCODE_PAGEUP, 0, 0x21},
+        {SDL_SCANCODE_PAGEDOWN, 0, 0x22},
+        {SDL_SCANCODE_PRINTSCREEN, 0, 0x2C},
+        {SDL_SCANCODE_SCROLLLOCK, 0, 0x91},
+        {SDL_SCANCODE_PAUSE, 0, 0x13},
+        {SDL_SCANCODE_NUMLOCKCLEAR, 0, 0x90},
+        {SDL_SCANCODE_KP_0, KMOD_NUM, 0x60},
+        {SDL_SCANCODE_KP_5, KMOD_NUM, 0x65},
+        {SDL_SCANCODE_KP_9, KMOD_NUM, 0x69},
+        {SDL_SCANCODE_KP_PERIOD, KMOD_NUM, 0x6E},
+        {SDL_SCANCODE_KP_0, 0, 0x2D},
+        {SDL_SCANCODE_KP_1, 0, 0x23},
+        {SDL_SCANCODE_KP_2, 0, 0x28},
+        {SDL_SCANCODE_KP_3, 0, 0x22},
+        {SDL_SCANCODE_KP_4, 0, 0x25},
+        {SDL_SCANCODE_KP_5, 0, 0x0C},
+        {SDL_SCANCODE_KP_6, 0, 0x27},
+        {SDL_SCANCODE_KP_7, 0, 0x24},
+        {SDL_SCANCODE_KP_8, 0, 0x26},
+        {SDL_SCANCODE_KP_9, 0, 0x21},
+        {SDL_SCANCODE_KP_PERIOD, 0, 0x2E},
+        {SDL_SCANCODE_KP_DIVIDE, 0, 0x6F},
+        {SDL_SCANCODE_KP_MULTIPLY, KMOD_NUM, 0x6A},
+        {SDL_SCANCODE_KP_MINUS, 0, 0x6D},
+        {SDL_SCANCODE_KP_PLUS, 0, 0x6B},
+        {SDL_SCANCODE_LGUI, 0, 0x5B},
+        {SDL_SCANCODE_RGUI, 0, 0x5C},
+        {SDL_SCANCODE_APPLICATION, 0, 0x5D},
+        {SDL_SCANCODE_SEMICOLON, 0, 0xBA},
+        {SDL_SCANCODE_EQUALS, 0, 0xBB},
+        {SDL_SCANCODE_COMMA, 0, 0xBC},
+        {SDL_SCANCODE_MINUS, 0, 0xBD},
+        {SDL_SCANCODE_PERIOD, 0, 0xBE},
+        {SDL_SCANCODE_SLASH, 0, 0xBF},
+        {SDL_SCANCODE_GRAVE, 0, 0xC0},
+        {SDL_SCANCODE_LEFTBRACKET, 0, 0xDB},
+        {SDL_SCANCODE_BACKSLASH, 0, 0xDC},
+        {SDL_SCANCODE_RIGHTBRACKET, 0, 0xDD},
+        {SDL_SCANCODE_APOSTROPHE, 0, 0xDE},
+        {SDL_SCANCODE_NONUSBACKSLASH, 0, 0xE2},
+        {SDL_SCANCODE_LSHIFT, 0, 0x10},
+        {SDL_SCANCODE_RSHIFT, 0, 0x10},
+        {SDL_SCANCODE_LCTRL, 0, 0x11},
+        {SDL_SCANCODE_RCTRL, 0, 0x11},
+        {SDL_SCANCODE_LALT, 0, 0x12},
+        {SDL_SCANCODE_RALT, 0, 0x12},
+        {SDL_SCANCODE_MUTE, 0, 0},
+        {SDL_SCANCODE_F13, 0, 0x7C},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
@@ -105,7 +140,8 @@ TEST_F(KeysTest, LiveStateKnowsTheSides) {
     EXPECT_TRUE(kit::os::IsKeyDownNow(0x10)) << "right Shift still held";
     Send(SDL_SCANCODE_RSHIFT, false);
     Send(SDL_SCANCODE_RCTRL, false);
-    for (int code : {0x10, 0x11, 0xA0, 0xA1, 0xA2, 0xA3}) EXPECT_FALSE(kit::os::IsKeyDownNow(code)) << code;
+    for (int code : {0x10, 0x11, 0xA0, 0xA1, 0xA2, 0xA3})
+        EXPECT_FALSE(kit::os::IsKeyDownNow(code)) << code;
     EXPECT_FALSE(kit::os::IsKeyDownNow(-1));
     EXPECT_FALSE(kit::os::IsKeyDownNow(256));
 }
@@ -128,9 +164,9 @@ TEST_F(KeysTest, KeyGoesUpWithTheCodeItWentDownWith) {
 // A French AZERTY layout: A/Q and Z/W swapped, M beside L, "," where US has M.
 int Azerty(int scancode) {
     static const std::map<int, int> keys = {
-        {SDL_SCANCODE_Q, 'a'}, {SDL_SCANCODE_A, 'q'}, {SDL_SCANCODE_W, 'z'},   {SDL_SCANCODE_Z, 'w'},
-        {SDL_SCANCODE_SEMICOLON, 'm'}, {SDL_SCANCODE_M, ','}, {SDL_SCANCODE_1, '&'}, {SDL_SCANCODE_2, 0xE9},
-        {SDL_SCANCODE_APOSTROPHE, 0xF9},
+        {SDL_SCANCODE_Q, 'a'}, {SDL_SCANCODE_A, 'q'},         {SDL_SCANCODE_W, 'z'},
+        {SDL_SCANCODE_Z, 'w'}, {SDL_SCANCODE_SEMICOLON, 'm'}, {SDL_SCANCODE_M, ','},
+        {SDL_SCANCODE_1, '&'}, {SDL_SCANCODE_2, 0xE9},        {SDL_SCANCODE_APOSTROPHE, 0xF9},
     };
     auto found = keys.find(scancode);
     return found != keys.end() ? found->second : SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
@@ -156,11 +192,18 @@ TEST_F(KeysTest, KeyCharacters) {
         int virtualKey, character;
     };
     const Case cases[] = {
-        {0x41, 'a'}, {0x5A, 'z'}, {0x30, '0'},  {0x20, ' '},  {0x0D, '\r'}, {0x08, '\b'}, {0x1B, 0x1B},
+        {0x41, 'a'}, {0x5A, 'z'},  {0x30, '0'}, {0x20, ' '},  {0x0D, '\r'}, {0x08, '\b'}, {0x1B, 0x1B},
         {0xBA, ';'}, {0xDE, '\''}, {0xC0, '`'}, {0xE2, '\\'}, {0x65, '5'},  {0x6A, '*'},  {0x70, 0},
-        {0x2E, 0},   {0x26, 0},   {0x10, 0},    {0x00, 0},    {0xFF, 0},    {-5, 0},      {300, 0},
+        {0x2E, 0},   {0x26, 0},    {0x10, 0},   {0x00, 0},    {0xFF, 0},    {-5, 0},      {300, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(kit::os::KeyCharacter(c.virtualKey), c.character) << c.virtualKey;
+    int table[256];
+    kit::os::KeyCharacters(table);
+    for (const Case& c : cases) {
+        EXPECT_EQ(kit::os::KeyCharacter(c.virtualKey), c.character) << c.virtualKey;
+        if (c.virtualKey >= 0 && c.virtualKey < 256) {
+            EXPECT_EQ(table[c.virtualKey], c.character) << c.virtualKey;
+        }
+    }
 }
 
 TEST_F(KeysTest, Windows1252) {

@@ -1,7 +1,12 @@
 // The sounds the build generated into the run folder.
+#include "core/AudioEvent.h"
 #include "core/AudioEventNames.h"
+#include "core/CastManager.h"
+#include "core/FileSystem.h"
+#include "core/RwAudio.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/wave.h"
+#include "tools/content/SettingsBlocks.h"
 #include "tools/content/SoundNames.h"
 
 #include "tests/support/TestSupport.h"
@@ -9,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 using namespace kit::audio;
@@ -19,7 +25,8 @@ std::set<std::string> WaveNames(const std::string& path) {
     std::string bytes = testsupport::ReadFile(testsupport::RunFolder() + "/" + path);
     WaveDictionary dictionary;
     std::string error;
-    EXPECT_TRUE(ReadWaveDictionary({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, dictionary, &error))
+    EXPECT_TRUE(ReadWaveDictionary({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, dictionary,
+                                   &error))
         << path << ": " << error;
     std::set<std::string> names;
     for (const auto& wave : dictionary.waves) {
@@ -80,4 +87,65 @@ TEST(SoundContent, SongsAreStereoStreamsOfHalfAMinuteOrMore) {
         EXPECT_EQ(stream->Channels(), 2);
         device->DestroyStream(stream);
     }
+}
+
+TEST(SoundContent, EventSettingsNameAWaveForEveryEvent) {
+    const std::string run = testsupport::RunFolder();
+    RwAudio* audio = RwAudio::Instance();
+    kit::audio::DeviceConfig config;
+    config.kind = DeviceKind::kRecording;
+    audio->SetDeviceConfig(config, false);
+    ASSERT_TRUE(audio->Startup());
+    for (const char* dictionary : {"/data/pc/SFX/globalsfx.rws", "/data/pc/SFX/english/vox2.rws",
+                                   "/data/pc/SFX/menusfx.rws", "/data/pc/level03/SFX/levelsfx.rws"}) {
+        ASSERT_TRUE(audio->ReadDictionary((run + dictionary).c_str())) << dictionary;
+    }
+    CastManager::Instance()->CreateCast("sfx");
+    CastManager::Instance()->CreateCast("levelsfx");
+    CreateAudioEventLists();
+    AudioEventList menu;
+    for (const char* name : audio_events::kMenuEvents) {
+        menu.AddEvent(name, nullptr);
+    }
+    AudioEventList level;
+    FileSystem::Instance()->SetPath("<LP>", (run + "/data/pc/level03/").c_str());
+    LoadLevelEvents(&level);
+    FileSystem::Instance()->RemovePath("<LP>");
+    testsupport::ClearRecordedBoxes();
+    ASSERT_TRUE(content::ReadSettingsBlocks(run + "/data/common/settings/global/sfx.txt",
+                                            {{"Global Sound Effects", audio->GetEventList(0)},
+                                             {"Voiceover Sound Effects", audio->GetEventList(2)},
+                                             {"Menu Sound Effects", &menu}}));
+    ASSERT_TRUE(content::ReadSettingsBlocks(run + "/data/common/level03/settings/level/levelsfx.txt",
+                                            {{"Level Sound Effects", &level}}));
+    EXPECT_TRUE(testsupport::RecordedBoxes().empty());
+    EXPECT_EQ(level.GetCount(), 1);
+    for (AudioEventList* list : {audio->GetEventList(0), audio->GetEventList(2), &menu, &level}) {
+        EXPECT_GT(list->GetCount(), 0);
+        for (const auto& [name, event] : list->GetEvents()) {
+            EXPECT_GE(event.waveIndex, 0) << name;
+            EXPECT_EQ(event.waveName, content::WaveForEvent(name)) << name;
+        }
+    }
+    EXPECT_TRUE(audio->GetEventList(0)->GetEvent("bike duk1 idle")->isLooping);
+    EXPECT_EQ(audio->GetEventList(0)->GetEvent("bike duk1 idle")->soundGroup, 4);
+    audio->Shutdown();
+    CastManager::Instance()->Clear();
+}
+
+TEST(AudioRender, RendersAnEventIntoAWaveFileAndPrintsItsLevels) {
+    std::string command = std::string(AUDIO_RENDER) + " '" + testsupport::RunFolder() + "' 'bike crash' '" +
+                          testsupport::TestFolder() + "/crash.wav'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    EXPECT_EQ(pclose(pipe), 0);
+    float peak = 0, rms = 0;
+    const char* at = std::strstr(line, "peak ");
+    ASSERT_NE(at, nullptr) << line;
+    ASSERT_EQ(std::sscanf(at, "peak %f, rms %f", &peak, &rms), 2) << line;
+    EXPECT_GT(peak, 0.0f);
+    EXPECT_GT(rms, 0.0f);
+    EXPECT_GT(testsupport::ReadFile(testsupport::TestFolder() + "/crash.wav").size(), 44u + 44100u);
 }

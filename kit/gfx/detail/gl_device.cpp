@@ -1,0 +1,596 @@
+// The GL 3.3 core device. Rasters become RGBA8 textures (z rasters depth 24 /
+// stencil 8) when a draw first needs them; a camera draws through a framebuffer
+// on its frame raster's root, with the sub-raster's rectangle as viewport and
+// scissor. Row 0 of a raster is row 0 of its texture, so clip-space y runs
+// downwards and showing a raster flips it into the window.
+#include "kit/gfx/detail/device.h"
+#include "kit/gfx/immediate.h"
+#include "kit/gfx/texture.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kit::gfx {
+namespace {
+
+bool captureShows = false;
+std::vector<uint8_t> shownPixels;
+int shownWidth = 0, shownHeight = 0;
+
+// Mesa unloads its driver module at teardown and leaks from it on the way out;
+// keeping the module loaded lets the leak checker name the frames.
+int PinDriverModule(struct dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) {
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in vec2 aUV;
+uniform vec4 uUVTransform;
+out vec4 vColour;
+out vec2 vUV;
+void main() {
+    gl_Position = aPosition;
+    vColour = aColour.zyxw;
+    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vColour;
+in vec2 vUV;
+uniform sampler2D uTexture;
+uniform int uTextured;
+uniform int uAlphaFunction;
+uniform float uAlphaRef;
+out vec4 fragColour;
+void main() {
+    vec4 c = vColour;
+    if (uTextured != 0) {
+        c *= texture(uTexture, vUV);
+    }
+    float a = floor(c.a * 255.0 + 0.5);
+    bool pass = true;
+    if (uAlphaFunction == 1) pass = false;
+    else if (uAlphaFunction == 2) pass = a < uAlphaRef;
+    else if (uAlphaFunction == 3) pass = a == uAlphaRef;
+    else if (uAlphaFunction == 4) pass = a <= uAlphaRef;
+    else if (uAlphaFunction == 5) pass = a > uAlphaRef;
+    else if (uAlphaFunction == 6) pass = a != uAlphaRef;
+    else if (uAlphaFunction == 7) pass = a >= uAlphaRef;
+    if (!pass) discard;
+    fragColour = c;
+}
+)";
+
+GLenum BlendFactor(int mode) {
+    switch (mode) {
+    case kBlendZero: return GL_ZERO;
+    case kBlendOne: return GL_ONE;
+    case kBlendSrcColour: return GL_SRC_COLOR;
+    case kBlendInvSrcColour: return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha: return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha: return GL_DST_ALPHA;
+    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColour: return GL_DST_COLOR;
+    case kBlendInvDestColour: return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum Address(int mode) {
+    switch (mode) {
+    case 2: return GL_MIRRORED_REPEAT;
+    case 3: return GL_CLAMP_TO_EDGE;
+    case 4: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+GLenum PrimitiveMode(int primitive) {
+    switch (primitive) {
+    case kPrimLineList: return GL_LINES;
+    case kPrimPolyLine: return GL_LINE_STRIP;
+    case kPrimTriStrip: return GL_TRIANGLE_STRIP;
+    case kPrimTriFan: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+GLuint Compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        SDL_Log("kit::gfx shader: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+class GLDevice : public detail::Device {
+public:
+    ~GLDevice() override { Close(); }
+
+    bool Open(void* window) override {
+        sdlWindow = static_cast<SDL_Window*>(window);
+        if (!sdlWindow) {
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        context = SDL_GL_CreateContext(sdlWindow);
+        if (!context) {
+            SDL_Log("kit::gfx: no GL context: %s", SDL_GetError());
+            sdlWindow = nullptr;
+            return false;
+        }
+        SDL_GL_MakeCurrent(sdlWindow, context);
+        dl_iterate_phdr(PinDriverModule, nullptr);
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!vs || !fs || !linked) {
+            Close();
+            return false;
+        }
+        uTextured = glGetUniformLocation(program, "uTextured");
+        uAlphaFunction = glGetUniformLocation(program, "uAlphaFunction");
+        uAlphaRef = glGetUniformLocation(program, "uAlphaRef");
+        uUVTransform = glGetUniformLocation(program, "uUVTransform");
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ebo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        auto stride = GLsizei(sizeof(detail::DrawVertex));
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(detail::DrawVertex, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(detail::DrawVertex, colour)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(detail::DrawVertex, u)));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glFrontFace(GL_CCW);  // clockwise on screen, since clip y runs down
+        return true;
+    }
+
+    void Close() override {
+        if (!context) {
+            return;
+        }
+        SDL_GL_MakeCurrent(sdlWindow, context);
+        for (Raster* raster : owned) {
+            if (raster->deviceDirty) {
+                ReadBack(raster);
+                raster->deviceDirty = false;
+            }
+            Free(raster);
+            raster->cpuDirty = true;
+        }
+        owned.clear();
+        mipmapped.clear();
+        if (copyTexture) glDeleteTextures(1, &copyTexture);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ebo) glDeleteBuffers(1, &ebo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (program) glDeleteProgram(program);
+        copyTexture = vbo = ebo = vao = program = 0;
+        SDL_GL_MakeCurrent(sdlWindow, nullptr);
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+        sdlWindow = nullptr;
+    }
+
+    std::vector<VideoMode> VideoModes() override {
+        std::vector<VideoMode> modes;
+        int display = SDL_GetWindowDisplayIndex(sdlWindow);
+        display = display < 0 ? 0 : display;
+        SDL_DisplayMode desktop{};
+        VideoMode first{0, 0, 32, 0, 60, kFormat8888};
+        if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            first.width = desktop.w;
+            first.height = desktop.h;
+            first.refreshRate = desktop.refresh_rate;
+        } else {
+            SDL_GetWindowSize(sdlWindow, &first.width, &first.height);
+        }
+        modes.push_back(first);
+        int count = SDL_GetNumDisplayModes(display);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+                continue;
+            }
+            int bits = SDL_BITSPERPIXEL(mode.format);
+            int depth = bits > 16 ? 32 : 16;
+            modes.push_back({mode.w, mode.h, depth, kVideoModeExclusive, mode.refresh_rate,
+                             depth == 32 ? kFormat8888 : kFormat565});
+        }
+        return modes;
+    }
+
+    bool ApplyVideoMode(const VideoMode& mode) override {
+        if (!(mode.flags & kVideoModeExclusive)) {
+            return SDL_SetWindowFullscreen(sdlWindow, 0) == 0;
+        }
+        SDL_DisplayMode wanted{};
+        wanted.w = mode.width;
+        wanted.h = mode.height;
+        wanted.refresh_rate = mode.refreshRate;
+        SDL_DisplayMode closest{};
+        int display = SDL_GetWindowDisplayIndex(sdlWindow);
+        if (!SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest)) {
+            return false;
+        }
+        return SDL_SetWindowDisplayMode(sdlWindow, &closest) == 0 &&
+               SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+
+    bool CreateRaster(Raster*) override { return true; }
+
+    void DestroyRaster(Raster* raster) override {
+        if (copyOf == raster) {
+            copyOf = nullptr;
+        }
+        if (owned.erase(raster)) {
+            if (context) {
+                SDL_GL_MakeCurrent(sdlWindow, context);
+                Free(raster);
+            }
+        }
+        raster->deviceTexture = raster->deviceFramebuffer = raster->deviceFramebufferZ = 0;
+        mipmapped.erase(raster);
+    }
+
+    bool ReadBack(Raster* raster) override {
+        if (!context || !raster->deviceTexture || raster->pixels.empty() || RasterIsPalettised(raster) ||
+            (raster->type & kRasterTypeMask) == kRasterZBuffer) {
+            return true;
+        }
+        glBindTexture(GL_TEXTURE_2D, raster->deviceTexture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, raster->pixels.data());
+        return true;
+    }
+
+    bool BeginUpdate(Camera* camera) override { return Bind(camera); }
+
+    void EndUpdate(Camera*) override {
+        if (context) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
+
+    bool Clear(Camera* camera, Rgba colour, int mode) override {
+        if (!Bind(camera)) {
+            return false;
+        }
+        GLbitfield bits = 0;
+        if (mode & kClearImage) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (camera->zBuffer && (mode & kClearZ)) {
+            glDepthMask(GL_TRUE);
+            glClearDepth(1.0);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (camera->zBuffer && (mode & kClearStencil)) {
+            glStencilMask(0xFF);
+            glClearStencil(0);
+            bits |= GL_STENCIL_BUFFER_BIT;
+        }
+        glClear(bits);
+        RebindCurrent(camera);
+        return true;
+    }
+
+    bool Draw(Camera* camera, const detail::DrawCall& call, const int32_t* states) override {
+        if (!context) {
+            return false;
+        }
+        Raster* target = RasterGetRoot(camera->frameBuffer);
+        if (!call.texture || RasterGetRoot(call.texture) != target) {
+            copyOf = nullptr;
+        }
+        glUseProgram(program);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexCount * sizeof(detail::DrawVertex)), call.vertices, GL_STREAM_DRAW);
+        bool blend = states[kStateVertexAlpha] != 0;
+        float uv[4] = {1, 1, 0, 0};
+        glActiveTexture(GL_TEXTURE0);
+        if (call.texture) {
+            Raster* root = RasterGetRoot(call.texture);
+            bool mipmaps = false;
+            if (root == target) {
+                // Sampling the target itself: draw from a copy made first. The
+                // copy serves the following draws from the target too (the two
+                // triangles of a rectangle) until the target changes otherwise.
+                if (copyOf != target) {
+                    CopyTarget(target);
+                    copyOf = target;
+                }
+                glBindTexture(GL_TEXTURE_2D, copyTexture);
+            } else {
+                if (!EnsureTexture(root)) {
+                    return false;
+                }
+                glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
+                mipmaps = mipmapped.count(root) > 0;
+            }
+            if (call.texture != root && root->width > 0 && root->height > 0) {
+                uv[0] = float(call.texture->width) / root->width;
+                uv[1] = float(call.texture->height) / root->height;
+                uv[2] = float(call.texture->offsetX) / root->width;
+                uv[3] = float(call.texture->offsetY) / root->height;
+            }
+            SetSampler(states, mipmaps);
+            blend = blend || call.texture->hasAlpha;
+            glUniform1i(uTextured, 1);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glUniform1i(uTextured, 0);
+        }
+        glUniform4fv(uUVTransform, 1, uv);
+        if (blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(BlendFactor(states[kStateSrcBlend]), BlendFactor(states[kStateDestBlend]));
+            glUniform1i(uAlphaFunction, states[kStateAlphaTestFunction]);
+            glUniform1f(uAlphaRef, float(states[kStateAlphaTestRef]));
+        } else {
+            glDisable(GL_BLEND);
+            glUniform1i(uAlphaFunction, kAlphaAlways);
+        }
+        if (camera->zBuffer && (states[kStateZTest] || states[kStateZWrite])) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(states[kStateZTest] ? GL_LEQUAL : GL_ALWAYS);
+            glDepthMask(states[kStateZWrite] ? GL_TRUE : GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        int cull = call.twoD ? kCullNone : states[kStateCullMode];
+        if (cull == kCullBack || cull == kCullFront) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(cull == kCullBack ? GL_BACK : GL_FRONT);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        if (call.indices) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount * sizeof(uint16_t)), call.indices, GL_STREAM_DRAW);
+            glDrawElements(PrimitiveMode(call.primitive), call.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glDrawArrays(PrimitiveMode(call.primitive), 0, call.vertexCount);
+        }
+        target->deviceDirty = true;
+        return true;
+    }
+
+    bool Show(Camera* camera, void* window, int flags) override {
+        if (!context) {
+            return false;
+        }
+        auto* showIn = window ? static_cast<SDL_Window*>(window) : sdlWindow;
+        Raster* raster = camera->frameBuffer;
+        Raster* root = RasterGetRoot(raster);
+        if (!EnsureFramebuffer(root, nullptr, false)) {
+            return false;
+        }
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(showIn, &width, &height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, root->deviceFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width, height);
+        int x0 = raster->offsetX, y0 = raster->offsetY;
+        bool sameSize = raster->width == width && raster->height == height;
+        glBlitFramebuffer(x0, y0, x0 + raster->width, y0 + raster->height, 0, height, width, 0,
+                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+        if (captureShows) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+            shownPixels.resize(bottomUp.size());
+            for (int y = 0; y < height; ++y) {
+                std::memcpy(&shownPixels[size_t(y) * width * 4], &bottomUp[size_t(height - 1 - y) * width * 4], size_t(width) * 4);
+            }
+            shownWidth = width;
+            shownHeight = height;
+        }
+        SDL_GL_SetSwapInterval((flags & 1) ? 1 : 0);
+        SDL_GL_SwapWindow(showIn);
+        RebindCurrent(nullptr);
+        return true;
+    }
+
+private:
+    void Free(Raster* raster) {
+        if (raster->deviceFramebuffer) glDeleteFramebuffers(1, &raster->deviceFramebuffer);
+        if (raster->deviceTexture) glDeleteTextures(1, &raster->deviceTexture);
+        raster->deviceTexture = raster->deviceFramebuffer = raster->deviceFramebufferZ = 0;
+    }
+
+    bool EnsureTexture(Raster* root) {
+        bool isZ = (root->type & kRasterTypeMask) == kRasterZBuffer;
+        if (root->width <= 0 || root->height <= 0) {
+            return false;
+        }
+        if (!root->deviceTexture) {
+            glGenTextures(1, &root->deviceTexture);
+            owned.insert(root);
+            glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            if (isZ) {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, root->width, root->height, 0,
+                             GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+                return true;
+            }
+            root->cpuDirty = true;
+        }
+        if (isZ || !root->cpuDirty) {
+            return true;
+        }
+        std::vector<uint8_t> rgba;
+        RasterReadPixels(root, rgba);
+        glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, root->width, root->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if ((root->format & (kFormatMipmap | kFormatAutoMipmap)) && (root->type & kRasterTypeMask) == kRasterTexture) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            mipmapped.insert(root);
+        } else {
+            mipmapped.erase(root);
+        }
+        root->cpuDirty = false;
+        Metrics& metrics = detail::MutableMetrics();
+        ++metrics.textureUploads;
+        metrics.textureUploadBytes += int(rgba.size());
+        return true;
+    }
+
+    bool EnsureFramebuffer(Raster* root, Raster* zRoot, bool withZ) {
+        if (!EnsureTexture(root) || (zRoot && !EnsureTexture(zRoot))) {
+            return false;
+        }
+        if (!root->deviceFramebuffer) {
+            glGenFramebuffers(1, &root->deviceFramebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, root->deviceFramebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, root->deviceTexture, 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, root->deviceFramebuffer);
+        if (withZ) {
+            GLuint z = zRoot ? zRoot->deviceTexture : 0;
+            if (root->deviceFramebufferZ != z) {
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, z, 0);
+                root->deviceFramebufferZ = z;
+            }
+        }
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    bool Bind(Camera* camera) {
+        copyOf = nullptr;
+        if (!context || !camera->frameBuffer) {
+            return false;
+        }
+        Raster* raster = camera->frameBuffer;
+        Raster* root = RasterGetRoot(raster);
+        Raster* zRoot = camera->zBuffer ? RasterGetRoot(camera->zBuffer) : nullptr;
+        if (zRoot && (zRoot->width != root->width || zRoot->height != root->height)) {
+            zRoot = nullptr;
+        }
+        if (!EnsureFramebuffer(root, zRoot, true)) {
+            return false;
+        }
+        glViewport(raster->offsetX, raster->offsetY, raster->width, raster->height);
+        glScissor(raster->offsetX, raster->offsetY, raster->width, raster->height);
+        glEnable(GL_SCISSOR_TEST);
+        if (root->deviceDirty == false) {
+            root->deviceDirty = true;  // the device copy is the newer from here on
+        }
+        return true;
+    }
+
+    void RebindCurrent(Camera* except) {
+        Camera* current = CameraGetCurrent();
+        if (current && current != except) {
+            Bind(current);
+        } else if (!current) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
+
+    void CopyTarget(Raster* target) {
+        if (!copyTexture || copyWidth != target->width || copyHeight != target->height) {
+            if (!copyTexture) glGenTextures(1, &copyTexture);
+            glBindTexture(GL_TEXTURE_2D, copyTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target->width, target->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            copyWidth = target->width;
+            copyHeight = target->height;
+        }
+        glBindTexture(GL_TEXTURE_2D, copyTexture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target->width, target->height);
+    }
+
+    void SetSampler(const int32_t* states, bool mipmaps) {
+        int filter = states[kStateTextureFilter];
+        GLenum minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+        switch (filter) {
+        case kFilterNearest: minFilter = magFilter = GL_NEAREST; break;
+        case kFilterMipNearest: magFilter = GL_NEAREST; minFilter = mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST; break;
+        case kFilterMipLinear: magFilter = GL_NEAREST; minFilter = mipmaps ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST; break;
+        case kFilterLinearMipNearest: minFilter = mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
+        case kFilterLinearMipLinear: minFilter = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+        default: break;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(magFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Address(states[kStateTextureAddressU])));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Address(states[kStateTextureAddressV])));
+        auto border = uint32_t(states[kStateBorderColour]);
+        float colour[4] = {float((border >> 16) & 0xFF) / 255, float((border >> 8) & 0xFF) / 255,
+                           float(border & 0xFF) / 255, float(border >> 24) / 255};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, colour);
+    }
+
+    SDL_Window* sdlWindow = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint program = 0, vao = 0, vbo = 0, ebo = 0;
+    GLuint copyTexture = 0;
+    Raster* copyOf = nullptr;  // the target copyTexture holds, while still current
+    int copyWidth = 0, copyHeight = 0;
+    GLint uTextured = -1, uAlphaFunction = -1, uAlphaRef = -1, uUVTransform = -1;
+    std::unordered_set<Raster*> owned;
+    std::unordered_set<Raster*> mipmapped;
+};
+
+} // namespace
+
+namespace detail {
+std::unique_ptr<Device> MakeGLDevice() { return std::make_unique<GLDevice>(); }
+
+void SetShowCapture(bool on) { captureShows = on; }
+
+bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (shownPixels.empty()) {
+        return false;
+    }
+    rgba = shownPixels;
+    width = shownWidth;
+    height = shownHeight;
+    return true;
+}
+} // namespace detail
+
+} // namespace kit::gfx

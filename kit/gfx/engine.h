@@ -1,0 +1,127 @@
+#pragma once
+// kit::gfx engine: the life cycle (init, attach, open, start; stop, close, term),
+// video modes, render states by number and the last error. Two devices stand
+// behind it: GL 3.3 core on the game window, and a null device that records what
+// is set and drawn (for tests and headless tools).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kit::gfx {
+
+class Raster;
+
+enum DeviceKind { kDeviceGL, kDeviceNull };
+
+enum Plugin {
+    kPluginWorld, kPluginHAnim, kPluginSkin, kPluginSpline, kPluginCollision,
+    kPluginMatFX, kPluginUserData, kPluginAnisot, kPluginLtMap, kPluginRandom
+};
+
+constexpr uint32_t kEngineVersion = 0x37002;
+constexpr int kErrorNone = 0;
+constexpr int kErrorTextureNotFound = 22;
+
+enum VideoModeFlags { kVideoModeExclusive = 1 };
+
+struct VideoMode {
+    int width = 0, height = 0, depth = 0;
+    int flags = 0;
+    int refreshRate = 0;
+    int format = 0;
+};
+
+struct Metrics {
+    int triangles = 0;
+    int processedTriangles = 0;
+    int vertices = 0;
+    int textureUploads = 0;
+    int textureUploadBytes = 0;
+    int resourceAllocations = 0;
+};
+
+bool EngineInit(DeviceKind device, size_t arenaSize);
+bool PluginAttach(Plugin plugin);
+// window: the kit/os window (an SDL window) for the GL device; ignored by null.
+bool EngineOpen(void* window);
+int EngineGetNumVideoModes();
+bool EngineGetVideoModeInfo(int index, VideoMode& mode);
+bool EngineSetVideoMode(int index);
+int EngineGetCurrentVideoMode();
+// Switches the display mode of a started engine (full-screen).
+bool EngineChangeVideoMode(int index);
+bool EngineStart();
+bool EngineStop();
+bool EngineClose();
+bool EngineTerm();
+bool EngineIsStarted();
+DeviceKind EngineGetDevice();
+uint32_t EngineGetVersion();
+size_t ResourcesGetArenaSize();
+const Metrics& EngineGetMetrics();
+void EngineSetRefreshRate(int hz);
+void EngineSetMultiThreadSafe(bool on);
+void EngineSetSoftwareVertexProcessing(bool on);
+void EngineSetPaletteQuantizerDepth(int depth);
+
+// Where the kit's own log lines go (stderr until the game installs its log).
+using LogHook = void (*)(const char* line);
+void SetLogHook(LogHook hook);
+
+int GetLastError();
+void SetLastError(int code);
+
+// Render states (values int32). The numbers:
+enum RenderState {
+    kStateTextureRaster = 1, kStateTextureAddress = 2, kStateTextureAddressU = 3,
+    kStateTextureAddressV = 4, kStateTexturePerspective = 5, kStateZTest = 6,
+    kStateShadeMode = 7, kStateZWrite = 8, kStateTextureFilter = 9,
+    kStateSrcBlend = 10, kStateDestBlend = 11, kStateVertexAlpha = 12,
+    kStateBorderColour = 13, kStateFog = 14, kStateFogColour = 15, kStateFogType = 16,
+    kStateFogDensity = 17, kStateCullMode = 20, kStateAlphaTestFunction = 29,
+    kStateAlphaTestRef = 30, kStateDepthBias = 195
+};
+enum BlendMode {
+    kBlendZero = 1, kBlendOne = 2, kBlendSrcColour = 3, kBlendInvSrcColour = 4,
+    kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendDestAlpha = 7,
+    kBlendInvDestAlpha = 8, kBlendDestColour = 9, kBlendInvDestColour = 10,
+    kBlendSrcAlphaSat = 11
+};
+enum CullMode { kCullNone = 1, kCullBack = 2, kCullFront = 3 };
+enum ShadeMode { kShadeFlat = 1, kShadeGouraud = 2 };
+enum AlphaFunction {
+    kAlphaNever = 1, kAlphaLess = 2, kAlphaEqual = 3, kAlphaLessEqual = 4,
+    kAlphaGreater = 5, kAlphaNotEqual = 6, kAlphaGreaterEqual = 7, kAlphaAlways = 8
+};
+
+// False for a number the kit does not know (nothing changes then).
+bool RenderStateSet(int state, int32_t value);
+bool RenderStateGet(int state, int32_t& value);
+// The texture-raster state holds a handle: 0 is none; a destroyed raster's handle
+// draws untextured.
+int32_t RasterHandle(const Raster* raster);
+
+// The null device's record and controls (tests and headless tools).
+struct NullDraw {
+    int primitive = 0;
+    int vertexCount = 0;
+    int indexCount = 0;
+    bool threeD = false;
+    int32_t textureRaster = 0;
+    std::vector<float> clip;   // x, y, z, w per vertex as drawn
+};
+struct NullRecord {
+    std::vector<std::pair<int, int32_t>> stateSets;
+    std::vector<NullDraw> draws;
+    int clears = 0;
+    int shows = 0;
+};
+NullRecord& NullDeviceRecord();
+// The next `count` raster creations of the given type fail (0 = any type).
+void NullDeviceFailRasterCreates(int type, int count);
+// The modes the null device offers (index 0 is the desktop).
+void NullDeviceSetVideoModes(const std::vector<VideoMode>& modes);
+
+} // namespace kit::gfx

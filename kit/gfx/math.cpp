@@ -1,0 +1,82 @@
+#include "kit/gfx/math.h"
+
+#include <cmath>
+
+namespace kit::gfx {
+
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float Length(V3 a) { return std::sqrt(Dot(a, a)); }
+V3 Normalize(V3 a) {
+    float length = Length(a);
+    return length > 0 ? a * (1.0f / length) : a;
+}
+
+Matrix Identity() { return Matrix{}; }
+
+V3 TransformVector(const Matrix& m, V3 v) { return m.right * v.x + m.up * v.y + m.at * v.z; }
+V3 TransformPoint(const Matrix& m, V3 p) { return TransformVector(m, p) + m.pos; }
+
+Matrix Multiply(const Matrix& first, const Matrix& then) {
+    Matrix r;
+    r.right = TransformVector(then, first.right);
+    r.up = TransformVector(then, first.up);
+    r.at = TransformVector(then, first.at);
+    r.pos = TransformPoint(then, first.pos);
+    return r;
+}
+
+Matrix Invert(const Matrix& m) {
+    // Rows r0..r2 of the 3 x 3 part; the inverse's columns are the cross products.
+    V3 c0 = Cross(m.up, m.at), c1 = Cross(m.at, m.right), c2 = Cross(m.right, m.up);
+    float det = Dot(m.right, c0);
+    if (std::fabs(det) < 1e-20f) {
+        return Identity();
+    }
+    float inv = 1.0f / det;
+    Matrix r;
+    r.right = {c0.x * inv, c1.x * inv, c2.x * inv};
+    r.up = {c0.y * inv, c1.y * inv, c2.y * inv};
+    r.at = {c0.z * inv, c1.z * inv, c2.z * inv};
+    r.pos = TransformVector(r, m.pos) * -1.0f;
+    return r;
+}
+
+Matrix TranslationMatrix(V3 offset) {
+    Matrix r;
+    r.pos = offset;
+    return r;
+}
+
+Matrix RotationMatrix(V3 axis, float degrees) {
+    V3 a = Normalize(axis);
+    float rad = degrees * 3.14159265358979323846f / 180.0f;
+    float c = std::cos(rad), s = std::sin(rad), t = 1 - c;
+    // Row i is the image of basis vector i.
+    Matrix r;
+    r.right = {t * a.x * a.x + c, t * a.x * a.y + s * a.z, t * a.x * a.z - s * a.y};
+    r.up = {t * a.x * a.y - s * a.z, t * a.y * a.y + c, t * a.y * a.z + s * a.x};
+    r.at = {t * a.x * a.z + s * a.y, t * a.y * a.z - s * a.x, t * a.z * a.z + c};
+    return r;
+}
+
+Matrix ScaleMatrix(V3 scale) {
+    Matrix r;
+    r.right = {scale.x, 0, 0};
+    r.up = {0, scale.y, 0};
+    r.at = {0, 0, scale.z};
+    return r;
+}
+
+Matrix Combine(const Matrix& current, const Matrix& transform, CombineOp op) {
+    switch (op) {
+    case kCombinePreConcat: return Multiply(transform, current);
+    case kCombinePostConcat: return Multiply(current, transform);
+    default: return transform;
+    }
+}
+
+} // namespace kit::gfx

@@ -1,0 +1,206 @@
+// Drawing on the GL device (Mesa's llvmpipe when headless).
+#include "kit/gfx/camera.h"
+#include "kit/gfx/detail/device.h"
+#include "kit/gfx/engine.h"
+#include "kit/gfx/immediate.h"
+#include "kit/gfx/texture.h"
+#include "tests/support/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace kit::gfx;
+
+namespace {
+
+class GfxGL : public testsupport::GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        if (HasFatalFailure()) return;
+        frame = FrameCreate();
+        camera = CameraCreate();
+        raster = RasterCreate(kWidth, kHeight, 0, kRasterCameraTexture);
+        zRaster = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
+        CameraSetFrame(camera, frame);
+        CameraSetRaster(camera, raster);
+        CameraSetZRaster(camera, zRaster);
+        Im2DSetHalfPixelOffset(true);
+    }
+    void TearDown() override {
+        Im2DSetHalfPixelOffset(true);
+        CameraDestroy(camera);
+        FrameDestroy(frame);
+        RasterDestroy(raster);
+        RasterDestroy(zRaster);
+        GLFixture::TearDown();
+    }
+
+    // A full-raster textured rectangle of `source`, shifted by dx pixels.
+    void DrawCopy(Raster* source, float dx) {
+        RenderStateSet(kStateTextureRaster, RasterHandle(source));
+        Im2DVertex v[4];
+        float w = float(kWidth), h = float(kHeight);
+        float corners[4][4] = {{0, 0, 0, 0}, {w, 0, 1, 0}, {w, h, 1, 1}, {0, h, 0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = corners[i][0] + dx;
+            v[i].y = corners[i][1];
+            v[i].u = corners[i][2];
+            v[i].v = corners[i][3];
+            v[i].colour = 0xFFFFFFFF;
+        }
+        ASSERT_TRUE(Im2DRenderTriangle(v, 4, 3, 2, 0));
+        ASSERT_TRUE(Im2DRenderTriangle(v, 4, 2, 1, 0));
+        RenderStateSet(kStateTextureRaster, 0);
+    }
+
+    testsupport::Picture Read(Raster* r) {
+        testsupport::Picture picture;
+        picture.width = r->width;
+        picture.height = r->height;
+        EXPECT_TRUE(RasterReadPixels(r, picture.rgba));
+        return picture;
+    }
+
+    Frame* frame = nullptr;
+    Camera* camera = nullptr;
+    Raster* raster = nullptr;
+    Raster* zRaster = nullptr;
+};
+
+Raster* Checkerboard(int width, int height) {
+    Raster* board = RasterCreate(width, height, 32, kRasterTexture | kFormat888);
+    uint8_t* p = RasterLock(board, 0, kLockWrite);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t c = ((x + y) & 1) ? 255 : 0;
+            std::memset(p + (size_t(y) * width + x) * 4, c, 3);
+            p[(size_t(y) * width + x) * 4 + 3] = 255;
+        }
+    }
+    RasterUnlock(board);
+    return board;
+}
+
+TEST_F(GfxGL, SameSizeLinearCopyBlursWithTheHalfPixelAndKeepsPixelsWithout) {
+    Raster* board = Checkerboard(kWidth, kHeight);
+    RenderStateSet(kStateTextureAddress, kAddressClamp);
+    for (bool half : {true, false}) {
+        Im2DSetHalfPixelOffset(half);
+        ASSERT_TRUE(CameraBeginUpdate(camera));
+        CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+        DrawCopy(board, 0);
+        CameraEndUpdate(camera);
+        testsupport::Picture out = Read(raster);
+        int grey = 0, intact = 0, inside = 0;
+        for (int y = 2; y < kHeight - 2; ++y) {
+            for (int x = 2; x < kWidth - 2; ++x, ++inside) {
+                int value = out.At(x, y)[0];
+                grey += value > 100 && value < 155;
+                intact += value == (((x + y) & 1) ? 255 : 0);
+            }
+        }
+        if (half) {
+            EXPECT_EQ(grey, inside);
+        } else {
+            EXPECT_EQ(intact, inside);
+        }
+    }
+    RasterDestroy(board);
+}
+
+TEST_F(GfxGL, RasterDrawnOntoItselfShiftedMatchesTheCpuShift) {
+    // Fill the camera raster with a pattern, then draw it onto itself 4 px right.
+    uint8_t* p = RasterLock(raster, 0, kLockWrite);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        p[i * 4 + 0] = uint8_t(i * 7);
+        p[i * 4 + 1] = uint8_t(i / kWidth * 2);
+        p[i * 4 + 2] = uint8_t(i % kWidth);
+        p[i * 4 + 3] = 255;
+    }
+    RasterUnlock(raster);
+    testsupport::Picture before = Read(raster);
+    Im2DSetHalfPixelOffset(false);
+    RenderStateSet(kStateTextureFilter, kFilterNearest);
+    RenderStateSet(kStateZTest, 0);
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    DrawCopy(raster, 4);
+    CameraEndUpdate(camera);
+    testsupport::Picture after = Read(raster);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* want = before.At(x < 4 ? x : x - 4, y);
+            bool bad = std::memcmp(after.At(x, y), want, 4) != 0;
+            if (bad && wrong < 5) {
+                ADD_FAILURE() << x << "," << y << ": " << int(after.At(x, y)[0]) << " want " << int(want[0]);
+            }
+            wrong += bad;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(GfxGL, ShownRasterTopIsTheWindowTop) {
+    detail::SetShowCapture(true);
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    CameraClear(camera, {0, 0, 255, 255}, kClearImage);
+    Im2DVertex v[4];
+    float rect[4][2] = {{0, 0}, {float(kWidth), 0}, {float(kWidth), 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = rect[i][0];
+        v[i].y = rect[i][1];
+        v[i].colour = 0xFFFF0000;
+    }
+    ASSERT_TRUE(Im2DRenderTriangle(v, 4, 3, 2, 0));
+    ASSERT_TRUE(Im2DRenderTriangle(v, 4, 2, 1, 0));
+    CameraEndUpdate(camera);
+    ASSERT_TRUE(CameraShowRaster(camera, nullptr, 1));
+    detail::SetShowCapture(false);
+    std::vector<uint8_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(detail::ReadShownWindow(shown, w, h));
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    EXPECT_EQ(shown[(size_t(2) * w + 5) * 4 + 0], 255);           // red band on top
+    EXPECT_EQ(shown[(size_t(h - 3) * w + 5) * 4 + 2], 255);       // blue below
+    EXPECT_EQ(shown[(size_t(h - 3) * w + 5) * 4 + 0], 0);
+}
+
+TEST_F(GfxGL, BlendPairs) {
+    // Eight columns over a grey-and-green backdrop, one per (source, destination) pair.
+    const int pairs[8][2] = {{kBlendSrcAlpha, kBlendInvSrcAlpha}, {kBlendOne, kBlendOne},
+                             {kBlendZero, kBlendSrcColour}, {kBlendDestColour, kBlendZero},
+                             {kBlendSrcAlpha, kBlendOne}, {kBlendInvDestAlpha, kBlendDestAlpha},
+                             {kBlendOne, kBlendInvSrcColour}, {kBlendSrcAlphaSat, kBlendOne}};
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+    RenderStateSet(kStateZTest, 0);
+    auto quad = [](float x0, float y0, float x1, float y1, uint32_t colour) {
+        Im2DVertex v[4];
+        float c[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = c[i][0];
+            v[i].y = c[i][1];
+            v[i].colour = colour;
+        }
+        Im2DRenderTriangle(v, 4, 3, 2, 0);
+        Im2DRenderTriangle(v, 4, 2, 1, 0);
+    };
+    quad(0, 0, 160, 60, 0x80808080);
+    quad(0, 60, 160, 120, 0x4020C040);
+    RenderStateSet(kStateVertexAlpha, 1);
+    for (int i = 0; i < 8; ++i) {
+        RenderStateSet(kStateSrcBlend, pairs[i][0]);
+        RenderStateSet(kStateDestBlend, pairs[i][1]);
+        quad(float(i * 20 + 2), 10, float(i * 20 + 18), 110, 0x99E05010);
+    }
+    RenderStateSet(kStateVertexAlpha, 0);
+    RenderStateSet(kStateSrcBlend, kBlendSrcAlpha);
+    RenderStateSet(kStateDestBlend, kBlendInvSrcAlpha);
+    CameraEndUpdate(camera);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("gfx_blend_pairs", Read(raster)));
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Picture tests: a GL fixture on a hidden 160 x 120 offscreen window, and the
+// comparison of a drawn frame with a stored PNG under tests/fixtures/pictures.
+// A pixel is off when any channel differs by more than 3; a picture passes with
+// at most 0.2 % of its pixels off. A failure writes <name>.actual.png and
+// <name>.diff.png into the test's folder and prints where. Run with
+// VOSTEK_UPDATE_PICTURES=1 to rewrite the stored PNGs from what is drawn.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // rows from the top
+    uint8_t* At(int x, int y) { return &rgba[(size_t(y) * width + x) * 4]; }
+};
+
+bool ReadPng(const std::string& path, Picture& picture);
+bool WritePng(const std::string& path, const Picture& picture);
+
+// Compares with tests/fixtures/pictures/<name>.png (or rewrites it).
+::testing::AssertionResult MatchesStoredPicture(const std::string& name, const Picture& actual);
+
+// Starts the kit on the GL device with its own hidden window; a missing context
+// fails the test.
+class GLFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 120;
+    void SetUp() override;
+    void TearDown() override;
+    void* window = nullptr;  // the SDL window
+    bool started = false;
+};
+
+} // namespace testsupport

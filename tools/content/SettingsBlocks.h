@@ -1,0 +1,15 @@
+#pragma once
+// Reads the object blocks of a settings file in the layout of a saved cast ("OBJECT
+// START", the class line, the object) into the objects of those names. The tools use
+// it to read back what the content builder wrote, as the game states do.
+#include <map>
+#include <string>
+
+class Object;
+
+namespace content {
+
+// Objects by block name (exact). False when the file cannot be read.
+bool ReadSettingsBlocks(const std::string& diskPath, const std::map<std::string, Object*>& objects);
+
+} // namespace content
