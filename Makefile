@@ -4,6 +4,7 @@ NPROC   := $(shell nproc)
 CMAKE   := cmake
 RELEASE := build/release
 TEST    := build/test
+FUZZ    := build/fuzz
 SUPP    := $(CURDIR)/tests/support
 
 # Sanitizer settings under which any report fails the test that caused it.
@@ -25,6 +26,10 @@ $(RELEASE)/build.ninja:
 $(TEST)/build.ninja:
 	$(CMAKE) -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOSTEK_SANITIZE=ON -DVOSTEK_WERROR=ON
 
+# The libFuzzer targets need clang: a tree of their own, which builds only them.
+$(FUZZ)/build.ninja:
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOSTEK_SANITIZE=ON -DVOSTEK_FUZZ=ON
+
 build: deps $(RELEASE)/build.ninja
 	$(CMAKE) --build $(RELEASE)
 
@@ -32,9 +37,11 @@ build: deps $(RELEASE)/build.ninja
 run: build
 	cd $(RELEASE)/run && { ./vostek; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 123 ] || { echo "vostek exited with $$rc" >&2; exit $$rc; }; }
 
-test: deps $(TEST)/build.ninja
+test: deps $(TEST)/build.ninja $(FUZZ)/build.ninja
 	$(CMAKE) --build $(TEST)
+	$(CMAKE) --build $(FUZZ) --target fuzzers
 	cd $(TEST) && $(TEST_ENV) ctest --output-on-failure --no-tests=error -j$(NPROC)
+	$(TEST_ENV) tests/fuzz/run-fuzzers $(FUZZ)
 
 bench: build
 	cd $(RELEASE)/run && for b in ../bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

@@ -9,6 +9,12 @@ function(vostek_flags target)
     endif()
 endfunction()
 
+# The fuzz tree instruments every library for libFuzzer; only the fuzz targets link
+# its main (tests/fuzz).
+if(VOSTEK_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(VOSTEK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr const char* kSoundGroupCombo = "combobox [Music][SFX][Voice][Menu][Bikes][AI Bikes][Level SFX][Synth SFX]";
+constexpr const char* kSoundGroupCombo =
+    "combobox [Music][SFX][Voice][Menu][Bikes][AI Bikes][Level SFX][Synth SFX]";
 constexpr int kLevelEventsLine = 198;
 
 int FindWave(const std::string& name) {
@@ -109,10 +110,12 @@ void AudioEventList::Serialize(Serializer& serializer, const char* name) {
         serializer.Hint("popup", "");
         serializer.SerializeObject(eventName.c_str(), &event);
         if (reader && reader->IsSectionMissing()) {
-            DebugWarning("AudioEventList::Serialize - no settings for the sound event <%s>\n", eventName.c_str());
+            DebugWarning("AudioEventList::Serialize - no settings for the sound event <%s>\n",
+                         eventName.c_str());
             if (!reported) {
                 reported = true;
-                DebugMessageBox("ERROR!!! There is a mismatch between sfx.txt and the audioEvents registered in the .exe\n");
+                DebugMessageBox("ERROR!!! There is a mismatch between sfx.txt and the audioEvents registered "
+                                "in the .exe\n");
                 DebugMessageBox("Tell a programmer - get an up-to-date exe\n");
             }
         }

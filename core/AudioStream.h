@@ -9,7 +9,7 @@
 namespace kit::audio {
 class Device;
 class Stream;
-}
+} // namespace kit::audio
 
 class AudioStream : public Object {
 public:

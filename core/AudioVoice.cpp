@@ -146,7 +146,8 @@ void AudioVoice::SetPitch(float newPitch) {
         return;
     }
     float frequency = baseFrequency * randomPitch * pitch * RwAudio::Instance()->pitchScale;
-    kitVoice->SetFrequency(std::isnan(frequency) ? kMinFrequency : std::clamp(frequency, kMinFrequency, kMaxFrequency));
+    kitVoice->SetFrequency(std::isnan(frequency) ? kMinFrequency
+                                                 : std::clamp(frequency, kMinFrequency, kMaxFrequency));
 }
 
 void AudioVoice::SetPosition(const Vector3& worldPosition) {

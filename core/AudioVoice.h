@@ -59,7 +59,8 @@ class AudioVoiceHandle {
 public:
     AudioVoiceHandle() = default;
     AudioVoiceHandle(std::nullptr_t) {}
-    AudioVoiceHandle(uint32_t voiceSlot, uint32_t voiceGeneration) : slot(voiceSlot), generation(voiceGeneration) {}
+    AudioVoiceHandle(uint32_t voiceSlot, uint32_t voiceGeneration)
+        : slot(voiceSlot), generation(voiceGeneration) {}
 
     // The live voice, or the inert one.
     AudioVoice* operator->() const { return Get(); }

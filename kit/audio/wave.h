@@ -6,7 +6,8 @@
 //   rate (u32, 8000..96000), channels (u32, 1 or 2), frame count (u32), and
 //   frames x channels 16-bit little-endian samples.
 // The reader checks every count and size against the bytes present and keeps nothing
-// of a dictionary it refuses (the chunk headers are kit::io's); the writer is used by the content builder and the tests.
+// of a dictionary it refuses (the chunk headers are kit::io's); the writer is used by the content builder and
+// the tests.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -81,6 +81,7 @@ Camera* CameraShowRaster(Camera* camera, void* window, int flags) {
     if (!camera || !camera->frameBuffer || !device || !device->Show(camera, window, flags)) {
         return nullptr;
     }
+    detail::EndFrameMetrics();
     return camera;
 }
 

@@ -26,7 +26,8 @@ struct EngineState {
     std::vector<VideoMode> modes;
     int currentMode = 0;
     int lastError = kErrorNone;
-    Metrics metrics;
+    Metrics metrics;      // counted during the frame being drawn
+    Metrics lastMetrics;  // of the last frame shown
     int32_t states[detail::kStateCount] = {};
     bool known[detail::kStateCount] = {};
 };
@@ -79,6 +80,10 @@ void Log(const char* format, ...) {
 }
 Device* CurrentDevice() { return Engine().device.get(); }
 Metrics& MutableMetrics() { return Engine().metrics; }
+void EndFrameMetrics() {
+    Engine().lastMetrics = Engine().metrics;
+    Engine().metrics = Metrics{};
+}
 const int32_t* CurrentStates() { return Engine().states; }
 } // namespace detail
 
@@ -92,6 +97,7 @@ bool EngineInit(DeviceKind device, size_t arenaSize) {
     e.arenaSize = arenaSize;
     e.lastError = kErrorNone;
     e.metrics = Metrics{};
+    e.lastMetrics = Metrics{};
     e.currentMode = 0;
     ResetStates(e);
     e.stage = kStageInitialised;
@@ -198,7 +204,7 @@ bool EngineIsStarted() { return Engine().stage == kStageStarted; }
 DeviceKind EngineGetDevice() { return Engine().kind; }
 uint32_t EngineGetVersion() { return kEngineVersion; }
 size_t ResourcesGetArenaSize() { return Engine().arenaSize; }
-const Metrics& EngineGetMetrics() { return Engine().metrics; }
+const Metrics& EngineGetMetrics() { return Engine().lastMetrics; }
 void EngineSetRefreshRate(int) {}
 void EngineSetMultiThreadSafe(bool) {}
 void EngineSetSoftwareVertexProcessing(bool) {}

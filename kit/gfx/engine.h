@@ -60,6 +60,7 @@ bool EngineIsStarted();
 DeviceKind EngineGetDevice();
 uint32_t EngineGetVersion();
 size_t ResourcesGetArenaSize();
+// The counts of the last frame shown.
 const Metrics& EngineGetMetrics();
 void EngineSetRefreshRate(int hz);
 void EngineSetMultiThreadSafe(bool on);

@@ -146,7 +146,8 @@ Body* Body::Create(const BodyInfo& info) {
     if (!Finite(info.mass) || !Finite(info.inertia) || !Finite(info.centerOfMass) || !Finite(info.position) ||
         !Finite(info.rotation) || !Finite(info.linearVelocity) || !Finite(info.angularVelocity) ||
         !Finite(info.friction) || !Finite(info.restitution) || info.mass < 0) {
-        KIT_PHYS_WARN(kReportNonFinite, "Body::Create", "construction record holds a value that is not finite");
+        KIT_PHYS_WARN(kReportNonFinite, "Body::Create",
+                      "construction record holds a value that is not finite");
         return nullptr;
     }
     auto* b = new BodyData;
@@ -294,7 +295,8 @@ void Body::SetMass(float mass) {
 Vec3 Body::GetInertia() const { return Data(this)->inertia; }
 
 void Body::SetInertia(const Vec3& diagonal) {
-    if (!CheckFinite(Finite(diagonal) && diagonal.x >= 0 && diagonal.y >= 0 && diagonal.z >= 0, "Body::SetInertia")) {
+    if (!CheckFinite(Finite(diagonal) && diagonal.x >= 0 && diagonal.y >= 0 && diagonal.z >= 0,
+                     "Body::SetInertia")) {
         return;
     }
     BodyData* b = Data(this);
@@ -328,11 +330,12 @@ void Body::SetCenterOfMass(const Vec3& centerOfMass) {
             // The pairs were made for the old shape: let the broad phase make them again.
             btDiscreteDynamicsWorld* w = b->world->GetImpl()->world.get();
             w->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
-                                                                                w->getDispatcher());
+                                                                               w->getDispatcher());
         }
     }
     b->centerOfMass = centerOfMass;
-    b->comWrapper->updateChildTransform(0, btTransform(btQuaternion::getIdentity(), -ToBt(centerOfMass)), true);
+    b->comWrapper->updateChildTransform(0, btTransform(btQuaternion::getIdentity(), -ToBt(centerOfMass)),
+                                        true);
     b->SetBodyFrame(frame, false);
     // The new centre moves with the body's spin.
     btVector3 shift = b->body->getCenterOfMassPosition() - oldCom;
@@ -404,7 +407,8 @@ void Body::Activate() {
 
 void Body::Deactivate() {
     BodyData* b = Data(this);
-    if (b->world && b->body->isActive() && b->motion != MotionType::Keyframed && b->motion != MotionType::Fixed) {
+    if (b->world && b->body->isActive() && b->motion != MotionType::Keyframed &&
+        b->motion != MotionType::Fixed) {
         b->body->setActivationState(ISLAND_SLEEPING);
     }
 }

@@ -18,8 +18,8 @@ struct BodyInfo {
     Shape* shape = nullptr; // the body takes a reference of its own
     MotionType motionType = MotionType::Fixed;
     float mass = 0;
-    Vec3 inertia;       // diagonal, about the centre of mass
-    Vec3 centerOfMass;  // body space
+    Vec3 inertia;      // diagonal, about the centre of mass
+    Vec3 centerOfMass; // body space
     Vec3 position;
     Quat rotation;
     Vec3 linearVelocity;

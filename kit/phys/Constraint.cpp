@@ -22,9 +22,7 @@ btTransform ComFrame(const BodyData* b, const Pose& frame) {
     return t;
 }
 
-btVector3 ComPoint(const BodyData* b, const Vec3& p) {
-    return b ? ToBt(p) - ToBt(b->centerOfMass) : ToBt(p);
-}
+btVector3 ComPoint(const BodyData* b, const Vec3& p) { return b ? ToBt(p) - ToBt(b->centerOfMass) : ToBt(p); }
 
 ConstraintData* Make(Body* a, Body* b) {
     UseProgramAllocator();
@@ -62,8 +60,8 @@ Constraint* Constraint::CreateGeneric(Body* a, Body* b, const Pose& frameA, cons
         return nullptr;
     }
     ConstraintData* c = Make(a, b);
-    auto g = std::make_unique<btGeneric6DofSpring2Constraint>(RigidOf(c->a), RigidOf(c->b), ComFrame(c->a, frameA),
-                                                              ComFrame(c->b, frameB));
+    auto g = std::make_unique<btGeneric6DofSpring2Constraint>(RigidOf(c->a), RigidOf(c->b),
+                                                              ComFrame(c->a, frameA), ComFrame(c->b, frameB));
     for (int axis = 0; axis < 6; ++axis) {
         g->setLimit(axis, 1, -1); // free
     }
@@ -76,13 +74,13 @@ Constraint* Constraint::CreatePoint(Body* a, Body* b, const Vec3& pivotA, const 
         return nullptr;
     }
     ConstraintData* c = Make(a, b);
-    c->constraint = std::make_unique<btPoint2PointConstraint>(RigidOf(c->a), RigidOf(c->b), ComPoint(c->a, pivotA),
-                                                              ComPoint(c->b, pivotB));
+    c->constraint = std::make_unique<btPoint2PointConstraint>(RigidOf(c->a), RigidOf(c->b),
+                                                              ComPoint(c->a, pivotA), ComPoint(c->b, pivotB));
     return c;
 }
 
-Constraint* Constraint::CreateHinge(Body* a, Body* b, const Vec3& pivotA, const Vec3& pivotB, const Vec3& axisA,
-                                    const Vec3& axisB) {
+Constraint* Constraint::CreateHinge(Body* a, Body* b, const Vec3& pivotA, const Vec3& pivotB,
+                                    const Vec3& axisA, const Vec3& axisB) {
     if (!Valid(a, "Constraint::CreateHinge")) {
         return nullptr;
     }
@@ -92,8 +90,8 @@ Constraint* Constraint::CreateHinge(Body* a, Body* b, const Vec3& pivotA, const 
     return c;
 }
 
-Constraint* Constraint::CreateConeTwist(Body* a, Body* b, const Pose& frameA, const Pose& frameB, float swingSpan1,
-                                        float swingSpan2, float twistSpan) {
+Constraint* Constraint::CreateConeTwist(Body* a, Body* b, const Pose& frameA, const Pose& frameB,
+                                        float swingSpan1, float swingSpan2, float twistSpan) {
     if (!Valid(a, "Constraint::CreateConeTwist")) {
         return nullptr;
     }

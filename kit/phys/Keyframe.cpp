@@ -45,11 +45,30 @@ void ApplySoftKeyframe(Body& body, const Pose& target, const SoftKeyframeParams&
     if (!(dt > 0) || !Finite(target)) {
         return;
     }
-    KeyframeVelocities v = ComputeKeyframeVelocities(body, target, dt);
-    btVector3 linear = ToBt(body.GetLinearVelocity());
-    btVector3 angular = ToBt(body.GetAngularVelocity());
-    linear += Limited((ToBt(v.linear) - linear) * params.velocityFactor, params.maxLinearAcceleration * dt);
-    angular += Limited((ToBt(v.angular) - angular) * params.velocityFactor, params.maxAngularAcceleration * dt);
+    // The hard velocities are the pose error over dt.
+    KeyframeVelocities hard = ComputeKeyframeVelocities(body, target, dt);
+    auto steer = [dt](const btVector3& reach, const btVector3& current, const Vec3& positionFactor,
+                      const Vec3& velocityFactor, float maxAcceleration) {
+        btVector3 wanted;
+        for (int i = 0; i < 3; ++i) {
+            float error = reach[i] * dt; // pose error along the axis
+            float v = (&positionFactor.x)[i] * error;
+            float cap = std::fabs(reach[i]);
+            wanted[i] = std::fmax(-cap, std::fmin(cap, v));
+        }
+        btVector3 change;
+        for (int i = 0; i < 3; ++i) {
+            change[i] = (&velocityFactor.x)[i] * (wanted[i] - current[i]) * dt;
+            float cap = std::fabs(wanted[i] - current[i]);
+            change[i] = std::fmax(-cap, std::fmin(cap, change[i]));
+        }
+        return current + Limited(change, maxAcceleration * dt);
+    };
+    btVector3 linear = steer(ToBt(hard.linear), ToBt(body.GetLinearVelocity()), params.linearPositionFactor,
+                             params.linearVelocityFactor, params.maxLinearAcceleration);
+    btVector3 angular =
+        steer(ToBt(hard.angular), ToBt(body.GetAngularVelocity()), params.angularPositionFactor,
+              params.angularVelocityFactor, params.maxAngularAcceleration);
     body.SetLinearVelocity(FromBt(linear));
     body.SetAngularVelocity(FromBt(angular));
 }

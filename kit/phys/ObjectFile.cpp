@@ -107,9 +107,10 @@ Shape* ReadShape(const tinyxml2::XMLElement* e, int depth, std::string* error) {
         for (int i = 0; i < count; ++i) {
             points[i] = Vec3{v[i * 3], v[i * 3 + 1], v[i * 3 + 2]};
         }
-        Shape* hull = CreateHullShape(points.data(), count);
+        const char* reason = "";
+        Shape* hull = BuildHull(points.data(), count, &reason);
         if (!hull) {
-            *error = "hull points do not span a volume";
+            *error = reason;
         }
         return hull;
     }
@@ -121,7 +122,8 @@ Shape* ReadShape(const tinyxml2::XMLElement* e, int depth, std::string* error) {
         std::vector<ListChild> children;
         Shape* result = nullptr;
         bool ok = true;
-        for (const tinyxml2::XMLElement* c = e->FirstChildElement("child"); c && ok; c = c->NextSiblingElement("child")) {
+        for (const tinyxml2::XMLElement* c = e->FirstChildElement("child"); c && ok;
+             c = c->NextSiblingElement("child")) {
             ListChild child{nullptr, Pose{}};
             if (!ReadVector(c, "position", 3, &v, error, false)) {
                 ok = false;

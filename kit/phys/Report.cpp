@@ -52,9 +52,15 @@ void Dispatch(Kind kind, uint32_t id, const char* subject, const char* text, con
     }
     Report report{subject ? subject : "", text ? text : "", id, BaseName(file), line};
     switch (kind) {
-    case Kind::Assertion: handler->Assertion(report); break;
-    case Kind::Error: handler->Error(report); break;
-    case Kind::Warning: handler->Warning(report); break;
+    case Kind::Assertion:
+        handler->Assertion(report);
+        break;
+    case Kind::Error:
+        handler->Error(report);
+        break;
+    case Kind::Warning:
+        handler->Warning(report);
+        break;
     }
 }
 
@@ -109,9 +115,7 @@ bool ReportHandler::IsEnabled(uint32_t id, const char* file, int line) const {
     return disabledPlaces.empty() || !disabledPlaces.count({BaseName(file), line});
 }
 
-void SetReportHandler(ReportHandler* handler) {
-    Handler().reset(handler ? handler : new StderrHandler);
-}
+void SetReportHandler(ReportHandler* handler) { Handler().reset(handler ? handler : new StderrHandler); }
 
 ReportHandler* GetReportHandler() { return Handler().get(); }
 

@@ -48,9 +48,9 @@ void ReportWarning(uint32_t id, const char* subject, const char* text, const cha
 
 // Ids of the kit's own warnings.
 enum ReportId : uint32_t {
-    kReportNonFinite = 0x7a010001,    // a setter was given NaN or infinity
-    kReportOutOfWorld = 0x7a010002,   // a dynamic body left the world box
-    kReportBadShape = 0x7a010003,     // a shape could not be built from its input
+    kReportNonFinite = 0x7a010001,  // a setter was given NaN or infinity
+    kReportOutOfWorld = 0x7a010002, // a dynamic body left the world box
+    kReportBadShape = 0x7a010003,   // a shape could not be built from its input
     kReportBadObjectFile = 0x7a010004,
     kReportBadMeshCode = 0x7a010005,
     kReportBadArgument = 0x7a010006,

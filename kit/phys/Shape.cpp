@@ -19,7 +19,7 @@ constexpr float kHullMargin = 0.01f;
 constexpr float kMeshMargin = 0.01f;
 constexpr uint32_t kCodeMagic = 0x5642504bu; // "KPBV"
 constexpr uint32_t kCodeVersion = 1;
-constexpr size_t kCodeHeader = 24;           // magic, version, library, tree size, two CRCs
+constexpr size_t kCodeHeader = 24; // magic, version, library, tree size, two CRCs
 
 ShapeData* NewShape(ShapeType type) {
     UseProgramAllocator();
@@ -74,19 +74,25 @@ void SetUnitMass(ShapeData* s, float volume, const btVector3& centre, const btMa
 btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
     btVector3 ab = b - a, ac = c - a, ap = p - a;
     float d1 = ab.dot(ap), d2 = ac.dot(ap);
-    if (d1 <= 0 && d2 <= 0) return a;
+    if (d1 <= 0 && d2 <= 0)
+        return a;
     btVector3 bp = p - b;
     float d3 = ab.dot(bp), d4 = ac.dot(bp);
-    if (d3 >= 0 && d4 <= d3) return b;
+    if (d3 >= 0 && d4 <= d3)
+        return b;
     float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + ab * (d1 / (d1 - d3));
     btVector3 cp = p - c;
     float d5 = ab.dot(cp), d6 = ac.dot(cp);
-    if (d6 >= 0 && d5 <= d6) return c;
+    if (d6 >= 0 && d5 <= d6)
+        return c;
     float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + ac * (d2 / (d2 - d6));
     float va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
     float denom = 1.0f / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
@@ -95,7 +101,11 @@ uint32_t Crc(uint32_t crc, const void* data, size_t size) {
     return uint32_t(crc32(crc, static_cast<const Bytef*>(data), uInt(size)));
 }
 
-uint32_t ReadU32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+uint32_t ReadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 void WriteU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 } // namespace
@@ -177,15 +187,24 @@ Shape* CreateBoxShape(const Vec3& h, float convexRadius) {
 }
 
 Shape* CreateHullShape(const Vec3* points, int count) {
+    const char* reason = nullptr;
+    Shape* hull = detail::BuildHull(points, count, &reason);
+    if (!hull) {
+        Bad("CreateHullShape", reason);
+    }
+    return hull;
+}
+
+Shape* detail::BuildHull(const Vec3* points, int count, const char** reason) {
     UseProgramAllocator();
     if (!points || count < 4 || count > kMaxHullPoints) {
-        Bad("CreateHullShape", "a hull needs 4 to 4096 points");
+        *reason = "a hull needs 4 to 4096 points";
         return nullptr;
     }
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (int i = 0; i < count; ++i) {
         if (!Finite(points[i])) {
-            Bad("CreateHullShape", "hull point is not finite");
+            *reason = "hull point is not finite";
             return nullptr;
         }
         lo.setMin(ToBt(points[i]));
@@ -210,7 +229,8 @@ Shape* CreateHullShape(const Vec3* points, int count) {
             volume6 += det;
             btVector3 sum = a + b + c;
             centre6 += sum * (det / 4.0f);
-            second = Sum(second, Scaled(Sum(Sum(Outer(a, a), Outer(b, b)), Sum(Outer(c, c), Outer(sum, sum))), det / 120.0f));
+            second = Sum(second, Scaled(Sum(Sum(Outer(a, a), Outer(b, b)), Sum(Outer(c, c), Outer(sum, sum))),
+                                        det / 120.0f));
             ib = ic;
             e = e->getNextEdgeOfFace();
             ic = e->getTargetVertex();
@@ -220,7 +240,7 @@ Shape* CreateHullShape(const Vec3* points, int count) {
     float volume = float(volume6 / 6.0) * sign;
     float extent = (hi - lo).length();
     if (!(volume > 1e-6f * extent * extent * extent) || hull.vertices.size() < 4) {
-        Bad("CreateHullShape", "hull points do not span a volume");
+        *reason = "hull points do not span a volume";
         return nullptr;
     }
     btVector3 centroid = centre6 * (sign / 6.0f / volume);
@@ -244,7 +264,8 @@ Shape* CreateListShape(const ListChild* children, int count) {
         return nullptr;
     }
     for (int i = 0; i < count; ++i) {
-        if (!children[i].shape || !Finite(children[i].pose) || Data(children[i].shape)->type == ShapeType::Mesh) {
+        if (!children[i].shape || !Finite(children[i].pose) ||
+            Data(children[i].shape)->type == ShapeType::Mesh) {
             Bad("CreateListShape", "list child is missing, not finite or a mesh");
             return nullptr;
         }
@@ -440,7 +461,8 @@ std::vector<int> QuerySphereOnMesh(const Shape* shape, const Vec3& centre, float
     callback.r2 = radius * radius;
     callback.out = &keys;
     btVector3 r(radius, radius, radius);
-    static_cast<btBvhTriangleMeshShape*>(Data(shape)->shape.get())->processAllTriangles(&callback, callback.c - r, callback.c + r);
+    static_cast<btBvhTriangleMeshShape*>(Data(shape)->shape.get())
+        ->processAllTriangles(&callback, callback.c - r, callback.c + r);
     std::sort(keys.begin(), keys.end());
     return keys;
 }

@@ -34,12 +34,12 @@ private:
 };
 
 struct ContactAddedEvent {
-    Body* body;          // the watched body
+    Body* body; // the watched body
     Body* other;
     float approachSpeed; // along the normal, positive while closing
     Vec3 point;
-    Vec3 normal;         // from the other body towards the watched one
-    int otherShapeKey;   // mesh key, list child index, or -1
+    Vec3 normal;       // from the other body towards the watched one
+    int otherShapeKey; // mesh key, list child index, or -1
 };
 
 struct ContactRemovedEvent {
@@ -80,7 +80,7 @@ struct RayQuery {
 
 struct WorldSettings {
     Vec3 gravity{0, -9.8f, 0};
-    float halfExtent = 3000;   // dynamic bodies whose centre leaves the cube stop
+    float halfExtent = 3000; // dynamic bodies whose centre leaves the cube stop
     int solverIterations = 10;
     float erp = 0.2f;
     bool splitImpulse = true;
@@ -103,11 +103,11 @@ public:
     void RemoveBody(Body* body);
     int GetBodyCount() const;
 
-    void AddAction(Action* action);     // not owned
+    void AddAction(Action* action); // not owned
     void RemoveAction(Action* action);
     void AddConstraint(Constraint* constraint); // the world holds a reference
     void RemoveConstraint(Constraint* constraint);
-    void AddPhantom(Phantom* phantom);  // the world holds a reference
+    void AddPhantom(Phantom* phantom); // the world holds a reference
     void RemovePhantom(Phantom* phantom);
 
     void Step(float sub);
@@ -129,7 +129,10 @@ RayHit CastRay(const Body* body, const Vec3& from, const Vec3& to);
 class PhantomListener {
 public:
     virtual ~PhantomListener() = default;
-    virtual bool AcceptOverlap(const Body* body) { (void)body; return true; }
+    virtual bool AcceptOverlap(const Body* body) {
+        (void)body;
+        return true;
+    }
 };
 
 class Phantom {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,4 +304,34 @@ TEST(Packer, PacksAFolder) {
     EXPECT_STREQ(reinterpret_cast<const char*>(archive.data() + 64), "data\\pc\\sub\\one.txt");
     EXPECT_STREQ(reinterpret_cast<const char*>(archive.data() + 64 + 128), "data\\pc\\two.bin");
     EXPECT_FALSE(packer::PackFolder("missing", "x", true, archive, error));
+}
+
+TEST(FileSystemHash, BytesAbove127AreSignExtended) {
+    EXPECT_EQ(FileSystem::HashName(""), 0u);
+    EXPECT_EQ(FileSystem::HashName("ab"), 0x30e2u);
+    EXPECT_EQ(FileSystem::HashName("\xff"), 0xffffffffu);
+    EXPECT_EQ(FileSystem::HashName("\x80" "a"), 0xffffc01eu);
+}
+
+TEST(ArchiveDeathTest, AnArchiveThatExistsButWillNotOpenEndsTheGame) {
+    // The inner archive is a damaged compressed entry of the outer one: it exists, but
+    // no open of it succeeds. (A death test's child has no test folder: it makes one.)
+    EXPECT_EXIT(
+        {
+            char folder[] = "/tmp/vostek-death-XXXXXX";
+            std::filesystem::current_path(mkdtemp(folder));
+            std::vector<uint8_t> outer = Pack({{"data\\inner.dat", std::vector<uint8_t>(400, 7)}}, false);
+            int32_t offset = outer[64 + 104] | outer[64 + 105] << 8;
+            outer[static_cast<size_t>(offset) + 3] ^= 0x55;
+            Save("data/outer.dat", outer);
+            FileSystem& files = *FileSystem::Instance();
+            files.AddDataFile("data\\outer.dat", true);
+            bool exists = files.FileExists("data\\inner.dat");
+            std::filesystem::remove_all(folder);
+            if (!exists) {
+                std::exit(2);
+            }
+            files.AddDataFile("data\\inner.dat", true);
+        },
+        ::testing::ExitedWithCode(1), "");
 }

@@ -38,7 +38,8 @@ void Read(Object& object, const char* name, const std::string& text) {
 // The text of an event's block replaced: `key` given a new value line.
 std::string WithValue(const std::string& text, const std::string& key, const std::string& value) {
     std::regex line("\"" + key + "\"[^\n]*");
-    return std::regex_replace(text, line, "\"" + key + "\" " + value, std::regex_constants::format_first_only);
+    return std::regex_replace(text, line, "\"" + key + "\" " + value,
+                              std::regex_constants::format_first_only);
 }
 
 class LevelFolder {
@@ -202,7 +203,8 @@ TEST_F(AudioEventTest, FileLackingEventsShowsTheBoxesOnceAndWarnsForEach) {
     EXPECT_EQ(testsupport::RecordedBoxes()[1], "Tell a programmer - get an up-to-date exe\n");
     std::string log = testsupport::ReadLog();
     for (const char* name : {"<b>", "<d>", "<f>"}) {
-        EXPECT_NE(log.find(std::string("no settings for the sound event ") + name), std::string::npos) << name;
+        EXPECT_NE(log.find(std::string("no settings for the sound event ") + name), std::string::npos)
+            << name;
     }
     EXPECT_EQ(log.find("sound event <a>"), std::string::npos);
 }

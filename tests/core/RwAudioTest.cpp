@@ -32,7 +32,8 @@ Levels Render(kit::audio::Device* device, float seconds) {
     for (int i = 0; i < frames; ++i) {
         levels.peakLeft = std::max(levels.peakLeft, std::fabs(out[2 * size_t(i)]));
         levels.peakRight = std::max(levels.peakRight, std::fabs(out[2 * size_t(i) + 1]));
-        sum += double(out[2 * size_t(i)]) * out[2 * size_t(i)] + double(out[2 * size_t(i) + 1]) * out[2 * size_t(i) + 1];
+        sum += double(out[2 * size_t(i)]) * out[2 * size_t(i)] +
+               double(out[2 * size_t(i) + 1]) * out[2 * size_t(i) + 1];
     }
     levels.rms = float(std::sqrt(sum / (2.0 * frames)));
     return levels;
@@ -63,7 +64,8 @@ TEST_F(AudioRecordingTest, PitchScaleGivesTheFrequencyWithinItsLimits) {
     Start(DeviceKind::kRecording);
     AudioVoiceHandle voice = audio->CreateVoiceByName("tone", false);
     EXPECT_FLOAT_EQ(Last(voice, "frequency")->values[0], 22050.0f);
-    for (auto [scale, hz] : {std::pair{0.01f, 220.5f}, std::pair{0.001f, 100.0f}, std::pair{100.0f, 200000.0f}}) {
+    for (auto [scale, hz] :
+         {std::pair{0.01f, 220.5f}, std::pair{0.001f, 100.0f}, std::pair{100.0f, 200000.0f}}) {
         audio->pitchScale = scale;
         audio->RefreshPitches();
         EXPECT_FLOAT_EQ(Last(voice, "frequency")->values[0], hz) << scale;

@@ -90,14 +90,33 @@ bool WritePng(const std::string& path, const Picture& picture) {
                                          << actualPath << ", diff " << diffPath << ")";
 }
 
-void GLFixture::SetUp() {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+void* OpenHiddenWindow(int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return window;
+}
+
+void CloseHiddenWindow(void* window) {
+    if (window) {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void GLFixture::SetUp() {
+    window = OpenHiddenWindow(kWidth, kHeight);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     ASSERT_TRUE(kit::gfx::EngineInit(kit::gfx::kDeviceGL, 2 << 20));
     ASSERT_TRUE(kit::gfx::EngineOpen(window)) << "no GL 3.3 context on the offscreen window";
@@ -109,11 +128,8 @@ void GLFixture::TearDown() {
     kit::gfx::EngineStop();
     kit::gfx::EngineClose();
     kit::gfx::EngineTerm();
-    if (window) {
-        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
-        window = nullptr;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    CloseHiddenWindow(window);
+    window = nullptr;
 }
 
 } // namespace testsupport

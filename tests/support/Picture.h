@@ -25,6 +25,10 @@ bool WritePng(const std::string& path, const Picture& picture);
 // Compares with tests/fixtures/pictures/<name>.png (or rewrites it).
 ::testing::AssertionResult MatchesStoredPicture(const std::string& name, const Picture& actual);
 
+// A hidden SDL window with the GL 3.3 core attributes (null when there is none).
+void* OpenHiddenWindow(int width, int height);
+void CloseHiddenWindow(void* window);
+
 // Starts the kit on the GL device with its own hidden window; a missing context
 // fails the test.
 class GLFixture : public ::testing::Test {

@@ -58,7 +58,8 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples) {
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: audio-render <run folder> <event name | songNN> <output.wav> [seconds]\n");
+        std::fprintf(stderr,
+                     "usage: audio-render <run folder> <event name | songNN> <output.wav> [seconds]\n");
         return 2;
     }
     const std::string what = argv[2];
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
         song->Play();
         seconds = seconds > 0 ? seconds : 5.0f;
     } else {
-        for (const char* dictionary : {"<PP>\\SFX\\globalsfx.rws", "<PP>\\SFX\\menusfx.rws",
-                                       "<PP>\\SFX\\english\\vox1.rws"}) {
+        for (const char* dictionary :
+             {"<PP>\\SFX\\globalsfx.rws", "<PP>\\SFX\\menusfx.rws", "<PP>\\SFX\\english\\vox1.rws"}) {
             audio->ReadDictionary(dictionary);
         }
         CastManager::Instance()->CreateCast("sfx");

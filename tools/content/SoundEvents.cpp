@@ -61,7 +61,8 @@ bool Tune(AudioEventList& list, const std::set<std::string>& waves, const char* 
 }
 
 // The layout of a saved cast: per member a comment line, the start line and the object.
-bool WriteSettings(const std::string& path, const std::vector<std::pair<const char*, AudioEventList*>>& members) {
+bool WriteSettings(const std::string& path,
+                   const std::vector<std::pair<const char*, AudioEventList*>>& members) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     StdFile file;
     if (!file.Open(path.c_str(), "w")) {
@@ -105,8 +106,10 @@ bool GenerateSoundEvents(const std::string& outputFolder) {
     }
     ok = Tune(menu, WaveNamesIn(sfx + "menusfx.rws"), "menusfx.rws") && ok;
     ok = WriteSettings(outputFolder + "/" + kCommonFolder + "/settings/global/sfx.txt",
-                       {{"Global Sound Effects", global}, {"Voiceover Sound Effects", voiceOver},
-                        {"Menu Sound Effects", &menu}}) && ok;
+                       {{"Global Sound Effects", global},
+                        {"Voiceover Sound Effects", voiceOver},
+                        {"Menu Sound Effects", &menu}}) &&
+         ok;
 
     FileSystem* files = FileSystem::Instance();
     for (int level : LevelNumbers()) {
@@ -116,9 +119,12 @@ bool GenerateSoundEvents(const std::string& outputFolder) {
         AudioEventList levelList;
         LoadLevelEvents(&levelList);
         files->RemovePath("<LP>");
-        ok = Tune(levelList, WaveNamesIn(projectLevel + "SFX/levelsfx.rws"), (folder + " levelsfx.rws").c_str()) && ok;
+        ok = Tune(levelList, WaveNamesIn(projectLevel + "SFX/levelsfx.rws"),
+                  (folder + " levelsfx.rws").c_str()) &&
+             ok;
         ok = WriteSettings(outputFolder + "/" + kCommonFolder + "/" + folder + "/settings/level/levelsfx.txt",
-                           {{"Level Sound Effects", &levelList}}) && ok;
+                           {{"Level Sound Effects", &levelList}}) &&
+             ok;
     }
     audio->Clear();
     CastManager::Instance()->Clear();

@@ -56,6 +56,8 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 Device* CurrentDevice();
 Raster* RasterFromHandle(int32_t handle);
 Metrics& MutableMetrics();
+// Ends the frame's counting (at each show): its counts become the engine's metrics.
+void EndFrameMetrics();
 // The GL device's capture of the window after the last show (rows from the top).
 void SetShowCapture(bool on);
 bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height);

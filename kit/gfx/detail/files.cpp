@@ -1,33 +1,26 @@
+// The kit's files go through kit::io, so game names (aliases, archives) work here.
 #include "kit/gfx/detail/files.h"
 
-#include <cstdio>
+#include "kit/io/stream.h"
 
 namespace kit::gfx::detail {
 
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) {
+    std::unique_ptr<kit::io::Stream> stream = kit::io::OpenFileStream(name.c_str(), kit::io::kOpenRead);
+    if (!stream) {
         return false;
     }
-    bytes.clear();
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    bytes = kit::io::ReadRest(*stream);
+    return true;
 }
 
 bool WriteWholeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file) {
+    std::unique_ptr<kit::io::Stream> stream = kit::io::OpenFileStream(name.c_str(), kit::io::kOpenWrite);
+    if (!stream) {
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    bool ok = bytes.empty() || stream->Write(bytes.data(), bytes.size());
+    return stream->Close() && ok;
 }
 
 } // namespace kit::gfx::detail

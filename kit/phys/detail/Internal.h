@@ -6,10 +6,10 @@
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
 
-#include <btBulletCollisionCommon.h>
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <deque>
@@ -47,7 +47,7 @@ struct ShapeData : Shape {
     ShapeType type;
     int references = 1;
     std::unique_ptr<btCollisionShape> shape;
-    MassProperties unitMass; // for mass 1
+    MassProperties unitMass;                             // for mass 1
     btMatrix3x3 unitTensor = btMatrix3x3::getIdentity(); // full inertia about the centre, mass 1
     // Lists: the children's references.
     std::vector<ShapeData*> children;
@@ -62,6 +62,9 @@ struct ShapeData : Shape {
     ~ShapeData();
     int ShapeKeyOfTriangle(int triangle) const;
 };
+// CreateHullShape without the report: the reason goes to the caller.
+Shape* BuildHull(const Vec3* points, int count, const char** reason);
+
 inline ShapeData* Data(Shape* s) { return static_cast<ShapeData*>(s); }
 inline const ShapeData* Data(const Shape* s) { return static_cast<const ShapeData*>(s); }
 
@@ -88,13 +91,15 @@ struct BodyData : Body {
 
     btTransform BodyFrame() const; // the body frame from Bullet's centre-of-mass frame
     void SetBodyFrame(const btTransform& frame, bool keepInterpolation);
-    void ApplyMotion();            // pushes motion type, mass and inertia to Bullet
+    void ApplyMotion(); // pushes motion type, mass and inertia to Bullet
     ~BodyData();
 };
 inline BodyData* Data(Body* b) { return static_cast<BodyData*>(b); }
 inline const BodyData* Data(const Body* b) { return static_cast<const BodyData*>(b); }
 BodyData* BodyOf(const btCollisionObject* object); // null for phantoms
 bool IsLiveWorld(const World* world);
+void AddLiveWorld(const World* world);
+void RemoveLiveWorld(const World* world);
 void InstallCallbacks();
 
 struct PhantomData : Phantom {

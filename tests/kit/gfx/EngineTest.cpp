@@ -157,8 +157,11 @@ TEST_F(NullEngine, Im2DIsDrawnOnlyInsideAnUpdateWithValidIndices) {
     const uint16_t bad[3] = {0, 1, 7};
     EXPECT_FALSE(Im2DRenderIndexedPrimitive(kPrimTriList, v, 3, bad, 3));
     EXPECT_EQ(NullDeviceRecord().draws.size(), 1u);
-    EXPECT_EQ(EngineGetMetrics().triangles, 1);
     CameraEndUpdate(camera);
+    EXPECT_EQ(EngineGetMetrics().triangles, 0);  // counted until the frame is shown
+    ASSERT_TRUE(CameraShowRaster(camera, nullptr, 1));
+    EXPECT_EQ(EngineGetMetrics().triangles, 1);
+    EXPECT_EQ(EngineGetMetrics().vertices, 3);
     CameraDestroy(camera);
     RasterDestroy(raster);
 }

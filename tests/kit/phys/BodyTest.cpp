@@ -1,5 +1,6 @@
 #include "PhysTestUtil.h"
 
+#include "kit/phys/Constraint.h"
 #include "kit/phys/Keyframe.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,49 @@ TEST_F(Scene, HardKeyframeReachesThePoseInOneStep) {
     EXPECT_NEAR(box->GetRotation().y, std::sin(0.05f), 1e-4);
     world.RemoveBody(box);
     box->RemoveReference();
+}
+
+TEST_F(Scene, SoftKeyframeSteersToThePoseWithLimitedAcceleration) {
+    Body* car = MakeBody(CreateBoxShape({1, 0.5f, 2}), 0, {0, 5, 0}, MotionType::Keyframed);
+    world.AddBody(car);
+    SoftKeyframeParams soft; // every factor 5, as traffic uses in slow motion
+    soft.maxLinearAcceleration = 50.0f;
+    Pose target{{10, 5, 0}, {std::cos(0.5f), 0, std::sin(0.5f), 0}};
+    ApplySoftKeyframe(*car, target, soft, 0.02f);
+    EXPECT_NEAR(car->GetLinearVelocity().x, 1.0f, 1e-4); // 5 x (50 - 0) x 0.02 = 5, capped at 50 x 0.02
+    float fastest = 0;
+    for (int i = 0; i < 250; ++i) {
+        ApplySoftKeyframe(*car, target, soft, 0.02f);
+        world.Step(0.02f);
+        fastest = std::fmax(fastest, car->GetLinearVelocity().x);
+        EXPECT_LT(car->GetPosition().x, 12.0f); // the overshoot of its gains, no more
+    }
+    EXPECT_NEAR(car->GetPosition().x, 10, 0.05f);
+    EXPECT_NEAR(car->GetRotation().y, std::sin(0.5f), 0.01f);
+    EXPECT_GT(fastest, 5.0f);
+    world.RemoveBody(car);
+    car->RemoveReference();
+}
+
+TEST_F(Scene, ConeTwistJointHoldsBoneToItsParent) {
+    Body* parent = MakeBox({0.2f, 0.2f, 0.2f}, 0, {0, 5, 0});
+    Body* bone = MakeBox({0.1f, 0.5f, 0.1f}, 1, {0, 4.3f, 0});
+    world.AddBody(parent);
+    world.AddBody(bone);
+    Quat down{std::cos(-0.785398f), 0, 0, std::sin(-0.785398f)}; // the twist axis x turned to -y
+    Constraint* joint = Constraint::CreateConeTwist(parent, bone, Pose{{0, -0.2f, 0}, down},
+                                                    Pose{{0, 0.5f, 0}, down}, 0.5f, 0.5f, 0.2f);
+    world.AddConstraint(joint);
+    bone->ApplyLinearImpulse({3, 0, 0});
+    Run(2);
+    Vec3 p = bone->GetPosition();
+    float reach = std::sqrt(p.x * p.x + (p.y - 4.8f) * (p.y - 4.8f) + p.z * p.z);
+    EXPECT_NEAR(reach, 0.5f, 0.05f);
+    EXPECT_LT(std::fabs(p.x), 0.5f * std::sin(0.6f)); // within the swing cone
+    world.RemoveConstraint(joint);
+    joint->RemoveReference();
+    world.RemoveBody(bone);
+    world.RemoveBody(parent);
+    bone->RemoveReference();
+    parent->RemoveReference();
 }

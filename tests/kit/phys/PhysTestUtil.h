@@ -13,9 +13,15 @@ namespace phystest {
 
 struct RecordingReports : kit::phys::ReportHandler {
     static inline std::vector<std::string> lines;
-    void Assertion(const kit::phys::Report& r) override { lines.push_back(std::string("assert ") + r.subject + ": " + r.text); }
-    void Error(const kit::phys::Report& r) override { lines.push_back(std::string("error ") + r.subject + ": " + r.text); }
-    void Warning(const kit::phys::Report& r) override { lines.push_back(std::string("warning ") + r.subject + ": " + r.text); }
+    void Assertion(const kit::phys::Report& r) override {
+        lines.push_back(std::string("assert ") + r.subject + ": " + r.text);
+    }
+    void Error(const kit::phys::Report& r) override {
+        lines.push_back(std::string("error ") + r.subject + ": " + r.text);
+    }
+    void Warning(const kit::phys::Report& r) override {
+        lines.push_back(std::string("warning ") + r.subject + ": " + r.text);
+    }
 };
 
 inline void RecordReports() {
@@ -30,7 +36,8 @@ inline kit::phys::Body* MakeBody(kit::phys::Shape* shape, float mass, kit::phys:
     info.shape = shape;
     kit::phys::SetMassProperties(info, mass);
     info.centerOfMass = {};
-    info.motionType = mass > 0 || type == kit::phys::MotionType::Keyframed ? type : kit::phys::MotionType::Fixed;
+    info.motionType =
+        mass > 0 || type == kit::phys::MotionType::Keyframed ? type : kit::phys::MotionType::Fixed;
     info.position = position;
     info.filter = filter;
     kit::phys::Body* body = kit::phys::Body::Create(info);
@@ -40,11 +47,14 @@ inline kit::phys::Body* MakeBody(kit::phys::Shape* shape, float mass, kit::phys:
 
 inline kit::phys::Body* MakeBox(kit::phys::Vec3 half, float mass, kit::phys::Vec3 position,
                                 kit::phys::FilterWord filter = 0) {
-    return MakeBody(kit::phys::CreateBoxShape(half), mass, position, kit::phys::MotionType::BoxInertia, filter);
+    return MakeBody(kit::phys::CreateBoxShape(half), mass, position, kit::phys::MotionType::BoxInertia,
+                    filter);
 }
 
-inline kit::phys::Body* MakeSphere(float radius, float mass, kit::phys::Vec3 position, kit::phys::FilterWord filter = 0) {
-    return MakeBody(kit::phys::CreateSphereShape(radius), mass, position, kit::phys::MotionType::SphereInertia, filter);
+inline kit::phys::Body* MakeSphere(float radius, float mass, kit::phys::Vec3 position,
+                                   kit::phys::FilterWord filter = 0) {
+    return MakeBody(kit::phys::CreateSphereShape(radius), mass, position,
+                    kit::phys::MotionType::SphereInertia, filter);
 }
 
 // A grid of n x n quads (two triangles each) of the given cell size centred on the
@@ -54,7 +64,8 @@ struct GridMesh {
     std::vector<uint32_t> indices;
     std::vector<int> counts;
     kit::phys::MeshDesc Desc() const {
-        return kit::phys::MeshDesc{vertices.data(), int(vertices.size()), indices.data(), counts.data(), int(counts.size())};
+        return kit::phys::MeshDesc{vertices.data(), int(vertices.size()), indices.data(), counts.data(),
+                                   int(counts.size())};
     }
 };
 

@@ -97,6 +97,8 @@ TEST(Shapes, MeshCodeIsUsedOnlyForTheSameMeshAndIntact) {
     RayHit hit = world.CastRay(RayQuery{{0.3f, 5, 0.3f}, {0.3f, -5, 0.3f}, 0, {}});
     EXPECT_TRUE(hit.hit);
     EXPECT_NEAR(hit.point.y, 0, 1e-4);
+    // Cell (4, 4), lower triangle: triangle 72 of all, the ninth of sub-part 1.
+    EXPECT_EQ(hit.shapeKey, MeshShapeKey(1, 8));
     world.RemoveBody(ground);
     ground->RemoveReference();
 
@@ -159,12 +161,15 @@ TEST(ObjectFiles, BadFilesGiveReasonAndNoShape) {
         {"<physics version=\"1\"><shape type=\"box\"", "broken XML"},
         {"<physics version=\"1\"><shape type=\"sphere\" radius=\"nan\"/></physics>", "finite"},
         {"<physics version=\"1\"><shape type=\"box\" halfExtents=\"1 1\"/></physics>", "finite numbers"},
-        {"<physics version=\"1\"><shape type=\"hull\" points=\"0 0 0 1 0 0 0 0 1 1 0 1\"/></physics>", "volume"},
+        {"<physics version=\"1\"><shape type=\"hull\" points=\"0 0 0 1 0 0 0 0 1 1 0 1\"/></physics>",
+         "volume"},
         {"<physics version=\"2\"><shape type=\"sphere\" radius=\"1\"/></physics>", "version"},
         {"<physics version=\"1\"></physics>", "no shape"},
         {"<physics version=\"1\"><shape type=\"cone\"/></physics>", "unknown"},
-        {"<physics version=\"1\"><shape type=\"list\"><child><shape type=\"list\"><child><shape type=\"list\"><child>"
-         "<shape type=\"list\"><child><shape type=\"list\"><child><shape type=\"sphere\" radius=\"1\"/></child></shape>"
+        {"<physics version=\"1\"><shape type=\"list\"><child><shape type=\"list\"><child><shape "
+         "type=\"list\"><child>"
+         "<shape type=\"list\"><child><shape type=\"list\"><child><shape type=\"sphere\" "
+         "radius=\"1\"/></child></shape>"
          "</child></shape></child></shape></child></shape></child></shape></physics>",
          "deeper"},
     };

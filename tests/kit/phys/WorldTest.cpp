@@ -50,7 +50,8 @@ TEST_F(WorldScene, OneSystemGroupPassesThroughItselfAndLayersFilterRays) {
     EXPECT_EQ(zero.body, seven);
     EXPECT_NEAR(zero.fraction, 9.5f / 15, 1e-4);
     EXPECT_NEAR(zero.normal.y, 1, 1e-4);
-    RayHit skipped = world.CastRay(RayQuery{{0, 20, 0}, {0, 5, 0}, 0, [&](const Body* b) { return b == seven; }});
+    RayHit skipped =
+        world.CastRay(RayQuery{{0, 20, 0}, {0, 5, 0}, 0, [&](const Body* b) { return b == seven; }});
     EXPECT_FALSE(skipped.hit);
     RayHit single = CastRay(seven, {0, 20, 0}, {0, 5, 0});
     EXPECT_TRUE(single.hit);
@@ -64,7 +65,9 @@ TEST_F(WorldScene, ActionsRunBeforeEachStepInOrderWithTheStepTime) {
     struct Recorder : Action {
         std::vector<std::string>* log;
         std::string name;
-        void Apply(World&, float dt) override { log->push_back(name + std::to_string(int(std::lround(dt * 1000)))); }
+        void Apply(World&, float dt) override {
+            log->push_back(name + std::to_string(int(std::lround(dt * 1000))));
+        }
     };
     std::vector<std::string> log;
     Recorder a, b;

@@ -1,0 +1,11 @@
+# Runs gfxcheck --out and checks that every scene was written.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${TOOL} --out ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gfxcheck exited with ${rc}")
+endif()
+foreach(scene textured_quad lines split_screen)
+    if(NOT EXISTS ${OUT}/${scene}.png)
+        message(FATAL_ERROR "gfxcheck wrote no ${scene}.png")
+    endif()
+endforeach()

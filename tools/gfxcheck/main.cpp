@@ -1,0 +1,193 @@
+// gfxcheck: a look at the graphics kit on this machine. Draws three scenes (a
+// textured quad, 3-D lines, a split screen) in a window, two seconds each, or with
+// --out DIR into DIR/<scene>.png from a hidden window.
+#include "kit/gfx/camera.h"
+#include "kit/gfx/engine.h"
+#include "kit/gfx/immediate.h"
+#include "kit/gfx/texture.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace kit::gfx;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+void Quad(float x0, float y0, float x1, float y1, uint32_t colour) {
+    Im2DVertex v[4];
+    const float c[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = c[i][0];
+        v[i].y = c[i][1];
+        v[i].u = c[i][2];
+        v[i].v = c[i][3];
+        v[i].colour = colour;
+    }
+    Im2DRenderTriangle(v, 4, 3, 2, 0);
+    Im2DRenderTriangle(v, 4, 2, 1, 0);
+}
+
+Raster* MakeTexture() {
+    Raster* raster = RasterCreate(64, 64, 32, kRasterTexture | kFormat8888);
+    uint8_t* p = RasterLock(raster, 0, kLockWrite);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x, p += 4) {
+            bool check = ((x / 8) + (y / 8)) % 2 == 0;
+            p[0] = uint8_t(x * 4);
+            p[1] = check ? 220 : 60;
+            p[2] = uint8_t(y * 4);
+            p[3] = uint8_t(x < 48 ? 255 : 96);
+        }
+    }
+    RasterUnlock(raster);
+    return raster;
+}
+
+void SceneTexturedQuad(Camera* camera, Raster* texture) {
+    CameraBeginUpdate(camera);
+    CameraClear(camera, {30, 30, 60, 255}, kClearImage | kClearZ);
+    RenderStateSet(kStateTextureRaster, RasterHandle(texture));
+    RenderStateSet(kStateTextureAddress, kAddressClamp);
+    Quad(40, 30, 280, 210, 0xFFFFFFFF);
+    RenderStateSet(kStateTextureRaster, 0);
+    CameraEndUpdate(camera);
+}
+
+void SceneLines(Camera* camera) {
+    CameraBeginUpdate(camera);
+    CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+    std::vector<Im3DVertex> lines;
+    for (int i = -5; i <= 5; ++i) {
+        Im3DVertex a, b;
+        a.position = {float(i), -1, 2};
+        b.position = {float(i), -1, 20};
+        a.colour = b.colour = i > 0 ? 0xFFFF4040 : 0xFF40FF40;  // +x (red) shows left
+        lines.push_back(a);
+        lines.push_back(b);
+    }
+    if (Im3DTransform(lines.data(), int(lines.size()), nullptr, 0)) {
+        Im3DRenderPrimitive(kPrimLineList);
+        Im3DEnd();
+    }
+    CameraEndUpdate(camera);
+}
+
+void SceneSplitScreen(Camera* camera) {
+    const Rgba fills[2] = {{200, 40, 40, 255}, {40, 40, 200, 255}};
+    for (int half = 0; half < 2; ++half) {
+        Raster sub;
+        RasterSubRaster(&sub, camera->frameBuffer, 0, half * kHeight / 2, kWidth, kHeight / 2);
+        Camera* player = CameraCreate();
+        CameraSetRaster(player, &sub);
+        CameraSetFrame(player, camera->frame);
+        CameraBeginUpdate(player);
+        CameraClear(player, fills[half], kClearImage);
+        Quad(10, 10, 60, 40, 0xFFFFFFFF);
+        CameraEndUpdate(player);
+        CameraDestroy(player);
+    }
+}
+
+bool WritePng(const std::string& path, Raster* raster) {
+    std::vector<uint8_t> rgba;
+    if (!RasterReadPixels(raster, rgba)) {
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(raster->width);
+    image.height = png_uint_32(raster->height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            out = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: gfxcheck [--out DIR]\n");
+            return 2;
+        }
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "gfxcheck: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("gfxcheck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                          SDL_WINDOW_OPENGL | (out.empty() ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+    if (!window || !EngineInit(kDeviceGL, 2 << 20) || !EngineOpen(window) || !EngineStart()) {
+        std::fprintf(stderr, "gfxcheck: no GL 3.3 context (%s)\n", SDL_GetError());
+        return 1;
+    }
+    Raster* texture = MakeTexture();
+    Raster* colour = RasterCreate(kWidth, kHeight, 0, kRasterCamera);
+    Raster* depth = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
+    Frame* frame = FrameCreate();
+    Camera* camera = CameraCreate();
+    CameraSetRaster(camera, colour);
+    CameraSetZRaster(camera, depth);
+    CameraSetFrame(camera, frame);
+    CameraSetNearClipPlane(camera, 0.1f);
+    CameraSetFarClipPlane(camera, 100);
+    CameraSetViewWindow(camera, {0.8f, 0.6f});
+
+    struct Scene {
+        const char* name;
+        void (*draw)(Camera*, Raster*);
+    } scenes[] = {
+        {"textured_quad", [](Camera* c, Raster* t) { SceneTexturedQuad(c, t); }},
+        {"lines", [](Camera* c, Raster*) { SceneLines(c); }},
+        {"split_screen", [](Camera* c, Raster*) { SceneSplitScreen(c); }},
+    };
+    int failures = 0;
+    if (!out.empty()) {
+        std::filesystem::create_directories(out);
+    }
+    for (const Scene& scene : scenes) {
+        scene.draw(camera, texture);
+        if (!out.empty()) {
+            std::string path = out + "/" + scene.name + ".png";
+            if (!WritePng(path, colour)) {
+                std::fprintf(stderr, "gfxcheck: cannot write %s\n", path.c_str());
+                ++failures;
+            } else {
+                std::printf("gfxcheck: wrote %s\n", path.c_str());
+            }
+            continue;
+        }
+        for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 2000;) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                if (event.type == SDL_QUIT) {
+                    start = 0;
+                }
+            }
+            CameraShowRaster(camera, window, 1);
+            SDL_Delay(16);
+        }
+    }
+    CameraDestroy(camera);
+    FrameDestroy(frame);
+    RasterDestroy(colour);
+    RasterDestroy(depth);
+    RasterDestroy(texture);
+    EngineStop();
+    EngineClose();
+    EngineTerm();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return failures ? 1 : 0;
+}
