@@ -75,6 +75,12 @@ void Settings::Read(const char* name, File& file) {
     ReportUnnamedSections();
 }
 
+void Settings::SetLines(const char* name, std::vector<std::string> newLines) {
+    fileName = name ? name : "";
+    lines = std::move(newLines);
+    ReportUnnamedSections();
+}
+
 void Settings::ReportUnnamedSections() const {
     for (const std::string& line : lines) {
         if (IsRemark(line)) {

@@ -36,6 +36,8 @@ public:
 
     // Reads every line of an open file; the name only goes into log lines.
     void Read(const char* name, File& file);
+    // Takes the lines of any text (tests); the name only goes into log lines.
+    void SetLines(const char* name, std::vector<std::string> newLines);
     const std::string& GetFileName() const { return fileName; }
     const std::vector<std::string>& GetLines() const { return lines; }
 
