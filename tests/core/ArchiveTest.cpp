@@ -335,3 +335,21 @@ TEST(ArchiveDeathTest, AnArchiveThatExistsButWillNotOpenEndsTheGame) {
         },
         ::testing::ExitedWithCode(1), "");
 }
+
+TEST(Packer, TheToolFailsOnBadNamesAndWritesWhatTheLibraryPacks) {
+    testsupport::WriteFile("in/Sub/One.txt", std::string(300, '1'));
+    testsupport::WriteFile("in/two.bin", "22");
+    const std::string tool = VOSTEK_PACKER;
+    ASSERT_EQ(std::system((tool + " in data/pc out.dat 2>/dev/null").c_str()), 0);
+    std::vector<uint8_t> archive;
+    std::string error;
+    ASSERT_TRUE(packer::PackFolder("in", "data/pc", false, archive, error));
+    EXPECT_EQ(testsupport::ReadFile("out.dat"), std::string(archive.begin(), archive.end()));
+    ASSERT_EQ(std::system((tool + " --store in data/pc stored.dat 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(testsupport::ReadFile("stored.dat")[64 + 112], 0);
+
+    testsupport::WriteFile("in/sub/one.TXT", "clash");
+    EXPECT_NE(std::system((tool + " in data/pc bad.dat 2>/dev/null").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists("bad.dat"));
+    EXPECT_NE(std::system((tool + " 2>/dev/null").c_str()), 0);
+}
