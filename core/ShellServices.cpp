@@ -11,6 +11,7 @@
 #include "core/MainFrame.h"
 #include "core/MainProgram.h"
 #include "core/MouseInput.h"
+#include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/StartupConfig.h"
 #include "core/TimeInfo.h"
@@ -59,11 +60,11 @@ void LiveShellServices::SetCameraRasterSize(int width, int height) {
     (void)height;
 }
 
-// Audio: wired in by the audio layer.
-void LiveShellServices::ClearAudioStarted() {}
-void LiveShellServices::AudioUpdate(float dt) { (void)dt; }
-void LiveShellServices::AudioPostUpdate(float dt) { (void)dt; }
-void LiveShellServices::AudioExit() {}
+// Audio.
+void LiveShellServices::ClearAudioStarted() { RwAudio::Instance()->ClearStartedFlag(); }
+void LiveShellServices::AudioUpdate(float dt) { RwAudio::Instance()->Update(dt); }
+void LiveShellServices::AudioPostUpdate(float) { RwAudio::Instance()->PostUpdate(); }
+void LiveShellServices::AudioExit() { RwAudio::Instance()->Exit(); }
 
 // Input: the devices, the input controller and the shell's default mapper.
 namespace {
