@@ -6,6 +6,7 @@
 #include "core/MainApp.h"
 #include "core/MainFrame.h"
 #include "core/MainProgram.h"
+#include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/StartupConfig.h"
 #include "core/TimeInfo.h"
@@ -52,11 +53,11 @@ void LiveShellServices::SetCameraRasterSize(int width, int height) {
     (void)height;
 }
 
-// Audio: wired in by the audio layer.
-void LiveShellServices::ClearAudioStarted() {}
-void LiveShellServices::AudioUpdate(float dt) { (void)dt; }
-void LiveShellServices::AudioPostUpdate(float dt) { (void)dt; }
-void LiveShellServices::AudioExit() {}
+// Audio.
+void LiveShellServices::ClearAudioStarted() { RwAudio::Instance()->ClearStartedFlag(); }
+void LiveShellServices::AudioUpdate(float dt) { RwAudio::Instance()->Update(dt); }
+void LiveShellServices::AudioPostUpdate(float) { RwAudio::Instance()->PostUpdate(); }
+void LiveShellServices::AudioExit() { RwAudio::Instance()->Exit(); }
 
 // Input: wired in by the input devices and controller.
 void LiveShellServices::InputStartup() {}
