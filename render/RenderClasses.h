@@ -1,0 +1,3 @@
+#pragma once
+// Registers the rendering layer's creatable render objects ("RenderObjectsList").
+void RegisterRenderClasses();
