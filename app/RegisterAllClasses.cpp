@@ -1,7 +1,7 @@
 #include "app/RegisterAllClasses.h"
 
 #include "core/Registries.h"
-#include "render/RenderClasses.h"
+#include "render/RwShellGraphics.h"
 
 // One line per library, in folder order.
 void RegisterAllClasses() {

@@ -3,6 +3,6 @@
 #include "core/Registries.h"
 #include "render/RenderObjectsList.h"
 
-void RegisterRenderClasses() {
+void RegisterRenderObjects() {
     RenderObjectRegistry().Register("RenderObjectsList", []() -> RenderObject* { return new RenderObjectsList; });
 }
