@@ -1,9 +1,9 @@
 #include "render/RwShellGraphics.h"
 
-#include "render/RenderClasses.h"
 
 #include "core/Color.h"
 #include "render/Camera.h"
+#include "render/RenderClasses.h"
 #include "render/RwGraphics.h"
 
 void RwShellGraphics::SetScreen(const ScreenSettings& screen) {
