@@ -1,6 +1,5 @@
 #include "render/RwShellGraphics.h"
 
-
 #include "core/Color.h"
 #include "render/Camera.h"
 #include "render/RenderClasses.h"
