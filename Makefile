@@ -38,7 +38,8 @@ build: deps $(RELEASE)/build.ninja
 # for now and no build failure.
 run: build
 	cd $(RELEASE)/run && { ./vostek; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 123 ] || \
-	  { [ $$rc -eq 3 ] && echo "vostek stopped at start-up (exit 3), for the reason above" >&2; } || \
+	  { [ $$rc -eq 3 ] && { echo "vostek stopped at start-up (exit 3); the end of data/log.txt:" >&2; \
+	    tail -n 3 data/log.txt >&2; }; } || \
 	  { echo "vostek exited with $$rc" >&2; exit $$rc; }; }
 
 test: deps $(TEST)/build.ninja $(FUZZ)/build.ninja

@@ -1,9 +1,13 @@
 #include "core/MainProgram.h"
 
 #include "core/CastManager.h"
+#include "core/DXInput.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 #include "core/GameState.h"
+#include "core/InputController.h"
+#include "core/KeyboardInput.h"
+#include "core/MouseInput.h"
 #include "core/Registries.h"
 #include "core/SettingsManager.h"
 #include "core/StartupConfig.h"
@@ -37,6 +41,10 @@ bool MainProgram::Init() {
     // The services the game states take for granted, made in this order.
     FileSystem::Instance();
     CastManager::Instance();
+    KeyboardInput::Instance();
+    MouseInput::Instance();
+    DXInput::Instance();
+    InputController::Instance();
 
     // Stays loaded for the game states' own keys.
     if (!SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt")) {

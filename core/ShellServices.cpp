@@ -1,17 +1,25 @@
 #include "core/ShellServices.h"
 
 #include "core/BannerAdManager.h"
+#include "core/DXInput.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
+#include "core/InputController.h"
+#include "core/InputMapperDefault.h"
+#include "core/KeyboardInput.h"
 #include "core/MainApp.h"
 #include "core/MainFrame.h"
 #include "core/MainProgram.h"
+#include "core/MouseInput.h"
+#include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/StartupConfig.h"
 #include "core/TimeInfo.h"
 #include "core/VideoPlayer.h"
 #include "kit/os/disk.h"
 #include "kit/os/os.h"
+
+#include <memory>
 
 // [SECTION] LiveShellServices
 
@@ -52,31 +60,46 @@ void LiveShellServices::SetCameraRasterSize(int width, int height) {
     (void)height;
 }
 
-// Audio: wired in by the audio layer.
-void LiveShellServices::ClearAudioStarted() {}
-void LiveShellServices::AudioUpdate(float dt) { (void)dt; }
-void LiveShellServices::AudioPostUpdate(float dt) { (void)dt; }
-void LiveShellServices::AudioExit() {}
+// Audio.
+void LiveShellServices::ClearAudioStarted() { RwAudio::Instance()->ClearStartedFlag(); }
+void LiveShellServices::AudioUpdate(float dt) { RwAudio::Instance()->Update(dt); }
+void LiveShellServices::AudioPostUpdate(float) { RwAudio::Instance()->PostUpdate(); }
+void LiveShellServices::AudioExit() { RwAudio::Instance()->Exit(); }
 
-// Input: wired in by the input devices and controller.
-void LiveShellServices::InputStartup() {}
-void LiveShellServices::InputShutdown() {}
-void LiveShellServices::UnregisterDefaultMapper() {}
-void LiveShellServices::InputUpdate(float dt) { (void)dt; }
-void LiveShellServices::KeyDown(int virtualKey) { (void)virtualKey; }
-void LiveShellServices::KeyUp(int virtualKey) { (void)virtualKey; }
-bool LiveShellServices::IsMouseCaptured() { return false; }
-void LiveShellServices::SetMouseCaptured(bool captured) { (void)captured; }
+// Input: the devices, the input controller and the shell's default mapper.
+namespace {
+std::unique_ptr<InputMapperDefault> defaultMapper;
+} // namespace
+
+void LiveShellServices::InputStartup() {
+    InputController::Instance();
+    DXInput::Instance()->Init();
+    defaultMapper = std::make_unique<InputMapperDefault>();
+    InputController::Instance()->RegisterInputMapper(defaultMapper.get());
+}
+void LiveShellServices::InputShutdown() { DXInput::Instance()->Shutdown(); }
+void LiveShellServices::UnregisterDefaultMapper() {
+    if (!defaultMapper) {
+        return;
+    }
+    InputController::Instance()->UnregisterInputMapper(defaultMapper.get());
+    defaultMapper.reset();
+}
+void LiveShellServices::InputUpdate(float dt) {
+    KeyboardInput::Instance()->Update(dt);
+    MouseInput::Instance()->Update(dt);
+    DXInput::Instance()->Update(dt);
+    InputController::Instance()->Update(dt);
+}
+void LiveShellServices::KeyDown(int virtualKey) { KeyboardInput::Instance()->OnKeyDown(virtualKey); }
+void LiveShellServices::KeyUp(int virtualKey) { KeyboardInput::Instance()->OnKeyUp(virtualKey); }
+bool LiveShellServices::IsMouseCaptured() { return MouseInput::Instance()->IsCaptured(); }
+void LiveShellServices::SetMouseCaptured(bool captured) { MouseInput::Instance()->SetCaptured(captured); }
 void LiveShellServices::SetMouseState(int x, int y, int buttons) {
-    (void)x;
-    (void)y;
-    (void)buttons;
+    MouseInput::Instance()->SetState(x, y, buttons);
 }
-void LiveShellServices::SetMouseWheel(int steps) { (void)steps; }
-void LiveShellServices::SetMousePosition(int x, int y) {
-    (void)x;
-    (void)y;
-}
+void LiveShellServices::SetMouseWheel(int steps) { MouseInput::Instance()->SetWheel(steps); }
+void LiveShellServices::SetMousePosition(int x, int y) { MouseInput::Instance()->SetPosition(x, y); }
 
 void LiveShellServices::VideoPlayerInit() { VideoPlayer::Instance()->Init(); }
 bool LiveShellServices::VideoPlayerIsPlaying() { return VideoPlayer::Instance()->IsPlaying(); }
