@@ -1,0 +1,4 @@
+#pragma once
+// Registers game's classes and installs the game parameters where the lower layers
+// ask for them (the input code's parameter source); a second call changes nothing.
+void RegisterGameClasses();
