@@ -1,11 +1,17 @@
+// vostek: registers every class, brings the game up and runs it until the window is
+// closed. The exit code is 123 after an orderly close, 1 after a fatal error and 3
+// when start-up aborts.
 #include "app/RegisterAllClasses.h"
-#include "core/Debug.h"
-#include "core/MemTrack.h"
+#include "core/MainApp.h"
+#include "core/ShellServices.h"
 
-int main() {
+int main(int argc, char** argv) {
     RegisterAllClasses();
-    Debug::Instance()->Init();
-    Debug::Instance()->Message("Vostek started");
-    MemTrack::Instance();
-    return 0;
+    LiveShellServices services;
+    KitShellPlatform platform;
+    CMainApp app(&services, &platform);
+    if (!app.InitInstance(argc, argv)) {
+        return app.ExitCode();
+    }
+    return app.Run();
 }

@@ -6,6 +6,7 @@
 #include "kit/os/disk.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <new>
 
@@ -24,7 +25,10 @@ bool IsWriteMode(const char* mode) {
 
 } // namespace
 
-FileSystem::FileSystem() { aliases.reserve(10); }
+FileSystem::FileSystem() {
+    aliases.reserve(10);
+    SetWriteRoot(kit::os::CurrentDirectory());
+}
 
 FileSystem::~FileSystem() = default;
 
@@ -72,7 +76,16 @@ std::string FileSystem::ResolveForOpen(const char* name) const {
     return resolved;
 }
 
-bool FileSystem::IsInsideGameFolder(const std::string& resolved) {
+void FileSystem::SetWriteRoot(const std::string& folder) {
+    std::error_code failure;
+    std::filesystem::path path = std::filesystem::weakly_canonical(folder, failure);
+    writeRoot = failure ? folder : path.string();
+    while (writeRoot.size() > 1 && writeRoot.back() == '/') {
+        writeRoot.pop_back();
+    }
+}
+
+bool FileSystem::IsInsideGameFolder(const std::string& resolved) const {
     if (resolved.empty() || resolved[0] == '\\' || resolved[0] == '/') {
         return false;
     }
@@ -80,24 +93,37 @@ bool FileSystem::IsInsideGameFolder(const std::string& resolved) {
         ((resolved[0] >= 'A' && resolved[0] <= 'Z') || (resolved[0] >= 'a' && resolved[0] <= 'z'))) {
         return false;
     }
-    int depth = 0;
-    size_t start = 0;
-    while (start <= resolved.size()) {
-        size_t end = resolved.find_first_of("\\/", start);
-        if (end == std::string::npos) {
-            end = resolved.size();
-        }
-        std::string component = resolved.substr(start, end - start);
-        start = end + 1;
-        if (component == "..") {
-            if (--depth < 0) {
-                return false;
+    // The folders from the disk's root to the named file, read without the disk (as
+    // Windows reads ".."), then compared with the root's.
+    auto split = [](const std::string& text, const char* separators, std::vector<std::string>& parts) {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find_first_of(separators, start);
+            if (end == std::string::npos) {
+                end = text.size();
             }
-        } else if (!component.empty() && component != ".") {
-            ++depth;
+            std::string component = text.substr(start, end - start);
+            start = end + 1;
+            if (component.empty() || component == ".") {
+                continue;
+            }
+            if (component == "..") {
+                if (parts.empty()) {
+                    return false;
+                }
+                parts.pop_back();
+            } else {
+                parts.push_back(component);
+            }
         }
+        return true;
+    };
+    std::vector<std::string> root, target;
+    if (!split(writeRoot, "/", root) || !split(kit::os::CurrentDirectory(), "/", target) ||
+        !split(resolved, "\\/", target)) {
+        return false;
     }
-    return true;
+    return target.size() > root.size() && std::equal(root.begin(), root.end(), target.begin());
 }
 
 // [SECTION] Opening and closing

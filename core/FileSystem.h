@@ -6,9 +6,9 @@
 // - Archives: reads look into the archives first, newest first, then at loose files.
 //   An archive is checked whole against its length when it is added; one that fails a
 //   check is refused with a log line and the game goes on with loose files.
-// - Writes ("w", "wb", "a", rename, remove) stay inside the game's folder (the working
-//   directory): an absolute name or one whose ".." climbs above it is refused. "w"
-//   and "wb" are safe saves (see StdFile).
+// - Writes ("w", "wb", "a", rename, remove) stay inside the game's folder (the write
+//   root): an absolute name or one whose ".." climbs out of it is refused. "w" and
+//   "wb" are safe saves (see StdFile).
 #include "core/File.h"
 #include "core/Singleton.h"
 
@@ -81,8 +81,13 @@ public:
     // Disk helpers for saved files; bounded to the game's folder like writes.
     bool RenameFile(const char* from, const char* to);
     bool RemoveFile(const char* name);
-    // True when a resolved name may be written: relative, and no ".." above the start.
-    static bool IsInsideGameFolder(const std::string& resolved);
+    // The folder that writes stay inside: the working directory when the file system
+    // was first used (the run folder); tests set their own.
+    void SetWriteRoot(const std::string& folder);
+    const std::string& GetWriteRoot() const { return writeRoot; }
+    // True when a resolved name may be written: relative, and inside the write root
+    // from the working directory ("a\..\b" is fine, "..\x" is not).
+    bool IsInsideGameFolder(const std::string& resolved) const;
 
     void AddDataFile(const char* name, bool memoryCached);
     void RemoveDataFile(const char* name);
@@ -101,4 +106,5 @@ private:
 
     std::list<std::unique_ptr<DataFileInfo>> dataFiles; // oldest first
     std::vector<std::pair<std::string, std::string>> aliases;
+    std::string writeRoot;
 };

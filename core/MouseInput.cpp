@@ -1,5 +1,7 @@
 #include "core/MouseInput.h"
 
+#include "kit/os/window.h"
+
 void MouseInput::SetState(int x, int y, int buttons) {
     if (x != -1)
         incomingX = x;
@@ -20,7 +22,8 @@ void MouseInput::SetCaptured(bool capture) {
     if (capture == IsCaptured())
         return;
     captured = capture ? 1 : 0;
-    // The window's cursor (hidden and confined while captured) follows with the game window.
+    kit::os::ShowCursor(!capture);
+    kit::os::ConfineCursor(capture);
 }
 
 void MouseInput::GetPosition(int* x, int* y) const {

@@ -48,24 +48,31 @@ std::vector<std::string> Settings::Tokens(const std::string& line) {
 }
 
 bool Settings::Load(const char* name) {
-    fileName = name ? name : "";
-    lines.clear();
-    File* file = FileSystem::Instance()->OpenRead(fileName.c_str(), true);
+    std::string wanted = name ? name : "";
+    File* file = FileSystem::Instance()->OpenRead(wanted.c_str(), true);
     if (!file) {
-        DebugError("Settings::Load could not open file <%s>\n", fileName.c_str());
+        fileName = wanted;
+        lines.clear();
+        DebugError("Settings::Load could not open file <%s>\n", wanted.c_str());
         return false;
     }
+    Read(wanted.c_str(), *file);
+    FileSystem::Instance()->Close(file);
+    return true;
+}
+
+void Settings::Read(const char* name, File& file) {
+    fileName = name ? name : "";
+    lines.clear();
     std::string line;
-    while (file->ReadLine(line)) {
+    while (file.ReadLine(line)) {
         // A CRLF file cut between "\r" and "\n" leaves the "\r" on its last line.
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         lines.push_back(line);
     }
-    FileSystem::Instance()->Close(file);
     ReportUnnamedSections();
-    return true;
 }
 
 void Settings::SetLines(const char* name, std::vector<std::string> newLines) {

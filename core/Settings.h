@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class File;
+
 class Settings {
 public:
     // Reads every line (archives searched too); false with a log line when the file
@@ -32,7 +34,9 @@ public:
 
     void Clear() { lines.clear(); }
 
-    // Reads lines from any text (tests, fuzzing); the name only goes into log lines.
+    // Reads every line of an open file; the name only goes into log lines.
+    void Read(const char* name, File& file);
+    // Takes the lines of any text (tests); the name only goes into log lines.
     void SetLines(const char* name, std::vector<std::string> newLines);
     const std::string& GetFileName() const { return fileName; }
     const std::vector<std::string>& GetLines() const { return lines; }

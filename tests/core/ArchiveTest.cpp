@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -312,14 +313,43 @@ TEST(FileSystemHash, BytesAbove127AreSignExtended) {
     EXPECT_EQ(FileSystem::HashName("\x80" "a"), 0xffffc01eu);
 }
 
-TEST_F(ArchiveTest, AnArchiveThatExistsButWillNotOpenEndsTheGame) {
+TEST(ArchiveDeathTest, AnArchiveThatExistsButWillNotOpenEndsTheGame) {
     // The inner archive is a damaged compressed entry of the outer one: it exists, but
-    // no open of it succeeds.
-    std::vector<uint8_t> outer = Pack({{"data\\inner.dat", std::vector<uint8_t>(400, 7)}}, false);
-    int32_t offset = outer[64 + 104] | outer[64 + 105] << 8;
-    outer[static_cast<size_t>(offset) + 3] ^= 0x55;
-    Save("data/outer.dat", outer);
-    Add("data\\outer.dat", true);
-    EXPECT_TRUE(files.FileExists("data\\inner.dat"));
-    EXPECT_EXIT(files.AddDataFile("data\\inner.dat", true), ::testing::ExitedWithCode(1), "");
+    // no open of it succeeds. (A death test's child has no test folder: it makes one.)
+    EXPECT_EXIT(
+        {
+            char folder[] = "/tmp/vostek-death-XXXXXX";
+            std::filesystem::current_path(mkdtemp(folder));
+            std::vector<uint8_t> outer = Pack({{"data\\inner.dat", std::vector<uint8_t>(400, 7)}}, false);
+            int32_t offset = outer[64 + 104] | outer[64 + 105] << 8;
+            outer[static_cast<size_t>(offset) + 3] ^= 0x55;
+            Save("data/outer.dat", outer);
+            FileSystem& files = *FileSystem::Instance();
+            files.AddDataFile("data\\outer.dat", true);
+            bool exists = files.FileExists("data\\inner.dat");
+            std::filesystem::remove_all(folder);
+            if (!exists) {
+                std::exit(2);
+            }
+            files.AddDataFile("data\\inner.dat", true);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+TEST(Packer, TheToolFailsOnBadNamesAndWritesWhatTheLibraryPacks) {
+    testsupport::WriteFile("in/Sub/One.txt", std::string(300, '1'));
+    testsupport::WriteFile("in/two.bin", "22");
+    const std::string tool = VOSTEK_PACKER;
+    ASSERT_EQ(std::system((tool + " in data/pc out.dat 2>/dev/null").c_str()), 0);
+    std::vector<uint8_t> archive;
+    std::string error;
+    ASSERT_TRUE(packer::PackFolder("in", "data/pc", false, archive, error));
+    EXPECT_EQ(testsupport::ReadFile("out.dat"), std::string(archive.begin(), archive.end()));
+    ASSERT_EQ(std::system((tool + " --store in data/pc stored.dat 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(testsupport::ReadFile("stored.dat")[64 + 112], 0);
+
+    testsupport::WriteFile("in/sub/one.TXT", "clash");
+    EXPECT_NE(std::system((tool + " in data/pc bad.dat 2>/dev/null").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists("bad.dat"));
+    EXPECT_NE(std::system((tool + " 2>/dev/null").c_str()), 0);
 }

@@ -114,6 +114,17 @@ TEST_F(FileSystemTest, WritesOutsideTheGameFolderAreRefused) {
     EXPECT_EQ(testsupport::ReadFile("data/c.txt"), "inside");
     EXPECT_TRUE(files.RemoveFile("DATA\\C.TXT"));
     EXPECT_FALSE(fs::exists("data/c.txt"));
+
+    // The root stays where it was when the working directory moves.
+    fs::create_directories("sub");
+    ASSERT_TRUE(kit::os::SetCurrentDirectory("sub"));
+    EXPECT_TRUE(Write("..\\up.txt", "w", "up"));
+    EXPECT_EQ(files.Open("..\\..\\up.txt", "w"), nullptr);
+    ASSERT_TRUE(kit::os::SetCurrentDirectory(".."));
+    EXPECT_EQ(testsupport::ReadFile("up.txt"), "up");
+    ASSERT_TRUE(kit::os::SetCurrentDirectory(".."));
+    EXPECT_EQ(files.Open("x.txt", "w"), nullptr);
+    ASSERT_TRUE(kit::os::SetCurrentDirectory(testsupport::TestFolder()));
 }
 
 TEST_F(FileSystemTest, AFailedSaveKeepsTheOldFile) {

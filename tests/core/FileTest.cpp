@@ -75,7 +75,7 @@ TEST(File, CharBufferReadsGiveLongLinesInPieces) {
     EXPECT_NE(testsupport::ReadLog().find("File::ReadLine"), std::string::npos);
 }
 
-TEST(File, MemoryLinesOfThePartsExamples) {
+TEST(File, MemoryLinesEndAtLineFeeds) {
     std::unique_ptr<File> file(MemoryOf("a\r\nb"));
     char buffer[100];
     EXPECT_STREQ(file->ReadLine(buffer, 100), "a");

@@ -1,5 +1,9 @@
+#include "core/InputController.h"
 #include "core/KeyboardInput.h"
 #include "core/MouseInput.h"
+#include "core/ShellServices.h"
+#include "kit/os/window.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,50 @@ TEST(MouseInputTest, FrameValues) {
     mouse.GetDelta(&dx, &dy);
     EXPECT_EQ(dx, 0);
     EXPECT_EQ(dy, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MouseInputTest, CaptureHidesTheCursorOnce) {
+    kit::os::ShowCursor(true);
+    const int shown = kit::os::ShowCursor(false);
+    MouseInput mouse;
+    mouse.SetCaptured(true);
+    EXPECT_TRUE(mouse.IsCaptured());
+    mouse.SetCaptured(true);
+    EXPECT_EQ(kit::os::ShowCursor(true), shown) << "hidden once: one show brings it back";
+    kit::os::ShowCursor(false);
+    mouse.SetCaptured(false);
+    mouse.SetCaptured(false);
+    EXPECT_FALSE(mouse.IsCaptured());
+    EXPECT_EQ(kit::os::ShowCursor(true), shown + 1);
+    kit::os::ShowCursor(false);
+}
+
+// The live shell services feed the input singletons and own the default mapper.
+TEST(ShellInputTest, LiveServicesReachTheInputClasses) {
+    LiveShellServices services;
+    services.InputStartup();
+    services.KeyDown('G');
+    services.SetMouseState(12, 34, 2);
+    services.InputUpdate(0.02f);
+    EXPECT_TRUE(KeyboardInput::Instance()->IsDown('G'));
+    EXPECT_EQ(InputController::Instance()->GetValue(65, 'G'), 1.0f) << "the default mapper answers";
+    EXPECT_EQ(InputController::Instance()->GetValue(53, 0), 34.0f);
+    EXPECT_EQ(InputController::Instance()->GetValue(58, 0), 2.0f);
+    services.SetMouseCaptured(true);
+    EXPECT_TRUE(services.IsMouseCaptured());
+    services.SetMouseCaptured(false);
+    services.KeyUp('G');
+    services.InputUpdate(0.02f);
+    EXPECT_FALSE(KeyboardInput::Instance()->IsDown('G'));
+    services.InputShutdown();
+    services.UnregisterDefaultMapper();
+    EXPECT_EQ(InputController::Instance()->GetValue(53, 0), 0.0f);
+    services.UnregisterDefaultMapper(); // once only
+    EXPECT_EQ(testsupport::ReadLog().find("could not find Mapper"), std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/AudioStream.h"
 #include "core/Quaternion.h"
+#include "core/ShellServices.h"
 
 #include <limits>
 
@@ -328,4 +329,22 @@ TEST_F(AudioLoopbackTest, GeneratedSongStreamsWithRefillByHandAndOnItsThread) {
         EXPECT_FALSE(stream->IsPlaying());
         audio->Shutdown();
     }
+}
+
+TEST_F(AudioRecordingTest, ShellDrivesTheFrameBracketAndTheExit) {
+    Start(DeviceKind::kRecording);
+    LiveShellServices shell;
+    AudioVoiceHandle idle = audio->CreateVoiceByName("short", true);
+    shell.AudioUpdate(0.02f);
+    EXPECT_TRUE(audio->GetDevice()->InUpdate());
+    EXPECT_FALSE(idle);
+    shell.AudioPostUpdate(0.02f);
+    EXPECT_FALSE(audio->GetDevice()->InUpdate());
+    shell.AudioExit();
+    EXPECT_FALSE(audio->IsStarted());
+    EXPECT_EQ(audio->GetDevice(), nullptr);
+    ASSERT_TRUE(audio->Startup());
+    shell.ClearAudioStarted();
+    EXPECT_FALSE(audio->IsStarted());
+    EXPECT_TRUE(audio->Startup()); // the next start-up runs
 }

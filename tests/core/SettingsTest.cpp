@@ -104,6 +104,12 @@ TEST_F(SettingsTest, ManagerAsksTheFilesInLoadOrder) {
 
     manager->Clear();
     EXPECT_FALSE(manager->Exists("screenWidth", nullptr));
+
+    // A CRLF file cut between "\r" and "\n" still reads its last value.
+    testsupport::WriteFile("cut.txt", "screenHeight 480\r\nscreenWidth 1280\r");
+    ASSERT_TRUE(manager->LoadSettings("cut.txt"));
+    EXPECT_EQ(manager->GetInt("screenHeight", nullptr), 480);
+    EXPECT_EQ(manager->GetString("screenWidth", nullptr), "1280");
 }
 
 TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {

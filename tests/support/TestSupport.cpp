@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "core/Debug.h"
+#include "core/FileSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ class PerTestFolder : public ::testing::EmptyTestEventListener {
         fs::create_directories(dir / "data");
         folder = dir.string();
         fs::current_path(dir);
+        FileSystem::Instance()->SetWriteRoot(folder);
         boxes.clear();
         Debug::SetMessageBoxHook(RecordBox);
         Debug::Instance()->Init();

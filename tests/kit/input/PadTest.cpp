@@ -171,3 +171,26 @@ TEST_F(PadTest, BadIndexGivesAReleasedPad) {
 }
 
 } // namespace
+
+namespace {
+
+// An offscreen window never has the focus: pad input must arrive all the same.
+TEST(PadWindowTest, InputArrivesWithoutFocus) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("pads", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr);
+    ASSERT_TRUE(kit::input::Init());
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    kit::input::Update();
+    SDL_JoystickSetVirtualButton(pad, 1, 1);
+    kit::input::Update();
+    EXPECT_EQ(kit::input::GetPadState(0).buttons[1], 0x80);
+    SDL_JoystickClose(pad);
+    kit::input::Shutdown();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace

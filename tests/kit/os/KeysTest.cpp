@@ -1,28 +1,31 @@
 #include "kit/os/keys.h"
+#include "kit/os/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
 
-// Key events go through SDL's queue as the window's do, then through the translation.
+// Key events go through SDL's queue and kit::os's messages, as the window's do.
 class KeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        std::string error;
+        ASSERT_TRUE(kit::os::StartVideo(&error)) << error;
         kit::os::ResetKeyStates();
         kit::os::SetKeyboardLayoutQuery({});
     }
     void TearDown() override {
         kit::os::SetKeyboardLayoutQuery({});
         kit::os::ResetKeyStates();
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        kit::os::ShutdownVideo();
     }
 
-    // Pushes one key event and returns the code of the message it gives.
+    // Pushes one key event and returns the code of the key message it gives, 0 for none.
     static int Send(SDL_Scancode scancode, bool pressed, Uint16 modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
@@ -30,13 +33,12 @@ protected:
         event.key.keysym.scancode = scancode;
         event.key.keysym.mod = modifiers;
         EXPECT_EQ(SDL_PushEvent(&event), 1);
-        int code = -1;
-        SDL_Event received;
-        while (SDL_PollEvent(&received)) {
-            if (received.type == SDL_KEYDOWN || received.type == SDL_KEYUP) {
-                code = kit::os::TranslateKeyEvent(received.key.keysym.scancode, received.key.keysym.mod,
-                                                  received.type == SDL_KEYDOWN);
-            }
+        int code = 0;
+        kit::os::Message message;
+        while (kit::os::PollMessage(&message)) {
+            auto expected = pressed ? kit::os::MessageType::KeyDown : kit::os::MessageType::KeyUp;
+            if (message.type == expected)
+                code = message.key;
         }
         return code;
     }

@@ -1,0 +1,85 @@
+#pragma once
+// RenderWindow: the game window and the frame clock. WndProc turns the window's
+// messages into calls on input, the main program and the camera; Tick is one frame
+// step, run by the idle loop whenever no message waits:
+//   - inactive (no running state, minimised, hidden, no focus, or a full-screen window
+//     that is not activated): sleep 5 ms and do nothing else;
+//   - a frame under 5 ms is skipped and its time carried into the next one; longer
+//     ones are clamped to 0.3 s;
+//   - the game update starts at the 6th accepted step and drawing at the 10th; when
+//     the window goes inactive during a step, both warm-ups start again.
+// All calls out go through ShellServices and ShellPlatform, so tests drive it with a
+// fake clock and window.
+#include "kit/os/window.h"
+
+#include <cstdint>
+#include <string>
+
+class CMainFrame;
+class ShellPlatform;
+class ShellServices;
+
+class RenderWindow {
+public:
+    static constexpr float kMinFrameTime = 0.005f;
+    static constexpr float kMaxFrameTime = 0.3f;
+    static constexpr unsigned kInactiveSleepMs = 5;
+    static constexpr int kUpdateWarmUp = 5;
+    static constexpr int kRenderWarmUp = 10;
+
+    RenderWindow(ShellServices* services, ShellPlatform* platform);
+
+    // The window's size and mode, set before Create.
+    void SetScreen(int width, int height, bool fullscreen);
+    bool IsFullscreen() const { return fullscreen; }
+
+    // Makes the window (parent: the editor frame in windowed mode, else null), shows
+    // and focuses it, then hands it to graphics, audio and the video player.
+    bool Create(CMainFrame* parent);
+    // Video player, audio and graphics shut down.
+    bool Destroy();
+    // One frame step; false when it slept because the window is inactive.
+    bool Tick();
+    // True when the last Tick returned at once because the frame was too short.
+    bool LastStepWasEarly() const { return lastStepEarly; }
+    long WndProc(const kit::os::Message& message);
+
+    void* GetHwnd();
+    void SetFocus();
+    // Asks the window to close (the menu's quit command): a Close message follows.
+    void Close();
+    // No system menu on Linux.
+    void EnableSystemMenu() {}
+    void DisableSystemMenu() {}
+
+    // The error text of a failed Create.
+    const std::string& GetCreateError() const { return createError; }
+
+    // Seen by tests.
+    bool HasFocusFlag() const { return hasFocus; }
+    bool IsActivated() const { return activated; }
+    bool IgnoresMouse() const { return ignoreMouseUntilLeftUp; }
+
+private:
+    bool IsActiveNow();
+
+    ShellServices* services;
+    ShellPlatform* platform;
+    int screenWidth = 800;
+    int screenHeight = 600;
+    bool fullscreen = false;
+    bool created = false;
+    std::string createError;
+
+    bool hasFocus = true;
+    bool activated = false;
+    bool focusWasLost = false;
+    bool savedCapture = false;
+    bool ignoreMouseUntilLeftUp = false;
+    uint64_t counterFrequency = 0;
+    uint64_t lastCount = 0;
+    bool counterInitialised = false;
+    int updateCountdown = kUpdateWarmUp;
+    int renderCountdown = kRenderWarmUp;
+    bool lastStepEarly = false;
+};
