@@ -1,6 +1,7 @@
 #include "game/GameClasses.h"
 
 #include "core/InputParameters.h"
+#include "core/MainProgram.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
 
@@ -42,4 +43,6 @@ void RegisterGameClasses() {
     done = true;
     static GameInputParameters inputParameters;
     InputParameters::Install(&inputParameters);
+    MainProgram::SetVolumeHook(
+        [](const char* key, int value) { GameParameters::Instance()->SetVolumeDefault(key, value); });
 }

@@ -15,4 +15,11 @@ bool WriteDefaultSettings(const std::string& commonFolder);
 // The committed files, relative to the common folder.
 extern const char* const kDefaultFiles[3];
 
+// The first version of the hand-kept content files "settings\global\tracks.txt" and
+// the sample level's "level.txt" (only its "Level Settings" block): mission m on track
+// m unlocking track m + 1, mission 1 a race and the other types spread over missions 2
+// to 24, 3 laps and 5 gates everywhere; five computer riders and medal targets that the
+// sample race can reach. Later edits go into the files themselves.
+bool WriteSampleContent(const std::string& commonFolder);
+
 } // namespace defaults
