@@ -41,11 +41,12 @@ bool IsRider(int model) { return model >= 0 && model < GameMissions::kRiderModel
 // [SECTION] Tables
 
 const char* const GameMissions::kBikeNames[kBikeVariants] = {
-    "Aprilia v1", "CBR v1",     "Daytona v1", "Duke 950 v1", "Rocket v1", "Aprilia v2",
-    "CBR v2",     "Daytona v2", "Duke 950 v2", "Rocket v2",  "Aprilia v3", "CBR v3",
-    "Daytona v3", "Duke 950 v3", "Rocket v3", "Y2K v1",      "Y2K v2",     "Y2K v3"};
+    "Aprilia v1", "CBR v1",      "Daytona v1",  "Duke 950 v1", "Rocket v1",  "Aprilia v2",
+    "CBR v2",     "Daytona v2",  "Duke 950 v2", "Rocket v2",   "Aprilia v3", "CBR v3",
+    "Daytona v3", "Duke 950 v3", "Rocket v3",   "Y2K v1",      "Y2K v2",     "Y2K v3"};
 
-const int GameMissions::kAbilityRanks[kBikeVariants] = {1, 2, 3, 4, 9, 5, 6, 7, 8, 14, 11, 12, 13, 15, 17, 10, 16, 18};
+const int GameMissions::kAbilityRanks[kBikeVariants] = {1,  2,  3,  4,  9,  5,  6,  7,  8,
+                                                        14, 11, 12, 13, 15, 17, 10, 16, 18};
 
 GameMissions::GameMissions() : factory(&defaultFactory), view(&defaultView) {
     unlockTable[0][0] = unlockTable[0][1] = unlockTable[0][2] = -1;
@@ -58,7 +59,9 @@ GameMissions::GameMissions() : factory(&defaultFactory), view(&defaultView) {
     mpTrackDirection[0] = -1;
 }
 
-void GameMissions::SetRacerFactory(RacerFactory* newFactory) { factory = newFactory ? newFactory : &defaultFactory; }
+void GameMissions::SetRacerFactory(RacerFactory* newFactory) {
+    factory = newFactory ? newFactory : &defaultFactory;
+}
 
 void GameMissions::SetRaceView(const RaceView* newView) { view = newView ? newView : &defaultView; }
 
@@ -182,8 +185,8 @@ void GameMissions::AddRaceParticipants() {
             continue;
         }
         if (!IsRider(model) || !IsBike(variant)) {
-            DebugWarning("GameMissions - NPC slot %d has rider %d and bike %d, slot left empty\n", slot, model,
-                         variant);
+            DebugWarning("GameMissions - NPC slot %d has rider %d and bike %d, slot left empty\n", slot,
+                         model, variant);
             continue;
         }
         AddParticipant(false, 0, Substituted(model), variant, false);
@@ -245,8 +248,9 @@ void GameMissions::AddGangWarParticipants() {
 
 void GameMissions::SetupParticipants() {
     if (participantCount != 0) {
-        DebugWarning("GameMissions::SetupParticipants - %d participants left from the last race, removed first\n",
-                     participantCount);
+        DebugWarning(
+            "GameMissions::SetupParticipants - %d participants left from the last race, removed first\n",
+            participantCount);
         RemoveRacers();
     }
     factory->ResetRaceCounters();
@@ -424,7 +428,8 @@ void GameMissions::UpdateMissionHud() {
     case 8: {
         hud->players[0].tokens = parameters->scores[0];
         hud->players[1].tokens = parameters->scores[1];
-        const int players = parameters->player_count < Hud::kPlayers ? parameters->player_count : Hud::kPlayers;
+        const int players =
+            parameters->player_count < Hud::kPlayers ? parameters->player_count : Hud::kPlayers;
         for (int i = 0; i < players; ++i) {
             if (view->GetBandanaTeam() == view->GetTeam(i)) {
                 hud->SetMissionInfoDistance(i, "");
@@ -476,8 +481,9 @@ void GameMissions::UpdateMissionHud() {
     }
     case 6: {
         const int passed = parameters->scores[0];
-        hud->players[0].checkpoints = passed < level->checkpointsForSilver ? level->checkpointsForSilver - passed
-                                                                            : level->checkpointsForGold - passed;
+        hud->players[0].checkpoints = passed < level->checkpointsForSilver
+                                          ? level->checkpointsForSilver - passed
+                                          : level->checkpointsForGold - passed;
         break;
     }
     default:

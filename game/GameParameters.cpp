@@ -54,7 +54,8 @@ SaveData* GameParameters::GetSaveData(bool live) {
     SaveData* record = live ? &LiveRecord() : &BackupRecord();
     int profile = current_profile;
     if (profile < 0 || profile >= SaveData::kProfiles) {
-        DebugWarning("GameParameters::GetSaveData - current_profile %d is out of range, profile 0 used\n", profile);
+        DebugWarning("GameParameters::GetSaveData - current_profile %d is out of range, profile 0 used\n",
+                     profile);
         profile = 0;
     }
     record->currentProfile = profile;
@@ -174,7 +175,8 @@ void GameParameters::UnlockRewards(int raceTrack) {
             continue;
         }
         if (unlock < kFirstTrack || unlock > kLastTrack) {
-            DebugWarning("GameParameters::UnlockRewards - mission %d unlocks track %d, skipped\n", mission, unlock);
+            DebugWarning("GameParameters::UnlockRewards - mission %d unlocks track %d, skipped\n", mission,
+                         unlock);
             continue;
         }
         if (save->IsTrackUnlocked(unlock)) {
@@ -286,6 +288,7 @@ void CheatWin(int medal) {
 }
 
 void CheatLose() {
-    DebugTrace("Lose cheat triggered.  Note: this cheat won't work if neverExitLevel is set to 1 in config.txt\n");
+    DebugTrace(
+        "Lose cheat triggered.  Note: this cheat won't work if neverExitLevel is set to 1 in config.txt\n");
     GameParameters::Instance()->forcedResult = 3;
 }

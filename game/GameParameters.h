@@ -20,7 +20,7 @@ class SaveData;
 
 class GameParameters : public Singleton<GameParameters> {
 public:
-    static constexpr int kPlayerSlots = 3;   // per player: element 1 and 2
+    static constexpr int kPlayerSlots = 3; // per player: element 1 and 2
     static constexpr int kMaxLaps = 50;
     static constexpr int kUnlockListSize = 6;
     static constexpr int kPlayerNameSize = 16;

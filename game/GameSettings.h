@@ -65,7 +65,8 @@ public:
     float crashType3Factor = 1.5f;
     float y2kUnlockScore = 50000.0f;
     float rocketUnlockScore = 25000.0f;
-    float characterUnlockPoints[11] = {350000.0f, 250000.0f, 70000.0f, 0.0f, 130000.0f, 300000.0f, 0.0f, 90000.0f, 40000.0f, 200000.0f, 0.0f};
+    float characterUnlockPoints[11] = {350000.0f, 250000.0f, 70000.0f, 0.0f,      130000.0f, 300000.0f,
+                                       0.0f,      90000.0f,  40000.0f, 200000.0f, 0.0f};
     float minBoost = 0.25f;
     float boostRestoreSpeed = 0.025f;
     float boostUseSpeed = 0.1f;
@@ -106,8 +107,10 @@ public:
     float waggleEffect = 0.2f;
     float waggleMax = 5.0f;
     float initialScreenTime = 8.0f;
-    float bikePercentages[18] = {0.0f, 1.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
-    float bikeGangPercentages[18] = {100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+    float bikePercentages[18] = {0.0f,   1.0f,   100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f,
+                                 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+    float bikeGangPercentages[18] = {100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f,
+                                     100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
     float player3dHudHeight = 0.0f;
     float other3dHudHeight = 1.6f;
     float boostAddFinishMove = 1.0f;

@@ -19,7 +19,8 @@ public:
     // The biker manager's per-race counters (first step of every set-up).
     virtual void ResetRaceCounters() {}
     // The computer riders' abilities from the ranks, one per participant.
-    virtual void AssignAbilities(int /*playerCount*/, bool /*gangBattle*/, const std::vector<int>& /*ranks*/) {}
+    virtual void AssignAbilities(int /*playerCount*/, bool /*gangBattle*/,
+                                 const std::vector<int>& /*ranks*/) {}
     virtual void LoadCollisionShapes(const std::vector<int>& /*bikeVariants*/) {}
     // A new bike with the id, initialised for the variant and participant and put on
     // the track; null when none can be made.

@@ -120,7 +120,8 @@ float SaveData::GetTopSpeed() const {
 
 namespace {
 
-void StoreRecord(SaveProfile& profile, float SaveProfile::*value, int32_t SaveProfile::*track, float newValue) {
+void StoreRecord(SaveProfile& profile, float SaveProfile::*value, int32_t SaveProfile::*track,
+                 float newValue) {
     const GameParameters* parameters = GameParameters::Instance();
     if (parameters->player_count != 1) {
         return;
@@ -135,7 +136,8 @@ void SaveData::SetHighestSpeed(float value) {
     StoreRecord(GetCurrentProfile(), &SaveProfile::highestSpeed, &SaveProfile::highestSpeedTrack, value);
 }
 void SaveData::SetHighestBoostSpeed(float value) {
-    StoreRecord(GetCurrentProfile(), &SaveProfile::highestBoostSpeed, &SaveProfile::highestBoostSpeedTrack, value);
+    StoreRecord(GetCurrentProfile(), &SaveProfile::highestBoostSpeed, &SaveProfile::highestBoostSpeedTrack,
+                value);
 }
 void SaveData::SetLongestBoost(float value) {
     StoreRecord(GetCurrentProfile(), &SaveProfile::longestBoost, &SaveProfile::longestBoostTrack, value);

@@ -15,57 +15,57 @@
 struct SaveProfile {
     static constexpr int kNameSize = 16;
 
-    uint8_t empty;                  // "Empty": the slot is free
-    char name[kNameSize];           // "Name"
+    uint8_t empty;        // "Empty": the slot is free
+    char name[kNameSize]; // "Name"
     uint8_t padding0[3];
-    int32_t character;              // "Character"
-    int32_t points;                 // "Points"
-    uint32_t unlockedTracks;        // "Unlocked Tracks": bit n = track n
-    uint32_t completedTracks;       // "Completed Tracks"
-    uint32_t triedTracks;           // "Tried Tracks"
-    uint32_t goldTracks;            // "Gold Tracks"
-    uint32_t unlockedBikes;         // "Unlocked Bikes": bit n = bike n
-    uint16_t unlockedExtras;        // "Unlocked Extras"
-    uint8_t ftaSilver;              // "FTA Silver"
-    uint8_t ftaGold;                // "FTA Gold"
-    int32_t bestUnlockedTrack;      // "Best Unlocked Track"
-    int32_t lastStartedMenuTrack;   // "Last Started Menu Track"
-    int32_t audioOut;               // "AudioOut"
-    int32_t musicVol;               // "MusicVol"
-    int32_t sfxVol;                 // "SfxVol"
-    int32_t bikesVol;               // "BikesVol"
-    int32_t units;                  // "Units"
-    int32_t resolution;             // "Resolution"
-    int32_t quality;                // "Quality"
-    int32_t joypadMode[2];          // "JoypadMode P%d"
-    int32_t keyMap[3][17];          // "KeyMap_%d_%d": layout, key action
-    int32_t buttonMap[2][8];        // "ButtonMap_%d_%d": pad, button slot
-    int32_t vibration[4];           // "Vibration C%d"
-    int32_t layout[2];              // "Layout P%d"
-    uint8_t autosave;               // "Autosave"
+    int32_t character;            // "Character"
+    int32_t points;               // "Points"
+    uint32_t unlockedTracks;      // "Unlocked Tracks": bit n = track n
+    uint32_t completedTracks;     // "Completed Tracks"
+    uint32_t triedTracks;         // "Tried Tracks"
+    uint32_t goldTracks;          // "Gold Tracks"
+    uint32_t unlockedBikes;       // "Unlocked Bikes": bit n = bike n
+    uint16_t unlockedExtras;      // "Unlocked Extras"
+    uint8_t ftaSilver;            // "FTA Silver"
+    uint8_t ftaGold;              // "FTA Gold"
+    int32_t bestUnlockedTrack;    // "Best Unlocked Track"
+    int32_t lastStartedMenuTrack; // "Last Started Menu Track"
+    int32_t audioOut;             // "AudioOut"
+    int32_t musicVol;             // "MusicVol"
+    int32_t sfxVol;               // "SfxVol"
+    int32_t bikesVol;             // "BikesVol"
+    int32_t units;                // "Units"
+    int32_t resolution;           // "Resolution"
+    int32_t quality;              // "Quality"
+    int32_t joypadMode[2];        // "JoypadMode P%d"
+    int32_t keyMap[3][17];        // "KeyMap_%d_%d": layout, key action
+    int32_t buttonMap[2][8];      // "ButtonMap_%d_%d": pad, button slot
+    int32_t vibration[4];         // "Vibration C%d"
+    int32_t layout[2];            // "Layout P%d"
+    uint8_t autosave;             // "Autosave"
     uint8_t padding1[3];
-    float playTime;                 // "PlayTime", seconds
-    int32_t trackPlayed[25];        // element 0: track 0 (not in the file); "Track %d Played"
-    float highestJump;              // "HighestJump"
+    float playTime;          // "PlayTime", seconds
+    int32_t trackPlayed[25]; // element 0: track 0 (not in the file); "Track %d Played"
+    float highestJump;       // "HighestJump"
     int32_t highestJumpTrack;
-    float longestJump;              // "LongestJump"
+    float longestJump; // "LongestJump"
     int32_t longestJumpTrack;
-    float highestSpeed;             // "HighestSpeed"
+    float highestSpeed; // "HighestSpeed"
     int32_t highestSpeedTrack;
-    float highestBoostSpeed;        // "HighestBoostSpeed"
+    float highestBoostSpeed; // "HighestBoostSpeed"
     int32_t highestBoostSpeedTrack;
-    float longestBoost;             // "LongestBoost"
+    float longestBoost; // "LongestBoost"
     int32_t longestBoostTrack;
-    int32_t bikeUsed[18];           // "Bike %d Used"
-    int32_t jacksSucceeded;         // "Jacks Succeded"
-    int32_t jacksCancelled;         // "Jacks Cancelled"
-    int32_t jacksCrashed;           // "Jacks Crashed"
-    int32_t finishSuccess;          // "Finish Success"
-    int32_t woozyCount;             // "Woozy Count"
-    int32_t koCount;                // "KO Count"
-    int32_t weaponUsed[20];         // "Weapon %d Used"
-    uint8_t outroPlayed;            // "OutroPlayed"
-    uint8_t popupCounter[64];       // "PopupCounter %d"
+    int32_t bikeUsed[18];     // "Bike %d Used"
+    int32_t jacksSucceeded;   // "Jacks Succeded"
+    int32_t jacksCancelled;   // "Jacks Cancelled"
+    int32_t jacksCrashed;     // "Jacks Crashed"
+    int32_t finishSuccess;    // "Finish Success"
+    int32_t woozyCount;       // "Woozy Count"
+    int32_t koCount;          // "KO Count"
+    int32_t weaponUsed[20];   // "Weapon %d Used"
+    uint8_t outroPlayed;      // "OutroPlayed"
+    uint8_t popupCounter[64]; // "PopupCounter %d"
     uint8_t padding2[3];
 
     // The defaults of a new profile; `language` is the game's language (the units
@@ -80,12 +80,12 @@ struct HighscoreDate {
 struct HighscoreTrack {
     static constexpr int kEntries = 5;
 
-    int32_t countPlayed;                          // "CountPlayed"
-    float time[kEntries];                         // "Time"
-    char name[kEntries][SaveProfile::kNameSize];  // "Name"
-    int32_t bikeId[kEntries];                     // "BikeId"
-    int32_t characterId[kEntries];                // "CharacterId"
-    HighscoreDate date[kEntries];                 // "Date Day", "Date Month", "Date Year"
+    int32_t countPlayed;                         // "CountPlayed"
+    float time[kEntries];                        // "Time"
+    char name[kEntries][SaveProfile::kNameSize]; // "Name"
+    int32_t bikeId[kEntries];                    // "BikeId"
+    int32_t characterId[kEntries];               // "CharacterId"
+    HighscoreDate date[kEntries];                // "Date Day", "Date Month", "Date Year"
 
     void Reset();
 };

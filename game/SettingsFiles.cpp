@@ -116,7 +116,8 @@ bool SaveSettings(Cast* cast, const char* folder, const char* fileName, bool scr
     if (cast) {
         AsciiSerializer writer(file, true, path.c_str());
         for (const auto& member : cast->GetMembers()) {
-            file->Printf("# ------------------------------------------------ %s\n", member->GetName().c_str());
+            file->Printf("# ------------------------------------------------ %s\n",
+                         member->GetName().c_str());
             file->Printf(member->dynamic ? "DYNAMIC OBJECT START\n" : "OBJECT START\n");
             if (member->object) {
                 writer.SerializeObject(member->GetName().c_str(), member->object);

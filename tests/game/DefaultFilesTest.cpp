@@ -32,7 +32,8 @@ TEST(DefaultFiles, CommittedFilesAreTheToolsOutput) {
     ASSERT_TRUE(defaults::WriteDefaultSettings("out\\"));
     for (const char* file : defaults::kDefaultFiles) {
         SCOPED_TRACE(file);
-        const std::string written = testsupport::ReadFile(testsupport::TestFolder() + "/out/" + DiskPath(file));
+        const std::string written =
+            testsupport::ReadFile(testsupport::TestFolder() + "/out/" + DiskPath(file));
         EXPECT_FALSE(written.empty());
         EXPECT_EQ(testsupport::ReadFile(kSourceData + DiskPath(file)), written)
             << "run vostek-default-settings after changing a constructor value";

@@ -1,9 +1,9 @@
 // The missions: who rides in each game mode, the creation and removal of the riders
 // and bikes through a recording factory, and the HUD figures through a fake race view.
+#include "game/GameMissions.h"
 #include "core/CastManager.h"
 #include "core/FileSystem.h"
 #include "core/StringUtil.h"
-#include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
 #include "game/MissionRacers.h"
@@ -85,7 +85,8 @@ public:
         Record(StringUtil::Format("ragdoll %d to %d", index, IndexOf(rider)));
     }
     void CreateController(Object* rider, bool human, int slot) override {
-        Record(StringUtil::Format("%s controller %d slot %d", human ? "human" : "computer", IndexOf(rider), slot));
+        Record(StringUtil::Format("%s controller %d slot %d", human ? "human" : "computer", IndexOf(rider),
+                                  slot));
     }
     void SetTeam(Object* rider, int team, bool member) override {
         Record(StringUtil::Format("team %d of %d member %d", team, IndexOf(rider), member ? 1 : 0));
@@ -188,7 +189,8 @@ TEST_F(MissionsTest, TwoPlayerRaceTakesSlots2And3) {
     params.bike[2] = 7;
     params.player_character[2] = 4;
     Setup(9, 2);
-    ExpectRiders({{true, 0, 0, 0, false}, {true, 0, 4, 7, false}, {false, 0, 2, 3, false}, {false, 0, 3, 4, false}});
+    ExpectRiders(
+        {{true, 0, 0, 0, false}, {true, 0, 4, 7, false}, {false, 0, 2, 3, false}, {false, 0, 3, 4, false}});
 }
 
 TEST_F(MissionsTest, OutOfRangeSlotsAreSkippedAndBadPlayerChoicesBecome0) {
@@ -263,7 +265,8 @@ TEST_F(MissionsTest, JackBikeTargetWithNoneValuesRidesVariant0) {
     level.npcBike[1] = 12;
     Setup(3, 1);
     ExpectRiders({{true, 0, 0, 0, false}, {false, 0, 0, 12, false}});
-    EXPECT_NE(testsupport::ReadLog().find("\"Bike to jack index\" 9 is not 1..5, slot 1 used"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("\"Bike to jack index\" 9 is not 1..5, slot 1 used"),
+              std::string::npos);
 }
 
 TEST_F(MissionsTest, SubstitutionAndTimeAttack) {
@@ -312,8 +315,8 @@ TEST_F(MissionsTest, CreateRacersOrderIdsNamesAndArchives) {
     for (const char* kind : {"bikes", "characters"}) {
         std::vector<uint8_t> archive;
         std::string error;
-        ASSERT_TRUE(packer::PackEntries({{std::string("data\\pc\\") + kind + "\\marker.txt", {'x'}}}, true, archive,
-                                        error))
+        ASSERT_TRUE(packer::PackEntries({{std::string("data\\pc\\") + kind + "\\marker.txt", {'x'}}}, true,
+                                        archive, error))
             << error;
         std::filesystem::create_directories(testsupport::TestFolder() + "/data/pc/" + kind);
         testsupport::WriteFile(testsupport::TestFolder() + "/data/pc/" + kind + "/" + kind + ".dat",

@@ -1,6 +1,6 @@
 // The game parameters, the save record and the unlocks and cheats on it.
-#include "game/GameMissions.h"
 #include "game/GameParameters.h"
+#include "game/GameMissions.h"
 #include "game/SaveData.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/support/TestSupport.h"

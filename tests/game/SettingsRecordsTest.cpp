@@ -126,12 +126,14 @@ TEST(GameSettingsFile, KeysAreReadOnlyAsSpelt) {
         std::function<float(const GameSettings&)> field;
     };
     const Case cases[] = {
-        {"woosy recovery level", "woozy recovery level", [](const GameSettings& s) { return s.woosyRecoveryLevel; }},
+        {"woosy recovery level", "woozy recovery level",
+         [](const GameSettings& s) { return s.woosyRecoveryLevel; }},
         {"minWoosySpeed", "minWoozySpeed", [](const GameSettings& s) { return s.minWoosySpeed; }},
         {"Min force for health damage \"", "Min force for health damage\"",
          [](const GameSettings& s) { return s.minForceForHealthDamage; }},
         {"pointsbeatLaptime", "pointsBeatLaptime", [](const GameSettings& s) { return s.pointsbeatLaptime; }},
-        {"targettedGrenade", "targetedGrenade", [](const GameSettings& s) { return s.targettedGrenade ? 1.0f : 0.0f; }},
+        {"targettedGrenade", "targetedGrenade",
+         [](const GameSettings& s) { return s.targettedGrenade ? 1.0f : 0.0f; }},
         {"arrowAdtvTransparency", "arrowAdvTransparency",
          [](const GameSettings& s) { return s.arrowAdtvTransparency ? 1.0f : 0.0f; }},
     };
@@ -223,7 +225,7 @@ TEST(DifficultyRamp, RepeatModifierTable) {
         float maxModifier, expected;
     };
     const Case cases[] = {
-        {0, 2, 0.7f, 10.0f}, {1, 2, 0.7f, 8.5f},  {2, 2, 0.7f, 7.0f},   {5, 2, 0.7f, 7.0f},
+        {0, 2, 0.7f, 10.0f}, {1, 2, 0.7f, 8.5f},  {2, 2, 0.7f, 7.0f},  {5, 2, 0.7f, 7.0f},
         {0, 0, 0.7f, 7.0f},  {3, 0, 1.6f, 16.0f}, {1, 4, 1.6f, 11.5f}, {0xffffffffu, 4, 0.5f, 5.0f},
     };
     auto settings = std::make_unique<DifficultySettings>();

@@ -5,8 +5,8 @@
 #include "game/GameMissions.h"
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
-#include "game/TrackSettings.h"
 #include "game/SettingsFiles.h"
+#include "game/TrackSettings.h"
 
 #include <memory>
 
@@ -29,12 +29,14 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
     {
         Cast aiGlobal;
         aiGlobal.Add(difficulty.get(), "AI Game Settings");
-        ok = SaveSettings(&aiGlobal, (commonFolder + "settings\\global\\").c_str(), "aiglobal.txt", false) && ok;
+        ok = SaveSettings(&aiGlobal, (commonFolder + "settings\\global\\").c_str(), "aiglobal.txt", false) &&
+             ok;
     }
     {
         Cast levelAi;
         levelAi.Add(&difficulty->track, "AI Track Settings");
-        ok = SaveSettings(&levelAi, (commonFolder + "level01\\settings\\level\\").c_str(), "levelai.txt", false) &&
+        ok = SaveSettings(&levelAi, (commonFolder + "level01\\settings\\level\\").c_str(), "levelai.txt",
+                          false) &&
              ok;
     }
     return ok;
@@ -76,7 +78,8 @@ bool WriteSampleContent(const std::string& commonFolder) {
     {
         Cast cast;
         cast.Add(level.get(), "Level Settings");
-        ok = SaveSettings(&cast, (commonFolder + "level01\\settings\\level\\").c_str(), "level.txt", false) && ok;
+        ok = SaveSettings(&cast, (commonFolder + "level01\\settings\\level\\").c_str(), "level.txt", false) &&
+             ok;
     }
     return ok;
 }
