@@ -4,6 +4,7 @@
 #include "game/GameClasses.h"
 #include "game/GameParameters.h"
 #include "physics/HavokEngine.h"
+#include "render/RwShellGraphics.h"
 
 // One line per library, in folder order.
 void RegisterAllClasses() {
@@ -13,6 +14,7 @@ void RegisterAllClasses() {
     }
     done = true;
     RegisterCoreClasses();
+    RegisterRenderClasses();
     RegisterGameClasses();
     // physics/ lies above game/: the physics rate of the game parameters is handed
     // over here, where both are known.
