@@ -1,6 +1,10 @@
 #include "app/RegisterAllClasses.h"
 
 #include "core/Registries.h"
+#include "game/GameClasses.h"
+#include "game/GameParameters.h"
+#include "physics/HavokEngine.h"
+#include "render/RwShellGraphics.h"
 
 // One line per library, in folder order.
 void RegisterAllClasses() {
@@ -10,4 +14,9 @@ void RegisterAllClasses() {
     }
     done = true;
     RegisterCoreClasses();
+    RegisterRenderClasses();
+    RegisterGameClasses();
+    // physics/ lies above game/: the physics rate of the game parameters is handed
+    // over here, where both are known.
+    HavokEngine::SetPhysicsRateSource(&GameParameters::GetPhysicsRate);
 }

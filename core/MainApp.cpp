@@ -91,8 +91,8 @@ bool CMainApp::InitInstance(int argc, const char* const* argv) {
         services->Trace(Format("Build: %s %s\n", __DATE__, __TIME__));
         services->Trace("Version 1.00\n");
         services->Trace("\n");
-        services->Trace(Format("Started at: %04d-%02d-%02d %02d:%02d:%02d\n", now.year, now.month, now.day, now.hour,
-                               now.minute, now.second));
+        services->Trace(Format("Started at: %04d-%02d-%02d %02d:%02d:%02d\n", now.year, now.month, now.day,
+                               now.hour, now.minute, now.second));
         utsname system{};
         if (uname(&system) == 0) {
             services->Trace(Format("System: %s %s\n", system.sysname, system.release));
@@ -111,8 +111,8 @@ bool CMainApp::InitInstance(int argc, const char* const* argv) {
         return Fail("Could not load data\\pc\\config.txt (working folder " + directory + ")");
     }
     if (screen.width < 1 || screen.height < 1) {
-        DebugWarning("CMainApp::InitInstance - screen size %d x %d is too small, using 800 x 600\n", screen.width,
-                     screen.height);
+        DebugWarning("CMainApp::InitInstance - screen size %d x %d is too small, using 800 x 600\n",
+                     screen.width, screen.height);
         screen.width = 800;
         screen.height = 600;
     }
@@ -137,7 +137,9 @@ bool CMainApp::InitInstance(int argc, const char* const* argv) {
         mainFrame = services->CreateEditorFrame();
         if (!mainFrame || !mainFrame->LoadFrame(&renderWindow)) {
             std::string error = renderWindow.GetCreateError();
-            return Fail(error.empty() ? std::string("CMainApp::InitInstance - could not make the editor frame") : error);
+            return Fail(error.empty()
+                            ? std::string("CMainApp::InitInstance - could not make the editor frame")
+                            : error);
         }
     }
 

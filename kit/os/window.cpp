@@ -52,10 +52,14 @@ bool DriverSendsNoFocus() {
 
 unsigned ButtonBit(Uint8 button) {
     switch (button) {
-    case SDL_BUTTON_LEFT: return kMkLButton;
-    case SDL_BUTTON_RIGHT: return kMkRButton;
-    case SDL_BUTTON_MIDDLE: return kMkMButton;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return kMkLButton;
+    case SDL_BUTTON_RIGHT:
+        return kMkRButton;
+    case SDL_BUTTON_MIDDLE:
+        return kMkMButton;
+    default:
+        return 0;
     }
 }
 
@@ -102,8 +106,12 @@ void Translate(const SDL_Event& event) {
                 pending.push_back(message);
             }
             return;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: QueueFocusGained(); return;
-        case SDL_WINDOWEVENT_FOCUS_LOST: QueueFocusLost(); return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            QueueFocusGained();
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            QueueFocusLost();
+            return;
         case SDL_WINDOWEVENT_EXPOSED:
             message.type = MessageType::Paint;
             pending.push_back(message);
@@ -112,11 +120,13 @@ void Translate(const SDL_Event& event) {
             message.type = MessageType::Close;
             pending.push_back(message);
             return;
-        default: return;
+        default:
+            return;
         }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        message.key = TranslateKeyEvent(event.key.keysym.scancode, event.key.keysym.mod, event.type == SDL_KEYDOWN);
+        message.key =
+            TranslateKeyEvent(event.key.keysym.scancode, event.key.keysym.mod, event.type == SDL_KEYDOWN);
         if (message.key == 0) {
             return;
         }
@@ -163,7 +173,8 @@ void Translate(const SDL_Event& event) {
         pending.push_back(message);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 

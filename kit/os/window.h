@@ -14,23 +14,23 @@
 namespace kit::os {
 
 enum class MessageType {
-    Size,          // width, height: the new client size (never 0 x 0)
-    Activate,      // the full-screen window became the active window
+    Size,     // width, height: the new client size (never 0 x 0)
+    Activate, // the full-screen window became the active window
     Deactivate,
-    SetFocus,      // the window got the keyboard focus
+    SetFocus, // the window got the keyboard focus
     KillFocus,
-    Paint,         // the window must be redrawn
-    Close,         // close button, PostClose, or a quit request (Ctrl+C)
-    KeyDown,       // key: virtual-key code; auto-repeats are key-downs too
+    Paint,   // the window must be redrawn
+    Close,   // close button, PostClose, or a quit request (Ctrl+C)
+    KeyDown, // key: virtual-key code; auto-repeats are key-downs too
     KeyUp,
-    MouseMove,     // x, y in the client area; buttons: MK bits held
+    MouseMove, // x, y in the client area; buttons: MK bits held
     LButtonDown,
     LButtonUp,
     RButtonDown,
     RButtonUp,
     MButtonDown,
     MButtonUp,
-    MouseWheel,    // wheel: signed steps in 120ths of a notch
+    MouseWheel, // wheel: signed steps in 120ths of a notch
 };
 
 // The MK bits of mouse messages.

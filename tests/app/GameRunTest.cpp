@@ -28,7 +28,8 @@ ProgramRun Start(const std::string& program, const std::string& arguments = "") 
 
 void WriteConfig(const std::string& project, const std::string& fullscreen = "1") {
     testsupport::WriteFile(testsupport::TestFolder() + "/data/pc/config.txt",
-                           "screenWidth 160\nscreenHeight 120\nfullscreen " + fullscreen + "\nProject " + project +
+                           "screenWidth 160\nscreenHeight 120\nfullscreen " + fullscreen + "\nProject " +
+                               project +
                                "\nProjectPath data\\pc\\\nTextureSet pc\nfastLoading 0\nOnScreenMessages 0\n"
                                "locale english\nlevel 1\n");
 }
@@ -57,7 +58,8 @@ std::vector<std::string> ScriptLines() {
 TEST(GameRun, WithoutConfigExits3NamingTheFile) {
     ProgramRun run = Start(VOSTEK_GAME);
     EXPECT_EQ(run.code, 3) << run.output;
-    EXPECT_NE(run.output.find("Could not load data\\pc\\config.txt (working folder " + testsupport::TestFolder() + ")"),
+    EXPECT_NE(run.output.find("Could not load data\\pc\\config.txt (working folder " +
+                              testsupport::TestFolder() + ")"),
               std::string::npos)
         << run.output;
 }
@@ -67,7 +69,8 @@ TEST(GameRun, UnknownProjectExits3WithBothTexts) {
     ProgramRun run = Start(VOSTEK_GAME);
     EXPECT_EQ(run.code, 3) << run.output;
     EXPECT_NE(run.output.find("Factory: could not create\n\"GameNowhere\""), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("MainProgram::SetGame Unknown Project <GameNowhere>"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("MainProgram::SetGame Unknown Project <GameNowhere>"), std::string::npos)
+        << run.output;
 }
 
 TEST(GameRun, ScriptedStateClosesTheWindowAndTheGameExits123) {
@@ -75,8 +78,11 @@ TEST(GameRun, ScriptedStateClosesTheWindowAndTheGameExits123) {
         WriteConfig("Scripted", fullscreen);
         ProgramRun run = Start(VOSTEK_SCRIPTED, "close_after=7");
         EXPECT_EQ(run.code, 123) << run.output;
-        std::vector<std::string> expected = {"init",     "update 1", "update 2", "update 3", "update 4", "update 5",
-                                             "render",   "update 6", "render",   "update 7", "render",   "exit"};
+        // Graphics start on the window; each render clears and shows the primary camera.
+        std::vector<std::string> expected = {"init",     "graphics started", "update 1", "update 2",
+                                             "update 3", "update 4",         "update 5", "render",
+                                             "update 6", "render",           "update 7", "render",
+                                             "exit"};
         EXPECT_EQ(ScriptLines(), expected) << "full screen " << fullscreen;
     }
 }

@@ -74,9 +74,9 @@ TEST_F(FrameStep, OrderOfOneFullStep) {
         Step(0.02);
     }
     services.videoPlaying = true;
-    std::vector<std::string> expected = {"VideoPlayerUpdate 0.02", "TimeInfoUpdate 0.02",  "AudioUpdate 0.02",
-                                         "InputUpdate 0.02",       "MainProgramUpdate 0.02", "AudioPostUpdate 0.02",
-                                         "MainProgramRender"};
+    std::vector<std::string> expected = {
+        "VideoPlayerUpdate 0.02", "TimeInfoUpdate 0.02",  "AudioUpdate 0.02", "InputUpdate 0.02",
+        "MainProgramUpdate 0.02", "AudioPostUpdate 0.02", "MainProgramRender"};
     EXPECT_EQ(Step(0.02), expected);
 }
 
@@ -180,8 +180,9 @@ TEST_F(FrameStep, CapturedMouseIsReadThenCentred) {
     platform.cursorX = 333;
     platform.cursorY = 222;
     std::vector<std::string> calls = Step(0.02);
-    std::vector<std::string> expected = {"TimeInfoUpdate 0.02", "SetMouseState 333 222 -1", "AudioUpdate 0.02",
-                                         "InputUpdate 0.02",    "SetMousePosition 420 290",  "AudioPostUpdate 0.02"};
+    std::vector<std::string> expected = {"TimeInfoUpdate 0.02",      "SetMouseState 333 222 -1",
+                                         "AudioUpdate 0.02",         "InputUpdate 0.02",
+                                         "SetMousePosition 420 290", "AudioPostUpdate 0.02"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(platform.cursorX, 420);
     EXPECT_EQ(platform.cursorY, 290);
@@ -202,8 +203,9 @@ TEST(EditorSpeed, PanelValuesAreCheckedBeforeUse) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {0.5f, 0.5f}, {nan, 0.5f}, {-1.0f, 0.0f}, {1000.0f, 10.0f}, {2.0f, 2.0f},
-        {std::numeric_limits<float>::infinity(), 2.0f}, {10.0f, 10.0f}, {0.0f, 0.0f},
+        {0.5f, 0.5f},     {nan, 0.5f},  {-1.0f, 0.0f},
+        {1000.0f, 10.0f}, {2.0f, 2.0f}, {std::numeric_limits<float>::infinity(), 2.0f},
+        {10.0f, 10.0f},   {0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         panel.speed = c.panel;
@@ -219,11 +221,13 @@ TEST(EditorSpeed, PanelValuesAreCheckedBeforeUse) {
     app.OnIdle(0);
     std::string log = testsupport::ReadLog();
     size_t warnings = 0;
-    for (size_t at = log.find("editor speed"); at != std::string::npos; at = log.find("editor speed", at + 1)) {
+    for (size_t at = log.find("editor speed"); at != std::string::npos;
+         at = log.find("editor speed", at + 1)) {
         ++warnings;
     }
     EXPECT_EQ(warnings, 5u) << log;
-    EXPECT_NE(log.find("***WARNING: CMainApp::OnIdle - editor speed -1 taken as 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("***WARNING: CMainApp::OnIdle - editor speed -1 taken as 0"), std::string::npos)
+        << log;
     gameSpeed = 1.0f;
     gamePaused = false;
 }

@@ -1,7 +1,7 @@
 // Switching game states, with fake states that write down what happens to them.
+#include "core/MainProgram.h"
 #include "core/FileSystem.h"
 #include "core/GameState.h"
-#include "core/MainProgram.h"
 #include "core/Registries.h"
 #include "core/SettingsManager.h"
 #include "tests/support/TestSupport.h"
@@ -148,7 +148,9 @@ TEST_F(MainProgramStates, AnUnknownNameShowsBothTextsAndAbortsWith3) {
 namespace {
 
 std::vector<std::string> volumes;
-void RecordVolume(const char* key, int value) { volumes.push_back(std::string(key) + "=" + std::to_string(value)); }
+void RecordVolume(const char* key, int value) {
+    volumes.push_back(std::string(key) + "=" + std::to_string(value));
+}
 
 class MainProgramInit : public MainProgramStates {
 protected:
@@ -187,7 +189,8 @@ TEST_F(MainProgramInit, StartsTheProjectStateAndSetsThePaths) {
                 SettingsManager::Instance()->Exists("Project", nullptr))
         << "the file stays loaded for the states";
     program->Exit();
-    EXPECT_EQ(FileSystem::Instance()->ResolvePath("<PP>menu.txt"), "<PP>menu.txt") << "Exit drops the aliases";
+    EXPECT_EQ(FileSystem::Instance()->ResolvePath("<PP>menu.txt"), "<PP>menu.txt")
+        << "Exit drops the aliases";
 }
 
 TEST_F(MainProgramInit, ARequestBeforeInitBeatsTheProject) {
@@ -210,14 +213,16 @@ TEST_F(MainProgramInit, VolumeKeysInAnySubset) {
     };
     const Case cases[] = {
         {"", {}},
-        {"synthSfxVolumeDefault 5\nmasterMusicVolumeDefault 70\n", {"masterMusicVolumeDefault=70", "synthSfxVolumeDefault=5"}},
+        {"synthSfxVolumeDefault 5\nmasterMusicVolumeDefault 70\n",
+         {"masterMusicVolumeDefault=70", "synthSfxVolumeDefault=5"}},
         {"voiceVolumeDefault 0\n", {"voiceVolumeDefault=0"}},
-        {"masterMusicVolumeDefault 1\nmasterSfxVolumeDefault 2\nmasterBikesVolumeDefault 3\nmusicVolumeDefault 4\n"
+        {"masterMusicVolumeDefault 1\nmasterSfxVolumeDefault 2\nmasterBikesVolumeDefault "
+         "3\nmusicVolumeDefault 4\n"
          "sfxVolumeDefault 5\nvoiceVolumeDefault 6\nbikesVolumeDefault 7\naiBikesVolumeDefault 8\n"
          "levelSfxVolumeDefault 9\nsynthSfxVolumeDefault 10\n",
-         {"masterMusicVolumeDefault=1", "masterSfxVolumeDefault=2", "masterBikesVolumeDefault=3", "musicVolumeDefault=4",
-          "sfxVolumeDefault=5", "voiceVolumeDefault=6", "bikesVolumeDefault=7", "aiBikesVolumeDefault=8",
-          "levelSfxVolumeDefault=9", "synthSfxVolumeDefault=10"}},
+         {"masterMusicVolumeDefault=1", "masterSfxVolumeDefault=2", "masterBikesVolumeDefault=3",
+          "musicVolumeDefault=4", "sfxVolumeDefault=5", "voiceVolumeDefault=6", "bikesVolumeDefault=7",
+          "aiBikesVolumeDefault=8", "levelSfxVolumeDefault=9", "synthSfxVolumeDefault=10"}},
     };
     for (const Case& c : cases) {
         WriteConfig(c.lines);

@@ -51,12 +51,16 @@ public:
         *out = screen;
         return screenReadable;
     }
-    void SetAccessibilityKeys(bool restore) override { Record(std::string("SetAccessibilityKeys ") + (restore ? "1" : "0")); }
+    void SetAccessibilityKeys(bool restore) override {
+        Record(std::string("SetAccessibilityKeys ") + (restore ? "1" : "0"));
+    }
     void SetGraphicsScreen(const ScreenSettings& s) override {
         Record("SetGraphicsScreen " + std::to_string(s.width) + " " + std::to_string(s.height) + " " +
                (s.fullscreen ? "1" : "0"));
     }
-    void SetSoftwareVertexProcessing(bool on) override { Record(std::string("SetSoftwareVertexProcessing ") + (on ? "1" : "0")); }
+    void SetSoftwareVertexProcessing(bool on) override {
+        Record(std::string("SetSoftwareVertexProcessing ") + (on ? "1" : "0"));
+    }
     void SetGraphicsWindow() override { Record("SetGraphicsWindow"); }
     void PaintBlack() override { Record("PaintBlack"); }
     void GraphicsExit() override { Record("GraphicsExit"); }
@@ -79,7 +83,8 @@ public:
         Record(std::string("SetMouseCaptured ") + (on ? "1" : "0"));
     }
     void SetMouseState(int x, int y, int buttons) override {
-        Record("SetMouseState " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons));
+        Record("SetMouseState " + std::to_string(x) + " " + std::to_string(y) + " " +
+               std::to_string(buttons));
     }
     void SetMouseWheel(int steps) override { Record("SetMouseWheel " + std::to_string(steps)); }
     void SetMousePosition(int x, int y) override {

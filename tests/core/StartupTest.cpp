@@ -53,10 +53,18 @@ TEST_F(Startup, FullScreenOrder) {
 TEST_F(Startup, WindowedModeMakesTheEditorFrameAndKeepsTheCursor) {
     ASSERT_TRUE(Start(false));
     std::vector<std::string> expected = {
-        "DebugInit",         "SetAccessibilityKeys 0", "AddDataFile data\\vostek.dat",
-        "ReadScreenSettings", "SetGraphicsScreen 1024 768 0", "SetSoftwareVertexProcessing 1",
-        "CreateEditorFrame", "SetGraphicsWindow",      "ClearAudioStarted",
-        "VideoPlayerInit",   "InputStartup",           "BannerAdInitialize",
+        "DebugInit",
+        "SetAccessibilityKeys 0",
+        "AddDataFile data\\vostek.dat",
+        "ReadScreenSettings",
+        "SetGraphicsScreen 1024 768 0",
+        "SetSoftwareVertexProcessing 1",
+        "CreateEditorFrame",
+        "SetGraphicsWindow",
+        "ClearAudioStarted",
+        "VideoPlayerInit",
+        "InputStartup",
+        "BannerAdInitialize",
         "MainProgramInit",
     };
     EXPECT_EQ(services.calls, expected);
@@ -91,8 +99,9 @@ TEST_F(Startup, ShutDownOrderAndASecondCallDoesNothing) {
     services.traces.clear();
     ExitApplication();
     std::vector<std::string> expected = {
-        "MainProgramExit",        "InputShutdown",   "UnregisterDefaultMapper", "BannerAdTerminate",
-        "SetAccessibilityKeys 1", "VideoPlayerExit", "AudioExit",               "GraphicsExit",
+        "MainProgramExit",   "InputShutdown",          "UnregisterDefaultMapper",
+        "BannerAdTerminate", "SetAccessibilityKeys 1", "VideoPlayerExit",
+        "AudioExit",         "GraphicsExit",
     };
     EXPECT_EQ(services.calls, expected);
     std::vector<std::string> traces = {
@@ -125,7 +134,8 @@ TEST_F(Startup, MissingConfigAbortsWith3AndNamesTheFolder) {
     EXPECT_FALSE(Start(true));
     EXPECT_EQ(app.ExitCode(), 3);
     ASSERT_EQ(testsupport::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(testsupport::RecordedBoxes()[0], "Could not load data\\pc\\config.txt (working folder /games/vostek)");
+    EXPECT_EQ(testsupport::RecordedBoxes()[0],
+              "Could not load data\\pc\\config.txt (working folder /games/vostek)");
     EXPECT_FALSE(platform.windowMade);
     EXPECT_TRUE(services.Named("MainProgramInit").empty());
 }
@@ -135,7 +145,8 @@ TEST_F(Startup, MainProgramFailureAbortsWith3AfterShuttingDown) {
     EXPECT_FALSE(Start(true));
     EXPECT_EQ(app.ExitCode(), 3);
     ASSERT_EQ(testsupport::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(testsupport::RecordedBoxes()[0], "Could not load data\\pc\\config.txt (working folder /games/vostek)");
+    EXPECT_EQ(testsupport::RecordedBoxes()[0],
+              "Could not load data\\pc\\config.txt (working folder /games/vostek)");
     EXPECT_EQ(services.Named("GraphicsExit").size(), 1u);
     EXPECT_FALSE(platform.windowMade);
 }

@@ -71,13 +71,15 @@ TEST_F(WindowMessages, WheelCountsWholeNotches) {
     const int wheel[] = {-120, 60, -60, 240, 359, -361};
     const char* steps[] = {"-1", "0", "0", "2", "2", "-3"};
     for (size_t i = 0; i < std::size(wheel); ++i) {
-        EXPECT_EQ(Send({Wheel(wheel[i])}), std::vector<std::string>{std::string("SetMouseWheel ") + steps[i]});
+        EXPECT_EQ(Send({Wheel(wheel[i])}),
+                  std::vector<std::string>{std::string("SetMouseWheel ") + steps[i]});
     }
 }
 
 TEST_F(WindowMessages, CapturedMouseKeepsItsPosition) {
     services.captured = true;
-    EXPECT_EQ(Send({Make(MessageType::MouseMove, 40, 50, 2)}), std::vector<std::string>{"SetMouseState -1 -1 2"});
+    EXPECT_EQ(Send({Make(MessageType::MouseMove, 40, 50, 2)}),
+              std::vector<std::string>{"SetMouseState -1 -1 2"});
 }
 
 TEST_F(WindowMessages, LosingFocusReleasesACapturedMouseAndGettingItBackRecaptures) {
@@ -100,7 +102,8 @@ TEST_F(WindowMessages, KeysSizeAndPaint) {
     size.height = 768;
     services.active = false;
     std::vector<std::string> calls = Send({down, up, size, Make(MessageType::Paint)});
-    std::vector<std::string> expected = {"KeyDown 65", "KeyUp 27", "SetCameraRasterSize 1024 768", "PaintBlack"};
+    std::vector<std::string> expected = {"KeyDown 65", "KeyUp 27", "SetCameraRasterSize 1024 768",
+                                         "PaintBlack"};
     EXPECT_EQ(calls, expected);
     services.active = true;
     EXPECT_TRUE(Send({Make(MessageType::Paint)}).empty()) << "a running state paints itself";

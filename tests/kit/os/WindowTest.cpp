@@ -163,8 +163,8 @@ TEST_F(Window, PushedMouseEventsCarryPositionAndButtons) {
         unsigned buttons;
     };
     const Expect expected[] = {
-        {os::MessageType::LButtonDown, 10, 20, 1}, {os::MessageType::MButtonDown, 11, 21, 17},
-        {os::MessageType::MouseMove, 30, 40, 17},  {os::MessageType::LButtonUp, 31, 41, 16},
+        {os::MessageType::LButtonDown, 10, 20, 1},  {os::MessageType::MButtonDown, 11, 21, 17},
+        {os::MessageType::MouseMove, 30, 40, 17},   {os::MessageType::LButtonUp, 31, 41, 16},
         {os::MessageType::RButtonDown, 32, 42, 18}, {os::MessageType::RButtonUp, 33, 43, 16},
         {os::MessageType::MButtonUp, 34, 44, 0},
     };
@@ -255,9 +255,7 @@ TEST_F(Window, LoopDispatchesThenIdlesUntilQuit) {
     std::vector<std::string> calls;
     int idles = 0;
     int code = os::RunLoop(
-        [&](const os::Message& m) {
-            calls.push_back(m.type == os::MessageType::Close ? "close" : "other");
-        },
+        [&](const os::Message& m) { calls.push_back(m.type == os::MessageType::Close ? "close" : "other"); },
         [&]() {
             calls.push_back("idle");
             if (++idles == 3) {
