@@ -1,6 +1,7 @@
 #include "app/RegisterAllClasses.h"
 
 #include "core/Registries.h"
+#include "render/RwShellGraphics.h"
 
 // One line per library, in folder order.
 void RegisterAllClasses() {
@@ -10,4 +11,5 @@ void RegisterAllClasses() {
     }
     done = true;
     RegisterCoreClasses();
+    RegisterRenderClasses();
 }

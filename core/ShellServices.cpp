@@ -18,6 +18,7 @@
 #include "core/VideoPlayer.h"
 #include "kit/os/disk.h"
 #include "kit/os/os.h"
+#include "kit/os/window.h"
 
 #include <memory>
 
@@ -49,15 +50,22 @@ bool LiveShellServices::ReadScreenSettings(ScreenSettings* screen) {
 
 void LiveShellServices::SetAccessibilityKeys(bool restore) { ::SetAccessibilityKeys(restore); }
 
-// Graphics: wired in by the graphics kit.
-void LiveShellServices::SetGraphicsScreen(const ScreenSettings& screen) { (void)screen; }
-void LiveShellServices::SetSoftwareVertexProcessing(bool on) { (void)on; }
-void LiveShellServices::SetGraphicsWindow() {}
-void LiveShellServices::PaintBlack() {}
-void LiveShellServices::GraphicsExit() {}
+// Graphics: through the render layer's ShellGraphics.
+namespace {
+ShellGraphics noGraphics;
+ShellGraphics* shellGraphics = &noGraphics;
+} // namespace
+
+void SetShellGraphics(ShellGraphics* graphics) { shellGraphics = graphics ? graphics : &noGraphics; }
+ShellGraphics* GetShellGraphics() { return shellGraphics; }
+
+void LiveShellServices::SetGraphicsScreen(const ScreenSettings& screen) { shellGraphics->SetScreen(screen); }
+void LiveShellServices::SetSoftwareVertexProcessing(bool on) { shellGraphics->SetSoftwareVertexProcessing(on); }
+void LiveShellServices::SetGraphicsWindow() { shellGraphics->SetWindow(kit::os::NativeWindow()); }
+void LiveShellServices::PaintBlack() { shellGraphics->PaintBlack(); }
+void LiveShellServices::GraphicsExit() { shellGraphics->Exit(); }
 void LiveShellServices::SetCameraRasterSize(int width, int height) {
-    (void)width;
-    (void)height;
+    shellGraphics->SetCameraRasterSize(width, height);
 }
 
 // Audio.

@@ -92,6 +92,24 @@ public:
     virtual int MainProgramSystemMessage(const char* command) = 0;
 };
 
+// The graphics side of the shell. The render layer sits above core, so it installs
+// its implementation at start-up (RegisterRenderClasses); until then every call does
+// nothing.
+class ShellGraphics {
+public:
+    virtual ~ShellGraphics() = default;
+    virtual void SetScreen(const ScreenSettings& /*screen*/) {}
+    virtual void SetSoftwareVertexProcessing(bool /*on*/) {}
+    virtual void SetWindow(void* /*nativeWindow*/) {}
+    virtual void PaintBlack() {}
+    virtual void Exit() {}
+    virtual void SetCameraRasterSize(int /*width*/, int /*height*/) {}
+};
+
+// Null puts the do-nothing default back.
+void SetShellGraphics(ShellGraphics* graphics);
+ShellGraphics* GetShellGraphics();
+
 // The real classes behind the shell.
 class LiveShellServices : public ShellServices {
 public:

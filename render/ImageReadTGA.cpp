@@ -20,12 +20,15 @@ uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 // Pixels of `bytesPerPixel`, raw or run-length packed, into `out` (count pixels).
 bool ReadPixels(const uint8_t*& p, const uint8_t* end, bool runLength, int bytesPerPixel, size_t count,
                 std::vector<uint8_t>& out) {
-    out.resize(count * size_t(bytesPerPixel));
     size_t bpp = size_t(bytesPerPixel);
+    // A run packet of 1 + bpp bytes gives at most 128 pixels: more pixels than the
+    // bytes left can hold are a truncated file (checked before sizing the buffer).
+    size_t left = size_t(end - p);
+    if (runLength ? count / 128 > left / (1 + bpp) : count * bpp > left) {
+        return false;
+    }
+    out.resize(count * bpp);
     if (!runLength) {
-        if (size_t(end - p) < out.size()) {
-            return false;
-        }
         std::memcpy(out.data(), p, out.size());
         p += out.size();
         return true;

@@ -307,8 +307,17 @@ TexDictionary* TexDictionaryRead(const uint8_t* data, size_t size) {
         uint32_t entries = r.U32();
         bool palettised = format & (kFormatPal4 | kFormatPal8);
         size_t wantEntries = palettised ? ((format & kFormatPal4) ? 16 : 256) : 0;
-        if (!r.ok || width < 0 || height < 0 || width > 16384 || height > 16384 || entries != wantEntries) {
+        constexpr int kKnownFormatBits = kFormatPixelMask | kFormatPal4 | kFormatPal8 | kFormatMipmap | kFormatAutoMipmap;
+        bool badFormat = (format & ~kKnownFormatBits) || ((format & kFormatPal4) && (format & kFormatPal8));
+        if (!r.ok || width < 1 || height < 1 || width > 16384 || height > 16384 || entries != wantEntries ||
+            badFormat) {
             detail::Log("Texture dictionary: texture %u is malformed\n", i);
+            TexDictionaryDestroy(dictionary);
+            return nullptr;
+        }
+        size_t pixelBytes = size_t(width) * size_t(height) * (palettised ? 1 : 4);
+        if (pixelBytes + entries * sizeof(Rgba) > r.left) {
+            detail::Log("Texture dictionary: texture %u is truncated\n", i);
             TexDictionaryDestroy(dictionary);
             return nullptr;
         }

@@ -1,6 +1,8 @@
 // Writes the fuzz targets' seeds from the text fixture: archives from the packer
 // (stored and compressed), the fixture's lines scrambled, and the text itself.
 #include "core/CryptedStdFile.h"
+#include "kit/gfx/image.h"
+#include "kit/gfx/texture.h"
 #include "tools/packer/packer.h"
 
 #include <filesystem>
@@ -46,5 +48,29 @@ int main(int argc, char** argv) {
     Write(out / "fuzz_crypted" / "short.txt", CryptedStdFile::Scramble("Key 1") + "\n\nzz\n");
     Write(out / "fuzz_readline" / "lines.txt", text);
     Write(out / "fuzz_readline" / "short.txt", "a\r\nb\n\n\rc");
+    // fuzz_images: the first byte picks the reader (0 TGA, 1 BMP, 2 texture dictionary).
+    std::string tga = {'\0', '\0', 9, 0, 0, 3, 0, 24, 0, 0, 0, 0, 3, 0, 2, 0, 8, 0x20};
+    tga += std::string("\1\2\3\4\5\6\7\10\11", 9) + std::string("\x82\1\x02\0\2\1", 6);
+    Write(out / "fuzz_images" / "mapped.tga", std::string(1, '\0') + tga);
+    std::string rgb(18, '\0');
+    rgb[2] = 10, rgb[12] = 2, rgb[14] = 2, rgb[16] = 32;
+    rgb += std::string("\x81\1\2\3\4\x01\5\6\7\10\11\12\13\14", 14);
+    Write(out / "fuzz_images" / "rle.tga", std::string(1, '\0') + rgb);
+    kit::gfx::Image* image = kit::gfx::ImageAllocatePixels(kit::gfx::ImageCreate(3, 2, 8));
+    image->pixels = {0, 1, 2, 3, 4, 5};
+    std::vector<uint8_t> bmp;
+    kit::gfx::BMPEncode(image, bmp);
+    kit::gfx::ImageDestroy(image);
+    Write(out / "fuzz_images" / "indexed.bmp", std::string(1, '\1') + std::string(bmp.begin(), bmp.end()));
+    kit::gfx::TexDictionary* dictionary = kit::gfx::TexDictionaryCreate();
+    kit::gfx::Raster* colour = kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture | kit::gfx::kFormat8888);
+    kit::gfx::Raster* indexed =
+        kit::gfx::RasterCreate(2, 1, 4, kit::gfx::kRasterTexture | kit::gfx::kFormatPal4 | kit::gfx::kFormat888);
+    kit::gfx::TexDictionaryAddTexture(dictionary, kit::gfx::TextureSetName(kit::gfx::TextureCreate(colour), "a"));
+    kit::gfx::TexDictionaryAddTexture(dictionary, kit::gfx::TextureSetName(kit::gfx::TextureCreate(indexed), "b"));
+    std::vector<uint8_t> chunk;
+    kit::gfx::TexDictionaryWrite(dictionary, chunk);
+    kit::gfx::TexDictionaryDestroy(dictionary);
+    Write(out / "fuzz_images" / "dictionary.txd", std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "render/CameraManager.h"
 #include "render/RenderStateSaver.h"
 #include "render/RwGraphicsSettings.h"
+#include "render/RwShellGraphics.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
 
@@ -270,6 +271,38 @@ TEST(RenderObjectCopy, TakesNamePositionAndRotation) {
     EXPECT_EQ(copy.GetName(), "lamp");
     EXPECT_EQ(*copy.GetPosition(), Vector3(1, 2, 3));
     EXPECT_EQ(*copy.GetRotation(), Quaternion(0, 1, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartUpTest, ShellGraphicsCallsReachRwGraphicsAndThePrimaryCamera) {
+    RegisterRenderClasses();
+    LiveShellServices services;
+    ScreenSettings screen;
+    screen.width = 320;
+    screen.height = 200;
+    screen.fullscreen = false;
+    services.SetGraphicsScreen(screen);
+    RwGraphics* graphics = RwGraphics::Instance();
+    EXPECT_EQ(graphics->GetScreenWidth(), 320);
+    EXPECT_EQ(graphics->GetScreenHeight(), 200);
+    services.SetSoftwareVertexProcessing(true);
+    graphics->SetDevice(kit::gfx::kDeviceNull);
+    graphics->SetWindow(&fakeWindow, -1);
+    ASSERT_TRUE(graphics->Initialise());
+    graphics->CreateCamera();
+    services.SetCameraRasterSize(640, 480);
+    EXPECT_EQ(graphics->GetPrimaryCamera()->GetWidth(), 640.0f);
+    int shows = kit::gfx::NullDeviceRecord().shows;
+    services.PaintBlack();
+    EXPECT_EQ(kit::gfx::NullDeviceRecord().shows, shows + 1);
+    graphics->DestroyCamera();
+    services.GraphicsExit();
+    EXPECT_FALSE(graphics->IsInitialised());
+    graphics->SetSoftwareVertices(false);
+    SetShellGraphics(nullptr);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ Bytes Header(int type, int width, int height, int depth, int descriptor, int map
     h[2] = uint8_t(type);
     h[5] = uint8_t(mapLength), h[6] = uint8_t(mapLength >> 8);
     h[7] = uint8_t(entryBits);
-    h[12] = uint8_t(width), h[14] = uint8_t(height);
+    h[12] = uint8_t(width), h[13] = uint8_t(width >> 8), h[14] = uint8_t(height), h[15] = uint8_t(height >> 8);
     h[16] = uint8_t(depth);
     h[17] = uint8_t(descriptor);
     for (int i = 0; i < idLength; ++i) h.push_back('i');
@@ -97,6 +97,8 @@ TEST(TgaRead, RefusesWhatItCannotReadWithALogLine) {
         {Cat(Header(2, 2, 2, 16, 0), Bytes(8, 0)), "ImageReadTGA format not supported: bit depth=16 type=2"},
         {Cat(Header(1, 2, 2, 8, 0, 2, 16), Bytes(8, 0)), "ImageReadTGA format not supported: bit depth=16 type=1"},
         {Cat(Header(2, 0, 2, 24, 0), Bytes(8, 0)), "ImageReadTGA: test.tga has a bad size 0 x 2"},
+        // A few bytes claiming a huge run-length image: refused before any pixel memory.
+        {Cat(Header(10, 16000, 16000, 32, 0), {0xFF, 1, 2, 3, 4}), "ImageReadTGA: test.tga is truncated"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Decode(c.file));

@@ -2,13 +2,17 @@
 // command line sets, so that tests can run the whole program headless:
 //   close_after=N   closes the window (as the menu's quit does) in its N-th update
 //   fatal_after=N   reports a fatal error in its N-th update
-// Every Init, Update, Render and Exit of the state is written to the log.
+// Every Init, Update, Render and Exit of the state is written to the log. Like the
+// game's states it starts graphics in Init and, each frame, clears the primary camera
+// and shows it.
 #include "app/RegisterAllClasses.h"
 #include "core/Debug.h"
 #include "core/GameState.h"
 #include "core/MainApp.h"
 #include "core/Registries.h"
 #include "core/ShellServices.h"
+#include "render/Camera.h"
+#include "render/RwGraphics.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +33,16 @@ public:
     intptr_t OnMessage(int, void*) override { return 0; }
     void Init() override {
         Debug::Instance()->Message("scripted init");
+        RwGraphics* graphics = RwGraphics::Instance();
+        bool started = graphics->Initialise();
+        Debug::Instance()->Message(started ? "scripted graphics started" : "scripted graphics not started");
+        graphics->CreateCamera();
         CMainApp::Instance()->GetRenderWindow().SetFocus();
         running = true;
     }
     void Exit() override {
         running = false;
+        RwGraphics::Instance()->DestroyCamera();
         Debug::Instance()->Message("scripted exit");
     }
     void Update(float) override {
@@ -46,7 +55,13 @@ public:
             CMainApp::Instance()->GetRenderWindow().Close();
         }
     }
-    void Render() override { Debug::Instance()->Message("scripted render"); }
+    void Render() override {
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->BeginPaint();
+        bool cleared = graphics->GetPrimaryCamera()->Clear(Color::FromRGBA(0.2f, 0.4f, 0.6f, 1), 3);
+        graphics->EndPaint(true);
+        Debug::Instance()->Message(cleared ? "scripted render" : "scripted render without a camera");
+    }
 
 private:
     int updates = 0;
