@@ -4,6 +4,8 @@
 #include "core/Serializer.h"
 #include "physics/BikeController.h"
 #include "physics/BikeRiders.h"
+#include "physics/BikeTrack.h"
+#include "physics/RigidBody.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,9 +190,6 @@ void Bike::Serialize(Serializer& s, const char* name) {
     s.EndSection();
 }
 
-void Bike::Update(float /*dt*/) { resetFlag = false; }
-
-intptr_t Bike::OnMessage(int /*messageId*/, void* /*data*/) { return 0; }
 
 // [SECTION] track position, laps and the start grid
 
@@ -334,4 +333,45 @@ Bike::SpotSearch Bike::FindFreeSpot(float total, float lateral, float step, floa
     }
     DebugWarning("Bike::ResetBikeToTrackSpacePosition: no free spot after 16 passes\n");
     return search;
+}
+
+Vector3 Bike::GetChassisPosition() const { return chassis ? chassis->GetPosition() : position; }
+
+void Bike::UpdateTrackPosition() {
+    BikeTrack* track = BikeTrack::Get();
+    if (!track) return;
+    const Vector3 at = GetChassisPosition();
+    ApplyTrackDistance(track->FindDistance(at, slot));
+    const Vector3 left = track->TrackSpaceToWorld(lapFraction, 0.0f, nullptr);
+    const Vector3 right = track->TrackSpaceToWorld(lapFraction, 1.0f, nullptr);
+    lateral = LateralBetween(at, left, right, &trackWidth);
+    trackEdgeDirection = right - left;
+    trackEdgeDirection.Normalize();
+    track->TrackSpaceToWorld(lapFraction, lateral, &trackDirection);
+    trackDirection.Normalize();
+    shadowColor = track->GetShadowColor(lapFraction, lateral);
+}
+
+void Bike::InitTrackPosition() {
+    contactCounter = 0.0f;
+    UpdateTrackPosition();
+}
+
+float Bike::FindRespawnHeight(const Vector3& at, const Quaternion& bikeRotation) const {
+    BikeTrack* track = BikeTrack::Get();
+    if (!track) return 0.0f;
+    constexpr int kSteps = 16;
+    constexpr float kStep = 1.0f / 15.0f;
+    for (int i = 0; i < kSteps; ++i) {
+        const float h = 0.5f - static_cast<float>(i) * kStep;
+        for (const WheelGeometry& wheel : wheels) {
+            const Vector3 from = at + bikeRotation.Rotate(wheel.hardPoint) + Vector3(0.0f, h, 0.0f);
+            const Vector3 along = bikeRotation.Rotate(wheel.suspensionDirection) *
+                                  (1.2f * (wheel.suspensionLength + wheel.radius));
+            Vector3 hit;
+            if (track->CastRay(from, from + along, &hit)) return h + kStep;
+        }
+    }
+    // No wheel ray hits: the height stays as it is.
+    return 0.0f;
 }

@@ -88,7 +88,27 @@ public:
     float GetLeanAngle() const { return leanAngle; }
     int GetLeanDirection() const;
 
+    // With the installed track: the lap fraction at the bike's position through the
+    // jump filter, then lateral, width, directions and shadow colour there.
+    void UpdateTrackPosition();
+    void InitTrackPosition();
+    Vector3 GetChassisPosition() const;
+
     // [SECTION] respawn placement
+    // Back on the road at (total, lateral): a free spot when `avoid`, the ground under
+    // it, the wheels' height, a clean run-time state, and "bike reset to track".
+    void ResetBikeToTrackSpacePosition(float total, float lateral, bool avoid);
+    // The wheel geometry the height search uses (vehicle axes: forward +x).
+    struct WheelGeometry {
+        Vector3 hardPoint;
+        Vector3 suspensionDirection{0.0f, -1.0f, 0.0f};
+        float suspensionLength = 0.3f;
+        float radius = 0.4f;
+    };
+    WheelGeometry wheels[2] = {{{0.7f, -0.1f, 0.0f}}, {{-0.7f, -0.1f, 0.0f}}};
+    // The raise of the respawn height from the first i = 0..15 where a wheel ray from
+    // h = 0.5 - i/15 hits (h + 1/15); 0 when no ray hits.
+    float FindRespawnHeight(const Vector3& position, const Quaternion& rotation) const;
     // Another bike as the free-spot search sees it.
     struct OtherBike {
         Vector3 position;
@@ -265,6 +285,18 @@ public:
     float slideStrength = 0.0f;
     float slideBrakeTimer = 0.0f;
     float curveTimer = 0.0f;
+
+    // Crash impulses ("activate final crashing bike").
+    Vector3 crashLinearVelocity, crashAngularVelocity;
+    Vector3 extraCrashImpulse, extraCrashAngularImpulse;
+    bool trafficContact = false;
+    bool scraping = false;
+    int freeSteerCountdown = 0;
+    bool frictionOff = false;
+    float slideYaw = 0.0f;
+    Quaternion slideRotation, tiltRotation;
+    Vector3 resetPosition;
+    int skidMarkEnds = 0; // both skid-mark strips ended (counted until the skid marks land)
 
     // Life.
     float timeAlive = 0.0f;
