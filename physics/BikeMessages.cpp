@@ -20,12 +20,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kKmhToMetresPerSecond = 0.2777778f;
 constexpr int kGameModeTimedAssault = 4;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
-
-float Fraction(float x) { return x - std::trunc(x); }
 
 struct SpotContext {
     BikeTrack* track;

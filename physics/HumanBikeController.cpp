@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
 constexpr float kBrakeOverridesAccelerator = 0.3f;
 constexpr float kFullThrottle = 0.75f;
 constexpr float kSqueakBrake = 0.5f;
@@ -76,8 +75,8 @@ std::string HumanBikeController::PopupText(int id, const std::string& argument) 
 }
 
 std::string HumanBikeController::JumpText(float metres, bool height, bool metric) {
-    if (metric) return Format(height ? "+%.1fm" : "%.1fm", static_cast<double>(metres));
-    return Format(height ? "+%.1f ft" : "%.1f ft", static_cast<double>(metres * kFeetPerMetre));
+    if (metric) return StringUtil::Format(height ? "+%.1fm" : "%.1fm", static_cast<double>(metres));
+    return StringUtil::Format(height ? "+%.1f ft" : "%.1f ft", static_cast<double>(metres * kFeetPerMetre));
 }
 
 HumanBikeController::HumanBikeController() {
@@ -276,7 +275,6 @@ void HumanBikeController::UpdateJackBoost(Bike& bike, float dt) {
         }
     }
     bike.jackBoost = jackBoostTimeLeft > 0.0f;
-    GameParameters::Instance()->jackBoostRunning = bike.jackBoost;
 }
 
 // [11] boost from the store, or the jack boost.
@@ -633,6 +631,4 @@ void HumanBikeController::OnJackSuccess() {
     }
     bike->SetBoostAmount(bike->maxBoostAmount);
     rider->PlayVoice("jacking_success", 1.0f);
-    if (parameters->game_mode == kGameModeJackBike && parameters->jackTargetBike == bike->variant)
-        parameters->jackSucceeded = true;
 }
