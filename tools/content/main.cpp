@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
     ok = content::GenerateSoundEvents(folder) && ok;
     ok = content::GenerateModels(folder) && ok;
     ok = content::GenerateRingWorld(folder) && ok;
+    ok = content::GenerateBikes(folder) && ok;
     return ok ? 0 : 1;
 }
