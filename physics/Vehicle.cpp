@@ -554,8 +554,8 @@ void Vehicle::ApplyDriveModifiers(float duckAmount, bool reset, bool brakeModifi
         raycastVehicle->SetWheels(wheels.data);
     }
 
-    float lo = duckSpeedBase[0] + duckSpeedIncrease * x;
-    float hi = duckSpeedBase[1] + duckSpeedIncrease * x;
+    float lo = torqueLimitingMinSpeed + duckSpeedIncrease * x;
+    float hi = torqueLimitingMaxSpeed + duckSpeedIncrease * x;
     ApplyEngineTorque(SpeedLimitedTorque(speed, lo, hi));
 
     kit::phys::VehicleBrakes brakeData = brakes.data;
