@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <sys/stat.h>
 
 // [SECTION] File: the shared line reading and formatting
 char* File::ReadLine(char* buffer, int size) {
@@ -101,6 +102,12 @@ bool StdFile::Open(const char* name, const char* mode) {
         }
     } else {
         stream = std::fopen(disk.c_str(), mode);
+        // Linux opens a folder for reading; the game only ever means a file.
+        struct stat info;
+        if (stream && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+            std::fclose(stream);
+            stream = nullptr;
+        }
     }
     return stream != nullptr;
 }

@@ -143,6 +143,8 @@ TEST(File, DiskFileOpenAndCloseRules) {
     StdFile file;
     EXPECT_FALSE(file.Open("", "rb"));
     EXPECT_FALSE(file.Open("data\\missing.txt", "rb"));
+    EXPECT_FALSE(file.Open("data", "rb")); // a folder is no file
+    EXPECT_FALSE(file.Open("/", "rb"));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(file.Close());
     testsupport::WriteFile("data/ten.bin", "0123456789");
