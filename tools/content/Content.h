@@ -28,4 +28,7 @@ bool GenerateSounds(const std::string& outputFolder);
 // The sound event settings files "sfx.txt" and "levelsfx.txt" (SoundEvents.cpp).
 bool GenerateSoundEvents(const std::string& outputFolder);
 
+// Level 1's track: edge splines, shade map and collision cache (TrackContent.cpp).
+bool GenerateTrack(const std::string& outputFolder);
+
 } // namespace content
