@@ -288,7 +288,7 @@ int TrackPath::Wrap(int index) const {
     return ((index % n) + n) % n;
 }
 
-float TrackPath::FindDistance(const Vector3& point, int user, bool useCache) {
+float TrackPath::FindDistance(const Vector3& point, int user, bool useCache) const {
     const int n = int(centreSamples.size());
     if (n == 0) {
         return 0.0f;
@@ -371,7 +371,7 @@ float TrackPath::FindLateral(const Vector3& point, float distance) const {
     return ((point.x - a.x) * abx + (point.z - a.z) * abz) / lengthSquared;
 }
 
-TrackSpacePosition TrackPath::WorldToTrackSpace(const Vector3& point) {
+TrackSpacePosition TrackPath::WorldToTrackSpace(const Vector3& point) const {
     TrackSpacePosition position;
     position.distance = FindDistance(point, -1, false);
     position.lateral = FindLateral(point, position.distance);
@@ -401,7 +401,7 @@ float TrackPath::SkipInvalidRespawnArea(float distance) const {
     return distance;
 }
 
-float TrackPath::GetStartDistance(float metres) {
+float TrackPath::GetStartDistance(float metres) const {
     if (!(trackLength > 0.0f)) {
         return 0.0f;
     }

@@ -120,6 +120,15 @@ TEST_F(Path, RingTrackSpaceToWorld) {
         EXPECT_NEAR(direction.Length(), 1.0f, 0.01f);
     }
     EXPECT_NEAR(path.GetIdealLateral(0.37f), 0.5f, 1e-6f);
+
+    // The same track as the rendering layer sees it.
+    const TrackView* view = path.GetView();
+    EXPECT_EQ(view->GetLength(), path.GetLength());
+    Vector3 point, direction;
+    view->TrackSpaceToWorld(0.3f, 0.5f, point, direction);
+    EXPECT_NEAR(RadiusOf(point), 100.0f, 0.2f);
+    EXPECT_NEAR(direction.Length(), 1.0f, 0.01f);
+    EXPECT_NEAR(view->WorldToTrackSpace(point), 0.3f, 0.002f);
 }
 
 TEST_F(Path, RingWorldToTrackSpaceGrid) {

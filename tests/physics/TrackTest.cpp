@@ -9,6 +9,7 @@
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackShadow.h"
+#include "physics/TrackWorld.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -394,4 +395,41 @@ TEST_F(TrackFixture, ElementsUpdateInIdOrder) {
     EXPECT_EQ(log, (std::vector<int>{3, 20, -3, -20}));
     EXPECT_NE(track->GetElement(3), nullptr);
     EXPECT_EQ(track->GetElement(4), nullptr);
+}
+
+TEST_F(TrackFixture, BuildsFromTheCollisionWorldFile) {
+    mkdir("level/objects", 0755);
+    const char* worldFile = "<CLP>\\objects\\level_collision.bsp";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteCollisionWorld(GridWorld(4, 8, {"C_street", "", "C_grass"}), bytes));
+    testsupport::WriteFile("level/objects/level_collision.bsp", std::string(bytes.begin(), bytes.end()));
+    Track* track = Track::Instance();
+    ASSERT_TRUE(track->Create(worldFile));
+    ASSERT_EQ(track->GetMaterialCount(), 3);
+    EXPECT_EQ(std::string(track->GetMaterial(1)->GetName()), "material 1");
+    EXPECT_EQ(track->GetMaterialType(2), 6);
+    EXPECT_EQ(track->GetGeometry().GetTriangleCount(), 32);
+    const std::string first = Cache();
+    track->Destroy();
+    // The cache is read while it matches the world...
+    ASSERT_TRUE(track->Create(worldFile));
+    EXPECT_EQ(testsupport::ReadLog().find("collision.dat\" "), std::string::npos);
+    track->Destroy();
+    // ...and built again when the world changed.
+    bytes.clear();
+    ASSERT_TRUE(WriteCollisionWorld(GridWorld(2, 8, {"C_sand"}), bytes));
+    testsupport::WriteFile("level/objects/level_collision.bsp", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(track->Create(worldFile));
+    EXPECT_NE(testsupport::ReadLog().find("was built from another collision world"), std::string::npos);
+    EXPECT_EQ(track->GetGeometry().GetTriangleCount(), 8);
+    EXPECT_EQ(track->GetMaterialType(0), 2);
+    EXPECT_NE(Cache(), first);
+    track->Destroy();
+    // A world that cannot be read, and no cache: no geometry, error lines.
+    std::remove("level/collision.dat");
+    testsupport::WriteFile("level/objects/level_collision.bsp", "not a world");
+    ASSERT_TRUE(track->Create(worldFile));
+    EXPECT_EQ(track->GetGeometry().GetTriangleCount(), 0);
+    EXPECT_NE(testsupport::ReadLog().find("cannot read the collision world"), std::string::npos);
+    EXPECT_FALSE(CacheExists());
 }

@@ -1,10 +1,12 @@
-// Level 1's track: the edge splines, the shade map and the collision cache of the
-// sample circuit (TrackLayout). The collision cache is written by the game's own
-// track build, run from the run folder as the game runs it.
+// Level 1's track: the edge splines, the shade map, the collision world and the
+// collision cache of the sample circuit (TrackLayout). The collision cache is written
+// by the game's own track build from the collision world, run from the run folder as
+// the game runs it.
 #include "core/FileSystem.h"
 #include "kit/gfx/spline.h"
 #include "physics/Track.h"
 #include "physics/TrackShadow.h"
+#include "physics/TrackWorld.h"
 #include "tools/content/Content.h"
 #include "tools/content/TrackLayout.h"
 
@@ -27,8 +29,9 @@ std::vector<uint8_t> SplineFile(const std::vector<Vector3>& points) {
     return bytes;
 }
 
-// Runs the game's track build for the level inside the run folder.
-bool WriteCollisionCache(const std::string& outputFolder, const std::string& levelFolder, const CollisionWorld& world) {
+// Runs the game's track build for the level inside the run folder: it reads the
+// collision world and writes "collision.dat".
+bool WriteCollisionCache(const std::string& outputFolder, const std::string& levelFolder) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path previous = fs::current_path(error);
@@ -42,7 +45,7 @@ bool WriteCollisionCache(const std::string& outputFolder, const std::string& lev
     files->SetPath("<CLP>", levelFolder.c_str());
     files->RemoveFile("<CLP>\\collision.dat");
     Track* track = Track::Instance();
-    track->CreateFrom(&world, 0);
+    track->Create("<CLP>\\objects\\level_collision.bsp");
     const bool built = track->GetGeometry().GetTriangleCount() > 0 && files->FileExists("<CLP>\\collision.dat");
     track->Destroy();
     files->RemovePath("<CLP>");
@@ -62,7 +65,10 @@ bool GenerateTrack(const std::string& outputFolder) {
     bool ok = WriteBinaryFile(folder + "/objects/street_left.spl", SplineFile(EdgePoints(layout, true)));
     ok = WriteBinaryFile(folder + "/objects/street_right.spl", SplineFile(EdgePoints(layout, false))) && ok;
     ok = WriteBinaryFile(folder + "/trackshadow.raw", TrackShadowBytes(layout)) && ok;
-    ok = WriteCollisionCache(outputFolder, level, BuildCollisionWorld(layout)) && ok;
+    std::vector<uint8_t> collisionWorld;
+    ok = WriteCollisionWorld(BuildCollisionWorld(layout), collisionWorld) && ok;
+    ok = WriteBinaryFile(folder + "/objects/level_collision.bsp", collisionWorld) && ok;
+    ok = WriteCollisionCache(outputFolder, level) && ok;
     return ok;
 }
 

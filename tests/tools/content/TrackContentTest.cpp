@@ -125,6 +125,7 @@ TEST_F(GeneratedLevel, RaysHitStreetAndTunnelRoof) {
     Track* track = Track::Instance();
     ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
     ASSERT_EQ(track->GetMaterialCount(), 5);
+    EXPECT_EQ(testsupport::ReadLog().find("collision.dat\" "), std::string::npos); // the cache matches
     track->CreateCollision();
     ASSERT_NE(track->GetStaticBody(), nullptr);
     const TrackLayout& layout = Level1Layout();
@@ -147,8 +148,7 @@ TEST_F(GeneratedLevel, RaysHitStreetAndTunnelRoof) {
 TEST_F(GeneratedLevel, TrackBuildWritesTheSameCache) {
     CopyLevel(false);
     Track* track = Track::Instance();
-    const CollisionWorld world = content::BuildCollisionWorld(Level1Layout());
-    ASSERT_TRUE(track->CreateFrom(&world, 0));
+    ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
     EXPECT_EQ(testsupport::ReadFile("level/collision.dat"), testsupport::ReadFile(LevelFolder() + "/collision.dat"));
 }
 
