@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Line2.h"
 #include "core/Serializer.h"
+#include "game/GameParameters.h"
 #include "render/RenderUtil.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
@@ -19,8 +20,6 @@
 // [SECTION] Gates
 
 namespace {
-
-TrackPath::TrackNumberSource trackNumberSource = nullptr;
 
 constexpr float kSearchGiveUp = 2500.0f; // 50 m, squared
 constexpr int kCachedWindow = 10;
@@ -42,13 +41,11 @@ Vector3 Position(const TrackPath::CentreSample& s) { return {s.x, s.y, s.z}; }
 
 TrackPath::TrackPath() {
     std::fill(std::begin(sampleCache), std::end(sampleCache), -1);
-    const int track = trackNumberSource ? trackNumberSource() : 0;
+    const int track = GameParameters::Instance()->activeTrack;
     directionSign = (track == 2 || track == 4 || track == 18 || track == 20) ? -1 : 1;
 }
 
 TrackPath::~TrackPath() = default;
-
-void TrackPath::SetTrackNumberSource(TrackNumberSource source) { trackNumberSource = source; }
 
 void TrackPath::Serialize(Serializer& serializer, const char* name) {
     serializer.BeginSection("TrackPath", name);

@@ -85,14 +85,12 @@ public:
     const Polyline* GetLeftEdge() const { return leftEdge.get(); }
     const Polyline* GetRightEdge() const { return rightEdge.get(); }
     std::vector<RespawnArea>& GetInvalidRespawnAreas() { return invalidRespawnAreas; }
+    // -1 on tracks 2, 4, 18 and 20 (the current track of the game parameters when the
+    // path was made), else 1.
     int GetDirectionSign() const { return directionSign; }
     // The track as the rendering layer sees it (visibility), for WorldPVS::SetTrack.
     const TrackView* GetView() const { return &view; }
 
-    // The current track number comes from the game parameters once they exist;
-    // tracks 2, 4, 18 and 20 are driven the other way round (gate direction -1).
-    using TrackNumberSource = int (*)();
-    static void SetTrackNumberSource(TrackNumberSource source);
 
     // Points along a spline every `spacing` metres (chord length), from t = 0 up to
     // the lap's end; each with its parameter.

@@ -2,6 +2,7 @@
 // whose back straight runs 20 m higher, edges written as spline files.
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
+#include "game/GameParameters.h"
 #include "kit/gfx/spline.h"
 #include "physics/TrackPath.h"
 #include "tests/support/TestSupport.h"
@@ -203,6 +204,12 @@ TEST_F(Path, HeightCountsFourTimes) {
 }
 
 TEST_F(Path, RespawnAreasAndGates) {
+    for (int track : {1, 2, 3, 4, 18, 20, 21}) {
+        GameParameters::Instance()->activeTrack = track;
+        TrackPath reversed;
+        EXPECT_EQ(reversed.GetDirectionSign(), (track == 2 || track == 4 || track == 18 || track == 20) ? -1 : 1);
+    }
+    GameParameters::Instance()->activeTrack = 1;
     TrackPath path;
     path.GetInvalidRespawnAreas() = {{0.2f, 0.3f}, {0.25f, 0.4f}};
     EXPECT_FLOAT_EQ(path.SkipInvalidRespawnArea(0.35f), 0.25f);
