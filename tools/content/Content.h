@@ -28,4 +28,8 @@ bool GenerateSounds(const std::string& outputFolder);
 // The sound event settings files "sfx.txt" and "levelsfx.txt" (SoundEvents.cpp).
 bool GenerateSoundEvents(const std::string& outputFolder);
 
+// Bikes: per variant a texture dictionary, per model the chassis hull, packed into
+// "<PP>\bikes\bikes.dat" (BikeContent.cpp).
+bool GenerateBikes(const std::string& outputFolder);
+
 } // namespace content
