@@ -331,9 +331,7 @@ TEST_F(VehicleStep, TuningScalesTorqueAndGearing) {
 }
 
 TEST_F(VehicleStep, WheelGripFollowsTheTrackMaterial) {
-    RaycastVehicle::MaterialSource source;
-    source.friction = [](int m) { return m == 1 ? 0.6f : 1.0f; }; // material 1: "C_sand"
-    RaycastVehicle::SetMaterialSource(source);
+    Track::Instance()->GetMaterial(1)->friction = 0.6f; // "C_sand"
     RaycastVehicle* rv = vehicle->GetRaycastVehicle();
     kit::phys::RayHit hit;
     hit.hit = true;
