@@ -4,8 +4,8 @@
 #include "core/MathUtil.h"
 #include "core/Registries.h"
 #include "core/Serializer.h"
+#include "render/Billboard.h"
 #include "render/FreeCameraControl.h"
-#include "render/RwFrameWrapper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/Debug.h"
 #include "core/InputController.h"
 #include "core/Serializer.h"
-#include "render/RwFrameWrapper.h"
+#include "render/Billboard.h"
 
 #include <cmath>
 

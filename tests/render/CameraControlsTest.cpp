@@ -5,9 +5,9 @@
 #include "core/Registries.h"
 #include "core/Serializer.h"
 #include "kit/gfx/frame.h"
+#include "render/Billboard.h"
 #include "render/DriverCameraControl2.h"
 #include "render/FreeCameraControl.h"
-#include "render/RwFrameWrapper.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
