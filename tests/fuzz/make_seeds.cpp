@@ -2,7 +2,10 @@
 // (stored and compressed), the fixture's lines scrambled, and the text itself.
 #include "core/CryptedStdFile.h"
 #include "kit/gfx/image.h"
+#include "kit/gfx/spline.h"
 #include "kit/gfx/texture.h"
+#include "physics/Track.h"
+#include "physics/TrackWorld.h"
 #include "tools/packer/packer.h"
 
 #include <filesystem>
@@ -72,5 +75,28 @@ int main(int argc, char** argv) {
     kit::gfx::TexDictionaryWrite(dictionary, chunk);
     kit::gfx::TexDictionaryDestroy(dictionary);
     Write(out / "fuzz_images" / "dictionary.txd", std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
+    // fuzz_track: the first byte picks the reader (0 collision cache, 1 spline, 2
+    // collision world); a two-sector world of two materials and its cache.
+    CollisionWorld world;
+    world.materialTextures = {"C_street", ""};
+    for (float x : {0.0f, 1.0f}) {
+        world.sectors.push_back({{{x, 0, 0}, {x + 1, 0, 0}, {x, 0, 1}, {x + 1, 0, 1}},
+                                 {{{0, 1, 2}, 0}, {{1, 3, 2}, 1}}});
+    }
+    std::vector<uint8_t> worldBytes, cacheBytes;
+    WriteCollisionWorld(world, worldBytes);
+    CollisionGeometry geometry = Track::CollectGeometry(world);
+    Track::OptimizeGeometry(geometry);
+    Track::EncodeCollisionFile(geometry, Track::MakeMaterialNames(world.materialTextures), 7, cacheBytes);
+    Write(out / "fuzz_track" / "collision.dat", std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end()));
+    Write(out / "fuzz_track" / "bare.dat",
+          std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end() - 16));
+    Write(out / "fuzz_track" / "world.bsp", std::string(1, '\2') + std::string(worldBytes.begin(), worldBytes.end()));
+    const kit::gfx::V3 points[3] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
+    kit::gfx::Spline* spline = kit::gfx::SplineCreate(3, kit::gfx::kSplineClosed, points);
+    std::vector<uint8_t> splineBytes;
+    kit::gfx::SplineWrite(spline, splineBytes);
+    kit::gfx::SplineDestroy(spline);
+    Write(out / "fuzz_track" / "edge.spl", std::string(1, '\1') + std::string(splineBytes.begin(), splineBytes.end()));
     return 0;
 }
