@@ -1,11 +1,13 @@
 // Writes the fuzz targets' seeds from the text fixture: archives from the packer
 // (stored and compressed), the fixture's lines scrambled, and the text itself.
 #include "core/CryptedStdFile.h"
+#include "kit/gfx/clump.h"
 #include "kit/gfx/image.h"
 #include "kit/gfx/spline.h"
 #include "kit/gfx/texture.h"
 #include "physics/Track.h"
 #include "physics/TrackWorld.h"
+#include "kit/gfx/world.h"
 #include "tools/packer/packer.h"
 
 #include <filesystem>
@@ -75,28 +77,54 @@ int main(int argc, char** argv) {
     kit::gfx::TexDictionaryWrite(dictionary, chunk);
     kit::gfx::TexDictionaryDestroy(dictionary);
     Write(out / "fuzz_images" / "dictionary.txd", std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
-    // fuzz_track: the first byte picks the reader (0 collision cache, 1 spline, 2
-    // collision world); a two-sector world of two materials and its cache.
-    CollisionWorld world;
-    world.materialTextures = {"C_street", ""};
-    for (float x : {0.0f, 1.0f}) {
-        world.sectors.push_back({{{x, 0, 0}, {x + 1, 0, 0}, {x, 0, 1}, {x + 1, 0, 1}},
-                                 {{{0, 1, 2}, 0}, {{1, 3, 2}, 1}}});
+    // fuzz_scene: the first byte picks the reader (0 clump, 1 world).
+    kit::gfx::Clump* dummy = kit::gfx::ClumpCreateDummy();
+    kit::gfx::Frame* child = kit::gfx::FrameCreate();
+    kit::gfx::FrameSetName(child, "child");
+    kit::gfx::FrameAddChild(dummy->frame, child);
+    dummy->extensions.push_back({1, {1, 2, 3, 4}});
+    std::vector<uint8_t> clump;
+    kit::gfx::ClumpWrite(dummy, clump);
+    kit::gfx::ClumpDestroy(dummy);
+    Write(out / "fuzz_scene" / "cube.dff", std::string(1, '\0') + std::string(clump.begin(), clump.end()));
+    kit::gfx::World* world = kit::gfx::WorldCreate({{-1, -1, -1}, {1, 1, 1}});
+    world->materials.push_back(kit::gfx::MaterialCreate());
+    auto* sector = new kit::gfx::WorldSector;
+    sector->positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    sector->normals.assign(3, {0, 1, 0});
+    sector->prelit.assign(3, {200, 100, 50, 255});
+    sector->uvs.assign(3, {});
+    sector->triangles = {{{0, 1, 2}, 0}};
+    sector->plugins.push_back({0xBABEFACE, std::vector<uint8_t>(8, 1)});
+    kit::gfx::WorldAddSector(world, sector);
+    std::vector<uint8_t> level;
+    kit::gfx::WorldWrite(world, level);
+    kit::gfx::WorldDestroy(world);
+    Write(out / "fuzz_scene" / "level.bsp", std::string(1, '\1') + std::string(level.begin(), level.end()));
+    {
+        // fuzz_track: the first byte picks the reader (0 collision cache, 1 spline, 2
+        // collision world); a two-sector world of two materials and its cache.
+        CollisionWorld trackWorld;
+        trackWorld.materialTextures = {"C_street", ""};
+        for (float x : {0.0f, 1.0f}) {
+            trackWorld.sectors.push_back({{{x, 0, 0}, {x + 1, 0, 0}, {x, 0, 1}, {x + 1, 0, 1}},
+                                     {{{0, 1, 2}, 0}, {{1, 3, 2}, 1}}});
+        }
+        std::vector<uint8_t> worldBytes, cacheBytes;
+        WriteCollisionWorld(trackWorld, worldBytes);
+        CollisionGeometry geometry = Track::CollectGeometry(trackWorld);
+        Track::OptimizeGeometry(geometry);
+        Track::EncodeCollisionFile(geometry, Track::MakeMaterialNames(trackWorld.materialTextures), 7, cacheBytes);
+        Write(out / "fuzz_track" / "collision.dat", std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end()));
+        Write(out / "fuzz_track" / "bare.dat",
+              std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end() - 16));
+        Write(out / "fuzz_track" / "world.bsp", std::string(1, '\2') + std::string(worldBytes.begin(), worldBytes.end()));
+        const kit::gfx::V3 points[3] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
+        kit::gfx::Spline* spline = kit::gfx::SplineCreate(3, kit::gfx::kSplineClosed, points);
+        std::vector<uint8_t> splineBytes;
+        kit::gfx::SplineWrite(spline, splineBytes);
+        kit::gfx::SplineDestroy(spline);
+        Write(out / "fuzz_track" / "edge.spl", std::string(1, '\1') + std::string(splineBytes.begin(), splineBytes.end()));
     }
-    std::vector<uint8_t> worldBytes, cacheBytes;
-    WriteCollisionWorld(world, worldBytes);
-    CollisionGeometry geometry = Track::CollectGeometry(world);
-    Track::OptimizeGeometry(geometry);
-    Track::EncodeCollisionFile(geometry, Track::MakeMaterialNames(world.materialTextures), 7, cacheBytes);
-    Write(out / "fuzz_track" / "collision.dat", std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end()));
-    Write(out / "fuzz_track" / "bare.dat",
-          std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end() - 16));
-    Write(out / "fuzz_track" / "world.bsp", std::string(1, '\2') + std::string(worldBytes.begin(), worldBytes.end()));
-    const kit::gfx::V3 points[3] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
-    kit::gfx::Spline* spline = kit::gfx::SplineCreate(3, kit::gfx::kSplineClosed, points);
-    std::vector<uint8_t> splineBytes;
-    kit::gfx::SplineWrite(spline, splineBytes);
-    kit::gfx::SplineDestroy(spline);
-    Write(out / "fuzz_track" / "edge.spl", std::string(1, '\1') + std::string(splineBytes.begin(), splineBytes.end()));
     return 0;
 }
