@@ -1,6 +1,9 @@
 #include "app/RegisterAllClasses.h"
 
 #include "core/Registries.h"
+#include "game/GameClasses.h"
+#include "game/GameParameters.h"
+#include "physics/HavokEngine.h"
 #include "render/RwShellGraphics.h"
 
 // One line per library, in folder order.
@@ -12,4 +15,8 @@ void RegisterAllClasses() {
     done = true;
     RegisterCoreClasses();
     RegisterRenderClasses();
+    RegisterGameClasses();
+    // physics/ lies above game/: the physics rate of the game parameters is handed
+    // over here, where both are known.
+    HavokEngine::SetPhysicsRateSource(&GameParameters::GetPhysicsRate);
 }

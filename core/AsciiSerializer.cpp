@@ -176,11 +176,18 @@ bool AsciiSerializer::FindSection(const char* title, const char* name) {
     int first = 0;
     int last = 0;
     BlockAround(cursor < count ? cursor : count - 1, first, last);
-    for (int i = first; i < last; ++i) {
-        const SerializerEntry& entry = entries[i];
-        if (entry.kind == SerializerEntry::kSectionHeader && entry.value == title && entry.key == name) {
-            cursor = i;
-            return true;
+    // Headers at or after the cursor first, so that two sections of the same title
+    // are read in their order; then the whole block.
+    const int from = cursor > first && cursor < last ? cursor : first;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int start = pass == 0 ? from : first;
+        const int end = pass == 0 ? last : from;
+        for (int i = start; i < end; ++i) {
+            const SerializerEntry& entry = entries[i];
+            if (entry.kind == SerializerEntry::kSectionHeader && entry.value == title && entry.key == name) {
+                cursor = i;
+                return true;
+            }
         }
     }
     return false;

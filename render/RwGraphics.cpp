@@ -5,9 +5,12 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/image.h"
 #include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
 #include "render/Camera.h"
 #include "render/ImageReadTGA.h"
 #include "render/RwMatrixConvert.h"
+#include "render/World.h"
+#include "render/WorldPVS.h"
 
 #include <cmath>
 #include <cstring>
@@ -98,8 +101,7 @@ bool RwGraphics::Initialise() {
         }
     }
     kit::gfx::EngineSetPaletteQuantizerDepth(8);
-    // The world-sector visibility plugin (WorldPVS::RegisterPlugin) registers here
-    // once the world's visibility lands.
+    WorldPVS::RegisterPlugin();
     if (!kit::gfx::EngineOpen(window)) {
         DebugError("\nRwGraphics::Initialise: Failed to open library.\n");
         kit::gfx::EngineTerm();
@@ -183,8 +185,8 @@ void RwGraphics::CreateCamera() {
 
 void RwGraphics::DestroyCamera() {
     auto* inWorld = static_cast<kit::gfx::Camera*>(cameraInWorld);
-    if (inWorld && inWorld->world) {
-        inWorld->world = nullptr;
+    if (inWorld && kit::gfx::CameraGetWorld(inWorld)) {
+        kit::gfx::WorldRemoveCamera(kit::gfx::CameraGetWorld(inWorld), inWorld);
     }
     cameraInWorld = nullptr;
     if (currentCamera == primaryCamera) {
@@ -206,17 +208,19 @@ bool RwGraphics::EndPaint(bool show) {
     return true;
 }
 
-// The kit camera's world slot holds the World it was added to (the scene's engine
-// world takes its place once worlds land).
+// Moving the camera takes the kit camera out of the kit world it was in and adds
+// the new one to the current World's kit world (its lights light the atomics).
 void RwGraphics::SetCamera(Camera* camera, bool move) {
     auto* inWorld = static_cast<kit::gfx::Camera*>(cameraInWorld);
-    if (move && inWorld && world && inWorld->world) {
-        inWorld->world = nullptr;
+    if (move && inWorld && world) {
+        if (kit::gfx::CameraGetWorld(inWorld)) {
+            kit::gfx::WorldRemoveCamera(kit::gfx::CameraGetWorld(inWorld), inWorld);
+        }
         cameraInWorld = nullptr;
     }
     currentCamera = camera;
-    if (move && camera && world && KitCamera(camera)) {
-        KitCamera(camera)->world = world;
+    if (move && camera && world && world->GetRpWorld() && KitCamera(camera)) {
+        kit::gfx::WorldAddCamera(world->GetRpWorld(), KitCamera(camera));
         cameraInWorld = KitCamera(camera);
     }
 }

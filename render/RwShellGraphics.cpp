@@ -2,6 +2,7 @@
 
 #include "core/Color.h"
 #include "render/Camera.h"
+#include "render/RenderClasses.h"
 #include "render/RwGraphics.h"
 
 void RwShellGraphics::SetScreen(const ScreenSettings& screen) {
@@ -35,4 +36,5 @@ void RwShellGraphics::SetCameraRasterSize(int width, int height) {
 void RegisterRenderClasses() {
     static RwShellGraphics graphics;
     SetShellGraphics(&graphics);
+    RegisterRenderObjects();
 }

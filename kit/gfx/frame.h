@@ -3,6 +3,7 @@
 // local-to-world matrix (LTM), rebuilt when the frame or an ancestor moves.
 #include "kit/gfx/math.h"
 
+#include <string>
 #include <vector>
 
 namespace kit::gfx {
@@ -14,6 +15,7 @@ public:
     std::vector<Frame*> children;
     mutable Matrix ltm;
     mutable bool ltmDirty = true;
+    std::string name;  // clump frames are named in files
 };
 
 Frame* FrameCreate();

@@ -489,6 +489,34 @@ TEST(AsciiSerializer, ReaderCases) {
     EXPECT_EQ(probe.count, -1);
 }
 
+TEST(AsciiSerializer, SectionsOfTheSameTitleAreReadInTheirOrder) {
+    // Reads [T] { a, [S] { x }, b, [S] { y } } and gives x, b, y.
+    auto read = [](const std::string& text) {
+        int x = -1, b = -1, y = -1;
+        auto file = TextFile(text);
+        AsciiSerializer reader(file.get(), false, "same.txt");
+        reader.BeginSection("T", "n");
+        reader.BeginSection("S", "Unknown");
+        reader.SerializeInt("x", x);
+        reader.EndSection();
+        reader.SerializeInt("b", b);
+        reader.BeginSection("S", "Unknown");
+        reader.SerializeInt("y", y);
+        reader.EndSection();
+        reader.EndSection();
+        return std::vector<int>{x, b, y};
+    };
+    const std::string first = " [S] \"Unknown\"\n {\n  \"x\" 1\n }\n";
+    const std::string second = " [S] \"Unknown\"\n {\n  \"y\" 2\n }\n";
+    // In order, with an unknown key just before the second section.
+    EXPECT_EQ(read("[T] \"n\"\n{\n" + first + " \"b\" 3\n \"later\" 4\n" + second + "}\n"),
+              (std::vector<int>{1, 3, 2}));
+    // Without the second section its key stays; a unique title before the cursor is
+    // still found by the search of the whole block.
+    EXPECT_EQ(read("[T] \"n\"\n{\n" + first + " \"b\" 3\n}\n"), (std::vector<int>{1, 3, -1}));
+    EXPECT_EQ(read("[T] \"n\"\n{\n \"b\" 3\n" + first + "}\n"), (std::vector<int>{1, 3, -1}));
+}
+
 TEST(AsciiSerializer, ReadingLeavesTheFileAfterTheObject) {
     std::string text = "OBJECT START\n[T] \"a\"\n{\n \"a\" 1\n}\n\nOBJECT START\n[T] \"b\"\n{\n \"a\" 2\n}\n";
     auto file = TextFile(text);

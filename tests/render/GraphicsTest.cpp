@@ -6,6 +6,7 @@
 #include "render/CameraManager.h"
 #include "render/RenderStateSaver.h"
 #include "render/RwGraphicsSettings.h"
+#include "render/World.h"
 #include "render/RwShellGraphics.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
@@ -220,9 +221,10 @@ TEST_F(CameraTest, GraphicsCameraReadsAndWorldMoves) {
     graphics->SetCamera(primary, true);
     EXPECT_EQ(graphics->GetCurrentCameraPosition(), Vector3(3, 4, 0));
     EXPECT_FLOAT_EQ(graphics->GetDistanceToCamera(Vector3(0, 0, 0)), 5.0f);
-    auto* world = reinterpret_cast<World*>(&fakeWindow);
-    graphics->SetWorld(world);
-    EXPECT_EQ(primary->GetRwCamera()->world, world);
+    World world;
+    ASSERT_TRUE(RenderWare::CreateWorld(&world));
+    graphics->SetWorld(&world);
+    EXPECT_EQ(primary->GetRwCamera()->world, world.GetRpWorld());
     graphics->SetWorld(nullptr);
     EXPECT_EQ(primary->GetRwCamera()->world, nullptr);
     EXPECT_EQ(graphics->GetCamera(), nullptr);  // leaving a world leaves no current camera

@@ -1,0 +1,150 @@
+#include "game/SaveData.h"
+
+#include "core/Debug.h"
+#include "game/GameParameters.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kTracks = 24; // tracks 1 to 24
+
+uint32_t Bit(int n) { return 1u << (static_cast<unsigned>(n) & 31u); }
+
+} // namespace
+
+void SaveProfile::Reset(int language) {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    empty = 1;
+    std::strcpy(name, "Default");
+    unlockedTracks = Bit(1);
+    unlockedBikes = Bit(0) | Bit(3);
+    bestUnlockedTrack = 1;
+    lastStartedMenuTrack = 1;
+    musicVol = 100;
+    sfxVol = 100;
+    bikesVol = 100;
+    units = language != 0 ? 1 : 0;
+    quality = 1;
+    for (int32_t& flag : vibration) {
+        flag = 1;
+    }
+    autosave = 1;
+    highestJumpTrack = 1;
+    longestJumpTrack = 1;
+    highestSpeedTrack = 1;
+    highestBoostSpeedTrack = 1;
+    longestBoostTrack = 1;
+    std::memset(popupCounter, 255, sizeof popupCounter);
+    popupCounter[14] = 2;
+    popupCounter[16] = 2;
+}
+
+void HighscoreTrack::Reset() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    for (int i = 0; i < kEntries; ++i) {
+        time[i] = 599.99f;
+        std::strcpy(name[i], "---");
+        bikeId[i] = -1;
+        characterId[i] = -1;
+        date[i] = {1, 1, 2005};
+    }
+}
+
+void SaveData::Reset() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    const int language = GameParameters::Instance()->language;
+    for (SaveProfile& profile : profiles) {
+        profile.Reset(language);
+    }
+    for (HighscoreTrack& table : highscores) {
+        table.Reset();
+    }
+}
+
+SaveProfile& SaveData::GetCurrentProfile() {
+    return const_cast<SaveProfile&>(static_cast<const SaveData*>(this)->GetCurrentProfile());
+}
+
+const SaveProfile& SaveData::GetCurrentProfile() const {
+    if (currentProfile < 0 || currentProfile >= kProfiles) {
+        DebugWarning("SaveData - current profile %d is out of range, profile 0 used\n", currentProfile);
+        return profiles[0];
+    }
+    return profiles[currentProfile];
+}
+
+bool SaveData::IsTrackUnlocked(int n) const { return (GetCurrentProfile().unlockedTracks & Bit(n)) != 0; }
+bool SaveData::IsTrackCompleted(int n) const { return (GetCurrentProfile().completedTracks & Bit(n)) != 0; }
+bool SaveData::IsGoldTrack(int n) const { return (GetCurrentProfile().goldTracks & Bit(n)) != 0; }
+bool SaveData::IsBikeUnlocked(int n) const { return (GetCurrentProfile().unlockedBikes & Bit(n)) != 0; }
+void SaveData::UnlockTrack(int n) { GetCurrentProfile().unlockedTracks |= Bit(n); }
+void SaveData::SetTrackCompleted(int n) { GetCurrentProfile().completedTracks |= Bit(n); }
+void SaveData::SetGoldTrack(int n) { GetCurrentProfile().goldTracks |= Bit(n); }
+void SaveData::UnlockBike(int n) { GetCurrentProfile().unlockedBikes |= Bit(n); }
+
+int SaveData::CountGoldTracks() const {
+    int count = 0;
+    for (int track = 1; track <= kTracks; ++track) {
+        count += IsGoldTrack(track) ? 1 : 0;
+    }
+    return count;
+}
+
+void SaveData::CountTrackPlayed(int track) {
+    if (track < 0 || track >= kHighscoreTracks) {
+        DebugWarning("SaveData::CountTrackPlayed - track %d has no high-score table\n", track);
+        return;
+    }
+    highscores[track].countPlayed += 1;
+    SaveProfile& profile = GetCurrentProfile();
+    if (track <= kTracks) {
+        profile.trackPlayed[track] += 1;
+    } else {
+        DebugWarning("SaveData::CountTrackPlayed - track %d has no play counter\n", track);
+    }
+}
+
+void SaveData::AddPoints(int points, bool force) {
+    if (GameParameters::Instance()->raceOver && !force) {
+        return;
+    }
+    GetCurrentProfile().points += points;
+}
+
+float SaveData::GetTopSpeed() const {
+    const SaveProfile& profile = GetCurrentProfile();
+    return std::max(profile.highestSpeed, profile.highestBoostSpeed);
+}
+
+namespace {
+
+void StoreRecord(SaveProfile& profile, float SaveProfile::*value, int32_t SaveProfile::*track,
+                 float newValue) {
+    const GameParameters* parameters = GameParameters::Instance();
+    if (parameters->player_count != 1) {
+        return;
+    }
+    profile.*value = newValue;
+    profile.*track = parameters->activeTrack;
+}
+
+} // namespace
+
+void SaveData::SetHighestSpeed(float value) {
+    StoreRecord(GetCurrentProfile(), &SaveProfile::highestSpeed, &SaveProfile::highestSpeedTrack, value);
+}
+void SaveData::SetHighestBoostSpeed(float value) {
+    StoreRecord(GetCurrentProfile(), &SaveProfile::highestBoostSpeed, &SaveProfile::highestBoostSpeedTrack,
+                value);
+}
+void SaveData::SetLongestBoost(float value) {
+    StoreRecord(GetCurrentProfile(), &SaveProfile::longestBoost, &SaveProfile::longestBoostTrack, value);
+}
+void SaveData::SetHighestJump(float value) {
+    StoreRecord(GetCurrentProfile(), &SaveProfile::highestJump, &SaveProfile::highestJumpTrack, value);
+}
+void SaveData::SetLongestJump(float value) {
+    StoreRecord(GetCurrentProfile(), &SaveProfile::longestJump, &SaveProfile::longestJumpTrack, value);
+}

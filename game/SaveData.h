@@ -1,0 +1,169 @@
+#pragma once
+// The save record: the current profile index, three player profiles and the
+// high-score tables of thirty tracks, closed by a checksum. It is a plain record of
+// exactly 8468 bytes in the byte layout of the save file (little-endian, padding
+// always 0, every byte counted by the checksum), so the layout is asserted below.
+// GameParameters owns two of them, the live record and a backup.
+//
+// Every accessor acts on the profile that the current-profile field selects; a field
+// outside 0..2 (a damaged record) selects profile 0, with a warning. Bit accessors
+// take the bit number modulo 32. The key and pad maps stay 0 here: the input code
+// falls back to its default maps while a profile's map is all 0.
+#include <cstddef>
+#include <cstdint>
+
+struct SaveProfile {
+    static constexpr int kNameSize = 16;
+
+    uint8_t empty;        // "Empty": the slot is free
+    char name[kNameSize]; // "Name"
+    uint8_t padding0[3];
+    int32_t character;            // "Character"
+    int32_t points;               // "Points"
+    uint32_t unlockedTracks;      // "Unlocked Tracks": bit n = track n
+    uint32_t completedTracks;     // "Completed Tracks"
+    uint32_t triedTracks;         // "Tried Tracks"
+    uint32_t goldTracks;          // "Gold Tracks"
+    uint32_t unlockedBikes;       // "Unlocked Bikes": bit n = bike n
+    uint16_t unlockedExtras;      // "Unlocked Extras"
+    uint8_t ftaSilver;            // "FTA Silver"
+    uint8_t ftaGold;              // "FTA Gold"
+    int32_t bestUnlockedTrack;    // "Best Unlocked Track"
+    int32_t lastStartedMenuTrack; // "Last Started Menu Track"
+    int32_t audioOut;             // "AudioOut"
+    int32_t musicVol;             // "MusicVol"
+    int32_t sfxVol;               // "SfxVol"
+    int32_t bikesVol;             // "BikesVol"
+    int32_t units;                // "Units"
+    int32_t resolution;           // "Resolution"
+    int32_t quality;              // "Quality"
+    int32_t joypadMode[2];        // "JoypadMode P%d"
+    int32_t keyMap[3][17];        // "KeyMap_%d_%d": layout, key action
+    int32_t buttonMap[2][8];      // "ButtonMap_%d_%d": pad, button slot
+    int32_t vibration[4];         // "Vibration C%d"
+    int32_t layout[2];            // "Layout P%d"
+    uint8_t autosave;             // "Autosave"
+    uint8_t padding1[3];
+    float playTime;          // "PlayTime", seconds
+    int32_t trackPlayed[25]; // element 0: track 0 (not in the file); "Track %d Played"
+    float highestJump;       // "HighestJump"
+    int32_t highestJumpTrack;
+    float longestJump; // "LongestJump"
+    int32_t longestJumpTrack;
+    float highestSpeed; // "HighestSpeed"
+    int32_t highestSpeedTrack;
+    float highestBoostSpeed; // "HighestBoostSpeed"
+    int32_t highestBoostSpeedTrack;
+    float longestBoost; // "LongestBoost"
+    int32_t longestBoostTrack;
+    int32_t bikeUsed[18];     // "Bike %d Used"
+    int32_t jacksSucceeded;   // "Jacks Succeded"
+    int32_t jacksCancelled;   // "Jacks Cancelled"
+    int32_t jacksCrashed;     // "Jacks Crashed"
+    int32_t finishSuccess;    // "Finish Success"
+    int32_t woozyCount;       // "Woozy Count"
+    int32_t koCount;          // "KO Count"
+    int32_t weaponUsed[20];   // "Weapon %d Used"
+    uint8_t outroPlayed;      // "OutroPlayed"
+    uint8_t popupCounter[64]; // "PopupCounter %d"
+    uint8_t padding2[3];
+
+    // The defaults of a new profile; `language` is the game's language (the units
+    // default to imperial for English).
+    void Reset(int language);
+};
+
+struct HighscoreDate {
+    int32_t day, month, year;
+};
+
+struct HighscoreTrack {
+    static constexpr int kEntries = 5;
+
+    int32_t countPlayed;                         // "CountPlayed"
+    float time[kEntries];                        // "Time"
+    char name[kEntries][SaveProfile::kNameSize]; // "Name"
+    int32_t bikeId[kEntries];                    // "BikeId"
+    int32_t characterId[kEntries];               // "CharacterId"
+    HighscoreDate date[kEntries];                // "Date Day", "Date Month", "Date Year"
+
+    void Reset();
+};
+
+class SaveData {
+public:
+    static constexpr int kProfiles = 3;
+    static constexpr int kHighscoreTracks = 30;
+
+    SaveData() { Reset(); }
+
+    // Zeroes every byte, then the defaults (the profiles' units follow the language of
+    // the game parameters).
+    void Reset();
+
+    // The profile the current-profile field selects (profile 0 when it is out of range).
+    SaveProfile& GetCurrentProfile();
+    const SaveProfile& GetCurrentProfile() const;
+
+    bool IsTrackUnlocked(int n) const;
+    bool IsTrackCompleted(int n) const;
+    bool IsGoldTrack(int n) const;
+    bool IsBikeUnlocked(int n) const;
+    void UnlockTrack(int n);
+    void SetTrackCompleted(int n);
+    void SetGoldTrack(int n);
+    void UnlockBike(int n);
+    int GetBestUnlockedTrack() const { return GetCurrentProfile().bestUnlockedTrack; }
+    void SetBestUnlockedTrack(int track) { GetCurrentProfile().bestUnlockedTrack = track; }
+    // Tracks 1 to 24 with a gold medal.
+    int CountGoldTracks() const;
+
+    // The track's "CountPlayed" and the profile's "Track %d Played", each + 1; a track
+    // without a table or counter is skipped with a warning.
+    void CountTrackPlayed(int track);
+    // Unless the race is decided (GameParameters raceOver) and force is false.
+    void AddPoints(int points, bool force);
+    float GetTopSpeed() const;
+    // Store the value and the active track, with one player only.
+    void SetHighestSpeed(float value);
+    void SetHighestBoostSpeed(float value);
+    void SetLongestBoost(float value);
+    void SetHighestJump(float value);
+    void SetLongestJump(float value);
+
+    int32_t currentProfile;
+    SaveProfile profiles[kProfiles];
+    HighscoreTrack highscores[kHighscoreTracks];
+    int32_t checksum;
+};
+
+static_assert(sizeof(SaveProfile) == 780, "a save profile is 780 bytes");
+static_assert(offsetof(SaveProfile, character) == 20);
+static_assert(offsetof(SaveProfile, unlockedExtras) == 48);
+static_assert(offsetof(SaveProfile, bestUnlockedTrack) == 52);
+static_assert(offsetof(SaveProfile, joypadMode) == 88);
+static_assert(offsetof(SaveProfile, keyMap) == 96);
+static_assert(offsetof(SaveProfile, buttonMap) == 300);
+static_assert(offsetof(SaveProfile, vibration) == 364);
+static_assert(offsetof(SaveProfile, layout) == 380);
+static_assert(offsetof(SaveProfile, autosave) == 388);
+static_assert(offsetof(SaveProfile, playTime) == 392);
+static_assert(offsetof(SaveProfile, trackPlayed) == 396);
+static_assert(offsetof(SaveProfile, highestJump) == 496);
+static_assert(offsetof(SaveProfile, longestBoostTrack) == 532);
+static_assert(offsetof(SaveProfile, bikeUsed) == 536);
+static_assert(offsetof(SaveProfile, jacksSucceeded) == 608);
+static_assert(offsetof(SaveProfile, weaponUsed) == 632);
+static_assert(offsetof(SaveProfile, outroPlayed) == 712);
+static_assert(offsetof(SaveProfile, popupCounter) == 713);
+static_assert(offsetof(SaveProfile, padding2) == 777);
+static_assert(sizeof(HighscoreTrack) == 204, "a high-score table is 204 bytes");
+static_assert(offsetof(HighscoreTrack, time) == 4);
+static_assert(offsetof(HighscoreTrack, name) == 24);
+static_assert(offsetof(HighscoreTrack, bikeId) == 104);
+static_assert(offsetof(HighscoreTrack, characterId) == 124);
+static_assert(offsetof(HighscoreTrack, date) == 144);
+static_assert(sizeof(SaveData) == 8468, "the save record is 8468 bytes");
+static_assert(offsetof(SaveData, profiles) == 4);
+static_assert(offsetof(SaveData, highscores) == 2344);
+static_assert(offsetof(SaveData, checksum) == 8464);

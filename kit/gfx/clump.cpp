@@ -1,0 +1,345 @@
+// Atomics, clumps, frame trees and the clump chunk.
+#include "kit/gfx/clump.h"
+
+#include "kit/gfx/detail/device.h"
+#include "kit/gfx/detail/scene_io.h"
+#include "kit/io/stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kit::gfx {
+
+// [SECTION] Frame trees
+
+void FrameSetName(Frame* frame, const std::string& name) {
+    if (frame) frame->name = name;
+}
+
+const std::string& FrameGetName(const Frame* frame) {
+    static const std::string none;
+    return frame ? frame->name : none;
+}
+
+Frame* FrameCloneHierarchy(const Frame* root) {
+    if (!root) return nullptr;
+    Frame* copy = FrameCreate();
+    copy->modelling = root->modelling;
+    copy->name = root->name;
+    for (const Frame* child : root->children) {
+        FrameAddChild(copy, FrameCloneHierarchy(child));
+    }
+    return copy;
+}
+
+void FrameDestroyHierarchy(Frame* root) {
+    if (!root) return;
+    std::vector<Frame*> children = root->children;
+    for (Frame* child : children) FrameDestroyHierarchy(child);
+    FrameDestroy(root);
+}
+
+std::vector<Frame*> FrameListHierarchy(Frame* root) {
+    std::vector<Frame*> list;
+    if (!root) return list;
+    list.push_back(root);
+    for (size_t i = 0; i < list.size(); ++i) {
+        for (Frame* child : list[i]->children) list.push_back(child);
+    }
+    return list;
+}
+
+// [SECTION] Atomics
+
+Atomic* AtomicCreate() {
+    Atomic* atomic = new Atomic;
+    atomic->renderCallBack = AtomicDefaultRenderCallBack;
+    return atomic;
+}
+
+bool AtomicDestroy(Atomic* atomic) {
+    if (!atomic) return false;
+    if (atomic->clump) ClumpRemoveAtomic(atomic->clump, atomic);
+    if (atomic->geometry) GeometryDestroy(atomic->geometry);
+    delete atomic;
+    return true;
+}
+
+Atomic* AtomicSetGeometry(Atomic* atomic, Geometry* geometry) {
+    if (!atomic) return nullptr;
+    if (geometry) GeometryAddRef(geometry);
+    if (atomic->geometry) GeometryDestroy(atomic->geometry);
+    atomic->geometry = geometry;
+    return atomic;
+}
+
+Atomic* AtomicSetFrame(Atomic* atomic, Frame* frame) {
+    if (atomic) atomic->frame = frame;
+    return atomic;
+}
+
+Atomic* AtomicSetRenderCallBack(Atomic* atomic, AtomicRenderCallBack callBack) {
+    if (atomic) atomic->renderCallBack = callBack ? callBack : AtomicDefaultRenderCallBack;
+    return atomic;
+}
+
+AtomicRenderCallBack AtomicGetRenderCallBack(const Atomic* atomic) {
+    return atomic ? atomic->renderCallBack : nullptr;
+}
+
+Atomic* AtomicRender(Atomic* atomic) {
+    if (!atomic || !atomic->geometry || !(atomic->flags & kAtomicRender)) return atomic;
+    return atomic->renderCallBack(atomic);
+}
+
+Sphere AtomicGetWorldBoundingSphere(const Atomic* atomic) {
+    Sphere sphere;
+    if (!atomic || !atomic->geometry) return sphere;
+    const Sphere& local = atomic->geometry->sphere;
+    if (!atomic->frame) return local;
+    const Matrix& ltm = FrameGetLTM(atomic->frame);
+    sphere.centre = TransformPoint(ltm, local.centre);
+    float scale = std::max({Length(ltm.right), Length(ltm.up), Length(ltm.at)});
+    sphere.radius = local.radius * scale;
+    return sphere;
+}
+
+// [SECTION] Clumps
+
+Clump* ClumpCreate() { return new Clump; }
+
+bool ClumpDestroy(Clump* clump) {
+    if (!clump) return false;
+    for (Atomic* atomic : clump->atomics) {
+        atomic->clump = nullptr;
+        AtomicDestroy(atomic);
+    }
+    FrameDestroyHierarchy(clump->frame);
+    delete clump;
+    return true;
+}
+
+Clump* ClumpSetFrame(Clump* clump, Frame* frame) {
+    if (clump) clump->frame = frame;
+    return clump;
+}
+
+Clump* ClumpAddAtomic(Clump* clump, Atomic* atomic) {
+    if (!clump || !atomic || atomic->clump) return nullptr;
+    atomic->clump = clump;
+    clump->atomics.push_back(atomic);
+    return clump;
+}
+
+Clump* ClumpRemoveAtomic(Clump* clump, Atomic* atomic) {
+    if (!clump || !atomic) return nullptr;
+    auto found = std::find(clump->atomics.begin(), clump->atomics.end(), atomic);
+    if (found == clump->atomics.end()) return nullptr;
+    clump->atomics.erase(found);
+    atomic->clump = nullptr;
+    return clump;
+}
+
+Clump* ClumpForAllAtomics(Clump* clump, const std::function<void(Atomic*)>& visit) {
+    if (!clump) return nullptr;
+    std::vector<Atomic*> atomics = clump->atomics;
+    for (Atomic* atomic : atomics) visit(atomic);
+    return clump;
+}
+
+Clump* ClumpRender(Clump* clump) {
+    if (!clump) return nullptr;
+    for (Atomic* atomic : clump->atomics) AtomicRender(atomic);
+    return clump;
+}
+
+Clump* ClumpClone(const Clump* clump) {
+    if (!clump) return nullptr;
+    Clump* copy = ClumpCreate();
+    copy->frame = FrameCloneHierarchy(clump->frame);
+    copy->extensions = clump->extensions;
+    std::vector<Frame*> from = FrameListHierarchy(clump->frame), to = FrameListHierarchy(copy->frame);
+    std::map<const Frame*, Frame*> map;
+    for (size_t i = 0; i < from.size(); ++i) map[from[i]] = to[i];
+    for (const Atomic* atomic : clump->atomics) {
+        Atomic* twin = AtomicCreate();
+        AtomicSetGeometry(twin, atomic->geometry);
+        auto found = map.find(atomic->frame);
+        twin->frame = found != map.end() ? found->second : atomic->frame;
+        twin->renderCallBack = atomic->renderCallBack;
+        twin->flags = atomic->flags;
+        ClumpAddAtomic(copy, twin);
+    }
+    return copy;
+}
+
+Clump* ClumpCreateDummy() {
+    Geometry* g = GeometryCreate(24, 12, kGeometryPositions | kGeometryNormals | kGeometryLight);
+    const V3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    int v = 0, t = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {1.0f, -1.0f}) {
+            V3 n = axes[axis] * sign, a = axes[(axis + 1) % 3], b = axes[(axis + 2) % 3];
+            if (sign < 0) std::swap(a, b);
+            const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& c : corner) {
+                g->positions[v] = (n + a * c[0] + b * c[1]) * 0.5f;
+                g->normals[v] = n;
+                ++v;
+            }
+            uint16_t base = uint16_t(v - 4);
+            g->triangles[t++] = {{base, uint16_t(base + 1), uint16_t(base + 2)}, 0};
+            g->triangles[t++] = {{base, uint16_t(base + 2), uint16_t(base + 3)}, 0};
+        }
+    }
+    Material* white = MaterialCreate();
+    GeometryAddMaterial(g, white);
+    MaterialDestroy(white);
+    GeometryCalculateBoundingSphere(g);
+    Clump* clump = ClumpCreate();
+    clump->frame = FrameCreate();
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, g);
+    GeometryDestroy(g);
+    atomic->frame = clump->frame;
+    ClumpAddAtomic(clump, atomic);
+    return clump;
+}
+
+// [SECTION] The clump chunk
+
+bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
+    if (!clump) return false;
+    std::vector<Frame*> frames = FrameListHierarchy(clump->frame);
+    std::map<const Frame*, uint32_t> frameIndex;
+    for (size_t i = 0; i < frames.size(); ++i) frameIndex[frames[i]] = uint32_t(i);
+    std::vector<const Geometry*> geometries;
+    std::map<const Geometry*, uint32_t> geometryIndex;
+    for (const Atomic* atomic : clump->atomics) {
+        if (!atomic->geometry || !frameIndex.count(atomic->frame)) return false;
+        if (!geometryIndex.count(atomic->geometry)) {
+            geometryIndex[atomic->geometry] = uint32_t(geometries.size());
+            geometries.push_back(atomic->geometry);
+        }
+    }
+    std::vector<uint8_t> body;
+    detail::ByteWriter w{body};
+    w.U32(kClumpLayoutVersion);
+    w.U32(uint32_t(frames.size()));
+    for (const Frame* frame : frames) {
+        w.U32(frame->parent && frameIndex.count(frame->parent) ? frameIndex[frame->parent] : 0xFFFFFFFFu);
+        for (const V3& row : {frame->modelling.right, frame->modelling.up, frame->modelling.at, frame->modelling.pos}) {
+            w.F32(row.x); w.F32(row.y); w.F32(row.z);
+        }
+        w.Text(frame->name);
+    }
+    w.U32(uint32_t(geometries.size()));
+    for (const Geometry* geometry : geometries) detail::WriteGeometry(w, geometry);
+    w.U32(uint32_t(clump->atomics.size()));
+    for (const Atomic* atomic : clump->atomics) {
+        w.U32(frameIndex[atomic->frame]);
+        w.U32(geometryIndex[atomic->geometry]);
+        w.U32(uint32_t(atomic->flags));
+    }
+    w.U32(uint32_t(clump->extensions.size()));
+    for (const ClumpExtension& extension : clump->extensions) {
+        w.U32(extension.id);
+        w.U32(uint32_t(extension.bytes.size()));
+        w.Bytes(extension.bytes.data(), extension.bytes.size());
+    }
+    io::AppendChunkHeader(out, {kChunkClump, uint32_t(body.size()), kClumpLayoutVersion});
+    out.insert(out.end(), body.begin(), body.end());
+    return true;
+}
+
+namespace {
+
+Clump* Fail(Clump* clump, std::vector<Frame*>& frames, std::vector<Geometry*>& geometries, const char* line) {
+    detail::Log("Clump: %s\n", line);
+    if (clump) {
+        clump->frame = nullptr;
+        ClumpDestroy(clump);
+    }
+    for (Frame* frame : frames) {
+        frame->children.clear();
+        frame->parent = nullptr;
+        FrameDestroy(frame);
+    }
+    for (Geometry* geometry : geometries) GeometryDestroy(geometry);
+    return nullptr;
+}
+
+} // namespace
+
+Clump* ClumpRead(const uint8_t* data, size_t size, bool withTextures) {
+    std::vector<Frame*> frames;
+    std::vector<Geometry*> geometries;
+    io::ChunkHeader header;
+    if (!data || !io::ReadChunkHeader({data, size}, header) || header.type != kChunkClump ||
+        header.size > size - io::kChunkHeaderSize) {
+        return Fail(nullptr, frames, geometries, "bad chunk header");
+    }
+    detail::ByteReader r{data + io::kChunkHeaderSize, header.size};
+    uint32_t layout = r.U32();
+    if (!r.ok || layout != kClumpLayoutVersion) return Fail(nullptr, frames, geometries, "unknown layout");
+    uint32_t frameCount = r.Count(56);
+    if (!r.ok || frameCount == 0) return Fail(nullptr, frames, geometries, "bad frame count");
+    for (uint32_t i = 0; i < frameCount; ++i) {
+        uint32_t parent = r.U32();
+        Frame* frame = FrameCreate();
+        frames.push_back(frame);
+        for (V3* row : {&frame->modelling.right, &frame->modelling.up, &frame->modelling.at, &frame->modelling.pos}) {
+            row->x = r.F32(); row->y = r.F32(); row->z = r.F32();
+        }
+        frame->name = r.Text();
+        if (!r.ok) return Fail(nullptr, frames, geometries, "frames are truncated");
+        bool root = parent == 0xFFFFFFFFu;
+        if (root != (i == 0) || (!root && parent >= i)) {
+            return Fail(nullptr, frames, geometries, "a frame comes before its parent");
+        }
+        if (!root) FrameAddChild(frames[parent], frame);
+    }
+    uint32_t geometryCount = r.Count(36);
+    if (!r.ok) return Fail(nullptr, frames, geometries, "bad geometry count");
+    for (uint32_t i = 0; i < geometryCount; ++i) {
+        const char* why = "";
+        Geometry* geometry = detail::ReadGeometry(r, withTextures, why);
+        if (!geometry) return Fail(nullptr, frames, geometries, why);
+        geometries.push_back(geometry);
+    }
+    uint32_t atomicCount = r.Count(12);
+    if (!r.ok) return Fail(nullptr, frames, geometries, "bad atomic count");
+    Clump* clump = ClumpCreate();
+    clump->frame = frames[0];
+    for (uint32_t i = 0; i < atomicCount; ++i) {
+        uint32_t frame = r.U32(), geometry = r.U32(), flags = r.U32();
+        if (!r.ok || frame >= frames.size() || geometry >= geometries.size()) {
+            return Fail(clump, frames, geometries, "an atomic names a frame or geometry that is not there");
+        }
+        Atomic* atomic = AtomicCreate();
+        AtomicSetGeometry(atomic, geometries[geometry]);
+        atomic->frame = frames[frame];
+        atomic->flags = int(flags);
+        ClumpAddAtomic(clump, atomic);
+    }
+    uint32_t extensionCount = r.Count(8);
+    for (uint32_t i = 0; i < extensionCount && r.ok; ++i) {
+        ClumpExtension extension;
+        extension.id = r.U32();
+        uint32_t bytes = r.U32();
+        if (!r.ok || bytes > r.left) {
+            r.ok = false;
+            break;
+        }
+        extension.bytes.assign(r.p, r.p + bytes);
+        r.p += bytes;
+        r.left -= bytes;
+        clump->extensions.push_back(std::move(extension));
+    }
+    if (!r.ok) return Fail(clump, frames, geometries, "extensions are truncated");
+    for (Geometry* geometry : geometries) GeometryDestroy(geometry);  // the atomics hold them
+    return clump;
+}
+
+} // namespace kit::gfx

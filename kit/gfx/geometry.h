@@ -1,0 +1,102 @@
+#pragma once
+// kit::gfx materials and geometries: the CPU data of a model's meshes. A geometry
+// holds one morph target (positions, normals, bounding sphere), prelit colours,
+// up to two UV sets, triangles of three 16-bit indices and a material index, and
+// its materials. Geometries and materials are reference counted; the device copy
+// of a geometry is made when it is first drawn (readers need no device).
+#include "kit/gfx/math.h"
+#include "kit/gfx/raster.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kit::gfx {
+
+class Texture;
+
+// Geometry (and world) format bits.
+enum GeometryFormat {
+    kGeometryTriStrip = 0x01,
+    kGeometryPositions = 0x02,
+    kGeometryTextured = 0x04,
+    kGeometryPrelit = 0x08,
+    kGeometryNormals = 0x10,
+    kGeometryLight = 0x20,
+    kGeometryModulateMaterialColour = 0x40,
+    kGeometryTextured2 = 0x80
+};
+constexpr int kGeometryFormatMask = 0xFF;
+constexpr int kMaxGeometryVertices = 65536;
+
+struct TexCoords {
+    float u = 0, v = 0;
+};
+
+struct Sphere {
+    V3 centre;
+    float radius = 0;
+};
+
+struct Triangle {
+    uint16_t vertex[3] = {0, 0, 0};
+    uint16_t material = 0;
+};
+
+struct SurfaceProperties {
+    float ambient = 1, specular = 0, diffuse = 1;
+};
+
+class Material {
+public:
+    Rgba colour{255, 255, 255, 255};
+    Texture* texture = nullptr;  // holds one reference
+    SurfaceProperties surface;
+    int refCount = 1;
+};
+
+Material* MaterialCreate();
+// Drops one reference; the last one frees the material and its texture reference.
+bool MaterialDestroy(Material* material);
+Material* MaterialAddRef(Material* material);
+Material* MaterialClone(const Material* material);
+// Takes a reference of the new texture and drops the old one.
+Material* MaterialSetTexture(Material* material, Texture* texture);
+
+class Geometry {
+public:
+    int flags = 0;          // GeometryFormat bits
+    int numVertices = 0;
+    std::vector<V3> positions;
+    std::vector<V3> normals;      // empty without kGeometryNormals
+    std::vector<Rgba> prelit;     // empty without kGeometryPrelit
+    std::vector<std::vector<TexCoords>> uvs;  // one list per UV set
+    std::vector<Triangle> triangles;
+    std::vector<Material*> materials;  // each holds one reference
+    Sphere sphere;
+    int refCount = 1;
+    bool locked = false;
+};
+
+// Counts and format bits; 0x04 gives one UV set, 0x80 two. Null (and a log line)
+// for more than kMaxGeometryVertices vertices or negative counts.
+Geometry* GeometryCreate(int numVertices, int numTriangles, int format);
+bool GeometryDestroy(Geometry* geometry);
+Geometry* GeometryAddRef(Geometry* geometry);
+Geometry* GeometryLock(Geometry* geometry);
+// Recomputes the bounding sphere from the positions.
+Geometry* GeometryUnlock(Geometry* geometry);
+// Appends a material (one more reference); its index, or -1.
+int GeometryAddMaterial(Geometry* geometry, Material* material);
+void GeometryCalculateBoundingSphere(Geometry* geometry);
+// Reorders the triangles by material; a vertex used by triangles of several
+// materials is duplicated so that each material's triangles use their own vertices.
+// Null (nothing changed, a log line) when the vertices would pass the limit.
+Geometry* GeometrySortByMaterial(Geometry* geometry);
+// True when a prelit colour is not opaque.
+bool GeometryHasVertexAlpha(const Geometry* geometry);
+// Index checks of a filled geometry: every triangle's vertices and material exist.
+bool GeometryIsValid(const Geometry* geometry);
+
+Sphere SphereFromPoints(const V3* points, int count);
+
+} // namespace kit::gfx

@@ -1,0 +1,38 @@
+#pragma once
+// The in-race head-up display, for one player or two on a split screen. Stand-in
+// until the HUD lands: it holds the per-player mission figures that the missions
+// write (plain fields and their setters) and formats times; nothing is drawn yet.
+// Player indices are 0 and 1; other indices are ignored.
+#include "core/Object.h"
+#include "core/Singleton.h"
+
+#include <string>
+
+class Hud : public Singleton<Hud>, public Object {
+public:
+    static constexpr int kPlayers = 2;
+
+    struct PlayerState {
+        bool gapArrowUp = false;
+        int checkpoints = 0; // written directly by the missions (survival)
+        int tokens = 0;      // bandanas of the player's team (gang battle)
+        int killCount = 0;   // knock-offs (timed assault)
+        std::string missionInfoTime;
+        std::string missionInfoDistance;
+        std::string targetTimeText;
+    };
+
+    Hud() = default;
+    const char* GetClassName() const override { return "Hud"; }
+
+    void SetGapArrowUp(int player, bool up);
+    void SetMissionInfoTime(int player, const std::string& text);
+    void SetMissionInfoDistance(int player, const std::string& text);
+    void SetTargetTimeText(int player, const std::string& text);
+
+    // "mm:ss:hh" with hundredths, "mm:ss" without; a time below 0 or above 1000000 s
+    // gives dashes ("--:--:--", "--:--"). Minutes are not limited to two digits.
+    static std::string FormatTime(float seconds, bool withHundredths);
+
+    PlayerState players[kPlayers];
+};

@@ -1,0 +1,6 @@
+#include "render/RenderContext.h"
+
+RenderContext& GetRenderContext() {
+    static RenderContext context;
+    return context;
+}

@@ -1,0 +1,110 @@
+// The shipped settings files: the default files are exactly what the tool writes from
+// fresh objects, and the content files hold the intended missions, tracks and level.
+#include "core/Cast.h"
+#include "core/FileSystem.h"
+#include "game/GameMissions.h"
+#include "game/LevelSettings.h"
+#include "game/SettingsFiles.h"
+#include "game/TrackSettings.h"
+#include "tests/game/GameTestUtil.h"
+#include "tests/support/TestSupport.h"
+#include "tools/settings-defaults/DefaultSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string kSourceData = std::string(VOSTEK_SOURCE_DIR) + "/data/common/";
+
+std::string DiskPath(std::string gamePath) {
+    std::replace(gamePath.begin(), gamePath.end(), '\\', '/');
+    return gamePath;
+}
+
+TEST(DefaultFiles, CommittedFilesAreTheToolsOutput) {
+    std::filesystem::create_directories(testsupport::TestFolder() + "/out/settings/global");
+    std::filesystem::create_directories(testsupport::TestFolder() + "/out/level01/settings/level");
+    ASSERT_TRUE(defaults::WriteDefaultSettings("out\\"));
+    for (const char* file : defaults::kDefaultFiles) {
+        SCOPED_TRACE(file);
+        const std::string written =
+            testsupport::ReadFile(testsupport::TestFolder() + "/out/" + DiskPath(file));
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(testsupport::ReadFile(kSourceData + DiskPath(file)), written)
+            << "run vostek-default-settings after changing a constructor value";
+    }
+}
+
+class ContentFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gametest::ResetGame();
+        for (const char* file : {"settings/global/tracks.txt", "level01/settings/level/level.txt"}) {
+            const std::string target = testsupport::TestFolder() + "/data/common/" + file;
+            std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+            testsupport::WriteFile(target, testsupport::ReadFile(kSourceData + file));
+        }
+        FileSystem::Instance()->SetPath("<CP>", "data\\common\\");
+        FileSystem::Instance()->SetPath("<CLP>", "data\\common\\level01\\");
+    }
+    void TearDown() override {
+        FileSystem::Instance()->RemovePath("<CP>");
+        FileSystem::Instance()->RemovePath("<CLP>");
+        gametest::ResetGame();
+    }
+};
+
+TEST_F(ContentFiles, TracksHoldTheMissionsAndTheTrackTable) {
+    GameMissions& missions = *GameMissions::Instance();
+    auto table = std::make_unique<TrackSettings>();
+    Cast tracks;
+    tracks.Add(&missions, "Game Missions");
+    tracks.Add(table.get(), "track Settings");
+    ASSERT_TRUE(LoadSettings(&tracks, "<CP>\\settings\\global\\", "tracks.txt", false));
+
+    EXPECT_EQ(missions.missionType[1], 1);
+    bool seen[7] = {};
+    for (int m = 1; m <= 24; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(missions.missionTrack[m], m);
+        EXPECT_EQ(missions.GetUnlock(m, 0), m < 24 ? m + 1 : 0);
+        EXPECT_EQ(missions.GetUnlock(m, 1), 0);
+        ASSERT_GE(missions.missionType[m], 0);
+        ASSERT_LE(missions.missionType[m], 6);
+        if (m > 1) {
+            seen[missions.missionType[m]] = true;
+        }
+        EXPECT_EQ(table->GetTrack(m).raceNumLaps, 3);
+        EXPECT_EQ(table->GetTrack(m).gangwarNumCheckPoints, 5);
+    }
+    EXPECT_EQ(std::count(seen, seen + 7, true), 7); // every type among missions 2 to 24
+    EXPECT_EQ(table->GetTrack(0).raceNumLaps, 1);
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_TRUE(missions.mpTrackType[k] == 0 || missions.mpTrackType[k] == 1);
+    }
+}
+
+TEST_F(ContentFiles, SampleLevelHasRidersAndReachableMedals) {
+    LevelSettings& level = *LevelSettings::Instance();
+    Cast cast;
+    cast.Add(&level, "Level Settings");
+    ASSERT_TRUE(LoadSettings(&cast, "<CLP>\\settings\\level\\", "level.txt", false));
+    for (int slot = 1; slot <= 5; ++slot) {
+        EXPECT_GE(level.npcBike[slot], 0);
+        EXPECT_LT(level.npcBike[slot], LevelSettings::kNoBike);
+        EXPECT_GE(level.npcChar[slot], 0);
+        EXPECT_LT(level.npcChar[slot], LevelSettings::kNoRider);
+    }
+    EXPECT_EQ(level.goldPosition, 1);
+    EXPECT_EQ(level.silverPosition, 3);
+    EXPECT_FLOAT_EQ(level.goldBestLapTime, -1.0f);
+    EXPECT_FLOAT_EQ(level.bikeInitialPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(level.bikeInitialPosition.z, 0.0f);
+}
+
+} // namespace

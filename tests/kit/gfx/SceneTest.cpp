@@ -1,0 +1,320 @@
+#include "kit/gfx/camera.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/engine.h"
+#include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
+#include "kit/io/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace kit::gfx;
+
+namespace {
+
+int logLines = 0;
+std::string lastLog;
+void CountLog(const char* line) {
+    ++logLines;
+    lastLog = line;
+}
+
+class GfxScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(EngineInit(kDeviceNull, 2 << 20));
+        ASSERT_TRUE(EngineOpen(nullptr));
+        ASSERT_TRUE(EngineStart());
+        SetLogHook(CountLog);
+        logLines = 0;
+    }
+    void TearDown() override {
+        SetLogHook(nullptr);
+        WorldSectorClearPlugins();
+        EngineStop();
+        EngineClose();
+        EngineTerm();
+    }
+};
+
+Geometry* Quad(Material* material, int extra = 0) {
+    Geometry* g = GeometryCreate(4, 2, kGeometryPositions | kGeometryNormals | kGeometryTextured | kGeometryPrelit | extra);
+    const V3 corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        g->positions[i] = corners[i];
+        g->normals[i] = {0, 0, 1};
+        g->uvs[0][i] = {corners[i].x, corners[i].y};
+        g->prelit[i] = {uint8_t(10 * i), 20, 30, 255};
+    }
+    g->triangles[0] = {{0, 1, 2}, 0};
+    g->triangles[1] = {{0, 2, 3}, 0};
+    GeometryAddMaterial(g, material);
+    GeometryCalculateBoundingSphere(g);
+    return g;
+}
+
+Clump* TwoAtomicClump() {
+    Clump* clump = ClumpCreate();
+    clump->frame = FrameCreate();
+    FrameSetName(clump->frame, "root");
+    Frame* child = FrameCreate();
+    FrameSetName(child, "wheel");
+    child->modelling.pos = {1, 2, 3};
+    FrameAddChild(clump->frame, child);
+    Material* material = MaterialCreate();
+    material->colour = {200, 100, 50, 255};
+    material->surface = {0.5f, 0.25f, 0.75f};
+    for (Frame* frame : {clump->frame, child}) {
+        Geometry* g = Quad(material);
+        Atomic* atomic = AtomicCreate();
+        AtomicSetGeometry(atomic, g);
+        GeometryDestroy(g);
+        atomic->frame = frame;
+        ClumpAddAtomic(clump, atomic);
+    }
+    MaterialDestroy(material);
+    clump->extensions.push_back({7, {1, 2, 3}});
+    return clump;
+}
+
+// Each cut of the file, as given and with its header mended to the cut size.
+template <typename Read>
+void EveryTruncationFails(const std::vector<uint8_t>& file, Read read) {
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+        for (bool mend : {false, true}) {
+            std::vector<uint8_t> part(file.begin(), file.begin() + cut);
+            if (mend && cut >= 12) {
+                uint32_t body = uint32_t(cut - 12);
+                std::memcpy(part.data() + 4, &body, 4);
+            }
+            logLines = 0;
+            EXPECT_FALSE(read(part)) << "cut at " << cut << (mend ? " mended" : "");
+            EXPECT_EQ(logLines, 1) << "cut at " << cut << (mend ? " mended" : "");
+        }
+    }
+}
+
+TEST_F(GfxScene, ClumpRoundTripAndEveryTruncationFails) {
+    Clump* clump = TwoAtomicClump();
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(ClumpWrite(clump, file));
+    Clump* read = ClumpRead(file.data(), file.size(), false);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->atomics.size(), 2u);
+    EXPECT_EQ(FrameGetName(read->frame), "root");
+    ASSERT_EQ(read->frame->children.size(), 1u);
+    Frame* wheel = read->frame->children[0];
+    EXPECT_EQ(FrameGetName(wheel), "wheel");
+    EXPECT_EQ(wheel->modelling.pos.z, 3.0f);
+    EXPECT_EQ(read->atomics[1]->frame, wheel);
+    const Geometry* g = read->atomics[1]->geometry;
+    EXPECT_EQ(g->numVertices, 4);
+    EXPECT_EQ(g->prelit[3].r, 30);
+    EXPECT_EQ(g->uvs.size(), 1u);
+    EXPECT_EQ(g->materials[0]->colour, (Rgba{200, 100, 50, 255}));
+    EXPECT_EQ(g->materials[0]->surface.diffuse, 0.75f);
+    EXPECT_EQ(g->triangles[1].vertex[2], 3);
+    ASSERT_EQ(read->extensions.size(), 1u);
+    EXPECT_EQ(read->extensions[0].bytes.size(), 3u);
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(ClumpWrite(read, again));
+    EXPECT_EQ(again, file);
+    EXPECT_EQ(logLines, 0);
+    EveryTruncationFails(file, [](const std::vector<uint8_t>& bytes) {
+        Clump* c = ClumpRead(bytes.data(), bytes.size(), false);
+        bool got = c != nullptr;
+        ClumpDestroy(c);
+        return got;
+    });
+    ClumpDestroy(read);
+    ClumpDestroy(clump);
+}
+
+TEST_F(GfxScene, ClumpReadRefusesBadIndicesAndParentsAfterChildren) {
+    Clump* clump = TwoAtomicClump();
+    clump->atomics[0]->geometry->triangles[1].vertex[1] = 4;  // one past the vertices
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(ClumpWrite(clump, file));
+    EXPECT_EQ(ClumpRead(file.data(), file.size(), false), nullptr);
+    EXPECT_EQ(logLines, 1);
+    EXPECT_NE(lastLog.find("vertex"), std::string::npos);
+    clump->atomics[0]->geometry->triangles[1].vertex[1] = 2;
+
+    file.clear();
+    ASSERT_TRUE(ClumpWrite(clump, file));
+    // Frame 1's parent index sits right after the layout word and frame 0.
+    size_t frame1 = 12 + 4 + 4 + (4 + 48 + 4 + 4);
+    uint32_t parent;
+    std::memcpy(&parent, file.data() + frame1, 4);
+    ASSERT_EQ(parent, 0u);
+    parent = 1;  // itself: not before it
+    std::memcpy(file.data() + frame1, &parent, 4);
+    logLines = 0;
+    EXPECT_EQ(ClumpRead(file.data(), file.size(), false), nullptr);
+    EXPECT_EQ(logLines, 1);
+    EXPECT_NE(lastLog.find("parent"), std::string::npos);
+    ClumpDestroy(clump);
+}
+
+TEST_F(GfxScene, CloneSharesGeometryAndCopiesTheFrameTree) {
+    Clump* clump = TwoAtomicClump();
+    Clump* clone = ClumpClone(clump);
+    ASSERT_EQ(clone->atomics.size(), 2u);
+    EXPECT_EQ(clone->atomics[1]->geometry, clump->atomics[1]->geometry);
+    EXPECT_EQ(clump->atomics[1]->geometry->refCount, 2);
+    EXPECT_NE(clone->atomics[1]->frame, clump->atomics[1]->frame);
+    EXPECT_EQ(clone->atomics[1]->frame->parent, clone->frame);
+    // What hangs on a frame follows its LTM.
+    FrameTranslate(clone->frame, {10, 0, 0}, kCombinePostConcat);
+    EXPECT_EQ(AtomicGetWorldBoundingSphere(clone->atomics[1]).centre.x, 11.5f);
+    EXPECT_EQ(AtomicGetWorldBoundingSphere(clump->atomics[1]).centre.x, 1.5f);
+    ClumpDestroy(clone);
+    EXPECT_EQ(clump->atomics[1]->geometry->refCount, 1);
+    Atomic* removed = clump->atomics[0];
+    ClumpRemoveAtomic(clump, removed);
+    EXPECT_EQ(clump->atomics.size(), 1u);
+    AtomicDestroy(removed);
+    ClumpDestroy(clump);
+
+    Clump* dummy = ClumpCreateDummy();
+    ASSERT_EQ(dummy->atomics.size(), 1u);
+    EXPECT_EQ(dummy->atomics[0]->geometry->numVertices, 24);
+    EXPECT_EQ(dummy->atomics[0]->geometry->materials[0]->colour, (Rgba{255, 255, 255, 255}));
+    EXPECT_NEAR(dummy->atomics[0]->geometry->sphere.radius, 0.866f, 0.001f);
+    ClumpDestroy(dummy);
+}
+
+TEST_F(GfxScene, GeometryLimitsAndSortByMaterialDuplicatesSharedVertices) {
+    EXPECT_EQ(GeometryCreate(kMaxGeometryVertices + 1, 0, 0), nullptr);
+    EXPECT_EQ(logLines, 1);
+    Geometry* g = GeometryCreate(4, 2, kGeometryPositions | kGeometryTextured2);
+    EXPECT_EQ(g->uvs.size(), 2u);
+    for (int i = 0; i < 4; ++i) g->positions[i] = {float(i), 0, 0};
+    Material* a = MaterialCreate();
+    Material* b = MaterialCreate();
+    GeometryAddMaterial(g, a);
+    GeometryAddMaterial(g, b);
+    g->triangles[0] = {{0, 1, 2}, 1};
+    g->triangles[1] = {{0, 2, 3}, 0};
+    ASSERT_EQ(GeometrySortByMaterial(g), g);
+    EXPECT_EQ(g->numVertices, 6);  // 0 and 2 are shared by both materials
+    EXPECT_EQ(g->triangles[0].material, 0);
+    for (const Triangle& t : g->triangles) {
+        for (uint16_t v : t.vertex) EXPECT_LT(v, g->numVertices);
+    }
+    EXPECT_EQ(g->positions[g->triangles[1].vertex[1]].x, 1.0f);
+    EXPECT_EQ(g->positions[g->triangles[0].vertex[2]].x, 3.0f);
+    MaterialDestroy(a);
+    MaterialDestroy(b);
+    EXPECT_EQ(a->refCount, 1);  // the geometry's
+    GeometryDestroy(g);
+}
+
+World* TwoMaterialWorld(Texture* road, Texture* fence) {
+    World* world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
+    world->flags = kGeometryPrelit | kGeometryTextured | kGeometryModulateMaterialColour;
+    for (Texture* texture : {road, fence}) {
+        Material* material = MaterialCreate();
+        MaterialSetTexture(material, texture);
+        world->materials.push_back(material);
+    }
+    WorldSector* s = new WorldSector;
+    s->box = {{-1, -1, 4}, {1, 1, 6}};
+    s->positions = {{-1, -1, 5}, {1, -1, 5}, {1, 1, 5}, {-1, 1, 5}};
+    s->prelit.assign(4, {255, 127, 63, 255});
+    s->uvs.assign(4, {});
+    s->triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 1}};
+    WorldAddSector(world, s);
+    return world;
+}
+
+Texture* SmallTexture(const char* name) {
+    Raster* raster = RasterCreate(2, 2, 32, kRasterTexture | kFormat8888);
+    Texture* texture = TextureCreate(raster);
+    TextureSetName(texture, name);
+    return texture;
+}
+
+TEST_F(GfxScene, WorldRoundTripKeepsRegisteredPluginsAndSkipsOthers) {
+    ASSERT_TRUE(WorldSectorRegisterPlugin(0xBABEFACE, 8));
+    EXPECT_FALSE(WorldSectorRegisterPlugin(0xBABEFACE, 8));
+    Texture* road = SmallTexture("road");
+    Texture* fence = SmallTexture("fence");
+    World* world = TwoMaterialWorld(road, fence);
+    uint8_t* mask = WorldSectorGetPluginData(world->sectors[0], 0xBABEFACE);
+    ASSERT_NE(mask, nullptr);
+    mask[0] = 0x81;
+    world->sectors[0]->plugins.push_back({0x1234, {9, 9}});  // nobody registered it
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(WorldWrite(world, file));
+    World* read = WorldRead(file.data(), file.size(), false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->flags, world->flags);
+    EXPECT_EQ(read->box.sup.x, 10.0f);
+    ASSERT_EQ(read->sectors.size(), 1u);
+    const WorldSector* s = read->sectors[0];
+    EXPECT_EQ(s->prelit[2], (Rgba{255, 127, 63, 255}));
+    EXPECT_EQ(s->triangles[1].material, 1);
+    ASSERT_EQ(s->plugins.size(), 1u);
+    EXPECT_EQ(s->plugins[0].bytes[0], 0x81);
+    EXPECT_EQ(read->materials[0]->texture, nullptr);  // read without textures
+    EXPECT_EQ(logLines, 0);
+    EveryTruncationFails(file, [](const std::vector<uint8_t>& bytes) {
+        World* w = WorldRead(bytes.data(), bytes.size(), false);
+        bool got = w != nullptr;
+        WorldDestroy(w);
+        return got;
+    });
+    WorldDestroy(read);
+    WorldDestroy(world);
+    TextureDestroy(road);
+    TextureDestroy(fence);
+}
+
+bool onlyFence = false;
+bool FencePass(const Material* material) {
+    bool fence = material->texture && material->texture->name == "fence";
+    return fence == onlyFence;
+}
+
+TEST_F(GfxScene, WorldRenderDrawsEachPassMaterialsAndCullsByFrustum) {
+    Texture* road = SmallTexture("road");
+    Texture* fence = SmallTexture("fence");
+    World* world = TwoMaterialWorld(road, fence);
+    WorldSector* behind = new WorldSector(*world->sectors[0]);
+    behind->box = {{-1, -1, -6}, {1, 1, -4}};
+    WorldAddSector(world, behind);
+    Camera* camera = CameraCreate();
+    CameraSetFrame(camera, FrameCreate());
+    Raster* raster = RasterCreate(64, 64, 0, kRasterCamera);
+    CameraSetRaster(camera, raster);
+    CameraSetFarClipPlane(camera, 100);
+    WorldAddCamera(world, camera);
+    EXPECT_EQ(CameraGetWorld(camera), world);
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    NullDeviceRecord().draws.clear();
+    WorldRender(world);
+    ASSERT_EQ(NullDeviceRecord().draws.size(), 2u);  // the sector behind is culled
+    EXPECT_EQ(NullDeviceRecord().draws[0].textureRaster, RasterHandle(road->raster));
+    EXPECT_EQ(NullDeviceRecord().draws[1].textureRaster, RasterHandle(fence->raster));
+    WorldSetMaterialPassPredicate(world, FencePass);
+    for (bool fencePass : {false, true}) {
+        onlyFence = fencePass;
+        NullDeviceRecord().draws.clear();
+        WorldRender(world);
+        ASSERT_EQ(NullDeviceRecord().draws.size(), 1u);
+        EXPECT_EQ(NullDeviceRecord().draws[0].textureRaster, RasterHandle(fencePass ? fence->raster : road->raster));
+    }
+    CameraEndUpdate(camera);
+    WorldDestroy(world);
+    EXPECT_EQ(CameraGetWorld(camera), nullptr);
+    FrameDestroy(CameraGetFrame(camera));
+    CameraDestroy(camera);
+    RasterDestroy(raster);
+    TextureDestroy(road);
+    TextureDestroy(fence);
+}
+
+} // namespace

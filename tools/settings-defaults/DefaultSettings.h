@@ -1,0 +1,25 @@
+#pragma once
+// The shipped settings files that hold nothing but the constructor values of their
+// objects: "global.txt" and "aiglobal.txt" of "settings\global\" and the sample
+// level's "levelai.txt". The hand-run program vostek-default-settings writes them
+// into data\common\ from fresh objects; a test checks that the committed files are
+// exactly that text.
+#include <string>
+
+namespace defaults {
+
+// The files below `commonFolder` (a game path ending in "\", such as "data\common\"),
+// written through the game's settings writer; false when one cannot be written.
+bool WriteDefaultSettings(const std::string& commonFolder);
+
+// The committed files, relative to the common folder.
+extern const char* const kDefaultFiles[3];
+
+// The first version of the hand-kept content files "settings\global\tracks.txt" and
+// the sample level's "level.txt" (only its "Level Settings" block): mission m on track
+// m unlocking track m + 1, mission 1 a race and the other types spread over missions 2
+// to 24, 3 laps and 5 gates everywhere; five computer riders and medal targets that the
+// sample race can reach. Later edits go into the files themselves.
+bool WriteSampleContent(const std::string& commonFolder);
+
+} // namespace defaults
