@@ -40,8 +40,8 @@ bool ReadLimitedLine(File* file, std::string& line) {
 File* OpenPlainSettings(const std::string& path) {
     FileSystem* files = FileSystem::Instance();
     DataFileInfo* archive = nullptr;
-    if (files->FindEntry(path.c_str(), &archive) && archive) {
-        const std::string loose = files->ResolvePath(path);
+    const std::string loose = files->ResolvePath(path);
+    if (files->FindEntry(loose.c_str(), &archive) && archive) {
         int64_t looseTime = 0;
         int64_t archiveTime = 0;
         if (kit::os::FileModificationTime(loose, looseTime) && kit::os::FileExistsOnDisk(loose) &&
@@ -105,9 +105,11 @@ void WriteBlock(File* file, AsciiSerializer& writer, const CastMember& member) {
 // Backs up, opens and writes the members that `take` accepts; false with the error
 // line when the file cannot be written (the old file stays as it was).
 bool WriteSettingsFile(Cast* cast, const std::string& path, bool scrambled, std::string* savedFilesText,
-                       const std::string& listedName, const std::function<bool(Object*)>& take) {
+                       bool backUp, const std::string& listedName, const std::function<bool(Object*)>& take) {
     FileSystem* files = FileSystem::Instance();
-    BackUp(path);
+    if (backUp) {
+        BackUp(path);
+    }
     File* file = scrambled ? files->OpenCryptedWrite(path.c_str()) : files->OpenWrite(path.c_str(), false);
     if (!file) {
         DebugError("Could not save settings to %s\n", path.c_str());
@@ -217,18 +219,18 @@ bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scr
 }
 
 bool SaveSettings(Cast* cast, const char* folder, const char* fileName, bool scrambled,
-                  std::string* savedFilesText) {
+                  std::string* savedFilesText, bool backUp) {
     const std::string file = fileName ? fileName : "";
     const std::string path = std::string(folder ? folder : "") + file;
-    return WriteSettingsFile(cast, path, scrambled, savedFilesText, file, nullptr);
+    return WriteSettingsFile(cast, path, scrambled, savedFilesText, backUp, file, nullptr);
 }
 
 bool SaveBikeSettings(Cast* cast, const char* folder, const char* fileName, bool /*scrambled*/,
-                      std::string* savedFilesText, const std::function<bool(Object*)>& isBike) {
+                      std::string* savedFilesText, bool backUp, const std::function<bool(Object*)>& isBike) {
     const std::function<bool(Object*)> bike = isBike ? isBike : IsBikeByClass;
     const std::string base = folder ? folder : "";
     const std::string file = fileName ? fileName : "";
-    bool ok = WriteSettingsFile(cast, base + file, false, savedFilesText, file,
+    bool ok = WriteSettingsFile(cast, base + file, false, savedFilesText, backUp, file,
                                 [&bike](Object* object) { return !bike(object); });
     if (!cast) {
         return ok;
@@ -240,7 +242,7 @@ bool SaveBikeSettings(Cast* cast, const char* folder, const char* fileName, bool
         Cast single;
         single.Add(member->object, member->GetName().c_str(), member->dynamic);
         const std::string path = base + member->GetName() + ".txt";
-        ok = WriteSettingsFile(&single, path, false, savedFilesText, path, nullptr) && ok;
+        ok = WriteSettingsFile(&single, path, false, savedFilesText, backUp, path, nullptr) && ok;
         single.Clear();
         member->object->SetName(member->GetName());
     }

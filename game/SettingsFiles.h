@@ -16,6 +16,7 @@
 // copies the old file to a time-stamped backup ("<file> <yyyy-mm-dd hh-mm-ss>.txt",
 // an existing backup of that name is kept) and writes through the file layer's safe
 // save, so a failed save keeps the old file and reports "Could not save settings to".
+// The in-game state's saves keep backups; the tools that write the shipped files do not.
 #include "kit/os/os.h"
 
 #include <functional>
@@ -41,14 +42,14 @@ public:
 // (false). Scrambled files are read from disk only, plain ones from the archives too.
 bool LoadSettings(Cast* cast, const char* folder, const char* file, bool scrambled,
                   DynamicObjectMaker* maker = nullptr);
-// Writes every member into folder + file after backing the old file up; false (with
-// an error) when it cannot. "    <file>\n" goes to savedFilesText on success.
+// Writes every member into folder + file, backing the old file up first when asked;
+// false (with an error) when it cannot. "    <file>\n" goes to savedFilesText on success.
 bool SaveSettings(Cast* cast, const char* folder, const char* file, bool scrambled,
-                  std::string* savedFilesText = nullptr);
+                  std::string* savedFilesText = nullptr, bool backUp = false);
 // As SaveSettings, but every member that is a bike goes into its own file, folder +
 // member name + ".txt" (listed with its full path). Always plain.
 bool SaveBikeSettings(Cast* cast, const char* folder, const char* file, bool scrambled,
-                      std::string* savedFilesText = nullptr,
+                      std::string* savedFilesText = nullptr, bool backUp = false,
                       const std::function<bool(Object*)>& isBike = nullptr);
 // One object's values under a name into a file, and back into another object whatever
 // the stored name. False when the file cannot be opened.

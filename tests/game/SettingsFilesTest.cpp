@@ -86,7 +86,7 @@ TEST_F(SettingsFiles, RoundTripRecreatesDynamicMembersAndListsTheFile) {
     cast.Add(&dynamicOne, "Crate_1", 1);
     cast.Add(&bike, "Aprilia v1");
     std::string saved;
-    ASSERT_TRUE(SaveBikeSettings(&cast, "", "bikes.txt", false, &saved));
+    ASSERT_TRUE(SaveBikeSettings(&cast, "", "bikes.txt", false, &saved, true));
     EXPECT_EQ(saved, "    bikes.txt\n    Aprilia v1.txt\n");
     const std::string text = testsupport::ReadFile("bikes.txt");
     EXPECT_NE(text.find("# ------------------------------------------------ Crate_1\nDYNAMIC OBJECT START\n"),
@@ -172,11 +172,11 @@ TEST_F(SettingsFiles, SavesKeepTheOldFileUnderItsTimeStamp) {
     cast.Add(&thing, "Thing");
     testsupport::WriteFile("global.txt", "first\n");
     std::string saved;
-    ASSERT_TRUE(SaveSettings(&cast, "", "global.txt", false, &saved));
+    ASSERT_TRUE(SaveSettings(&cast, "", "global.txt", false, &saved, true));
     EXPECT_EQ(testsupport::ReadFile("global.txt 2005-10-28 14-05-09.txt"), "first\n");
     // A second save in the same second keeps the older backup.
     thing.value = 2;
-    ASSERT_TRUE(SaveSettings(&cast, "", "global.txt", false, &saved));
+    ASSERT_TRUE(SaveSettings(&cast, "", "global.txt", false, &saved, true));
     EXPECT_EQ(testsupport::ReadFile("global.txt 2005-10-28 14-05-09.txt"), "first\n");
     EXPECT_NE(testsupport::ReadFile("global.txt").find("\"value\" 2"), std::string::npos);
     EXPECT_EQ(saved, "    global.txt\n    global.txt\n");
@@ -188,7 +188,7 @@ TEST_F(SettingsFiles, AFailedSaveKeepsTheOldFileAndListsNothing) {
     Cast cast;
     cast.Add(&thing, "Thing");
     std::string saved;
-    EXPECT_FALSE(SaveSettings(&cast, "taken\\", "hud.txt", false, &saved));
+    EXPECT_FALSE(SaveSettings(&cast, "taken\\", "hud.txt", false, &saved, true));
     EXPECT_TRUE(saved.empty());
     EXPECT_TRUE(fs::is_directory("taken/hud.txt"));
     EXPECT_NE(testsupport::ReadLog().find("Could not save settings to taken\\hud.txt"), std::string::npos);

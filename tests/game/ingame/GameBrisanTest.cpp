@@ -1,0 +1,179 @@
+// The in-game state loads level 1 from a copy of the run folder, unloads it without
+// a trace, reloads and restarts it; an editor save wins over the level archive.
+#include "app/RegisterAllClasses.h"
+#include "core/Cast.h"
+#include "core/CastManager.h"
+#include "core/FileSystem.h"
+#include "core/MainProgram.h"
+#include "core/RwAudio.h"
+#include "core/SettingsManager.h"
+#include "elements/GameElement.h"
+#include "game/GameParameters.h"
+#include "game/LevelSettings.h"
+#include "game/ingame/GameBrisan.h"
+#include "kit/gfx/engine.h"
+#include "render/RwGraphics.h"
+#include "tests/support/Picture.h"
+#include "tests/support/TestSupport.h"
+#include "tools/packer/packer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#if defined(VOSTEK_SANITIZED)
+// The sanitizer runtime's count of bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCasts[] = {"global",    "tracks",         "hud",   "particles", "forceFeedback", "sfx",
+                                  "anims",     "aiglobal",       "weapons", "misc",    "bikes",         "display",
+                                  "objects",   "levelparticles", "level", "levelai",   "levelsfx",      "traffic",
+                                  "tutorials", "platform",       "banner"};
+
+bool HasMember(const char* castName, const char* member) {
+    Cast* cast = CastManager::Instance()->GetCast(castName);
+    if (!cast) {
+        return false;
+    }
+    for (const auto& record : cast->GetMembers()) {
+        if (record->GetName() == member) {
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t AllocatedBytes() {
+#if defined(VOSTEK_SANITIZED)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
+#endif
+}
+
+class GameBrisanLevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAllClasses();
+        fs::copy(testsupport::RunFolder() + "/data", "data",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
+        FileSystem* files = FileSystem::Instance();
+        files->SetPath("<PP>", "data\\pc\\");
+        files->SetPath("<TP>", "pc\\\\");
+        files->SetPath("<CP>", commonPath.c_str());
+        *GameParameters::Instance() = GameParameters();
+        window = testsupport::OpenHiddenWindow(160, 120);
+        ASSERT_NE(window, nullptr);
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetDevice(kit::gfx::kDeviceGL);
+        graphics->SetWindow(window, -1);
+        graphics->SetScreenSize(160, 120);
+        graphics->SetFullScreen(false);
+    }
+    void TearDown() override {
+        state.reset();
+        RwAudio::Instance()->Shutdown();
+        RwGraphics::Instance()->Exit();
+        testsupport::CloseHiddenWindow(window);
+        FileSystem* files = FileSystem::Instance();
+        files->RemovePath("<PP>");
+        files->RemovePath("<TP>");
+        files->RemovePath("<CP>");
+    }
+    GameBrisan& Load() {
+        state = std::make_unique<GameBrisan>();
+        state->Init();
+        return *state;
+    }
+    void Unload() {
+        state->Exit();
+        state.reset();
+    }
+
+    void* window = nullptr;
+    std::unique_ptr<GameBrisan> state;
+};
+
+TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
+    GameBrisan& game = Load();
+    EXPECT_TRUE(game.IsRunning());
+    EXPECT_EQ(game.GetLevelNumber(), 1);
+    for (const char* cast : kCasts) {
+        EXPECT_NE(CastManager::Instance()->GetCast(cast), nullptr) << cast;
+    }
+    for (auto [cast, member] : {std::pair{"global", "Game Settings"}, {"level", "Level Settings"}, {"level", "World"}, {"particles", "Boost Particles 3"},
+                                {"particles", "Skid Particles"}, {"particles", "Spark Glow Particles 3"},
+                                {"display", "Directional Light"}, {"traffic", "Traffic Manager"}}) {
+        EXPECT_TRUE(HasMember(cast, member)) << cast << " " << member;
+    }
+    EXPECT_FALSE(HasMember("particles", "Spark Particles 1 P2"));
+    EXPECT_EQ(GameParameters::Instance()->laps, 3);
+    EXPECT_FLOAT_EQ(LevelSettings::Instance()->startLineBehindDistance, 16.0f);
+    EXPECT_TRUE(game.IsPaused());
+    EXPECT_EQ(game.GetPauseKind(), 2);
+    EXPECT_TRUE(game.IsOnStartScreen());
+
+    // Of the two probes only the one of priority 0 is made.
+    EXPECT_TRUE(HasMember("objects", "Start Marker"));
+    EXPECT_FALSE(HasMember("objects", "Unused Marker"));
+
+    Unload();
+    EXPECT_EQ(CastManager::Instance()->GetCount(), 0);
+    const size_t afterFirst = AllocatedBytes();
+
+    GameBrisan& again = Load();
+    EXPECT_TRUE(HasMember("level", "Level Settings"));
+    again.Restart();
+    again.Restart();
+    EXPECT_TRUE(again.IsRunning());
+    Unload();
+
+    Load();
+    Unload();
+    const size_t afterThird = AllocatedBytes();
+    EXPECT_LT(afterThird, afterFirst + 64 * 1024) << "after the first exit " << afterFirst << ", after the third "
+                                                   << afterThird;
+}
+
+TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {
+    // The level archive holds the delivered level settings with its start distance.
+    const std::string entry = "data\\common\\level01\\settings\\level\\level.txt";
+    const std::string delivered = testsupport::ReadFile("data/common/level01/settings/level/level.txt");
+    std::vector<uint8_t> archive;
+    std::string error;
+    ASSERT_TRUE(packer::PackEntries({{entry, std::vector<uint8_t>(delivered.begin(), delivered.end())}}, true,
+                                    archive, error))
+        << error;
+    testsupport::WriteFile("data/pc/level01/level01.dat", std::string(archive.begin(), archive.end()));
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time("data/pc/level01/level01.dat", now - std::chrono::hours(1));
+
+    // A loose file older than the archive is ignored.
+    std::string stale = delivered;
+    stale.replace(stale.find("\"startLineBehindDistance\" 16"), 28, "\"startLineBehindDistance\" 30");
+    testsupport::WriteFile("data/common/level01/settings/level/level.txt", stale);
+    fs::last_write_time("data/common/level01/settings/level/level.txt", now - std::chrono::hours(2));
+    GameBrisan& game = Load();
+    EXPECT_FLOAT_EQ(LevelSettings::Instance()->startLineBehindDistance, 16.0f);
+
+    // The editor saves "level" with a changed value; the next load reads it.
+    LevelSettings::Instance()->startLineBehindDistance = 21.5f;
+    game.SaveSettings(CastManager::Instance()->GetCast("level"), "<CLP>\\settings\\level\\", "level.txt", false);
+    EXPECT_EQ(game.GetSavedFilesText(), "    level.txt\n");
+    Unload();
+    LevelSettings::Instance()->startLineBehindDistance = 0.0f;
+    Load();
+    EXPECT_FLOAT_EQ(LevelSettings::Instance()->startLineBehindDistance, 21.5f);
+    Unload();
+}
+
+} // namespace
