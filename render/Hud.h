@@ -20,6 +20,17 @@ public:
         std::string missionInfoTime;
         std::string missionInfoDistance;
         std::string targetTimeText;
+        // Written by the bikes' controllers.
+        float speed = 0.0f;
+        float nitroAmount = 0.0f;
+        bool nitroActive = false;
+        float woosyBar = -999.0f; // below -1: hidden
+        bool woosyBarBlink = false;
+        bool wrongWay = false;     // written directly by the human bike controller
+        std::string popupText;
+        float popupTimer = 0.0f;
+        int popupPriority = 0;
+        int popupCount = 0; // popups shown (a stand-in count)
     };
 
     Hud() = default;
@@ -29,6 +40,14 @@ public:
     void SetMissionInfoTime(int player, const std::string& text);
     void SetMissionInfoDistance(int player, const std::string& text);
     void SetTargetTimeText(int player, const std::string& text);
+    void SetSpeed(int player, float speed);
+    void SetNitroAmount(int player, float amount);
+    void SetNitroActive(int player, bool on);
+    void SetWoosyBar(int player, float value);
+    void SetWoosyBarBlink(int player, bool on);
+    // Stand-in: keeps the text, duration and priority of the newest popup.
+    void ShowPopupMessage(int player, const std::string& text, float duration, bool fade, int priority,
+                          bool doubleDuration = false, int alternate = 0);
 
     // "mm:ss:hh" with hundredths, "mm:ss" without; a time below 0 or above 1000000 s
     // gives dashes ("--:--:--", "--:--"). Minutes are not limited to two digits.

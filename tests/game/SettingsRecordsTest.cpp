@@ -51,15 +51,13 @@ template <class T> void ExpectRoundTrip(const char* name) {
     EXPECT_EQ(WriteText(*read, name), text) << name;
 }
 
-TEST(SettingsRecords, EveryRecordReadsBackEveryField) {
-    ExpectRoundTrip<GameSettings>("Game Settings");
-    ExpectRoundTrip<GameSettings2>("Game Settings 2");
-    ExpectRoundTrip<LevelSettings>("Level Settings");
-    ExpectRoundTrip<TrackSettings>("track Settings");
-    ExpectRoundTrip<TrackDifficultySettings>("AI Track Settings");
-    ExpectRoundTrip<DifficultySettings>("AI Game Settings");
-    ExpectRoundTrip<GameMissions>("Game Missions");
-}
+TEST(RoundTrip, GameSettings) { ExpectRoundTrip<GameSettings>("Game Settings"); }
+TEST(RoundTrip, GameSettings2) { ExpectRoundTrip<GameSettings2>("Game Settings 2"); }
+TEST(RoundTrip, LevelSettings) { ExpectRoundTrip<LevelSettings>("Level Settings"); }
+TEST(RoundTrip, TrackSettings) { ExpectRoundTrip<TrackSettings>("track Settings"); }
+TEST(RoundTrip, TrackDifficultySettings) { ExpectRoundTrip<TrackDifficultySettings>("AI Track Settings"); }
+TEST(RoundTrip, DifficultySettings) { ExpectRoundTrip<DifficultySettings>("AI Game Settings"); }
+TEST(RoundTrip, GameMissions) { ExpectRoundTrip<GameMissions>("Game Missions"); }
 
 // [SECTION] GameSettings: the two "collision damage" sections and the odd keys
 

@@ -12,6 +12,7 @@ namespace content {
 inline const char* kProjectFolder = "data/pc";    // "<PP>"
 inline const char* kCommonFolder = "data/common"; // "<CP>"
 inline const char* kLanguage = "english";
+inline const char* kTextureSetFolder = "pc";       // "<TP>" (the start-up texture set)
 
 // The level folders the builder makes ("level%02d" under both folders).
 std::vector<int> LevelNumbers();
@@ -27,5 +28,14 @@ bool WriteTextFile(const std::string& path, const std::string& text);
 bool GenerateSounds(const std::string& outputFolder);
 // The sound event settings files "sfx.txt" and "levelsfx.txt" (SoundEvents.cpp).
 bool GenerateSoundEvents(const std::string& outputFolder);
+
+// Models under "<PP>models" (ModelContent.cpp).
+bool GenerateModels(const std::string& outputFolder);
+// The ring-road world of the first level, its textures and "TextureDescription.txt"
+// (ModelContent.cpp).
+bool GenerateRingWorld(const std::string& outputFolder);
+// Bikes: per variant a texture dictionary, per model the chassis hull, packed into
+// "<PP>\bikes\bikes.dat" (BikeContent.cpp).
+bool GenerateBikes(const std::string& outputFolder);
 
 } // namespace content

@@ -12,5 +12,8 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     bool ok = content::GenerateSounds(folder);
     ok = content::GenerateSoundEvents(folder) && ok;
+    ok = content::GenerateModels(folder) && ok;
+    ok = content::GenerateRingWorld(folder) && ok;
+    ok = content::GenerateBikes(folder) && ok;
     return ok ? 0 : 1;
 }

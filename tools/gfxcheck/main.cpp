@@ -1,10 +1,14 @@
-// gfxcheck: a look at the graphics kit on this machine. Draws three scenes (a
-// textured quad, 3-D lines, a split screen) in a window, two seconds each, or with
-// --out DIR into DIR/<scene>.png from a hidden window.
+// gfxcheck: a look at the graphics kit on this machine. Draws four scenes (a
+// textured quad, 3-D lines, a split screen, the build's ring-road world) in a
+// window, two seconds each, or with --out DIR into DIR/<scene>.png from a hidden
+// window.
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/immediate.h"
+#include "kit/gfx/image.h"
 #include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
+#include "render/ImageReadTGA.h"
 
 #include <SDL.h>
 #include <png.h>
@@ -49,6 +53,44 @@ Raster* MakeTexture() {
     }
     RasterUnlock(raster);
     return raster;
+}
+
+World* ringWorld = nullptr;
+
+// The first level's world as the content builder wrote it into the run folder.
+World* LoadRingWorld() {
+    std::string level = std::string(GFXCHECK_RUN_DIR) + "/data/pc/level01/";
+    FILE* file = std::fopen((level + "objects/level.bsp").c_str(), "rb");
+    if (!file) {
+        std::fprintf(stderr, "gfxcheck: no ring world in %s\n", level.c_str());
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    ImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
+    ImageSetPath((level + "pc/").c_str());
+    return WorldRead(bytes.data(), bytes.size());
+}
+
+void SceneRingWorld(Camera* camera) {
+    Matrix saved = *FrameGetMatrix(CameraGetFrame(camera));
+    Matrix& m = *FrameGetMatrix(CameraGetFrame(camera));
+    m.pos = {0, 45, -120};
+    m.at = Normalize(V3{0, -45, 90});
+    m.right = Normalize(Cross({0, 1, 0}, m.at));
+    m.up = Cross(m.at, m.right);
+    FrameUpdateObjects(CameraGetFrame(camera));
+    float farPlane = CameraGetFarClipPlane(camera);
+    CameraSetFarClipPlane(camera, 1000);
+    CameraBeginUpdate(camera);
+    CameraClear(camera, {50, 90, 50, 255}, kClearImage | kClearZ);
+    if (ringWorld) WorldRender(ringWorld);
+    CameraEndUpdate(camera);
+    CameraSetFarClipPlane(camera, farPlane);
+    m = saved;
+    FrameUpdateObjects(CameraGetFrame(camera));
 }
 
 void SceneTexturedQuad(Camera* camera, Raster* texture) {
@@ -151,7 +193,9 @@ int main(int argc, char** argv) {
         {"textured_quad", [](Camera* c, Raster* t) { SceneTexturedQuad(c, t); }},
         {"lines", [](Camera* c, Raster*) { SceneLines(c); }},
         {"split_screen", [](Camera* c, Raster*) { SceneSplitScreen(c); }},
+        {"ring_world", [](Camera* c, Raster*) { SceneRingWorld(c); }},
     };
+    ringWorld = LoadRingWorld();
     int failures = 0;
     if (!out.empty()) {
         std::filesystem::create_directories(out);
@@ -179,6 +223,7 @@ int main(int argc, char** argv) {
             SDL_Delay(16);
         }
     }
+    WorldDestroy(ringWorld);
     CameraDestroy(camera);
     FrameDestroy(frame);
     RasterDestroy(colour);

@@ -23,9 +23,10 @@ bool captureShows = false;
 std::vector<uint8_t> shownPixels;
 int shownWidth = 0, shownHeight = 0;
 
-// Mesa unloads its driver module at teardown and leaks from it on the way out;
-// keeping the module loaded lets the leak checker name the frames.
-int PinDriverModule(struct dl_phdr_info* info, size_t, void*) {
+// Under the sanitizers: Mesa unloads its driver module at teardown and leaks from it
+// on the way out; keeping the module loaded lets the leak checker name the frames
+// (and the suppressions match them).
+[[maybe_unused]] int PinDriverModule(struct dl_phdr_info* info, size_t, void*) {
     if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) {
         dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     }
@@ -144,7 +145,9 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(sdlWindow, context);
+#ifdef VOSTEK_SANITIZED
         dl_iterate_phdr(PinDriverModule, nullptr);
+#endif
         GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
         GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
         program = glCreateProgram();

@@ -1,0 +1,377 @@
+#include "physics/Bike.h"
+
+#include "core/Debug.h"
+#include "core/Serializer.h"
+#include "physics/BikeController.h"
+#include "physics/BikeRiders.h"
+#include "physics/BikeTrack.h"
+#include "physics/RigidBody.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kModelNames[kBikeModelCount] = {"aprilia", "cbr", "daytona", "duke950", "rocket", "y2k"};
+constexpr const char* kVariantNames[kBikeVariantCount] = {
+    "aprilia_1", "cbr_1", "daytona_1", "duke950",   "rocket",   "aprilia_2", "cbr_2", "daytona_2", "duke950_2",
+    "rocket_1",  "aprilia", "cbr",     "daytona",   "duke950_1", "rocket_2", "y2k",   "y2k_1",     "y2k_2"};
+
+// The start grid by slot: lateral and distance offset in grid steps.
+constexpr float kGridLaterals[kGridSlots] = {0.26f, 0.7f, 0.3f, 0.74f, 0.3f, 0.7f, 0.3f, 0.7f, 0.3f, 0.7f};
+constexpr float kGridSteps[kGridSlots] = {-2.0f, -1.0f, 0.0f, -3.0f, -4.0f, -5.0f, -6.0f, -7.0f, -8.0f, -9.0f};
+constexpr float kGridStepMetres = 4.0f;
+
+constexpr float kLeanToSteering = 2.864789f; // 9 / pi: a lean of 20 degrees reads 1
+constexpr float kLeanDirectionAngle = 0.48869f;
+constexpr float kRespawnClearance = 36.0f;    // 6 m, squared
+constexpr float kFastBikeSpeed = 50.0f;
+constexpr float kFastBikeRange = 40.0f;
+constexpr float kSameLine = 0.1f;
+
+float Fraction(float x) { return x - std::trunc(x); }
+
+void AngleHint(Serializer& serializer) { serializer.Hint("angle", nullptr); }
+
+} // namespace
+
+// [SECTION] tables
+
+int Bike::ModelOfVariant(int variant) {
+    if (variant < 0 || variant >= kBikeVariantCount) variant = 0;
+    return variant >= 15 ? 5 : variant % 5;
+}
+
+const char* Bike::ModelName(int model) { return kModelNames[model >= 0 && model < kBikeModelCount ? model : 0]; }
+
+const char* Bike::VariantName(int variant) {
+    return kVariantNames[variant >= 0 && variant < kBikeVariantCount ? variant : 0];
+}
+
+std::string Bike::VariantFolder(int variant) { return std::string("<PP>\\Bikes\\") + VariantName(variant) + "\\"; }
+
+std::string Bike::ModelFolder(int model) { return std::string("\\Bikes\\") + ModelName(model) + "\\"; }
+
+int Bike::CheckVariant(int variant, const char* caller) {
+    if (variant >= 0 && variant < kBikeVariantCount) return variant;
+    DebugWarning("%s: bike variant %d is not 0..17, using variant 0\n", caller, variant);
+    return 0;
+}
+
+Bike::Bike() {}
+
+Bike::~Bike() {}
+
+BikeController* Bike::GetController() const { return rider ? rider->GetController() : nullptr; }
+
+// [SECTION] settings ("car")
+
+void Bike::SetBoostAndMassShiftDefaults() {
+    boostForce = 20.0f;
+    jackBoostForce = 20.0f;
+    jackBoostTime = 2.5f;
+    minBoostSpeed = 100.0f;
+    maxBoostSpeed = 250.0f;
+    maxBoostAmount = 0.8f;
+    wheelieBoostAmount = 0.02f;
+    massShiftLimit = 0.8f;
+    maxMassShiftForward = 0.8f;
+    maxMassShiftForwardOffset = 0.003333f;
+    massShiftScaleForward = 1.0f;
+    maxMassShiftForwardStoppie = 0.8f;
+    massShiftScaleForwardStoppie = 1.0f;
+    maxMassShiftBackward = 1.2f;
+    massShiftScaleBackward = 1.0f;
+    wheelieExtraTorque = 100.0f;
+    massOffsetSmoothing = 0.95f;
+    minMassShiftSpeed = 120.0f;
+    maxMassShiftSpeed = 180.0f;
+    massShiftIncrementIn1 = 10.0f;
+    massShiftIncrementIn2 = 0.5f;
+    massShiftIncrementOut1 = 10.0f;
+    massShiftIncrementOut2 = 0.5f;
+    massShiftIncrementMaxSpeed = 200.0f;
+    wheelieForce = 3.0f;
+    wheelieDampenAngularVelocity = 2.0f;
+    stoppieDampenAngularVelocity = 2.0f;
+    wheelieAirResistance = 0.0f;
+}
+
+void Bike::Serialize(Serializer& s, const char* name) {
+    s.BeginSection("car", name);
+    s.SerializeVector3("Chassis Offset", chassisOffset);
+    s.BeginSection("Controls", "");
+    s.SerializeFloat("linear steering factor", linearSteeringFactor);
+    s.SerializeFloat("proportional steering speed", proportionalSteeringSpeed);
+    s.SerializeFloat("proportional reset speed", proportionalResetSpeed);
+    s.SerializeFloat("steeringSpeedFactor", steeringSpeedFactor);
+    s.SerializeFloat("steeringSpeedFactorSpeed", steeringSpeedFactorSpeed);
+    AngleHint(s);
+    s.SerializeFloat("steeringInertiaAngle", steeringInertiaAngle);
+    s.SerializeFloat("steeringInertiaSpeed", steeringInertiaSpeed);
+    s.EndSection();
+    s.SerializeVector3("Bike noise", bikeNoise);
+    AngleHint(s);
+    s.SerializeFloat("Slide Amount", slideAmount);
+    AngleHint(s);
+    s.SerializeFloat("Slide Amount 2", slideAmount2);
+    AngleHint(s);
+    s.SerializeFloat("Slide Amount 3", slideAmount3);
+    s.SerializeFloat("Slide Damper Increment in", slideDamperIncrementIn);
+    s.SerializeFloat("Slide Damper Increment out", slideDamperIncrementOut);
+    s.SerializeFloat("Slide Damper Increment in 2", slideDamperIncrementIn2);
+    s.SerializeFloat("Slide Damper Increment out 2", slideDamperIncrementOut2);
+    s.SerializeFloat("slideDamper3Smoothing", slideDamper3Smoothing);
+    s.SerializeFloat("minAcceleratorForSliding", minAcceleratorForSliding);
+    s.SerializeFloat("minBrakeForSliding", minBrakeForSliding);
+    s.SerializeFloat("minLeaningForSliding", minLeaningForSliding);
+    s.SerializeFloat("timeToSlide", timeToSlide);
+    s.SerializeFloat("leanSlideReduceFactor", leanSlideReduceFactor);
+    s.SerializeFloat("steeringWhileSlidingFactor", steeringWhileSlidingFactor);
+    s.SerializeFloat("maxTimeWithoutAccelerator", maxTimeWithoutAccelerator);
+    s.SerializeFloat("minSpeedToSlide", minSpeedToSlide);
+    s.SerializeFloat("maxSteeringForStoppie", maxSteeringForStoppie);
+    s.SerializeFloat("maxSteeringForWheelie", maxSteeringForWheelie);
+    s.SerializeFloat("minBrakeTimerForSliding", minBrakeTimerForSliding);
+    AngleHint(s);
+    s.SerializeFloat("additionalTilt", additionalTilt);
+    AngleHint(s);
+    s.SerializeFloat("slideRandomRotation", slideRandomRotation);
+    AngleHint(s);
+    s.SerializeFloat("slideRandomRotation2", slideRandomRotation2);
+    s.SerializeFloat("slideAirResistance", slideAirResistance);
+    s.SerializeFloat("curveSlideMultiplierSteering", curveSlideMultiplierSteering);
+    s.SerializeFloat("curveSlideMultiplierAccelerator", curveSlideMultiplierAccelerator);
+    s.SerializeFloat("curveSlideAmountStart", curveSlideAmountStart);
+    s.SerializeFloat("curveSlideAmountStop", curveSlideAmountStop);
+    s.SerializeFloat("curveSlideAcceleratorExtra", curveSlideAcceleratorExtra);
+    s.SerializeFloat("curveSlideTimer", curveSlideTimer);
+    s.SerializeFloat("curveSlideTimerExtra", curveSlideTimerExtra);
+    s.SerializeFloat("curveSlideDelayMin", curveSlideDelayMin);
+    s.SerializeFloat("curveSlideDelayMax", curveSlideDelayMax);
+    s.SerializeFloat("curveSlideDelayMaxSpeed", curveSlideDelayMaxSpeed);
+    s.SerializeFloat("crashDampingTime", crashDampingTime);
+    s.SerializeFloat("crashDampingFactor", crashDampingFactor);
+    s.SerializeFloat("trafficCrashDampingTime", trafficCrashDampingTime);
+    s.BeginSection("Boost", "");
+    s.SerializeFloat("boost force", boostForce);
+    s.SerializeFloat("jack boost force", jackBoostForce);
+    s.SerializeFloat("jack boost time", jackBoostTime);
+    s.SerializeFloat("min boost speed", minBoostSpeed);
+    s.SerializeFloat("max boost speed", maxBoostSpeed);
+    s.SerializeFloat("maxBoostAmount", maxBoostAmount);
+    s.SerializeFloat("wheelie boost amount", wheelieBoostAmount);
+    s.EndSection();
+    s.BeginSection("Mass shift", "");
+    s.SerializeFloat("mass shift Limit", massShiftLimit);
+    s.SerializeFloat("max. mass shift forward", maxMassShiftForward);
+    s.SerializeFloat("max. mass shift forward offset", maxMassShiftForwardOffset);
+    s.SerializeFloat("mass shift scale forward", massShiftScaleForward);
+    s.SerializeFloat("max. mass shift forward stoppie", maxMassShiftForwardStoppie);
+    s.SerializeFloat("mass shift scale forward stoppie", massShiftScaleForwardStoppie);
+    s.SerializeFloat("max. mass shift backward", maxMassShiftBackward);
+    s.SerializeFloat("mass shift scale backward", massShiftScaleBackward);
+    s.SerializeFloat("wheelie extra torque", wheelieExtraTorque);
+    s.SerializeFloat("mass offset smoothing", massOffsetSmoothing);
+    s.SerializeFloat("min. mass shift speed", minMassShiftSpeed);
+    s.SerializeFloat("max. mass shift speed", maxMassShiftSpeed);
+    s.SerializeFloat("massShiftIncrementIn1", massShiftIncrementIn1);
+    s.SerializeFloat("massShiftIncrementIn2", massShiftIncrementIn2);
+    s.SerializeFloat("massShiftIncrementOut1", massShiftIncrementOut1);
+    s.SerializeFloat("massShiftIncrementOut2", massShiftIncrementOut2);
+    s.SerializeFloat("massShiftIncrementMaxSpeed", massShiftIncrementMaxSpeed);
+    s.SerializeFloat("wheelie force", wheelieForce);
+    s.SerializeFloat("wheelieDampenAngularVelocity", wheelieDampenAngularVelocity);
+    s.SerializeFloat("stoppieDampenAngularVelocity", stoppieDampenAngularVelocity);
+    s.SerializeFloat("wheelieAirResistance", wheelieAirResistance);
+    s.EndSection();
+    s.SerializeFloat("torqueLimitingMinSpeed", torqueLimitingMinSpeed);
+    s.SerializeFloat("torqueLimitingMaxSpeed", torqueLimitingMaxSpeed);
+    s.EndSection();
+}
+
+
+// [SECTION] track position, laps and the start grid
+
+void Bike::SetTrackPosition(float total) {
+    totalTrackPosition = total;
+    lapCount = static_cast<int>(std::trunc(total));
+    lapFraction = total - static_cast<float>(lapCount);
+    previousLapFraction = lapFraction;
+}
+
+void Bike::ApplyTrackDistance(float measured) {
+    // A measurement more than a tenth of a lap away from the last one (crossings,
+    // shortcuts) is ignored for this frame.
+    const float moved = Fraction(previousLapFraction - measured + 100.0f);
+    lapFraction = (moved < 0.1f || moved > 0.9f) ? measured : previousLapFraction;
+    if (previousLapFraction == -1.0f) previousLapFraction = lapFraction;
+    if (lapFraction < 0.1f && previousLapFraction >= 0.9f) ++lapCount;
+    if (lapFraction > 0.9f && previousLapFraction <= 0.1f) --lapCount;
+    previousLapFraction = lapFraction;
+    totalTrackPosition = static_cast<float>(lapCount) + lapFraction;
+    if (rider && rider->IsRiding()) {
+        lastSafeTrackPosition = totalTrackPosition;
+        lastSafeLapFraction = lapFraction;
+    }
+}
+
+float Bike::LateralBetween(const Vector3& point, const Vector3& left, const Vector3& right, float* width) {
+    Vector3 edge = right - left;
+    const float w = edge.Length();
+    if (width) *width = w;
+    if (w <= 0.0f) return 0.5f;
+    edge *= 1.0f / w;
+    return (point - left).Dot(edge) / w;
+}
+
+float Bike::GridLateral(int slot) { return kGridLaterals[std::clamp(slot, 0, kGridSlots - 1)]; }
+
+float Bike::GridOffsetSteps(int slot) { return kGridSteps[std::clamp(slot, 0, kGridSlots - 1)]; }
+
+float Bike::GridOffset(int slot, float trackLength, int gameMode, float rabbitLead) {
+    if (trackLength <= 0.0f) return 0.0f;
+    if (gameMode == kGameModeJackBike && slot == 1) return rabbitLead / trackLength;
+    return GridOffsetSteps(slot) * (kGridStepMetres / trackLength);
+}
+
+// [SECTION] steering curves, boost and mass shift queries
+
+float Bike::SteeringCurve(float speed, float lean, float factor, float speedFactor, float speedFactorSpeed,
+                          float inertiaAngle, float inertiaSpeed) {
+    const float v = std::fabs(speed);
+    float scale = 1.0f;
+    if (v < speedFactorSpeed) {
+        const float r = v / speedFactorSpeed;
+        scale = r * speedFactor + (1.0f - r);
+    }
+    float angle = inertiaAngle;
+    if (v < inertiaSpeed) angle = v / inertiaSpeed * angle;
+    return std::cos(lean * kLeanToSteering * angle) * scale * factor;
+}
+
+float Bike::GetSteeringFactor() const {
+    return SteeringCurve(speed, leanAngle, linearSteeringFactor, steeringSpeedFactor, steeringSpeedFactorSpeed,
+                         steeringInertiaAngle, steeringInertiaSpeed);
+}
+
+float Bike::GetSteeringSpeed() const {
+    return SteeringCurve(speed, leanAngle, proportionalSteeringSpeed, steeringSpeedFactor, steeringSpeedFactorSpeed,
+                         steeringInertiaAngle, steeringInertiaSpeed);
+}
+
+float Bike::GetSteeringResetSpeed() const {
+    return SteeringCurve(speed, leanAngle, proportionalResetSpeed, steeringSpeedFactor, steeringSpeedFactorSpeed,
+                         steeringInertiaAngle, steeringInertiaSpeed);
+}
+
+float Bike::GetMassShiftFactor() const {
+    if (wheelie) return maxMassShiftForward != 0.0f ? massShift / maxMassShiftForward : 0.0f;
+    if (stoppie) return maxMassShiftBackward != 0.0f ? std::fabs(massShift / maxMassShiftBackward) : 0.0f;
+    return 0.0f;
+}
+
+float Bike::GetSmoothedMassShiftFactor() const {
+    if (smoothedMassShift >= 0.0f)
+        return maxMassShiftForward != 0.0f ? smoothedMassShift / maxMassShiftForward : 0.0f;
+    return maxMassShiftBackward != 0.0f ? std::fabs(smoothedMassShift / maxMassShiftBackward) : 0.0f;
+}
+
+void Bike::SetBoostAmount(float amount) { boostAmount = std::min(amount, maxBoostAmount); }
+
+void Bike::AddBoost(float fraction, bool /*updateHud*/) {
+    boostAmount = std::clamp(boostAmount + fraction * maxBoostAmount, 0.0f, maxBoostAmount);
+}
+
+bool Bike::IsBoostButtonDown() const {
+    const BikeController* controller = GetController();
+    return controller && controller->IsBoostButtonDown();
+}
+
+int Bike::GetLeanDirection() const {
+    if (leanAngle < -kLeanDirectionAngle) return 1;
+    if (leanAngle > kLeanDirectionAngle) return -1;
+    return 0;
+}
+
+// [SECTION] respawn placement
+
+float Bike::MirrorLateral(float lateral) {
+    const float mirrored = (lateral < 0.5f ? 1.1f : 0.9f) - lateral;
+    return mirrored < 0.0f || mirrored > 1.0f ? 0.5f : mirrored;
+}
+
+Bike::SpotSearch Bike::FindFreeSpot(float total, float lateral, float step, float trackLength,
+                                    const std::vector<OtherBike>& others, SpotAt spotAt, void* context) {
+    SpotSearch search;
+    search.total = total;
+    search.lateral = lateral;
+    // Mirroring can cycle between lines (several fast bikes behind on alternate lines),
+    // so the search stops after a fixed number of passes and keeps the last spot.
+    while (search.passes < kMaxSpotPasses) {
+        ++search.passes;
+        bool valid = true;
+        Vector3 spot = spotAt(Fraction(search.total), search.lateral, context);
+        for (const OtherBike& other : others) {
+            if ((other.position - spot).LengthSquared() < kRespawnClearance) {
+                search.total -= step;
+                valid = false;
+                spot = spotAt(Fraction(search.total), search.lateral, context);
+            }
+            const float behind = (search.total - other.totalTrackPosition) * trackLength;
+            if (other.speed > kFastBikeSpeed && behind >= 0.0f && behind <= kFastBikeRange &&
+                std::fabs(other.lateral - search.lateral) <= kSameLine) {
+                search.lateral = MirrorLateral(search.lateral);
+                valid = false;
+                spot = spotAt(Fraction(search.total), search.lateral, context);
+            }
+        }
+        if (valid) {
+            search.valid = true;
+            return search;
+        }
+    }
+    DebugWarning("Bike::ResetBikeToTrackSpacePosition: no free spot after 16 passes\n");
+    return search;
+}
+
+Vector3 Bike::GetChassisPosition() const { return chassis ? chassis->GetPosition() : position; }
+
+void Bike::UpdateTrackPosition() {
+    BikeTrack* track = BikeTrack::Get();
+    if (!track) return;
+    const Vector3 at = GetChassisPosition();
+    ApplyTrackDistance(track->FindDistance(at, slot));
+    const Vector3 left = track->TrackSpaceToWorld(lapFraction, 0.0f, nullptr);
+    const Vector3 right = track->TrackSpaceToWorld(lapFraction, 1.0f, nullptr);
+    lateral = LateralBetween(at, left, right, &trackWidth);
+    trackEdgeDirection = right - left;
+    trackEdgeDirection.Normalize();
+    track->TrackSpaceToWorld(lapFraction, lateral, &trackDirection);
+    trackDirection.Normalize();
+    shadowColor = track->GetShadowColor(lapFraction, lateral);
+}
+
+void Bike::InitTrackPosition() {
+    contactCounter = 0.0f;
+    UpdateTrackPosition();
+}
+
+float Bike::FindRespawnHeight(const Vector3& at, const Quaternion& bikeRotation) const {
+    BikeTrack* track = BikeTrack::Get();
+    if (!track) return 0.0f;
+    constexpr int kSteps = 16;
+    constexpr float kStep = 1.0f / 15.0f;
+    for (int i = 0; i < kSteps; ++i) {
+        const float h = 0.5f - static_cast<float>(i) * kStep;
+        for (const WheelGeometry& wheel : wheels) {
+            const Vector3 from = at + bikeRotation.Rotate(wheel.hardPoint) + Vector3(0.0f, h, 0.0f);
+            const Vector3 along = bikeRotation.Rotate(wheel.suspensionDirection) *
+                                  (1.2f * (wheel.suspensionLength + wheel.radius));
+            Vector3 hit;
+            if (track->CastRay(from, from + along, &hit)) return h + kStep;
+        }
+    }
+    // No wheel ray hits: the height stays as it is.
+    return 0.0f;
+}

@@ -1,0 +1,308 @@
+#pragma once
+// One rider's motorbike: its model, the vehicle that drives it, its boost store and
+// mass shift, and its place on the track in laps. The biker manager owns every bike,
+// creates it, sends it messages and runs its per-frame phases; the rider sits on it
+// and the rider's BikeController supplies the inputs.
+//
+// [SECTION] tables: variants, models, start grid
+// [SECTION] settings ("car")
+// [SECTION] track position, laps and the start grid
+// [SECTION] steering curves, boost and mass shift queries
+// [SECTION] respawn placement
+//
+// The rules of lap counting, the grid, the steering curves and the respawn's
+// free-spot search are static functions of plain numbers, so tests call them without
+// a level.
+#include "core/MessageListener.h"
+#include "core/RenderObject.h"
+#include "core/Vector.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BikeController;
+class BikeRider;
+class RigidBody;
+
+inline constexpr int kBikeVariantCount = 18;
+inline constexpr int kBikeModelCount = 6;
+inline constexpr int kGridSlots = 10;
+inline constexpr int kGameModeJackBike = 3;
+
+class Bike : public RenderObject, public MessageListener {
+public:
+    // [SECTION] tables
+    // The model of a variant 0..17 (variants outside are read as 0).
+    static int ModelOfVariant(int variant);
+    // "aprilia", "cbr", "daytona", "duke950", "rocket", "y2k".
+    static const char* ModelName(int model);
+    // The variant's folder name under "<PP>\Bikes\" ("cbr_2").
+    static const char* VariantName(int variant);
+    // "<PP>\Bikes\cbr_2\" and "\Bikes\cbr\".
+    static std::string VariantFolder(int variant);
+    static std::string ModelFolder(int model);
+    // A variant outside 0..17 warns (naming the caller) and becomes 0.
+    static int CheckVariant(int variant, const char* caller);
+
+    Bike();
+    ~Bike() override;
+    const char* GetClassName() const override { return "Bike"; }
+    void Serialize(Serializer& serializer, const char* name) override;
+    void Render() override {}
+    void Update(float dt) override;
+    intptr_t OnMessage(int messageId, void* data) override;
+
+    // [SECTION] track position, laps and the start grid
+    // Total = lap count + fraction; the previous fraction is the fraction.
+    void SetTrackPosition(float total);
+    void StoreSafeTrackPosition() { lastSafeTrackPosition = totalTrackPosition; }
+    // Takes one measured lap fraction through the jump filter and the lap counter.
+    void ApplyTrackDistance(float measured);
+    // Lateral from the edge points at the bike's fraction (0.5 at a zero width).
+    static float LateralBetween(const Vector3& point, const Vector3& left, const Vector3& right, float* width);
+    // The start grid: lateral and distance offset (in grid steps of 4 m) of slot 0..9.
+    static float GridLateral(int slot);
+    static float GridOffsetSteps(int slot);
+    // The offset in laps for a slot on a track of that length; in jack-bike mode slot 1
+    // starts `rabbitLead` metres ahead.
+    static float GridOffset(int slot, float trackLength, int gameMode, float rabbitLead);
+
+    // [SECTION] steering curves, boost and mass shift queries
+    // cos(lean x 9/pi x attenuation angle) x speed scale x factor, at |speed| v.
+    static float SteeringCurve(float speed, float lean, float factor, float speedFactor, float speedFactorSpeed,
+                               float inertiaAngle, float inertiaSpeed);
+    float GetSteeringFactor() const;
+    float GetSteeringSpeed() const;
+    float GetSteeringResetSpeed() const;
+    float GetMassShiftFactor() const;
+    float GetSmoothedMassShiftFactor() const;
+    bool IsBoostFull() const { return boostAmount == maxBoostAmount; }
+    void SetBoostAmount(float amount);
+    void AddBoost(float fraction, bool updateHud = true);
+    bool IsBoostButtonDown() const;
+    // The vehicle's speed (km/h) and lean angle (radians) as last read.
+    float GetSpeed() const { return std::fabs(speed); }
+    float GetSignedSpeed() const { return speed; }
+    float GetLeanAngle() const { return leanAngle; }
+    int GetLeanDirection() const;
+
+    // With the installed track: the lap fraction at the bike's position through the
+    // jump filter, then lateral, width, directions and shadow colour there.
+    void UpdateTrackPosition();
+    void InitTrackPosition();
+    Vector3 GetChassisPosition() const;
+
+    // [SECTION] respawn placement
+    // Back on the road at (total, lateral): a free spot when `avoid`, the ground under
+    // it, the wheels' height, a clean run-time state, and "bike reset to track".
+    void ResetBikeToTrackSpacePosition(float total, float lateral, bool avoid);
+    // The wheel geometry the height search uses (vehicle axes: forward +x).
+    struct WheelGeometry {
+        Vector3 hardPoint;
+        Vector3 suspensionDirection{0.0f, -1.0f, 0.0f};
+        float suspensionLength = 0.3f;
+        float radius = 0.4f;
+    };
+    WheelGeometry wheels[2] = {{{0.7f, -0.1f, 0.0f}}, {{-0.7f, -0.1f, 0.0f}}};
+    // The raise of the respawn height from the first i = 0..15 where a wheel ray from
+    // h = 0.5 - i/15 hits (h + 1/15); 0 when no ray hits.
+    float FindRespawnHeight(const Vector3& position, const Quaternion& rotation) const;
+    // Another bike as the free-spot search sees it.
+    struct OtherBike {
+        Vector3 position;
+        float speed = 0.0f;
+        float totalTrackPosition = 0.0f;
+        float lateral = 0.0f;
+    };
+    struct SpotSearch {
+        float total = 0.0f;   // laps
+        float lateral = 0.5f; // the line the spot lies on
+        int passes = 0;
+        bool valid = false;   // false: no free spot after the last pass
+    };
+    using SpotAt = Vector3 (*)(float lapFraction, float lateral, void* context);
+    static constexpr int kMaxSpotPasses = 16;
+    // The mirrored line for a fast bike behind on the chosen line: (lateral < 0.5 ?
+    // 1.1 : 0.9) - lateral, 0.5 when that leaves 0..1.
+    static float MirrorLateral(float lateral);
+    // Steps back by `step` laps from a bike within 6 m and mirrors the line for a fast
+    // bike up to 40 m behind, until a pass ends valid or after 16 passes. `spotAt` gives
+    // the world point of a lap fraction and lateral.
+    static SpotSearch FindFreeSpot(float total, float lateral, float step, float trackLength,
+                                   const std::vector<OtherBike>& others, SpotAt spotAt, void* context);
+
+    // Identity.
+    int variant = 0;
+    int model = 0;
+    int slot = 0;
+    BikeRider* rider = nullptr;
+    BikeController* GetController() const;
+    RigidBody* GetChassis() const { return chassis; }
+    RigidBody* chassis = nullptr;
+
+    // Settings ("car").
+    Vector3 chassisOffset;
+    float linearSteeringFactor = 1.0f;
+    float proportionalSteeringSpeed = 3.0f;
+    float proportionalResetSpeed = 4.0f;
+    float steeringSpeedFactor = 1.0f;
+    float steeringSpeedFactorSpeed = 200.0f;
+    float steeringInertiaAngle = 1.4835f;
+    float steeringInertiaSpeed = 180.0f;
+    Vector3 bikeNoise;
+    float slideAmount = 0.0f;
+    float slideAmount2 = 0.22253f;
+    float slideAmount3 = 0.05236f;
+    float slideDamperIncrementIn = 0.1f;
+    float slideDamperIncrementOut = 0.1f;
+    float slideDamperIncrementIn2 = 1.0f;
+    float slideDamperIncrementOut2 = 1.5f;
+    float slideDamper3Smoothing = 0.1f;
+    float minAcceleratorForSliding = 0.9f;
+    float minBrakeForSliding = 0.6f;
+    float minLeaningForSliding = 0.5f;
+    float timeToSlide = 1.0f;
+    float leanSlideReduceFactor = 1.0f;
+    float steeringWhileSlidingFactor = 0.4f;
+    float maxTimeWithoutAccelerator = 0.3f;
+    float minSpeedToSlide = 10.0f;
+    float maxSteeringForStoppie = 0.2f;
+    float maxSteeringForWheelie = 0.2f;
+    float minBrakeTimerForSliding = 1.0f;
+    float additionalTilt = 0.20944f;
+    float slideRandomRotation = 0.01396f;
+    float slideRandomRotation2 = 0.02443f;
+    float slideAirResistance = -0.0006f;
+    float curveSlideMultiplierSteering = 2.0f;
+    float curveSlideMultiplierAccelerator = 1.0f;
+    float curveSlideAmountStart = 2.7f;
+    float curveSlideAmountStop = 2.6f;
+    float curveSlideAcceleratorExtra = 0.3f;
+    float curveSlideTimer = 0.2f;
+    float curveSlideTimerExtra = 0.5f;
+    float curveSlideDelayMin = 1.0f;
+    float curveSlideDelayMax = 2.0f;
+    float curveSlideDelayMaxSpeed = 200.0f;
+    float crashDampingTime = 0.5f;
+    float crashDampingFactor = 300.0f;
+    float trafficCrashDampingTime = 0.4f;
+    // "Boost" and "Mass shift" (Init sets their defaults again).
+    float boostForce = 20.0f;
+    float jackBoostForce = 20.0f;
+    float jackBoostTime = 2.5f;
+    float minBoostSpeed = 100.0f;
+    float maxBoostSpeed = 250.0f;
+    float maxBoostAmount = 0.8f;
+    float wheelieBoostAmount = 0.02f;
+    float massShiftLimit = 0.8f;
+    float maxMassShiftForward = 0.8f;
+    float maxMassShiftForwardOffset = 0.003333f;
+    float massShiftScaleForward = 1.0f;
+    float maxMassShiftForwardStoppie = 0.8f;
+    float massShiftScaleForwardStoppie = 1.0f;
+    float maxMassShiftBackward = 1.2f;
+    float massShiftScaleBackward = 1.0f;
+    float wheelieExtraTorque = 100.0f;
+    float massOffsetSmoothing = 0.95f;
+    float minMassShiftSpeed = 120.0f;
+    float maxMassShiftSpeed = 180.0f;
+    float massShiftIncrementIn1 = 10.0f;
+    float massShiftIncrementIn2 = 0.5f;
+    float massShiftIncrementOut1 = 10.0f;
+    float massShiftIncrementOut2 = 0.5f;
+    float massShiftIncrementMaxSpeed = 200.0f;
+    float wheelieForce = 3.0f;
+    float wheelieDampenAngularVelocity = 2.0f;
+    float stoppieDampenAngularVelocity = 2.0f;
+    float wheelieAirResistance = 0.0f;
+    float torqueLimitingMinSpeed = 100.0f;
+    float torqueLimitingMaxSpeed = 200.0f;
+    void SetBoostAndMassShiftDefaults();
+
+    // Track.
+    float totalTrackPosition = 0.0f;
+    int lapCount = 0;
+    float lapFraction = 0.0f;
+    float previousLapFraction = -1.0f;
+    float lateral = 0.5f;
+    float lastSafeTrackPosition = 0.0f;
+    float lastSafeLapFraction = 0.0f;
+    float trackWidth = 0.0f;
+    Vector3 trackEdgeDirection;
+    Vector3 trackDirection;
+    uint32_t shadowColor = 0xFFFFFFFFu;
+    float heading = 0.0f;
+
+    // The vehicle as the controllers see it: its readings, refreshed from the vehicle
+    // each frame, and the driver's inputs, handed to it in the vehicle phase.
+    struct VehicleReadings {
+        float leanFactor = 0.0f;
+        bool groundContact = true;
+        int gear = 1;
+        float autoDuckStartTime = 2.0f;
+        float autoDuckEndTime = 8.0f;
+        Vector3 rearWheelContact;
+        Vector3 forward{1.0f, 0.0f, 0.0f}; // the bike's forward axis
+    };
+    struct DriverInput {
+        float steering = 0.0f;
+        float pedal = 0.0f; // brake - accelerator
+        bool handbrake = false;
+        bool reverse = false;
+        float tuning[2] = {0.0f, 0.0f};
+        float wobble = 0.0f;
+        float duck = 0.0f; // the drive modifier
+        bool brakeModifiers = false;
+        float leanOver = 1e9f; // riderless lean-over angle; above 10000 none
+    };
+    VehicleReadings vehicleReadings;
+    DriverInput driverInput;
+    float speed = 0.0f;     // signed, km/h
+    float leanAngle = 0.0f; // radians
+
+    // Crash.
+    int crashState = 0;
+    int crashVariant = 0;
+    int crashKind = 0;
+    float speedAtCrash = 0.0f;
+
+    // Boost, mass shift, slide.
+    float boostRamp = 0.0f;
+    float boostAmount = 0.0f;
+    bool jackBoost = false;
+    bool noNitro = false; // suppresses the nitro effects
+    float massShift = 0.0f;
+    float smoothedMassShift = 0.0f;
+    bool wheelie = false;
+    bool stoppie = false;
+    float wheelieTime = 0.0f;
+    bool sliding = false;
+    int slideKind = 0;
+    float slideAmountState = 0.0f;
+    float slideInput = 0.0f;
+    float slideStrength = 0.0f;
+    float slideBrakeTimer = 0.0f;
+    float curveTimer = 0.0f;
+
+    // Crash impulses ("activate final crashing bike").
+    Vector3 crashLinearVelocity, crashAngularVelocity;
+    Vector3 extraCrashImpulse, extraCrashAngularImpulse;
+    bool trafficContact = false;
+    bool scraping = false;
+    int freeSteerCountdown = 0;
+    bool frictionOff = false;
+    float slideYaw = 0.0f;
+    Quaternion slideRotation, tiltRotation;
+    Vector3 resetPosition;
+    int skidMarkEnds = 0; // both skid-mark strips ended (counted until the skid marks land)
+
+    // Life.
+    float timeAlive = 0.0f;
+    float contactCounter = 0.0f;
+    bool grenadeShadowHide = false;
+    bool resetFlag = false;
+    int shadowUpdateCountdown = 5;
+    float markerChangeTime = 0.0f;
+};

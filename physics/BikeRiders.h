@@ -1,0 +1,99 @@
+#pragma once
+// What bikes and bike controllers call of the riders and of the biker manager. The
+// riders live above physics/, so this folder declares the two interfaces and riders/
+// implements them: `BikeRider` is the rider that sits on a bike (riders/ `Character`),
+// `BikeRoster` the race's lists of riders and bikes (riders/ `BikerManager`), which
+// the biker manager installs with BikeRoster::Install. Until it does, an empty roster
+// answers: no riders, no bikes.
+#include "core/Vector.h"
+
+#include <vector>
+
+class Bike;
+class BikeController;
+class MessageListener;
+class RigidBody;
+
+// Rider states.
+inline constexpr int kRiderBeforeRace = 0;
+inline constexpr int kRiderRiding = 1;
+inline constexpr int kRiderOffBike = 2;
+inline constexpr int kRiderThrownOff = 3;
+inline constexpr int kRiderWoosy = 4;
+inline constexpr int kRiderJacking = 5;
+
+// Held weapon kinds.
+inline constexpr int kWeaponShotgun = 5;
+inline constexpr int kWeaponNone = 11;
+
+class BikeRider {
+public:
+    virtual ~BikeRider() = default;
+
+    virtual int GetId() const = 0;
+    virtual int GetState() const = 0;
+    virtual bool IsInactive() const = 0;
+    virtual bool IsHuman() const = 0;
+    virtual bool IsRiding() const = 0;
+    virtual bool IsWoosy() const = 0;
+    virtual bool IsJackVictim() const = 0;
+    virtual bool HasClub() const = 0;
+    virtual int GetWeaponKind() const = 0;
+    // Petrol bombs and grenades.
+    virtual bool IsThrownKind(int kind) const = 0;
+    // Below 0 once the rider's time in survival mode is over.
+    virtual float GetSurvivalTime() const = 0;
+    // The brake applied once the survival time is over ("survivalExtraBrake").
+    virtual float GetSurvivalExtraBrake() const = 0;
+    virtual float GetStamina() const = 0;
+    virtual void SetStamina(float stamina) = 0;
+    virtual float GetHitFadeTimer() const = 0;
+    virtual Vector3 GetPosition() const = 0;
+    virtual void SetFellFromWoosy(bool fell) = 0;
+    // The lap counters from the whole laps of the start position ("init bike").
+    virtual void SetLapCounters(int laps) = 0;
+    virtual void InitCheckpoints(float startPosition) = 0;
+    virtual void StartNitro() = 0;
+    virtual void ContinueNitroAnimation() = 0;
+    virtual void StopNitro() = 0;
+    virtual void StartScrapeSound(float dt) = 0;
+    virtual void StopScrapeSound() = 0;
+    virtual void PlayVoice(const char* event, float volume) = 0;
+    // The other rider's bike lies on this bike's left, in bike axes.
+    virtual bool IsOnLeft(const BikeRider* other) const = 0;
+    // Receives "bike crash" and the other rider messages.
+    virtual MessageListener* GetListener() = 0;
+    virtual Bike* GetBike() const = 0;
+    virtual BikeController* GetController() const = 0;
+};
+
+class BikeRoster {
+public:
+    virtual ~BikeRoster() = default;
+
+    // The installed roster, or the empty one.
+    static BikeRoster* Get();
+    // Null puts the empty roster back.
+    static void Install(BikeRoster* roster);
+
+    virtual const std::vector<Bike*>& GetBikes() const;
+    // The rider with that id, or null.
+    virtual BikeRider* GetRider(int /*index*/) const { return nullptr; }
+    virtual int GetRiderCount() const { return 0; }
+    // Index of the bike whose chassis is the body, -1 when none.
+    virtual int FindBikeIndex(const RigidBody* /*body*/) const { return -1; }
+    // Signed metres from b to a, wrapped into half a lap.
+    virtual float GetWrappedDistance(const BikeRider* /*a*/, const BikeRider* /*b*/) const { return 0.0f; }
+    // The other active rider with the smallest |wrapped distance|; the signed distance
+    // to `distance` (1e20 and null when there is none).
+    virtual BikeRider* GetNearestRider(const BikeRider* /*rider*/, float* distance) const {
+        *distance = 1e20f;
+        return nullptr;
+    }
+    // The bike's progress minus the players' progress, wrapped into (-0.5, 0.5] laps.
+    virtual float GetWrappedProgressToPlayers(const Bike* /*bike*/) const { return 0.0f; }
+    // The obstacle planner's traffic clearing at a respawn spot (its answer is not used).
+    virtual bool ClearTrafficNear(float /*lateral*/, float /*lapFraction*/, float /*lookAhead*/, bool /*human*/) {
+        return false;
+    }
+};

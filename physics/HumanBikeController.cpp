@@ -1,0 +1,634 @@
+#include "physics/HumanBikeController.h"
+
+#include "core/Debug.h"
+#include "core/InputController.h"
+#include "core/MathUtil.h"
+#include "core/MessageListener.h"
+#include "core/MessageServer.h"
+#include "core/RwAudio.h"
+#include "core/StringUtil.h"
+#include "core/TextFormat.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "game/LevelSettings.h"
+#include "game/SaveData.h"
+#include "physics/Bike.h"
+#include "physics/BikeRiders.h"
+#include "physics/BikeTrack.h"
+#include "render/Hud.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kBrakeOverridesAccelerator = 0.3f;
+constexpr float kFullThrottle = 0.75f;
+constexpr float kSqueakBrake = 0.5f;
+constexpr float kSqueakDelay = 0.2f;
+constexpr float kDuckSpeed = 100.0f;
+constexpr float kLeanOverOff = 3.14f;
+constexpr float kLeanOverStart = 0.1f;
+constexpr float kLeanOverMax = 1.57f;
+constexpr float kLeanOverScrape = 1.0466667f;
+constexpr float kJackBoostCheckTime = 2.0f;
+constexpr float kJackBoostMinProgress = 5.0f; // metres per check
+constexpr float kLookNear = 4.0f;
+constexpr float kLookRange = 15.0f;
+constexpr float kWrongWayFacing = -0.70710677f;
+constexpr float kWrongWayTime = 5.0f;
+constexpr float kJumpMinAlive = 3.0f;
+constexpr float kJumpRay = 100.0f;
+constexpr float kJumpHeightRange = 50.0f;
+constexpr float kJumpTakeOff = 0.5f;
+constexpr float kJumpHeightOnly = 5.0f;
+constexpr float kJumpMinHeight = 1.0f;
+constexpr float kFeetPerMetre = 3.28084f;
+constexpr float kLeanToSteering = 2.864789f;
+constexpr float kDriverInputTuning[2] = {0.13f, 1.45f};
+constexpr int kGameModeSurvival = 6;
+
+std::string NoTexts(int) { return std::string(); }
+HumanBikeController::TextSource textSource = NoTexts;
+
+bool Pressed(float value) { return value == 1.0f; }
+
+float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
+
+SaveData* Profile() { return GameParameters::Instance()->GetSaveData(true); }
+
+bool OnePlayer() { return GameParameters::Instance()->player_count < 2; }
+
+void SendToRider(BikeRider* rider, const char* message, void* data) {
+    MessageServer* server = MessageServer::Instance();
+    if (rider && rider->GetListener()) server->SendMessageTo(rider->GetListener(), server->GetMessageId(message), data);
+}
+
+} // namespace
+
+void HumanBikeController::SetTextSource(TextSource source) { textSource = source ? source : NoTexts; }
+
+std::string HumanBikeController::PopupText(int id, const std::string& argument) {
+    const std::string text = textSource(id);
+    if (text.empty()) return argument;
+    return FormatTextWithString(text.c_str(), argument.c_str());
+}
+
+std::string HumanBikeController::JumpText(float metres, bool height, bool metric) {
+    if (metric) return StringUtil::Format(height ? "+%.1fm" : "%.1fm", static_cast<double>(metres));
+    return StringUtil::Format(height ? "+%.1f ft" : "%.1f ft", static_cast<double>(metres * kFeetPerMetre));
+}
+
+HumanBikeController::HumanBikeController() {
+    computerControlled = 0;
+    ResetSprings();
+}
+
+HumanBikeController::~HumanBikeController() { HumanBikeController::Detach(); }
+
+bool HumanBikeController::Attach() {
+    lookAtTimer = 0.0f;
+    autoSpawnCount = 0;
+    autoSpawnTimer = static_cast<float>(rider ? rider->GetId() : 0) + GameSettings::Instance()->timeBeforeAutoSpawn;
+    return true;
+}
+
+bool HumanBikeController::Detach() {
+    StopVoice(brakeSqueak);
+    StopVoice(wheelieNitro);
+    return true;
+}
+
+void HumanBikeController::StopVoice(AudioVoiceHandle& voice) {
+    if (!voice) return;
+    voice->Stop();
+    RwAudio::Instance()->DestroyVoice(voice);
+    voice = AudioVoiceHandle();
+}
+
+int HumanBikeController::GetPlayerIndex() const {
+    if (!rider || OnePlayer()) return 0;
+    return rider->GetId();
+}
+
+int HumanBikeController::Layout() const {
+    const GameParameters* parameters = GameParameters::Instance();
+    return GetPlayerIndex() == 1 ? parameters->controller_layout_2 : parameters->controller_layout;
+}
+
+float HumanBikeController::Action(int action) const {
+    return InputController::Instance()->GetValue(action, GetPlayerIndex());
+}
+
+void HumanBikeController::ShowPopup(int textId, const std::string& argument, float duration, int priority) {
+    Hud::Instance()->ShowPopupMessage(GetPlayerIndex(), PopupText(textId, argument), duration, false, priority);
+}
+
+// [1] automatic duck after a long full throttle.
+void HumanBikeController::UpdateDriveModifier(Bike& bike) {
+    float m = driveModifier;
+    const float t0 = bike.vehicleReadings.autoDuckStartTime, t1 = bike.vehicleReadings.autoDuckEndTime;
+    if (t0 < fullThrottleTime) {
+        const float r = t1 > t0 ? std::min((fullThrottleTime - t0) / (t1 - t0), 1.0f) : 1.0f;
+        m = std::max(m, r);
+    }
+    bike.driverInput.duck = std::clamp(m, 0.0f, 1.0f);
+    bike.driverInput.brakeModifiers = bike.stoppie;
+}
+
+// [2] two automatic team spawns while riding.
+void HumanBikeController::UpdateAutoSpawn(float dt) {
+    if (rider->GetState() != kRiderRiding) return;
+    autoSpawnTimer -= dt;
+    if (autoSpawnTimer >= 0.0f) return;
+    autoSpawnTimer = GameSettings::Instance()->timeBetweenAutoSpawn;
+    if (autoSpawnCount < 2) {
+        ++autoSpawnCount;
+        PushCommand({kCommandSpawnTeamMember, 0.0f, 0});
+    }
+}
+
+// [3] the woozy recovery bar.
+void HumanBikeController::UpdateWoosyRecovery(float dt) {
+    Hud* hud = Hud::Instance();
+    const int player = GetPlayerIndex();
+    const int state = rider->GetState();
+    if (state == kRiderRiding || state == kRiderOffBike) {
+        woosyBar = 0.0f;
+        woosyTime = 0.0f;
+        hud->SetWoosyBar(player, -999.0f);
+        hud->SetWoosyBarBlink(player, false);
+        return;
+    }
+    if (state != kRiderWoosy) return;
+    const GameSettings* settings = GameSettings::Instance();
+    const bool victim = rider->IsJackVictim();
+    if (woosyBar < 1.0f) {
+        woosyBar -= dt * settings->recoveryDecreaseSpeed * woosyTime;
+        woosyTime += dt;
+        if (!victim && Pressed(Action(kActionAcceleratePressed)))
+            woosyBar += settings->recoveryAdd * (OnePlayer() ? 1.0f : settings->woozyRecoveryHitMultiply);
+        woosyBar = std::max(woosyBar, -1.0f);
+        if (!victim) {
+            hud->SetWoosyBar(player, woosyBar);
+        } else {
+            ShowPopup(kTextJackVictim, std::string(), 0.5f, 3);
+            hud->SetWoosyBar(player, -999.0f);
+            hud->SetWoosyBarBlink(player, true);
+        }
+    }
+    if (woosyBar >= 1.0f) {
+        rider->SetStamina(1.0f);
+        hud->SetWoosyBar(player, -999.0f);
+        hud->SetWoosyBarBlink(player, false);
+        woosyBar = 0.0f;
+        woosyTime = 0.0f;
+    } else if (woosyBar <= -1.0f) {
+        rider->SetFellFromWoosy(true);
+        int severity = 0;
+        SendToRider(rider, "bike crash", &severity);
+    }
+}
+
+// [4] steering towards the input, without overshoot.
+float HumanBikeController::UpdateSteering(Bike& bike, float dt) {
+    float s = rider->GetState() == kRiderBeforeRace ? 0.0f : Action(kActionSteer);
+    rawSteering = s;
+    if (bike.stoppie) {
+        s = 0.0f;
+        steering = 0.0f;
+    }
+    if (bike.sliding && bike.slideKind == 0) {
+        const float keep = bike.steeringWhileSlidingFactor;
+        s = std::clamp(s * keep + (1.0f - keep) * bike.slideInput, -1.0f, 1.0f);
+    }
+    const float previous = steering;
+    float c = steering;
+    c += (s != 0.0f ? bike.GetSteeringSpeed() : bike.GetSteeringResetSpeed()) * (s - c) * dt;
+    c += bike.GetSteeringFactor() * s * dt;
+    const float limit = GameSettings::Instance()->steeringLimit;
+    c = std::clamp(c, -limit, limit);
+    if (s < 0.0f && c < s && previous >= s) c = s;
+    if (s > 0.0f && c > s && previous <= s) c = s;
+    return c;
+}
+
+// [6] the brake squeak voice.
+void HumanBikeController::UpdateBrakeSqueak(float dt, float brakeInput) {
+    if (brakeInput <= kSqueakBrake) {
+        StopVoice(brakeSqueak);
+        brakeSqueakTimer = 0.0f;
+        return;
+    }
+    brakeSqueakTimer += dt;
+    if (brakeSqueakTimer <= kSqueakDelay) return;
+    const Bike* bike = rider ? rider->GetBike() : nullptr;
+    const Vector3 position = rider ? rider->GetPosition() : Vector3();
+    if (!brakeSqueak) {
+        brakeSqueak = RwAudio::Instance()->CreateVoiceByName("brake squeak", false);
+        brakeSqueak->SetPosition(position);
+        brakeSqueak->Play();
+    }
+    const float speed = bike ? bike->GetSignedSpeed() : 0.0f;
+    brakeSqueak->SetVolume(std::min(brakeInput * speed * 0.0125f, 1.0f));
+    brakeSqueak->SetPosition(position);
+}
+
+// [8] a riderless bike falls over.
+void HumanBikeController::UpdateRiderlessLean(Bike& bike, float dt, float& a, float& b) {
+    float& angle = bike.driverInput.leanOver;
+    if (!knockedOff) {
+        angle = 1e9f;
+        rider->StopScrapeSound();
+        return;
+    }
+    if (angle > kLeanOverOff) {
+        angle = RandomInt(2) ? kLeanOverStart : -kLeanOverStart;
+    } else {
+        if (std::fabs(angle) < kLeanOverMax) angle *= dt * GameSettings::Instance()->tiltSpeed + 1.0f;
+        if (std::fabs(angle) > kLeanOverScrape) rider->StartScrapeSound(dt);
+    }
+    a = 0.0f;
+    b = 0.0f;
+}
+
+// [10] the jack boost must make progress and must not end in a crash.
+void HumanBikeController::UpdateJackBoost(Bike& bike, float dt) {
+    if (jackBoostTimeLeft > 0.0f) {
+        jackBoostCheckTimer -= dt;
+        if (jackBoostCheckTimer <= 0.0f) {
+            const BikeTrack* track = BikeTrack::Get();
+            const float length = track ? track->GetLength() : 0.0f;
+            if ((bike.totalTrackPosition - jackBoostStartPosition) * length < kJackBoostMinProgress) {
+                DebugTrace("Bike did not move during the jacking boost, crash!\n");
+                int severity = 0;
+                SendToRider(rider, "bike crash", &severity);
+            }
+            jackBoostStartPosition = bike.totalTrackPosition;
+            jackBoostCheckTimer = kJackBoostCheckTime;
+        }
+        const bool crashed = bike.crashState == 1 || bike.crashState == 2;
+        if (crashed || rider->GetState() == kRiderThrownOff) {
+            ShowPopup(kTextJackBoostFailed + 1000 * Layout(), std::string(), 1.0f, 9);
+            jackBoostTimeLeft = 0.0f;
+            if (OnePlayer()) ++Profile()->GetCurrentProfile().jacksCrashed;
+        }
+    }
+    bike.jackBoost = jackBoostTimeLeft > 0.0f;
+}
+
+// [11] boost from the store, or the jack boost.
+void HumanBikeController::UpdateBoost(Bike& bike, float dt, float& a, float& b) {
+    if (jackBoostTimeLeft > 0.0f) {
+        jackBoostTimeLeft -= dt;
+        SetBoostButton(true);
+        a = 1.0f;
+        if (jackBoostTimeLeft <= 0.0f) {
+            jackBoostTimeLeft = 0.0f;
+            OnJackSuccess();
+        }
+    } else if (Action(kActionBoostHeld) == 0.0f || bike.boostAmount <= 0.0f || rider->IsWoosy()) {
+        SetBoostButton(false);
+        timeSinceLastBoost += dt;
+    } else if (boostButton || Pressed(Action(kActionBoostPressed))) {
+        if (rider->IsRiding() && rider->GetState() != kRiderJacking) {
+            SetBoostButton(true);
+            a = 1.0f;
+            b = 0.0f;
+            timeSinceLastBoost = 0.0f;
+        } else {
+            SetBoostButton(false);
+        }
+    } else {
+        SetBoostButton(false);
+    }
+}
+
+// [12] pedals, or the woozy speed limit.
+void HumanBikeController::UpdatePedals(Bike& bike, float dt, float a, float b) {
+    if (!rider->IsWoosy()) {
+        accelerator = a;
+        SetBrake(b);
+        return;
+    }
+    accelerator = 0.0f;
+    brake = 0.0f;
+    UpdateWoosySlowdown(dt);
+    const float v = woosyTargetSpeed;
+    const float speed = std::max(bike.GetSignedSpeed(), 0.0f);
+    if (speed >= v) {
+        brake = std::min((speed - v) * 0.025f, 1.0f);
+        if (speed == v) accelerator = 1.0f;
+    } else {
+        accelerator = v >= 20.0f ? 1.0f : std::min((v - speed) * 0.05f, 1.0f);
+    }
+}
+
+// [15] rider commands from the fight, jack, scout and camera actions.
+void HumanBikeController::PushCommands() {
+    auto push = [this](int action, int command) {
+        if (Pressed(Action(action))) PushCommand({command, 0.0f, 0});
+    };
+    push(kActionPunchLeft, kCommandAttackLeft);
+    push(kActionPunchRight, kCommandAttackRight);
+    push(kActionJack, kCommandJack);
+    push(kActionScout, kCommandScout);
+    push(kActionCamera, kCommandCamera);
+    if (rider->HasClub()) {
+        push(kActionFinishLeft, kCommandFinishLeft);
+        push(kActionFinishRight, kCommandFinishRight);
+    }
+    const int weapon = rider->GetWeaponKind();
+    if (weapon == kWeaponShotgun) push(kActionFirePressed, kCommandShotgun);
+    else if (rider->IsThrownKind(weapon)) push(kActionFirePressed, kCommandThrow);
+    push(kActionFireHeld, kCommandFireHeld);
+}
+
+// [16] the rider looks at a rider close behind or ahead.
+void HumanBikeController::UpdateLookAt(Bike& bike, float dt) {
+    if (!IsCommandQueueEmpty()) return;
+    float d = 0.0f;
+    BikeRider* other = BikeRoster::Get()->GetNearestRider(rider, &d);
+    if (!other || bike.GetSignedSpeed() < 0.0f || d <= -0.2f || d >= kLookRange) return;
+    lookAtTimer -= dt;
+    if (lookAtTimer > 0.0f) return;
+    const bool left = rider->IsOnLeft(other);
+    const int command = d > kLookNear ? (left ? kCommandLookFarLeft : kCommandLookFarRight)
+                                      : (left ? kCommandLookNearLeft : kCommandLookNearRight);
+    PushCommand({command, 0.0f, 0});
+    lookAtTimer = 2.0f + Random01() * 4.0f;
+}
+
+// [17] records of the current profile and the HUD's speed and nitro.
+void HumanBikeController::UpdateStatistics(Bike& bike, float dt) {
+    SaveData* save = Profile();
+    const float speed = bike.GetSpeed();
+    if (!boostButton) {
+        boostDuration = 0.0f;
+        if (speed > save->GetTopSpeed()) save->SetHighestSpeed(speed);
+    } else {
+        boostDuration += dt;
+        if (boostDuration > save->GetCurrentProfile().longestBoost) save->SetLongestBoost(boostDuration);
+        if (speed > save->GetCurrentProfile().highestBoostSpeed) save->SetHighestBoostSpeed(speed);
+    }
+    Hud* hud = Hud::Instance();
+    const int player = GetPlayerIndex();
+    hud->SetSpeed(player, static_cast<float>(GameParameters::Instance()->ConvertSpeed(static_cast<int>(speed))));
+    const float fill = bike.maxBoostAmount != 0.0f ? bike.boostAmount / bike.maxBoostAmount : 0.0f;
+    hud->SetNitroAmount(player, std::clamp(fill, 0.0f, 1.0f));
+    hud->SetNitroActive(player, boostButton);
+}
+
+// [18] riding the wrong way for more than 5 s puts the bike back on its grid line.
+void HumanBikeController::UpdateWrongWay(Bike& bike, float dt) {
+    BikeTrack* track = BikeTrack::Get();
+    if (!track) return;
+    const float t = bike.totalTrackPosition;
+    const float behind = bestTrackPosition - t;
+    if (behind > 0.005f && behind <= 0.015f) {
+        if (t < wrongWayReference - 0.0001f) {
+            wrongWayLatch = true;
+            wrongWayReference = t + 0.0001f;
+        } else if (t > wrongWayReference + 0.0001f) {
+            wrongWayLatch = false;
+            wrongWayReference = t - 0.0001f;
+        }
+    } else {
+        wrongWayLatch = false;
+    }
+    Vector3 direction;
+    track->TrackSpaceToWorld(bike.lapFraction, 0.5f, &direction);
+    if (direction.Dot(bike.vehicleReadings.forward) < kWrongWayFacing) wrongWayLatch = true;
+
+    Hud::PlayerState& hud = Hud::Instance()->players[GetPlayerIndex()];
+    if (wrongWayLatch) {
+        hud.wrongWay = true;
+        wrongWay = true;
+        wrongWayTimer += dt;
+    } else {
+        hud.wrongWay = false;
+        wrongWay = false;
+        wrongWayTimer = 0.0f;
+    }
+    if (wrongWayTimer > kWrongWayTime) {
+        float best = bestTrackPosition;
+        MessageServer* server = MessageServer::Instance();
+        server->SendMessageTo(&bike, server->GetMessageId("wrong way reset"), &best);
+        wrongWayTimer = 0.0f;
+    }
+    bestTrackPosition = std::max(bestTrackPosition, t);
+}
+
+// [19] jumps: height and length popups, records and nitro.
+void HumanBikeController::UpdateJumps(Bike& bike) {
+    BikeTrack* track = BikeTrack::Get();
+    const bool inAir = !bike.vehicleReadings.groundContact && !bike.wheelie;
+    if (!rider->IsRiding() || bike.timeAlive <= kJumpMinAlive || !track) {
+        jump = false;
+        StopVoice(wheelieNitro);
+        return;
+    }
+    const Vector3 down(0.0f, -kJumpRay, 0.0f);
+    Vector3 hit;
+    if (!jump) {
+        if (!bike.vehicleReadings.groundContact) {
+            jumpMaxHeight = 0.0f;
+            takeOffPoint = rider->GetPosition();
+        }
+        const Vector3 wheel = bike.vehicleReadings.rearWheelContact;
+        if (inAir && track->CastRay(wheel, wheel + down, &hit) && wheel.y - hit.y > kJumpTakeOff) {
+            jump = true;
+            if (!wheelieNitro) {
+                wheelieNitro = RwAudio::Instance()->CreateVoiceByName("wheelie nitro", false);
+                wheelieNitro->SetPosition(bike.position);
+                wheelieNitro->Play();
+            }
+        }
+    } else if (inAir) {
+        const Vector3 from = rider->GetPosition();
+        float h = 0.0f;
+        if (track->CastRay(from, from + down, &hit)) {
+            h = from.y - hit.y;
+            if (h > kJumpHeightRange) h = 0.0f;
+        }
+        jumpMaxHeight = std::max(jumpMaxHeight, h);
+        const Vector3 offset = rider->GetPosition() - takeOffPoint;
+        const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+        const bool metric = GameParameters::Instance()->units == 1;
+        SaveData* save = Profile();
+        const int layout = 1000 * Layout();
+        if (distance < kJumpHeightOnly) {
+            if (jumpMaxHeight > kJumpMinHeight) {
+                const bool record = jumpMaxHeight > save->GetCurrentProfile().highestJump;
+                if (record) save->SetHighestJump(jumpMaxHeight);
+                ShowPopup((record ? kTextJumpHeightRecord : kTextJumpHeight) + layout,
+                          JumpText(jumpMaxHeight, true, metric), 1.5f, 9);
+            }
+        } else {
+            const bool record = distance > save->GetCurrentProfile().longestJump;
+            if (record) save->SetLongestJump(distance);
+            ShowPopup((record ? kTextJumpLengthRecord : kTextJumpLength) + layout, JumpText(distance, false, metric),
+                      1.5f, 9);
+        }
+    } else {
+        const Vector3 offset = rider->GetPosition() - takeOffPoint;
+        const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+        const GameSettings* settings = GameSettings::Instance();
+        if (distance > settings->jumpDistanceMinimumForNitro) bike.AddBoost(distance * settings->jumpDistanceToNitro);
+        jump = false;
+        StopVoice(wheelieNitro);
+    }
+    GameParameters* parameters = GameParameters::Instance();
+    if (!jump && parameters->game_mode == kGameModeTimeAttack && !parameters->goldJumpReached) {
+        const float gold = LevelSettings::Instance()->goldJumpLength;
+        if (gold > 0.0f && Profile()->GetCurrentProfile().longestJump > gold) {
+            parameters->goldJumpReached = true;
+            ShowPopup(kTextGoldJump, std::string(), 1.5f, 9);
+        }
+    }
+}
+
+// [20] power slides (brake and steer) and curve slides (lean and throttle).
+void HumanBikeController::UpdateSlides(Bike& bike, float dt) {
+    const float speed = std::fabs(bike.GetSignedSpeed());
+    if (!bike.sliding || bike.slideKind == 1) {
+        const bool allowed = speed >= bike.minSpeedToSlide && !(bike.slideKind == 0 && bike.slideAmountState > 0.05f);
+        const float b = Action(kActionBrake);
+        if (allowed && std::fabs(rawSteering) > bike.minLeaningForSliding && b > bike.minBrakeForSliding) {
+            bike.slideBrakeTimer += b * dt;
+            if (bike.slideBrakeTimer > bike.minBrakeTimerForSliding) {
+                bike.slideKind = 0;
+                bike.sliding = true;
+                bike.slideInput = rawSteering > 0.0f ? 1.0f : -1.0f;
+                slideTimer = bike.timeToSlide;
+                acceleratorFreeTime = bike.maxTimeWithoutAccelerator;
+                return;
+            }
+        } else {
+            bike.slideBrakeTimer = 0.0f;
+        }
+    }
+    if (rider->IsWoosy() && bike.sliding) {
+        slideTimer = 0.0f;
+        bike.sliding = false;
+        if (bike.slideKind == 1) bike.curveTimer = 0.0f;
+        return;
+    }
+
+    const float e = bike.vehicleReadings.gear == 1 ? Action(kActionExtraAccelerate) : 0.0f;
+    const float leanFactor = bike.vehicleReadings.leanFactor;
+    float k = bike.GetLeanAngle() * kLeanToSteering;
+    if (leanFactor != 0.0f) k /= leanFactor;
+    k *= bike.curveSlideMultiplierSteering;
+    const float g = GetAccelerator() * bike.curveSlideMultiplierAccelerator;
+
+    if (bike.sliding && bike.slideKind == 0) {
+        const float a1 = Action(kActionAccelerate);
+        if (a1 >= bike.minAcceleratorForSliding) acceleratorFreeTime = bike.maxTimeWithoutAccelerator;
+        else if (Action(kActionBrake) <= bike.minBrakeForSliding) acceleratorFreeTime -= (1.0f - std::fabs(a1)) * dt;
+        bool ended = acceleratorFreeTime <= 0.0f || speed < bike.minSpeedToSlide;
+        const float into = rawSteering * bike.slideInput;
+        slideTimer += into > bike.minLeaningForSliding ? dt : -dt;
+        if (into < 0.0f) slideTimer -= std::fabs(rawSteering) * bike.leanSlideReduceFactor * dt;
+        slideTimer = std::min(slideTimer, 1.0f);
+        if (slideTimer < 0.0f) ended = true;
+        if (ended) {
+            bike.sliding = false;
+            slideTimer = 0.0f;
+        }
+    } else if (!bike.sliding) {
+        if (bike.slideAmountState >= 0.05f || jackBoostTimeLeft > 0.0f) return;
+        if (std::fabs(k) + std::fabs(g) > bike.curveSlideAmountStart) bike.curveTimer += dt;
+        else bike.curveTimer = 0.0f;
+        const float r = bike.curveSlideDelayMaxSpeed > 0.0f ? std::min(speed / bike.curveSlideDelayMaxSpeed, 1.0f) : 1.0f;
+        const float delay = bike.curveSlideDelayMin + (bike.curveSlideDelayMax - bike.curveSlideDelayMin) * r;
+        if (bike.curveTimer > delay || e > bike.curveSlideAcceleratorExtra) {
+            bike.sliding = true;
+            bike.slideKind = 1;
+            bike.slideInput = rawSteering > 0.1f ? 1.0f : (rawSteering < -0.1f ? -1.0f : 0.0f);
+            slideTimer = e <= bike.curveSlideAcceleratorExtra ? bike.curveSlideTimer : bike.curveSlideTimerExtra;
+        }
+    } else {
+        if (Sign(k) == Sign(bike.slideInput) && bike.slideInput != 0.0f) k = 0.0f;
+        bool ended = false;
+        if (std::fabs(k) + std::fabs(g) <= bike.curveSlideAmountStop) {
+            slideTimer -= dt;
+            if (slideTimer <= 0.0f) ended = true;
+        } else {
+            slideTimer = e > bike.curveSlideAcceleratorExtra ? bike.curveSlideTimerExtra : bike.curveSlideTimer;
+        }
+        if (bike.slideInput * bike.GetLeanAngle() > 0.0f) ended = true;
+        if (ended) {
+            bike.sliding = false;
+            slideTimer = 0.0f;
+            bike.curveTimer = 0.0f;
+        }
+    }
+}
+
+void HumanBikeController::Update(float dt) {
+    Bike* bikePointer = rider ? rider->GetBike() : nullptr;
+    if (!bikePointer) return;
+    Bike& bike = *bikePointer;
+
+    UpdateDriveModifier(bike);                                  // 1
+    UpdateAutoSpawn(dt);                                        // 2
+    UpdateWoosyRecovery(dt);                                    // 3
+    const float c = UpdateSteering(bike, dt);                   // 4
+
+    float b = Action(kActionBrake);                             // 5
+    float a = b <= kBrakeOverridesAccelerator ? Action(kActionAccelerate) : 0.0f;
+    if (GameParameters::Instance()->game_mode == kGameModeSurvival && rider->GetSurvivalTime() < 0.0f) {
+        a = 0.0f;
+        b = bike.GetSignedSpeed() > 3.0f ? rider->GetSurvivalExtraBrake() : 0.0f;
+    }
+    if (a != 0.0f || b != 0.0f) hold = false;
+    fullThrottleTime = a > kFullThrottle ? fullThrottleTime + dt : 0.0f;
+
+    UpdateBrakeSqueak(dt, b);                                   // 6
+    if (rider->GetState() == kRiderJacking) a = 0.0f;           // 7
+    UpdateRiderlessLean(bike, dt, a, b);                        // 8
+
+    driveModifier = bike.GetSignedSpeed() < kDuckSpeed ? 0.0f : Action(kActionDuck); // 9
+    lean = Action(kActionLean);
+    lookAngle = Action(kActionLook) * kHalfPi;
+
+    UpdateJackBoost(bike, dt);                                  // 10
+    UpdateBoost(bike, dt, a, b);                                // 11
+    UpdatePedals(bike, dt, a, b);                               // 12
+
+    bike.driverInput.wobble = wobble.Update(dt);                // 13
+    steering = c;
+    bike.driverInput.tuning[0] = kDriverInputTuning[0];         // 14
+    bike.driverInput.tuning[1] = kDriverInputTuning[1];
+    bike.driverInput.reverse = false;
+    bike.driverInput.steering = c;
+    bike.driverInput.pedal = brake - GetAccelerator();
+    bike.driverInput.handbrake = hold;
+
+    PushCommands();                                             // 15
+    UpdateLookAt(bike, dt);                                     // 16
+    UpdateStatistics(bike, dt);                                 // 17
+    UpdateWrongWay(bike, dt);                                   // 18
+    UpdateJumps(bike);                                          // 19
+    UpdateSlides(bike, dt);                                     // 20
+    rearView = Action(kActionRearView) != 0.0f;                 // 21
+}
+
+void HumanBikeController::OnJackSuccess() {
+    Bike* bike = rider ? rider->GetBike() : nullptr;
+    if (!bike) return;
+    GameParameters* parameters = GameParameters::Instance();
+    if (OnePlayer()) {
+        SaveData* save = Profile();
+        ++save->GetCurrentProfile().jacksSucceeded;
+        if (!save->IsBikeUnlocked(bike->variant)) {
+            save->UnlockBike(bike->variant);
+            parameters->AppendUnlock(GameParameters::UnlockList::kJackBikes, bike->variant);
+            parameters->lastJackUnlockedBike = bike->variant;
+            ShowPopup(kTextBikeUnlocked + 1000 * Layout(), textSource(kTextBikeNames + bike->variant), 1.5f, 9);
+        }
+    }
+    bike->SetBoostAmount(bike->maxBoostAmount);
+    rider->PlayVoice("jacking_success", 1.0f);
+}

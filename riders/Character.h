@@ -1,0 +1,81 @@
+#pragma once
+// A rider: the person on a bike, with its state, weapon, stamina and lap counters.
+// Stand-in until the riders land: the fields are plain data and the calls that make
+// sounds or animations only count themselves, so that bikes and controllers can be
+// ridden and tested.
+#include "core/MessageListener.h"
+#include "core/Object.h"
+#include "physics/BikeRiders.h"
+
+#include <string>
+
+class Character : public Object, public MessageListener, public BikeRider {
+public:
+    Character() = default;
+    ~Character() override;
+    const char* GetClassName() const override { return "Character"; }
+    intptr_t OnMessage(int messageId, void* data) override;
+
+    int GetId() const override { return id; }
+    int GetState() const override { return state; }
+    bool IsInactive() const override { return inactive; }
+    bool IsHuman() const override { return id < humanPlayers; }
+    bool IsRiding() const override { return state != kRiderOffBike && state != kRiderThrownOff && !inactive; }
+    bool IsWoosy() const override { return state == kRiderWoosy; }
+    bool IsJackVictim() const override { return jackVictim; }
+    bool HasClub() const override { return weaponKind >= 0 && weaponKind <= 3; }
+    int GetWeaponKind() const override { return weaponKind; }
+    bool IsThrownKind(int kind) const override { return kind == 6 || kind == 7; }
+    float GetSurvivalTime() const override { return survivalTime; }
+    float GetSurvivalExtraBrake() const override { return survivalExtraBrake; }
+    float GetStamina() const override { return stamina; }
+    void SetStamina(float value) override { stamina = value; }
+    float GetHitFadeTimer() const override { return hitFadeTimer; }
+    Vector3 GetPosition() const override { return position; }
+    void SetFellFromWoosy(bool fell) override { fellFromWoosy = fell; }
+    void SetLapCounters(int laps) override { lap = laps; }
+    void InitCheckpoints(float startPosition) override;
+    void StartNitro() override { ++nitroStarts; }
+    void ContinueNitroAnimation() override { ++nitroContinues; }
+    void StopNitro() override { ++nitroStops; }
+    void StartScrapeSound(float) override { scraping = true; }
+    void StopScrapeSound() override { scraping = false; }
+    void PlayVoice(const char* event, float volume) override;
+    bool IsOnLeft(const BikeRider* other) const override;
+    MessageListener* GetListener() override { return this; }
+    Bike* GetBike() const override { return bike; }
+    BikeController* GetController() const override { return controller; }
+
+    // Makes this rider the bike's rider.
+    void SetBike(Bike* newBike);
+    // Takes ownership of the controller (the old one is deleted).
+    void SetController(BikeController* newController);
+
+    int id = 0;
+    int humanPlayers = 1;
+    int state = kRiderBeforeRace;
+    bool inactive = false;
+    bool jackVictim = false;
+    int weaponKind = kWeaponNone;
+    float survivalTime = 0.0f;
+    float survivalExtraBrake = 0.3f;
+    float stamina = 1.0f;
+    float hitFadeTimer = 0.0f;
+    Vector3 position;
+    bool fellFromWoosy = false;
+    int lap = 0;
+    float totalTrackPosition = 0.0f;
+    float checkpointStart = -1.0f;
+    int team = 0;
+    Bike* bike = nullptr;
+    BikeController* controller = nullptr;
+
+    // Counted calls.
+    int nitroStarts = 0;
+    int nitroContinues = 0;
+    int nitroStops = 0;
+    bool scraping = false;
+    std::string lastVoice;
+    int bikeCrashes = 0;
+    int lastCrashSeverity = -1;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// A small world for bike and controller tests: a flat ring road (500 m round its
+// centre line, 12 m wide, lateral 0 on the outer edge, driven anticlockwise seen from
+// above), a rider stand-in on a bike, the message server running and a scripted input.
+#include "core/MessageServer.h"
+#include "physics/Bike.h"
+#include "physics/BikeTrack.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+#include "tests/support/ScriptedInput.h"
+
+#include <cmath>
+
+namespace biketest {
+
+class RingTrack : public BikeTrack {
+public:
+    static constexpr float kLength = 500.0f;
+    static constexpr float kWidth = 12.0f;
+    static constexpr float kRadius = kLength / (2.0f * 3.14159265f);
+
+    float GetLength() const override { return kLength; }
+    float FindDistance(const Vector3& p, int) override {
+        float d = std::atan2(p.z, p.x) / (2.0f * 3.14159265f);
+        return d < 0.0f ? d + 1.0f : d;
+    }
+    Vector3 TrackSpaceToWorld(float d, float l, Vector3* direction) const override {
+        const float a = d * 2.0f * 3.14159265f;
+        const float r = kRadius + kWidth * 0.5f - kWidth * l;
+        if (direction) *direction = Vector3(-std::sin(a), 0.0f, std::cos(a));
+        return {r * std::cos(a), 0.0f, r * std::sin(a)};
+    }
+    // The ground is the plane y = 0 (none when `ground` is off).
+    bool CastRay(const Vector3& from, const Vector3& to, Vector3* hit) override {
+        ++rays;
+        if (!ground || (from.y < 0.0f) == (to.y < 0.0f) || from.y == to.y) return false;
+        const float t = from.y / (from.y - to.y);
+        *hit = from + (to - from) * t;
+        hit->y = 0.0f;
+        return true;
+    }
+    bool ground = true;
+    int rays = 0;
+};
+
+class World {
+public:
+    World() {
+        MessageServer::Instance()->Init();
+        BikeTrack::Install(&track);
+    }
+    ~World() {
+        BikerManager::Instance()->Clear();
+        BikeTrack::Install(nullptr);
+        MessageServer::Instance()->Shutdown();
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // A rider with a bike, in the biker manager's lists.
+    Character* AddRider(int id, bool human) {
+        Character* rider = new Character;
+        rider->id = id;
+        rider->humanPlayers = human ? id + 1 : 0;
+        Bike* bike = new Bike;
+        bike->slot = id;
+        rider->SetBike(bike);
+        BikerManager::Instance()->AddRider(rider);
+        BikerManager::Instance()->AddBike(bike);
+        BikerManager::Instance()->trackLength = RingTrack::kLength;
+        return rider;
+    }
+    // Puts the bike at (distance, lateral) of the ring.
+    static void Place(Bike& bike, float distance, float lateral) {
+        Vector3 direction;
+        bike.position = RingTrack().TrackSpaceToWorld(distance, lateral, &direction);
+        bike.vehicleReadings.forward = direction;
+    }
+    int Send(Bike& bike, const char* message, void* data) {
+        MessageServer* server = MessageServer::Instance();
+        return static_cast<int>(server->SendMessageTo(&bike, server->GetMessageId(message), data));
+    }
+
+    RingTrack track;
+    testsupport::ScriptedInput input;
+};
+
+} // namespace biketest

@@ -1,0 +1,137 @@
+// Models and the ring-road world drawn on the GL device, compared with stored pictures.
+#include "core/FileSystem.h"
+#include "core/TalvernFileSystem.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/RwGraphics.h"
+#include "render/World.h"
+#include "render/WorldPVS.h"
+#include "render/WorldTransparencyPipeline.h"
+#include "tests/support/Picture.h"
+#include "tests/support/TestSupport.h"
+#include "tools/content/Meshes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+class ScenePictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = testsupport::OpenHiddenWindow(kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetDevice(kit::gfx::kDeviceGL);
+        graphics->SetWindow(window, -1);
+        graphics->SetScreenSize(kWidth, kHeight);
+        graphics->SetFullScreen(false);
+        ASSERT_TRUE(graphics->Initialise()) << "no GL 3.3 context on the offscreen window";
+        graphics->CreateCamera();
+        primary = graphics->GetPrimaryCamera();
+        ASSERT_TRUE(RenderWare::CreateWorld(&world));
+        graphics->SetWorld(&world);
+        graphics->SetCamera(primary, true);
+    }
+    void TearDown() override {
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetWorld(nullptr);
+        graphics->SetCamera(nullptr, false);
+        world.DestroyRwWorld();
+        WorldPVS::Reset();
+        if (graphics->GetPrimaryCamera()) graphics->DestroyCamera();
+        graphics->Exit();
+        RwUninstallFileSystem();
+        FileSystem::Instance()->ClearPaths();
+        testsupport::CloseHiddenWindow(window);
+    }
+    // Puts the camera at `eye` looking at `target` (y up).
+    void LookAt(kit::gfx::V3 eye, kit::gfx::V3 target) {
+        kit::gfx::Matrix m;
+        m.at = kit::gfx::Normalize(target - eye);
+        m.right = kit::gfx::Normalize(kit::gfx::Cross({0, 1, 0}, m.at));
+        m.up = kit::gfx::Cross(m.at, m.right);
+        m.pos = eye;
+        *kit::gfx::FrameGetMatrix(primary->GetFrame()) = m;
+        kit::gfx::FrameUpdateObjects(primary->GetFrame());
+    }
+    testsupport::Picture Read() {
+        testsupport::Picture picture;
+        kit::gfx::Raster* raster = primary->GetRaster();
+        picture.width = raster->width;
+        picture.height = raster->height;
+        EXPECT_TRUE(kit::gfx::RasterReadPixels(raster, picture.rgba));
+        return picture;
+    }
+    void* window = nullptr;
+    PrimaryCamera* primary = nullptr;
+    World world;
+};
+
+kit::gfx::Texture* TextureOf(const std::vector<uint8_t>& rgba, int size, int format) {
+    kit::gfx::Raster* raster = kit::gfx::RasterCreate(size, size, 32, kit::gfx::kRasterTexture | format);
+    std::memcpy(raster->pixels.data(), rgba.data(), rgba.size());
+    raster->cpuDirty = true;
+    return kit::gfx::TextureCreate(raster);
+}
+
+TEST_F(ScenePictures, LitTexturedCylinder) {
+    AmbientLight ambient;
+    DirectionalLight sun;
+    ASSERT_TRUE(ambient.Create());
+    ASSERT_TRUE(sun.Create());
+    ambient.SetColor(Color::FromRGB(0.25f, 0.25f, 0.3f), 1);
+    sun.SetColor(Color::FromRGB(1, 0.9f, 0.7f), 1);
+    // Shining down and along +x (from the camera's left as seen on screen).
+    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) * Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)));
+    world.AddLight(&ambient, true);
+    world.AddLight(&sun, true);
+    kit::gfx::Clump* cylinder = content::MakeCylinderClump(0.6f, 1.2f, 24, {255, 220, 160, 255});
+    kit::gfx::Texture* wall = TextureOf(content::WallTexels(32), 32, kit::gfx::kFormat888);
+    kit::gfx::MaterialSetTexture(cylinder->atomics[0]->geometry->materials[0], wall);
+    kit::gfx::TextureDestroy(wall);
+    LookAt({0, 1.6f, -2.6f}, {0, 0.5f, 0});
+    ASSERT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.1f, 0.1f, 0.15f, 1), 3);
+    kit::gfx::ClumpRender(cylinder);
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_lit_cylinder", Read()));
+    kit::gfx::ClumpDestroy(cylinder);
+    world.RemoveLight(&ambient);
+    world.RemoveLight(&sun);
+}
+
+TEST_F(ScenePictures, RingWorldOpaquePassThenFenceBlended) {
+    // The content builder's world, in a copy of its own.
+    std::filesystem::create_directories("data/pc");
+    std::filesystem::copy(testsupport::RunFolder() + "/data/pc/level01", "data/pc/level01",
+                          std::filesystem::copy_options::recursive);
+    FileSystem::Instance()->SetPath("<LP>", "data\\pc\\level01");
+    RwInstallFileSystem();
+    ASSERT_TRUE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\pc\\")) << testsupport::ReadLog();
+    ASSERT_EQ(world.GetRpWorld()->sectors.size(), 12u);
+    WorldPVS::SetupVisData(&world);
+    WorldTransparencyPipeline pipeline;
+    pipeline.Create(&world);
+    LookAt({0, 45, -120}, {0, 0, -30});
+    ASSERT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.2f, 0.35f, 0.2f, 1), 3);
+    WorldPVS::RenderWorld(&world);
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_ring_opaque", Read()));
+    ASSERT_TRUE(primary->BeginUpdate());
+    pipeline.RenderTransparent();
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_ring_with_fence", Read()));
+    pipeline.Destroy();
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "physics/Bike.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BikerManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { manager->trackLength = 1000.0f; }
+    void TearDown() override {
+        manager->Clear();
+        manager->trackLength = 0.0f;
+    }
+    Character* AddRider(int id, float progress) {
+        Character* rider = new Character;
+        rider->id = id;
+        Bike* bike = new Bike;
+        bike->totalTrackPosition = progress;
+        rider->SetBike(bike);
+        manager->AddRider(rider);
+        manager->AddBike(bike);
+        return rider;
+    }
+    BikerManager* manager = BikerManager::Instance();
+};
+
+TEST_F(BikerManagerTest, IsTheBikesRoster) { EXPECT_EQ(BikeRoster::Get(), manager); }
+
+TEST_F(BikerManagerTest, WrappedDistanceTakesTheShortWayRound) {
+    struct Case {
+        float a, b, metres;
+    } cases[] = {{1.25f, 1.0f, 250.0f}, {1.0f, 1.25f, -250.0f}, {2.05f, 1.95f, 100.0f}, {0.95f, 3.05f, -100.0f},
+                 {1.0f, 1.0f, 0.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(BikerManager::WrappedDistance(c.a, c.b, 1000.0f), c.metres, 0.05f);
+}
+
+TEST_F(BikerManagerTest, NearestActiveRiderAndItsDistance) {
+    Character* a = AddRider(0, 1.5f);
+    Character* b = AddRider(1, 1.52f);
+    Character* c = AddRider(2, 1.49f);
+    float d = 0.0f;
+    EXPECT_EQ(manager->GetNearestRider(a, &d), c);
+    EXPECT_NEAR(d, -10.0f, 0.05f);
+    c->inactive = true;
+    EXPECT_EQ(manager->GetNearestRider(a, &d), b);
+    EXPECT_NEAR(d, 20.0f, 0.05f);
+    EXPECT_NEAR(manager->GetDistance(b, a), 20.0f, 0.05f);
+    b->inactive = true;
+    EXPECT_EQ(manager->GetNearestRider(a, &d), nullptr);
+    EXPECT_EQ(d, 1e20f);
+    EXPECT_EQ(manager->GetCharacter(3), nullptr);
+    EXPECT_EQ(manager->GetCharacter(-1), nullptr);
+}
+
+TEST_F(BikerManagerTest, ProgressToPlayersIsWrapped) {
+    AddRider(0, 2.1f);
+    Character* computer = AddRider(1, 1.8f);
+    EXPECT_NEAR(manager->GetWrappedProgressToPlayers(computer->GetBike()), -0.3f, 1e-5f);
+    computer->GetBike()->totalTrackPosition = 4.0f;
+    EXPECT_NEAR(manager->GetWrappedProgressToPlayers(computer->GetBike()), -0.1f, 1e-5f);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "kit/gfx/clump.h"
+#include "kit/gfx/world.h"
+#include "tests/support/TestSupport.h"
+#include "tools/content/Meshes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+std::vector<uint8_t> Built(const std::string& path) {
+    std::string bytes = testsupport::ReadFile(testsupport::RunFolder() + "/" + path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+TEST(ModelContent, TheRingWorldHasTwelvePrelitSectorsAndItsTextures) {
+    std::vector<uint8_t> file = Built("data/pc/level01/objects/level.bsp");
+    kit::gfx::World* world = kit::gfx::WorldRead(file.data(), file.size(), false);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->sectors.size(), size_t(content::kRingSectors));
+    EXPECT_TRUE(world->flags & kit::gfx::kGeometryPrelit);
+    ASSERT_EQ(world->materials.size(), 3u);
+    for (const kit::gfx::WorldSector* sector : world->sectors) {
+        EXPECT_EQ(sector->prelit.size(), sector->positions.size());
+        EXPECT_EQ(sector->normals.size(), sector->positions.size());
+        EXPECT_FALSE(sector->triangles.empty());
+        for (const kit::gfx::V3& p : sector->positions) {
+            float r = std::sqrt(p.x * p.x + p.z * p.z);
+            EXPECT_GT(r, content::kRingRadius - 10);
+            EXPECT_LT(r, content::kRingRadius + 10);
+        }
+    }
+    kit::gfx::WorldDestroy(world);
+    // 24-bit road and wall, 32-bit fence with see-through texels.
+    EXPECT_EQ(Built("data/pc/level01/pc/road.tga")[16], 24);
+    EXPECT_EQ(Built("data/pc/level01/pc/wall.tga")[16], 24);
+    std::vector<uint8_t> fence = Built("data/pc/level01/pc/fence.tga");
+    ASSERT_EQ(fence[16], 32);
+    bool clear = false;
+    for (size_t i = 18 + 3; i < fence.size(); i += 4) clear = clear || fence[i] == 0;
+    EXPECT_TRUE(clear);
+    std::string description = testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/Textures/TextureDescription.txt");
+    EXPECT_NE(description.find("\nroad,1\n"), std::string::npos);
+}
+
+TEST(ModelContent, ModelsReadBack) {
+    for (const char* name : {"box", "cylinder", "pair"}) {
+        std::vector<uint8_t> file = Built(std::string("data/pc/models/") + name + ".dff");
+        kit::gfx::Clump* clump = kit::gfx::ClumpRead(file.data(), file.size(), false);
+        ASSERT_NE(clump, nullptr) << name;
+        EXPECT_EQ(clump->atomics.size(), std::string(name) == "pair" ? 2u : 1u) << name;
+        for (const kit::gfx::Atomic* atomic : clump->atomics) {
+            EXPECT_FALSE(atomic->geometry->normals.empty()) << name;
+        }
+        kit::gfx::ClumpDestroy(clump);
+    }
+    kit::gfx::Clump* pair = content::MakeTwoAtomicClump();
+    EXPECT_EQ(kit::gfx::FrameGetName(pair->atomics[1]->frame), "top");
+    EXPECT_EQ(kit::gfx::FrameGetLTM(pair->atomics[1]->frame).pos.y, 2.0f);
+    kit::gfx::ClumpDestroy(pair);
+}
+
+} // namespace

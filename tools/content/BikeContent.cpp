@@ -1,0 +1,139 @@
+// The bikes' content: per variant a texture dictionary in the variant's colours, per
+// model the chassis hull "bike_collision.xml" (physics axes, forward +x), all packed
+// into "<PP>\bikes\bikes.dat" (no loose copies: the archive is what the game reads).
+#include "kit/gfx/raster.h"
+#include "kit/gfx/texture.h"
+#include "tools/content/Content.h"
+#include "tools/packer/packer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace content {
+namespace {
+
+constexpr int kModels = 6;
+constexpr int kVariants = 18;
+constexpr const char* kModelNames[kModels] = {"aprilia", "cbr", "daytona", "duke950", "rocket", "y2k"};
+constexpr const char* kVariantNames[kVariants] = {
+    "aprilia_1", "cbr_1",   "daytona_1", "duke950",   "rocket",   "aprilia_2", "cbr_2", "daytona_2", "duke950_2",
+    "rocket_1",  "aprilia", "cbr",       "daytona",   "duke950_1", "rocket_2", "y2k",   "y2k_1",     "y2k_2"};
+constexpr int kTextureSize = 16;
+
+// Length, height and width of each model's chassis hull (metres).
+struct HullSize {
+    float length, height, width;
+};
+constexpr HullSize kHullSizes[kModels] = {
+    {2.0f, 0.9f, 0.5f}, {2.05f, 0.95f, 0.55f}, {2.0f, 0.9f, 0.5f},
+    {2.1f, 1.0f, 0.6f}, {2.3f, 0.95f, 0.65f},  {2.2f, 1.0f, 0.6f}};
+
+// A distinct body colour per variant: hues round the colour wheel, two brightnesses.
+void VariantColour(int variant, uint8_t rgb[3]) {
+    const float hue = static_cast<float>(variant * 7 % kVariants) / kVariants * 6.0f;
+    const float value = variant % 2 ? 0.95f : 0.7f;
+    const int sector = static_cast<int>(hue) % 6;
+    const float f = hue - static_cast<float>(static_cast<int>(hue));
+    const float p = 0.15f * value, q = value * (1.0f - 0.85f * f), t = value * (0.15f + 0.85f * f);
+    float r = value, g = t, b = p;
+    switch (sector) {
+    case 1: r = q; g = value; b = p; break;
+    case 2: r = p; g = value; b = t; break;
+    case 3: r = p; g = q; b = value; break;
+    case 4: r = t; g = p; b = value; break;
+    case 5: r = value; g = p; b = q; break;
+    default: break;
+    }
+    rgb[0] = static_cast<uint8_t>(r * 255.0f + 0.5f);
+    rgb[1] = static_cast<uint8_t>(g * 255.0f + 0.5f);
+    rgb[2] = static_cast<uint8_t>(b * 255.0f + 0.5f);
+}
+
+kit::gfx::Texture* SolidTexture(const char* name, const uint8_t rgb[3], bool striped) {
+    using namespace kit::gfx;
+    Raster* raster = RasterCreate(kTextureSize, kTextureSize, 32, kRasterTexture | kFormat8888);
+    uint8_t* pixels = RasterLock(raster, 0, kLockWrite);
+    for (int y = 0; y < kTextureSize; ++y)
+        for (int x = 0; x < kTextureSize; ++x) {
+            uint8_t* p = pixels + (y * kTextureSize + x) * 4;
+            const bool stripe = striped && (y / 4) % 2 == 1;
+            for (int c = 0; c < 3; ++c) p[c] = stripe ? static_cast<uint8_t>(255 - rgb[c] / 2) : rgb[c];
+            p[3] = 255;
+        }
+    RasterUnlock(raster);
+    return TextureSetName(TextureCreate(raster), name);
+}
+
+// The variant's dictionary: "bike" (the body), "bikedetail" (dark parts).
+bool VariantDictionary(int variant, std::vector<uint8_t>& bytes) {
+    using namespace kit::gfx;
+    uint8_t body[3];
+    VariantColour(variant, body);
+    const uint8_t dark[3] = {30, 30, 34};
+    TexDictionary* dictionary = TexDictionaryCreate();
+    TexDictionaryAddTexture(dictionary, SolidTexture("bike", body, true));
+    TexDictionaryAddTexture(dictionary, SolidTexture("bikedetail", dark, false));
+    const bool ok = TexDictionaryWrite(dictionary, bytes);
+    TexDictionaryDestroy(dictionary);
+    return ok;
+}
+
+std::string Number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    return text;
+}
+
+// A tapered chassis: a low, long base and a narrower top, forward +x.
+std::string CollisionXml(int model) {
+    const HullSize& s = kHullSizes[model];
+    const float hx = s.length * 0.5f, hz = s.width * 0.5f;
+    const float bottom = -0.35f, top = bottom + s.height;
+    std::string points;
+    auto add = [&points](float x, float y, float z) {
+        if (!points.empty()) points += "  ";
+        points += Number(x) + " " + Number(y) + " " + Number(z);
+    };
+    for (float z : {-hz, hz}) {
+        add(-hx, bottom + 0.1f, z);
+        add(hx, bottom + 0.1f, z);
+        add(-hx * 0.6f, bottom, z);
+        add(hx * 0.6f, bottom, z);
+        add(-hx * 0.5f, top, z * 0.6f);
+        add(hx * 0.3f, top, z * 0.6f);
+    }
+    return "<physics version=\"1\">\n  <shape type=\"hull\" points=\"" + points + "\"/>\n</physics>\n";
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+} // namespace
+
+bool GenerateBikes(const std::string& outputFolder) {
+    std::vector<packer::Entry> entries;
+    for (int variant = 0; variant < kVariants; ++variant) {
+        packer::Entry entry;
+        entry.name = std::string("data\\pc\\Bikes\\") + kVariantNames[variant] + ".dict";
+        if (!VariantDictionary(variant, entry.bytes)) {
+            std::fprintf(stderr, "vostek-content: cannot write the dictionary of %s\n", kVariantNames[variant]);
+            return false;
+        }
+        entries.push_back(std::move(entry));
+    }
+    for (int model = 0; model < kModels; ++model) {
+        entries.push_back({std::string("data\\common\\Bikes\\") + kModelNames[model] + "\\bike_collision.xml",
+                           Bytes(CollisionXml(model))});
+    }
+
+    std::vector<uint8_t> archive;
+    std::string error;
+    if (!packer::PackEntries(std::move(entries), false, archive, error)) {
+        std::fprintf(stderr, "vostek-content: bikes.dat: %s\n", error.c_str());
+        return false;
+    }
+    return WriteBinaryFile(outputFolder + "/" + kProjectFolder + "/bikes/bikes.dat", archive);
+}
+
+} // namespace content

@@ -1,0 +1,41 @@
+#pragma once
+// The builder's models and the ring-road world, made as graphics-kit objects, and
+// the TGA images of their textures. The tests build the same objects.
+#include "kit/gfx/clump.h"
+#include "kit/gfx/world.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace content {
+
+// A texture that only carries a name (what the model files store).
+kit::gfx::Texture* NamedTexture(const char* name);
+
+// A box of the given size around its centre: normals, UVs, one textured material.
+kit::gfx::Clump* MakeBoxClump(float size, const char* texture);
+// A cylinder standing on y = 0 (sides and caps, normals), one material of the colour.
+kit::gfx::Clump* MakeCylinderClump(float radius, float height, int segments, kit::gfx::Rgba colour);
+// A box on the root frame and a cylinder on a child frame 2 units up.
+kit::gfx::Clump* MakeTwoAtomicClump();
+
+constexpr float kRingRadius = 80.0f;
+constexpr float kRoadHalfWidth = 6.0f;
+constexpr int kRingSectors = 12;
+// The ring road round the origin in the x-z plane: road ("road"), walls on both
+// sides ("wall"), a see-through fence outside the outer wall ("fence"), 12
+// sectors, prelit.
+kit::gfx::World* MakeRingWorld();
+
+// RGBA rows from the top.
+std::vector<uint8_t> RoadTexels(int size);
+std::vector<uint8_t> WallTexels(int size);
+std::vector<uint8_t> FenceTexels(int size);
+// An uncompressed TGA (24 or 32 bits) of RGBA rows from the top.
+std::vector<uint8_t> EncodeTga(int width, int height, int depth, const std::vector<uint8_t>& rgba);
+
+// The text of "TextureDescription.txt" for the ring world.
+std::string RingTextureDescription();
+
+} // namespace content
