@@ -98,7 +98,8 @@ constexpr uint32_t kClumpLayoutVersion = 1;
 // The chunk, header included.
 bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out);
 // From the chunk header on; textures are read by name (TextureRead) unless
-// `withTextures` is false. Null and a log line on any fault.
+// `withTextures` is false (then only their names, on textures without raster).
+// Null and a log line on any fault.
 Clump* ClumpRead(const uint8_t* data, size_t size, bool withTextures = true);
 
 } // namespace kit::gfx

@@ -133,7 +133,8 @@ uint8_t* WorldSectorGetPluginData(WorldSector* sector, uint32_t id);
 constexpr uint32_t kChunkWorld = 0x0B;
 constexpr uint32_t kWorldLayoutVersion = 1;
 bool WorldWrite(const World* world, std::vector<uint8_t>& out);
-// From the chunk header on; `withTextures` false reads no texture (collision).
+// From the chunk header on; `withTextures` false reads no texture image (collision):
+// each material keeps its texture's names on a texture without raster.
 // Null and a log line on any fault.
 World* WorldRead(const uint8_t* data, size_t size, bool withTextures = true);
 

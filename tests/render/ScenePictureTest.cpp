@@ -4,9 +4,11 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
+#include "render/Billboard.h"
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/RwGraphics.h"
+#include "render/Texture.h"
 #include "render/World.h"
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
@@ -107,6 +109,28 @@ TEST_F(ScenePictures, LitTexturedCylinder) {
     kit::gfx::ClumpDestroy(cylinder);
     world.RemoveLight(&ambient);
     world.RemoveLight(&sun);
+}
+
+TEST_F(ScenePictures, BillboardFacesTheCameraTurnedByItsAngle) {
+    testsupport::WriteFile("data/tex/fence.tga", [] {
+        std::vector<uint8_t> tga = content::EncodeTga(32, 32, 32, content::FenceTexels(32));
+        return std::string(tga.begin(), tga.end());
+    }());
+    RwInstallFileSystem();
+    Texture fence;
+    ASSERT_TRUE(fence.Load("data\\tex\\fence.tga", nullptr));
+    Billboard billboard;
+    billboard.Init(&fence, kit::gfx::kBlendSrcAlpha, kit::gfx::kBlendInvSrcAlpha);
+    billboard.size = 1.2f;
+    billboard.SetAngle(0.3f);
+    billboard.SetColor(Color::FromRGBA(1, 0.8f, 0.6f, 1));
+    billboard.SetPosition(Vector3(0.5f, 0.5f, 1));
+    LookAt({1, 2, -3}, {0.5f, 0.5f, 1});
+    ASSERT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.3f, 0.1f, 0.1f, 1), 3);
+    billboard.Render();
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_billboard", Read()));
 }
 
 TEST_F(ScenePictures, RingWorldOpaquePassThenFenceBlended) {

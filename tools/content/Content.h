@@ -34,6 +34,8 @@ bool GenerateModels(const std::string& outputFolder);
 // The ring-road world of the first level, its textures and "TextureDescription.txt"
 // (ModelContent.cpp).
 bool GenerateRingWorld(const std::string& outputFolder);
+// Level 1's track: edge splines, shade map and collision cache (TrackContent.cpp).
+bool GenerateTrack(const std::string& outputFolder);
 // Bikes: per variant a texture dictionary, per model the chassis hull, packed into
 // "<PP>\bikes\bikes.dat" (BikeContent.cpp).
 bool GenerateBikes(const std::string& outputFolder);

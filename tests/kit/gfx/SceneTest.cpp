@@ -259,7 +259,10 @@ TEST_F(GfxScene, WorldRoundTripKeepsRegisteredPluginsAndSkipsOthers) {
     EXPECT_EQ(s->triangles[1].material, 1);
     ASSERT_EQ(s->plugins.size(), 1u);
     EXPECT_EQ(s->plugins[0].bytes[0], 0x81);
-    EXPECT_EQ(read->materials[0]->texture, nullptr);  // read without textures
+    // Read without textures: only the names, on a texture without raster.
+    ASSERT_NE(read->materials[0]->texture, nullptr);
+    EXPECT_EQ(read->materials[0]->texture->name, "road");
+    EXPECT_EQ(read->materials[0]->texture->raster, nullptr);
     EXPECT_EQ(logLines, 0);
     EveryTruncationFails(file, [](const std::vector<uint8_t>& bytes) {
         World* w = WorldRead(bytes.data(), bytes.size(), false);
