@@ -53,7 +53,10 @@
 #include "game/TrackSettings.h"
 #include "kit/gfx/texture.h"
 #include "kit/os/os.h"
+#include "game/ingame/LevelBikeTrack.h"
+#include "physics/Bike.h"
 #include "physics/HavokEngine.h"
+#include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "render/Camera.h"
 #include "render/CameraManager.h"
@@ -80,8 +83,11 @@
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
 #include "render/WorldUtil.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -91,6 +97,8 @@
 namespace {
 
 constexpr int kSoundGroups = 8;
+// The track element the skid particles are drawn as.
+constexpr int kSkidParticlesElement = 20;
 enum SoundGroup { kMusic, kSfx, kVoice, kMenu, kBikes, kAiBikes, kLevelSfx, kSynthSfx };
 
 // The fonts of the level: image, then the names it is registered under.
@@ -372,6 +380,8 @@ void GameBrisan::Init() {
     context.gameMode = parameters->game_mode;
     context.playerCameras[0] = RwGraphics::Instance()->GetPrimaryCamera();
     context.playerCameras[1] = nullptr;
+    racers.humanPlayers = parameters->player_count;
+    GameMissions::Instance()->SetRacerFactory(&racers);
     GameMissions::Instance()->SetupParticipants();
     Progress(12);
     CreateCameras();
@@ -628,7 +638,28 @@ void GameBrisan::LoadWorld() {
 }
 
 void GameBrisan::CreateTrack() {
-    // The track's collision and its elements come with the track.
+    Track* track = Track::Instance();
+    track->SetTrackPath(trackPath);
+    if (!track->Create("<CLP>\\objects\\level_collision.bsp")) {
+        DebugError("GameBrisan::Init - level %d has no track collision\n", levelNumber);
+    }
+    track->CreateCollision();
+    AddToCast("level", track, "Track");
+    if (trackPath) {
+        bikeTrack = std::make_unique<LevelBikeTrack>(trackPath);
+        BikeTrack::Install(bikeTrack.get());
+    }
+}
+
+void GameBrisan::DestroyTrack() {
+    Track* track = Track::Instance();
+    track->DestroyCollision();
+    track->Destroy();
+    track->SetTrackPath(nullptr);
+    if (BikeTrack::Get() == bikeTrack.get()) {
+        BikeTrack::Install(nullptr);
+    }
+    bikeTrack.reset();
 }
 
 void GameBrisan::CreateWeather() {
@@ -685,8 +716,10 @@ void GameBrisan::CreateParticleSystems() {
             sparks[1][k] = clone;
         }
     }
-    // "Skid Particles" goes to the track as element 20, and the bikes get their spark
-    // systems, once the track and the bikes are there.
+    if (GameElement* skid = GetParticleSystem("Skid Particles")) {
+        Track::Instance()->AddElement(kSkidParticlesElement, skid);
+    }
+    // The bikes get their spark systems with the bike frame update.
 }
 
 GameElement* GameBrisan::GetParticleSystem(const std::string& name) const {
@@ -750,17 +783,38 @@ void GameBrisan::ReadBikeFiles(int firstProgress) {
 }
 
 void GameBrisan::HandGroundParticlesToTrack() {
-    // Each "groundparticles_<id>" element goes to the track as element <id> once the
-    // track is there; a name without a number stays in the element list.
-    for (GameElement* element : elements) {
+    // Each "groundparticles_<id>" element goes to the track as element <id>, which
+    // then owns and draws it. One without a number, or with the number of an element
+    // the track holds already, stays in the element list.
+    Track* track = Track::Instance();
+    for (auto it = elements.begin(); it != elements.end();) {
+        GameElement* element = *it;
         const std::string& name = element->GetName();
         if (name.rfind("groundparticles", 0) != 0) {
+            ++it;
             continue;
         }
         const size_t underscore = name.find('_');
-        if (underscore == std::string::npos || underscore + 1 >= name.size()) {
-            DebugWarning("GameBrisan::Init - %s has no track element number, kept\n", name.c_str());
+        char* end = nullptr;
+        const char* digits = underscore == std::string::npos ? "" : name.c_str() + underscore + 1;
+        const long id = std::strtol(digits, &end, 10);
+        if (end == digits || id < 0 || id > 1000000) {
+            DebugWarning("GameBrisan::Init - %s has no track element number; it stays a level element\n",
+                         name.c_str());
+            ++it;
+            continue;
         }
+        if (track->GetElement(static_cast<int>(id))) {
+            DebugWarning("GameBrisan::Init - track element %ld is taken; %s stays a level element\n", id,
+                         name.c_str());
+            ++it;
+            continue;
+        }
+        track->AddElement(static_cast<int>(id), element);
+        if (world) {
+            world->RemoveRenderObject(element);
+        }
+        it = elements.erase(it);
     }
 }
 
@@ -768,7 +822,17 @@ void GameBrisan::SendInitBike() {
     if (!trackPath) {
         return;
     }
-    // The riders' bikes get "init bike" with the start distance once they exist.
+    // "init bike" goes to each rider's bike, which takes its grid place from it.
+    float distance = trackPath->GetStartDistance(LevelSettings::Instance()->startLineBehindDistance);
+    MessageServer* server = MessageServer::Instance();
+    const int initBike = server->GetMessageId("init bike");
+    BikerManager* manager = BikerManager::Instance();
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        Character* rider = manager->GetCharacter(i);
+        if (rider && rider->GetBike()) {
+            server->SendMessageTo(rider->GetBike(), initBike, &distance);
+        }
+    }
 }
 
 void GameBrisan::SetSoundVolumes() {
@@ -893,6 +957,7 @@ void GameBrisan::Exit() {
     savedPitch = 1.0f;
     ClearStateStack();
     GameMissions::Instance()->RemoveRacers();
+    GameMissions::Instance()->SetRacerFactory(nullptr);
     TrafficManager::Instance()->Exit();
 
     // 5: the casts, the level folders.
@@ -934,6 +999,7 @@ void GameBrisan::Exit() {
     world = nullptr;
 
     // 12, 13: the track, physics, fonts, owned render objects.
+    DestroyTrack();
     HavokEngine::Instance()->Shutdown();
     for (Font* font : fonts) {
         delete font;
@@ -991,6 +1057,12 @@ void GameBrisan::Exit() {
 }
 
 void GameBrisan::DeleteParticleSystems() {
+    // The skid particles are drawn by the track but are the state's: out of the track
+    // first, so that the track's end deletes only its ground particles.
+    Track* track = Track::Instance();
+    if (GameElement* skid = GetParticleSystem("Skid Particles"); skid && track->GetElement(kSkidParticlesElement) == skid) {
+        track->AddElement(kSkidParticlesElement, nullptr);
+    }
     for (GameElement* system : particleSystems) {
         delete system;
     }

@@ -12,6 +12,7 @@
 #include "core/Color.h"
 #include "core/GameState.h"
 #include "game/SettingsFiles.h"
+#include "game/ingame/LevelRacers.h"
 #include "render/WorldPrelightingSettings.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ class FullscreenEffects;
 class GameElement;
 class GeFastParticleSystem;
 class InputMapperGameBrisan;
+class LevelBikeTrack;
 class Object;
 class Rain;
 class RenderObject;
@@ -139,6 +141,7 @@ private:
     void ReadBikeFiles(int firstProgress);
     void DeleteParticleSystems();
     void DeleteLights();
+    void DestroyTrack();
 
     // Calls into work still to come: empty until then.
     void StartStateStack(const char*) {}
@@ -189,6 +192,8 @@ private:
     WorldPrelightingSettings prelighting;
     AudioStream* music = nullptr;
 
+    LevelRacers racers;
+    std::unique_ptr<LevelBikeTrack> bikeTrack;
     std::unique_ptr<Object> remoteEditor;
     std::unique_ptr<Object> motionBlur;
     std::string savedFilesText;

@@ -7,10 +7,17 @@
 #include "core/MainProgram.h"
 #include "core/RwAudio.h"
 #include "core/SettingsManager.h"
+#include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
 #include "game/ingame/GameBrisan.h"
+#include "kit/phys/World.h"
+#include "physics/Bike.h"
+#include "physics/HavokEngine.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "riders/BikerManager.h"
 #include "kit/gfx/engine.h"
 #include "render/RwGraphics.h"
 #include "tests/support/Picture.h"
@@ -20,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -59,6 +67,21 @@ size_t AllocatedBytes() {
 #endif
 }
 
+// The player's bike on grid slot 0 at the level's start distance.
+void ExpectBikeOnTheGrid(GameBrisan& game) {
+    const std::vector<Bike*>& bikes = BikerManager::Instance()->GetBikes();
+    ASSERT_EQ(bikes.size(), 1u);
+    const Bike* bike = bikes[0];
+    EXPECT_EQ(bike->slot, 0);
+    TrackPath* path = game.GetTrackPath();
+    const float start = path->GetStartDistance(LevelSettings::Instance()->startLineBehindDistance);
+    const float expected = start + Bike::GridOffset(0, path->GetLength(), GameParameters::Instance()->game_mode, 0);
+    EXPECT_NEAR(bike->totalTrackPosition, expected, 1e-4f);
+    const Vector3 spot = path->TrackSpaceToWorld(expected - std::floor(expected), Bike::GridLateral(0));
+    EXPECT_NEAR(bike->position.x, spot.x, 1.0f);
+    EXPECT_NEAR(bike->position.z, spot.z, 1.0f);
+}
+
 class GameBrisanLevel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,6 +93,7 @@ protected:
         files->SetPath("<PP>", "data\\pc\\");
         files->SetPath("<TP>", "pc\\\\");
         files->SetPath("<CP>", commonPath.c_str());
+        RwInstallFileSystem(); // the kits read the game's files through the file system
         *GameParameters::Instance() = GameParameters();
         window = testsupport::OpenHiddenWindow(160, 120);
         ASSERT_NE(window, nullptr);
@@ -88,6 +112,7 @@ protected:
         files->RemovePath("<PP>");
         files->RemovePath("<TP>");
         files->RemovePath("<CP>");
+        RwUninstallFileSystem();
     }
     GameBrisan& Load() {
         state = std::make_unique<GameBrisan>();
@@ -110,7 +135,8 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     for (const char* cast : kCasts) {
         EXPECT_NE(CastManager::Instance()->GetCast(cast), nullptr) << cast;
     }
-    for (auto [cast, member] : {std::pair{"global", "Game Settings"}, {"level", "Level Settings"}, {"level", "World"}, {"particles", "Boost Particles 3"},
+    for (auto [cast, member] : {std::pair{"global", "Game Settings"}, {"level", "Level Settings"}, {"level", "World"},
+                                {"level", "Track"}, {"level", "Track Path"}, {"particles", "Boost Particles 3"},
                                 {"particles", "Skid Particles"}, {"particles", "Spark Glow Particles 3"},
                                 {"display", "Directional Light"}, {"traffic", "Traffic Manager"}}) {
         EXPECT_TRUE(HasMember(cast, member)) << cast << " " << member;
@@ -122,6 +148,23 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     EXPECT_EQ(game.GetPauseKind(), 2);
     EXPECT_TRUE(game.IsOnStartScreen());
 
+    // The track's body is in the physics world; the player's bike stands on grid slot 0
+    // behind the start line.
+    ASSERT_NE(game.GetTrackPath(), nullptr);
+    ASSERT_NE(Track::Instance()->GetStaticBody(), nullptr);
+    EXPECT_GE(HavokEngine::Instance()->GetWorld()->GetBodyCount(), 1);
+    ExpectBikeOnTheGrid(game);
+
+    // The ground particles are track element 7, no longer a level element; the skid
+    // particles are element 20.
+    GameElement* ground = dynamic_cast<GameElement*>(Track::Instance()->GetElement(7));
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->GetName(), "groundparticles_7");
+    for (GameElement* element : game.GetElements()) {
+        EXPECT_NE(element, ground);
+    }
+    EXPECT_EQ(Track::Instance()->GetElement(20), game.GetParticleSystem("Skid Particles"));
+
     // Of the two probes only the one of priority 0 is made.
     EXPECT_TRUE(HasMember("objects", "Start Marker"));
     EXPECT_FALSE(HasMember("objects", "Unused Marker"));
@@ -132,8 +175,12 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
 
     GameBrisan& again = Load();
     EXPECT_TRUE(HasMember("level", "Level Settings"));
-    again.Restart();
-    again.Restart();
+    for (int restart = 0; restart < 2; ++restart) {
+        Bike* bike = BikerManager::Instance()->GetBikes().at(0);
+        bike->SetTrackPosition(bike->totalTrackPosition + 0.3f); // ridden away
+        again.Restart();
+        ExpectBikeOnTheGrid(again);
+    }
     EXPECT_TRUE(again.IsRunning());
     Unload();
 
