@@ -129,6 +129,15 @@ protected:
 };
 
 TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
+    // The settings come from the archives; no loose copy stands beside them.
+    for (const char* packed : {"data/pc/settings/settings.dat", "data/pc/level01/level01.dat", "data/pc/hud/hud.dat"}) {
+        EXPECT_TRUE(fs::is_regular_file(packed)) << packed;
+    }
+    for (const char* loose : {"data/common/settings/global/global.txt", "data/common/level01/settings/level/level.txt",
+                              "data/pc/level01/settings/objects/levelparticles.txt"}) {
+        EXPECT_FALSE(fs::exists(loose)) << loose;
+    }
+
     GameBrisan& game = Load();
     EXPECT_TRUE(game.IsRunning());
     EXPECT_EQ(game.GetLevelNumber(), 1);
@@ -194,7 +203,8 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
 TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {
     // The level archive holds the delivered level settings with its start distance.
     const std::string entry = "data\\common\\level01\\settings\\level\\level.txt";
-    const std::string delivered = testsupport::ReadFile("data/common/level01/settings/level/level.txt");
+    const std::string delivered =
+        testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) + "/data/common/level01/settings/level/level.txt");
     std::vector<uint8_t> archive;
     std::string error;
     ASSERT_TRUE(packer::PackEntries({{entry, std::vector<uint8_t>(delivered.begin(), delivered.end())}}, true,
