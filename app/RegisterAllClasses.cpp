@@ -1,10 +1,10 @@
 #include "app/RegisterAllClasses.h"
 
 #include "core/Registries.h"
+#include "elements/ElementClasses.h"
 #include "game/GameClasses.h"
 #include "game/GameParameters.h"
 #include "game/ingame/GameBrisan.h"
-#include "elements/ElementClasses.h"
 #include "physics/HavokEngine.h"
 #include "render/RwShellGraphics.h"
 

@@ -13,7 +13,9 @@ public:
     void Create() { created = true; }
     void Destroy() { created = false; }
     void ClearTree() { casts.clear(); }
-    void AddCast(Cast* cast, const char* displayName) { casts.emplace_back(cast, displayName ? displayName : ""); }
+    void AddCast(Cast* cast, const char* displayName) {
+        casts.emplace_back(cast, displayName ? displayName : "");
+    }
     // No selection yet.
     void Select(Object*) {}
     void Show() {}

@@ -11,7 +11,9 @@ public:
     void Init() { menu.clear(); }
     void Shutdown();
     void SetMenu(const char* name) { menu = name ? name : ""; }
-    void SetTextVariable(const char* name, const std::string& text) { textVariables[name ? name : ""] = text; }
+    void SetTextVariable(const char* name, const std::string& text) {
+        textVariables[name ? name : ""] = text;
+    }
     // The menu's answer for the frame; 0 while nothing is chosen.
     int Update(float) { return 0; }
 

@@ -133,9 +133,7 @@ bool WriteSettingsFile(Cast* cast, const std::string& path, bool scrambled, std:
     return true;
 }
 
-bool IsBikeByClass(Object* object) {
-    return object && std::string(object->GetClassName()) == "Bike";
-}
+bool IsBikeByClass(Object* object) { return object && std::string(object->GetClassName()) == "Bike"; }
 
 } // namespace
 
@@ -176,8 +174,8 @@ bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scr
         const bool hasName = hasType && ReadLimitedLine(memory, nameLine) && QuotedText(nameLine, name);
         memory->seek(start, 0);
         if (!hasType || !hasName) {
-            DebugWarning("LoadSettings: block without %s in %s skipped\n", hasType ? "a name" : "a class type",
-                         path.c_str());
+            DebugWarning("LoadSettings: block without %s in %s skipped\n",
+                         hasType ? "a name" : "a class type", path.c_str());
             continue;
         }
         if (dynamic && maker) {

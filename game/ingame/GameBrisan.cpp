@@ -51,9 +51,9 @@
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
 #include "game/TrackSettings.h"
+#include "game/ingame/LevelBikeTrack.h"
 #include "kit/gfx/texture.h"
 #include "kit/os/os.h"
-#include "game/ingame/LevelBikeTrack.h"
 #include "physics/Bike.h"
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
@@ -87,8 +87,8 @@
 #include "riders/Character.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -108,7 +108,8 @@ struct FontRow {
 };
 const FontRow kFonts[] = {
     {"normal_ingame.tga",
-     {"HUDwhite", "HUDblack", "selected", "deselected", "default", "text", "normal", "heading", "title", "debug"}},
+     {"HUDwhite", "HUDblack", "selected", "deselected", "default", "text", "normal", "heading", "title",
+      "debug"}},
     {"pc_buttons.tga", {"button", "buttons"}},
     {"hud_1.tga", {"hud"}},
     {"hud_lcd.tga", {"hud_lcd"}},
@@ -116,10 +117,10 @@ const FontRow kFonts[] = {
 };
 
 // The casts made after the level archive is added, in their order.
-const char* const kLevelCasts[] = {"hud",       "particles", "forceFeedback",  "sfx",   "anims",
-                                   "aiglobal",  "weapons",   "misc",           "bikes", "display",
-                                   "objects",   "levelparticles", "level",     "levelai", "levelsfx",
-                                   "traffic",   "tutorials", "platform",       "banner"};
+const char* const kLevelCasts[] = {"hud",      "particles",      "forceFeedback", "sfx",     "anims",
+                                   "aiglobal", "weapons",        "misc",          "bikes",   "display",
+                                   "objects",  "levelparticles", "level",         "levelai", "levelsfx",
+                                   "traffic",  "tutorials",      "platform",      "banner"};
 
 const char* const kMenuEvents[] = {"select",
                                    "cancel",
@@ -156,7 +157,8 @@ void SetAllSoundGroups(float volume) {
 
 float LoadSeconds(uint64_t start) {
     const uint64_t now = kit::os::PerformanceCounter();
-    return static_cast<float>(static_cast<double>(now - start) / static_cast<double>(kit::os::PerformanceFrequency()));
+    return static_cast<float>(static_cast<double>(now - start) /
+                              static_cast<double>(kit::os::PerformanceFrequency()));
 }
 
 template <class T> GameElement* MakeParticles() { return new (std::nothrow) T(); }
@@ -193,24 +195,35 @@ const GameBrisan::ParticleSystemRow GameBrisan::kParticleSystems[] = {
 const int GameBrisan::kParticleSystemCount = static_cast<int>(std::size(kParticleSystems));
 
 const GameBrisan::CastName GameBrisan::kBrowserCasts[] = {
-    {"global", "Global"},           {"hud", "Hud"},
-    {"particles", "Particles"},     {"forceFeedback", "Force Feedback"},
-    {"sfx", "SFX"},                 {"anims", "Animations"},
-    {"aiglobal", "AI_Global"},      {"tracks", "Tracks"},
-    {"weapons", "Weapons"},         {"misc", "Misc"},
-    {"bikes", "Bikes"},             {"display", "Display"},
-    {"objects", "Objects"},         {"levelparticles", "Level Particles"},
-    {"level", "Level"},             {"levelai", "Level AI"},
-    {"levelsfx", "Level SFX"},      {"traffic", "Traffic"},
-    {"tutorials", "Tutorials"},     {"platform", "Platform"},
+    {"global", "Global"},
+    {"hud", "Hud"},
+    {"particles", "Particles"},
+    {"forceFeedback", "Force Feedback"},
+    {"sfx", "SFX"},
+    {"anims", "Animations"},
+    {"aiglobal", "AI_Global"},
+    {"tracks", "Tracks"},
+    {"weapons", "Weapons"},
+    {"misc", "Misc"},
+    {"bikes", "Bikes"},
+    {"display", "Display"},
+    {"objects", "Objects"},
+    {"levelparticles", "Level Particles"},
+    {"level", "Level"},
+    {"levelai", "Level AI"},
+    {"levelsfx", "Level SFX"},
+    {"traffic", "Traffic"},
+    {"tutorials", "Tutorials"},
+    {"platform", "Platform"},
     {"banner", "Banner Ad Objects"},
 };
 const int GameBrisan::kBrowserCastCount = static_cast<int>(std::size(kBrowserCasts));
 
 const char* const GameBrisan::kBikeFiles[kBikeFileCount] = {
-    "Aprilia v1.txt",  "Aprilia v2.txt",  "Aprilia v3.txt",  "CBR v1.txt",      "CBR v2.txt",     "CBR v3.txt",
-    "Daytona v1.txt",  "Daytona v2.txt",  "Daytona v3.txt",  "Duke 950 v1.txt", "Duke 950 v2.txt", "Duke 950 v3.txt",
-    "Y2K v1.txt",      "Y2K v2.txt",      "Y2K v3.txt",      "Rocket v1.txt",   "Rocket v2.txt",  "Rocket v3.txt"};
+    "Aprilia v1.txt",  "Aprilia v2.txt",  "Aprilia v3.txt", "CBR v1.txt",     "CBR v2.txt",
+    "CBR v3.txt",      "Daytona v1.txt",  "Daytona v2.txt", "Daytona v3.txt", "Duke 950 v1.txt",
+    "Duke 950 v2.txt", "Duke 950 v3.txt", "Y2K v1.txt",     "Y2K v2.txt",     "Y2K v3.txt",
+    "Rocket v1.txt",   "Rocket v2.txt",   "Rocket v3.txt"};
 
 // [SECTION] Construction and registration
 
@@ -234,7 +247,8 @@ int GameBrisan::ConfigGameMode(int level, int playerCount) {
         int track = level;
         if (track < 1 || track > 8) {
             track = ((level - 1) % 8 + 8) % 8 + 1;
-            DebugWarning("GameBrisan::Init - level %d has no multiplayer track, track %d used\n", level, track);
+            DebugWarning("GameBrisan::Init - level %d has no multiplayer track, track %d used\n", level,
+                         track);
         }
         return missions->mpTrackType[track] + 8;
     }
@@ -417,8 +431,8 @@ void GameBrisan::Init() {
     LoadSettings(GetCast("levelsfx"), "<CLP>\\settings\\level\\", "levelsfx.txt", false);
     LoadSettings(GetCast("tutorials"), "<CLP>\\settings\\level\\", "tutorials.txt", false);
     LoadSettings(GetCast("traffic"), "<CLP>\\settings\\level\\", "traffic.txt", false);
-    MessageServer::Instance()->SendMessageTo(TrafficManager::Instance(),
-                                             MessageServer::Instance()->GetMessageId("recreate traffic"), this);
+    MessageServer::Instance()->SendMessageTo(
+        TrafficManager::Instance(), MessageServer::Instance()->GetMessageId("recreate traffic"), this);
     Progress(16);
     LoadSettings(GetCast("objects"), "<CLP>\\settings\\objects\\", "objects.txt", false);
     LoadSettings(GetCast("levelparticles"), "<LP>\\settings\\objects\\", "levelparticles.txt", false);
@@ -491,7 +505,8 @@ void GameBrisan::SetUpLevelAndPlayers() {
     } else {
         levelNumber = GetStartupInt(StartupKeys::kLevel);
         parameters->activeTrack = levelNumber;
-        parameters->player_count = HasStartupKey(StartupKeys::kPlayerCount) ? GetStartupInt(StartupKeys::kPlayerCount) : 1;
+        parameters->player_count =
+            HasStartupKey(StartupKeys::kPlayerCount) ? GetStartupInt(StartupKeys::kPlayerCount) : 1;
         parameters->game_mode = ConfigGameMode(levelNumber, parameters->player_count);
         if (HasStartupKey(StartupKeys::kPlayerCharacter)) {
             parameters->player_character[0] = GetStartupInt(StartupKeys::kPlayerCharacter);
@@ -572,8 +587,8 @@ void GameBrisan::LoadSounds() {
     AddToCast("misc", audio, "RenderWare Audio");
     audio->ReadDictionary("<PP>\\SFX\\globalsfx.rws");
     audio->ReadDictionary("<LP>\\SFX\\levelsfx.rws");
-    const std::string vox = std::string("<PP>\\SFX\\") + GameParameters::Instance()->GetLanguageName() + "\\vox" +
-                            std::to_string(RandomInt(3) + 1) + ".rws";
+    const std::string vox = std::string("<PP>\\SFX\\") + GameParameters::Instance()->GetLanguageName() +
+                            "\\vox" + std::to_string(RandomInt(3) + 1) + ".rws";
     audio->ReadDictionary(vox.c_str());
     files->RemoveDataFile("<PP>\\sfx\\sfx.dat");
     Progress(7);
@@ -611,7 +626,8 @@ void GameBrisan::CreateEffects() {
 
 void GameBrisan::CreateEffectsCamera() {
     static bool told = false;
-    if (!told && GameParameters::Instance()->player_count == 1 && GameParameters::Instance()->video_quality == 1) {
+    if (!told && GameParameters::Instance()->player_count == 1 &&
+        GameParameters::Instance()->video_quality == 1) {
         DebugTrace("GameBrisan::Init - no effects camera yet; the effects use the primary camera\n");
         told = true;
     }
@@ -839,8 +855,9 @@ void GameBrisan::SetSoundVolumes() {
     const GameParameters* p = GameParameters::Instance();
     const float music = p->audio_music_volume, effects = p->audio_sfx_volume, bikes = p->audio_bikes_volume;
     const float volumes[kSoundGroups] = {
-        p->musicVolumeDefault * music,     p->sfxVolumeDefault * effects,      p->voiceVolumeDefault * effects,
-        p->sfxVolumeDefault * effects,     p->bikesVolumeDefault * bikes,      p->aiBikesVolumeDefault * bikes,
+        p->musicVolumeDefault * music,      p->sfxVolumeDefault * effects,
+        p->voiceVolumeDefault * effects,    p->sfxVolumeDefault * effects,
+        p->bikesVolumeDefault * bikes,      p->aiBikesVolumeDefault * bikes,
         p->levelSfxVolumeDefault * effects, p->synthSfxVolumeDefault * effects};
     for (int group = 0; group < kSoundGroups; ++group) {
         RwAudio::Instance()->SetSoundGroupVolume(group, volumes[group] * 0.01f * 0.01f);
@@ -877,9 +894,9 @@ void GameBrisan::ShowLevelLoadingScreen() {
     TextManager* texts = TextManager::Instance();
     const std::string title = "<scale 0.8><color 167 182 225>" + texts->GetText(80000) + "</color></scale>";
     const int layout = GameParameters::Instance()->controller_layout;
-    const std::string description = "<scale 0.5><color 200 200 200>" +
-                                    ReplaceKeyPlaceholders(texts->GetText(80000 + levelNumber + 1000 * layout)) +
-                                    "</color></scale>";
+    const std::string description =
+        "<scale 0.5><color 200 200 200>" +
+        ReplaceKeyPlaceholders(texts->GetText(80000 + levelNumber + 1000 * layout)) + "</color></scale>";
     for (int buffer = 0; buffer < 3 && camera; ++buffer) {
         graphics->SetCamera(camera, false);
         const float w = static_cast<float>(graphics->GetScreenWidth());
@@ -1060,7 +1077,8 @@ void GameBrisan::DeleteParticleSystems() {
     // The skid particles are drawn by the track but are the state's: out of the track
     // first, so that the track's end deletes only its ground particles.
     Track* track = Track::Instance();
-    if (GameElement* skid = GetParticleSystem("Skid Particles"); skid && track->GetElement(kSkidParticlesElement) == skid) {
+    if (GameElement* skid = GetParticleSystem("Skid Particles");
+        skid && track->GetElement(kSkidParticlesElement) == skid) {
         track->AddElement(kSkidParticlesElement, nullptr);
     }
     for (GameElement* system : particleSystems) {

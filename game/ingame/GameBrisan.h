@@ -168,8 +168,8 @@ private:
     AmbientLight* ambientLight = nullptr;
     AmbientLight* ambientLightBikes = nullptr;
     DirectionalLight* directionalLight = nullptr;
-    Rain* rain = nullptr;  // in ownedObjects
-    Rain* rain2 = nullptr; // in ownedObjects
+    Rain* rain = nullptr;                      // in ownedObjects
+    Rain* rain2 = nullptr;                     // in ownedObjects
     std::vector<GameElement*> particleSystems; // owned, in table order
     // Each player's spark trail, sparks and glow; player 2's sparks and glow are clones.
     GameElement* sparks[2][3] = {};

@@ -6,6 +6,7 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
+#include "core/Matrix3.h"
 #include "core/Registries.h"
 #include "elements/ElementClasses.h"
 #include "elements/GameElement.h"
@@ -14,7 +15,6 @@
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
 #include "render/World.h"
-#include "core/Matrix3.h"
 
 #include <cstdio>
 #include <cstring>

@@ -39,7 +39,9 @@ void LevelRacers::CreateController(Object* rider, bool human, int) {
 
 void LevelRacers::SetTeam(Object* rider, int team, bool) { static_cast<Character*>(rider)->team = team; }
 
-void LevelRacers::AddRider(Object* rider) { BikerManager::Instance()->AddRider(static_cast<Character*>(rider)); }
+void LevelRacers::AddRider(Object* rider) {
+    BikerManager::Instance()->AddRider(static_cast<Character*>(rider));
+}
 
 std::vector<Object*> LevelRacers::GetBikes() {
     std::vector<Object*> bikes;

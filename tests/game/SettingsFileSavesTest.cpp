@@ -66,8 +66,8 @@ public:
 
 std::string Block(const char* type, const char* name, int value, int priority = 2, bool dynamic = false) {
     return std::string("# ---- ") + name + "\n" + (dynamic ? "DYNAMIC OBJECT START\n" : "OBJECT START\n") +
-           "class type: \"" + type + "\"\n[Thing] \"" + name + "\"\n{\n    \"value\" " + std::to_string(value) +
-           "\n    \"priority\" " + std::to_string(priority) + "\n}\n\n";
+           "class type: \"" + type + "\"\n[Thing] \"" + name + "\"\n{\n    \"value\" " +
+           std::to_string(value) + "\n    \"priority\" " + std::to_string(priority) + "\n}\n\n";
 }
 
 kit::os::LocalTime FixedClock() { return {2005, 10, 28, 14, 5, 9, 5}; }
@@ -111,7 +111,7 @@ TEST_F(InGameSettingsFiles, DynamicBlocksNeedThePlayersPriority) {
         int priority;
         int threshold;
         bool created;
-    } cases[] = {{-1, 0, false}, {0, 0, true}, {1, 0, true}, {2, 0, true},
+    } cases[] = {{-1, 0, false}, {0, 0, true},  {1, 0, true},  {2, 0, true},
                  {-1, 2, false}, {0, 2, false}, {1, 2, false}, {2, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.priority << " " << c.threshold);
@@ -131,13 +131,13 @@ TEST_F(InGameSettingsFiles, DynamicBlocksNeedThePlayersPriority) {
 
 TEST_F(InGameSettingsFiles, BlocksAreFoundByTheirStartLinesOnly) {
     const std::string longLine(1500, 'x');
-    testsupport::WriteFile("misc.txt",
-                           Block("class Thing", "same", 1) +                     // both members of that name
-                               "OBJECT START and more words\nclass type: \"class Thing\"\n[Thing] \"Tail\"\n{\n"
-                               "    \"value\" 2\n}\n" +                           // start line with more text
-                               "OBJECT START\nclass type: class Thing\n[Thing] \"Broken\"\n{\n    value = 9\n}\n" +
-                               longLine + "OBJECT START\n" +                   // not a start line
-                               "# " + longLine + "\n" + Block("class Thing", "After", 4));
+    testsupport::WriteFile(
+        "misc.txt", Block("class Thing", "same", 1) + // both members of that name
+                        "OBJECT START and more words\nclass type: \"class Thing\"\n[Thing] \"Tail\"\n{\n"
+                        "    \"value\" 2\n}\n" + // start line with more text
+                        "OBJECT START\nclass type: class Thing\n[Thing] \"Broken\"\n{\n    value = 9\n}\n" +
+                        longLine + "OBJECT START\n" + // not a start line
+                        "# " + longLine + "\n" + Block("class Thing", "After", 4));
     Thing a, b, tail, broken, after;
     Cast cast;
     cast.Add(&a, "Same");
@@ -151,7 +151,8 @@ TEST_F(InGameSettingsFiles, BlocksAreFoundByTheirStartLinesOnly) {
     EXPECT_EQ(tail.value, 2);
     EXPECT_EQ(broken.value, 0);
     EXPECT_EQ(after.value, 4);
-    EXPECT_NE(testsupport::ReadLog().find("block without a class type in misc.txt skipped"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("block without a class type in misc.txt skipped"),
+              std::string::npos);
 }
 
 TEST_F(InGameSettingsFiles, CopyAndPasteAcrossNames) {

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // A folder of data/ packed under its in-game name.
 struct PackedFolder {
-    const char* folder; // under data/, with "/"
+    const char* folder;  // under data/, with "/"
     const char* archive; // under the run folder
 };
 
@@ -33,12 +33,13 @@ const PackedFolder kPackedFolders[] = {
 };
 
 // Archives the level load adds that hold nothing of ours yet.
-const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",       "data/pc/sfx/sfx.dat",
-                                      "data/pc/items/items.dat",     "data/pc/traffic/traffic.dat",
-                                      "data/pc/weapons/weapons.dat", "data/pc/hud/hud.dat",
+const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",        "data/pc/sfx/sfx.dat",
+                                      "data/pc/items/items.dat",      "data/pc/traffic/traffic.dat",
+                                      "data/pc/weapons/weapons.dat",  "data/pc/hud/hud.dat",
                                       "data/pc/Menu/ingame_menu.dat", "data/pc/characters/characters.dat"};
 
-bool AddFolder(const std::string& dataFolder, const std::string& folder, std::vector<packer::Entry>& entries) {
+bool AddFolder(const std::string& dataFolder, const std::string& folder,
+               std::vector<packer::Entry>& entries) {
     const fs::path root = fs::path(dataFolder) / folder;
     std::error_code error;
     if (!fs::is_directory(root, error)) {

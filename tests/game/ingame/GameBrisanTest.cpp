@@ -1,5 +1,6 @@
 // The in-game state loads level 1 from a copy of the run folder, unloads it without
 // a trace, reloads and restarts it; an editor save wins over the level archive.
+#include "game/ingame/GameBrisan.h"
 #include "app/RegisterAllClasses.h"
 #include "core/Cast.h"
 #include "core/CastManager.h"
@@ -11,15 +12,14 @@
 #include "elements/GameElement.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
-#include "game/ingame/GameBrisan.h"
+#include "kit/gfx/engine.h"
 #include "kit/phys/World.h"
 #include "physics/Bike.h"
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
-#include "riders/BikerManager.h"
-#include "kit/gfx/engine.h"
 #include "render/RwGraphics.h"
+#include "riders/BikerManager.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
 #include "tools/packer/packer.h"
@@ -41,10 +41,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCasts[] = {"global",    "tracks",         "hud",   "particles", "forceFeedback", "sfx",
-                                  "anims",     "aiglobal",       "weapons", "misc",    "bikes",         "display",
-                                  "objects",   "levelparticles", "level", "levelai",   "levelsfx",      "traffic",
-                                  "tutorials", "platform",       "banner"};
+constexpr const char* kCasts[] = {
+    "global",   "tracks",  "hud",      "particles", "forceFeedback", "sfx",      "anims",
+    "aiglobal", "weapons", "misc",     "bikes",     "display",       "objects",  "levelparticles",
+    "level",    "levelai", "levelsfx", "traffic",   "tutorials",     "platform", "banner"};
 
 bool HasMember(const char* castName, const char* member) {
     Cast* cast = CastManager::Instance()->GetCast(castName);
@@ -75,7 +75,8 @@ void ExpectBikeOnTheGrid(GameBrisan& game) {
     EXPECT_EQ(bike->slot, 0);
     TrackPath* path = game.GetTrackPath();
     const float start = path->GetStartDistance(LevelSettings::Instance()->startLineBehindDistance);
-    const float expected = start + Bike::GridOffset(0, path->GetLength(), GameParameters::Instance()->game_mode, 0);
+    const float expected =
+        start + Bike::GridOffset(0, path->GetLength(), GameParameters::Instance()->game_mode, 0);
     EXPECT_NEAR(bike->totalTrackPosition, expected, 1e-4f);
     const Vector3 spot = path->TrackSpaceToWorld(expected - std::floor(expected), Bike::GridLateral(0));
     EXPECT_NEAR(bike->position.x, spot.x, 1.0f);
@@ -130,11 +131,13 @@ protected:
 
 TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     // The settings come from the archives; no loose copy stands beside them.
-    for (const char* packed : {"data/pc/settings/settings.dat", "data/pc/level01/level01.dat", "data/pc/hud/hud.dat"}) {
+    for (const char* packed :
+         {"data/pc/settings/settings.dat", "data/pc/level01/level01.dat", "data/pc/hud/hud.dat"}) {
         EXPECT_TRUE(fs::is_regular_file(packed)) << packed;
     }
-    for (const char* loose : {"data/common/settings/global/global.txt", "data/common/level01/settings/level/level.txt",
-                              "data/pc/level01/settings/objects/levelparticles.txt"}) {
+    for (const char* loose :
+         {"data/common/settings/global/global.txt", "data/common/level01/settings/level/level.txt",
+          "data/pc/level01/settings/objects/levelparticles.txt"}) {
         EXPECT_FALSE(fs::exists(loose)) << loose;
     }
 
@@ -144,10 +147,16 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     for (const char* cast : kCasts) {
         EXPECT_NE(CastManager::Instance()->GetCast(cast), nullptr) << cast;
     }
-    for (auto [cast, member] : {std::pair{"global", "Game Settings"}, {"level", "Level Settings"}, {"level", "World"},
-                                {"level", "Track"}, {"level", "Track Path"}, {"particles", "Boost Particles 3"},
-                                {"particles", "Skid Particles"}, {"particles", "Spark Glow Particles 3"},
-                                {"display", "Directional Light"}, {"traffic", "Traffic Manager"}}) {
+    for (auto [cast, member] : {std::pair{"global", "Game Settings"},
+                                {"level", "Level Settings"},
+                                {"level", "World"},
+                                {"level", "Track"},
+                                {"level", "Track Path"},
+                                {"particles", "Boost Particles 3"},
+                                {"particles", "Skid Particles"},
+                                {"particles", "Spark Glow Particles 3"},
+                                {"display", "Directional Light"},
+                                {"traffic", "Traffic Manager"}}) {
         EXPECT_TRUE(HasMember(cast, member)) << cast << " " << member;
     }
     EXPECT_FALSE(HasMember("particles", "Spark Particles 1 P2"));
@@ -196,15 +205,15 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     Load();
     Unload();
     const size_t afterThird = AllocatedBytes();
-    EXPECT_LT(afterThird, afterFirst + 64 * 1024) << "after the first exit " << afterFirst << ", after the third "
-                                                   << afterThird;
+    EXPECT_LT(afterThird, afterFirst + 64 * 1024)
+        << "after the first exit " << afterFirst << ", after the third " << afterThird;
 }
 
 TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {
     // The level archive holds the delivered level settings with its start distance.
     const std::string entry = "data\\common\\level01\\settings\\level\\level.txt";
-    const std::string delivered =
-        testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) + "/data/common/level01/settings/level/level.txt");
+    const std::string delivered = testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
+                                                        "/data/common/level01/settings/level/level.txt");
     std::vector<uint8_t> archive;
     std::string error;
     ASSERT_TRUE(packer::PackEntries({{entry, std::vector<uint8_t>(delivered.begin(), delivered.end())}}, true,
@@ -224,7 +233,8 @@ TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {
 
     // The editor saves "level" with a changed value; the next load reads it.
     LevelSettings::Instance()->startLineBehindDistance = 21.5f;
-    game.SaveSettings(CastManager::Instance()->GetCast("level"), "<CLP>\\settings\\level\\", "level.txt", false);
+    game.SaveSettings(CastManager::Instance()->GetCast("level"), "<CLP>\\settings\\level\\", "level.txt",
+                      false);
     EXPECT_EQ(game.GetSavedFilesText(), "    level.txt\n");
     Unload();
     LevelSettings::Instance()->startLineBehindDistance = 0.0f;
