@@ -94,6 +94,9 @@ Clump* ClumpClone(const Clump* clump);
 Clump* ClumpCreateDummy();
 
 constexpr uint32_t kChunkClump = 0x10;
+// The materials' effect types travel in a clump extension of this id (geometry index,
+// material index, effect type per entry); reading applies them and drops the entry.
+constexpr uint32_t kExtensionMaterialEffects = 0x0120;
 constexpr uint32_t kClumpLayoutVersion = 1;
 // The chunk, header included.
 bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out);

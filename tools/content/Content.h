@@ -39,5 +39,7 @@ bool GenerateTrack(const std::string& outputFolder);
 // Bikes: per variant a texture dictionary, per model the chassis hull, packed into
 // "<PP>\bikes\bikes.dat" (BikeContent.cpp).
 bool GenerateBikes(const std::string& outputFolder);
+// The archive's bytes (the same every time).
+bool BuildBikeArchive(std::vector<uint8_t>& archive);
 
 } // namespace content
