@@ -12,6 +12,7 @@
 #include "physics/HavokUtil.h"
 #include "physics/RaycastVehicle.h"
 #include "physics/RigidBody.h"
+#include "physics/Track.h"
 #include "physics/UprightConstraint.h"
 #include "physics/VehicleAction.h"
 #include "physics/hkAngularVelocityDamper2.h"
@@ -400,7 +401,7 @@ bool Vehicle::Step(float dt, bool human) {
     Vector3 resistance(0, 0, 0);
     for (int i = 0; i < 2; ++i) {
         if (previousWheelMaterial[i] >= 0) {
-            float r = RaycastVehicle::GetMaterialResistance(previousWheelMaterial[i]);
+            float r = Track::Instance()->GetMaterialResistance(previousWheelMaterial[i]);
             resistance += velocity * (-dt * r * mass);
         }
     }
@@ -554,8 +555,8 @@ void Vehicle::ApplyDriveModifiers(float duckAmount, bool reset, bool brakeModifi
         raycastVehicle->SetWheels(wheels.data);
     }
 
-    float lo = duckSpeedBase[0] + duckSpeedIncrease * x;
-    float hi = duckSpeedBase[1] + duckSpeedIncrease * x;
+    float lo = torqueLimitingMinSpeed + duckSpeedIncrease * x;
+    float hi = torqueLimitingMaxSpeed + duckSpeedIncrease * x;
     ApplyEngineTorque(SpeedLimitedTorque(speed, lo, hi));
 
     kit::phys::VehicleBrakes brakeData = brakes.data;

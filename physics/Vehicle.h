@@ -146,9 +146,10 @@ public:
     bool inSlide = false;
     bool slideModifierChoice = false;
     float slideBlend = 0;
-    float duckSpeedBase[2] = {0, 0}; // km/h: the engine's speed limit lies between them
-    float reverseSpeedLimit = kReverseSpeedLimit;
+    // The duck speed base (km/h), written by the bike: the engine's speed limit lies
+    // between the two.
     float torqueLimitingMinSpeed = 100, torqueLimitingMaxSpeed = 200;
+    float reverseSpeedLimit = kReverseSpeedLimit;
     Vector3 centerOfMassShift{0, 0, 0};
 
 private:

@@ -134,10 +134,22 @@ TEST_F(ScenePictures, BillboardFacesTheCameraTurnedByItsAngle) {
 }
 
 TEST_F(ScenePictures, RingWorldOpaquePassThenFenceBlended) {
-    // The content builder's world, in a copy of its own.
-    std::filesystem::create_directories("data/pc");
-    std::filesystem::copy(testsupport::RunFolder() + "/data/pc/level01", "data/pc/level01",
-                          std::filesystem::copy_options::recursive);
+    // The content builder's ring world with its textures, in a folder of its own.
+    std::vector<uint8_t> bytes;
+    kit::gfx::World* ring = content::MakeRingWorld();
+    ASSERT_TRUE(kit::gfx::WorldWrite(ring, bytes));
+    kit::gfx::WorldDestroy(ring);
+    std::filesystem::create_directories("data/pc/level01/objects");
+    std::filesystem::create_directories("data/pc/level01/pc");
+    std::filesystem::create_directories("data/pc/level01/Textures");
+    auto write = [](const char* path, const std::vector<uint8_t>& data) {
+        testsupport::WriteFile(path, std::string(data.begin(), data.end()));
+    };
+    write("data/pc/level01/objects/level.bsp", bytes);
+    write("data/pc/level01/pc/road.tga", content::EncodeTga(64, 64, 24, content::RoadTexels(64)));
+    write("data/pc/level01/pc/wall.tga", content::EncodeTga(32, 32, 24, content::WallTexels(32)));
+    write("data/pc/level01/pc/fence.tga", content::EncodeTga(32, 32, 32, content::FenceTexels(32)));
+    testsupport::WriteFile("data/pc/level01/Textures/TextureDescription.txt", content::RingTextureDescription());
     FileSystem::Instance()->SetPath("<LP>", "data\\pc\\level01");
     RwInstallFileSystem();
     ASSERT_TRUE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\pc\\")) << testsupport::ReadLog();

@@ -1,5 +1,5 @@
-// Level 1's track: the edge splines, the shade map, the collision world and the
-// collision cache of the sample circuit (TrackLayout). The collision cache is written
+// Level 1's track: the edge splines, the shade map, the collision world, the
+// collision cache and the render world of the sample circuit (TrackLayout). The collision cache is written
 // by the game's own track build from the collision world, run from the run folder as
 // the game runs it.
 #include "core/FileSystem.h"
@@ -8,7 +8,9 @@
 #include "physics/TrackShadow.h"
 #include "physics/TrackWorld.h"
 #include "tools/content/Content.h"
+#include "tools/content/Meshes.h"
 #include "tools/content/TrackLayout.h"
+#include "kit/gfx/world.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +71,19 @@ bool GenerateTrack(const std::string& outputFolder) {
     ok = WriteCollisionWorld(BuildCollisionWorld(layout), collisionWorld) && ok;
     ok = WriteBinaryFile(folder + "/objects/level_collision.bsp", collisionWorld) && ok;
     ok = WriteCollisionCache(outputFolder, level) && ok;
+
+    // The render world and its textures, under the project folder.
+    const std::string project = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(1) + "/";
+    kit::gfx::World* world = BuildRenderWorld(layout);
+    std::vector<uint8_t> renderWorld;
+    ok = kit::gfx::WorldWrite(world, renderWorld) && WriteBinaryFile(project + "objects/level.bsp", renderWorld) && ok;
+    kit::gfx::WorldDestroy(world);
+    for (int material = 0; material < kTrackMaterialCount; ++material) {
+        ok = WriteBinaryFile(project + kTextureSetFolder + "/" + kTrackTextures[material] + ".tga",
+                             EncodeTga(64, 64, 24, TrackTexels(material, 64))) &&
+             ok;
+    }
+    ok = WriteTextFile(project + "Textures/TextureDescription.txt", TrackTextureDescription()) && ok;
     return ok;
 }
 

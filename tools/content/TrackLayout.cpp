@@ -1,5 +1,9 @@
 #include "tools/content/TrackLayout.h"
 
+#include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
+#include "tools/content/Meshes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,7 +178,7 @@ float TrackLayout::RightRunOff(float s) const {
 
 std::vector<Vector3> EdgePoints(const TrackLayout& layout, bool left) {
     std::vector<Vector3> points;
-    const float side = left ? kRoadHalfWidth : -kRoadHalfWidth;
+    const float side = left ? kTrackHalfWidth : -kTrackHalfWidth;
     for (float s = 0; s < layout.length - 0.5f * kEdgeSplineSpacing; s += kEdgeSplineSpacing) {
         points.push_back(layout.CentreAt(s) + layout.LeftAt(s) * side);
     }
@@ -196,7 +200,7 @@ std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout) {
     return bytes;
 }
 
-CollisionWorld BuildCollisionWorld(const TrackLayout& layout) {
+CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::vector<float>>* lapMetres) {
     CollisionWorld world;
     for (const char* name : kTrackMaterials) {
         world.materialTextures.push_back(name);
@@ -212,6 +216,9 @@ CollisionWorld BuildCollisionWorld(const TrackLayout& layout) {
         if (s0 >= sectorEnd - 1e-3f) {
             world.sectors.emplace_back();
             sector = &world.sectors.back();
+            if (lapMetres) {
+                lapMetres->emplace_back();
+            }
             sectorEnd = s0 + kSectorLength;
         }
         const float middle = 0.5f * (s0 + s1);
@@ -225,21 +232,24 @@ CollisionWorld BuildCollisionWorld(const TrackLayout& layout) {
         auto strip = [&](int material, float lateralA, float heightA, float lateralB, float heightB, bool rightA,
                          bool rightB) {
             const uint32_t base = uint32_t(sector->vertices.size());
-            const float reach0 = kRoadHalfWidth + layout.RightRunOff(s0);
-            const float reach1 = kRoadHalfWidth + layout.RightRunOff(s1);
+            const float reach0 = kTrackHalfWidth + layout.RightRunOff(s0);
+            const float reach1 = kTrackHalfWidth + layout.RightRunOff(s1);
             sector->vertices.push_back(at(s0, rightA ? -reach0 : lateralA, heightA));
             sector->vertices.push_back(at(s0, rightB ? -reach0 : lateralB, heightB));
             sector->vertices.push_back(at(s1, rightA ? -reach1 : lateralA, heightA));
             sector->vertices.push_back(at(s1, rightB ? -reach1 : lateralB, heightB));
+            if (lapMetres) {
+                lapMetres->back().insert(lapMetres->back().end(), {s0, s0, s1, s1});
+            }
             sector->triangles.push_back({{base, base + 2, base + 1}, material});
             sector->triangles.push_back({{base + 1, base + 2, base + 3}, material});
         };
-        const float outer = kRoadHalfWidth + kVergeWidth;
+        const float outer = kTrackHalfWidth + kVergeWidth;
         const float wallHeight = tunnel ? kTunnelHeight : kWallHeight;
         const int wall = tunnel ? kStone : kWall;
-        strip(kStreet, kRoadHalfWidth, 0, -kRoadHalfWidth, 0, false, false);
-        strip(kGrass, outer, 0, kRoadHalfWidth, 0, false, false);
-        strip(sand ? kSand : kGrass, -kRoadHalfWidth, 0, 0, 0, false, true);
+        strip(kStreet, kTrackHalfWidth, 0, -kTrackHalfWidth, 0, false, false);
+        strip(kGrass, outer, 0, kTrackHalfWidth, 0, false, false);
+        strip(sand ? kSand : kGrass, -kTrackHalfWidth, 0, 0, 0, false, true);
         strip(wall, outer, wallHeight, outer, 0, false, false);
         strip(wall, 0, 0, 0, wallHeight, true, true);
         if (tunnel) {
@@ -248,5 +258,84 @@ CollisionWorld BuildCollisionWorld(const TrackLayout& layout) {
     }
     return world;
 }
+
+kit::gfx::World* BuildRenderWorld(const TrackLayout& layout) {
+    namespace gfx = kit::gfx;
+    std::vector<std::vector<float>> lapMetres;
+    const CollisionWorld shape = BuildCollisionWorld(layout, &lapMetres);
+    gfx::World* world = gfx::WorldCreate({{-1e4f, -100, -1e4f}, {1e4f, 100, 1e4f}});
+    world->flags = gfx::kGeometryPositions | gfx::kGeometryPrelit | gfx::kGeometryTextured |
+                   gfx::kGeometryModulateMaterialColour;
+    for (const char* texture : kTrackTextures) {
+        gfx::Material* material = gfx::MaterialCreate();
+        gfx::Texture* named = NamedTexture(texture);
+        gfx::MaterialSetTexture(material, named);
+        gfx::TextureDestroy(named);
+        world->materials.push_back(material);
+    }
+    gfx::BBox all{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    for (size_t k = 0; k < shape.sectors.size(); ++k) {
+        const CollisionWorld::Sector& from = shape.sectors[k];
+        auto* sector = new gfx::WorldSector;
+        sector->format = world->flags;
+        sector->box = {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        for (size_t i = 0; i < from.vertices.size(); ++i) {
+            const Vector3& p = from.vertices[i];
+            sector->positions.push_back({p.x, p.y, p.z});
+            for (gfx::BBox* box : {&sector->box, &all}) {
+                box->inf = {std::min(box->inf.x, p.x), std::min(box->inf.y, p.y), std::min(box->inf.z, p.z)};
+                box->sup = {std::max(box->sup.x, p.x), std::max(box->sup.y, p.y), std::max(box->sup.z, p.z)};
+            }
+            // Ground maps from above, walls and roof by lap metre and height; darker
+            // in the tunnel, with 20 m of fading at the mouths.
+            const float s = lapMetres[k][i];
+            const float into = std::min(s - (layout.tunnelStart - 10), (layout.tunnelEnd + 10) - s);
+            const float f = std::clamp(into / 20.0f, 0.0f, 1.0f);
+            const uint8_t light = uint8_t(std::lround(255 - (255 - 110) * f));
+            sector->prelit.push_back({light, light, light, 255});
+            sector->uvs.push_back({(p.x + p.y) * 0.25f, (p.z + p.y) * 0.25f});
+        }
+        for (const CollisionWorld::Triangle& t : from.triangles) {
+            // Both faces, so that the road and walls show from either side.
+            gfx::Triangle front, back;
+            for (int c = 0; c < 3; ++c) {
+                front.vertex[c] = uint16_t(t.vertex[c]);
+                back.vertex[c] = uint16_t(t.vertex[2 - c]);
+            }
+            front.material = back.material = uint16_t(t.material);
+            sector->triangles.push_back(front);
+            sector->triangles.push_back(back);
+        }
+        std::stable_sort(sector->triangles.begin(), sector->triangles.end(),
+                         [](const gfx::Triangle& a, const gfx::Triangle& b) { return a.material < b.material; });
+        gfx::WorldAddSector(world, sector);
+    }
+    world->box = all;
+    return world;
+}
+
+std::vector<uint8_t> TrackTexels(int material, int size) {
+    if (material == kStreet) {
+        return RoadTexels(size);
+    }
+    if (material == kWall) {
+        return WallTexels(size);
+    }
+    static const uint8_t colours[kTrackMaterialCount][3] = {{0, 0, 0}, {70, 130, 50}, {200, 180, 120}, {0, 0, 0},
+                                                            {120, 115, 110}};
+    std::vector<uint8_t> texels;
+    uint32_t noise = 12345u + uint32_t(material);
+    for (int i = 0; i < size * size; ++i) {
+        noise = noise * 214013u + 2531011u;
+        const int shade = int((noise >> 16) & 31) - 16;
+        for (int c = 0; c < 3; ++c) {
+            texels.push_back(uint8_t(std::clamp(int(colours[material][c]) + shade, 0, 255)));
+        }
+        texels.push_back(255);
+    }
+    return texels;
+}
+
+std::string TrackTextureDescription() { return "# texture, road flag\nroad,1\ngrass,0\nsand,0\nwall,0\nstone,0\n"; }
 
 } // namespace content

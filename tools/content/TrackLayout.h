@@ -8,6 +8,10 @@
 #include "core/Vector.h"
 #include "physics/Track.h"
 
+namespace kit::gfx {
+class World;
+}
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,7 +37,7 @@ struct TrackLayout {
     float RightRunOff(float s) const;
 };
 
-inline constexpr float kRoadHalfWidth = 6.0f;
+inline constexpr float kTrackHalfWidth = 6.0f;
 inline constexpr float kVergeWidth = 3.0f;
 inline constexpr float kSandWidth = 15.0f;
 inline constexpr float kWallHeight = 1.5f;
@@ -45,13 +49,25 @@ inline constexpr float kEdgeSplineSpacing = 5.0f;
 inline const char* const kTrackMaterials[] = {"C_street", "C_grass", "C_sand", "C_wall", "C_stone"};
 enum TrackMaterial { kStreet, kGrass, kSand, kWall, kStone, kTrackMaterialCount };
 
+// Render textures in material order, under "<LP>\<TP>\".
+inline const char* const kTrackTextures[] = {"road", "grass", "sand", "wall", "stone"};
+
 const TrackLayout& Level1Layout();
 
 // Edge points every 5 m from the start line; left true for the left edge.
 std::vector<Vector3> EdgePoints(const TrackLayout& layout, bool left);
 // "trackshadow.raw" in its grey form: 143 in the open, 60 in the tunnel, 20 m ramps.
 std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout);
-// The collision world: a sector per 100 m, materials as kTrackMaterials.
-CollisionWorld BuildCollisionWorld(const TrackLayout& layout);
+// The collision world: a sector per 100 m, materials as kTrackMaterials. With
+// lapMetres, the lap metre of each vertex, per sector.
+CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::vector<float>>* lapMetres = nullptr);
+
+// The render world: the collision world's surfaces seen from both sides, prelit
+// (darker in the tunnel), textured with kTrackTextures.
+kit::gfx::World* BuildRenderWorld(const TrackLayout& layout);
+// RGBA rows of a texture of kTrackTextures.
+std::vector<uint8_t> TrackTexels(int material, int size);
+// "TextureDescription.txt" of the circuit's textures.
+std::string TrackTextureDescription();
 
 } // namespace content

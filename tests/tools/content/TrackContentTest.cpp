@@ -1,6 +1,8 @@
 // The sample circuit of level 1 and the track files the build generated from it.
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
+#include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
 #include "kit/phys/Shape.h"
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
@@ -176,4 +178,42 @@ TEST_F(GeneratedLevel, LevelSettingsNameTheGeneratedSubParts) {
     EXPECT_EQ(track->GetMaterialType(0), 4);
     EXPECT_EQ(track->GetMaterialType(4), 3);
     EXPECT_TRUE(path.GetInvalidRespawnAreas().empty());
+}
+
+TEST(SampleCircuit, RenderWorldIsPrelitDarkerInTheTunnel) {
+    const std::string bytes = testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/objects/level.bsp");
+    kit::gfx::World* world =
+        kit::gfx::WorldRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
+    ASSERT_NE(world, nullptr);
+    const TrackLayout& layout = Level1Layout();
+    EXPECT_NEAR(float(world->sectors.size()), layout.length / 100.0f, 1.0f);
+    ASSERT_EQ(world->materials.size(), size_t(content::kTrackMaterialCount));
+    for (int i = 0; i < content::kTrackMaterialCount; ++i) {
+        ASSERT_NE(world->materials[size_t(i)]->texture, nullptr);
+        EXPECT_EQ(world->materials[size_t(i)]->texture->name, content::kTrackTextures[i]);
+        const std::string tga = testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/pc/" +
+                                                      content::kTrackTextures[i] + ".tga");
+        EXPECT_EQ(tga.size(), 18u + 64 * 64 * 3) << content::kTrackTextures[i];
+    }
+    int dark = 0, bright = 0;
+    for (const kit::gfx::WorldSector* sector : world->sectors) {
+        ASSERT_EQ(sector->prelit.size(), sector->positions.size());
+        ASSERT_EQ(sector->uvs.size(), sector->positions.size());
+        for (size_t i = 0; i < sector->positions.size(); ++i) {
+            const kit::gfx::V3& p = sector->positions[i];
+            const Vector3 tunnelMiddle = layout.CentreAt(0.5f * (layout.tunnelStart + layout.tunnelEnd));
+            if (std::hypot(p.x - tunnelMiddle.x, p.z - tunnelMiddle.z) < 30) {
+                EXPECT_EQ(sector->prelit[i].r, 110);
+                ++dark;
+            } else if (sector->prelit[i].r == 255) {
+                ++bright;
+            }
+        }
+    }
+    EXPECT_GT(dark, 50);
+    EXPECT_GT(bright, 1000);
+    kit::gfx::WorldDestroy(world);
+    const std::string description =
+        testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/Textures/TextureDescription.txt");
+    EXPECT_NE(description.find("\nroad,1\n"), std::string::npos);
 }
