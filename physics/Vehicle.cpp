@@ -6,6 +6,9 @@
 #include "physics/Vehicle.h"
 
 #include "core/Serializer.h"
+#include "game/DifficultySettings.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "kit/phys/Body.h"
 #include "kit/phys/World.h"
 #include "physics/HavokEngine.h"
@@ -34,6 +37,22 @@ constexpr float kCreateStep = 1.0f / 60.0f;
 constexpr float kComputerLeanPerKmh = 0.006666667f; // full lean factor at 150 km/h
 
 Vehicle::TuningSource tuningSource;
+
+constexpr int kGangWarRaceType = 2;
+
+bool IsGangWar() { return GameParameters::Instance()->raceType == kGangWarRaceType; }
+
+float RulesSpeedFactor() {
+    const DifficultySettings* difficulty = DifficultySettings::Instance();
+    return IsGangWar() ? difficulty->GetGangwarSpeedWithFlag() * 1.4f : difficulty->GetRaceSpeedFactor();
+}
+
+float RulesSuperPowersSpeed() {
+    const DifficultySettings* difficulty = DifficultySettings::Instance();
+    return IsGangWar() ? difficulty->GetGangwarSuperPowersSpeed() : difficulty->GetRaceSuperPowersSpeed();
+}
+
+float RulesSteeringAngle() { return GameSettings::Instance()->aiSteeringAngleFactor; }
 
 // Where vehicles wait out of sight until their bike places them.
 kit::phys::Vec3 parkingPoint{-100, -400, 0};
@@ -471,7 +490,7 @@ void Vehicle::UpdateTuning() {
         return;
     }
     const float v = speed;
-    float f = tuningSource.speedFactor ? tuningSource.speedFactor() : 1.0f;
+    float f = tuningSource.speedFactor ? tuningSource.speedFactor() : RulesSpeedFactor();
     float t = torqueScale;
     float r = 0.9f;
     if (f > 1) {
@@ -481,7 +500,7 @@ void Vehicle::UpdateTuning() {
     const kit::phys::VehicleWheel& front = wheels.data.wheel[0];
     float grip = front.friction;
     float viscosity = front.viscosityFriction;
-    float threshold = tuningSource.superPowersSpeed ? tuningSource.superPowersSpeed() : 1e30f;
+    float threshold = tuningSource.superPowersSpeed ? tuningSource.superPowersSpeed() : RulesSuperPowersSpeed();
     if (v > threshold) {
         float h = (v - threshold) * 0.04f;
         grip = std::min(h * 2.5f + 1.2f, front.maxFriction - 0.01f);
@@ -491,7 +510,8 @@ void Vehicle::UpdateTuning() {
     }
 
     kit::phys::VehicleSteering steer = steeringPart.data;
-    steer.maxSteeringAngle = tuningSource.aiSteeringAngleFactor ? tuningSource.aiSteeringAngleFactor() : 1.0f;
+    steer.maxSteeringAngle =
+        tuningSource.aiSteeringAngleFactor ? tuningSource.aiSteeringAngleFactor() : RulesSteeringAngle();
     steer.maxSpeedFullSteeringAngle = 5000;
     raycastVehicle->SetSteering(steer);
 

@@ -3,6 +3,8 @@
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/Serializer.h"
+#include "game/DifficultySettings.h"
+#include "game/GameSettings.h"
 #include "physics/hkAngularVelocityDamper2.h"
 #include "tests/physics/VehicleTestUtil.h"
 
@@ -328,6 +330,12 @@ TEST_F(VehicleStep, TuningScalesTorqueAndGearing) {
     EXPECT_FLOAT_EQ(kit.suspension.strength[0], 150);
     EXPECT_FLOAT_EQ(vehicle->engine.data.torque, 300); // the block stays
     Vehicle::SetTuningSource({});
+
+    // Without a source the rules decide: above the super-powers speed the grip rises.
+    vehicle->speed = DifficultySettings::Instance()->GetRaceSuperPowersSpeed() + 10;
+    vehicle->UpdateTuning();
+    EXPECT_FLOAT_EQ(kit.wheels.wheel[0].friction, 0.4f * 2.5f + 1.2f);
+    EXPECT_FLOAT_EQ(kit.steering.maxSteeringAngle, GameSettings::Instance()->aiSteeringAngleFactor);
 }
 
 TEST_F(VehicleStep, WheelGripFollowsTheTrackMaterial) {
