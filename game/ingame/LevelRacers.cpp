@@ -7,14 +7,15 @@
 
 #include <new>
 
+void LevelRacers::LoadCollisionShapes(const std::vector<int>& bikeVariants) {
+    Bike::LoadCollisionShapes(bikeVariants);
+}
+
 Object* LevelRacers::CreateBike(int, int variant, int participant) {
     Bike* bike = new (std::nothrow) Bike();
-    if (!bike) {
-        return nullptr;
+    if (bike) {
+        bike->Init(variant, participant);
     }
-    bike->variant = Bike::CheckVariant(variant, "LevelRacers::CreateBike");
-    bike->model = Bike::ModelOfVariant(bike->variant);
-    bike->slot = participant;
     return bike;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// The race's bikes and riders as the missions make them: bikes and riders join the
-// biker manager, which owns them; the player's rider gets a human controller.
+// The race's bikes and riders as the missions make them: each bike loads its model
+// and takes its chassis body; bikes and riders join the biker manager, which owns
+// them; the player's rider gets a human controller.
 // Computer riders get no controller until their planners exist. Installed by the
 // in-game state for the life of a level.
 #include "game/MissionRacers.h"
 
 class LevelRacers : public RacerFactory {
 public:
+    void LoadCollisionShapes(const std::vector<int>& bikeVariants) override;
     Object* CreateBike(int id, int variant, int participant) override;
     void AddBike(Object* bike) override;
     Object* CreateRider(int id, int riderModel, Object* bike) override;
