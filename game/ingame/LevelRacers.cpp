@@ -7,20 +7,6 @@
 
 #include <new>
 
-void LevelRacers::LoadCollisionShapes(const std::vector<int>& bikeVariants) {
-    Bike::LoadCollisionShapes(bikeVariants);
-}
-
-Object* LevelRacers::CreateBike(int, int variant, int participant) {
-    Bike* bike = new (std::nothrow) Bike();
-    if (bike) {
-        bike->Init(variant, participant);
-    }
-    return bike;
-}
-
-void LevelRacers::AddBike(Object* bike) { BikerManager::Instance()->AddBike(static_cast<Bike*>(bike)); }
-
 Object* LevelRacers::CreateRider(int id, int, Object* bike) {
     Character* rider = new (std::nothrow) Character();
     if (!rider) {
@@ -44,14 +30,6 @@ void LevelRacers::AddRider(Object* rider) {
     BikerManager::Instance()->AddRider(static_cast<Character*>(rider));
 }
 
-std::vector<Object*> LevelRacers::GetBikes() {
-    std::vector<Object*> bikes;
-    for (Bike* bike : BikerManager::Instance()->GetBikes()) {
-        bikes.push_back(bike);
-    }
-    return bikes;
-}
-
 std::vector<Object*> LevelRacers::GetRiders() {
     std::vector<Object*> riders;
     BikerManager* manager = BikerManager::Instance();
@@ -60,5 +38,3 @@ std::vector<Object*> LevelRacers::GetRiders() {
     }
     return riders;
 }
-
-void LevelRacers::ClearRacers() { BikerManager::Instance()->Clear(); }
