@@ -2,10 +2,19 @@
 
 #include "core/Debug.h"
 #include "core/Serializer.h"
+#include "core/MessageServer.h"
 #include "physics/BikeController.h"
+#include "physics/BikeLights.h"
 #include "physics/BikeRiders.h"
+#include "physics/BikeSfx.h"
 #include "physics/BikeTrack.h"
+#include "physics/BikeWatchdog.h"
+#include "physics/CollisionListener.h"
+#include "physics/CrashingBike.h"
 #include "physics/RigidBody.h"
+#include "physics/SkidMarks.h"
+#include "physics/Vehicle.h"
+#include "render/ProjectedShadow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +67,98 @@ int Bike::CheckVariant(int variant, const char* caller) {
     return 0;
 }
 
-Bike::Bike() {}
+constexpr int kShadowRasterSize = 64;
 
-Bike::~Bike() {}
+Bike::Bike()
+    : watchdog(std::make_unique<BikeWatchdog>()), skidMarks(std::make_unique<SkidMarks>()),
+      projectedShadow(std::make_unique<ProjectedShadow>(kShadowRasterSize)) {}
+
+Bike::~Bike() {
+    if (listenerId != 0) MessageServer::Instance()->UnregisterListener(this);
+    chassisListener.reset();
+    crashing.reset();
+    lights.reset();
+    sfx.reset();
+    vehicle.reset();
+}
+
+bool Bike::Init(int newVariant, int riderIndex) {
+    variant = CheckVariant(newVariant, "Bike::Init");
+    model = ModelOfVariant(variant);
+    slot = riderIndex;
+    crashing = std::make_unique<CrashingBike>();
+    crashing->LoadShapes(this);
+    crashVariant = 0;
+    chassis = GetChassisBody(riderIndex);
+    if (!chassis) {
+        DebugError("Bike::Init: no chassis body for rider %d\n", riderIndex);
+    } else {
+        vehicle = std::make_unique<Vehicle>(chassis);
+        vehicle->Create();
+        vehicle->torqueLimitingMinSpeed = torqueLimitingMinSpeed;
+        vehicle->torqueLimitingMaxSpeed = torqueLimitingMaxSpeed;
+        for (int i = 0; i < 2; ++i) {
+            const auto& suspension = vehicle->suspension.data;
+            wheels[i].hardPoint = Vector3(suspension.hardpoint[i].x, suspension.hardpoint[i].y, suspension.hardpoint[i].z);
+            wheels[i].suspensionDirection =
+                Vector3(suspension.direction[i].x, suspension.direction[i].y, suspension.direction[i].z);
+            wheels[i].suspensionLength = suspension.length[i];
+            wheels[i].radius = vehicle->wheels.data.wheel[i].radius;
+        }
+        chassisListener = std::make_unique<CollisionListener>(chassis, this, 0);
+    }
+    if (MessageServer::Instance()->IsRunning()) Register();
+    lights = std::make_unique<BikeLights>(this);
+    sfx = std::make_unique<BikeSfx>();
+    sfx->SetBike(this);
+    boostRamp = 0.0f;
+    SetBoostAndMassShiftDefaults();
+    wheelieTime = 0.0f;
+    return true;
+}
+
+void Bike::InitSfx() {
+    if (!sfx) return;
+    sfx->SetBike(this);
+    sfx->Init();
+}
+
+Vector3 Bike::GetLinearVelocity() const { return chassis ? chassis->GetLinearVelocity() : Vector3(); }
+
+bool Bike::IsMovingForward() const {
+    const Vector3 forward = (chassis ? chassis->GetRotation() : rotation).Rotate(Vector3(1.0f, 0.0f, 0.0f));
+    return GetLinearVelocity().Dot(forward) > 0.0f;
+}
+
+void Bike::UpdateVehicle(float dt) {
+    if (!vehicle) return;
+    kit::phys::DriverControls controls;
+    controls.steering = driverInput.steering;
+    controls.throttle = std::max(-driverInput.pedal, 0.0f);
+    controls.brake = std::max(driverInput.pedal, 0.0f);
+    controls.handbrake = driverInput.handbrake;
+    vehicle->SetControls(controls);
+    vehicle->leanOverride = driverInput.leanOver;
+    vehicle->ApplyDriveModifiers(driverInput.duck, false, driverInput.brakeModifiers);
+    BikeController* controller = GetController();
+    vehicle->Step(dt, controller ? controller->IsComputerControlled() == 0 : false);
+    ReadVehicle();
+}
+
+void Bike::ReadVehicle() {
+    if (!vehicle || !chassis) return;
+    position = chassis->GetPosition();
+    rotation = chassis->GetRotation();
+    speed = IsMovingForward() ? vehicle->speed : -vehicle->speed;
+    leanAngle = vehicle->leanAngle;
+    vehicleReadings.leanFactor = vehicle->leanFactor;
+    vehicleReadings.groundContact = vehicle->HasGroundContact();
+    vehicleReadings.gear = vehicle->gear;
+    vehicleReadings.autoDuckStartTime = vehicle->autoDuckStartTime;
+    vehicleReadings.autoDuckEndTime = vehicle->autoDuckEndTime;
+    vehicleReadings.rearWheelContact = vehicle->wheelContactPoint[1];
+    vehicleReadings.forward = rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+}
 
 BikeController* Bike::GetController() const { return rider ? rider->GetController() : nullptr; }
 
@@ -99,6 +197,20 @@ void Bike::SetBoostAndMassShiftDefaults() {
 
 void Bike::Serialize(Serializer& s, const char* name) {
     s.BeginSection("car", name);
+    if (vehicle) s.SerializeObject("Vehicle", vehicle.get());
+    if (lights) {
+        s.Hint("popup", nullptr);
+        s.Hint("popup", nullptr);
+        s.SerializeObject("Lights", lights.get());
+    }
+    if (sfx) {
+        s.Hint("popup", nullptr);
+        s.SerializeObject("Sfx", sfx.get());
+    }
+    if (crashing) {
+        s.Hint("popup", nullptr);
+        s.SerializeObject("Crashing", crashing.get());
+    }
     s.SerializeVector3("Chassis Offset", chassisOffset);
     s.BeginSection("Controls", "");
     s.SerializeFloat("linear steering factor", linearSteeringFactor);
@@ -187,6 +299,10 @@ void Bike::Serialize(Serializer& s, const char* name) {
     s.EndSection();
     s.SerializeFloat("torqueLimitingMinSpeed", torqueLimitingMinSpeed);
     s.SerializeFloat("torqueLimitingMaxSpeed", torqueLimitingMaxSpeed);
+    if (vehicle) {
+        vehicle->torqueLimitingMinSpeed = torqueLimitingMinSpeed;
+        vehicle->torqueLimitingMaxSpeed = torqueLimitingMaxSpeed;
+    }
     s.EndSection();
 }
 

@@ -19,12 +19,21 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class BikeController;
+class BikeLights;
 class BikeRider;
+class BikeSfx;
+class BikeWatchdog;
+class CollisionListener;
+class CrashingBike;
+class ProjectedShadow;
 class RigidBody;
+class SkidMarks;
+class Vehicle;
 
 inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
@@ -46,8 +55,28 @@ public:
     // A variant outside 0..17 warns (naming the caller) and becomes 0.
     static int CheckVariant(int variant, const char* caller);
 
+    // The chassis bodies of a level, one per rider index (a list that is already
+    // built gets the missing bodies only).
+    static void LoadCollisionShapes(const std::vector<int>& variants);
+    static void ReleaseCollisionShapes();
+    static RigidBody* GetChassisBody(int riderIndex);
+    static int GetChassisBodyCount();
+
     Bike();
     ~Bike() override;
+    Bike(const Bike&) = delete;
+    Bike& operator=(const Bike&) = delete;
+    // Loads everything for the variant and takes the rider index's chassis body.
+    bool Init(int variant, int riderIndex);
+    void InitSfx();
+    // The vehicle phase: the driver's inputs to the vehicle, a vehicle step, and the
+    // readings back.
+    void UpdateVehicle(float dt);
+    // Position, rotation and the vehicle readings from the chassis and the vehicle.
+    void ReadVehicle();
+    Vehicle* GetVehicle() const { return vehicle.get(); }
+    bool IsMovingForward() const;
+    Vector3 GetLinearVelocity() const;
     const char* GetClassName() const override { return "Bike"; }
     void Serialize(Serializer& serializer, const char* name) override;
     void Render() override {}
@@ -141,6 +170,14 @@ public:
     BikeController* GetController() const;
     RigidBody* GetChassis() const { return chassis; }
     RigidBody* chassis = nullptr;
+    std::unique_ptr<Vehicle> vehicle;
+    std::unique_ptr<CollisionListener> chassisListener;
+    std::unique_ptr<BikeLights> lights;
+    std::unique_ptr<BikeSfx> sfx;
+    std::unique_ptr<CrashingBike> crashing;
+    std::unique_ptr<BikeWatchdog> watchdog;
+    std::unique_ptr<SkidMarks> skidMarks;
+    std::unique_ptr<ProjectedShadow> projectedShadow;
 
     // Settings ("car").
     Vector3 chassisOffset;
@@ -296,7 +333,6 @@ public:
     float slideYaw = 0.0f;
     Quaternion slideRotation, tiltRotation;
     Vector3 resetPosition;
-    int skidMarkEnds = 0; // both skid-mark strips ended (counted until the skid marks land)
 
     // Life.
     float timeAlive = 0.0f;

@@ -14,6 +14,8 @@
 #include "physics/BikeRiders.h"
 #include "physics/BikeTrack.h"
 #include "physics/RigidBody.h"
+#include "physics/SkidMarks.h"
+#include "physics/Vehicle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,7 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
     BikeTrack* track = BikeTrack::Get();
     timeAlive = 0.0f;
     if (BikeController* controller = GetController()) controller->boostButton = false;
+    if (vehicle) vehicle->Recreate();
     SetTrackPosition(total);
     if (!track) return;
 
@@ -164,9 +167,13 @@ intptr_t Bike::OnMessage(int id, void* data) {
             const float kmh = std::clamp(settings->respawnSpeedFactor * speedAtCrash, 0.0f, settings->respawnMaxSpeed);
             const Vector3 forward = rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));
             if (chassis) chassis->SetLinearVelocity(forward * (kmh * kKmhToMetresPerSecond));
-            driverInput.leanOver = 1e9f;
+            driverInput.leanOver = Vehicle::kNoLeanOverride;
+            if (vehicle) {
+                vehicle->leanOverride = Vehicle::kNoLeanOverride;
+                vehicle->ResetLean();
+            }
         }
-        ++skidMarkEnds;
+        skidMarks->EndStrips();
         return 1;
     }
     if (IsMessage(id, "reset bike")) {
@@ -181,7 +188,7 @@ intptr_t Bike::OnMessage(int id, void* data) {
             chassis->SetAngularVelocity(Vector3());
         }
         boostRamp = 0.0f;
-        ++skidMarkEnds;
+        skidMarks->EndStrips();
         return 1;
     }
     if (IsMessage(id, "race start")) {
