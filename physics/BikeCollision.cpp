@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float kCrashPieceRetriggerTime = 0.5f;
 constexpr int kCrashVariantTrackHit = 4;
 constexpr float kFragmentInterval[3] = {0.25f, 0.5f, 0.5f};
 constexpr const char* kFragmentSounds[3] = {"bike fragment small", "bike fragment medium", "bike fragment big"};
@@ -63,7 +62,6 @@ void Bike::OnCollision(const ContactAddedData& record) {
         if (crashState == 2 && crashRetriggerTimer <= 0.0f && trackContact && crashPieceListener) {
             crashVariant = kCrashVariantTrackHit;
             crashState = 1;
-            crashRetriggerTimer = 0.0f;
         }
         return;
     }

@@ -58,6 +58,7 @@ constexpr float kShadowFar = 2025.0f;  // 45 m, squared
 constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
+constexpr float kCrashPieceRetriggerTime = 0.5f;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 // The model's axes: the chassis turned a quarter round the up axis.
 const Quaternion kModelRotation = Quaternion::FromAxisAngle(kPi * 0.5f, kUp);
@@ -193,10 +194,18 @@ void Bike::UpdateCrash() {
             crashing->Activate(crashing->GetPiecePosition(), crashing->pieceRotation);
         } else {
             if (vehicle) vehicle->RemoveFromWorld();
-            // Variant < 0 is the invisible crash: no pieces. The pieces' own bodies (their
-            // crash impulses, the first piece's listener and the re-trigger timer) come
-            // with the crash pieces; the stand-in's pieces have none.
-            if (crashing && crashVariant >= 0) crashing->Activate(p, q);
+            // Variant < 0 is the invisible crash: no pieces.
+            if (crashing && crashVariant >= 0) {
+                crashing->Activate(p, q);
+                RigidBody* piece = crashing->GetFirstPieceBody();
+                if (crashVariant == 0 && piece) {
+                    const float pieceMass = piece->GetMass();
+                    piece->ApplyAngularImpulse(extraCrashAngularImpulse * pieceMass);
+                    piece->ApplyLinearImpulse(extraCrashImpulse * pieceMass);
+                    crashPieceListener = std::make_unique<CollisionListener>(piece, this, 0);
+                    crashRetriggerTimer = kCrashPieceRetriggerTime;
+                }
+            }
         }
         crashState = 2;
     } else if (crashState == 3) {

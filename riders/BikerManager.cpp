@@ -1,6 +1,8 @@
 #include "riders/BikerManager.h"
 
 #include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/HumanBikeController.h"
 #include "riders/Character.h"
 
 #include <algorithm>
@@ -82,4 +84,60 @@ void BikerManager::Clear() {
     for (Bike* bike : bikes) delete bike;
     riders.clear();
     bikes.clear();
+}
+
+namespace {
+
+void Pass(const char* name) {
+    if (BikerManager::passObserver) BikerManager::passObserver(name);
+}
+
+} // namespace
+
+void BikerManager::Update(float dt) {
+    Pass("controllers");
+    for (size_t i = 0; i < riders.size(); ++i)
+        if (BikeController* controller = riders[i]->GetController()) controller->UpdateEarly(dt);
+
+    // Each bike phase is a pass over every bike before the next phase starts.
+    using Phase = void (Bike::*)(float);
+    struct NamedPhase {
+        const char* name;
+        Phase phase;
+    };
+    static const NamedPhase phases[] = {
+        {"SyncModelToChassis", &Bike::SyncModelToChassis}, {"UpdateBoost", &Bike::UpdateBoost},
+        {"UpdateMassShift", &Bike::UpdateMassShift},       {"UpdateSfx", &Bike::UpdateSfx},
+        {"UpdateWheelParticles", &Bike::UpdateWheelParticles}, {"UpdateSparks", &Bike::UpdateSparks},
+        {"UpdateVehicle", &Bike::UpdateVehicle}};
+    const size_t bikeCount = bikes.size();
+    Pass("UpdateCrash");
+    for (size_t i = 0; i < bikeCount; ++i) bikes[i]->UpdateCrash();
+    for (const NamedPhase& phase : phases) {
+        Pass(phase.name);
+        for (size_t i = 0; i < bikeCount; ++i) (bikes[i]->*phase.phase)(dt);
+        if (phase.phase == &Bike::UpdateMassShift) {
+            Pass("UpdateSkidMarks");
+            for (size_t i = 0; i < bikeCount; ++i) bikes[i]->UpdateSkidMarks();
+        }
+    }
+    Pass("Update");
+    for (size_t i = 0; i < bikes.size(); ++i) bikes[i]->Update(dt);
+
+    Pass("human controllers");
+    for (size_t i = 0; i < riders.size(); ++i) {
+        Character* rider = riders[i];
+        BikeController* controller = rider->GetController();
+        if (rider->IsInactive() || !rider->GetBike() || !controller || controller->IsComputerControlled()) continue;
+        if (auto* human = dynamic_cast<HumanBikeController*>(controller)) human->Update(dt);
+    }
+    Pass("UpdateStates");
+    for (size_t i = 0; i < riders.size(); ++i) riders[i]->UpdateStates(dt);
+    Pass("UpdateShadow");
+    for (size_t i = 0; i < bikes.size(); ++i) bikes[i]->UpdateShadow(dt);
+}
+
+void BikerManager::UpdateAfterPhysics(float dt) {
+    Pass("UpdateFromPhysics");
+    for (size_t i = 0; i < bikes.size(); ++i) bikes[i]->UpdateFromPhysics(dt);
 }

@@ -35,6 +35,16 @@ public:
     // Deletes every rider and bike and empties both lists.
     void Clear();
 
+    // The frame's rider and bike passes, after the physics step and the cameras: the
+    // controllers' early update, every bike phase as its own pass, the bikes' render-slot
+    // update, the human controllers, the riders' state timers, then the shadows.
+    void Update(float dt);
+    // After every physics step: the bikes' post-physics pass (dt: the step).
+    void UpdateAfterPhysics(float dt);
+    // Told the name of each pass as it starts (profiling and tests); null: none.
+    using PassObserver = void (*)(const char* pass);
+    static inline PassObserver passObserver = nullptr;
+
     // The current track's length in metres (set by the level).
     float trackLength = 0.0f;
     int humanPlayers = 1;
