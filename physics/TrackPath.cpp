@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Line2.h"
 #include "core/Serializer.h"
+#include "game/GameParameters.h"
 #include "render/RenderUtil.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
@@ -19,8 +20,6 @@
 // [SECTION] Gates
 
 namespace {
-
-TrackPath::TrackNumberSource trackNumberSource = nullptr;
 
 constexpr float kSearchGiveUp = 2500.0f; // 50 m, squared
 constexpr int kCachedWindow = 10;
@@ -42,13 +41,11 @@ Vector3 Position(const TrackPath::CentreSample& s) { return {s.x, s.y, s.z}; }
 
 TrackPath::TrackPath() {
     std::fill(std::begin(sampleCache), std::end(sampleCache), -1);
-    const int track = trackNumberSource ? trackNumberSource() : 0;
+    const int track = GameParameters::Instance()->activeTrack;
     directionSign = (track == 2 || track == 4 || track == 18 || track == 20) ? -1 : 1;
 }
 
 TrackPath::~TrackPath() = default;
-
-void TrackPath::SetTrackNumberSource(TrackNumberSource source) { trackNumberSource = source; }
 
 void TrackPath::Serialize(Serializer& serializer, const char* name) {
     serializer.BeginSection("TrackPath", name);
@@ -288,7 +285,7 @@ int TrackPath::Wrap(int index) const {
     return ((index % n) + n) % n;
 }
 
-float TrackPath::FindDistance(const Vector3& point, int user, bool useCache) {
+float TrackPath::FindDistance(const Vector3& point, int user, bool useCache) const {
     const int n = int(centreSamples.size());
     if (n == 0) {
         return 0.0f;
@@ -371,7 +368,7 @@ float TrackPath::FindLateral(const Vector3& point, float distance) const {
     return ((point.x - a.x) * abx + (point.z - a.z) * abz) / lengthSquared;
 }
 
-TrackSpacePosition TrackPath::WorldToTrackSpace(const Vector3& point) {
+TrackSpacePosition TrackPath::WorldToTrackSpace(const Vector3& point) const {
     TrackSpacePosition position;
     position.distance = FindDistance(point, -1, false);
     position.lateral = FindLateral(point, position.distance);
@@ -401,7 +398,7 @@ float TrackPath::SkipInvalidRespawnArea(float distance) const {
     return distance;
 }
 
-float TrackPath::GetStartDistance(float metres) {
+float TrackPath::GetStartDistance(float metres) const {
     if (!(trackLength > 0.0f)) {
         return 0.0f;
     }

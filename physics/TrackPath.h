@@ -14,6 +14,7 @@
 #include "core/RenderObject.h"
 #include "core/Spline.h"
 #include "physics/TrackSpacePosition.h"
+#include "render/TrackView.h"
 
 #include <array>
 #include <memory>
@@ -51,6 +52,8 @@ public:
 
     TrackPath();
     ~TrackPath() override;
+    TrackPath(const TrackPath&) = delete;
+    TrackPath& operator=(const TrackPath&) = delete;
 
     const char* GetClassName() const override { return "TrackPath"; }
     void Serialize(Serializer& serializer, const char* name) override;
@@ -65,12 +68,12 @@ public:
     Vector3 TrackSpaceToWorld(float distance, float lateral, Vector3* direction = nullptr) const;
     Vector3 GetWorldPoint(float lateral, float distance) const { return TrackSpaceToWorld(distance, lateral); }
     float GetWidth(float distance) const;
-    float FindDistance(const Vector3& point, int user, bool useCache);
+    float FindDistance(const Vector3& point, int user, bool useCache) const;
     float FindLateral(const Vector3& point, float distance) const;
-    TrackSpacePosition WorldToTrackSpace(const Vector3& point);
+    TrackSpacePosition WorldToTrackSpace(const Vector3& point) const;
     float GetIdealLateral(float distance) const;
     float SkipInvalidRespawnArea(float distance) const;
-    float GetStartDistance(float metres);
+    float GetStartDistance(float metres) const;
     void RenderGates(int count, bool includeStart);
 
     // Where the gates of RenderGates stand: i / count, from 1 without the start gate.
@@ -82,12 +85,12 @@ public:
     const Polyline* GetLeftEdge() const { return leftEdge.get(); }
     const Polyline* GetRightEdge() const { return rightEdge.get(); }
     std::vector<RespawnArea>& GetInvalidRespawnAreas() { return invalidRespawnAreas; }
+    // -1 on tracks 2, 4, 18 and 20 (the current track of the game parameters when the
+    // path was made), else 1.
     int GetDirectionSign() const { return directionSign; }
+    // The track as the rendering layer sees it (visibility), for WorldPVS::SetTrack.
+    const TrackView* GetView() const { return &view; }
 
-    // The current track number comes from the game parameters once they exist;
-    // tracks 2, 4, 18 and 20 are driven the other way round (gate direction -1).
-    using TrackNumberSource = int (*)();
-    static void SetTrackNumberSource(TrackNumberSource source);
 
     // Points along a spline every `spacing` metres (chord length), from t = 0 up to
     // the lap's end; each with its parameter.
@@ -95,6 +98,19 @@ public:
                              std::vector<float>* parameters);
 
 private:
+    class View : public TrackView {
+    public:
+        explicit View(const TrackPath& path) : path(path) {}
+        float GetLength() const override { return path.GetLength(); }
+        float WorldToTrackSpace(const Vector3& point) const override { return path.FindDistance(point, -1, false); }
+        void TrackSpaceToWorld(float distance, float lateral, Vector3& point, Vector3& direction) const override {
+            point = path.TrackSpaceToWorld(distance, lateral, &direction);
+        }
+
+    private:
+        const TrackPath& path;
+    };
+
     bool CalculateIntersections(const std::vector<Vector3>& left, const std::vector<Vector3>& right);
     void BuildCentreSamples();
     int Wrap(int index) const;
@@ -107,7 +123,7 @@ private:
     float trackLength = -1;
     std::vector<CentreSample> centreSamples;
     std::vector<float> lateralTable;
-    int sampleCache[kCacheUsers];
+    mutable int sampleCache[kCacheUsers]; // a search's memory, not the track's state
     std::vector<RespawnArea> invalidRespawnAreas;
     int directionSign = 1;
     Color gateColour = Color::FromRGBA(1, 1, 1, 0.5f);
@@ -116,4 +132,5 @@ private:
     Texture* gateTexture = nullptr;
     Texture* checkpointTexture = nullptr;
     bool texturesLoaded = false;
+    View view{*this};
 };

@@ -1,8 +1,12 @@
 #include "render/RenderClasses.h"
 
 #include "core/Registries.h"
+#include "render/Billboard.h"
+#include "render/Clump.h"
 #include "render/RenderObjectsList.h"
 
 void RegisterRenderObjects() {
+    RenderObjectRegistry().Register("Billboard", []() -> RenderObject* { return new Billboard; });
+    RenderObjectRegistry().Register("Clump", []() -> RenderObject* { return new Clump; });
     RenderObjectRegistry().Register("RenderObjectsList", []() -> RenderObject* { return new RenderObjectsList; });
 }

@@ -2,6 +2,7 @@
 
 #include "core/Color.h"
 #include "render/Camera.h"
+#include "render/DriverCameraControl2.h"
 #include "render/RenderClasses.h"
 #include "render/RwGraphics.h"
 
@@ -37,4 +38,5 @@ void RegisterRenderClasses() {
     static RwShellGraphics graphics;
     SetShellGraphics(&graphics);
     RegisterRenderObjects();
+    RegisterCameraControls();
 }

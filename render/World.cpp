@@ -303,6 +303,7 @@ namespace {
 
 // Runs `visit` on every RGBA texel (the palette of a palettised raster).
 template <typename Visit> void ForAllTexels(kit::gfx::Raster* raster, Visit visit) {
+    if (!raster) return;
     raster = kit::gfx::RasterGetRoot(raster);
     if (kit::gfx::RasterIsPalettised(raster)) {
         kit::gfx::Rgba* palette = kit::gfx::RasterLockPalette(raster, kit::gfx::kLockReadWrite);

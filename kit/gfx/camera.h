@@ -27,7 +27,7 @@ public:
     int projection = kPerspective;
     float nearPlane = 0.05f, farPlane = 10.0f;
     float fogDistance = 5.0f;
-    void* world = nullptr;  // the world this camera was added to (the game's)
+    void* world = nullptr;  // the kit World it was added to (WorldAddCamera)
     bool updating = false;
 };
 

@@ -242,11 +242,35 @@ bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
         w.U32(geometryIndex[atomic->geometry]);
         w.U32(uint32_t(atomic->flags));
     }
-    w.U32(uint32_t(clump->extensions.size()));
+    std::vector<uint8_t> effects;
+    detail::ByteWriter e{effects};
+    uint32_t effectCount = 0;
+    for (size_t gi = 0; gi < geometries.size(); ++gi) {
+        for (size_t mi = 0; mi < geometries[gi]->materials.size(); ++mi) {
+            const Material* material = geometries[gi]->materials[mi];
+            if (!material || material->effectType == kEffectNone) continue;
+            e.U32(uint32_t(gi));
+            e.U32(uint32_t(mi));
+            e.U32(uint32_t(material->effectType));
+            ++effectCount;
+        }
+    }
+    uint32_t extensionCount = effectCount ? 1 : 0;
     for (const ClumpExtension& extension : clump->extensions) {
+        if (extension.id != kExtensionMaterialEffects) ++extensionCount;
+    }
+    w.U32(extensionCount);
+    for (const ClumpExtension& extension : clump->extensions) {
+        if (extension.id == kExtensionMaterialEffects) continue;
         w.U32(extension.id);
         w.U32(uint32_t(extension.bytes.size()));
         w.Bytes(extension.bytes.data(), extension.bytes.size());
+    }
+    if (effectCount) {
+        w.U32(kExtensionMaterialEffects);
+        w.U32(uint32_t(4 + effects.size()));
+        w.U32(effectCount);
+        w.Bytes(effects.data(), effects.size());
     }
     io::AppendChunkHeader(out, {kChunkClump, uint32_t(body.size()), kClumpLayoutVersion});
     out.insert(out.end(), body.begin(), body.end());
@@ -268,6 +292,17 @@ Clump* Fail(Clump* clump, std::vector<Frame*>& frames, std::vector<Geometry*>& g
     }
     for (Geometry* geometry : geometries) GeometryDestroy(geometry);
     return nullptr;
+}
+
+bool ApplyMaterialEffects(const std::vector<uint8_t>& bytes, const std::vector<Geometry*>& geometries) {
+    detail::ByteReader r{bytes.data(), bytes.size()};
+    uint32_t count = r.Count(12);
+    for (uint32_t i = 0; i < count && r.ok; ++i) {
+        uint32_t geometry = r.U32(), material = r.U32(), type = r.U32();
+        if (!r.ok || geometry >= geometries.size() || material >= geometries[geometry]->materials.size()) return false;
+        geometries[geometry]->materials[material]->effectType = int(type);
+    }
+    return r.ok;
 }
 
 } // namespace
@@ -335,6 +370,12 @@ Clump* ClumpRead(const uint8_t* data, size_t size, bool withTextures) {
         extension.bytes.assign(r.p, r.p + bytes);
         r.p += bytes;
         r.left -= bytes;
+        if (extension.id == kExtensionMaterialEffects) {
+            if (!ApplyMaterialEffects(extension.bytes, geometries)) {
+                return Fail(clump, frames, geometries, "material effects name a material that is not there");
+            }
+            continue;
+        }
         clump->extensions.push_back(std::move(extension));
     }
     if (!r.ok) return Fail(clump, frames, geometries, "extensions are truncated");

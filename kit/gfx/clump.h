@@ -94,11 +94,15 @@ Clump* ClumpClone(const Clump* clump);
 Clump* ClumpCreateDummy();
 
 constexpr uint32_t kChunkClump = 0x10;
+// The materials' effect types travel in a clump extension of this id (geometry index,
+// material index, effect type per entry); reading applies them and drops the entry.
+constexpr uint32_t kExtensionMaterialEffects = 0x0120;
 constexpr uint32_t kClumpLayoutVersion = 1;
 // The chunk, header included.
 bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out);
 // From the chunk header on; textures are read by name (TextureRead) unless
-// `withTextures` is false. Null and a log line on any fault.
+// `withTextures` is false (then only their names, on textures without raster).
+// Null and a log line on any fault.
 Clump* ClumpRead(const uint8_t* data, size_t size, bool withTextures = true);
 
 } // namespace kit::gfx

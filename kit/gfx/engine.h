@@ -112,6 +112,8 @@ struct NullDraw {
     bool threeD = false;
     int32_t textureRaster = 0;
     std::vector<float> clip;   // x, y, z, w per vertex as drawn
+    std::vector<uint32_t> colours;  // 0xAARRGGBB per vertex
+    int32_t vertexAlpha = 0;   // the vertex-alpha state of the draw
 };
 struct NullRecord {
     std::vector<std::pair<int, int32_t>> stateSets;

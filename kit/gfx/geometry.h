@@ -12,6 +12,7 @@
 
 namespace kit::gfx {
 
+class Frame;
 class Texture;
 
 // Geometry (and world) format bits.
@@ -46,12 +47,17 @@ struct SurfaceProperties {
     float ambient = 1, specular = 0, diffuse = 1;
 };
 
+// Material effect types (0 none; 2 and 3 reflect an environment map).
+enum MaterialEffect { kEffectNone = 0, kEffectBumpMap = 1, kEffectEnvMap = 2, kEffectBumpEnvMap = 3 };
+
 class Material {
 public:
     Rgba colour{255, 255, 255, 255};
     Texture* texture = nullptr;  // holds one reference
     SurfaceProperties surface;
     int refCount = 1;
+    int effectType = kEffectNone;
+    Frame* envMapFrame = nullptr;  // not owned: the frame that orients the environment map
 };
 
 Material* MaterialCreate();

@@ -32,6 +32,10 @@ Material* ReadMaterial(ByteReader& r, bool withTextures) {
         if (found) {
             material->texture = found;  // the read's reference becomes the material's
         }
+    } else if (!texture.empty()) {
+        // Read without textures (collision), a material keeps its texture's names on
+        // a texture without raster: the track names its ground materials by them.
+        material->texture = TextureSetMaskName(TextureSetName(TextureCreate(nullptr), texture.c_str()), mask.c_str());
     }
     return material;
 }

@@ -44,22 +44,37 @@ LightSet GatherLights(const World* world, int flag) {
 
 uint8_t ToByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// The lit colour of one vertex before the material (r, g, b, a in 0..1).
-std::array<float, 4> LightVertex(const LightSet& lights, const Rgba* prelit, const V3* normal) {
-    std::array<float, 4> c;
-    if (normal) {
-        c = prelit ? std::array<float, 4>{prelit->r / 255.0f, prelit->g / 255.0f, prelit->b / 255.0f, prelit->a / 255.0f}
-                   : std::array<float, 4>{0, 0, 0, 1};
-        for (int k = 0; k < 3; ++k) c[k] += lights.ambient[k];
-        for (const auto& d : lights.directionals) {
-            float lambert = std::max(0.0f, Dot(*normal, d.towards));
-            for (int k = 0; k < 3; ++k) c[k] += d.colour[k] * lambert;
-        }
-        for (int k = 0; k < 3; ++k) c[k] = std::min(c[k], 1.0f);
-    } else {
-        c = prelit ? std::array<float, 4>{prelit->r / 255.0f, prelit->g / 255.0f, prelit->b / 255.0f, prelit->a / 255.0f}
-                   : std::array<float, 4>{1, 1, 1, 1};
+// The light reaching one vertex, in parts the material weighs: the base (prelit,
+// or black when lit, or white when not), and the ambient and directional light.
+struct VertexLight {
+    float base[4];
+    float ambient[3] = {0, 0, 0};
+    float diffuse[3] = {0, 0, 0};
+};
+
+VertexLight LightVertex(const LightSet& lights, const Rgba* prelit, const V3* normal) {
+    VertexLight v;
+    float none = normal ? 0.0f : 1.0f;
+    v.base[0] = prelit ? prelit->r / 255.0f : none;
+    v.base[1] = prelit ? prelit->g / 255.0f : none;
+    v.base[2] = prelit ? prelit->b / 255.0f : none;
+    v.base[3] = prelit ? prelit->a / 255.0f : 1.0f;
+    if (!normal) return v;
+    for (int k = 0; k < 3; ++k) v.ambient[k] = lights.ambient[k];
+    for (const auto& d : lights.directionals) {
+        float lambert = std::max(0.0f, Dot(*normal, d.towards));
+        for (int k = 0; k < 3; ++k) v.diffuse[k] += d.colour[k] * lambert;
     }
+    return v;
+}
+
+// Prelit + ambient x the material's ambient + directional x its diffuse, clamped.
+std::array<float, 4> Combine(const VertexLight& v, const SurfaceProperties& surface) {
+    std::array<float, 4> c;
+    for (int k = 0; k < 3; ++k) {
+        c[k] = std::min(1.0f, v.base[k] + v.ambient[k] * surface.ambient + v.diffuse[k] * surface.diffuse);
+    }
+    c[3] = v.base[3];
     return c;
 }
 
@@ -93,7 +108,7 @@ void DrawMeshes(const MeshSource& mesh) {
     }
     size_t count = mesh.positions.size();
     std::vector<detail::DrawVertex> base(count);
-    std::vector<std::array<float, 4>> lit(count);
+    std::vector<VertexLight> lit(count);
     bool vertexAlpha = false;
     for (size_t i = 0; i < count; ++i) {
         V3 c = TransformPoint(toCamera, mesh.positions[i]);
@@ -129,8 +144,9 @@ void DrawMeshes(const MeshSource& mesh) {
         }
         for (size_t i = 0; i < count; ++i) {
             vertices[i] = base[i];
-            vertices[i].colour = uint32_t(ToByte(lit[i][3] * mc[3])) << 24 | uint32_t(ToByte(lit[i][0] * mc[0])) << 16 |
-                                 uint32_t(ToByte(lit[i][1] * mc[1])) << 8 | ToByte(lit[i][2] * mc[2]);
+            std::array<float, 4> c = Combine(lit[i], material->surface);
+            vertices[i].colour = uint32_t(ToByte(c[3] * mc[3])) << 24 | uint32_t(ToByte(c[0] * mc[0])) << 16 |
+                                 uint32_t(ToByte(c[1] * mc[1])) << 8 | ToByte(c[2] * mc[2]);
         }
         Texture* texture = material->texture;
         detail::DrawCall call;
@@ -146,7 +162,7 @@ void DrawMeshes(const MeshSource& mesh) {
             states[kStateTextureAddressU] = texture->addressU;
             states[kStateTextureAddressV] = texture->addressV;
         }
-        states[kStateVertexAlpha] = (modulate && material->colour.a != 255) || vertexAlpha ? 1 : 0;
+        states[kStateVertexAlpha] = material->colour.a != 255 || vertexAlpha ? 1 : 0;
         Metrics& metrics = detail::MutableMetrics();
         metrics.vertices += int(count);
         metrics.triangles += int(indices.size() / 3);

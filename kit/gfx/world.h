@@ -8,8 +8,10 @@
 //
 // Lighting: atomics take the lights with flag 1 of the world the current camera
 // is in, sectors those with flag 2. With normals a vertex is prelit (or black) +
-// ambient + each directional light x max(0, N.L), clamped; without normals prelit
-// (or white); then times the material colour (0x40) and the texture.
+// ambient x the material's ambient + each directional light x max(0, N.L) x its
+// diffuse, clamped; without normals prelit (or white); then times the material
+// colour (0x40) and the texture; alphas multiply. Lighting is done per vertex on
+// the CPU and drawn through the device's one textured, alpha-tested shader.
 //
 // Sector plugins: registered ids and sizes; each sector keeps {id, size, bytes}
 // for them, and files carry them; ids nobody registered are skipped when read.
@@ -133,7 +135,8 @@ uint8_t* WorldSectorGetPluginData(WorldSector* sector, uint32_t id);
 constexpr uint32_t kChunkWorld = 0x0B;
 constexpr uint32_t kWorldLayoutVersion = 1;
 bool WorldWrite(const World* world, std::vector<uint8_t>& out);
-// From the chunk header on; `withTextures` false reads no texture (collision).
+// From the chunk header on; `withTextures` false reads no texture image (collision):
+// each material keeps its texture's names on a texture without raster.
 // Null and a log line on any fault.
 World* WorldRead(const uint8_t* data, size_t size, bool withTextures = true);
 

@@ -2,6 +2,7 @@
 // whose back straight runs 20 m higher, edges written as spline files.
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
+#include "game/GameParameters.h"
 #include "kit/gfx/spline.h"
 #include "physics/TrackPath.h"
 #include "tests/support/TestSupport.h"
@@ -120,6 +121,15 @@ TEST_F(Path, RingTrackSpaceToWorld) {
         EXPECT_NEAR(direction.Length(), 1.0f, 0.01f);
     }
     EXPECT_NEAR(path.GetIdealLateral(0.37f), 0.5f, 1e-6f);
+
+    // The same track as the rendering layer sees it.
+    const TrackView* view = path.GetView();
+    EXPECT_EQ(view->GetLength(), path.GetLength());
+    Vector3 point, direction;
+    view->TrackSpaceToWorld(0.3f, 0.5f, point, direction);
+    EXPECT_NEAR(RadiusOf(point), 100.0f, 0.2f);
+    EXPECT_NEAR(direction.Length(), 1.0f, 0.01f);
+    EXPECT_NEAR(view->WorldToTrackSpace(point), 0.3f, 0.002f);
 }
 
 TEST_F(Path, RingWorldToTrackSpaceGrid) {
@@ -194,6 +204,12 @@ TEST_F(Path, HeightCountsFourTimes) {
 }
 
 TEST_F(Path, RespawnAreasAndGates) {
+    for (int track : {1, 2, 3, 4, 18, 20, 21}) {
+        GameParameters::Instance()->activeTrack = track;
+        TrackPath reversed;
+        EXPECT_EQ(reversed.GetDirectionSign(), (track == 2 || track == 4 || track == 18 || track == 20) ? -1 : 1);
+    }
+    GameParameters::Instance()->activeTrack = 1;
     TrackPath path;
     path.GetInvalidRespawnAreas() = {{0.2f, 0.3f}, {0.25f, 0.4f}};
     EXPECT_FLOAT_EQ(path.SkipInvalidRespawnArea(0.35f), 0.25f);

@@ -4,9 +4,11 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
+#include "render/Billboard.h"
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/RwGraphics.h"
+#include "render/Texture.h"
 #include "render/World.h"
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
@@ -109,11 +111,45 @@ TEST_F(ScenePictures, LitTexturedCylinder) {
     world.RemoveLight(&sun);
 }
 
+TEST_F(ScenePictures, BillboardFacesTheCameraTurnedByItsAngle) {
+    testsupport::WriteFile("data/tex/fence.tga", [] {
+        std::vector<uint8_t> tga = content::EncodeTga(32, 32, 32, content::FenceTexels(32));
+        return std::string(tga.begin(), tga.end());
+    }());
+    RwInstallFileSystem();
+    Texture fence;
+    ASSERT_TRUE(fence.Load("data\\tex\\fence.tga", nullptr));
+    Billboard billboard;
+    billboard.Init(&fence, kit::gfx::kBlendSrcAlpha, kit::gfx::kBlendInvSrcAlpha);
+    billboard.size = 1.2f;
+    billboard.SetAngle(0.3f);
+    billboard.SetColor(Color::FromRGBA(1, 0.8f, 0.6f, 1));
+    billboard.SetPosition(Vector3(0.5f, 0.5f, 1));
+    LookAt({1, 2, -3}, {0.5f, 0.5f, 1});
+    ASSERT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.3f, 0.1f, 0.1f, 1), 3);
+    billboard.Render();
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_billboard", Read()));
+}
+
 TEST_F(ScenePictures, RingWorldOpaquePassThenFenceBlended) {
-    // The content builder's world, in a copy of its own.
-    std::filesystem::create_directories("data/pc");
-    std::filesystem::copy(testsupport::RunFolder() + "/data/pc/level01", "data/pc/level01",
-                          std::filesystem::copy_options::recursive);
+    // The content builder's ring world with its textures, in a folder of its own.
+    std::vector<uint8_t> bytes;
+    kit::gfx::World* ring = content::MakeRingWorld();
+    ASSERT_TRUE(kit::gfx::WorldWrite(ring, bytes));
+    kit::gfx::WorldDestroy(ring);
+    std::filesystem::create_directories("data/pc/level01/objects");
+    std::filesystem::create_directories("data/pc/level01/pc");
+    std::filesystem::create_directories("data/pc/level01/Textures");
+    auto write = [](const char* path, const std::vector<uint8_t>& data) {
+        testsupport::WriteFile(path, std::string(data.begin(), data.end()));
+    };
+    write("data/pc/level01/objects/level.bsp", bytes);
+    write("data/pc/level01/pc/road.tga", content::EncodeTga(64, 64, 24, content::RoadTexels(64)));
+    write("data/pc/level01/pc/wall.tga", content::EncodeTga(32, 32, 24, content::WallTexels(32)));
+    write("data/pc/level01/pc/fence.tga", content::EncodeTga(32, 32, 32, content::FenceTexels(32)));
+    testsupport::WriteFile("data/pc/level01/Textures/TextureDescription.txt", content::RingTextureDescription());
     FileSystem::Instance()->SetPath("<LP>", "data\\pc\\level01");
     RwInstallFileSystem();
     ASSERT_TRUE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\pc\\")) << testsupport::ReadLog();

@@ -1,3 +1,5 @@
+#include "core/AsciiSerializer.h"
+#include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/texture.h"
@@ -135,6 +137,39 @@ TEST_F(WorldTest, LightFlagsStatesAndUpdateLights) {
     EXPECT_FALSE(world.RemoveLight(&ambient));
     EXPECT_NE(testsupport::ReadLog().find("World::RemoveLight light not found"), std::string::npos);
     EXPECT_TRUE(world.RemoveLight(&sun));
+}
+
+TEST_F(WorldTest, LightSettingsWithLightWorldOffGiveEngineFlagsOneThenZero) {
+    DirectionalLight sun;
+    ASSERT_TRUE(sun.Create());
+    {
+        File* file = FileSystem::Instance()->Open("light.txt", "w");
+        ASSERT_NE(file, nullptr);
+        AsciiSerializer writer(file, true, "light.txt");
+        sun.Serialize(writer, "Sun");
+        file->Close();
+        delete file;
+    }
+    std::string text = testsupport::ReadFile("light.txt");
+    size_t key = text.find("Light World");
+    ASSERT_NE(key, std::string::npos);
+    size_t end = text.find('\n', key);
+    std::string line = text.substr(key, end - key);
+    size_t value = line.find_last_of(" \t");
+    text.replace(key, end - key, line.substr(0, value + 1) + (line.find("true") != std::string::npos ? "false" : "0"));
+    testsupport::WriteFile("light.txt", text);
+    {
+        File* file = FileSystem::Instance()->Open("light.txt", "r");
+        ASSERT_NE(file, nullptr);
+        AsciiSerializer reader(file, false, "light.txt");
+        sun.Serialize(reader, "Sun");
+        file->Close();
+        delete file;
+    }
+    EXPECT_EQ(sun.GetFlags(), Light::kLightAtomics);
+    EXPECT_EQ(kit::gfx::LightGetFlags(sun.GetRpLight()), 1);
+    sun.Disable();
+    EXPECT_EQ(kit::gfx::LightGetFlags(sun.GetRpLight()), 0);
 }
 
 TEST_F(WorldTest, TextureDescriptionsAndTexelTables) {

@@ -63,3 +63,30 @@ TEST_F(BikerManagerTest, ProgressToPlayersIsWrapped) {
 }
 
 } // namespace
+
+#include "physics/HavokEngine.h"
+#include "physics/Vehicle.h"
+#include "riders/BikerRacers.h"
+
+namespace {
+
+TEST(BikerRacersTest, BikesWithBodiesAndVehiclesThenNothing) {
+    HavokEngine::Instance()->Init();
+    BikerRacers racers;
+    racers.LoadCollisionShapes({1, 6});
+    for (int i = 0; i < 2; ++i) racers.AddBike(racers.CreateBike(i, i == 0 ? 1 : 6, i));
+    std::vector<Object*> bikes = racers.GetBikes();
+    ASSERT_EQ(bikes.size(), 2u);
+    Bike* second = static_cast<Bike*>(bikes[1]);
+    EXPECT_EQ(second->variant, 6);
+    EXPECT_EQ(second->model, 1);
+    EXPECT_EQ(second->GetChassis(), Bike::GetChassisBody(1));
+    ASSERT_NE(second->GetVehicle(), nullptr);
+    EXPECT_EQ(BikerManager::Instance()->FindBikeIndex(Bike::GetChassisBody(1)), 1);
+    racers.ClearRacers();
+    EXPECT_TRUE(racers.GetBikes().empty());
+    EXPECT_EQ(Bike::GetChassisBodyCount(), 0);
+    HavokEngine::Instance()->Shutdown();
+}
+
+} // namespace

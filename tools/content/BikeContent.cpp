@@ -1,8 +1,10 @@
 // The bikes' content: per variant a texture dictionary in the variant's colours, per
-// model the chassis hull "bike_collision.xml" (physics axes, forward +x), all packed
+// model the four detail levels and the chassis hull "bike_collision.xml" (physics
+// axes, forward +x), the shadow model "bi0shad.dff", all packed
 // into "<PP>\bikes\bikes.dat" (no loose copies: the archive is what the game reads).
 #include "kit/gfx/raster.h"
 #include "kit/gfx/texture.h"
+#include "tools/content/BikeModels.h"
 #include "tools/content/Content.h"
 #include "tools/packer/packer.h"
 
@@ -107,11 +109,18 @@ std::string CollisionXml(int model) {
     return "<physics version=\"1\">\n  <shape type=\"hull\" points=\"" + points + "\"/>\n</physics>\n";
 }
 
+bool ClumpBytes(kit::gfx::Clump* clump, std::vector<uint8_t>& bytes) {
+    const bool ok = kit::gfx::ClumpWrite(clump, bytes);
+    kit::gfx::ClumpDestroy(clump);
+    if (!ok) std::fprintf(stderr, "vostek-content: cannot write a bike model\n");
+    return ok;
+}
+
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 } // namespace
 
-bool GenerateBikes(const std::string& outputFolder) {
+bool BuildBikeArchive(std::vector<uint8_t>& archive) {
     std::vector<packer::Entry> entries;
     for (int variant = 0; variant < kVariants; ++variant) {
         packer::Entry entry;
@@ -125,15 +134,24 @@ bool GenerateBikes(const std::string& outputFolder) {
     for (int model = 0; model < kModels; ++model) {
         entries.push_back({std::string("data\\common\\Bikes\\") + kModelNames[model] + "\\bike_collision.xml",
                            Bytes(CollisionXml(model))});
+        for (int level = 0; level < 4; ++level) {
+            packer::Entry entry;
+            entry.name = std::string("data\\pc\\Bikes\\") + kModelNames[model] + "\\bike" + char('A' + level) + ".dff";
+            if (!ClumpBytes(MakeBikeClump(model, level), entry.bytes)) return false;
+            entries.push_back(std::move(entry));
+        }
     }
 
-    std::vector<uint8_t> archive;
+    packer::Entry shadow{"data\\pc\\Bikes\\bi0shad.dff", {}};
+    if (!ClumpBytes(MakeBikeShadowClump(), shadow.bytes)) return false;
+    entries.push_back(std::move(shadow));
+
     std::string error;
     if (!packer::PackEntries(std::move(entries), false, archive, error)) {
         std::fprintf(stderr, "vostek-content: bikes.dat: %s\n", error.c_str());
         return false;
     }
-    return WriteBinaryFile(outputFolder + "/" + kProjectFolder + "/bikes/bikes.dat", archive);
+    return true;
 }
 
 } // namespace content

@@ -31,11 +31,17 @@ bool GenerateSoundEvents(const std::string& outputFolder);
 
 // Models under "<PP>models" (ModelContent.cpp).
 bool GenerateModels(const std::string& outputFolder);
-// The ring-road world of the first level, its textures and "TextureDescription.txt"
-// (ModelContent.cpp).
+// The ring-road world, its textures and "TextureDescription.txt" under the first
+// level's folder (ModelContent.cpp); no longer run by the builder, since the track's
+// world took its place.
 bool GenerateRingWorld(const std::string& outputFolder);
+// Level 1's track: edge splines, shade map, collision world and cache, render world
+// with its textures (TrackContent.cpp).
+bool GenerateTrack(const std::string& outputFolder);
 // Bikes: per variant a texture dictionary, per model the chassis hull, packed into
 // "<PP>\bikes\bikes.dat" (BikeContent.cpp).
 bool GenerateBikes(const std::string& outputFolder);
+// The archive's bytes (the same every time).
+bool BuildBikeArchive(std::vector<uint8_t>& archive);
 
 } // namespace content

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     bool ok = content::GenerateSounds(folder);
     ok = content::GenerateSoundEvents(folder) && ok;
     ok = content::GenerateModels(folder) && ok;
-    ok = content::GenerateRingWorld(folder) && ok;
+    ok = content::GenerateTrack(folder) && ok;
     ok = content::GenerateBikes(folder) && ok;
     return ok ? 0 : 1;
 }

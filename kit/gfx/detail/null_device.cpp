@@ -38,7 +38,9 @@ public:
         for (int i = 0; i < call.vertexCount; ++i) {
             const detail::DrawVertex& v = call.vertices[i];
             draw.clip.insert(draw.clip.end(), {v.x, v.y, v.z, v.w});
+            draw.colours.push_back(v.colour);
         }
+        draw.vertexAlpha = states[kStateVertexAlpha];
         record.draws.push_back(std::move(draw));
         return true;
     }

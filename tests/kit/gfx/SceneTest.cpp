@@ -259,7 +259,10 @@ TEST_F(GfxScene, WorldRoundTripKeepsRegisteredPluginsAndSkipsOthers) {
     EXPECT_EQ(s->triangles[1].material, 1);
     ASSERT_EQ(s->plugins.size(), 1u);
     EXPECT_EQ(s->plugins[0].bytes[0], 0x81);
-    EXPECT_EQ(read->materials[0]->texture, nullptr);  // read without textures
+    // Read without textures: only the names, on a texture without raster.
+    ASSERT_NE(read->materials[0]->texture, nullptr);
+    EXPECT_EQ(read->materials[0]->texture->name, "road");
+    EXPECT_EQ(read->materials[0]->texture->raster, nullptr);
     EXPECT_EQ(logLines, 0);
     EveryTruncationFails(file, [](const std::vector<uint8_t>& bytes) {
         World* w = WorldRead(bytes.data(), bytes.size(), false);
@@ -315,6 +318,97 @@ TEST_F(GfxScene, WorldRenderDrawsEachPassMaterialsAndCullsByFrustum) {
     RasterDestroy(raster);
     TextureDestroy(road);
     TextureDestroy(fence);
+}
+
+} // namespace
+
+namespace {
+
+// One triangle facing the camera (normal -z, towards a camera at the origin looking +z).
+Clump* LitTriangle(int format, Rgba materialColour, SurfaceProperties surface) {
+    Geometry* g = GeometryCreate(3, 1, kGeometryPositions | format);
+    g->positions = {{-1, -1, 5}, {1, -1, 5}, {0, 1, 5}};
+    if (format & kGeometryNormals) g->normals.assign(3, {0, 0, -1});
+    if (format & kGeometryPrelit) g->prelit.assign(3, {51, 0, 0, 128});
+    g->triangles[0] = {{0, 1, 2}, 0};
+    Material* material = MaterialCreate();
+    material->colour = materialColour;
+    material->surface = surface;
+    GeometryAddMaterial(g, material);
+    MaterialDestroy(material);
+    GeometryCalculateBoundingSphere(g);
+    Clump* clump = ClumpCreate();
+    clump->frame = FrameCreate();
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, g);
+    GeometryDestroy(g);
+    atomic->frame = clump->frame;
+    ClumpAddAtomic(clump, atomic);
+    return clump;
+}
+
+TEST_F(GfxScene, AtomicLightingTable) {
+    World* world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
+    Camera* camera = CameraCreate();
+    CameraSetFrame(camera, FrameCreate());
+    Raster* raster = RasterCreate(64, 64, 0, kRasterCamera);
+    CameraSetRaster(camera, raster);
+    CameraSetFarClipPlane(camera, 100);
+    WorldAddCamera(world, camera);
+    Light* ambient = LightCreate(kLightAmbient);
+    LightSetColour(ambient, {0.2f, 0.2f, 0.2f, 1});
+    Light* sun = LightCreate(kLightDirectional);
+    LightSetColour(sun, {0.6f, 0.6f, 0.6f, 1});
+    Frame* sunFrame = FrameCreate();
+    // Shining along +z with a 60 degree tilt: N.L = cos 60 = 0.5.
+    FrameRotate(sunFrame, {1, 0, 0}, 60, kCombineReplace);
+    LightSetFrame(sun, sunFrame);
+    WorldAddLight(world, ambient);
+    WorldAddLight(world, sun);
+    Light* worldOnly = LightCreate(kLightAmbient);
+    LightSetFlags(worldOnly, kLightWorld);  // lights sectors, not atomics
+    WorldAddLight(world, worldOnly);
+    const struct {
+        int format;
+        Rgba material;
+        SurfaceProperties surface;
+        uint32_t colour;
+        int32_t vertexAlpha;
+    } cases[] = {
+        // black + 0.2 + 0.6 x 0.5 = 0.5
+        {kGeometryNormals, {255, 255, 255, 255}, {}, 0xFF808080, 0},
+        // prelit (0.2, 0, 0) + 0.5, alpha 128 from the prelit colour
+        {kGeometryNormals | kGeometryPrelit, {255, 255, 255, 255}, {}, 0x80B38080, 1},
+        // ambient weighed 0, diffuse 2: 0.6
+        {kGeometryNormals, {255, 255, 255, 255}, {0, 0, 2}, 0xFF999999, 0},
+        // times the material colour (0x40), alphas multiply
+        {kGeometryNormals | kGeometryModulateMaterialColour, {255, 0, 128, 128}, {}, 0x80800040, 1},
+        // without normals: prelit as it is, or white
+        {kGeometryPrelit, {255, 255, 255, 255}, {}, 0x80330000, 1},
+        {0, {255, 255, 255, 255}, {}, 0xFFFFFFFF, 0},
+    };
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    for (const auto& c : cases) {
+        Clump* clump = LitTriangle(c.format, c.material, c.surface);
+        NullDeviceRecord().draws.clear();
+        ClumpRender(clump);
+        ASSERT_EQ(NullDeviceRecord().draws.size(), 1u);
+        const NullDraw& draw = NullDeviceRecord().draws[0];
+        EXPECT_EQ(draw.colours[0], c.colour) << std::hex << c.format << " got " << draw.colours[0];
+        EXPECT_EQ(draw.vertexAlpha, c.vertexAlpha) << std::hex << c.format;
+        ClumpDestroy(clump);
+    }
+    CameraEndUpdate(camera);
+    LightDestroy(worldOnly);
+    EXPECT_EQ(world->lights.size(), 2u);
+    WorldDestroy(world);
+    EXPECT_EQ(LightGetWorld(sun), nullptr);
+    LightDestroy(ambient);
+    LightDestroy(sun);
+    FrameDestroy(sunFrame);
+    FrameDestroy(CameraGetFrame(camera));
+    CameraDestroy(camera);
+    RasterDestroy(raster);
 }
 
 } // namespace

@@ -16,7 +16,12 @@ std::vector<uint8_t> Built(const std::string& path) {
 }
 
 TEST(ModelContent, TheRingWorldHasTwelvePrelitSectorsAndItsTextures) {
-    std::vector<uint8_t> file = Built("data/pc/level01/objects/level.bsp");
+    // The ring world no longer goes into the run folder (the track's world took its
+    // place): the same checks on the objects the builder would write.
+    std::vector<uint8_t> file;
+    kit::gfx::World* made = content::MakeRingWorld();
+    ASSERT_TRUE(kit::gfx::WorldWrite(made, file));
+    kit::gfx::WorldDestroy(made);
     kit::gfx::World* world = kit::gfx::WorldRead(file.data(), file.size(), false);
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->sectors.size(), size_t(content::kRingSectors));
@@ -34,15 +39,14 @@ TEST(ModelContent, TheRingWorldHasTwelvePrelitSectorsAndItsTextures) {
     }
     kit::gfx::WorldDestroy(world);
     // 24-bit road and wall, 32-bit fence with see-through texels.
-    EXPECT_EQ(Built("data/pc/level01/pc/road.tga")[16], 24);
-    EXPECT_EQ(Built("data/pc/level01/pc/wall.tga")[16], 24);
-    std::vector<uint8_t> fence = Built("data/pc/level01/pc/fence.tga");
+    EXPECT_EQ(content::EncodeTga(64, 64, 24, content::RoadTexels(64))[16], 24);
+    EXPECT_EQ(content::EncodeTga(32, 32, 24, content::WallTexels(32))[16], 24);
+    std::vector<uint8_t> fence = content::EncodeTga(32, 32, 32, content::FenceTexels(32));
     ASSERT_EQ(fence[16], 32);
     bool clear = false;
     for (size_t i = 18 + 3; i < fence.size(); i += 4) clear = clear || fence[i] == 0;
     EXPECT_TRUE(clear);
-    std::string description = testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/Textures/TextureDescription.txt");
-    EXPECT_NE(description.find("\nroad,1\n"), std::string::npos);
+    EXPECT_NE(content::RingTextureDescription().find("\nroad,1\n"), std::string::npos);
 }
 
 TEST(ModelContent, ModelsReadBack) {

@@ -1,0 +1,219 @@
+// The sample circuit of level 1 and the track files the build generated from it.
+#include "core/FileSystem.h"
+#include "core/TalvernFileSystem.h"
+#include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
+#include "kit/phys/Shape.h"
+#include "physics/HavokEngine.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "tools/content/SettingsBlocks.h"
+#include "tools/content/TrackLayout.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using content::Level1Layout;
+using content::TrackLayout;
+
+namespace {
+
+std::string LevelFolder() { return testsupport::RunFolder() + "/data/common/level01"; }
+
+struct GeneratedLevel : ::testing::Test {
+    void SetUp() override {
+        FileSystem::Instance()->SetPath("<CLP>", "level");
+        RwInstallFileSystem();
+        HavokEngine::Instance()->Init();
+    }
+    void TearDown() override {
+        Track::Instance()->Destroy();
+        HavokEngine::Instance()->Shutdown();
+        RwUninstallFileSystem();
+        FileSystem::Instance()->RemovePath("<CLP>");
+    }
+    // A copy of the generated level in the test's own folder.
+    static void CopyLevel(bool withCache) {
+        namespace fs = std::filesystem;
+        fs::copy(LevelFolder(), "level", fs::copy_options::recursive);
+        if (!withCache) {
+            fs::remove("level/collision.dat");
+        }
+        fs::remove("level/level.mopp");
+    }
+};
+
+} // namespace
+
+TEST(SampleCircuit, Layout) {
+    const TrackLayout& layout = Level1Layout();
+    EXPECT_GE(layout.length, 1300.0f);
+    EXPECT_LE(layout.length, 1700.0f);
+    // The start straight: 200 m along +x ending at the origin.
+    for (float back : {0.5f, 100.0f, 199.0f}) {
+        const Vector3 p = layout.CentreAt(layout.length - back);
+        EXPECT_NEAR(p.x, -back, 0.05f);
+        EXPECT_NEAR(p.z, 0.0f, 0.05f);
+        EXPECT_NEAR(p.y, 0.0f, 1e-4f);
+    }
+    EXPECT_NEAR(layout.LeftAt(0).z, -1.0f, 1e-4f); // left of +x is -z
+    EXPECT_NEAR(layout.tunnelEnd - layout.tunnelStart, 120.0f, 1e-3f);
+    float top = 0, steepest = 0;
+    for (size_t i = 0; i < layout.centre.size(); ++i) {
+        top = std::max(top, layout.centre[i].y);
+        const Vector3& a = layout.centre[i];
+        const Vector3& b = layout.centre[(i + 1) % layout.centre.size()];
+        const float run = std::hypot(b.x - a.x, b.z - a.z);
+        steepest = std::max(steepest, std::fabs(b.y - a.y) / run);
+        EXPECT_NEAR(run, 1.0f, 0.51f) << i; // one metre of lap a sample, the last within half
+    }
+    EXPECT_NEAR(top, 10.0f, 0.01f);
+    EXPECT_LT(steepest, 0.08f);
+    EXPECT_GT(layout.hairpinEnd - layout.hairpinStart, 60.0f);
+    // The lap never comes near itself, apart from its neighbours.
+    for (size_t i = 0; i < layout.centre.size(); i += 7) {
+        for (size_t j = i + 80; j + 80 < layout.centre.size() + i; j += 7) {
+            const Vector3& a = layout.centre[i];
+            const Vector3& b = layout.centre[j % layout.centre.size()];
+            EXPECT_GT(std::hypot(a.x - b.x, a.z - b.z), 40.0f) << i << " " << j;
+        }
+    }
+}
+
+TEST(SampleCircuit, HashWeldEqualsTheAllPairsRule) {
+    CollisionGeometry geometry = Track::CollectGeometry(content::BuildCollisionWorld(Level1Layout()));
+    const std::vector<Vector3> vertices = geometry.vertices;
+    std::vector<int> map(vertices.size(), -1);
+    int next = 0;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (map[i] >= 0) {
+            continue;
+        }
+        map[i] = next;
+        for (size_t j = i + 1; j < vertices.size(); ++j) {
+            if (map[j] < 0 && (vertices[j] - vertices[i]).LengthSquared() < 1e-6f) {
+                map[j] = next;
+            }
+        }
+        ++next;
+    }
+    Track::OptimizeGeometry(geometry);
+    ASSERT_EQ(int(geometry.vertices.size()), next);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        ASSERT_EQ(geometry.vertices[size_t(map[i])], vertices[size_t(std::find(map.begin(), map.end(), map[i]) - map.begin())]);
+    }
+    EXPECT_LT(geometry.vertices.size(), vertices.size() / 2);
+}
+
+TEST_F(GeneratedLevel, TrackPathFindsEveryCentreSample) {
+    CopyLevel(true);
+    TrackPath path;
+    ASSERT_TRUE(path.Init("<CLP>\\objects\\"));
+    EXPECT_EQ(testsupport::ReadLog().find("could not find intersection"), std::string::npos);
+    EXPECT_NEAR(path.GetLength(), Level1Layout().length, 0.02f * Level1Layout().length);
+    for (const TrackPath::CentreSample& sample : path.GetCentreSamples()) {
+        EXPECT_NEAR(path.FindDistance({sample.x, sample.y, sample.z}, -1, false), sample.distance, 0.001f)
+            << sample.distance;
+    }
+    EXPECT_NEAR(path.GetWidth(0.3f), 12.0f, 0.3f);
+}
+
+TEST_F(GeneratedLevel, RaysHitStreetAndTunnelRoof) {
+    CopyLevel(true);
+    Track* track = Track::Instance();
+    ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
+    ASSERT_EQ(track->GetMaterialCount(), 5);
+    EXPECT_EQ(testsupport::ReadLog().find("collision.dat\" "), std::string::npos); // the cache matches
+    track->CreateCollision();
+    ASSERT_NE(track->GetStaticBody(), nullptr);
+    const TrackLayout& layout = Level1Layout();
+    int tunnelRays = 0;
+    for (size_t i = 0; i < layout.centre.size(); i += 5) {
+        const Vector3 c = layout.centre[i];
+        const Track::RayResult down = track->CastRay(c + Vector3(0, 3, 0), c - Vector3(0, 3, 0));
+        ASSERT_TRUE(down.hit) << i;
+        EXPECT_EQ(track->GetMaterial(kit::phys::SubPartOf(down.shapeKey))->GetName(), "C_street") << i;
+        if (layout.InTunnel(float(i)) && layout.InTunnel(float(i) - 3) && layout.InTunnel(float(i) + 3)) {
+            const Track::RayResult up = track->CastRay(c + Vector3(0, 1, 0), c + Vector3(0, 20, 0));
+            ASSERT_TRUE(up.hit) << i;
+            EXPECT_EQ(track->GetMaterial(kit::phys::SubPartOf(up.shapeKey))->GetName(), "C_stone") << i;
+            ++tunnelRays;
+        }
+    }
+    EXPECT_GT(tunnelRays, 15);
+}
+
+TEST_F(GeneratedLevel, TrackBuildWritesTheSameCache) {
+    CopyLevel(false);
+    Track* track = Track::Instance();
+    ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
+    EXPECT_EQ(testsupport::ReadFile("level/collision.dat"), testsupport::ReadFile(LevelFolder() + "/collision.dat"));
+}
+
+TEST_F(GeneratedLevel, LevelSettingsNameTheGeneratedSubParts) {
+    CopyLevel(true);
+    Track* track = Track::Instance();
+    ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
+    std::vector<std::string> generated;
+    for (int i = 0; i < track->GetMaterialCount(); ++i) {
+        generated.push_back(track->GetMaterial(i)->GetName());
+    }
+    ASSERT_EQ(generated.size(), size_t(content::kTrackMaterialCount));
+    TrackPath path;
+    path.GetInvalidRespawnAreas() = {{0.1f, 0.2f}};
+    ASSERT_TRUE(content::ReadSettingsBlocks(LevelFolder() + "/settings/level/level.txt",
+                                            {{"Track", track}, {"Track Path", &path}}));
+    ASSERT_EQ(track->GetMaterialCount(), int(generated.size()));
+    const float expected[][2] = {{1.0f, 0.0f}, {0.7f, 0.3f}, {0.6f, 0.6f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    for (int i = 0; i < track->GetMaterialCount(); ++i) {
+        EXPECT_EQ(track->GetMaterial(i)->GetName(), generated[size_t(i)]);
+        EXPECT_EQ(generated[size_t(i)], content::kTrackMaterials[i]);
+        EXPECT_FLOAT_EQ(track->GetMaterialFriction(i), expected[i][0]) << generated[size_t(i)];
+        EXPECT_FLOAT_EQ(track->GetMaterialResistance(i), expected[i][1]) << generated[size_t(i)];
+    }
+    EXPECT_EQ(track->GetMaterialType(0), 4);
+    EXPECT_EQ(track->GetMaterialType(4), 3);
+    EXPECT_TRUE(path.GetInvalidRespawnAreas().empty());
+}
+
+TEST(SampleCircuit, RenderWorldIsPrelitDarkerInTheTunnel) {
+    const std::string bytes = testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/objects/level.bsp");
+    kit::gfx::World* world =
+        kit::gfx::WorldRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
+    ASSERT_NE(world, nullptr);
+    const TrackLayout& layout = Level1Layout();
+    EXPECT_NEAR(float(world->sectors.size()), layout.length / 100.0f, 1.0f);
+    ASSERT_EQ(world->materials.size(), size_t(content::kTrackMaterialCount));
+    for (int i = 0; i < content::kTrackMaterialCount; ++i) {
+        ASSERT_NE(world->materials[size_t(i)]->texture, nullptr);
+        EXPECT_EQ(world->materials[size_t(i)]->texture->name, content::kTrackTextures[i]);
+        const std::string tga = testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/pc/" +
+                                                      content::kTrackTextures[i] + ".tga");
+        EXPECT_EQ(tga.size(), 18u + 64 * 64 * 3) << content::kTrackTextures[i];
+    }
+    int dark = 0, bright = 0;
+    for (const kit::gfx::WorldSector* sector : world->sectors) {
+        ASSERT_EQ(sector->prelit.size(), sector->positions.size());
+        ASSERT_EQ(sector->uvs.size(), sector->positions.size());
+        for (size_t i = 0; i < sector->positions.size(); ++i) {
+            const kit::gfx::V3& p = sector->positions[i];
+            const Vector3 tunnelMiddle = layout.CentreAt(0.5f * (layout.tunnelStart + layout.tunnelEnd));
+            if (std::hypot(p.x - tunnelMiddle.x, p.z - tunnelMiddle.z) < 30) {
+                EXPECT_EQ(sector->prelit[i].r, 110);
+                ++dark;
+            } else if (sector->prelit[i].r == 255) {
+                ++bright;
+            }
+        }
+    }
+    EXPECT_GT(dark, 50);
+    EXPECT_GT(bright, 1000);
+    kit::gfx::WorldDestroy(world);
+    const std::string description =
+        testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/Textures/TextureDescription.txt");
+    EXPECT_NE(description.find("\nroad,1\n"), std::string::npos);
+}

@@ -1,0 +1,341 @@
+#include "tools/content/TrackLayout.h"
+
+#include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
+#include "tools/content/Meshes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace content {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// A piece of the centre line: a straight (radius 0) or an arc turning left (angle
+// > 0) or right.
+struct Piece {
+    float length;
+    float radius;
+    float degrees;
+};
+
+// The circuit, from the start line. The two straights marked 0 are solved so that the
+// lap closes; the hairpin is the 180 degree turn.
+constexpr float kHairpinRadius = 22.0f;
+const Piece kPieces[] = {
+    {60, 0, 0},                       // away from the start line
+    {0, 80, 90},                      // sweeping left
+    {-1, 0, 0},                       // straight, solved
+    {0, 40, -30},                     // S-bend
+    {0, 40, 30},                      //
+    {0, 120, 90},                     // sweeping left
+    {220, 0, 0},                      // the tunnel straight
+    {0, 90, 60},                      // sweeping left, over the hill
+    {-2, 0, 0},                       // straight, solved
+    {0, kHairpinRadius, 180},         // hairpin
+    {0, 60, -120},                    // long right
+    {0, 80, 60},                      // onto the start straight
+    {200, 0, 0},                      // the start straight
+};
+constexpr int kTunnelPiece = 6;
+constexpr float kTunnelOffset = 50.0f, kTunnelLength = 120.0f;
+constexpr int kHillPiece = 7;
+constexpr float kHillLength = 420.0f; // max grade pi x 10 / 420 = 7.5 %
+constexpr int kHairpinPiece = 9;
+
+struct Walk {
+    std::vector<Vector3> centre, forward;
+    std::vector<float> pieceStart;
+    Vector3 end; // exactly where the last piece ends
+};
+
+// Walks the pieces in steps of 1 m of lap distance (2-D x, z; height later).
+Walk WalkPieces(float solved1, float solved2) {
+    Walk walk;
+    double x = 0, z = 0, heading = 0;
+    // Continuous position along the lap, sampled at whole metres.
+    double s = 0;
+    auto emit = [&](double px, double pz, double h) {
+        walk.centre.push_back({float(px), 0, float(pz)});
+        walk.forward.push_back({float(std::cos(h)), 0, float(-std::sin(h))});
+    };
+    emit(0, 0, 0);
+    double nextSample = 1;
+    for (const Piece& piece : kPieces) {
+        walk.pieceStart.push_back(float(s));
+        const double length = piece.radius > 0 ? piece.radius * std::fabs(piece.degrees) * kPi / 180.0
+                              : piece.length == -1 ? solved1
+                              : piece.length == -2 ? solved2
+                                                   : piece.length;
+        const double turn = piece.radius > 0 ? piece.degrees * kPi / 180.0 / length : 0.0;
+        // Fine steps; the samples fall on whole metres.
+        const int steps = std::max(1, int(std::ceil(length * 20)));
+        const double ds = length / steps;
+        for (int i = 0; i < steps; ++i) {
+            const double h = heading + turn * ds * 0.5;
+            x += ds * std::cos(h);
+            z -= ds * std::sin(h);
+            heading += turn * ds;
+            s += ds;
+            if (s + 1e-9 >= nextSample) {
+                emit(x, z, heading);
+                nextSample += 1;
+            }
+        }
+    }
+    walk.pieceStart.push_back(float(s));
+    walk.end = {float(x), 0, float(z)};
+    return walk;
+}
+
+Vector3 EndOf(float a, float b) { return WalkPieces(a, b).end; }
+
+TrackLayout Build() {
+    // The lap's end depends linearly on the two solved straights.
+    const Vector3 e0 = EndOf(0, 0), ea = EndOf(100, 0) - e0, eb = EndOf(0, 100) - e0;
+    const float det = ea.x * eb.z - ea.z * eb.x;
+    const float a = 100 * (-e0.x * eb.z + e0.z * eb.x) / det;
+    const float b = 100 * (-ea.x * e0.z + ea.z * e0.x) / det;
+    Walk walk = WalkPieces(a, b);
+    TrackLayout layout;
+    layout.length = walk.pieceStart.back();
+    // Samples on whole metres; the last one stays when it is at least half a metre
+    // before the start line.
+    const size_t keep = size_t(std::floor(layout.length)) + (layout.length - std::floor(layout.length) >= 0.5f ? 1 : 0);
+    while (walk.centre.size() > keep) {
+        walk.centre.pop_back();
+        walk.forward.pop_back();
+    }
+    layout.tunnelStart = walk.pieceStart[kTunnelPiece] + kTunnelOffset;
+    layout.tunnelEnd = layout.tunnelStart + kTunnelLength;
+    layout.hillStart = walk.pieceStart[kHillPiece];
+    layout.hillEnd = layout.hillStart + kHillLength;
+    layout.hairpinStart = walk.pieceStart[kHairpinPiece];
+    layout.hairpinEnd = walk.pieceStart[kHairpinPiece + 1];
+    for (size_t i = 0; i < walk.centre.size(); ++i) {
+        const float s = float(i);
+        if (s > layout.hillStart && s < layout.hillEnd) {
+            const float f = (s - layout.hillStart) / kHillLength;
+            walk.centre[i].y = 0.5f * kHillHeight * (1 - std::cos(2 * kPi * f));
+        }
+    }
+    layout.centre = std::move(walk.centre);
+    layout.forward = std::move(walk.forward);
+    return layout;
+}
+
+} // namespace
+
+const TrackLayout& Level1Layout() {
+    static const TrackLayout layout = Build();
+    return layout;
+}
+
+Vector3 TrackLayout::CentreAt(float s) const {
+    const size_t n = centre.size();
+    s = std::fmod(s, length);
+    if (s < 0) {
+        s += length;
+    }
+    const size_t i = std::min(size_t(std::floor(s)), n - 1);
+    if (i + 1 < n) {
+        return centre[i] + (centre[i + 1] - centre[i]) * (s - float(i));
+    }
+    // The last sample runs on to the start line, which is sample 0.
+    const float span = std::max(length - float(i), 1e-3f);
+    return centre[i] + (centre[0] - centre[i]) * std::min((s - float(i)) / span, 1.0f);
+}
+
+Vector3 TrackLayout::LeftAt(float s) const {
+    s = std::fmod(s, length);
+    if (s < 0) {
+        s += length;
+    }
+    const size_t i = size_t(std::floor(s)) % centre.size();
+    const size_t j = (i + 1) % centre.size();
+    const float f = s - std::floor(s);
+    Vector3 l = Left(i) * (1 - f) + Left(j) * f;
+    l.Normalize();
+    return l;
+}
+
+float TrackLayout::RightRunOff(float s) const {
+    constexpr float kRamp = 20.0f;
+    const float start = hairpinStart - kRamp, end = hairpinEnd + kRamp;
+    if (s <= start - kRamp || s >= end + kRamp) {
+        return kVergeWidth;
+    }
+    float f = 1;
+    if (s < start) {
+        f = (s - (start - kRamp)) / kRamp;
+    } else if (s > end) {
+        f = ((end + kRamp) - s) / kRamp;
+    }
+    return kVergeWidth + (kSandWidth - kVergeWidth) * f;
+}
+
+std::vector<Vector3> EdgePoints(const TrackLayout& layout, bool left) {
+    std::vector<Vector3> points;
+    const float side = left ? kTrackHalfWidth : -kTrackHalfWidth;
+    for (float s = 0; s < layout.length - 0.5f * kEdgeSplineSpacing; s += kEdgeSplineSpacing) {
+        points.push_back(layout.CentreAt(s) + layout.LeftAt(s) * side);
+    }
+    return points;
+}
+
+std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout) {
+    constexpr int kWidth = 16, kHeight = 1024;
+    constexpr float kOpen = 143, kTunnel = 60, kRamp = 20;
+    std::vector<uint8_t> bytes(size_t(kWidth * kHeight));
+    for (int row = 0; row < kHeight; ++row) {
+        const float s = float(row) / float(kHeight) * layout.length;
+        // Light fades over 20 m centred on each mouth.
+        const float into = std::min(s - (layout.tunnelStart - kRamp / 2), (layout.tunnelEnd + kRamp / 2) - s);
+        const float f = std::clamp(into / kRamp, 0.0f, 1.0f);
+        const uint8_t shade = uint8_t(std::lround(kOpen + (kTunnel - kOpen) * f));
+        std::fill(bytes.begin() + row * kWidth, bytes.begin() + (row + 1) * kWidth, shade);
+    }
+    return bytes;
+}
+
+CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::vector<float>>* lapMetres) {
+    CollisionWorld world;
+    for (const char* name : kTrackMaterials) {
+        world.materialTextures.push_back(name);
+    }
+    constexpr float kSectionStep = 2.5f, kSectorLength = 100.0f;
+    const int sectionCount = int(std::ceil(layout.length / kSectionStep));
+    const float step = layout.length / float(sectionCount);
+    const float sandStart = layout.hairpinStart - 40.0f, sandEnd = layout.hairpinEnd + 40.0f;
+    CollisionWorld::Sector* sector = nullptr;
+    float sectorEnd = -1;
+    for (int k = 0; k < sectionCount; ++k) {
+        const float s0 = step * float(k), s1 = step * float(k + 1);
+        if (s0 >= sectorEnd - 1e-3f) {
+            world.sectors.emplace_back();
+            sector = &world.sectors.back();
+            if (lapMetres) {
+                lapMetres->emplace_back();
+            }
+            sectorEnd = s0 + kSectorLength;
+        }
+        const float middle = 0.5f * (s0 + s1);
+        const bool tunnel = layout.InTunnel(middle);
+        const bool sand = middle > sandStart && middle < sandEnd;
+        auto at = [&](float s, float lateral, float height) {
+            return layout.CentreAt(s) + layout.LeftAt(s) * lateral + Vector3(0, height, 0);
+        };
+        // A strip between the two sections: lateral and height of its two sides,
+        // the right run-off following each section's own width.
+        auto strip = [&](int material, float lateralA, float heightA, float lateralB, float heightB, bool rightA,
+                         bool rightB) {
+            const uint32_t base = uint32_t(sector->vertices.size());
+            const float reach0 = kTrackHalfWidth + layout.RightRunOff(s0);
+            const float reach1 = kTrackHalfWidth + layout.RightRunOff(s1);
+            sector->vertices.push_back(at(s0, rightA ? -reach0 : lateralA, heightA));
+            sector->vertices.push_back(at(s0, rightB ? -reach0 : lateralB, heightB));
+            sector->vertices.push_back(at(s1, rightA ? -reach1 : lateralA, heightA));
+            sector->vertices.push_back(at(s1, rightB ? -reach1 : lateralB, heightB));
+            if (lapMetres) {
+                lapMetres->back().insert(lapMetres->back().end(), {s0, s0, s1, s1});
+            }
+            sector->triangles.push_back({{base, base + 2, base + 1}, material});
+            sector->triangles.push_back({{base + 1, base + 2, base + 3}, material});
+        };
+        const float outer = kTrackHalfWidth + kVergeWidth;
+        const float wallHeight = tunnel ? kTunnelHeight : kWallHeight;
+        const int wall = tunnel ? kStone : kWall;
+        strip(kStreet, kTrackHalfWidth, 0, -kTrackHalfWidth, 0, false, false);
+        strip(kGrass, outer, 0, kTrackHalfWidth, 0, false, false);
+        strip(sand ? kSand : kGrass, -kTrackHalfWidth, 0, 0, 0, false, true);
+        strip(wall, outer, wallHeight, outer, 0, false, false);
+        strip(wall, 0, 0, 0, wallHeight, true, true);
+        if (tunnel) {
+            strip(kStone, -outer, kTunnelHeight, outer, kTunnelHeight, false, false);
+        }
+    }
+    return world;
+}
+
+kit::gfx::World* BuildRenderWorld(const TrackLayout& layout) {
+    namespace gfx = kit::gfx;
+    std::vector<std::vector<float>> lapMetres;
+    const CollisionWorld shape = BuildCollisionWorld(layout, &lapMetres);
+    gfx::World* world = gfx::WorldCreate({{-1e4f, -100, -1e4f}, {1e4f, 100, 1e4f}});
+    world->flags = gfx::kGeometryPositions | gfx::kGeometryPrelit | gfx::kGeometryTextured |
+                   gfx::kGeometryModulateMaterialColour;
+    for (const char* texture : kTrackTextures) {
+        gfx::Material* material = gfx::MaterialCreate();
+        gfx::Texture* named = NamedTexture(texture);
+        gfx::MaterialSetTexture(material, named);
+        gfx::TextureDestroy(named);
+        world->materials.push_back(material);
+    }
+    gfx::BBox all{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    for (size_t k = 0; k < shape.sectors.size(); ++k) {
+        const CollisionWorld::Sector& from = shape.sectors[k];
+        auto* sector = new gfx::WorldSector;
+        sector->format = world->flags;
+        sector->box = {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        for (size_t i = 0; i < from.vertices.size(); ++i) {
+            const Vector3& p = from.vertices[i];
+            sector->positions.push_back({p.x, p.y, p.z});
+            for (gfx::BBox* box : {&sector->box, &all}) {
+                box->inf = {std::min(box->inf.x, p.x), std::min(box->inf.y, p.y), std::min(box->inf.z, p.z)};
+                box->sup = {std::max(box->sup.x, p.x), std::max(box->sup.y, p.y), std::max(box->sup.z, p.z)};
+            }
+            // Ground maps from above, walls and roof by lap metre and height; darker
+            // in the tunnel, with 20 m of fading at the mouths.
+            const float s = lapMetres[k][i];
+            const float into = std::min(s - (layout.tunnelStart - 10), (layout.tunnelEnd + 10) - s);
+            const float f = std::clamp(into / 20.0f, 0.0f, 1.0f);
+            const uint8_t light = uint8_t(std::lround(255 - (255 - 110) * f));
+            sector->prelit.push_back({light, light, light, 255});
+            sector->uvs.push_back({(p.x + p.y) * 0.25f, (p.z + p.y) * 0.25f});
+        }
+        for (const CollisionWorld::Triangle& t : from.triangles) {
+            // Both faces, so that the road and walls show from either side.
+            gfx::Triangle front, back;
+            for (int c = 0; c < 3; ++c) {
+                front.vertex[c] = uint16_t(t.vertex[c]);
+                back.vertex[c] = uint16_t(t.vertex[2 - c]);
+            }
+            front.material = back.material = uint16_t(t.material);
+            sector->triangles.push_back(front);
+            sector->triangles.push_back(back);
+        }
+        std::stable_sort(sector->triangles.begin(), sector->triangles.end(),
+                         [](const gfx::Triangle& a, const gfx::Triangle& b) { return a.material < b.material; });
+        gfx::WorldAddSector(world, sector);
+    }
+    world->box = all;
+    return world;
+}
+
+std::vector<uint8_t> TrackTexels(int material, int size) {
+    if (material == kStreet) {
+        return RoadTexels(size);
+    }
+    if (material == kWall) {
+        return WallTexels(size);
+    }
+    static const uint8_t colours[kTrackMaterialCount][3] = {{0, 0, 0}, {70, 130, 50}, {200, 180, 120}, {0, 0, 0},
+                                                            {120, 115, 110}};
+    std::vector<uint8_t> texels;
+    uint32_t noise = 12345u + uint32_t(material);
+    for (int i = 0; i < size * size; ++i) {
+        noise = noise * 214013u + 2531011u;
+        const int shade = int((noise >> 16) & 31) - 16;
+        for (int c = 0; c < 3; ++c) {
+            texels.push_back(uint8_t(std::clamp(int(colours[material][c]) + shade, 0, 255)));
+        }
+        texels.push_back(255);
+    }
+    return texels;
+}
+
+std::string TrackTextureDescription() { return "# texture, road flag\nroad,1\ngrass,0\nsand,0\nwall,0\nstone,0\n"; }
+
+} // namespace content

@@ -1,0 +1,73 @@
+#pragma once
+// The sample circuit of level 1, built from one centre line, the same on every run:
+// a 200 m straight ends at the start line (through the origin, travel along +x), then
+// sweeping curves, an S-bend, a 120 m tunnel with walls and roof, a hill 10 m high
+// (grades under 8 %), a hairpin with sand run-off outside it, and back. Road 12 m,
+// 3 m grass verges, walls 1.5 m high. From it come the edge splines, the shade map
+// and the collision world of the level.
+#include "core/Vector.h"
+#include "physics/Track.h"
+
+namespace kit::gfx {
+class World;
+}
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace content {
+
+struct TrackLayout {
+    // The centre line every metre of lap distance s (s = index), from the start line.
+    std::vector<Vector3> centre;
+    std::vector<Vector3> forward; // horizontal unit direction of travel
+    float length = 0;
+    float tunnelStart = 0, tunnelEnd = 0;   // lap metres
+    float hairpinStart = 0, hairpinEnd = 0; // lap metres
+    float hillStart = 0, hillEnd = 0;
+
+    Vector3 Left(size_t i) const { return {forward[i].z, 0, -forward[i].x}; }
+    // Centre, direction and left side at lap metre s (wrapped, interpolated).
+    Vector3 CentreAt(float s) const;
+    Vector3 LeftAt(float s) const;
+    bool InTunnel(float s) const { return s >= tunnelStart && s <= tunnelEnd; }
+    // How far the right-hand run-off reaches from the road edge (3 m of grass, up to
+    // 15 m of sand around the hairpin).
+    float RightRunOff(float s) const;
+};
+
+inline constexpr float kTrackHalfWidth = 6.0f;
+inline constexpr float kVergeWidth = 3.0f;
+inline constexpr float kSandWidth = 15.0f;
+inline constexpr float kWallHeight = 1.5f;
+inline constexpr float kTunnelHeight = 6.0f;
+inline constexpr float kHillHeight = 10.0f;
+inline constexpr float kEdgeSplineSpacing = 5.0f;
+
+// Collision materials in sub-part order.
+inline const char* const kTrackMaterials[] = {"C_street", "C_grass", "C_sand", "C_wall", "C_stone"};
+enum TrackMaterial { kStreet, kGrass, kSand, kWall, kStone, kTrackMaterialCount };
+
+// Render textures in material order, under "<LP>\<TP>\".
+inline const char* const kTrackTextures[] = {"road", "grass", "sand", "wall", "stone"};
+
+const TrackLayout& Level1Layout();
+
+// Edge points every 5 m from the start line; left true for the left edge.
+std::vector<Vector3> EdgePoints(const TrackLayout& layout, bool left);
+// "trackshadow.raw" in its grey form: 143 in the open, 60 in the tunnel, 20 m ramps.
+std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout);
+// The collision world: a sector per 100 m, materials as kTrackMaterials. With
+// lapMetres, the lap metre of each vertex, per sector.
+CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::vector<float>>* lapMetres = nullptr);
+
+// The render world: the collision world's surfaces seen from both sides, prelit
+// (darker in the tunnel), textured with kTrackTextures.
+kit::gfx::World* BuildRenderWorld(const TrackLayout& layout);
+// RGBA rows of a texture of kTrackTextures.
+std::vector<uint8_t> TrackTexels(int material, int size);
+// "TextureDescription.txt" of the circuit's textures.
+std::string TrackTextureDescription();
+
+} // namespace content
