@@ -14,6 +14,7 @@
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
+#include "render/Clump.h"
 #include "render/ProjectedShadow.h"
 
 #include <algorithm>
@@ -76,19 +77,27 @@ Bike::Bike()
 Bike::~Bike() {
     if (listenerId != 0) MessageServer::Instance()->UnregisterListener(this);
     chassisListener.reset();
+    DestroyEnvMapFrames();
     crashing.reset();
+    ReleaseModel();
     lights.reset();
     sfx.reset();
+    shadowModel.reset();
     vehicle.reset();
+    frames.clear();
 }
 
 bool Bike::Init(int newVariant, int riderIndex) {
     variant = CheckVariant(newVariant, "Bike::Init");
     model = ModelOfVariant(variant);
     slot = riderIndex;
+    LoadModel();
+    FillFrameLists();
+    CreateEnvMapFrames();
     crashing = std::make_unique<CrashingBike>();
     crashing->LoadShapes(this);
     crashVariant = 0;
+    LoadShadowModel();
     chassis = GetChassisBody(riderIndex);
     if (!chassis) {
         DebugError("Bike::Init: no chassis body for rider %d\n", riderIndex);

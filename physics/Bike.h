@@ -28,6 +28,8 @@ class BikeLights;
 class BikeRider;
 class BikeSfx;
 class BikeWatchdog;
+class Clump;
+class ClumpLOD;
 class CollisionListener;
 class CrashingBike;
 class ProjectedShadow;
@@ -37,6 +39,10 @@ class ParticleEmitter;
 struct ContactAddedData;
 struct ContactRemovedData;
 class Vehicle;
+namespace kit::gfx {
+class Frame;
+class Material;
+}
 
 inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
@@ -80,11 +86,32 @@ public:
     // Position, rotation and the vehicle readings from the chassis and the vehicle.
     void ReadVehicle();
     Vehicle* GetVehicle() const { return vehicle.get(); }
+
+    // The model: the variant's dictionary, the shared model of the bike model or a
+    // clone of it.
+    void LoadModel();
+    void ReleaseModel();
+    ClumpLOD* GetModel() const { return lod; }
+    static int GetModelReferences(int model);
+    static ClumpLOD* GetSharedModel(int model);
+    // The frames of the active level in hierarchy order (A first), with their rest
+    // rotations and positions.
+    std::vector<kit::gfx::Frame*> frames;
+    std::vector<Quaternion> restRotations;
+    std::vector<Vector3> restPositions;
+    struct EnvMapFrame {
+        kit::gfx::Material* material;
+        kit::gfx::Frame* frame;
+    };
+    std::vector<EnvMapFrame> envMapFrames;
+    std::unique_ptr<Clump> shadowModel;
     bool IsMovingForward() const;
     Vector3 GetLinearVelocity() const;
     const char* GetClassName() const override { return "Bike"; }
     void Serialize(Serializer& serializer, const char* name) override;
-    void Render() override {}
+    // The active model level, or the crashing bike while crashed; nothing while the
+    // rider is inactive.
+    void Render() override;
     void Update(float dt) override;
     intptr_t OnMessage(int messageId, void* data) override;
 
@@ -183,6 +210,15 @@ public:
     std::unique_ptr<BikeWatchdog> watchdog;
     std::unique_ptr<SkidMarks> skidMarks;
     std::unique_ptr<ProjectedShadow> projectedShadow;
+
+private:
+    void FillFrameLists();
+    void CreateEnvMapFrames();
+    void DestroyEnvMapFrames();
+    void LoadShadowModel();
+    ClumpLOD* lod = nullptr;
+
+public:
 
     // Settings ("car").
     Vector3 chassisOffset;

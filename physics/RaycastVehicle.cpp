@@ -4,23 +4,8 @@
 #include "kit/phys/Body.h"
 #include "kit/phys/Shape.h"
 #include "physics/RigidBody.h"
+#include "physics/Track.h"
 #include "physics/Vehicle.h"
-
-namespace {
-
-RaycastVehicle::MaterialSource materialSource;
-
-} // namespace
-
-void RaycastVehicle::SetMaterialSource(const MaterialSource& source) { materialSource = source; }
-
-float RaycastVehicle::GetMaterialFriction(int material) {
-    return materialSource.friction ? materialSource.friction(material) : 1.0f;
-}
-
-float RaycastVehicle::GetMaterialResistance(int material) {
-    return materialSource.resistance ? materialSource.resistance(material) : 0.0f;
-}
 
 bool RaycastVehicle::RejectRayListener::OnOverlap(const kit::phys::Body* body) const {
     return EntityHasProperty(body, kPropertyDynamicElement) || EntityHasProperty(body, kPropertyCrashPiece) ||
@@ -49,11 +34,13 @@ void RaycastVehicle::OnWheelHit(int wheel, const kit::phys::RayHit& hit, float& 
         DebugMessageBox("wheel not found\n");
         wheel = 0;
     }
-    if (!hit.body || !hit.body->GetShape() || hit.body->GetShape()->GetType() != kit::phys::ShapeType::Mesh) {
+    Track* track = Track::Instance();
+    const RigidBody* trackBody = track->GetStaticBody();
+    if (!hit.body || !trackBody || hit.body->GetShape() != trackBody->GetBody()->GetShape()) {
         return;
     }
     int material = kit::phys::SubPartOf(hit.shapeKey);
-    friction = GetMaterialFriction(material);
+    friction = track->GetMaterialFriction(material);
     if (vehicle) {
         vehicle->wheelMaterial[wheel] = material;
         vehicle->wheelContactPoint[wheel] = FromKit(hit.point);

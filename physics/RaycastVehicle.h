@@ -2,8 +2,8 @@
 // The game's raycast vehicle over the kit's: the grip of each wheel comes from the
 // track material under it (none on slopes steeper than 45 degrees), each wheel's hit
 // is recorded for the Vehicle, and the wheel rays pass through crash pieces, ragdoll
-// bones and loose game elements. Only hits on the track's mesh are touched; any other
-// body (traffic, boxes, ramps) keeps its own friction.
+// bones and loose game elements. Only hits on the track's collision shape are touched;
+// any other body (traffic, boxes, ramps) keeps its own friction.
 #include "kit/phys/Vehicle.h"
 
 class Vehicle;
@@ -20,16 +20,6 @@ public:
         bool AcceptOverlap(const kit::phys::Body* body) override { return !OnOverlap(body); }
         void OnOverlapRemoved() {}
     };
-
-    // Grip and rolling resistance of a track material (the track's table). Until a
-    // source is installed every material grips 1.0 and resists 0.
-    struct MaterialSource {
-        float (*friction)(int material) = nullptr;
-        float (*resistance)(int material) = nullptr;
-    };
-    static void SetMaterialSource(const MaterialSource& source);
-    static float GetMaterialFriction(int material);
-    static float GetMaterialResistance(int material);
 
     RaycastVehicle(const kit::phys::VehicleSetup& setup, Vehicle* vehicle);
     ~RaycastVehicle() override;

@@ -6,12 +6,16 @@
 #include "physics/Vehicle.h"
 
 #include "core/Serializer.h"
+#include "game/DifficultySettings.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "kit/phys/Body.h"
 #include "kit/phys/World.h"
 #include "physics/HavokEngine.h"
 #include "physics/HavokUtil.h"
 #include "physics/RaycastVehicle.h"
 #include "physics/RigidBody.h"
+#include "physics/Track.h"
 #include "physics/UprightConstraint.h"
 #include "physics/VehicleAction.h"
 #include "physics/hkAngularVelocityDamper2.h"
@@ -33,6 +37,22 @@ constexpr float kCreateStep = 1.0f / 60.0f;
 constexpr float kComputerLeanPerKmh = 0.006666667f; // full lean factor at 150 km/h
 
 Vehicle::TuningSource tuningSource;
+
+constexpr int kGangWarRaceType = 2;
+
+bool IsGangWar() { return GameParameters::Instance()->raceType == kGangWarRaceType; }
+
+float RulesSpeedFactor() {
+    const DifficultySettings* difficulty = DifficultySettings::Instance();
+    return IsGangWar() ? difficulty->GetGangwarSpeedWithFlag() * 1.4f : difficulty->GetRaceSpeedFactor();
+}
+
+float RulesSuperPowersSpeed() {
+    const DifficultySettings* difficulty = DifficultySettings::Instance();
+    return IsGangWar() ? difficulty->GetGangwarSuperPowersSpeed() : difficulty->GetRaceSuperPowersSpeed();
+}
+
+float RulesSteeringAngle() { return GameSettings::Instance()->aiSteeringAngleFactor; }
 
 // Where vehicles wait out of sight until their bike places them.
 kit::phys::Vec3 parkingPoint{-100, -400, 0};
@@ -404,7 +424,7 @@ bool Vehicle::Step(float dt, bool human) {
     Vector3 resistance(0, 0, 0);
     for (int i = 0; i < 2; ++i) {
         if (previousWheelMaterial[i] >= 0) {
-            float r = RaycastVehicle::GetMaterialResistance(previousWheelMaterial[i]);
+            float r = Track::Instance()->GetMaterialResistance(previousWheelMaterial[i]);
             resistance += velocity * (-dt * r * mass);
         }
     }
@@ -474,7 +494,7 @@ void Vehicle::UpdateTuning() {
         return;
     }
     const float v = speed;
-    float f = tuningSource.speedFactor ? tuningSource.speedFactor() : 1.0f;
+    float f = tuningSource.speedFactor ? tuningSource.speedFactor() : RulesSpeedFactor();
     float t = torqueScale;
     float r = 0.9f;
     if (f > 1) {
@@ -484,7 +504,7 @@ void Vehicle::UpdateTuning() {
     const kit::phys::VehicleWheel& front = wheels.data.wheel[0];
     float grip = front.friction;
     float viscosity = front.viscosityFriction;
-    float threshold = tuningSource.superPowersSpeed ? tuningSource.superPowersSpeed() : 1e30f;
+    float threshold = tuningSource.superPowersSpeed ? tuningSource.superPowersSpeed() : RulesSuperPowersSpeed();
     if (v > threshold) {
         float h = (v - threshold) * 0.04f;
         grip = std::min(h * 2.5f + 1.2f, front.maxFriction - 0.01f);
@@ -494,7 +514,8 @@ void Vehicle::UpdateTuning() {
     }
 
     kit::phys::VehicleSteering steer = steeringPart.data;
-    steer.maxSteeringAngle = tuningSource.aiSteeringAngleFactor ? tuningSource.aiSteeringAngleFactor() : 1.0f;
+    steer.maxSteeringAngle =
+        tuningSource.aiSteeringAngleFactor ? tuningSource.aiSteeringAngleFactor() : RulesSteeringAngle();
     steer.maxSpeedFullSteeringAngle = 5000;
     raycastVehicle->SetSteering(steer);
 
@@ -558,8 +579,8 @@ void Vehicle::ApplyDriveModifiers(float duckAmount, bool reset, bool brakeModifi
         raycastVehicle->SetWheels(wheels.data);
     }
 
-    float lo = duckSpeedBase[0] + duckSpeedIncrease * x;
-    float hi = duckSpeedBase[1] + duckSpeedIncrease * x;
+    float lo = torqueLimitingMinSpeed + duckSpeedIncrease * x;
+    float hi = torqueLimitingMaxSpeed + duckSpeedIncrease * x;
     ApplyEngineTorque(SpeedLimitedTorque(speed, lo, hi));
 
     kit::phys::VehicleBrakes brakeData = brakes.data;

@@ -31,13 +31,14 @@ public:
     static constexpr float kReverseSpeedLimit = 10.0f;       // km/h
     static constexpr float kDefaultAiSmoothness = 0.06f;
 
-    // What the difficulty tuning reads of the game's rules (the race type, the
-    // difficulty settings and the game settings); until a source is installed the
-    // factor is 1, the super-powers speed is never reached and the angle factor is 1.
+    // What the difficulty tuning reads of the game's rules. By default: in the gang-war
+    // race type the difficulty's with-flag speed x 1.4 and its gang-war super-powers
+    // speed, else the race speed factor and the race super-powers speed; the game
+    // settings' "aiSteeringAngleFactor". A source set here replaces any of them.
     struct TuningSource {
-        float (*speedFactor)() = nullptr;           // gang war: with-flag speed x 1.4, else race speed factor
+        float (*speedFactor)() = nullptr;
         float (*superPowersSpeed)() = nullptr;      // km/h
-        float (*aiSteeringAngleFactor)() = nullptr; // "aiSteeringAngleFactor"
+        float (*aiSteeringAngleFactor)() = nullptr;
     };
     static void SetTuningSource(const TuningSource& source);
 
@@ -150,9 +151,10 @@ public:
     bool inSlide = false;
     bool slideModifierChoice = false;
     float slideBlend = 0;
-    float duckSpeedBase[2] = {0, 0}; // km/h: the engine's speed limit lies between them
-    float reverseSpeedLimit = kReverseSpeedLimit;
+    // The duck speed base (km/h), written by the bike: the engine's speed limit lies
+    // between the two.
     float torqueLimitingMinSpeed = 100, torqueLimitingMaxSpeed = 200;
+    float reverseSpeedLimit = kReverseSpeedLimit;
     Vector3 centerOfMassShift{0, 0, 0};
     // Extra collision spin damping after a bike contact, set by the bike each frame and
     // added whenever the damper is applied.

@@ -1,8 +1,10 @@
 // Writes the fuzz targets' seeds from the text fixture: archives from the packer
 // (stored and compressed), the fixture's lines scrambled, and the text itself.
 #include "core/CryptedStdFile.h"
+#include "kit/gfx/clump.h"
 #include "kit/gfx/image.h"
 #include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
 #include "tools/packer/packer.h"
 
 #include <filesystem>
@@ -72,5 +74,29 @@ int main(int argc, char** argv) {
     kit::gfx::TexDictionaryWrite(dictionary, chunk);
     kit::gfx::TexDictionaryDestroy(dictionary);
     Write(out / "fuzz_images" / "dictionary.txd", std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
+    // fuzz_scene: the first byte picks the reader (0 clump, 1 world).
+    kit::gfx::Clump* dummy = kit::gfx::ClumpCreateDummy();
+    kit::gfx::Frame* child = kit::gfx::FrameCreate();
+    kit::gfx::FrameSetName(child, "child");
+    kit::gfx::FrameAddChild(dummy->frame, child);
+    dummy->extensions.push_back({1, {1, 2, 3, 4}});
+    std::vector<uint8_t> clump;
+    kit::gfx::ClumpWrite(dummy, clump);
+    kit::gfx::ClumpDestroy(dummy);
+    Write(out / "fuzz_scene" / "cube.dff", std::string(1, '\0') + std::string(clump.begin(), clump.end()));
+    kit::gfx::World* world = kit::gfx::WorldCreate({{-1, -1, -1}, {1, 1, 1}});
+    world->materials.push_back(kit::gfx::MaterialCreate());
+    auto* sector = new kit::gfx::WorldSector;
+    sector->positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    sector->normals.assign(3, {0, 1, 0});
+    sector->prelit.assign(3, {200, 100, 50, 255});
+    sector->uvs.assign(3, {});
+    sector->triangles = {{{0, 1, 2}, 0}};
+    sector->plugins.push_back({0xBABEFACE, std::vector<uint8_t>(8, 1)});
+    kit::gfx::WorldAddSector(world, sector);
+    std::vector<uint8_t> level;
+    kit::gfx::WorldWrite(world, level);
+    kit::gfx::WorldDestroy(world);
+    Write(out / "fuzz_scene" / "level.bsp", std::string(1, '\1') + std::string(level.begin(), level.end()));
     return 0;
 }

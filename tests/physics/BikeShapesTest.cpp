@@ -23,7 +23,7 @@ kit::phys::Aabb BoundsOf(const RigidBody* body) {
 // axis (+z), 1.0 high and 0.6 wide.
 std::vector<uint8_t> CollisionClump() {
     using namespace kit::gfx;
-    Clump* clump = ClumpCreate();
+    kit::gfx::Clump* clump = ClumpCreate();
     ClumpSetFrame(clump, FrameCreate());
     Geometry* geometry = GeometryCreate(8, 0, kGeometryPositions);
     for (int i = 0; i < 8; ++i)

@@ -80,7 +80,7 @@ TEST_F(FlatRide, SteadyTurnFollowsTheWheelbaseRadiusAndLeansTheGroundForce) {
 }
 
 TEST_F(FlatRide, FullBrakeStopsWithinTheBrakingDistance) {
-    PlaneFriction() = 5;
+    Track::Instance()->GetMaterial(0)->friction = 5;
     Place(100);
     Ride(1, [&](float) { SetControls(0, HoldThrottle(vehicle->speed, 100), 0); });
     const float startX = chassis->GetPosition().x;

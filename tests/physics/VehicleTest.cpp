@@ -3,6 +3,8 @@
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/Serializer.h"
+#include "game/DifficultySettings.h"
+#include "game/GameSettings.h"
 #include "physics/hkAngularVelocityDamper2.h"
 #include "tests/physics/VehicleTestUtil.h"
 
@@ -328,12 +330,16 @@ TEST_F(VehicleStep, TuningScalesTorqueAndGearing) {
     EXPECT_FLOAT_EQ(kit.suspension.strength[0], 150);
     EXPECT_FLOAT_EQ(vehicle->engine.data.torque, 300); // the block stays
     Vehicle::SetTuningSource({});
+
+    // Without a source the rules decide: above the super-powers speed the grip rises.
+    vehicle->speed = DifficultySettings::Instance()->GetRaceSuperPowersSpeed() + 10;
+    vehicle->UpdateTuning();
+    EXPECT_FLOAT_EQ(kit.wheels.wheel[0].friction, 0.4f * 2.5f + 1.2f);
+    EXPECT_FLOAT_EQ(kit.steering.maxSteeringAngle, GameSettings::Instance()->aiSteeringAngleFactor);
 }
 
 TEST_F(VehicleStep, WheelGripFollowsTheTrackMaterial) {
-    RaycastVehicle::MaterialSource source;
-    source.friction = [](int m) { return m == 1 ? 0.6f : 1.0f; }; // material 1: "C_sand"
-    RaycastVehicle::SetMaterialSource(source);
+    Track::Instance()->GetMaterial(1)->friction = 0.6f; // "C_sand"
     RaycastVehicle* rv = vehicle->GetRaycastVehicle();
     kit::phys::RayHit hit;
     hit.hit = true;
@@ -409,4 +415,26 @@ TEST(VehicleDamper, SpinRule) {
     hkAngularVelocityDamper2 crash(1.0f, 10, 4.0f);
     EXPECT_NEAR(crash.Damp(Vector3(6, 0, 0), 0.02f).x, 4.8f, 1e-5f);
     EXPECT_NEAR(crash.Damp(Vector3(4.5f, 0, 0), 0.05f).x, 4.0f, 1e-5f); // never below the threshold
+}
+
+TEST_F(VehicleStep, DriveModifiersLimitTheEngineAndScaleBrakesAndDamping) {
+    const kit::phys::VehicleSetup& kit = vehicle->GetRaycastVehicle()->GetSetup();
+    struct Case {
+        float speed, duck, torque;
+    };
+    // Between "torqueLimitingMinSpeed" 100 and "torqueLimitingMaxSpeed" 200, ducking adds 20 to both.
+    const Case cases[] = {{90, 0, 300}, {150, 0, 150}, {150, 1, 210}, {150, 3, 210}, {250, 0, 0}};
+    for (const Case& c : cases) {
+        vehicle->speed = c.speed;
+        vehicle->ApplyDriveModifiers(c.duck, false, false);
+        EXPECT_NEAR(kit.engine.torque, c.torque, 1e-3f) << c.speed << " " << c.duck;
+    }
+    vehicle->speed = 75;
+    vehicle->FrontBrakeTorqueModifier() = 0.5f;
+    vehicle->ApplyDriveModifiers(0, false, true);
+    EXPECT_FLOAT_EQ(kit.brakes.maxBrakingTorque[0], 100);
+    EXPECT_FLOAT_EQ(kit.brakes.maxBrakingTorque[1], 2000);
+    EXPECT_FLOAT_EQ(vehicle->GetDamper()->normalSpinDamping, 1.35f);
+    vehicle->ApplyDriveModifiers(0, false, false);
+    EXPECT_FLOAT_EQ(kit.brakes.maxBrakingTorque[0], 200);
 }

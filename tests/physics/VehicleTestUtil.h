@@ -1,6 +1,6 @@
 #pragma once
 // A small riding rig for the vehicle tests: the physics engine, a flat 3 km square of
-// road as a mesh body (one sub-part, material 0), a 0.6 x 0.9 x 1.9 m chassis hull
+// road as the track's collision (material 0 "C_street"), a 0.6 x 0.9 x 1.9 m chassis hull
 // and a Vehicle on it, stepped in 1/60 s frames like the game does (vehicle step,
 // then physics).
 #include "core/Quaternion.h"
@@ -13,8 +13,13 @@
 #include "physics/HavokUtil.h"
 #include "physics/RaycastVehicle.h"
 #include "physics/RigidBody.h"
+#include "physics/Track.h"
 #include "physics/UprightConstraint.h"
 #include "physics/Vehicle.h"
+#include "core/FileSystem.h"
+#include "tests/support/TestSupport.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -27,41 +32,28 @@ namespace vehicletest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-inline float& PlaneFriction() {
-    static float friction = 1.0f;
-    return friction;
-}
-inline float PlaneMaterialFriction(int material) { return material == 0 ? PlaneFriction() : 1.0f; }
-
-// A square of side `size` centred on the origin at height 0, as a grid of cells.
-inline RigidBody* MakePlane(float size = 3000, int cells = 30) {
-    std::vector<kit::phys::Vec3> vertices;
-    std::vector<uint32_t> indices;
+// The flat square of road as the level's "collision.dat": a grid of cells at height
+// 0 whose last row is material 1 ("C_sand"), the rest material 0 ("C_street"). Read
+// by the track, which builds its body from it.
+inline void WriteFlatCollision(float size = 3000, int cells = 30) {
+    CollisionGeometry geometry;
     float step = size / float(cells);
     for (int j = 0; j <= cells; ++j) {
         for (int i = 0; i <= cells; ++i) {
-            vertices.push_back({-size / 2 + step * float(i), 0, -size / 2 + step * float(j)});
+            geometry.vertices.push_back({-size / 2 + step * float(i), 0, -size / 2 + step * float(j)});
         }
     }
     for (int j = 0; j < cells; ++j) {
         for (int i = 0; i < cells; ++i) {
             uint32_t a = uint32_t(j * (cells + 1) + i), b = a + 1, c = a + uint32_t(cells + 1), d = c + 1;
-            indices.insert(indices.end(), {a, c, b, b, c, d});
+            geometry.indices.insert(geometry.indices.end(), {a, c, b, b, c, d});
         }
     }
-    int triangles = int(indices.size() / 3);
-    kit::phys::MeshDesc desc;
-    desc.vertices = vertices.data();
-    desc.vertexCount = int(vertices.size());
-    desc.indices = indices.data();
-    desc.subPartTriangleCounts = &triangles;
-    desc.subPartCount = 1;
-    kit::phys::Shape* shape = kit::phys::CreateMeshShape(desc);
-    RigidBody* body = HavokUtil::CreateShapeBody(shape, 0, false);
-    shape->RemoveReference();
-    body->GetBody()->SetFilter(kit::phys::MakeFilterWord(1));
-    body->SetProperty(kPropertyTrack, 1);
-    return body;
+    geometry.subPartCounts = {2 * cells * (cells - 1), 2 * cells};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Track::EncodeCollisionFile(geometry, {"C_street", "C_sand"}, 0, bytes));
+    mkdir("level", 0755);
+    testsupport::WriteFile("level/collision.dat", std::string(bytes.begin(), bytes.end()));
 }
 
 inline RigidBody* MakeChassis() {
@@ -98,12 +90,13 @@ struct Rig : ::testing::Test {
     void SetUp() override {
         HavokParameters::Get()->timeScale = 1.0f;
         ASSERT_TRUE(engine->Init());
-        PlaneFriction() = 1.0f;
-        RaycastVehicle::MaterialSource source;
-        source.friction = PlaneMaterialFriction;
-        RaycastVehicle::SetMaterialSource(source);
-        plane = MakePlane();
-        engine->AddRigidBody(plane);
+        WriteFlatCollision();
+        FileSystem::Instance()->SetPath("<CLP>", "level");
+        Track::Instance()->CreateFrom(nullptr, 0);
+        Track::Instance()->CreateCollision();
+        plane = Track::Instance()->GetStaticBody();
+        ASSERT_NE(plane, nullptr);
+        ASSERT_EQ(Track::Instance()->GetMaterialCount(), 2);
         chassis = MakeChassis();
         vehicle = std::make_unique<Vehicle>(chassis);
         ASSERT_TRUE(vehicle->Create());
@@ -111,11 +104,10 @@ struct Rig : ::testing::Test {
     void TearDown() override {
         vehicle.reset();
         engine->RemoveRigidBody(chassis);
-        engine->RemoveRigidBody(plane);
         delete chassis;
-        delete plane;
+        Track::Instance()->Destroy();
         engine->Shutdown();
-        RaycastVehicle::SetMaterialSource({});
+        FileSystem::Instance()->RemovePath("<CLP>");
     }
 
     // Standing on its wheels at the origin, heading +x, at a speed in km/h.

@@ -250,6 +250,37 @@ TEST_F(WorldTest, LoadWorldNamesMaterialsAndReportsMissingTexturesAndFiles) {
               std::string::npos);
 }
 
+TEST_F(WorldTest, MaterialSettingsGoOutPerMaterialAndComeBack) {
+    WriteLevel();
+    World world;
+    ASSERT_TRUE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\tex\\"));
+    kit::gfx::Material* wall = world.GetRpWorld()->materials[2];
+    world.GetMaterialSettings()[wall].cullMode = 3;
+    world.GetMaterialSettings()[wall].isTransparent = true;
+    {
+        File* file = FileSystem::Instance()->Open("world.txt", "w");
+        ASSERT_NE(file, nullptr);
+        AsciiSerializer writer(file, true, "world.txt");
+        world.Serialize(writer, "World");
+        file->Close();
+        delete file;
+    }
+    std::string text = testsupport::ReadFile("world.txt");
+    EXPECT_NE(text.find("[Material    3-wall]"), std::string::npos) << text;
+    EXPECT_NE(text.find("alpha clip"), std::string::npos);
+    world.GetMaterialSettings()[wall] = World::MaterialSettings{"Material    3-wall", false, 0};
+    {
+        File* file = FileSystem::Instance()->Open("world.txt", "r");
+        ASSERT_NE(file, nullptr);
+        AsciiSerializer reader(file, false, "world.txt");
+        world.Serialize(reader, "World");
+        file->Close();
+        delete file;
+    }
+    EXPECT_EQ(world.GetMaterialSettings()[wall].cullMode, 3);
+    EXPECT_TRUE(world.GetMaterialSettings()[wall].isTransparent);
+}
+
 TEST_F(WorldTest, ModgingTouchesASharedTextureOnce) {
     WriteLevel();
     testsupport::WriteFile("data/pc/level01/Textures/TextureDescription.txt", "road,1\nwall,0\n");
