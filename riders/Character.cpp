@@ -1,6 +1,8 @@
 #include "riders/Character.h"
 
 #include "core/MessageServer.h"
+#include "game/GameParameters.h"
+#include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "render/Hud.h"
@@ -50,7 +52,11 @@ void Character::UpdateStates(float dt) {
     }
 }
 
-void Character::InitCheckpoints(float startPosition) { checkpointStart = startPosition; }
+void Character::InitCheckpoints(float startPosition) {
+    checkpointStart = startPosition;
+    GameParameters* parameters = GameParameters::Instance();
+    race.InitCheckpoints(startPosition, TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
+}
 
 void Character::PlayVoice(const char* event, float) { lastVoice = event ? event : ""; }
 

@@ -69,12 +69,12 @@ protected:
 };
 
 TEST_F(BikeFramePasses, OneFrameRunsThePassesInOrder) {
-    manager->UpdateAfterPhysics(0.02f);
+    manager->UpdateAfterPhysics();
     manager->Update(0.02f);
     const std::vector<std::string> expected = {
         "UpdateFromPhysics", "controllers", "early", "early", "UpdateCrash", "SyncModelToChassis", "UpdateBoost",
         "UpdateMassShift", "UpdateSkidMarks", "UpdateSfx", "UpdateWheelParticles", "UpdateSparks", "UpdateVehicle",
-        "Update", "human controllers", "UpdateStates", "UpdateShadow"};
+        "Update", "human controllers", "rider passes", "UpdateShadow"};
     EXPECT_EQ(Passes(), expected);
 }
 
@@ -86,7 +86,7 @@ TEST_F(BikeFramePasses, InactiveRidersBikeOnlyClearsItsResetFlag) {
     bike->crashState = 1;
     bike->timeAlive = 3.0f;
     const Vector3 before = bike->chassis->GetPosition();
-    manager->UpdateAfterPhysics(0.02f);
+    manager->UpdateAfterPhysics();
     manager->Update(0.02f);
     EXPECT_FALSE(bike->resetFlag);
     EXPECT_EQ(bike->crashState, 1);

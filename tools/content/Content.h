@@ -12,7 +12,7 @@ namespace content {
 inline const char* kProjectFolder = "data/pc";    // "<PP>"
 inline const char* kCommonFolder = "data/common"; // "<CP>"
 inline const char* kLanguage = "english";
-inline const char* kTextureSetFolder = "pc";       // "<TP>" (the start-up texture set)
+inline const char* kTextureSetFolder = "pc"; // "<TP>" (the start-up texture set)
 
 // The level folders the builder makes ("level%02d" under both folders).
 std::vector<int> LevelNumbers();
@@ -43,5 +43,9 @@ bool GenerateTrack(const std::string& outputFolder);
 bool GenerateBikes(const std::string& outputFolder);
 // The archive's bytes (the same every time).
 bool BuildBikeArchive(std::vector<uint8_t>& archive);
+
+// The archives the level load adds: the settings files of data/ (under `dataFolder`)
+// packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).
+bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
 
 } // namespace content
