@@ -52,6 +52,7 @@
 #include "game/LevelSettings.h"
 #include "game/TrackSettings.h"
 #include "game/ingame/LevelBikeTrack.h"
+#include "game/ingame/RaceStates.h"
 #include "kit/gfx/texture.h"
 #include "kit/os/os.h"
 #include "physics/Bike.h"
@@ -243,7 +244,10 @@ GameBrisan::~GameBrisan() {
 
 GameState* GameBrisan::CreateInstance() { return new (std::nothrow) GameBrisan(); }
 
-void RegisterIngameClasses() { GameStateRegistry().Register("GameBrisan", &GameBrisan::CreateInstance); }
+void RegisterIngameClasses() {
+    GameStateRegistry().Register("GameBrisan", &GameBrisan::CreateInstance);
+    RegisterRaceStates();
+}
 
 int GameBrisan::ConfigGameMode(int level, int playerCount) {
     GameMissions* missions = GameMissions::Instance();
