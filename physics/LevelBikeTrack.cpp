@@ -12,7 +12,8 @@ float LevelBikeTrack::FindDistance(const Vector3& point, int user) {
 
 Vector3 LevelBikeTrack::TrackSpaceToWorld(float distance, float lateral, Vector3* direction) const {
     if (!path) {
-        if (direction) *direction = Vector3(1.0f, 0.0f, 0.0f);
+        if (direction)
+            *direction = Vector3(1.0f, 0.0f, 0.0f);
         return Vector3();
     }
     return path->TrackSpaceToWorld(distance, lateral, direction);
@@ -27,8 +28,10 @@ uint32_t LevelBikeTrack::GetShadowColor(float distance, float lateral) const {
 }
 
 bool LevelBikeTrack::CastRay(const Vector3& from, const Vector3& to, Vector3* hit) {
-    if (!track) return false;
+    if (!track)
+        return false;
     const Track::RayResult result = track->CastRay(from, to);
-    if (result.hit && hit) *hit = result.point;
+    if (result.hit && hit)
+        *hit = result.point;
     return result.hit;
 }

@@ -29,9 +29,18 @@ constexpr uint32_t kLayoutVersion = 1;
 
 struct Writer {
     std::vector<uint8_t>& out;
-    void U32(uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); }
-    void Bytes(const void* p, size_t n) { if (n) out.insert(out.end(), (const uint8_t*)p, (const uint8_t*)p + n); }
-    void Text(const std::string& s) { U32(uint32_t(s.size())); Bytes(s.data(), s.size()); }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    }
+    void Bytes(const void* p, size_t n) {
+        if (n)
+            out.insert(out.end(), (const uint8_t*)p, (const uint8_t*)p + n);
+    }
+    void Text(const std::string& s) {
+        U32(uint32_t(s.size()));
+        Bytes(s.data(), s.size());
+    }
 };
 
 struct Reader {
@@ -39,22 +48,35 @@ struct Reader {
     size_t left;
     bool ok = true;
     uint32_t U32() {
-        if (left < 4) { ok = false; return 0; }
+        if (left < 4) {
+            ok = false;
+            return 0;
+        }
         uint32_t v = uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24;
-        p += 4; left -= 4;
+        p += 4;
+        left -= 4;
         return v;
     }
     bool Bytes(void* to, size_t n) {
-        if (!ok || left < n) { ok = false; return false; }
-        if (n) std::memcpy(to, p, n);
-        p += n; left -= n;
+        if (!ok || left < n) {
+            ok = false;
+            return false;
+        }
+        if (n)
+            std::memcpy(to, p, n);
+        p += n;
+        left -= n;
         return true;
     }
     std::string Text() {
         uint32_t n = U32();
-        if (!ok || n > left || n > 4096) { ok = false; return {}; }
+        if (!ok || n > left || n > 4096) {
+            ok = false;
+            return {};
+        }
         std::string s(reinterpret_cast<const char*>(p), n);
-        p += n; left -= n;
+        p += n;
+        left -= n;
         return s;
     }
 };
@@ -94,23 +116,43 @@ bool TextureDestroy(Texture* texture) {
     return true;
 }
 
-Texture* TextureAddRef(Texture* texture) { ++texture->refCount; return texture; }
-Texture* TextureSetName(Texture* texture, const char* name) { texture->name = name ? name : ""; return texture; }
-Texture* TextureSetMaskName(Texture* texture, const char* mask) { texture->mask = mask ? mask : ""; return texture; }
-Texture* TextureSetFilterMode(Texture* texture, int filter) { texture->filter = filter; return texture; }
+Texture* TextureAddRef(Texture* texture) {
+    ++texture->refCount;
+    return texture;
+}
+Texture* TextureSetName(Texture* texture, const char* name) {
+    texture->name = name ? name : "";
+    return texture;
+}
+Texture* TextureSetMaskName(Texture* texture, const char* mask) {
+    texture->mask = mask ? mask : "";
+    return texture;
+}
+Texture* TextureSetFilterMode(Texture* texture, int filter) {
+    texture->filter = filter;
+    return texture;
+}
 Texture* TextureSetAddressing(Texture* texture, int address) {
     texture->addressU = texture->addressV = address;
     return texture;
 }
-Texture* TextureSetAddressingU(Texture* texture, int address) { texture->addressU = address; return texture; }
-Texture* TextureSetAddressingV(Texture* texture, int address) { texture->addressV = address; return texture; }
+Texture* TextureSetAddressingU(Texture* texture, int address) {
+    texture->addressU = address;
+    return texture;
+}
+Texture* TextureSetAddressingV(Texture* texture, int address) {
+    texture->addressV = address;
+    return texture;
+}
 Texture* TextureSetAnisotropy(Texture* texture, int anisotropy) {
     texture->anisotropy = std::clamp(anisotropy, 1, TextureGetMaxAnisotropy());
     return texture;
 }
 int TextureGetMaxAnisotropy() { return 16; }
 
-void TextureSetReadCallBack(TextureReadCallBack callBack) { readCallBack = callBack ? callBack : TextureReadImage; }
+void TextureSetReadCallBack(TextureReadCallBack callBack) {
+    readCallBack = callBack ? callBack : TextureReadImage;
+}
 TextureReadCallBack TextureGetReadCallBack() { return readCallBack; }
 void TextureSetMipmapping(bool on) { mipmapping = on; }
 bool TextureGetMipmapping() { return mipmapping; }
@@ -123,8 +165,10 @@ Texture* TextureReadImage(const char* name, const char* maskName) {
         return nullptr;
     }
     int format = ImageFindRasterFormat(image);
-    if (mipmapping) format |= kFormatMipmap;
-    if (autoMipmapping) format |= kFormatAutoMipmap;
+    if (mipmapping)
+        format |= kFormatMipmap;
+    if (autoMipmapping)
+        format |= kFormatAutoMipmap;
     Raster* raster = RasterCreate(image->width, image->height, image->depth, kRasterTexture | format);
     if (!raster || !RasterSetFromImage(raster, image)) {
         RasterDestroy(raster);
@@ -265,7 +309,8 @@ bool TexDictionaryWrite(const TexDictionary* dictionary, std::vector<uint8_t>& o
         bool palettised = RasterIsPalettised(raster);
         if (palettised) {
             const uint8_t* data = RasterLock(raster, 0, kLockRead);
-            if (!data) return false;
+            if (!data)
+                return false;
             pixels.assign(data, data + raster->pixels.size());
             RasterUnlock(raster);
         } else if (!RasterReadPixels(raster, pixels)) {
@@ -302,12 +347,14 @@ TexDictionary* TexDictionaryRead(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < count; ++i) {
         std::string name = r.Text(), mask = r.Text();
         int v[8];
-        for (int& value : v) value = int(r.U32());
+        for (int& value : v)
+            value = int(r.U32());
         int width = v[3], height = v[4], depth = v[5], format = v[6];
         uint32_t entries = r.U32();
         bool palettised = format & (kFormatPal4 | kFormatPal8);
         size_t wantEntries = palettised ? ((format & kFormatPal4) ? 16 : 256) : 0;
-        constexpr int kKnownFormatBits = kFormatPixelMask | kFormatPal4 | kFormatPal8 | kFormatMipmap | kFormatAutoMipmap;
+        constexpr int kKnownFormatBits =
+            kFormatPixelMask | kFormatPal4 | kFormatPal8 | kFormatMipmap | kFormatAutoMipmap;
         bool badFormat = (format & ~kKnownFormatBits) || ((format & kFormatPal4) && (format & kFormatPal8));
         if (!r.ok || width < 1 || height < 1 || width > 16384 || height > 16384 || entries != wantEntries ||
             badFormat) {

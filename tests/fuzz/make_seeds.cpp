@@ -34,12 +34,14 @@ int main(int argc, char** argv) {
     for (bool store : {true, false}) {
         std::vector<uint8_t> archive;
         std::string error;
-        if (!packer::PackEntries({{"data\\pc\\lines.txt", bytes}, {"data\\pc\\short.txt", {'a', '\r', '\n', 'b'}},
+        if (!packer::PackEntries({{"data\\pc\\lines.txt", bytes},
+                                  {"data\\pc\\short.txt", {'a', '\r', '\n', 'b'}},
                                   {"data\\empty.txt", {}}},
                                  store, archive, error)) {
             return 1;
         }
-        Write(out / "fuzz_archive" / (store ? "stored.dat" : "compressed.dat"), {archive.begin(), archive.end()});
+        Write(out / "fuzz_archive" / (store ? "stored.dat" : "compressed.dat"),
+              {archive.begin(), archive.end()});
     }
     std::istringstream lines(text);
     std::string line, scrambled;
@@ -65,15 +67,19 @@ int main(int argc, char** argv) {
     kit::gfx::ImageDestroy(image);
     Write(out / "fuzz_images" / "indexed.bmp", std::string(1, '\1') + std::string(bmp.begin(), bmp.end()));
     kit::gfx::TexDictionary* dictionary = kit::gfx::TexDictionaryCreate();
-    kit::gfx::Raster* colour = kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture | kit::gfx::kFormat8888);
-    kit::gfx::Raster* indexed =
-        kit::gfx::RasterCreate(2, 1, 4, kit::gfx::kRasterTexture | kit::gfx::kFormatPal4 | kit::gfx::kFormat888);
-    kit::gfx::TexDictionaryAddTexture(dictionary, kit::gfx::TextureSetName(kit::gfx::TextureCreate(colour), "a"));
-    kit::gfx::TexDictionaryAddTexture(dictionary, kit::gfx::TextureSetName(kit::gfx::TextureCreate(indexed), "b"));
+    kit::gfx::Raster* colour =
+        kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture | kit::gfx::kFormat8888);
+    kit::gfx::Raster* indexed = kit::gfx::RasterCreate(
+        2, 1, 4, kit::gfx::kRasterTexture | kit::gfx::kFormatPal4 | kit::gfx::kFormat888);
+    kit::gfx::TexDictionaryAddTexture(dictionary,
+                                      kit::gfx::TextureSetName(kit::gfx::TextureCreate(colour), "a"));
+    kit::gfx::TexDictionaryAddTexture(dictionary,
+                                      kit::gfx::TextureSetName(kit::gfx::TextureCreate(indexed), "b"));
     std::vector<uint8_t> chunk;
     kit::gfx::TexDictionaryWrite(dictionary, chunk);
     kit::gfx::TexDictionaryDestroy(dictionary);
-    Write(out / "fuzz_images" / "dictionary.txd", std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
+    Write(out / "fuzz_images" / "dictionary.txd",
+          std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
     // fuzz_scene: the first byte picks the reader (0 clump, 1 world).
     kit::gfx::Clump* dummy = kit::gfx::ClumpCreateDummy();
     kit::gfx::Frame* child = kit::gfx::FrameCreate();

@@ -34,7 +34,9 @@ protected:
         GameParameters::Instance()->game_mode = 10;
         HavokEngine::Instance()->Shutdown();
     }
-    Vector3 At(float distance, float lateral) { return world.track.TrackSpaceToWorld(distance, lateral, nullptr); }
+    Vector3 At(float distance, float lateral) {
+        return world.track.TrackSpaceToWorld(distance, lateral, nullptr);
+    }
     static float Flat(const Vector3& a, const Vector3& b) {
         return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
     }
@@ -113,7 +115,8 @@ TEST_F(BikeOnRing, RespawnAvoidsAFastBikeBehind) {
 TEST_F(BikeOnRing, RespawnWithoutGround) {
     world.track.ground = false;
     bike->ResetBikeToTrackSpacePosition(0.25f, 0.5f, false);
-    EXPECT_NE(testsupport::ReadLog().find("Bike::ResetBikeToTrackSpacePosition: Could not find a valid starting point!!!"),
+    EXPECT_NE(testsupport::ReadLog().find(
+                  "Bike::ResetBikeToTrackSpacePosition: Could not find a valid starting point!!!"),
               std::string::npos);
     // No wheel ray hits either: the height is kept.
     EXPECT_EQ(body->GetPosition().y, 0.0f);

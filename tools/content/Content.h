@@ -12,7 +12,7 @@ namespace content {
 inline const char* kProjectFolder = "data/pc";    // "<PP>"
 inline const char* kCommonFolder = "data/common"; // "<CP>"
 inline const char* kLanguage = "english";
-inline const char* kTextureSetFolder = "pc";       // "<TP>" (the start-up texture set)
+inline const char* kTextureSetFolder = "pc"; // "<TP>" (the start-up texture set)
 
 // The level folders the builder makes ("level%02d" under both folders).
 std::vector<int> LevelNumbers();
