@@ -1,4 +1,6 @@
 #include "kit/gfx/clump.h"
+#include "core/AsciiSerializer.h"
+#include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/engine.h"
@@ -101,6 +103,34 @@ TEST_F(ClumpTest, InstTwinIsPreferredUnlessFlag4AndTheRootFrameIsALocalOffset) {
     EXPECT_NE(log.find("Clump::LoadClump: Failed to load file <<PP>\\models\\gone.dff>!"), std::string::npos);
     EXPECT_NE(log.find("Clump::LoadClump: Failed to read clump, creating a dummy clump."), std::string::npos);
     EXPECT_FALSE(missing.LoadClump("", "", 0));
+}
+
+TEST_F(ClumpTest, SettingsNameTheModelAndPlaceIt) {
+    WriteClump("data/pc/models/four.dff", FourBoxes());
+    Clump source;
+    ASSERT_TRUE(source.LoadClump("<PP>\\models\\four.dff", "<PP>\\models\\", 0));
+    source.SetPosition(Vector3(1, 2, 3));
+    source.SetScale(Vector3(2, 2, 2));
+    {
+        File* file = FileSystem::Instance()->Open("clump.txt", "w");
+        ASSERT_NE(file, nullptr);
+        AsciiSerializer writer(file, true, "clump.txt");
+        source.Serialize(writer, "Crate");
+        file->Close();
+        delete file;
+    }
+    Clump read;
+    File* file = FileSystem::Instance()->Open("clump.txt", "r");
+    ASSERT_NE(file, nullptr);
+    AsciiSerializer reader(file, false, "clump.txt");
+    read.Serialize(reader, "Crate");
+    file->Close();
+    delete file;
+    ASSERT_NE(read.GetRpClump(), nullptr);
+    EXPECT_EQ(read.GetRpClump()->atomics.size(), 4u);
+    EXPECT_EQ(read.GetGeometryPath(), "<PP>\\models\\four.dff");
+    EXPECT_EQ(*read.GetPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(read.GetScale(), Vector3(2, 2, 2));
 }
 
 TEST_F(ClumpTest, HiddenAtomicsStayHiddenInClones) {

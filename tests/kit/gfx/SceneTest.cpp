@@ -417,3 +417,45 @@ TEST_F(GfxScene, AtomicLightingTable) {
 }
 
 } // namespace
+
+namespace {
+
+int wrapped = 0;
+Atomic* CountingCallBack(Atomic* atomic) {
+    ++wrapped;
+    return AtomicDefaultRenderCallBack(atomic);
+}
+
+TEST_F(GfxScene, RenderCallBacksWrapTheDefaultAndCloneKeepsThem) {
+    Clump* clump = TwoAtomicClump();
+    for (Atomic* atomic : clump->atomics)
+        FrameTranslate(atomic->frame, {0, 0, 5}, kCombinePostConcat);
+    AtomicSetRenderCallBack(clump->atomics[0], CountingCallBack);
+    EXPECT_EQ(AtomicGetRenderCallBack(clump->atomics[0]), CountingCallBack);
+    EXPECT_EQ(AtomicGetRenderCallBack(clump->atomics[1]), AtomicDefaultRenderCallBack);
+    Clump* clone = ClumpClone(clump);
+    Camera* camera = CameraCreate();
+    CameraSetFrame(camera, FrameCreate());
+    Raster* raster = RasterCreate(64, 64, 0, kRasterCamera);
+    CameraSetRaster(camera, raster);
+    CameraSetFarClipPlane(camera, 100);
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    wrapped = 0;
+    NullDeviceRecord().draws.clear();
+    ClumpRender(clump);
+    ClumpRender(clone);
+    EXPECT_EQ(wrapped, 2);
+    EXPECT_EQ(NullDeviceRecord().draws.size(), 4u); // the wrapper drew through the default
+    clump->atomics[1]->flags = 0;                   // not rendered
+    NullDeviceRecord().draws.clear();
+    ClumpRender(clump);
+    EXPECT_EQ(NullDeviceRecord().draws.size(), 1u);
+    CameraEndUpdate(camera);
+    FrameDestroy(CameraGetFrame(camera));
+    CameraDestroy(camera);
+    RasterDestroy(raster);
+    ClumpDestroy(clone);
+    ClumpDestroy(clump);
+}
+
+} // namespace
