@@ -23,6 +23,7 @@ constexpr int64_t kMaxVertices = 65536;
 constexpr int64_t kMaxTriangles = int64_t(1) << 21;
 constexpr float kWeldDistanceSquared = 1e-6f;
 constexpr double kWeldCell = 0.001;
+constexpr double kMaxCell = 4503599627370496.0; // 2^52
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -53,15 +54,19 @@ struct Cell {
 };
 struct CellHash {
     size_t operator()(const Cell& c) const {
-        return size_t(c.x * 73856093) ^ size_t(c.y * 19349663) ^ size_t(c.z * 83492791);
+        return size_t(uint64_t(c.x) * 73856093u ^ uint64_t(c.y) * 19349663u ^ uint64_t(c.z) * 83492791u);
     }
 };
 bool CellOf(const Vector3& v, Cell& cell) {
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
         return false;
     }
-    cell = {int64_t(std::floor(double(v.x) / kWeldCell)), int64_t(std::floor(double(v.y) / kWeldCell)),
-            int64_t(std::floor(double(v.z) / kWeldCell))};
+    // Far out every coordinate shares the outermost cells, which are searched like
+    // any other: vertices within 0.001 m still meet there.
+    auto index = [](float coordinate) {
+        return int64_t(std::clamp(std::floor(double(coordinate) / kWeldCell), -kMaxCell, kMaxCell));
+    };
+    cell = {index(v.x), index(v.y), index(v.z)};
     return true;
 }
 

@@ -440,3 +440,16 @@ TEST_F(TrackFixture, BuildsFromTheCollisionWorldFile) {
     EXPECT_NE(testsupport::ReadLog().find("cannot read the collision world"), std::string::npos);
     EXPECT_FALSE(CacheExists());
 }
+
+TEST(TrackGeometry, WeldFarOutEqualsTheAllPairsRule) {
+    CollisionGeometry g;
+    g.vertices = {{3e38f, 0, 0}, {3e38f, 0, 0}, {-3e38f, 1, 0}, {1e20f, 0, 0}, {1e20f, 0.0005f, 0}, {0, 0, 0}};
+    g.indices = {0, 2, 5, 1, 3, 4};
+    g.subPartCounts = {2};
+    const std::vector<int> map = ReferenceWeld(g.vertices);
+    Track::OptimizeGeometry(g);
+    EXPECT_EQ(map, (std::vector<int>{0, 0, 1, 2, 2, 3}));
+    EXPECT_EQ(g.vertices.size(), 4u);
+    EXPECT_EQ(g.indices, (std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_EQ(g.subPartCounts, (std::vector<int>{1}));
+}
