@@ -443,7 +443,8 @@ TEST_F(TrackFixture, BuildsFromTheCollisionWorldFile) {
 
 TEST(TrackGeometry, WeldFarOutEqualsTheAllPairsRule) {
     CollisionGeometry g;
-    g.vertices = {{3e38f, 0, 0}, {3e38f, 0, 0}, {-3e38f, 1, 0}, {1e20f, 0, 0}, {1e20f, 0.0005f, 0}, {0, 0, 0}};
+    g.vertices = {{3e38f, 0, 0}, {3e38f, 0, 0},       {-3e38f, 1, 0},
+                  {1e20f, 0, 0}, {1e20f, 0.0005f, 0}, {0, 0, 0}};
     g.indices = {0, 2, 5, 1, 3, 4};
     g.subPartCounts = {2};
     const std::vector<int> map = ReferenceWeld(g.vertices);
