@@ -1,8 +1,10 @@
 #include "app/RegisterAllClasses.h"
 
 #include "core/Registries.h"
+#include "elements/ElementClasses.h"
 #include "game/GameClasses.h"
 #include "game/GameParameters.h"
+#include "game/ingame/GameBrisan.h"
 #include "physics/HavokEngine.h"
 #include "render/RwShellGraphics.h"
 
@@ -16,7 +18,9 @@ void RegisterAllClasses() {
     RegisterCoreClasses();
     RegisterRenderClasses();
     RegisterGameClasses();
+    RegisterElementsClasses();
     // physics/ lies above game/: the physics rate of the game parameters is handed
     // over here, where both are known.
     HavokEngine::SetPhysicsRateSource(&GameParameters::GetPhysicsRate);
+    RegisterIngameClasses();
 }

@@ -1,6 +1,7 @@
 #include "game/SaveData.h"
 
 #include "core/Debug.h"
+#include "core/InputParameters.h"
 #include "game/GameParameters.h"
 
 #include <algorithm>
@@ -13,6 +14,37 @@ constexpr int kTracks = 24; // tracks 1 to 24
 uint32_t Bit(int n) { return 1u << (static_cast<unsigned>(n) & 31u); }
 
 } // namespace
+
+void SaveProfile::SetDefaultKeyMap() {
+    for (int layout = 0; layout < InputParameters::kKeyLayouts; ++layout) {
+        for (int action = 0; action < InputParameters::kKeyActions; ++action) {
+            keyMap[layout][action] = GetDefaultKey(layout, action);
+        }
+    }
+}
+
+void SaveProfile::SetDefaultPadMap() {
+    for (int pad = 0; pad < InputParameters::kPads; ++pad) {
+        for (int slot = 0; slot < InputParameters::kPadSlots; ++slot) {
+            buttonMap[pad][slot] = kDefaultPadMap[slot];
+        }
+    }
+}
+
+bool SaveProfile::FillEmptyControlMaps() {
+    bool keysEmpty = std::all_of(&keyMap[0][0], &keyMap[0][0] + sizeof keyMap / sizeof keyMap[0][0],
+                                 [](int32_t key) { return key == 0; });
+    bool padsEmpty =
+        std::all_of(&buttonMap[0][0], &buttonMap[0][0] + sizeof buttonMap / sizeof buttonMap[0][0],
+                    [](int32_t button) { return button == 0; });
+    if (keysEmpty) {
+        SetDefaultKeyMap();
+    }
+    if (padsEmpty) {
+        SetDefaultPadMap();
+    }
+    return keysEmpty || padsEmpty;
+}
 
 void SaveProfile::Reset(int language) {
     std::memset(static_cast<void*>(this), 0, sizeof *this);

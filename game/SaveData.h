@@ -71,6 +71,12 @@ struct SaveProfile {
     // The defaults of a new profile; `language` is the game's language (the units
     // default to imperial for English).
     void Reset(int language);
+    // The default key maps of the three layouts (the layout-dependent keys as the
+    // current keyboard types them) and of both pads.
+    void SetDefaultKeyMap();
+    void SetDefaultPadMap();
+    // A map that is all 0 (never given) gets its defaults; true when one did.
+    bool FillEmptyControlMaps();
 };
 
 struct HighscoreDate {

@@ -6,27 +6,24 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/Object.h"
+#include "core/QuotedText.h"
 #include "core/StringUtil.h"
+#include "kit/os/disk.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kMaxLine = 999;
+// The object name under which a reader finds the stored object whatever its name.
+constexpr const char* kAnyObjectName = "***BADHACK***";
 
-// The text between the line's first two double quotes ("" when there are none).
-std::string FirstQuoted(const std::string& line) {
-    const size_t open = line.find('"');
-    if (open == std::string::npos) {
-        return std::string();
-    }
-    const size_t close = line.find('"', open + 1);
-    if (close == std::string::npos) {
-        return std::string();
-    }
-    return line.substr(open + 1, close - open - 1);
-}
+kit::os::LocalTime (*settingsClock)() = nullptr;
+
+kit::os::LocalTime Now() { return settingsClock ? settingsClock() : kit::os::GetLocalTime(); }
 
 bool ReadLimitedLine(File* file, std::string& line) {
     if (!file->ReadLine(line)) {
@@ -38,24 +35,126 @@ bool ReadLimitedLine(File* file, std::string& line) {
     return true;
 }
 
-} // namespace
-
-bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scrambled) {
-    const std::string path = std::string(folder ? folder : "") + (fileName ? fileName : "");
+// Opens a plain settings file: from the archives, unless the loose file on disk is
+// newer than the archive that holds it (the editor saved it since).
+File* OpenPlainSettings(const std::string& path) {
     FileSystem* files = FileSystem::Instance();
-    File* file = scrambled ? files->OpenCryptedRead(path.c_str()) : files->OpenReadBinary(path.c_str(), true);
-    if (!file) {
-        return false;
+    DataFileInfo* archive = nullptr;
+    const std::string loose = files->ResolvePath(path);
+    if (files->FindEntry(loose.c_str(), &archive) && archive) {
+        int64_t looseTime = 0;
+        int64_t archiveTime = 0;
+        if (kit::os::FileModificationTime(loose, looseTime) && kit::os::FileExistsOnDisk(loose) &&
+            kit::os::FileModificationTime(archive->name, archiveTime) && looseTime > archiveTime) {
+            DebugTrace("LoadSettings: %s from disk, newer than %s\n", path.c_str(), archive->name.c_str());
+            return files->OpenReadBinary(path.c_str(), false);
+        }
+        DebugTrace("LoadSettings: %s from %s\n", path.c_str(), archive->name.c_str());
     }
+    return files->OpenReadBinary(path.c_str(), true);
+}
+
+// The whole file in a memory file (closing the original), or null.
+File* ReadIntoMemory(File* file, const std::string& path) {
+    FileSystem* files = FileSystem::Instance();
     const int length = file->Length();
     char* buffer = new (std::nothrow) char[length > 0 ? length : 1];
     const int read = buffer && length > 0 ? file->Read(buffer, length) : 0;
     files->Close(file);
     if (!buffer) {
         DebugError("LoadSettings - no memory for %s\n", path.c_str());
+        return nullptr;
+    }
+    return files->OpenMemory(buffer, read);
+}
+
+// Copies the file at path (disk only) to its time-stamped backup name, unless a
+// backup of that name exists already (two saves within one second keep the older).
+void BackUp(const std::string& path) {
+    FileSystem* files = FileSystem::Instance();
+    const std::string backup = SettingsBackupName(path, Now());
+    if (files->FileExists(backup.c_str()) || !kit::os::FileExistsOnDisk(files->ResolvePath(path))) {
+        return;
+    }
+    File* old = files->OpenReadBinary(path.c_str(), false);
+    if (!old) {
+        return;
+    }
+    std::vector<char> bytes(static_cast<size_t>(old->Length() > 0 ? old->Length() : 0));
+    const int read = bytes.empty() ? 0 : old->Read(bytes.data(), static_cast<int>(bytes.size()));
+    files->Close(old);
+    File* copy = files->OpenWriteBinary(backup.c_str(), false);
+    if (!copy) {
+        DebugWarning("Could not back up settings to %s\n", backup.c_str());
+        return;
+    }
+    const int written = read > 0 ? copy->Write(bytes.data(), read) : 0;
+    if (!files->Close(copy) || written != read) {
+        DebugWarning("Could not back up settings to %s\n", backup.c_str());
+    }
+}
+
+void WriteBlock(File* file, AsciiSerializer& writer, const CastMember& member) {
+    file->Printf("# ------------------------------------------------ %s\n", member.GetName().c_str());
+    file->Printf(member.dynamic ? "DYNAMIC OBJECT START\n" : "OBJECT START\n");
+    if (member.object) {
+        writer.SerializeObject(member.GetName().c_str(), member.object);
+    }
+}
+
+// Backs up, opens and writes the members that `take` accepts; false with the error
+// line when the file cannot be written (the old file stays as it was).
+bool WriteSettingsFile(Cast* cast, const std::string& path, bool scrambled, std::string* savedFilesText,
+                       bool backUp, const std::string& listedName, const std::function<bool(Object*)>& take) {
+    FileSystem* files = FileSystem::Instance();
+    if (backUp) {
+        BackUp(path);
+    }
+    File* file = scrambled ? files->OpenCryptedWrite(path.c_str()) : files->OpenWrite(path.c_str(), false);
+    if (!file) {
+        DebugError("Could not save settings to %s\n", path.c_str());
         return false;
     }
-    File* memory = files->OpenMemory(buffer, read);
+    if (cast) {
+        AsciiSerializer writer(file, true, path.c_str());
+        for (const auto& member : cast->GetMembers()) {
+            if (!take || take(member->object)) {
+                WriteBlock(file, writer, *member);
+            }
+        }
+    }
+    if (!files->Close(file)) {
+        DebugError("Could not save settings to %s\n", path.c_str());
+        return false;
+    }
+    if (savedFilesText) {
+        *savedFilesText += "    " + listedName + "\n";
+    }
+    return true;
+}
+
+bool IsBikeByClass(Object* object) { return object && std::string(object->GetClassName()) == "Bike"; }
+
+} // namespace
+
+std::string SettingsBackupName(const std::string& path, const kit::os::LocalTime& time) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d-%02d-%02d", time.year, time.month, time.day,
+                  time.hour, time.minute, time.second);
+    return path + " " + stamp + ".txt";
+}
+
+void SetSettingsClock(kit::os::LocalTime (*clock)()) { settingsClock = clock; }
+
+bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scrambled,
+                  DynamicObjectMaker* maker) {
+    const std::string path = std::string(folder ? folder : "") + (fileName ? fileName : "");
+    FileSystem* files = FileSystem::Instance();
+    File* file = scrambled ? files->OpenCryptedRead(path.c_str()) : OpenPlainSettings(path);
+    if (!file) {
+        return false;
+    }
+    File* memory = ReadIntoMemory(file, path);
     if (!memory) {
         return false;
     }
@@ -69,20 +168,32 @@ bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scr
         const int start = memory->Tell();
         std::string typeLine;
         std::string nameLine;
-        ReadLimitedLine(memory, typeLine);
-        ReadLimitedLine(memory, nameLine);
-        std::string name = FirstQuoted(nameLine);
+        std::string storedType;
+        std::string name;
+        const bool hasType = ReadLimitedLine(memory, typeLine) && QuotedText(typeLine, storedType);
+        const bool hasName = hasType && ReadLimitedLine(memory, nameLine) && QuotedText(nameLine, name);
         memory->seek(start, 0);
-        if (dynamic) {
-            DebugTrace("LoadSettings: dynamic object %s skipped\n", name.c_str());
+        if (!hasType || !hasName) {
+            DebugWarning("LoadSettings: block without %s in %s skipped\n",
+                         hasType ? "a name" : "a class type", path.c_str());
             continue;
+        }
+        if (dynamic && maker) {
+            const int priority = maker->ProbePriority(memory);
+            memory->seek(start, 0);
+            if (priority >= maker->GetPriorityThreshold()) {
+                DebugTrace("Creating dynamic object: %s.\n", name.c_str());
+                maker->CreateDynamicObject(storedType, name);
+            }
         }
         std::string lowerName = name;
         StringUtil::ToLower(lowerName);
         int after = start;
         bool matched = false;
         if (cast) {
-            for (const auto& member : cast->GetMembers()) {
+            // A reader may add members (never in this loop), so walk by index.
+            for (int i = 0; i < cast->GetCount(); ++i) {
+                CastMember* member = cast->GetMember(i);
                 std::string memberName = member->GetName();
                 StringUtil::ToLower(memberName);
                 if (memberName != lowerName || !member->object) {
@@ -105,28 +216,62 @@ bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scr
     return true;
 }
 
-bool SaveSettings(Cast* cast, const char* folder, const char* fileName, bool scrambled) {
-    const std::string path = std::string(folder ? folder : "") + (fileName ? fileName : "");
-    FileSystem* files = FileSystem::Instance();
-    File* file = scrambled ? files->OpenCryptedWrite(path.c_str()) : files->OpenWrite(path.c_str(), false);
-    if (!file) {
-        DebugError("Could not save settings to %s\n", path.c_str());
-        return false;
+bool SaveSettings(Cast* cast, const char* folder, const char* fileName, bool scrambled,
+                  std::string* savedFilesText, bool backUp) {
+    const std::string file = fileName ? fileName : "";
+    const std::string path = std::string(folder ? folder : "") + file;
+    return WriteSettingsFile(cast, path, scrambled, savedFilesText, backUp, file, nullptr);
+}
+
+bool SaveBikeSettings(Cast* cast, const char* folder, const char* fileName, bool /*scrambled*/,
+                      std::string* savedFilesText, bool backUp, const std::function<bool(Object*)>& isBike) {
+    const std::function<bool(Object*)> bike = isBike ? isBike : IsBikeByClass;
+    const std::string base = folder ? folder : "";
+    const std::string file = fileName ? fileName : "";
+    bool ok = WriteSettingsFile(cast, base + file, false, savedFilesText, backUp, file,
+                                [&bike](Object* object) { return !bike(object); });
+    if (!cast) {
+        return ok;
     }
-    if (cast) {
-        AsciiSerializer writer(file, true, path.c_str());
-        for (const auto& member : cast->GetMembers()) {
-            file->Printf("# ------------------------------------------------ %s\n",
-                         member->GetName().c_str());
-            file->Printf(member->dynamic ? "DYNAMIC OBJECT START\n" : "OBJECT START\n");
-            if (member->object) {
-                writer.SerializeObject(member->GetName().c_str(), member->object);
-            }
+    for (const auto& member : cast->GetMembers()) {
+        if (!bike(member->object)) {
+            continue;
         }
+        Cast single;
+        single.Add(member->object, member->GetName().c_str(), member->dynamic);
+        const std::string path = base + member->GetName() + ".txt";
+        ok = WriteSettingsFile(&single, path, false, savedFilesText, backUp, path, nullptr) && ok;
+        single.Clear();
+        member->object->SetName(member->GetName());
     }
-    if (!files->Close(file)) {
-        DebugError("Could not save settings to %s\n", path.c_str());
+    return ok;
+}
+
+bool CopySettings(const char* fileName, Object* object, const char* name) {
+    FileSystem* files = FileSystem::Instance();
+    File* file = files->OpenWrite(fileName, false);
+    if (!file) {
+        DebugWarning("Could not write %s\n", fileName);
         return false;
     }
+    {
+        AsciiSerializer writer(file, true, fileName);
+        writer.SerializeObject(name, object);
+    }
+    return files->Close(file);
+}
+
+bool PasteSettings(const char* fileName, Object* object) {
+    FileSystem* files = FileSystem::Instance();
+    File* file = files->OpenRead(fileName, false);
+    if (!file) {
+        DebugWarning("Could not read %s\n", fileName);
+        return false;
+    }
+    {
+        AsciiSerializer reader(file, false, fileName);
+        reader.SerializeObject(kAnyObjectName, object);
+    }
+    files->Close(file);
     return true;
 }

@@ -33,8 +33,8 @@ struct ChaseSubject {
     float leanDirection = 1.0f;
     bool movingForward = true;
     Vector3 velocity;       // the chassis body's linear velocity, m/s
-    float speed = 0.0f;     // the vehicle's speed
-    float leanAngle = 0.0f; // degrees
+    float speed = 0.0f;     // the vehicle's speed, km/h
+    float leanAngle = 0.0f; // radians
 };
 
 class ChaseSubjects {

@@ -21,7 +21,7 @@ constexpr float kJackDuration = 1.9f;
 constexpr float kComputerOffsetDecay = 0.97f;
 constexpr float kSlideDecay = 0.95f;
 constexpr float kSlideOffsetBlend = 0.05f;
-constexpr float kLeanPerFullOffset = 2.864789f; // 1 / 20 degrees in radians
+constexpr float kLeanPerFullOffset = 2.864789f; // full lean offset at 20 degrees
 constexpr float kMinPullIn = 0.1f;
 constexpr float kProbeHalfWidth = 0.5f;
 constexpr float kProbeTurnBlend = 0.1f;
@@ -258,7 +258,7 @@ void DriverCameraControl2::ApplyToFrame(RwFrameWrapper& frame) {
             Vector3 goal2 = SlideGoal(slideAmount2, driverSlideOffset2, subject.slideSide);
             smoothedSlideOffset1 += (goal1 - smoothedSlideOffset1) * kSlideOffsetBlend;
             smoothedSlideOffset2 += (goal2 - smoothedSlideOffset2) * kSlideOffsetBlend;
-            float lean = subject.leanAngle * kDegToRad * kLeanPerFullOffset;
+            float lean = subject.leanAngle * kLeanPerFullOffset;
             Vector3 leanPart(subject.leanDirection * std::sin(lean * kHalfPi) * driverLeanOffset.x,
                              (1.0f - std::cos(std::fabs(lean) * kHalfPi)) * driverLeanOffset.y,
                              driverLeanOffset.z);

@@ -35,6 +35,31 @@ public:
     // Deletes every rider and bike and empties both lists.
     void Clear();
 
+    // The frame (BikerManagerRace.cpp), in the in-game state's order: after the physics
+    // step UpdateActiveStates, UpdateAfterPhysics and UpdateAiPlanning, then the
+    // cameras, then Update with its phases over controllers, bikes and riders.
+    void UpdateActiveStates();
+    void UpdateAfterPhysics();
+    void UpdateAiPlanning(float dt);
+    void Update(float dt);
+    // Bikes and riders not hidden by the mask (bit i: rider i and its bike).
+    void Render();
+    void RenderShadows();
+
+    // 1 + the riders ahead (equal progress: the lower id is ahead); stored as the
+    // rider's race position.
+    int UpdateRacePosition(Character* rider);
+    // The first rider in that race position, null when none.
+    Character* GetCharacterByPosition(int position) const;
+    int GetActiveRiderCount() const;
+    // -1 for the leader's bike; otherwise the race time of the laps before the
+    // rider's current one, minus the leader's.
+    float GetTimeBehindLeader(const Bike* bike) const;
+    // The riding rider whose bike is furthest on (above -1), the excluded bike aside.
+    Character* GetRaceLeader(const Bike* excluded) const;
+
+    int hiddenRiders = 0;
+
     // The current track's length in metres (set by the level).
     float trackLength = 0.0f;
     int humanPlayers = 1;

@@ -1,6 +1,8 @@
 #include "riders/Character.h"
 
 #include "core/MessageServer.h"
+#include "game/GameParameters.h"
+#include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 
@@ -21,7 +23,12 @@ intptr_t Character::OnMessage(int messageId, void* data) {
     return 0;
 }
 
-void Character::InitCheckpoints(float startPosition) { checkpointStart = startPosition; }
+void Character::InitCheckpoints(float startPosition) {
+    checkpointStart = startPosition;
+    GameParameters* parameters = GameParameters::Instance();
+    race.InitCheckpoints(startPosition,
+                         TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
+}
 
 void Character::PlayVoice(const char* event, float) { lastVoice = event ? event : ""; }
 

@@ -5,7 +5,9 @@
 // ridden and tested.
 #include "core/MessageListener.h"
 #include "core/Object.h"
+#include "core/Quaternion.h"
 #include "physics/BikeRiders.h"
+#include "riders/RaceProgress.h"
 
 #include <string>
 
@@ -33,7 +35,10 @@ public:
     float GetHitFadeTimer() const override { return hitFadeTimer; }
     Vector3 GetPosition() const override { return position; }
     void SetFellFromWoosy(bool fell) override { fellFromWoosy = fell; }
-    void SetLapCounters(int laps) override { lap = laps; }
+    void SetLapCounters(int laps) override {
+        lap = laps;
+        race.laps = static_cast<float>(laps);
+    }
     void InitCheckpoints(float startPosition) override;
     void StartNitro() override { ++nitroStarts; }
     void ContinueNitroAnimation() override { ++nitroContinues; }
@@ -51,6 +56,25 @@ public:
     // Takes ownership of the controller (the old one is deleted).
     void SetController(BikeController* newController);
 
+    // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
+    // points, lap times and the lap shown for a human player.
+    void UpdateRaceProgress(float dt);
+    int GetLap() const { return race.GetLap(); }
+    float GetLapTime(int lap) const { return race.GetLapTime(lap); }
+    float GetCurrentLapTime() const { return race.GetCurrentLapTime(); }
+    float GetRaceTime(int lastLap) const { return race.GetRaceTime(lastLap); }
+    float GetBestLapTime() const { return race.GetBestLapTime(); }
+    float GetProgress() const { return race.GetProgress(); }
+    bool IsFinished() const { return race.finished; }
+    void SetFinished(bool finished) { race.finished = finished; }
+    // Pops the controller's queued commands; the camera command switches a human
+    // player's chase camera, the others wait for the riders.
+    void ProcessCommands(float dt);
+    // Position and rotation follow the bike.
+    void UpdateTransform();
+    // Applies a requested change of activity to the rider and its bike.
+    void UpdateActiveState();
+
     int id = 0;
     int humanPlayers = 1;
     int state = kRiderBeforeRace;
@@ -62,11 +86,18 @@ public:
     float stamina = 1.0f;
     float hitFadeTimer = 0.0f;
     Vector3 position;
+    Vector3 previousPosition;
+    Quaternion rotation;
+    bool requestedInactive = false;
     bool fellFromWoosy = false;
     int lap = 0;
     float totalTrackPosition = 0.0f;
     float checkpointStart = -1.0f;
     int team = 0;
+    int racePosition = 1;
+    float jackTimer = 0.0f;
+    int jackSide = 0;
+    RaceProgress race;
     Bike* bike = nullptr;
     BikeController* controller = nullptr;
 

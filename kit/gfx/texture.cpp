@@ -1,6 +1,7 @@
 // Textures, the texture-read chain and texture dictionaries (chunk 0x23).
 #include "kit/gfx/texture.h"
 
+#include "kit/gfx/detail/bytes.h"
 #include "kit/gfx/detail/device.h"
 #include "kit/gfx/image.h"
 
@@ -27,59 +28,8 @@ bool autoMipmapping = false;
 // index byte per pixel).
 constexpr uint32_t kLayoutVersion = 1;
 
-struct Writer {
-    std::vector<uint8_t>& out;
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    }
-    void Bytes(const void* p, size_t n) {
-        if (n)
-            out.insert(out.end(), (const uint8_t*)p, (const uint8_t*)p + n);
-    }
-    void Text(const std::string& s) {
-        U32(uint32_t(s.size()));
-        Bytes(s.data(), s.size());
-    }
-};
-
-struct Reader {
-    const uint8_t* p;
-    size_t left;
-    bool ok = true;
-    uint32_t U32() {
-        if (left < 4) {
-            ok = false;
-            return 0;
-        }
-        uint32_t v = uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24;
-        p += 4;
-        left -= 4;
-        return v;
-    }
-    bool Bytes(void* to, size_t n) {
-        if (!ok || left < n) {
-            ok = false;
-            return false;
-        }
-        if (n)
-            std::memcpy(to, p, n);
-        p += n;
-        left -= n;
-        return true;
-    }
-    std::string Text() {
-        uint32_t n = U32();
-        if (!ok || n > left || n > 4096) {
-            ok = false;
-            return {};
-        }
-        std::string s(reinterpret_cast<const char*>(p), n);
-        p += n;
-        left -= n;
-        return s;
-    }
-};
+using Writer = detail::ByteWriter;
+using Reader = detail::ByteReader;
 
 } // namespace
 

@@ -189,6 +189,15 @@ bool FileExistsOnDisk(const std::string& name) {
     return stat(DiskPath(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool FileModificationTime(const std::string& name, int64_t& nanoseconds) {
+    struct stat info {};
+    if (stat(DiskPath(name).c_str(), &info) != 0) {
+        return false;
+    }
+    nanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return true;
+}
+
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
     // Iterative wildcard match with one back-track point for the last "*".
     size_t n = 0, p = 0, starP = std::string::npos, starN = 0;

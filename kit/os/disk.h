@@ -12,6 +12,7 @@
 // The raw file calls the game's files write through are here too, so that tests can
 // make a write, a sync or a rename fail on purpose.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ void ForgetDiskListings();
 bool RenameFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& name);
 bool FileExistsOnDisk(const std::string& name);
+// The last modification time of a file or folder, in nanoseconds since 1970; false
+// (and `nanoseconds` untouched) when there is nothing of that name.
+bool FileModificationTime(const std::string& name, int64_t& nanoseconds);
 
 // The names of the files (not folders) in a folder that match a pattern with "*" and
 // "?", compared without regard to ASCII case, sorted without regard to case.

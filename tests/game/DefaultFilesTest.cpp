@@ -89,17 +89,16 @@ TEST_F(ContentFiles, TracksHoldTheMissionsAndTheTrackTable) {
     }
 }
 
-TEST_F(ContentFiles, SampleLevelHasRidersAndReachableMedals) {
+TEST_F(ContentFiles, SampleLevelHasNoComputerRidersYetAndReachableMedals) {
     LevelSettings& level = *LevelSettings::Instance();
     Cast cast;
     cast.Add(&level, "Level Settings");
     ASSERT_TRUE(LoadSettings(&cast, "<CLP>\\settings\\level\\", "level.txt", false));
     for (int slot = 1; slot <= 5; ++slot) {
-        EXPECT_GE(level.npcBike[slot], 0);
-        EXPECT_LT(level.npcBike[slot], LevelSettings::kNoBike);
-        EXPECT_GE(level.npcChar[slot], 0);
-        EXPECT_LT(level.npcChar[slot], LevelSettings::kNoRider);
+        EXPECT_EQ(level.npcBike[slot], LevelSettings::kNoBike);
+        EXPECT_EQ(level.npcChar[slot], LevelSettings::kNoRider);
     }
+    EXPECT_FLOAT_EQ(level.startLineBehindDistance, 16.0f);
     EXPECT_EQ(level.goldPosition, 1);
     EXPECT_EQ(level.silverPosition, 3);
     EXPECT_FLOAT_EQ(level.goldBestLapTime, -1.0f);

@@ -44,4 +44,8 @@ bool GenerateBikes(const std::string& outputFolder);
 // The archive's bytes (the same every time).
 bool BuildBikeArchive(std::vector<uint8_t>& archive);
 
+// The archives the level load adds: the settings files of data/ (under `dataFolder`)
+// packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).
+bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
+
 } // namespace content

@@ -1,12 +1,13 @@
-// vostek-content <run folder>: writes the generated content of the game. The build runs
+// vostek-content <run folder> [<data folder>]: writes the generated content of the
+// game, and with the source data folder the archives of its settings files. The build runs
 // it once per build tree; it rewrites everything on each run.
 #include "tools/content/Content.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vostek-content <run folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: vostek-content <run folder> [<data folder>]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -15,5 +16,8 @@ int main(int argc, char** argv) {
     ok = content::GenerateModels(folder) && ok;
     ok = content::GenerateTrack(folder) && ok;
     ok = content::GenerateBikes(folder) && ok;
+    if (argc == 3) {
+        ok = content::GenerateArchives(folder, argv[2]) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -59,11 +59,12 @@ bool WriteSampleContent(const std::string& commonFolder) {
         missions->mpTrackDirection[k] = 0;
     }
     auto level = std::make_unique<LevelSettings>();
-    const int bikes[LevelSettings::kNpcSlots] = {0, 1, 2, 5, 6, 4};
+    // No computer riders until they exist: every slot holds "no bike" and "no rider".
     for (int slot = 1; slot < LevelSettings::kNpcSlots; ++slot) {
-        level->npcBike[slot] = bikes[slot];
-        level->npcChar[slot] = slot;
+        level->npcBike[slot] = LevelSettings::kNoBike;
+        level->npcChar[slot] = LevelSettings::kNoRider;
     }
+    level->startLineBehindDistance = 16.0f;
     level->goldPosition = 1;
     level->silverPosition = 3;
     level->goldBestLapTime = -1.0f;

@@ -107,3 +107,19 @@ TEST(Disk, RenameRemoveAndTheCurrentFolder) {
     EXPECT_EQ(kit::os::CurrentDirectory(), testsupport::TestFolder() + "/Deep/Er");
     EXPECT_TRUE(kit::os::SetCurrentDirectory(testsupport::TestFolder()));
 }
+
+TEST(Disk, ModificationTimesFollowTheFileAndNameItAnyCase) {
+    testsupport::WriteFile("data/Stamp.txt", "a");
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time("data/Stamp.txt", when);
+    int64_t older = 0;
+    ASSERT_TRUE(kit::os::FileModificationTime("DATA\\stamp.TXT", older));
+    testsupport::WriteFile("data/Stamp.txt", "b");
+    int64_t newer = 0;
+    ASSERT_TRUE(kit::os::FileModificationTime("data\\stamp.txt", newer));
+    EXPECT_GT(newer - older, 3600LL * 1000000000LL);
+
+    int64_t untouched = 42;
+    EXPECT_FALSE(kit::os::FileModificationTime("data\\missing.txt", untouched));
+    EXPECT_EQ(untouched, 42);
+}

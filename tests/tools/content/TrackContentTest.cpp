@@ -167,7 +167,9 @@ TEST_F(GeneratedLevel, LevelSettingsNameTheGeneratedSubParts) {
     ASSERT_EQ(generated.size(), size_t(content::kTrackMaterialCount));
     TrackPath path;
     path.GetInvalidRespawnAreas() = {{0.1f, 0.2f}};
-    ASSERT_TRUE(content::ReadSettingsBlocks(LevelFolder() + "/settings/level/level.txt",
+    // level.txt is hand-written and goes into the level archive, not loose into the run folder.
+    ASSERT_TRUE(content::ReadSettingsBlocks(std::string(VOSTEK_SOURCE_DIR) +
+                                                "/data/common/level01/settings/level/level.txt",
                                             {{"Track", track}, {"Track Path", &path}}));
     ASSERT_EQ(track->GetMaterialCount(), int(generated.size()));
     const float expected[][2] = {{1.0f, 0.0f}, {0.7f, 0.3f}, {0.6f, 0.6f}, {0.0f, 0.0f}, {0.0f, 0.0f}};

@@ -1,0 +1,1 @@
+#include "editor/CObjectSettingsDialog.h"

@@ -1,0 +1,15 @@
+#pragma once
+// A particle-system element. Stand-in until the elements land: it holds no system yet,
+// so emitting, updating and drawing do nothing; the live count is kept for the callers.
+#include "elements/GameElement.h"
+
+class GeFastParticleTrailSystem : public GameElement {
+public:
+    const char* GetClassName() const override { return "GeFastParticleTrailSystem"; }
+    // Keeps the configured status bits as they are.
+    void ResetStatus() override {}
+    // A new system with this one's settings (not in any cast).
+    GeFastParticleTrailSystem* Clone() const;
+
+    int liveParticles = 0;
+};

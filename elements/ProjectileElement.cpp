@@ -1,0 +1,5 @@
+#include "elements/ProjectileElement.h"
+
+void ProjectileElement::Init() {}
+
+void ProjectileElement::Shutdown() {}

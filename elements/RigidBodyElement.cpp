@@ -1,0 +1,5 @@
+#include "elements/RigidBodyElement.h"
+
+void RigidBodyElement::Init() {}
+
+void RigidBodyElement::Shutdown() {}

@@ -1,0 +1,32 @@
+#include "elements/TrafficManager.h"
+
+#include "core/MessageServer.h"
+#include "core/Serializer.h"
+
+void TrafficManager::Serialize(Serializer& serializer, const char* name) {
+    serializer.BeginSection("TrafficManager", name);
+    serializer.EndSection();
+}
+
+void TrafficManager::Init() {
+    MessageServer* server = MessageServer::Instance();
+    recreateTrafficId = server->GetMessageId("recreate traffic");
+    Register();
+    recreateCount = 0;
+}
+
+void TrafficManager::Exit() {
+    if (listenerId > 0) {
+        MessageServer::Instance()->UnregisterListener(this);
+        listenerId = 0;
+    }
+    recreateTrafficId = -1;
+    directionalLight = nullptr;
+}
+
+intptr_t TrafficManager::OnMessage(int messageId, void*) {
+    if (messageId == recreateTrafficId && recreateTrafficId >= 0) {
+        ++recreateCount;
+    }
+    return 0;
+}

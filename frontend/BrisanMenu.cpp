@@ -1,0 +1,6 @@
+#include "frontend/BrisanMenu.h"
+
+void BrisanMenu::Shutdown() {
+    menu.clear();
+    textVariables.clear();
+}

@@ -1,0 +1,206 @@
+#pragma once
+// GameBrisan: the in-level game state, made by MainProgram under the name "GameBrisan"
+// when a race, a gang war or a mission is played. Init loads one level in a fixed
+// order of steps (world, track, physics, casts and their settings files, particle
+// systems, lights, riders and bikes) with a progress bar; Exit unloads all of it and
+// Restart replays the level without unloading it. The frame update and render, the
+// race states, the cameras and the editor commands come with later work: their calls
+// go to the empty functions at the end of the class.
+//
+// Sources: GameBrisan.cpp (construction, Init, ShowLevelLoadingScreen, Exit, Restart),
+// GameBrisanSettings.cpp (settings files, dynamic objects, element creation).
+#include "core/Color.h"
+#include "core/GameState.h"
+#include "game/SettingsFiles.h"
+#include "game/ingame/LevelRacers.h"
+#include "render/WorldPrelightingSettings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit::gfx {
+class TexDictionary;
+}
+
+class AmbientLight;
+class AudioStream;
+class Cast;
+class CObjectSettingsDialog;
+class DirectionalLight;
+class Font;
+class Fog;
+class FullscreenEffects;
+class GameElement;
+class GeFastParticleSystem;
+class InputMapperGameBrisan;
+class LevelBikeTrack;
+class Object;
+class Rain;
+class RenderObject;
+class Skydome;
+class TrackPath;
+class World;
+class WorldTransparencyPipeline;
+
+class GameBrisan : public GameState, private DynamicObjectMaker {
+public:
+    // One settings file of a level and the cast it holds.
+    struct SettingsFile {
+        const char* folder;
+        const char* file;
+        const char* cast;
+    };
+    // One particle system of the level, made by Init into cast "particles".
+    struct ParticleSystemRow {
+        const char* name; // "%d" replaced by the number
+        const char* className;
+        int first, last; // 0, 0: no number
+        bool twoPlayersOnly;
+    };
+    struct CastName {
+        const char* cast;
+        const char* displayName;
+    };
+    static const SettingsFile kSettingsFiles[];
+    static const int kSettingsFileCount;
+    static const ParticleSystemRow kParticleSystems[];
+    static const int kParticleSystemCount;
+    static const CastName kBrowserCasts[];
+    static const int kBrowserCastCount;
+    static const char* const kBikeFiles[];
+    static constexpr int kBikeFileCount = 18;
+
+    GameBrisan();
+    ~GameBrisan() override;
+    static GameState* CreateInstance();
+
+    void Init() override;
+    void Exit() override;
+    void Update(float dt) override;
+    void Render() override;
+    intptr_t OnMessage(int messageId, void* data) override;
+    void Restart();
+
+    void AddRenderObject(RenderObject* object);
+    void LoadWorld();
+    void ShowLevelLoadingScreen();
+    void Pause(bool keepSounds, int kind);
+    void Unpause();
+    // Every texture of the dictionary gets half the device's largest anisotropy, but
+    // those "<LP>\\<TP>\\anisotropic.txt" names; without that file none does.
+    void SetAnisotropicFiltering(kit::gfx::TexDictionary* dictionary);
+
+    // Settings files (GameBrisanSettings.cpp).
+    void LoadSettings(Cast* cast, const char* folder, const char* file, bool scrambled);
+    void SaveSettings(Cast* cast, const char* folder, const char* file, bool scrambled);
+    void SaveBikeSettings(Cast* cast, const char* folder, const char* file, bool scrambled);
+    bool CreateDynamicObject(const std::string& storedType, const std::string& name) override;
+    void CopySettings(const char* file, Object* object, const char* name);
+    void PasteSettings(const char* file, Object* object, void* unused);
+    GameElement* CreateGameElement(const char* className, const char* name);
+
+    // The particle system of the cast name, null when there is none.
+    GameElement* GetParticleSystem(const std::string& name) const;
+    const std::vector<GameElement*>& GetElements() const { return elements; }
+    World* GetWorld() const { return world; }
+    TrackPath* GetTrackPath() const { return trackPath; }
+    int GetLevelNumber() const { return levelNumber; }
+    const std::string& GetSavedFilesText() const { return savedFilesText; }
+    bool IsPaused() const { return paused; }
+    int GetPauseKind() const { return pauseKind; }
+    bool IsOnStartScreen() const { return startScreen; }
+    const char* GetRaceStateName() const { return raceStateName; }
+    // The game mode chosen for a start from the configuration file (level and players).
+    static int ConfigGameMode(int levelNumber, int playerCount);
+
+private:
+    // DynamicObjectMaker
+    int GetPriorityThreshold() override;
+    int ProbePriority(File* block) override;
+
+    // Init's stretches.
+    void SetUpLevelAndPlayers();
+    void SetLevelPaths();
+    void LoadFonts();
+    void CreateCasts();
+    void AddSettingsObjects();
+    void LoadSounds();
+    void LoadTrackPath();
+    void CreateEffects();
+    void CreateTrack();
+    void CreateParticleSystems();
+    void CreateLights();
+    void CreateWeather();
+    void HandGroundParticlesToTrack();
+    void SendInitBike();
+    void SetSoundVolumes();
+    void StartMusic();
+    void ChooseRaceState();
+    void FillBrowser();
+    void ReadBikeFiles(int firstProgress);
+    void DeleteParticleSystems();
+    void DeleteLights();
+    void DestroyTrack();
+
+    // Calls into work still to come: empty until then.
+    void StartStateStack(const char*) {}
+    void ClearStateStack() {}
+    void CreateCameras() {}
+    void DeactivateCameraControls() {}
+    void ResetDriverCameras() {}
+    void CreateEffectsCamera();
+
+    CObjectSettingsDialog* objectsBrowser = nullptr;
+    std::vector<RenderObject*> ownedObjects;
+    std::vector<GameElement*> elements;
+    int levelNumber = 1;
+    Color clearColour;
+    std::vector<Font*> fonts;
+    Fog* fog = nullptr;            // in ownedObjects
+    Fog* fogMultiplayer = nullptr; // in ownedObjects
+    InputMapperGameBrisan* inputMapper = nullptr;
+    Skydome* skydome = nullptr; // in ownedObjects
+    World* world = nullptr;
+    WorldTransparencyPipeline* worldTransparency = nullptr;
+    TrackPath* trackPath = nullptr; // in ownedObjects
+    std::vector<GameElement*> deleteQueue;
+    AmbientLight* ambientLight = nullptr;
+    AmbientLight* ambientLightBikes = nullptr;
+    DirectionalLight* directionalLight = nullptr;
+    Rain* rain = nullptr;                      // in ownedObjects
+    Rain* rain2 = nullptr;                     // in ownedObjects
+    std::vector<GameElement*> particleSystems; // owned, in table order
+    // Each player's spark trail, sparks and glow; player 2's sparks and glow are clones.
+    GameElement* sparks[2][3] = {};
+    std::vector<GameElement*> sparkClones; // owned
+    FullscreenEffects* fullscreenEffects = nullptr;
+    bool paused = false;
+    bool pausedByPlayer = false;
+    int pauseKind = 0;
+    float savedGroupVolumes[8] = {};
+    float levelTime = 0.0f;
+    float raceEndTime = 0.0f;
+    bool startScreen = false;
+    float flyByPosition = 0.0f;
+    float flyByYaw = -9999.0f;
+    float flyByBank = -9999.0f;
+    float flyByCentre[3] = {};
+    float savedPitch = 1.0f;
+    bool onScreenMessages = false;
+    float twoPlayerIdleTime = 0.0f;
+    WorldPrelightingSettings prelighting;
+    AudioStream* music = nullptr;
+
+    LevelRacers racers;
+    std::unique_ptr<LevelBikeTrack> bikeTrack;
+    std::unique_ptr<Object> remoteEditor;
+    std::unique_ptr<Object> motionBlur;
+    std::string savedFilesText;
+    const char* raceStateName = "RaceState";
+    uint64_t loadTimerStart = 0;
+    bool loaded = false;
+};
+
+// Registers "GameBrisan" with the game states.
+void RegisterIngameClasses();

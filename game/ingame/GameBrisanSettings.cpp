@@ -1,0 +1,138 @@
+// GameBrisan: the settings files of the level's casts, the dynamic objects they hold,
+// and the creation of game elements by class name.
+#include "game/ingame/GameBrisan.h"
+
+#include "core/AsciiSerializer.h"
+#include "core/Cast.h"
+#include "core/CastManager.h"
+#include "core/Debug.h"
+#include "core/Matrix3.h"
+#include "core/Registries.h"
+#include "elements/ElementClasses.h"
+#include "elements/GameElement.h"
+#include "elements/PriorityCheckElement.h"
+#include "game/GameParameters.h"
+#include "render/Camera.h"
+#include "render/RwGraphics.h"
+#include "render/World.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// Elements made in this run of the program; names those made without one.
+int elementCounter = 0;
+
+const char* CastOfClass(const char* className) {
+    struct Row {
+        const char* className;
+        const char* cast;
+    } static const rows[] = {{"TrafficRoute", "traffic"},
+                             {"BannerAdElement", "banner"},
+                             {"TutorialMessage", "tutorials"},
+                             {"GeParticleSystem", "levelparticles"},
+                             {"GeFastParticleSystem", "levelparticles"}};
+    for (const Row& row : rows) {
+        if (std::strcmp(row.className, className) == 0) {
+            return row.cast;
+        }
+    }
+    return "objects";
+}
+
+} // namespace
+
+// The settings files of a level in the order the editor loads and saves them.
+const GameBrisan::SettingsFile GameBrisan::kSettingsFiles[] = {
+    {"<CP>\\settings\\global\\", "misc.txt", "misc"},
+    {"<CP>\\settings\\global\\", "global.txt", "global"},
+    {"<CP>\\settings\\global\\", "hud.txt", "hud"},
+    {"<CP>\\settings\\global\\", "sfx.txt", "sfx"},
+    {"<CP>\\settings\\global\\", "anims.txt", "anims"},
+    {"<CP>\\settings\\global\\", "aiglobal.txt", "aiglobal"},
+    {"<CP>\\settings\\global\\", "tracks.txt", "tracks"},
+    {"<CP>\\settings\\global\\", "weapons.txt", "weapons"},
+    {"<CP>\\settings\\global\\", "bikes.txt", "bikes"},
+    {"<PP>\\settings\\global\\", "particles.txt", "particles"},
+    {"<PP>\\settings\\global\\", "forceFeedback.txt", "forceFeedback"},
+    {"<LP>\\settings\\display\\", "display.txt", "display"},
+    {"<CLP>\\settings\\objects\\", "objects.txt", "objects"},
+    {"<LP>\\settings\\objects\\", "levelparticles.txt", "levelparticles"},
+    {"<LP>\\settings\\objects\\", "banner.txt", "banner"},
+    {"<CLP>\\settings\\level\\", "level.txt", "level"},
+    {"<CLP>\\settings\\level\\", "levelai.txt", "levelai"},
+    {"<CLP>\\settings\\level\\", "levelsfx.txt", "levelsfx"},
+    {"<CLP>\\settings\\level\\", "traffic.txt", "traffic"},
+    {"<CLP>\\settings\\level\\", "tutorials.txt", "tutorials"},
+    {"<PP>\\settings\\", "platform.txt", "platform"},
+};
+const int GameBrisan::kSettingsFileCount = static_cast<int>(std::size(kSettingsFiles));
+
+void GameBrisan::LoadSettings(Cast* cast, const char* folder, const char* file, bool scrambled) {
+    ::LoadSettings(cast, folder, file, scrambled, this);
+}
+
+void GameBrisan::SaveSettings(Cast* cast, const char* folder, const char* file, bool scrambled) {
+    ::SaveSettings(cast, folder, file, scrambled, &savedFilesText, true);
+}
+
+void GameBrisan::SaveBikeSettings(Cast* cast, const char* folder, const char* file, bool scrambled) {
+    ::SaveBikeSettings(cast, folder, file, scrambled, &savedFilesText, true);
+}
+
+void GameBrisan::CopySettings(const char* file, Object* object, const char* name) {
+    ::CopySettings(file, object, name);
+}
+
+void GameBrisan::PasteSettings(const char* file, Object* object, void*) { ::PasteSettings(file, object); }
+
+int GameBrisan::GetPriorityThreshold() { return GameParameters::Instance()->player_count == 2 ? 2 : 0; }
+
+int GameBrisan::ProbePriority(File* block) {
+    PriorityCheckElement probe;
+    AsciiSerializer reader(block, false);
+    reader.SerializeObject("XXX", &probe);
+    return probe.priority;
+}
+
+bool GameBrisan::CreateDynamicObject(const std::string& storedType, const std::string& name) {
+    constexpr const char* kClassPrefix = "class ";
+    if (storedType.rfind(kClassPrefix, 0) != 0) {
+        return false;
+    }
+    return CreateGameElement(storedType.c_str() + std::strlen(kClassPrefix), name.c_str()) != nullptr;
+}
+
+GameElement* GameBrisan::CreateGameElement(const char* className, const char* name) {
+    // 1, 2: made by the registry, listed, drawn with the world.
+    GameElement* element = GameElementRegistry().Create(className, true);
+    if (!element) {
+        return nullptr;
+    }
+    elements.push_back(element);
+    if (World* current = RwGraphics::Instance()->GetWorld()) {
+        current->AddRenderObject(element, IsTransparentElementClass(className));
+    } else if (world) {
+        world->AddRenderObject(element, IsTransparentElementClass(className));
+    }
+    // 3, 4: its cast, under its name or one made from the class. Traffic routes and
+    // ad billboards join their managers once those exist.
+    ++elementCounter;
+    char madeName[160];
+    if (!name || !*name) {
+        std::snprintf(madeName, sizeof madeName, "%s_%d", className, elementCounter);
+        name = madeName;
+    }
+    if (Cast* cast = CastManager::Instance()->GetCast(CastOfClass(className))) {
+        cast->Add(element, name, 1);
+    } else {
+        element->SetName(name);
+    }
+    // 5: ten units in front of the current camera.
+    if (Camera* camera = RwGraphics::Instance()->GetCamera()) {
+        element->SetPosition(camera->GetPosition() + camera->GetOrientation().Transform(Vector3(0, 0, 10)));
+    }
+    return element;
+}

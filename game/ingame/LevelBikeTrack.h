@@ -1,0 +1,21 @@
+#pragma once
+// The level's answer to what bikes ask of the track: the track path's length and
+// track space, and rays against the track's own body. The in-game state installs it
+// while a level with a track path is loaded.
+#include "physics/BikeTrack.h"
+
+class TrackPath;
+
+class LevelBikeTrack : public BikeTrack {
+public:
+    explicit LevelBikeTrack(TrackPath* levelPath) : path(levelPath) {}
+
+    float GetLength() const override;
+    float FindDistance(const Vector3& point, int user) override;
+    Vector3 TrackSpaceToWorld(float distance, float lateral, Vector3* direction) const override;
+    float SkipInvalidRespawnArea(float distance) const override;
+    bool CastRay(const Vector3& from, const Vector3& to, Vector3* hit) override;
+
+private:
+    TrackPath* path; // not owned
+};

@@ -1,0 +1,161 @@
+// The biker manager's frame phases, drawing and race queries. Phases of parts still to
+// come (the riders' animation and weapons, the computer opponents' planning and
+// strategy, the bikes' boost, crash, sound and shadow passes) are empty here.
+#include "riders/BikerManager.h"
+
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/HumanBikeController.h"
+#include "physics/Vehicle.h"
+#include "riders/Character.h"
+
+#include <vector>
+
+void BikerManager::UpdateActiveStates() {
+    for (size_t i = 0; i < riders.size(); ++i) {
+        riders[i]->UpdateActiveState();
+    }
+}
+
+void BikerManager::UpdateAfterPhysics() {
+    for (size_t i = 0; i < bikes.size(); ++i) {
+        bikes[i]->ReadVehicle();
+        bikes[i]->UpdateTrackPosition();
+    }
+    for (size_t i = 0; i < riders.size(); ++i) {
+        riders[i]->UpdateTransform();
+    }
+}
+
+void BikerManager::UpdateAiPlanning(float) {}
+
+void BikerManager::Update(float dt) {
+    // 1. The controllers' early update.
+    for (size_t i = 0; i < riders.size(); ++i) {
+        if (BikeController* controller = riders[i]->GetController()) {
+            controller->UpdateEarly(dt);
+        }
+    }
+    // 2. The bike passes over the count taken at the start.
+    const size_t bikeCount = bikes.size();
+    for (size_t i = 0; i < bikeCount && i < bikes.size(); ++i) {
+        bikes[i]->UpdateVehicle(dt);
+    }
+    // 3. The bikes' own update.
+    for (size_t i = 0; i < bikes.size(); ++i) {
+        bikes[i]->Update(dt);
+    }
+    // 5. Who drives: humans and computers with a bike, at most eight.
+    constexpr size_t kMaxClassified = 8;
+    std::vector<Character*> humans, computers;
+    for (size_t i = 0; i < riders.size() && humans.size() + computers.size() < kMaxClassified; ++i) {
+        Character* rider = riders[i];
+        BikeController* controller = rider->GetController();
+        if (rider->IsInactive() || !rider->GetBike() || !controller) {
+            continue;
+        }
+        (controller->IsComputerControlled() ? computers : humans).push_back(rider);
+    }
+    // 6. The human controllers.
+    for (Character* rider : humans) {
+        if (auto* human = dynamic_cast<HumanBikeController*>(rider->GetController())) {
+            human->Update(dt);
+        }
+    }
+    // 7. The computer riders' tuning.
+    for (Character* rider : computers) {
+        if (rider->GetBike() && rider->GetBike()->GetVehicle()) {
+            rider->GetBike()->GetVehicle()->UpdateTuning();
+        }
+    }
+    // 8. The rider passes.
+    for (size_t i = 0; i < riders.size(); ++i) {
+        riders[i]->ProcessCommands(dt);
+    }
+    for (size_t i = 0; i < riders.size(); ++i) {
+        riders[i]->UpdateRaceProgress(dt);
+    }
+}
+
+void BikerManager::Render() {
+    for (size_t i = 0; i < bikes.size(); ++i) {
+        Bike* bike = bikes[i];
+        BikeRider* rider = bike->rider;
+        int id = rider ? rider->GetId() : -1;
+        if (id >= 0 && id < 32 && (hiddenRiders & (1 << id))) {
+            continue;
+        }
+        bike->Render();
+    }
+}
+
+void BikerManager::RenderShadows() {}
+
+int BikerManager::UpdateRacePosition(Character* rider) {
+    if (!rider) {
+        return 0;
+    }
+    float own = ProgressOf(rider);
+    int position = 1;
+    for (const Character* other : riders) {
+        if (other == rider) {
+            continue;
+        }
+        float theirs = ProgressOf(other);
+        if (theirs > own || (theirs == own && other->GetId() < rider->GetId())) {
+            ++position;
+        }
+    }
+    rider->racePosition = position;
+    return position;
+}
+
+Character* BikerManager::GetCharacterByPosition(int position) const {
+    for (Character* rider : riders) {
+        if (rider->racePosition == position) {
+            return rider;
+        }
+    }
+    return nullptr;
+}
+
+int BikerManager::GetActiveRiderCount() const {
+    int count = 0;
+    for (const Character* rider : riders) {
+        if (!rider->IsInactive()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+Character* BikerManager::GetRaceLeader(const Bike* excluded) const {
+    Character* leader = nullptr;
+    float best = -1.0f;
+    for (Character* rider : riders) {
+        Bike* bike = rider->GetBike();
+        if (!rider->IsRiding() || !bike || bike == excluded) {
+            continue;
+        }
+        if (bike->totalTrackPosition > best) {
+            best = bike->totalTrackPosition;
+            leader = rider;
+        }
+    }
+    return leader;
+}
+
+float BikerManager::GetTimeBehindLeader(const Bike* bike) const {
+    Character* rider = nullptr;
+    for (Character* candidate : riders) {
+        if (candidate->GetBike() == bike) {
+            rider = candidate;
+        }
+    }
+    Character* leader = GetRaceLeader(nullptr);
+    if (!rider || !leader || leader == rider) {
+        return -1.0f;
+    }
+    int lastLap = rider->GetLap() - 2;
+    return rider->GetRaceTime(lastLap) - leader->GetRaceTime(lastLap);
+}

@@ -1,0 +1,122 @@
+// The rider's race services: its race measure each frame, the commands its controller
+// queued, the transform that follows the bike and the switch of activity.
+#include "riders/Character.h"
+
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "game/SaveData.h"
+#include "game/TrackSettings.h"
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/Vehicle.h"
+#include "render/CameraControl.h"
+#include "render/CameraManager.h"
+#include "render/DriverCameraControl2.h"
+#include "render/Hud.h"
+#include "riders/BikerManager.h"
+
+namespace {
+
+constexpr float kLeapStartTime = 1.2f;
+constexpr float kMessageSeconds = 1.5f;
+constexpr int kMessagePriority = 9;
+
+// Game modes whose laps show the gap to the leader.
+bool IsRaceMode(int mode) { return mode == 1 || mode == 9; }
+
+} // namespace
+
+void Character::UpdateRaceProgress(float) {
+    if (inactive || !bike) {
+        return;
+    }
+    GameParameters* parameters = GameParameters::Instance();
+    int splits = TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints;
+    int lapBefore = race.GetLap();
+    int lapsBegunBefore = race.lapsBegun;
+    RaceProgress::Step step =
+        race.Update(bike->lapFraction, parameters->raceTime, parameters->raceOver, splits);
+    totalTrackPosition = race.GetProgress();
+    if (!step.lapBoundary) {
+        return;
+    }
+    bool human = IsHuman() && id >= 0 && id < 2;
+    if (lapsBegunBefore >= 1 && human) {
+        parameters->currentLap[id] = lapBefore;
+    }
+    if (step.newBestLap) {
+        bike->AddBoost(GameSettings::Instance()->boostAddBeatLap);
+        if (human) {
+            parameters->GetSaveData(true)->AddPoints(
+                static_cast<int>(GameSettings::Instance()->pointsbeatLaptime), false);
+        }
+    }
+    if (!human) {
+        return;
+    }
+    int lap = race.GetLap();
+    if (IsRaceMode(parameters->game_mode) && lap - 2 >= 0 && lap - 2 < parameters->laps - 1) {
+        float behind = BikerManager::Instance()->GetTimeBehindLeader(bike);
+        if (behind > 0.0f) {
+            Hud::Instance()->ShowPopupMessage(id, "+" + Hud::FormatTime(behind, true), kMessageSeconds, true,
+                                              kMessagePriority, true);
+        }
+    }
+}
+
+void Character::ProcessCommands(float) {
+    if (!controller) {
+        return;
+    }
+    CharacterCommand command;
+    while (controller->PopCommand(command)) {
+        if (command.command != kCommandCamera || !IsHuman() || id < 0 || id >= CameraManager::kPlayers) {
+            continue; // the other commands wait for the riders
+        }
+        if (state == kRiderOffBike || state == kRiderThrownOff || state == kRiderJacking) {
+            continue;
+        }
+        CameraManager* cameras = CameraManager::Instance();
+        bool twoPlayers = GameParameters::Instance()->player_count == 2;
+        int active = cameras->activeIndex[id];
+        if (CameraControl* current = cameras->GetCameraControl(active)) {
+            current->Deactivate();
+        }
+        int next = NextChaseCameraIndex(active, id, cameras->activeIndex[1 - id], twoPlayers);
+        cameras->activeIndex[id] = next;
+        if (CameraControl* control = cameras->GetCameraControl(next)) {
+            control->Activate();
+        }
+    }
+}
+
+void Character::UpdateTransform() {
+    if (!bike) {
+        return;
+    }
+    previousPosition = position;
+    if (state == kRiderJacking && jackTimer > kLeapStartTime) {
+        return; // the leap onto the other bike belongs to the jack
+    }
+    position = bike->position;
+    rotation = bike->rotation;
+}
+
+void Character::UpdateActiveState() {
+    if (requestedInactive != inactive) {
+        inactive = requestedInactive;
+        if (bike && bike->GetVehicle()) {
+            if (inactive) {
+                bike->GetVehicle()->RemoveFromWorld();
+                if (controller) {
+                    controller->OnRespawn();
+                }
+            } else {
+                bike->GetVehicle()->AddToWorld();
+            }
+        }
+    }
+    if (inactive && bike && bike->GetVehicle()) {
+        bike->GetVehicle()->RemoveFromWorld();
+    }
+}

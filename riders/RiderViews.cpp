@@ -1,0 +1,103 @@
+#include "riders/RiderViews.h"
+
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/BikeTrack.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+
+namespace {
+
+constexpr float kAheadMinimum = 2.0f;
+
+} // namespace
+
+bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
+    Character* rider = BikerManager::Instance()->GetCharacter(index);
+    Bike* bike = rider ? rider->GetBike() : nullptr;
+    if (!bike) {
+        return false;
+    }
+    subject.state = rider->GetState();
+    subject.riderPosition = rider->position;
+    subject.riderRotation = rider->rotation;
+    subject.jackTime = rider->jackTimer;
+    subject.jackSide = rider->jackSide;
+    BikeController* controller = rider->GetController();
+    subject.rearView = controller && controller->rearView;
+    subject.computerControlled = controller && controller->IsComputerControlled();
+    subject.bikePosition = bike->position;
+    subject.bikeRotation = bike->rotation;
+    subject.displayPosition = bike->position;
+    subject.crashKind = bike->crashKind;
+    subject.bikeReset = bike->resetFlag;
+    subject.slideAmount = bike->slideAmountState;
+    subject.slideMode = bike->slideKind;
+    subject.slideSide = bike->slideInput < 0.0f ? -1 : 1;
+    subject.leanDirection = static_cast<float>(bike->GetLeanDirection());
+    subject.movingForward = bike->IsMovingForward();
+    subject.velocity = bike->GetLinearVelocity();
+    subject.speed = bike->GetSpeed();
+    subject.leanAngle = bike->GetLeanAngle();
+    return true;
+}
+
+bool RiderChaseSubjects::CastTrackRay(const Vector3& from, const Vector3& to, float& fraction) const {
+    BikeTrack* track = BikeTrack::Get();
+    float length = (to - from).Length();
+    Vector3 hit;
+    if (!track || length <= 0.0f || !track->CastRay(from, to, &hit)) {
+        return false;
+    }
+    fraction = (hit - from).Length() / length;
+    return true;
+}
+
+int RiderRaceView::GetRiderCount() const { return BikerManager::Instance()->GetRiderCount(); }
+
+float RiderRaceView::GetTrackPosition(int index) const {
+    Character* rider = BikerManager::Instance()->GetCharacter(index);
+    return rider && rider->GetBike() ? rider->GetBike()->totalTrackPosition : 0.0f;
+}
+
+int RiderRaceView::GetTeam(int index) const {
+    Character* rider = BikerManager::Instance()->GetCharacter(index);
+    return rider ? rider->team : 0;
+}
+
+int RiderRaceView::GetBandanaTeam() const { return BikerManager::Instance()->bandanaTeam; }
+
+float RiderRaceView::GetTrackLength() const { return BikerManager::Instance()->trackLength; }
+
+int RiderRaceView::GetNearestRider(int index, float* distance) const {
+    BikerManager* manager = BikerManager::Instance();
+    Character* rider = manager->GetCharacter(index);
+    if (!rider) {
+        *distance = 1e20f;
+        return -1;
+    }
+    BikeRider* nearest = manager->GetNearestRider(rider, distance);
+    return nearest ? nearest->GetId() : -1;
+}
+
+int RiderRaceView::GetNearestRiderAhead(int index) const {
+    BikerManager* manager = BikerManager::Instance();
+    Character* rider = manager->GetCharacter(index);
+    if (!rider) {
+        return -1;
+    }
+    int best = -1;
+    float bestDistance = 1e20f;
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        Character* other = manager->GetCharacter(i);
+        if (!other || other == rider || other->IsInactive()) {
+            continue;
+        }
+        float d = manager->GetWrappedDistance(other, rider);
+        if (d > kAheadMinimum && d < bestDistance) {
+            bestDistance = d;
+            best = other->GetId();
+        }
+    }
+    return best;
+}

@@ -1,0 +1,246 @@
+// The in-game state loads level 1 from a copy of the run folder, unloads it without
+// a trace, reloads and restarts it; an editor save wins over the level archive.
+#include "game/ingame/GameBrisan.h"
+#include "app/RegisterAllClasses.h"
+#include "core/Cast.h"
+#include "core/CastManager.h"
+#include "core/FileSystem.h"
+#include "core/MainProgram.h"
+#include "core/RwAudio.h"
+#include "core/SettingsManager.h"
+#include "core/TalvernFileSystem.h"
+#include "elements/GameElement.h"
+#include "game/GameParameters.h"
+#include "game/LevelSettings.h"
+#include "kit/gfx/engine.h"
+#include "kit/phys/World.h"
+#include "physics/Bike.h"
+#include "physics/HavokEngine.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "render/RwGraphics.h"
+#include "riders/BikerManager.h"
+#include "tests/support/Picture.h"
+#include "tests/support/TestSupport.h"
+#include "tools/packer/packer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#if defined(VOSTEK_SANITIZED)
+// The sanitizer runtime's count of bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCasts[] = {
+    "global",   "tracks",  "hud",      "particles", "forceFeedback", "sfx",      "anims",
+    "aiglobal", "weapons", "misc",     "bikes",     "display",       "objects",  "levelparticles",
+    "level",    "levelai", "levelsfx", "traffic",   "tutorials",     "platform", "banner"};
+
+bool HasMember(const char* castName, const char* member) {
+    Cast* cast = CastManager::Instance()->GetCast(castName);
+    if (!cast) {
+        return false;
+    }
+    for (const auto& record : cast->GetMembers()) {
+        if (record->GetName() == member) {
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t AllocatedBytes() {
+#if defined(VOSTEK_SANITIZED)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
+#endif
+}
+
+// The player's bike on grid slot 0 at the level's start distance.
+void ExpectBikeOnTheGrid(GameBrisan& game) {
+    const std::vector<Bike*>& bikes = BikerManager::Instance()->GetBikes();
+    ASSERT_EQ(bikes.size(), 1u);
+    const Bike* bike = bikes[0];
+    EXPECT_EQ(bike->slot, 0);
+    TrackPath* path = game.GetTrackPath();
+    const float start = path->GetStartDistance(LevelSettings::Instance()->startLineBehindDistance);
+    const float expected =
+        start + Bike::GridOffset(0, path->GetLength(), GameParameters::Instance()->game_mode, 0);
+    EXPECT_NEAR(bike->totalTrackPosition, expected, 1e-4f);
+    const Vector3 spot = path->TrackSpaceToWorld(expected - std::floor(expected), Bike::GridLateral(0));
+    EXPECT_NEAR(bike->position.x, spot.x, 1.0f);
+    EXPECT_NEAR(bike->position.z, spot.z, 1.0f);
+}
+
+class GameBrisanLevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAllClasses();
+        fs::copy(testsupport::RunFolder() + "/data", "data",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
+        FileSystem* files = FileSystem::Instance();
+        files->SetPath("<PP>", "data\\pc\\");
+        files->SetPath("<TP>", "pc\\\\");
+        files->SetPath("<CP>", commonPath.c_str());
+        RwInstallFileSystem(); // the kits read the game's files through the file system
+        *GameParameters::Instance() = GameParameters();
+        window = testsupport::OpenHiddenWindow(160, 120);
+        ASSERT_NE(window, nullptr);
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetDevice(kit::gfx::kDeviceGL);
+        graphics->SetWindow(window, -1);
+        graphics->SetScreenSize(160, 120);
+        graphics->SetFullScreen(false);
+    }
+    void TearDown() override {
+        state.reset();
+        RwAudio::Instance()->Shutdown();
+        RwGraphics::Instance()->Exit();
+        testsupport::CloseHiddenWindow(window);
+        FileSystem* files = FileSystem::Instance();
+        files->RemovePath("<PP>");
+        files->RemovePath("<TP>");
+        files->RemovePath("<CP>");
+        RwUninstallFileSystem();
+    }
+    GameBrisan& Load() {
+        state = std::make_unique<GameBrisan>();
+        state->Init();
+        return *state;
+    }
+    void Unload() {
+        state->Exit();
+        state.reset();
+    }
+
+    void* window = nullptr;
+    std::unique_ptr<GameBrisan> state;
+};
+
+TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
+    // The settings come from the archives; no loose copy stands beside them.
+    for (const char* packed :
+         {"data/pc/settings/settings.dat", "data/pc/level01/level01.dat", "data/pc/hud/hud.dat"}) {
+        EXPECT_TRUE(fs::is_regular_file(packed)) << packed;
+    }
+    for (const char* loose :
+         {"data/common/settings/global/global.txt", "data/common/level01/settings/level/level.txt",
+          "data/pc/level01/settings/objects/levelparticles.txt"}) {
+        EXPECT_FALSE(fs::exists(loose)) << loose;
+    }
+
+    GameBrisan& game = Load();
+    EXPECT_TRUE(game.IsRunning());
+    EXPECT_EQ(game.GetLevelNumber(), 1);
+    for (const char* cast : kCasts) {
+        EXPECT_NE(CastManager::Instance()->GetCast(cast), nullptr) << cast;
+    }
+    for (auto [cast, member] : {std::pair{"global", "Game Settings"},
+                                {"level", "Level Settings"},
+                                {"level", "World"},
+                                {"level", "Track"},
+                                {"level", "Track Path"},
+                                {"particles", "Boost Particles 3"},
+                                {"particles", "Skid Particles"},
+                                {"particles", "Spark Glow Particles 3"},
+                                {"display", "Directional Light"},
+                                {"traffic", "Traffic Manager"}}) {
+        EXPECT_TRUE(HasMember(cast, member)) << cast << " " << member;
+    }
+    EXPECT_FALSE(HasMember("particles", "Spark Particles 1 P2"));
+    EXPECT_EQ(GameParameters::Instance()->laps, 3);
+    EXPECT_FLOAT_EQ(LevelSettings::Instance()->startLineBehindDistance, 16.0f);
+    EXPECT_TRUE(game.IsPaused());
+    EXPECT_EQ(game.GetPauseKind(), 2);
+    EXPECT_TRUE(game.IsOnStartScreen());
+
+    // The track's body is in the physics world; the player's bike stands on grid slot 0
+    // behind the start line.
+    ASSERT_NE(game.GetTrackPath(), nullptr);
+    ASSERT_NE(Track::Instance()->GetStaticBody(), nullptr);
+    EXPECT_GE(HavokEngine::Instance()->GetWorld()->GetBodyCount(), 1);
+    ExpectBikeOnTheGrid(game);
+
+    // The ground particles are track element 7, no longer a level element; the skid
+    // particles are element 20.
+    GameElement* ground = dynamic_cast<GameElement*>(Track::Instance()->GetElement(7));
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->GetName(), "groundparticles_7");
+    for (GameElement* element : game.GetElements()) {
+        EXPECT_NE(element, ground);
+    }
+    EXPECT_EQ(Track::Instance()->GetElement(20), game.GetParticleSystem("Skid Particles"));
+
+    // Of the two probes only the one of priority 0 is made.
+    EXPECT_TRUE(HasMember("objects", "Start Marker"));
+    EXPECT_FALSE(HasMember("objects", "Unused Marker"));
+
+    Unload();
+    EXPECT_EQ(CastManager::Instance()->GetCount(), 0);
+    const size_t afterFirst = AllocatedBytes();
+
+    GameBrisan& again = Load();
+    EXPECT_TRUE(HasMember("level", "Level Settings"));
+    for (int restart = 0; restart < 2; ++restart) {
+        Bike* bike = BikerManager::Instance()->GetBikes().at(0);
+        bike->SetTrackPosition(bike->totalTrackPosition + 0.3f); // ridden away
+        again.Restart();
+        ExpectBikeOnTheGrid(again);
+    }
+    EXPECT_TRUE(again.IsRunning());
+    Unload();
+
+    Load();
+    Unload();
+    const size_t afterThird = AllocatedBytes();
+    EXPECT_LT(afterThird, afterFirst + 64 * 1024)
+        << "after the first exit " << afterFirst << ", after the third " << afterThird;
+}
+
+TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {
+    // The level archive holds the delivered level settings with its start distance.
+    const std::string entry = "data\\common\\level01\\settings\\level\\level.txt";
+    const std::string delivered = testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
+                                                        "/data/common/level01/settings/level/level.txt");
+    std::vector<uint8_t> archive;
+    std::string error;
+    ASSERT_TRUE(packer::PackEntries({{entry, std::vector<uint8_t>(delivered.begin(), delivered.end())}}, true,
+                                    archive, error))
+        << error;
+    testsupport::WriteFile("data/pc/level01/level01.dat", std::string(archive.begin(), archive.end()));
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time("data/pc/level01/level01.dat", now - std::chrono::hours(1));
+
+    // A loose file older than the archive is ignored.
+    std::string stale = delivered;
+    stale.replace(stale.find("\"startLineBehindDistance\" 16"), 28, "\"startLineBehindDistance\" 30");
+    testsupport::WriteFile("data/common/level01/settings/level/level.txt", stale);
+    fs::last_write_time("data/common/level01/settings/level/level.txt", now - std::chrono::hours(2));
+    GameBrisan& game = Load();
+    EXPECT_FLOAT_EQ(LevelSettings::Instance()->startLineBehindDistance, 16.0f);
+
+    // The editor saves "level" with a changed value; the next load reads it.
+    LevelSettings::Instance()->startLineBehindDistance = 21.5f;
+    game.SaveSettings(CastManager::Instance()->GetCast("level"), "<CLP>\\settings\\level\\", "level.txt",
+                      false);
+    EXPECT_EQ(game.GetSavedFilesText(), "    level.txt\n");
+    Unload();
+    LevelSettings::Instance()->startLineBehindDistance = 0.0f;
+    Load();
+    EXPECT_FLOAT_EQ(LevelSettings::Instance()->startLineBehindDistance, 21.5f);
+    Unload();
+}
+
+} // namespace

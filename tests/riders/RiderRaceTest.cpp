@@ -1,0 +1,175 @@
+// The riders' race services over plain bikes: race positions, the leader and the time
+// behind it, lap counting through the rider, the command queue and camera switching.
+#include "game/GameParameters.h"
+#include "game/TrackSettings.h"
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "render/CameraManager.h"
+#include "render/DriverCameraControl2.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+#include "riders/RiderViews.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A controller that only queues commands.
+class QueueController : public BikeController {
+public:
+    void Prepare(float) override {}
+    void UpdateEarly(float) override { ++earlyUpdates; }
+    bool Attach() override { return true; }
+    bool Detach() override { return true; }
+    int earlyUpdates = 0;
+};
+
+// Counts its activations.
+class CountingCamera : public DriverCameraControl2 {
+public:
+    bool Activate() override {
+        ++activations;
+        return true;
+    }
+    bool Deactivate() override {
+        ++deactivations;
+        return true;
+    }
+    int activations = 0, deactivations = 0;
+};
+
+class RiderRaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager->trackLength = 1000.0f;
+        *GameParameters::Instance() = GameParameters();
+        GameParameters::Instance()->activeTrack = 1;
+        TrackSettings::Instance()->GetTrack(1).gangwarNumCheckPoints = 4;
+    }
+    void TearDown() override {
+        manager->Clear();
+        manager->trackLength = 0.0f;
+        CameraManager::Instance()->DeleteCameraControls();
+    }
+    Character* AddRider(int id, float progress, int humans = 1) {
+        Character* rider = new Character;
+        rider->id = id;
+        rider->humanPlayers = humans;
+        Bike* bike = new Bike;
+        bike->totalTrackPosition = progress;
+        rider->SetBike(bike);
+        manager->AddRider(rider);
+        manager->AddBike(bike);
+        return rider;
+    }
+    BikerManager* manager = BikerManager::Instance();
+};
+
+TEST_F(RiderRaceTest, RacePositionsWithTiesByIdAndTheLeader) {
+    Character* a = AddRider(0, 1.5f);
+    Character* b = AddRider(1, 1.7f);
+    Character* c = AddRider(2, 1.5f);
+    EXPECT_EQ(manager->UpdateRacePosition(b), 1);
+    EXPECT_EQ(manager->UpdateRacePosition(a), 2); // ties: the lower id is ahead
+    EXPECT_EQ(manager->UpdateRacePosition(c), 3);
+    EXPECT_EQ(manager->GetCharacterByPosition(2), a);
+    EXPECT_EQ(manager->GetCharacterByPosition(4), nullptr);
+    b->state = kRiderRiding;
+    a->state = kRiderRiding;
+    EXPECT_EQ(manager->GetRaceLeader(nullptr), b);
+    EXPECT_EQ(manager->GetRaceLeader(b->GetBike()), a);
+    c->inactive = true;
+    EXPECT_EQ(manager->GetActiveRiderCount(), 2);
+    EXPECT_EQ(manager->GetTimeBehindLeader(b->GetBike()), -1.0f);
+}
+
+TEST_F(RiderRaceTest, TimeBehindTheLeaderComparesTheLapsBefore) {
+    Character* leader = AddRider(0, 3.2f);
+    Character* rider = AddRider(1, 2.9f);
+    leader->state = rider->state = kRiderRiding;
+    leader->race.lapTimes[0] = 60.0f;
+    rider->race.lapTimes[0] = 62.5f;
+    rider->race.lapsBegun = 2; // riding lap 2: lap 1 is compared
+    EXPECT_NEAR(manager->GetTimeBehindLeader(rider->GetBike()), 2.5f, 1e-4f);
+}
+
+TEST_F(RiderRaceTest, TheRiderCountsLapsFromItsBike) {
+    Character* rider = AddRider(0, 0.0f);
+    rider->InitCheckpoints(0.98f);
+    Bike* bike = rider->GetBike();
+    GameParameters* parameters = GameParameters::Instance();
+    const float fractions[] = {0.98f, 0.99f, 0.01f, 0.3f, 0.6f, 0.9f, 0.02f};
+    float time = 0.0f;
+    for (float f : fractions) {
+        bike->lapFraction = f;
+        parameters->raceTime = time;
+        rider->UpdateRaceProgress(1.0f / 60.0f);
+        time += 10.0f;
+    }
+    EXPECT_EQ(rider->GetLap(), 2);
+    EXPECT_EQ(parameters->currentLap[0], 1); // the lap shown when lap 2 began
+    EXPECT_FLOAT_EQ(rider->GetLapTime(0), 50.0f);
+    EXPECT_FLOAT_EQ(rider->GetBestLapTime(), 50.0f);
+    EXPECT_FLOAT_EQ(rider->GetCurrentLapTime(), 0.0f);
+
+    rider->inactive = true; // an inactive rider measures nothing
+    bike->lapFraction = 0.5f;
+    rider->UpdateRaceProgress(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(rider->race.lapFraction, 0.02f);
+}
+
+TEST_F(RiderRaceTest, CommandsArePoppedAndTheCameraKeyCyclesThePlayersCameras) {
+    CameraManager* cameras = CameraManager::Instance();
+    CountingCamera* controls[8];
+    for (CountingCamera*& control : controls) {
+        control = new CountingCamera;
+        cameras->cameraControls.push_back(control);
+    }
+    cameras->activeIndex[0] = 0;
+    cameras->activeIndex[1] = 4;
+    Character* rider = AddRider(0, 0.0f);
+    rider->state = kRiderRiding;
+    auto* controller = new QueueController;
+    rider->SetController(controller);
+    for (int i = 0; i < 5; ++i) {
+        controller->PushCommand(CharacterCommand{kCommandCamera, 0.0f, 0});
+    }
+    controller->PushCommand(CharacterCommand{kCommandJack, 0.0f, 0});
+    rider->ProcessCommands(0.0f);
+    EXPECT_TRUE(controller->IsCommandQueueEmpty());
+    EXPECT_EQ(cameras->activeIndex[0], 1); // 0 -> 1 -> 2 -> 3 -> 0 -> 1
+    EXPECT_EQ(controls[1]->activations, 2);
+    EXPECT_EQ(controls[0]->deactivations, 2);
+    EXPECT_EQ(cameras->activeIndex[1], 4);
+
+    rider->state = kRiderOffBike; // ignored off the bike
+    controller->PushCommand(CharacterCommand{kCommandCamera, 0.0f, 0});
+    rider->ProcessCommands(0.0f);
+    EXPECT_EQ(cameras->activeIndex[0], 1);
+    EXPECT_TRUE(controller->IsCommandQueueEmpty());
+
+    Character* computer = AddRider(1, 0.0f); // not a player: no camera
+    computer->state = kRiderRiding;
+    auto* other = new QueueController;
+    computer->SetController(other);
+    other->PushCommand(CharacterCommand{kCommandCamera, 0.0f, 0});
+    computer->ProcessCommands(0.0f);
+    EXPECT_EQ(cameras->activeIndex[1], 4);
+}
+
+TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
+    RiderChaseSubjects subjects;
+    ChaseSubject subject;
+    EXPECT_FALSE(subjects.GetSubject(0, subject));
+    Character* rider = AddRider(0, 0.0f);
+    rider->GetBike()->position = Vector3(1.0f, 2.0f, 3.0f);
+    rider->GetBike()->resetFlag = true;
+    ASSERT_TRUE(subjects.GetSubject(0, subject));
+    EXPECT_EQ(subject.bikePosition, Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(subject.bikeReset);
+    EXPECT_FALSE(subjects.GetSubject(1, subject));
+    rider->UpdateTransform();
+    EXPECT_EQ(rider->position, Vector3(1.0f, 2.0f, 3.0f));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The archives the level load adds. The hand-written settings files of data/ are
+// packed here, not copied loose (data/CMakeLists.txt leaves them out), so that the
+// game reads the delivered settings from the archives and an editor save on disk,
+// being newer, wins. Archives that hold nothing yet are written empty, so that every
+// archive the load adds exists.
+#include "tools/content/Content.h"
+#include "tools/packer/packer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace content {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of data/ packed under its in-game name.
+struct PackedFolder {
+    const char* folder;  // under data/, with "/"
+    const char* archive; // under the run folder
+};
+
+const PackedFolder kPackedFolders[] = {
+    {"common/settings/global", "data/pc/settings/settings.dat"},
+    {"common/level01/settings", "data/pc/level01/level01.dat"},
+    {"pc/level01/settings", "data/pc/level01/level01.dat"},
+};
+
+// Archives the level load adds that hold nothing of ours yet.
+const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",        "data/pc/sfx/sfx.dat",
+                                      "data/pc/items/items.dat",      "data/pc/traffic/traffic.dat",
+                                      "data/pc/weapons/weapons.dat",  "data/pc/hud/hud.dat",
+                                      "data/pc/Menu/ingame_menu.dat", "data/pc/characters/characters.dat"};
+
+bool AddFolder(const std::string& dataFolder, const std::string& folder,
+               std::vector<packer::Entry>& entries) {
+    const fs::path root = fs::path(dataFolder) / folder;
+    std::error_code error;
+    if (!fs::is_directory(root, error)) {
+        std::fprintf(stderr, "vostek-content: no folder %s\n", root.c_str());
+        return false;
+    }
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        if (!item.is_regular_file()) {
+            continue;
+        }
+        std::ifstream in(item.path(), std::ios::binary);
+        packer::Entry entry;
+        entry.name = packer::EntryName("data/" + folder, fs::relative(item.path(), root).generic_string());
+        entry.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool WriteArchive(const std::string& path, std::vector<packer::Entry> entries) {
+    std::vector<uint8_t> archive;
+    std::string error;
+    if (!packer::PackEntries(std::move(entries), false, archive, error)) {
+        std::fprintf(stderr, "vostek-content: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return WriteBinaryFile(path, archive);
+}
+
+} // namespace
+
+bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder) {
+    bool ok = true;
+    std::vector<std::string> archives;
+    for (const PackedFolder& row : kPackedFolders) {
+        if (std::find(archives.begin(), archives.end(), row.archive) == archives.end()) {
+            archives.push_back(row.archive);
+        }
+    }
+    for (const std::string& archive : archives) {
+        std::vector<packer::Entry> entries;
+        for (const PackedFolder& row : kPackedFolders) {
+            if (archive == row.archive) {
+                ok = AddFolder(dataFolder, row.folder, entries) && ok;
+            }
+        }
+        ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;
+    }
+    for (const char* archive : kEmptyArchives) {
+        ok = WriteArchive(outputFolder + "/" + archive, {}) && ok;
+    }
+    return ok;
+}
+
+} // namespace content
