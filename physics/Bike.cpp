@@ -15,6 +15,7 @@
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
 #include "render/Clump.h"
+#include "render/Hud.h"
 #include "render/ProjectedShadow.h"
 
 #include <algorithm>
@@ -429,8 +430,10 @@ float Bike::GetSmoothedMassShiftFactor() const {
 
 void Bike::SetBoostAmount(float amount) { boostAmount = std::min(amount, maxBoostAmount); }
 
-void Bike::AddBoost(float fraction, bool /*updateHud*/) {
+void Bike::AddBoost(float fraction, bool updateHud) {
     boostAmount = std::clamp(boostAmount + fraction * maxBoostAmount, 0.0f, maxBoostAmount);
+    if (updateHud && rider && rider->IsHuman() && maxBoostAmount > 0.0f)
+        Hud::Instance()->SetNitroAmount(rider->GetId(), boostAmount / maxBoostAmount);
 }
 
 bool Bike::IsBoostButtonDown() const {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+struct Color;
 class BikeController;
 class BikeLights;
 class BikeRider;
@@ -107,6 +108,24 @@ public:
     // The active model level, or the crashing bike while crashed; nothing while the
     // rider is inactive.
     void Render() override;
+    // The ring round the bike: stamina colours, pulsing while woozy, and the marker
+    // of a bike that can be won.
+    virtual void RenderIndicator();
+    virtual void RenderLights();
+    void RenderShadow(const Vector3& camera);
+    // Alpha of the ring: fading with the camera distance, for a player with the hit
+    // fade instead.
+    static float IndicatorAlpha(float cameraDistance, float fadeDistance, bool human, float hitFadeTimer,
+                                float hitFadeTime);
+    static Color StaminaColour(float stamina);
+    // The first crash piece while the crashing bike is active, else the bike.
+    Vector3 GetDisplayPosition() const;
+    // (lateral, total laps) and the same in metres.
+    Vector2 GetTrackSpacePosition() const { return {lateral, totalTrackPosition}; }
+    Vector2 GetTrackSpaceMetres(float trackLength) const {
+        return {lateral * trackWidth, totalTrackPosition * trackLength};
+    }
+    static inline bool shadowsOn = true;
     void Update(float dt) override;
     intptr_t OnMessage(int messageId, void* data) override;
 

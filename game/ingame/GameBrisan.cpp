@@ -975,6 +975,7 @@ void GameBrisan::Exit() {
     ClearStateStack();
     GameMissions::Instance()->RemoveRacers();
     GameMissions::Instance()->SetRacerFactory(nullptr);
+    Bike::ReleaseCollisionShapes();
     TrafficManager::Instance()->Exit();
 
     // 5: the casts, the level folders.

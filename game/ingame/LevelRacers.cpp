@@ -7,19 +7,6 @@
 
 #include <new>
 
-Object* LevelRacers::CreateBike(int, int variant, int participant) {
-    Bike* bike = new (std::nothrow) Bike();
-    if (!bike) {
-        return nullptr;
-    }
-    bike->variant = Bike::CheckVariant(variant, "LevelRacers::CreateBike");
-    bike->model = Bike::ModelOfVariant(bike->variant);
-    bike->slot = participant;
-    return bike;
-}
-
-void LevelRacers::AddBike(Object* bike) { BikerManager::Instance()->AddBike(static_cast<Bike*>(bike)); }
-
 Object* LevelRacers::CreateRider(int id, int, Object* bike) {
     Character* rider = new (std::nothrow) Character();
     if (!rider) {
@@ -43,14 +30,6 @@ void LevelRacers::AddRider(Object* rider) {
     BikerManager::Instance()->AddRider(static_cast<Character*>(rider));
 }
 
-std::vector<Object*> LevelRacers::GetBikes() {
-    std::vector<Object*> bikes;
-    for (Bike* bike : BikerManager::Instance()->GetBikes()) {
-        bikes.push_back(bike);
-    }
-    return bikes;
-}
-
 std::vector<Object*> LevelRacers::GetRiders() {
     std::vector<Object*> riders;
     BikerManager* manager = BikerManager::Instance();
@@ -59,5 +38,3 @@ std::vector<Object*> LevelRacers::GetRiders() {
     }
     return riders;
 }
-
-void LevelRacers::ClearRacers() { BikerManager::Instance()->Clear(); }

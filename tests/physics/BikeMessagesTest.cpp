@@ -181,3 +181,46 @@ TEST_F(BikeOnRing, CrashMessagesSetTheState) {
 }
 
 } // namespace
+
+#include "core/Color.h"
+#include "render/Hud.h"
+#include "render/ProjectedShadow.h"
+
+namespace {
+
+TEST(BikeDrawingTest, IndicatorAlphaAndStaminaColours) {
+    struct Case {
+        float distance;
+        bool human;
+        float hitFade, alpha;
+    } cases[] = {{0.0f, false, 0.0f, 1.0f}, {25.0f, false, 0.0f, 0.5f}, {60.0f, false, 0.0f, 0.0f},
+                 {60.0f, true, 0.0f, 1.0f}, {10.0f, true, 3.0f, 0.25f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Bike::IndicatorAlpha(c.distance, 50.0f, c.human, c.hitFade, 4.0f), c.alpha) << c.distance;
+    EXPECT_EQ(Bike::StaminaColour(0.2f).g, 0.0f);
+    EXPECT_EQ(Bike::StaminaColour(0.5f).g, 1.0f);
+    EXPECT_EQ(Bike::StaminaColour(0.5f).r, 1.0f);
+    EXPECT_EQ(Bike::StaminaColour(0.9f).r, 0.0f);
+}
+
+TEST_F(BikeOnRing, ShadowAfterTheFirstUpdatesAndWithinRange) {
+    bike->shadowUpdateCountdown = 5;
+    bike->RenderShadow(bike->position);
+    EXPECT_EQ(bike->projectedShadow->renders, 0);
+    bike->shadowUpdateCountdown = 0;
+    bike->RenderShadow(bike->position + Vector3(0, 0, 44.0f));
+    EXPECT_EQ(bike->projectedShadow->renders, 1);
+    bike->RenderShadow(bike->position + Vector3(0, 0, 46.0f));
+    bike->grenadeShadowHide = true;
+    bike->RenderShadow(bike->position);
+    EXPECT_EQ(bike->projectedShadow->renders, 1);
+}
+
+TEST_F(BikeOnRing, AddBoostShowsOnThePlayersHud) {
+    bike->AddBoost(0.5f);
+    EXPECT_FLOAT_EQ(Hud::Instance()->players[0].nitroAmount, 0.5f);
+    bike->AddBoost(0.25f, false);
+    EXPECT_FLOAT_EQ(Hud::Instance()->players[0].nitroAmount, 0.5f);
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
+#include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
 #include "kit/gfx/engine.h"
@@ -73,6 +74,7 @@ void ExpectBikeOnTheGrid(GameBrisan& game) {
     ASSERT_EQ(bikes.size(), 1u);
     const Bike* bike = bikes[0];
     EXPECT_EQ(bike->slot, 0);
+    EXPECT_NE(bike->GetChassis(), nullptr);
     TrackPath* path = game.GetTrackPath();
     const float start = path->GetStartDistance(LevelSettings::Instance()->startLineBehindDistance);
     const float expected =
