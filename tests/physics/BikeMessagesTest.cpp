@@ -193,10 +193,14 @@ TEST(BikeDrawingTest, IndicatorAlphaAndStaminaColours) {
         float distance;
         bool human;
         float hitFade, alpha;
-    } cases[] = {{0.0f, false, 0.0f, 1.0f}, {25.0f, false, 0.0f, 0.5f}, {60.0f, false, 0.0f, 0.0f},
-                 {60.0f, true, 0.0f, 1.0f}, {10.0f, true, 3.0f, 0.25f}};
+    } cases[] = {{0.0f, false, 0.0f, 1.0f},
+                 {25.0f, false, 0.0f, 0.5f},
+                 {60.0f, false, 0.0f, 0.0f},
+                 {60.0f, true, 0.0f, 1.0f},
+                 {10.0f, true, 3.0f, 0.25f}};
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(Bike::IndicatorAlpha(c.distance, 50.0f, c.human, c.hitFade, 4.0f), c.alpha) << c.distance;
+        EXPECT_FLOAT_EQ(Bike::IndicatorAlpha(c.distance, 50.0f, c.human, c.hitFade, 4.0f), c.alpha)
+            << c.distance;
     EXPECT_EQ(Bike::StaminaColour(0.2f).g, 0.0f);
     EXPECT_EQ(Bike::StaminaColour(0.5f).g, 1.0f);
     EXPECT_EQ(Bike::StaminaColour(0.5f).r, 1.0f);
