@@ -52,6 +52,7 @@
 #include "game/LevelSettings.h"
 #include "game/TrackSettings.h"
 #include "game/ingame/LevelBikeTrack.h"
+#include "game/ingame/RaceStates.h"
 #include "kit/gfx/texture.h"
 #include "kit/os/os.h"
 #include "physics/Bike.h"
@@ -83,8 +84,14 @@
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
 #include "render/WorldUtil.h"
+#include "riders/AStar.h"
+#include "riders/AiObstacleManager.h"
+#include "riders/AiRaceStrategyParameters.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/CharacterAnims.h"
+#include "riders/Weapon.h"
+#include "riders/WeaponSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -237,7 +244,10 @@ GameBrisan::~GameBrisan() {
 
 GameState* GameBrisan::CreateInstance() { return new (std::nothrow) GameBrisan(); }
 
-void RegisterIngameClasses() { GameStateRegistry().Register("GameBrisan", &GameBrisan::CreateInstance); }
+void RegisterIngameClasses() {
+    GameStateRegistry().Register("GameBrisan", &GameBrisan::CreateInstance);
+    RegisterRaceStates();
+}
 
 int GameBrisan::ConfigGameMode(int level, int playerCount) {
     GameMissions* missions = GameMissions::Instance();
@@ -329,6 +339,8 @@ void GameBrisan::Init() {
         SetAnisotropicFiltering(TextureManager::Instance()->ReadDictionary("<LP>\\textures.dict", false));
     }
     Progress(6);
+    AStar::InitNodePool();
+    WeaponSettings::Instance()->UpdateDerivedValues();
     ScreenFlash::Reset();
 
     // 17 to 21: the casts, the editor, input, the settings objects, sound.
@@ -410,8 +422,10 @@ void GameBrisan::Init() {
     AddToCast("hud", Hud::Instance(), "Hud");
     RigidBodyElement::Init();
     ProjectileElement::Init();
+    AiObstacleManager::Init();
     TrafficManager::Instance()->Init();
     AddToCast("traffic", TrafficManager::Instance(), "Traffic Manager");
+    Weapon::LoadModels();
     RoadFireExplosion::ClearAll();
     Progress(13);
     FillBrowser();
@@ -458,6 +472,7 @@ void GameBrisan::Init() {
     HandGroundParticlesToTrack();
     SeedRandom(static_cast<uint32_t>(static_cast<int>(LoadSeconds(loadTimerStart)) * 1000));
     SendInitBike();
+    AiObstacleManager::RequestCratePositions();
     Progress(19);
     SetSoundVolumes();
     audio->RestartVoices();
@@ -569,6 +584,9 @@ void GameBrisan::CreateCasts() {
 
 void GameBrisan::AddSettingsObjects() {
     AddToCast("display", &rwGraphicsSettings, "RenderWare");
+    AddToCast("anims", CharacterAnims::Instance(), "Game Animations");
+    AddToCast("weapons", WeaponSettings::Instance(), "Weapons");
+    AddToCast("levelai", AiRaceStrategyParameters::Instance(), "AI Race Strategy Parameters");
     AddToCast("display", &prelighting, "World Prelighting");
     AddToCast("aiglobal", DifficultySettings::Instance(), "AI Game Settings");
     AddToCast("level", LevelSettings::Instance(), "Level Settings");
@@ -577,7 +595,6 @@ void GameBrisan::AddSettingsObjects() {
     AddToCast("forceFeedback", ForceFeedback::Instance(), "ForceFeedback");
     motionBlur = std::make_unique<MotionBlur>();
     AddToCast("platform", motionBlur.get(), "MotionBlur");
-    // The animations, weapons and race strategy come with the riders.
 }
 
 void GameBrisan::LoadSounds() {
@@ -1007,6 +1024,7 @@ void GameBrisan::Exit() {
     elements.clear();
     RigidBodyElement::Shutdown();
     ProjectileElement::Shutdown();
+    Weapon::UnloadModels();
     RwGraphics::Instance()->SetWorld(nullptr);
     if (worldTransparency) {
         worldTransparency->Destroy();
@@ -1049,9 +1067,11 @@ void GameBrisan::Exit() {
 
     // 16 to 20: the services of the level.
     TextureManager::Instance()->Clear();
+    AiObstacleManager::Exit();
     Immediate3DCache::Instance()->Exit();
     TextManager::Instance()->Clear();
     TextDisplay::Instance()->Exit();
+    CharacterAnims::Instance()->Unload();
     server->Shutdown();
     std::vector<GameElement*>().swap(elements);
     std::vector<Font*>().swap(fonts);

@@ -12,8 +12,11 @@
 #include "core/Color.h"
 #include "core/GameState.h"
 #include "game/SettingsFiles.h"
+#include "game/ingame/BrisanRaceContext.h"
+#include "game/ingame/IngameFrame.h"
 #include "game/ingame/LevelRacers.h"
 #include "render/WorldPrelightingSettings.h"
+#include "riders/RiderViews.h"
 
 #include <memory>
 #include <string>
@@ -144,11 +147,12 @@ private:
     void DestroyTrack();
 
     // Calls into work still to come: empty until then.
-    void StartStateStack(const char*) {}
-    void ClearStateStack() {}
-    void CreateCameras() {}
-    void DeactivateCameraControls() {}
-    void ResetDriverCameras() {}
+    // The race (GameBrisanRace.cpp): the state stack, the race views and the cameras.
+    void StartStateStack(const char* name);
+    void ClearStateStack();
+    void CreateCameras();
+    void DeactivateCameraControls();
+    void ResetDriverCameras();
     void CreateEffectsCamera();
 
     CObjectSettingsDialog* objectsBrowser = nullptr;
@@ -200,6 +204,12 @@ private:
     const char* raceStateName = "RaceState";
     uint64_t loadTimerStart = 0;
     bool loaded = false;
+
+    // The race's views of the riders, installed while the level runs.
+    BrisanRaceContext raceContext;
+    RiderChaseSubjects chaseSubjects;
+    RiderRaceView raceView;
+    SpeedDistortion speedDistortion;
 };
 
 // Registers "GameBrisan" with the game states.

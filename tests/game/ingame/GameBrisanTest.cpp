@@ -246,3 +246,27 @@ TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameBrisanConfig, TwoPlayerLevelsWrapOntoTheEightMultiplayerTracks) {
+    GameMissions& missions = *GameMissions::Instance();
+    const GameMissions saved = missions;
+    for (int k = 1; k < GameMissions::kMpTracks; ++k) {
+        missions.mpTrackType[k] = k % 2;
+    }
+    missions.missionType[5] = 3;
+    struct Case {
+        int level, players, mode;
+        bool warned;
+    } cases[] = {{5, 1, 3, false}, {3, 2, 9, false}, {8, 2, 8, false}, {11, 2, 9, true}, {0, 2, 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.players);
+        const size_t before = testsupport::ReadLog().size();
+        EXPECT_EQ(GameBrisan::ConfigGameMode(c.level, c.players), c.mode);
+        EXPECT_EQ(testsupport::ReadLog().size() > before, c.warned);
+    }
+    missions = saved;
+}
+
+} // namespace

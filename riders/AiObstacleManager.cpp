@@ -1,0 +1,1 @@
+#include "riders/AiObstacleManager.h"
