@@ -90,6 +90,10 @@ public:
     void ShowLevelLoadingScreen();
     void Pause(bool keepSounds, int kind);
     void Unpause();
+    // The frame (GameBrisanFrame.cpp).
+    void FadeVolumes(float factor);
+    bool UpdateIngameMenu(float dt);
+    void ReturnToMenu();
     // Every texture of the dictionary gets half the device's largest anisotropy, but
     // those "<LP>\\<TP>\\anisotropic.txt" names; without that file none does.
     void SetAnisotropicFiltering(kit::gfx::TexDictionary* dictionary);
