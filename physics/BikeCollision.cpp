@@ -20,16 +20,23 @@ namespace {
 
 constexpr int kCrashVariantTrackHit = 4;
 constexpr float kFragmentInterval[3] = {0.25f, 0.5f, 0.5f};
-constexpr const char* kFragmentSounds[3] = {"bike fragment small", "bike fragment medium", "bike fragment big"};
-constexpr const char* kWallSounds[4] = {"bike hits wall", "bike hits wall 2", "bike hits wall 3", "bike hits wall 4"};
+constexpr const char* kFragmentSounds[3] = {"bike fragment small", "bike fragment medium",
+                                            "bike fragment big"};
+constexpr const char* kWallSounds[4] = {"bike hits wall", "bike hits wall 2", "bike hits wall 3",
+                                        "bike hits wall 4"};
 
 const char* DynamicElementSound(int kind) {
     switch (kind) {
-    case 2: return "bike hits barrel";
-    case 3: return "bike hits sign";
-    case 4: return "bike hits trashbag";
-    case 5: return "bike hits cone";
-    default: return nullptr;
+    case 2:
+        return "bike hits barrel";
+    case 3:
+        return "bike hits sign";
+    case 4:
+        return "bike hits trashbag";
+    case 5:
+        return "bike hits cone";
+    default:
+        return nullptr;
     }
 }
 
@@ -40,14 +47,16 @@ Vector3 ToVector(const float v[3]) { return {v[0], v[1], v[2]}; }
 void Bike::OnCollision(const ContactAddedData& record) {
     const GameSettings* settings = GameSettings::Instance();
     const float i = record.projectedVelocity;
-    float threshold = CrashThreshold(settings->minSpeedToCrash, ToVector(record.normal), settings->crashSpeedFactorY);
+    float threshold =
+        CrashThreshold(settings->minSpeedToCrash, ToVector(record.normal), settings->crashSpeedFactorY);
     const kit::phys::Body* other = record.other;
     const RigidBody* otherBody = RigidBody::FromEntity(other);
 
     bool damageAllowed = true;
     if (otherBody && BikeRoster::Get()->FindBikeIndex(otherBody) >= 0) {
         contactCounter += 1.0f;
-        if (i > 1.0f) PlaySound("bike hits another bike", position, 1.0f);
+        if (i > 1.0f)
+            PlaySound("bike hits another bike", position, 1.0f);
         damageAllowed = false;
         crashDampingTimer = crashDampingTime;
         threshold *= 2.0f;
@@ -85,7 +94,8 @@ void Bike::OnCollision(const ContactAddedData& record) {
             crashAllowed = damageAllowed = false;
             ramp = true;
         }
-        if (EntityHasProperty(other, kPropertyCrashPiece)) crashAllowed = damageAllowed = false;
+        if (EntityHasProperty(other, kPropertyCrashPiece))
+            crashAllowed = damageAllowed = false;
         if (EntityHasProperty(other, kPropertyTraffic)) {
             traffic = true;
             threshold = human ? threshold * 2.0f : settings->aiTrafficMinSpeedToCrash;
@@ -104,7 +114,8 @@ void Bike::OnCollision(const ContactAddedData& record) {
         }
     }
 
-    if (i > 10.0f) boostRamp *= 1.0f - std::clamp((i - 5.0f) * 0.0666667f, 0.0f, 1.0f);
+    if (i > 10.0f)
+        boostRamp *= 1.0f - std::clamp((i - 5.0f) * 0.0666667f, 0.0f, 1.0f);
 
     if (human) {
         if (wheelie || (i > settings->sparkMinCollVel && IsMovingForward())) {
@@ -126,14 +137,16 @@ void Bike::OnCollision(const ContactAddedData& record) {
         } else {
             crashKind = crashKind2 ? 2 : 0;
         }
-        if (rider) server->SendMessageTo(rider->GetListener(), server->GetMessageId("bike crash"), &severity);
+        if (rider)
+            server->SendMessageTo(rider->GetListener(), server->GetMessageId("bike crash"), &severity);
         return;
     }
 
     const float r = threshold > 0.0f ? std::clamp(i / threshold, 0.0f, 1.0f) : 1.0f;
     if (r > 0.2f) {
         PlaySound(kWallSounds[RandomInt(4)], position, 1.0f);
-        if (human) ForceFeedback::Instance()->Rumble(rider->GetId(), 2, r, r, 0);
+        if (human)
+            ForceFeedback::Instance()->Rumble(rider->GetId(), 2, r, r, 0);
     }
     if (human && rider->IsRiding() && r > settings->minForceForHealthDamage && damageAllowed) {
         rider->SetStamina(rider->GetStamina() - r * settings->healthDamageFactor);
@@ -145,9 +158,11 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
     const float mass = otherBody ? otherBody->GetMass() : (record.other ? record.other->GetMass() : 0.0f);
     const int size = FragmentSize(mass);
     const GameSettings2* settings = GameSettings2::Instance();
-    const float minSpeed[3] = {settings->smallMinImpactSpeedToMakeSound, settings->medMinImpactSpeedToMakeSound,
+    const float minSpeed[3] = {settings->smallMinImpactSpeedToMakeSound,
+                               settings->medMinImpactSpeedToMakeSound,
                                settings->largeMinImpactSpeedToMakeSound};
-    const float maxSpeed[3] = {settings->smallMaxImpactSpeedToMakeSound, settings->medMaxImpactSpeedToMakeSound,
+    const float maxSpeed[3] = {settings->smallMaxImpactSpeedToMakeSound,
+                               settings->medMaxImpactSpeedToMakeSound,
                                settings->largeMaxImpactSpeedToMakeSound};
     const float minVolume[3] = {settings->smallMinImpactVolume, settings->medMinImpactVolume,
                                 settings->largeMinImpactVolume};
@@ -158,7 +173,8 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
     if (i > minSpeed[size] && now - fragmentSoundTime[size] >= kFragmentInterval[size]) {
         float volume = maxVolume[size];
         if (maxSpeed[size] > minSpeed[size])
-            volume = minVolume[size] + (maxVolume[size] - minVolume[size]) * (i - minSpeed[size]) / (maxSpeed[size] - minSpeed[size]);
+            volume = minVolume[size] + (maxVolume[size] - minVolume[size]) * (i - minSpeed[size]) /
+                                           (maxSpeed[size] - minSpeed[size]);
         PlaySound(kFragmentSounds[size], ToVector(record.position), std::min(volume, 1.0f));
         fragmentSoundTime[size] = now;
     }
@@ -166,6 +182,7 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
 }
 
 void Bike::OnContactEnded(const ContactRemovedData& record) {
-    if (EntityHasProperty(record.other, kPropertyTraffic)) trafficContact = false;
+    if (EntityHasProperty(record.other, kPropertyTraffic))
+        trafficContact = false;
     scraping = false;
 }

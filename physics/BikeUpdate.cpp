@@ -53,8 +53,8 @@ constexpr float kWobbleFast = 25.13274f;
 constexpr float kWobbleSlow = 15.707962f;
 constexpr float kSlideRumble = 47.746483f;
 constexpr float kRollingDrag = -0.01f;
-constexpr float kShadowNear = 400.0f;  // 20 m, squared
-constexpr float kShadowFar = 2025.0f;  // 45 m, squared
+constexpr float kShadowNear = 400.0f; // 20 m, squared
+constexpr float kShadowFar = 2025.0f; // 45 m, squared
 constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
@@ -70,7 +70,8 @@ int DefaultSoundOutput(const char* name, const Vector3& at, float volume) {
 Bike::SoundOutput soundOutput = DefaultSoundOutput;
 
 void SendToRider(BikeRider* rider, const char* message, void* data) {
-    if (!rider) return;
+    if (!rider)
+        return;
     MessageServer* server = MessageServer::Instance();
     server->SendMessageTo(rider->GetListener(), server->GetMessageId(message), data);
 }
@@ -80,35 +81,44 @@ void SendToRider(BikeRider* rider, const char* message, void* data) {
 // [SECTION] rules
 
 float Bike::BoostFade(float speedKmh, float minSpeed, float maxSpeed) {
-    if (speedKmh <= minSpeed) return 1.0f;
-    if (maxSpeed <= minSpeed) return 0.0f;
+    if (speedKmh <= minSpeed)
+        return 1.0f;
+    if (maxSpeed <= minSpeed)
+        return 0.0f;
     return std::clamp(1.0f - (speedKmh - minSpeed) / (maxSpeed - minSpeed), 0.0f, 1.0f);
 }
 
 float Bike::Ramp(float x, float lo, float hi) {
-    if (hi <= lo) return x < lo ? 0.0f : 1.0f;
+    if (hi <= lo)
+        return x < lo ? 0.0f : 1.0f;
     return std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f);
 }
 
 float Bike::MassShiftStep(float current, float target, float dt, float awayRate, float backRate) {
     if (target < 0.0f) {
-        if (target < current) return std::max(current - dt * awayRate, target);
+        if (target < current)
+            return std::max(current - dt * awayRate, target);
         return std::min(current + dt * backRate, target);
     }
-    if (target > current) return std::min(current + dt * awayRate, target);
+    if (target > current)
+        return std::min(current + dt * awayRate, target);
     return std::max(current - dt * backRate, target);
 }
 
 float Bike::WheelieYawFactor(float steering) {
     float e = 0.0f;
-    if (steering > kWheelieDeadZone) e = steering - kWheelieDeadZone;
-    else if (steering < -kWheelieDeadZone) e = steering + kWheelieDeadZone;
+    if (steering > kWheelieDeadZone)
+        e = steering - kWheelieDeadZone;
+    else if (steering < -kWheelieDeadZone)
+        e = steering + kWheelieDeadZone;
     return std::clamp(e * 1.25f, -1.0f, 1.0f);
 }
 
 int Bike::CrashSeverity(float velocity, float threshold, float factor2, float factor3) {
-    if (velocity > threshold * factor3) return 3;
-    if (velocity > threshold * factor2) return 2;
+    if (velocity > threshold * factor3)
+        return 3;
+    if (velocity > threshold * factor2)
+        return 2;
     return 1;
 }
 
@@ -133,10 +143,13 @@ bool Bike::ShadowRefreshDue(float d2, float dt, int frame, int shadowSlot, float
         --firstCalls;
         return true;
     }
-    if (d2 >= kShadowFar) return false;
-    if (d2 < kShadowNear) return true;
+    if (d2 >= kShadowFar)
+        return false;
+    if (d2 < kShadowNear)
+        return true;
     timer += dt;
-    if (timer <= kShadowInterval) return false;
+    if (timer <= kShadowInterval)
+        return false;
     const bool turn = ((frame + 2 * shadowSlot) / 2) % 6 == 0 || timer > kShadowLongest;
     if (turn && frame % 2 == 0) {
         timer = 0.0f;
@@ -146,8 +159,10 @@ bool Bike::ShadowRefreshDue(float d2, float dt, int frame, int shadowSlot, float
 }
 
 int Bike::FragmentSize(float mass) {
-    if (mass > 1000.0f) return 2;
-    if (mass > 100.0f) return 1;
+    if (mass > 1000.0f)
+        return 2;
+    if (mass > 100.0f)
+        return 1;
     return 0;
 }
 
@@ -162,7 +177,8 @@ float Bike::GetMass() const { return chassis ? chassis->GetMass() : 0.0f; }
 
 bool Bike::PassesDisplayTest() const {
     const float progress = BikeRoster::Get()->GetWrappedProgressToPlayers(this);
-    if (progress <= 0.0f) return true;
+    if (progress <= 0.0f)
+        return true;
     BikeTrack* track = BikeTrack::Get();
     const float length = track ? track->GetLength() : 0.0f;
     return progress * length <= GameSettings::Instance()->bikeParticlesDisplayDistance;
@@ -176,12 +192,15 @@ bool Bike::IsMainCamera() {
 
 void Bike::SetSoundOutput(SoundOutput output) { soundOutput = output ? output : DefaultSoundOutput; }
 
-int Bike::PlaySound(const char* name, const Vector3& at, float volume) { return soundOutput(name, at, volume); }
+int Bike::PlaySound(const char* name, const Vector3& at, float volume) {
+    return soundOutput(name, at, volume);
+}
 
 // [SECTION] crash state machine
 
 void Bike::UpdateCrash() {
-    if (IsRiderInactive()) return;
+    if (IsRiderInactive())
+        return;
     MessageServer* server = MessageServer::Instance();
     if (crashState == 1) {
         const Vector3 p = position;
@@ -193,7 +212,8 @@ void Bike::UpdateCrash() {
             crashing->Deactivate();
             crashing->Activate(crashing->GetPiecePosition(), crashing->pieceRotation);
         } else {
-            if (vehicle) vehicle->RemoveFromWorld();
+            if (vehicle)
+                vehicle->RemoveFromWorld();
             // Variant < 0 is the invisible crash: no pieces.
             if (crashing && crashVariant >= 0) {
                 crashing->Activate(p, q);
@@ -210,8 +230,10 @@ void Bike::UpdateCrash() {
         crashState = 2;
     } else if (crashState == 3) {
         crashPieceListener.reset();
-        if (crashing) crashing->Deactivate();
-        if (vehicle) vehicle->AddToWorld();
+        if (crashing)
+            crashing->Deactivate();
+        if (vehicle)
+            vehicle->AddToWorld();
         crashState = 0;
         // Team handling in a gang war goes through the riders; every other rider respawns.
         server->SendMessageTo(this, server->GetMessageId("reset"), nullptr);
@@ -219,7 +241,8 @@ void Bike::UpdateCrash() {
 }
 
 void Bike::SyncModelToChassis(float /*dt*/) {
-    if (IsRiderInactive()) return;
+    if (IsRiderInactive())
+        return;
     modelPosition = modelPosition + modelRotation.Rotate(chassisOffset);
     const Vector3 forward = GetForward();
     heading = std::atan2(-forward.z, forward.x);
@@ -228,12 +251,15 @@ void Bike::SyncModelToChassis(float /*dt*/) {
 // [SECTION] boost and mass shift
 
 void Bike::UpdateBoost(float dt) {
-    if (IsRiderInactive()) return;
+    if (IsRiderInactive())
+        return;
     BikeController* controller = GetController();
-    if (!controller) return;
+    if (!controller)
+        return;
     const bool down = controller->IsBoostButtonDown();
     if (!IsHumanRider()) {
-        if (down) UpdateBoostParticles(dt);
+        if (down)
+            UpdateBoostParticles(dt);
         return;
     }
     const GameSettings* settings = GameSettings::Instance();
@@ -244,16 +270,20 @@ void Bike::UpdateBoost(float dt) {
     } else {
         boostRamp += dt;
         if (!jackBoost) {
-            if (boostAmount > 0.0f) boostAmount -= dt * settings->boostUseSpeed;
-            else boostAmount = kEmptyBoost;
+            if (boostAmount > 0.0f)
+                boostAmount -= dt * settings->boostUseSpeed;
+            else
+                boostAmount = kEmptyBoost;
         }
     }
     boostRamp = std::clamp(boostRamp, 0.0f, 1.0f);
-    if ((boostRamp <= 0.0f || boostAmount <= 0.0f) && !jackBoost) return;
+    if ((boostRamp <= 0.0f || boostAmount <= 0.0f) && !jackBoost)
+        return;
 
     const float force = jackBoost ? jackBoostForce : boostForce;
     const float fade = BoostFade(GetSpeed(), minBoostSpeed, maxBoostSpeed);
-    if (chassis) chassis->ApplyLinearImpulse(GetForward() * (force * boostRamp * fade * GetMass() * StepScale(dt)));
+    if (chassis)
+        chassis->ApplyLinearImpulse(GetForward() * (force * boostRamp * fade * GetMass() * StepScale(dt)));
     const float v = GetSpeed();
     ForceFeedback::Instance()->Rumble(rider->GetId(), 1, std::clamp(1.0f - v * kRumbleBoostFall, 0.3f, 1.0f),
                                       std::clamp(v * kRumbleBoostRise, 0.3f, 1.0f), 0);
@@ -261,17 +291,20 @@ void Bike::UpdateBoost(float dt) {
 }
 
 void Bike::UpdateBoostParticles(float dt) {
-    if (!PassesDisplayTest()) return;
+    if (!PassesDisplayTest())
+        return;
     const Vector3 velocity = storedVelocity;
     const bool mainCamera = IsMainCamera();
     for (int i = 0; i < 3; ++i) {
         ParticleEmitter* emitter = boostEmitters[i];
-        if (!emitter) continue;
+        if (!emitter)
+            continue;
         const int count = Emit(boostAccumulators[i], emitter->GetEmissionRate() * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
             particle.position = wheelContact[1] - velocity * (kBoostParticleVelocity * dt);
-            if (mainCamera) particle.position.y += GameSettings::Instance()->boostMoveUpInMainCam;
+            if (mainCamera)
+                particle.position.y += GameSettings::Instance()->boostMoveUpInMainCam;
             particle.velocity = velocity * kBoostParticleVelocity;
             particle.lifeFactor = kLifeFactor;
             emitter->Emit(particle);
@@ -280,9 +313,11 @@ void Bike::UpdateBoostParticles(float dt) {
 }
 
 void Bike::UpdateMassShift(float dt) {
-    if (IsRiderInactive()) return;
+    if (IsRiderInactive())
+        return;
     BikeController* controller = GetController();
-    if (!controller) return;
+    if (!controller)
+        return;
     const float l = controller->GetLean();
     const float a = controller->GetAccelerator();
     const float b = controller->GetBrake();
@@ -291,7 +326,8 @@ void Bike::UpdateMassShift(float dt) {
     const bool rear = vehicle ? vehicle->onGround[1] : true;
 
     if (sliding || std::fabs(s) > (wheelie ? maxSteeringForWheelie : maxSteeringForStoppie)) {
-        if (vehicle) vehicle->ShiftCenterOfMass(Vector3());
+        if (vehicle)
+            vehicle->ShiftCenterOfMass(Vector3());
         massShift = smoothedMassShift = wheelieTime = 0.0f;
         wheelie = stoppie = false;
         return;
@@ -305,14 +341,18 @@ void Bike::UpdateMassShift(float dt) {
     } else if (l > massShiftLimit) {
         const float x = l * a;
         target = stoppie ? std::min(x * massShiftScaleForwardStoppie, maxMassShiftForwardStoppie)
-                         : std::min(x * massShiftScaleForward, GetSpeed() * maxMassShiftForwardOffset + maxMassShiftForward);
+                         : std::min(x * massShiftScaleForward,
+                                    GetSpeed() * maxMassShiftForwardOffset + maxMassShiftForward);
     }
-    const float r = massShiftIncrementMaxSpeed > 0.0f ? std::min(GetSpeed() / massShiftIncrementMaxSpeed, 1.0f) : 1.0f;
+    const float r =
+        massShiftIncrementMaxSpeed > 0.0f ? std::min(GetSpeed() / massShiftIncrementMaxSpeed, 1.0f) : 1.0f;
     const float away = massShiftIncrementIn1 + (massShiftIncrementIn2 - massShiftIncrementIn1) * r;
     const float back = massShiftIncrementOut1 + (massShiftIncrementOut2 - massShiftIncrementOut1) * r;
     massShift = MassShiftStep(massShift, target, dt, away, back);
-    if (l < -massShiftLimit && std::fabs(massShift) > 0.5f * maxMassShiftBackward && !rear) stoppie = true;
-    if (l > massShiftLimit && massShift > 0.5f * maxMassShiftForward && !front) wheelie = true;
+    if (l < -massShiftLimit && std::fabs(massShift) > 0.5f * maxMassShiftBackward && !rear)
+        stoppie = true;
+    if (l > massShiftLimit && massShift > 0.5f * maxMassShiftForward && !front)
+        wheelie = true;
     smoothedMassShift = (1.0f - massOffsetSmoothing) * massShift + massOffsetSmoothing * smoothedMassShift;
 
     const float mass = GetMass();
@@ -320,12 +360,14 @@ void Bike::UpdateMassShift(float dt) {
     const Vector3 forward = GetForward();
     if (chassis && wheelie && std::fabs(l) > 0.3f) {
         const float e = WheelieYawFactor(vehicle ? vehicle->steering : s);
-        if (e != 0.0f) chassis->ApplyAngularImpulse(Vector3(0.0f, -mass * e * wheelieExtraTorque * scale, 0.0f));
+        if (e != 0.0f)
+            chassis->ApplyAngularImpulse(Vector3(0.0f, -mass * e * wheelieExtraTorque * scale, 0.0f));
         const Vector3 side = chassis->GetRotation().Rotate(Vector3(0.0f, 0.0f, 1.0f));
         Vector3 linear = chassis->GetLinearVelocity();
         chassis->SetLinearVelocity(linear - side * linear.Dot(side));
         Vector3 angular = chassis->GetAngularVelocity();
-        if (wheelieDampenAngularVelocity != 0.0f) angular.y /= StepDivisor(wheelieDampenAngularVelocity, dt);
+        if (wheelieDampenAngularVelocity != 0.0f)
+            angular.y /= StepDivisor(wheelieDampenAngularVelocity, dt);
         chassis->SetAngularVelocity(angular);
         chassis->ApplyLinearImpulse(forward * (wheelieForce * mass * scale));
     }
@@ -335,27 +377,34 @@ void Bike::UpdateMassShift(float dt) {
         chassis->SetAngularVelocity(angular);
     }
     if (wheelie) {
-        if (chassis) chassis->ApplyLinearImpulse(forward * (v * v * wheelieAirResistance * mass * scale));
+        if (chassis)
+            chassis->ApplyLinearImpulse(forward * (v * v * wheelieAirResistance * mass * scale));
         wheelieTime += dt;
     }
-    if (vehicle) vehicle->ShiftCenterOfMass(Vector3(-massShift, 0.0f, 0.0f));
-    if (front) wheelie = false;
-    if (rear) stoppie = false;
+    if (vehicle)
+        vehicle->ShiftCenterOfMass(Vector3(-massShift, 0.0f, 0.0f));
+    if (front)
+        wheelie = false;
+    if (rear)
+        stoppie = false;
 }
 
 // [SECTION] effects
 
 void Bike::UpdateSkidMarks() {
-    if (IsRiderInactive() || !skidMarks) return;
+    if (IsRiderInactive() || !skidMarks)
+        return;
     float strength = 0.0f;
     const BikeController* controller = GetController();
     const float steering = controller ? controller->steering : 0.0f;
-    if (sliding) strength = std::clamp((std::fabs(steering) * slideAmountValue + 1.0f) * 0.5f, 0.0f, 1.0f) * 0.4f;
+    if (sliding)
+        strength = std::clamp((std::fabs(steering) * slideAmountValue + 1.0f) * 0.5f, 0.0f, 1.0f) * 0.4f;
     static constexpr float kMaterialFactor[8] = {0.3f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.5f};
     const float width = std::max(std::cos(leanAngle) * 0.1f, 0.05f);
     const Vector3 direction = GetForward();
     for (int i = 0; i < 2; ++i) {
-        const Vector3 point = slideRotation.Rotate(wheelContact[i] - position) + position + Vector3(0.0f, 0.15f, 0.0f);
+        const Vector3 point =
+            slideRotation.Rotate(wheelContact[i] - position) + position + Vector3(0.0f, 0.15f, 0.0f);
         float intensity = 0.0f;
         if (vehicle && vehicle->onGround[i] && vehicle->wheelMaterial[i] >= 0) {
             const int type = vehicle->wheelMaterial[i];
@@ -366,8 +415,10 @@ void Bike::UpdateSkidMarks() {
 }
 
 void Bike::UpdateSfx(float dt) {
-    if (IsRiderInactive()) return;
-    if (sfx) sfx->Update(dt);
+    if (IsRiderInactive())
+        return;
+    if (sfx)
+        sfx->Update(dt);
 }
 
 void Bike::UpdateWheelParticles(float /*dt*/) {
@@ -376,7 +427,8 @@ void Bike::UpdateWheelParticles(float /*dt*/) {
 }
 
 void Bike::UpdateSparks(float dt) {
-    if (!IsHumanRider()) return;
+    if (!IsHumanRider())
+        return;
     if (heatHazeEmitter && PassesDisplayTest()) {
         const int count = Emit(heatHazeAccumulator, heatHazeEmitter->GetEmissionRate() * dt);
         for (int n = 0; n < count; ++n) {
@@ -393,30 +445,38 @@ void Bike::UpdateSparks(float dt) {
         Vector3 side = rotation.Rotate(Vector3(0.0f, 0.0f, 1.0f));
         side.y = 0.0f;
         side.Normalize();
-        if (sparkOffset.z < 0.0f) side = side * -1.0f;
+        if (sparkOffset.z < 0.0f)
+            side = side * -1.0f;
         Vector3 hit;
         if (track->CastRay(from, from + side * 0.5f, &hit) && sparkTimer <= 0.0f) {
             sparkIntensity = std::clamp((GetSpeed() - 50.0f) * 0.005f, 0.0f, 1.0f);
-            if (sparkIntensity != 0.0f) sparkTimer = 0.1f;
+            if (sparkIntensity != 0.0f)
+                sparkTimer = 0.1f;
         }
     }
-    if (!scraping) sparkIntensity = std::min(sparkIntensity, 0.1f);
-    if (sparkTimer > 0.0f) sparkTimer -= dt;
-    if (sparkTimer <= 0.0f) sparkTimer = sparkIntensity = 0.0f;
+    if (!scraping)
+        sparkIntensity = std::min(sparkIntensity, 0.1f);
+    if (sparkTimer > 0.0f)
+        sparkTimer -= dt;
+    if (sparkTimer <= 0.0f)
+        sparkTimer = sparkIntensity = 0.0f;
     if (crashState != 0) {
         sparkTimer = sparkIntensity = 0.0f;
         return;
     }
-    if (!PassesDisplayTest()) return;
+    if (!PassesDisplayTest())
+        return;
     const float f = std::min(GetSpeed() * 0.02f, 1.0f);
     if (sparkTrailEmitter) {
-        const int count = Emit(sparkTrailAccumulator, sparkTrailEmitter->GetEmissionRate() * sparkIntensity * f * dt);
+        const int count =
+            Emit(sparkTrailAccumulator, sparkTrailEmitter->GetEmissionRate() * sparkIntensity * f * dt);
         for (int n = 0; n < count && sparkIntensity > 0.0f; ++n) {
             EmittedParticle particle;
             particle.position = sparkOffset;
             particle.velocity.x -= GetSpeed() * 0.014285714f + 5.0f;
             particle.hasTrail = true;
-            for (Vector3& point : particle.trail) point = particle.position;
+            for (Vector3& point : particle.trail)
+                point = particle.position;
             sparkTrailEmitter->Emit(particle);
         }
     }
@@ -424,7 +484,8 @@ void Bike::UpdateSparks(float dt) {
     float* const accumulators[2] = {&sparkAccumulator, &sparkGlowAccumulator};
     const float slowDown[2] = {0.04f, 0.01f};
     for (int k = 0; k < 2; ++k) {
-        if (!emitters[k]) continue;
+        if (!emitters[k])
+            continue;
         const int count = Emit(*accumulators[k], emitters[k]->GetEmissionRate() * sparkIntensity * f * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
@@ -436,7 +497,8 @@ void Bike::UpdateSparks(float dt) {
 }
 
 void Bike::UpdateWheelieParticles(float dt) {
-    if (!wheelieEmitter || !PassesDisplayTest()) return;
+    if (!wheelieEmitter || !PassesDisplayTest())
+        return;
     const Vector3 at = wheelie ? wheelContact[1] : wheelContact[0];
     const int count = Emit(wheelieAccumulator, wheelieEmitter->GetEmissionRate() * dt);
     for (int n = 0; n < count; ++n) {
@@ -449,9 +511,11 @@ void Bike::UpdateWheelieParticles(float dt) {
 }
 
 void Bike::UpdatePowerSlideParticles(float dt) {
-    if (!powerSlideEmitter || !rider || rider->GetId() > 1 || !sliding || slideKind == 1 || crashState != 0) return;
+    if (!powerSlideEmitter || !rider || rider->GetId() > 1 || !sliding || slideKind == 1 || crashState != 0)
+        return;
     Vector3 at = wheelContact[1];
-    if (IsMainCamera()) at = at + modelRotation.Rotate(Vector3(0.0f, 0.0f, 1.5f));
+    if (IsMainCamera())
+        at = at + modelRotation.Rotate(Vector3(0.0f, 0.0f, 1.5f));
     const int count = Emit(powerSlideAccumulator, powerSlideEmitter->GetEmissionRate() * dt);
     for (int n = 0; n < count; ++n) {
         EmittedParticle particle;
@@ -465,24 +529,30 @@ void Bike::UpdatePowerSlideParticles(float dt) {
 void Bike::FinishVehicleStep(float dt, bool rebuilt) {
     if (rebuilt) {
         DebugTrace("Vehicle recreated\n");
-        if (vehicle) vehicle->changed = false;
+        if (vehicle)
+            vehicle->changed = false;
         return;
     }
     crashDampingTimer = std::max(crashDampingTimer - dt, 0.0f);
-    if (vehicle) vehicle->crashDamping = crashDampingTime > 0.0f ? crashDampingTimer / crashDampingTime * crashDampingFactor : 0.0f;
+    if (vehicle)
+        vehicle->crashDamping =
+            crashDampingTime > 0.0f ? crashDampingTimer / crashDampingTime * crashDampingFactor : 0.0f;
 
     // The free-steer window after a traffic contact lets a slow human bike turn out of it.
     const bool wasFrictionOff = frictionOff;
     frictionOff = false;
-    if (trafficContact) freeSteerTimer = trafficCrashDampingTime;
-    else freeSteerTime = std::max(freeSteerTime - dt, 0.0f);
+    if (trafficContact)
+        freeSteerTimer = trafficCrashDampingTime;
+    else
+        freeSteerTime = std::max(freeSteerTime - dt, 0.0f);
     const BikeController* controller = GetController();
     const float steering = controller ? controller->steering : 0.0f;
     if (freeSteerTime > 0.0f && freeSteerTimer > 0.0f && IsHumanRider()) {
         freeSteerTimer = std::max(freeSteerTimer - dt, 0.0f);
         if (GetSpeed() < 30.0f && std::fabs(steering) > 0.5f) {
             frictionOff = true;
-            if (vehicle) vehicle->ScaleWheelFriction(0.0f);
+            if (vehicle)
+                vehicle->ScaleWheelFriction(0.0f);
             if (GetSpeed() < 15.0f && chassis) {
                 Vector3 push = rotation.Rotate(Vector3(0.0f, 0.0f, steering < -0.5f ? -0.5f : 0.5f));
                 push.y = 0.0f;
@@ -490,13 +560,16 @@ void Bike::FinishVehicleStep(float dt, bool rebuilt) {
             }
         }
     }
-    if (trafficContact) freeSteerTime = kFreeSteerWindow;
-    if (!frictionOff && wasFrictionOff && vehicle) vehicle->ScaleWheelFriction(1.0f);
+    if (trafficContact)
+        freeSteerTime = kFreeSteerWindow;
+    if (!frictionOff && wasFrictionOff && vehicle)
+        vehicle->ScaleWheelFriction(1.0f);
 }
 
 void Bike::Update(float dt) {
     resetFlag = false;
-    if (IsRiderInactive()) return;
+    if (IsRiderInactive())
+        return;
     const GameSettings* settings = GameSettings::Instance();
     const bool human = IsHumanRider();
     clock += dt;
@@ -506,14 +579,17 @@ void Bike::Update(float dt) {
     acceleration = dt > 0.0f ? (speed - previousSpeed) / dt : 0.0f;
     previousSpeed = speed;
     contactCounter = std::max(contactCounter - 0.1f, 0.0f);
-    if (crashRetriggerTimer > 0.0f) crashRetriggerTimer -= dt;
+    if (crashRetriggerTimer > 0.0f)
+        crashRetriggerTimer -= dt;
 
     if (crashState == 0 && crashing && crashing->IsActive()) {
         crashing->Deactivate();
         DebugError("CrashingBike was still active, must not happen!\n");
     }
-    if (human && (wheelie || stoppie)) UpdateWheelieParticles(dt);
-    if (watchdog) watchdog->Update(dt);
+    if (human && (wheelie || stoppie))
+        UpdateWheelieParticles(dt);
+    if (watchdog)
+        watchdog->Update(dt);
 
     // Ramp jumps, wheelie drops and landings, told to the rider for its animations.
     if (vehicle) {
@@ -537,7 +613,8 @@ void Bike::Update(float dt) {
                 SendToRider(rider, "anim landing", nullptr);
                 Hud::Instance()->Shake(rider->GetId(), airTime > 0.5f ? 1.0f : 0.5f);
                 const float v = std::clamp(airTime * 2.0f, 0.0f, 1.0f);
-                if (human && v > 0.2f) ForceFeedback::Instance()->Rumble(rider->GetId(), 3, v, v, 0);
+                if (human && v > 0.2f)
+                    ForceFeedback::Instance()->Rumble(rider->GetId(), 3, v, v, 0);
             }
             airTime = 0.0f;
         } else {
@@ -549,7 +626,8 @@ void Bike::Update(float dt) {
             SendToRider(rider, "anim change gear", &gear);
         }
     }
-    if (human) UpdatePowerSlideParticles(dt);
+    if (human)
+        UpdatePowerSlideParticles(dt);
 }
 
 void Bike::UpdateSkidEnergy() {
@@ -563,14 +641,17 @@ void Bike::UpdateSkidEnergy() {
 // [SECTION] shadow
 
 void Bike::UpdateShadow(float dt) {
-    if (!projectedShadow) return;
+    if (!projectedShadow)
+        return;
     // The nearest player camera stands in the players' bikes until the cameras land.
     float d2 = 1e30f;
     for (const Bike* other : BikeRoster::Get()->GetBikes()) {
-        if (!other || !other->rider || !other->IsHumanRider()) continue;
+        if (!other || !other->rider || !other->IsHumanRider())
+            continue;
         d2 = std::min(d2, (other->position - position).LengthSquared());
     }
-    if (ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot, shadowTimer, shadowUpdateCountdown))
+    if (ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot, shadowTimer,
+                         shadowUpdateCountdown))
         projectedShadow->Render();
     shadowReady = true;
 }
@@ -580,7 +661,8 @@ void Bike::UpdateShadow(float dt) {
 void Bike::UpdateFromPhysics(float dt) {
     previousPosition = position;
     previousTestPoint = position + rotation.Rotate(Vector3(0.0f, 0.4f, 0.0f));
-    if (IsRiderInactive() || !chassis) return;
+    if (IsRiderInactive() || !chassis)
+        return;
     position = chassis->GetPosition();
     rotation = chassis->GetRotation();
     BikeTrack* track = BikeTrack::Get();
@@ -616,12 +698,14 @@ void Bike::UpdateFromPhysics(float dt) {
                 record.body = chassis;
                 server->SendMessageTo(this, kMessageContactAdded, &record);
             }
-            if (hit.fraction > 0.5f) boostRamp = 0.0f;
+            if (hit.fraction > 0.5f)
+                boostRamp = 0.0f;
         }
         // Fall-through check.
         if (timeAlive > kFallThroughDelay) {
             Vector3 ground;
-            if (!track->CastRay(position + Vector3(0.0f, 0.5f, 0.0f), position - Vector3(0.0f, 99.5f, 0.0f), &ground)) {
+            if (!track->CastRay(position + Vector3(0.0f, 0.5f, 0.0f), position - Vector3(0.0f, 99.5f, 0.0f),
+                                &ground)) {
                 DebugWarning("Reset bike because we fell through the world!\n");
                 server->SendMessageTo(this, server->GetMessageId("reset"), nullptr);
             }
@@ -640,14 +724,19 @@ void Bike::UpdateFromPhysics(float dt) {
     tiltRotation = Quaternion::FromAxisAngle(tiltAngle, Vector3(1.0f, 0.0f, 0.0f));
 
     if (sliding) {
-        slideAmountValue = std::min(slideAmountValue + dt * (slideKind == 0 ? slideDamperIncrementIn : slideDamperIncrementIn2), 1.0f);
+        slideAmountValue = std::min(
+            slideAmountValue + dt * (slideKind == 0 ? slideDamperIncrementIn : slideDamperIncrementIn2),
+            1.0f);
         if (vehicle) {
             vehicle->inSlide = true;
             vehicle->slideModifierChoice = slideKind == 1;
         }
     } else {
-        slideAmountValue = std::max(slideAmountValue - dt * (slideKind == 0 ? slideDamperIncrementOut : slideDamperIncrementOut2), 0.0f);
-        if (vehicle) vehicle->inSlide = false;
+        slideAmountValue = std::max(
+            slideAmountValue - dt * (slideKind == 0 ? slideDamperIncrementOut : slideDamperIncrementOut2),
+            0.0f);
+        if (vehicle)
+            vehicle->inSlide = false;
     }
     accelYaw += (std::fabs(accelerator) * slideAmount3 - accelYaw) * slideDamper3Smoothing;
     if (slideKind == 0) {
@@ -681,7 +770,8 @@ void Bike::UpdateFromPhysics(float dt) {
     const float scale = StepScale(dt);
     const Vector3 forward = GetForward();
     const bool human = IsHumanRider();
-    if (sliding && slideKind == 0) chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * slideAirResistance * mass * scale));
+    if (sliding && slideKind == 0)
+        chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * slideAirResistance * mass * scale));
     if (slideStrength > 0.1f && human && crashState == 0) {
         const float r = slideKind == 0 ? slideRandomRotation : slideRandomRotation2;
         const float v = std::clamp(r * slideStrength * kSlideRumble, 0.3f, 0.7f);

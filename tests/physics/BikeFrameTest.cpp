@@ -50,9 +50,11 @@ class TestTrack : public RingTrack {
 public:
     float GetMaterialFriction(int) const override { return friction; }
     bool CastRayHit(const Vector3& from, const Vector3& to, RayHit* hit) override {
-        if (!wall) return RingTrack::CastRayHit(from, to, hit);
+        if (!wall)
+            return RingTrack::CastRayHit(from, to, hit);
         // A wall across x = wallX facing -x.
-        if ((from.x < wallX) == (to.x < wallX)) return false;
+        if ((from.x < wallX) == (to.x < wallX))
+            return false;
         hit->fraction = (wallX - from.x) / (to.x - from.x);
         hit->point = from + (to - from) * hit->fraction;
         hit->normal = Vector3(-1.0f, 0.0f, 0.0f);
@@ -106,7 +108,8 @@ protected:
     }
     RigidBody* Obstacle(int key, int value, float mass = 0.0f) {
         obstacles.emplace_back(HavokUtil::CreateBoxBody(Vector3(50, 0, 0), Vector3(1, 1, 1), mass));
-        if (key) obstacles.back()->SetProperty(key, value);
+        if (key)
+            obstacles.back()->SetProperty(key, value);
         return obstacles.back().get();
     }
 
@@ -133,9 +136,11 @@ TEST(BikeFrameRules, StepScalingMatchesThePerStepValuesAndIsRateFree) {
 TEST(BikeFrameRules, RampsAndFadesStayFinite) {
     struct Case {
         float speed, lo, hi, fade;
-    } fades[] = {{50, 100, 250, 1}, {100, 100, 250, 1}, {175, 100, 250, 0.5f}, {250, 100, 250, 0}, {300, 100, 250, 0},
-                 {50, 100, 100, 1},  {150, 100, 100, 0}, {150, 200, 100, 1}, {250, 200, 100, 0}};
-    for (const Case& c : fades) EXPECT_FLOAT_EQ(Bike::BoostFade(c.speed, c.lo, c.hi), c.fade) << c.speed;
+    } fades[] = {{50, 100, 250, 1},  {100, 100, 250, 1}, {175, 100, 250, 0.5f},
+                 {250, 100, 250, 0}, {300, 100, 250, 0}, {50, 100, 100, 1},
+                 {150, 100, 100, 0}, {150, 200, 100, 1}, {250, 200, 100, 0}};
+    for (const Case& c : fades)
+        EXPECT_FLOAT_EQ(Bike::BoostFade(c.speed, c.lo, c.hi), c.fade) << c.speed;
     EXPECT_FLOAT_EQ(Bike::Ramp(5, 0, 10), 0.5f);
     EXPECT_FLOAT_EQ(Bike::Ramp(-1, 0, 10), 0.0f);
     EXPECT_FLOAT_EQ(Bike::Ramp(3, 5, 5), 0.0f);
@@ -202,7 +207,8 @@ TEST(BikeFrameRules, ShadowRefresh) {
     float timer = 0.0f;
     int first = 5;
     int count = 0;
-    for (int frame = 0; frame < 8; ++frame) count += Bike::ShadowRefreshDue(2500.0f, 0.02f, frame, 0, timer, first);
+    for (int frame = 0; frame < 8; ++frame)
+        count += Bike::ShadowRefreshDue(2500.0f, 0.02f, frame, 0, timer, first);
     EXPECT_EQ(count, 5);
 }
 
@@ -211,7 +217,8 @@ TEST(BikeFrameRules, ShadowRefresh) {
 TEST_F(BikeFrame, BoostImpulseFadesWithSpeed) {
     struct Case {
         float speed, dt, gain; // gain: m/s of one frame with ramp 1
-    } cases[] = {{50, 0.02f, 20}, {50, 0.01f, 10}, {175, 0.02f, 10}, {250, 0.02f, 0}, {300, 0.02f, 0}, {50, 0.0f, 0}};
+    } cases[] = {{50, 0.02f, 20}, {50, 0.01f, 10}, {175, 0.02f, 10},
+                 {250, 0.02f, 0}, {300, 0.02f, 0}, {50, 0.0f, 0}};
     controller->boostButton = true;
     for (const Case& c : cases) {
         body->SetLinearVelocity(Vector3());
@@ -259,7 +266,8 @@ TEST_F(BikeFrame, BoostParticlesFollowTheRateAndTheDisplayDistance) {
     bike->boostEmitters[0] = &emitter;
     controller->boostButton = true;
     bike->boostAmount = 0.8f;
-    for (int i = 0; i < 50; ++i) bike->UpdateBoost(0.02f);
+    for (int i = 0; i < 50; ++i)
+        bike->UpdateBoost(0.02f);
     EXPECT_NEAR(static_cast<float>(emitter.particles.size()), 30.0f, 1.0f);
     EXPECT_FLOAT_EQ(emitter.particles[0].lifeFactor, 1.00001f);
 
@@ -274,10 +282,12 @@ TEST_F(BikeFrame, BoostParticlesFollowTheRateAndTheDisplayDistance) {
     bike->totalTrackPosition = 0.2f;
     ahead->totalTrackPosition = 0.2f + 60.0f / RingTrack::kLength;
     emitter.particles.clear();
-    for (int i = 0; i < 50; ++i) ahead->UpdateBoost(0.02f);
+    for (int i = 0; i < 50; ++i)
+        ahead->UpdateBoost(0.02f);
     EXPECT_TRUE(emitter.particles.empty());
     ahead->totalTrackPosition = 0.2f + 40.0f / RingTrack::kLength;
-    for (int i = 0; i < 50; ++i) ahead->UpdateBoost(0.02f);
+    for (int i = 0; i < 50; ++i)
+        ahead->UpdateBoost(0.02f);
     EXPECT_FALSE(emitter.particles.empty());
     bike->boostEmitters[0] = ahead->boostEmitters[0] = nullptr;
 }
@@ -307,13 +317,16 @@ TEST_F(BikeFrame, MassShiftGrowsTowardsTheLeanTarget) {
     controller->lean = 1.0f;
     controller->accelerator = 1.0f;
     bike->speed = 60.0f;
-    for (int i = 0; i < 100; ++i) bike->UpdateMassShift(0.02f);
-    EXPECT_NEAR(bike->massShift, std::min(1.0f, 60.0f * bike->maxMassShiftForwardOffset + bike->maxMassShiftForward), 1e-5f);
+    for (int i = 0; i < 100; ++i)
+        bike->UpdateMassShift(0.02f);
+    EXPECT_NEAR(bike->massShift,
+                std::min(1.0f, 60.0f * bike->maxMassShiftForwardOffset + bike->maxMassShiftForward), 1e-5f);
     controller->lean = 0.0f;
     const float before = bike->massShift;
     bike->UpdateMassShift(0.1f);
     const float r = 60.0f / bike->massShiftIncrementMaxSpeed;
-    const float back = bike->massShiftIncrementOut1 + (bike->massShiftIncrementOut2 - bike->massShiftIncrementOut1) * r;
+    const float back =
+        bike->massShiftIncrementOut1 + (bike->massShiftIncrementOut2 - bike->massShiftIncrementOut1) * r;
     EXPECT_NEAR(bike->massShift, std::max(before - 0.1f * back, 0.0f), 1e-5f);
 }
 
@@ -380,7 +393,8 @@ TEST_F(BikeFrame, CrashThresholdsBySortOfContact) {
 
     // Another bike: twice the velocity.
     Character* otherRider = world.AddRider(1, false);
-    std::unique_ptr<RigidBody> otherChassis(HavokUtil::CreateBoxBody(Vector3(5, 0, 0), Vector3(2, 1, 1), 100.0f));
+    std::unique_ptr<RigidBody> otherChassis(
+        HavokUtil::CreateBoxBody(Vector3(5, 0, 0), Vector3(2, 1, 1), 100.0f));
     otherRider->GetBike()->chassis = otherChassis.get();
     bike->OnCollision(Contact(15.0f, otherChassis.get()));
     EXPECT_EQ(rider->bikeCrashes, crashes);
@@ -462,7 +476,8 @@ TEST_F(BikeFrame, FragmentSoundsKeepOneStampPerSize) {
     bike->OnCrashPieceImpact(Contact(10.0f, big));
     bike->OnCrashPieceImpact(Contact(10.0f, medium));
     bike->OnCrashPieceImpact(Contact(10.0f, small));
-    const std::vector<std::string> expected = {"bike fragment big", "bike fragment medium", "bike fragment small"};
+    const std::vector<std::string> expected = {"bike fragment big", "bike fragment medium",
+                                               "bike fragment small"};
     EXPECT_EQ(Sounds(), expected);
     bike->Update(0.3f);
     bike->OnCrashPieceImpact(Contact(10.0f, big));
@@ -495,7 +510,8 @@ TEST_F(BikeFrame, CrashLoopTakesTheBikeOutAndBack) {
     EXPECT_EQ(bike->crashState, 0);
     bike->Update(0.02f);
     EXPECT_FALSE(bike->crashing->IsActive());
-    EXPECT_NE(testsupport::ReadLog().find("CrashingBike was still active, must not happen!"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("CrashingBike was still active, must not happen!"),
+              std::string::npos);
 }
 
 TEST_F(BikeFrame, InactiveRiderOnlyClearsTheResetFlag) {
@@ -530,7 +546,7 @@ TEST_F(BikeFrame, TunnellingGuardPutsTheBikeBack) {
     EXPECT_NEAR(body->GetPosition().x, 9.0f, 1e-4f);
     const float threshold = 20.0f / 1.8f;
     EXPECT_NEAR(body->GetLinearVelocity().x, threshold, 0.05f);
-    EXPECT_EQ(rider->bikeCrashes, 1); // judged as a contact: 40 m/s into the wall
+    EXPECT_EQ(rider->bikeCrashes, 1);       // judged as a contact: 40 m/s into the wall
     EXPECT_FLOAT_EQ(bike->boostRamp, 0.0f); // the hit lies beyond half the ray
     track.wall = false;
 }
@@ -543,10 +559,12 @@ TEST_F(BikeFrame, FallThroughResetsAfterHalfASecond) {
     body->SetPosition(bike->position);
     bike->timeAlive = 0.4f;
     bike->UpdateFromPhysics(0.02f);
-    EXPECT_EQ(testsupport::ReadLog().find("Reset bike because we fell through the world!"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadLog().find("Reset bike because we fell through the world!"),
+              std::string::npos);
     bike->timeAlive = 0.6f;
     bike->UpdateFromPhysics(0.02f);
-    EXPECT_NE(testsupport::ReadLog().find("Reset bike because we fell through the world!"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("Reset bike because we fell through the world!"),
+              std::string::npos);
     EXPECT_TRUE(bike->resetFlag);
     track.ground = true;
 }
@@ -560,14 +578,15 @@ TEST_F(BikeFrame, SlideAmountTiltAndRotationAboutTheCentreOfMass) {
         bool sliding;
         int kind;
         float start, expected; // slide amount after one 0.1 s step
-    } cases[] = {{true, 0, 0.0f, 0.01f}, {true, 1, 0.0f, 0.1f}, {false, 0, 0.5f, 0.49f}, {false, 1, 0.5f, 0.35f},
-                 {true, 1, 0.95f, 1.0f},  {false, 1, 0.1f, 0.0f}};
+    } cases[] = {{true, 0, 0.0f, 0.01f},  {true, 1, 0.0f, 0.1f},  {false, 0, 0.5f, 0.49f},
+                 {false, 1, 0.5f, 0.35f}, {true, 1, 0.95f, 1.0f}, {false, 1, 0.1f, 0.0f}};
     for (const Case& c : cases) {
         bike->sliding = c.sliding;
         bike->slideKind = c.kind;
         bike->slideAmountValue = c.start;
         bike->UpdateFromPhysics(0.1f);
-        EXPECT_NEAR(bike->slideAmountValue, c.expected, 1e-5f) << c.sliding << " " << c.kind << " " << c.start;
+        EXPECT_NEAR(bike->slideAmountValue, c.expected, 1e-5f)
+            << c.sliding << " " << c.kind << " " << c.start;
         EXPECT_EQ(bike->vehicle->inSlide, c.sliding);
     }
     // The tilt: full steering and a full lean factor.
@@ -595,7 +614,8 @@ TEST_F(BikeFrame, LandingShakesTheHudAndTellsTheRider) {
     bike->vehicle = std::make_unique<Vehicle>(body.get());
     const int shakes = Hud::Instance()->players[0].shakes;
     bike->vehicle->onGround[0] = bike->vehicle->onGround[1] = false;
-    for (int i = 0; i < 40; ++i) bike->Update(0.02f);
+    for (int i = 0; i < 40; ++i)
+        bike->Update(0.02f);
     bike->vehicle->onGround[0] = true;
     bike->Update(0.02f);
     EXPECT_EQ(Hud::Instance()->players[0].shakes, shakes + 1);

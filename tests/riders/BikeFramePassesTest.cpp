@@ -52,13 +52,15 @@ protected:
             rider->SetBike(bike);
             manager->AddRider(rider);
             manager->AddBike(bike);
-            bodies.emplace_back(HavokUtil::CreateBoxBody(Vector3(0, 1, 4.0f * id), Vector3(2, 0.6f, 0.4f), 100.0f));
+            bodies.emplace_back(
+                HavokUtil::CreateBoxBody(Vector3(0, 1, 4.0f * id), Vector3(2, 0.6f, 0.4f), 100.0f));
             bike->chassis = bodies.back().get();
         }
     }
     void TearDown() override {
         BikerManager::passObserver = nullptr;
-        for (Bike* bike : manager->GetBikes()) bike->chassis = nullptr;
+        for (Bike* bike : manager->GetBikes())
+            bike->chassis = nullptr;
         manager->Clear();
         bodies.clear();
         HavokEngine::Instance()->Shutdown();
@@ -72,9 +74,10 @@ TEST_F(BikeFramePasses, OneFrameRunsThePassesInOrder) {
     manager->UpdateAfterPhysics();
     manager->Update(0.02f);
     const std::vector<std::string> expected = {
-        "UpdateFromPhysics", "controllers", "early", "early", "UpdateCrash", "SyncModelToChassis", "UpdateBoost",
-        "UpdateMassShift", "UpdateSkidMarks", "UpdateSfx", "UpdateWheelParticles", "UpdateSparks", "UpdateVehicle",
-        "Update", "human controllers", "rider passes", "UpdateShadow"};
+        "UpdateFromPhysics",    "controllers",  "early",           "early",           "UpdateCrash",
+        "SyncModelToChassis",   "UpdateBoost",  "UpdateMassShift", "UpdateSkidMarks", "UpdateSfx",
+        "UpdateWheelParticles", "UpdateSparks", "UpdateVehicle",   "Update",          "human controllers",
+        "rider passes",         "UpdateShadow"};
     EXPECT_EQ(Passes(), expected);
 }
 
@@ -112,9 +115,11 @@ TEST_F(BikeFramePasses, ACrashRunsFromTheContactToTheRidersTimerAndBack) {
     manager->Update(0.02f);
     EXPECT_EQ(bike->crashState, 2);
     EXPECT_TRUE(bike->crashing->IsActive());
-    for (int i = 0; i < 95; ++i) manager->Update(0.02f);
+    for (int i = 0; i < 95; ++i)
+        manager->Update(0.02f);
     EXPECT_EQ(rider->state, kRiderOffBike); // 1.92 s: still crashed
-    for (int i = 0; i < 10; ++i) manager->Update(0.02f);
+    for (int i = 0; i < 10; ++i)
+        manager->Update(0.02f);
     EXPECT_EQ(rider->state, kRiderRiding);
     EXPECT_EQ(bike->crashState, 0);
     EXPECT_FALSE(bike->crashing->IsActive());
