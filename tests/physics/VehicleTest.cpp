@@ -461,13 +461,14 @@ TEST_F(VehicleStep, RollingResistanceOfTheGroundHoldsTheBikeBack) {
     EXPECT_EQ(vehicle->previousWheelMaterial[0], 0);
 }
 
-TEST_F(VehicleStep, CentreOfMassShiftAddsToTheCollisionBoxAndSurvivesARebuild) {
+TEST_F(VehicleStep, CentreOfMassShiftAddsToTheCollisionBoxUntilARebuild) {
     vehicle->centerOfMass = Vector3(0, -0.1f, 0);
     vehicle->ShiftCenterOfMass(Vector3(0.2f, 0, 0));
     auto com = [&] { return FromKit(chassis->GetBody()->GetCenterOfMass()); };
     EXPECT_EQ(com(), Vector3(0.2f, -0.1f, 0));
-    vehicle->Recreate();
-    EXPECT_EQ(com(), Vector3(0.2f, -0.1f, 0));
     vehicle->ShiftCenterOfMass(Vector3(0, 0, 0));
+    EXPECT_EQ(com(), Vector3(0, -0.1f, 0));
+    vehicle->ShiftCenterOfMass(Vector3(-0.2f, 0, 0));
+    vehicle->Recreate(); // a rebuild (a respawn) starts without a shift
     EXPECT_EQ(com(), Vector3(0, -0.1f, 0));
 }
