@@ -1259,5 +1259,4 @@ void GameBrisan::Unpause() {
     startScreen = false;
 }
 
-
 intptr_t GameBrisan::OnMessage(int, void*) { return 0; }

@@ -14,9 +14,9 @@
 #include "game/SettingsFiles.h"
 #include "game/ingame/BrisanRaceContext.h"
 #include "game/ingame/IngameFrame.h"
-#include "riders/RiderViews.h"
 #include "game/ingame/LevelRacers.h"
 #include "render/WorldPrelightingSettings.h"
+#include "riders/RiderViews.h"
 
 #include <memory>
 #include <string>

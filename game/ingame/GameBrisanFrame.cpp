@@ -57,7 +57,9 @@ void GameBrisan::ReturnToMenu() { MainProgram::Instance()->RequestGame("GameBris
 bool GameBrisan::UpdateIngameMenu(float dt) {
     GameParameters* parameters = GameParameters::Instance();
     switch (BrisanMenu::Instance()->Update(dt)) {
-    case 1: Unpause(); return false;
+    case 1:
+        Unpause();
+        return false;
     case 2:
     case 4:
         Unpause();
@@ -76,7 +78,8 @@ bool GameBrisan::UpdateIngameMenu(float dt) {
         }
         ReturnToMenu();
         return false;
-    default: return true;
+    default:
+        return true;
     }
 }
 

@@ -1,9 +1,9 @@
 // The in-game menu stand-in: one answer per press of "menu select" on the screens that
 // take it, "menu back" on the pause menu only, nothing on the results, queued answers
 // first.
+#include "frontend/BrisanMenu.h"
 #include "core/InputController.h"
 #include "core/InputMapper.h"
-#include "frontend/BrisanMenu.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,12 @@ public:
     bool EnableDevice(const char*) override { return true; }
     bool DisableDevice(const char*) override { return true; }
     float GetValue(int action, int player) override {
-        if (player != 0) return kNotHandled;
-        if (action == BrisanMenu::kActionSelect) return select ? 1.0f : 0.0f;
-        if (action == BrisanMenu::kActionBack) return back ? 1.0f : 0.0f;
+        if (player != 0)
+            return kNotHandled;
+        if (action == BrisanMenu::kActionSelect)
+            return select ? 1.0f : 0.0f;
+        if (action == BrisanMenu::kActionBack)
+            return back ? 1.0f : 0.0f;
         return kNotHandled;
     }
     void Update(float) override {}
@@ -35,9 +38,14 @@ TEST(BrisanMenuStandIn, AnswersOncePerPressOnTheScreensThatTakeIt) {
         int answer;
     };
     const Case cases[] = {
-        {"ingame_start_race", false, 1}, {"ingame_menu", false, 1},     {"tutorial", false, 1},
-        {"start_race_sp", false, 1},     {"ingame_menu", true, 1},      {"ingame_start_race", true, 0},
-        {"ingame_mission_summary", false, 0}, {"ingame_mp_summary_race", false, 0},
+        {"ingame_start_race", false, 1},
+        {"ingame_menu", false, 1},
+        {"tutorial", false, 1},
+        {"start_race_sp", false, 1},
+        {"ingame_menu", true, 1},
+        {"ingame_start_race", true, 0},
+        {"ingame_mission_summary", false, 0},
+        {"ingame_mp_summary_race", false, 0},
     };
     for (const Case& c : cases) {
         keys.select = keys.back = false;
