@@ -21,7 +21,12 @@
 #include "render/Camera.h"
 #include "render/CameraControl.h"
 #include "render/CameraManager.h"
+#include "render/DriverCameraControl2.h"
 #include "render/RwGraphics.h"
+#include "render/World.h"
+#include "render/WorldPVS.h"
+#include "render/WorldTransparencyPipeline.h"
+#include "physics/TrackPath.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 
@@ -197,13 +202,64 @@ void GameBrisan::Render() {
             speedDistortion.Apply(0, primary, input);
         }
     }
-    // The player's camera control places the camera.
+    if (!primary) {
+        StateStack::Render();
+        return;
+    }
+    RwGraphics* graphics = RwGraphics::Instance();
+    const bool worldShown = raceEndTime <= raceEndFadeTime;
+    graphics->SetCamera(primary, false);
+    graphics->BeginPaint();
+    primary->Clear(clearColour, 3);
+
+    // The player's camera control places the camera; the visible part of the world
+    // follows the lap fraction the player's bike last rode at.
     CameraManager* cameras = CameraManager::Instance();
-    if (primary && primary->GetFrame()) {
-        if (CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[0])) {
-            RwFrameWrapper frame(primary->GetFrame());
-            control->ApplyToFrame(frame);
+    CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[0]);
+    if (control && primary->GetFrame()) {
+        RwFrameWrapper frame(primary->GetFrame());
+        control->ApplyToFrame(frame);
+    }
+    Character* rider = BikerManager::Instance()->GetCharacter(0);
+    Bike* bike = rider ? rider->GetBike() : nullptr;
+    if (bike) {
+        bool looksBack = false;
+        if (trackPath) {
+            Vector3 direction;
+            trackPath->TrackSpaceToWorld(bike->lastSafeLapFraction, 0.0f, &direction);
+            looksBack = primary->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
         }
+        WorldPVS::SetCameraTrackPosition(bike->lastSafeLapFraction, looksBack);
+    }
+    if (!primary->BeginUpdate()) {
+        graphics->EndPaint(false);
+        return;
+    }
+    if (world) {
+        WorldPVS::RenderWorld(world);
+        world->RenderOpaque();
+    }
+    // A first-person camera hides the player's own rider and bike.
+    int hidden = 0;
+    auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
+    if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != 2 && rider->GetState() != 3) {
+        hidden = 1;
+    }
+    BikerManager::Instance()->hiddenRiders = hidden;
+    if (worldShown) {
+        BikerManager::Instance()->Render();
+    }
+    if (world) {
+        if (worldTransparency) {
+            worldTransparency->RenderTransparent();
+        }
+        world->RenderTransparent();
+    }
+    // Gates: the race modes have no checkpoint gates yet (their count is a gang-war setting).
+    if (trackPath) {
+        trackPath->RenderGates(0, false);
     }
     StateStack::Render();
+    primary->EndUpdate();
+    graphics->EndPaint(true);
 }

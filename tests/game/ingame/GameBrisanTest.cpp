@@ -17,6 +17,7 @@
 #include "game/ingame/RaceStates.h"
 #include "game/ingame/State.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/raster.h"
 #include "kit/phys/World.h"
 #include "physics/Bike.h"
 #include "physics/HavokEngine.h"
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #if defined(VOSTEK_SANITIZED)
@@ -303,5 +305,32 @@ TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
     float nowWidth = 0.0f, nowHeight = 0.0f;
     RwGraphics::Instance()->GetPrimaryCamera()->GetViewWindow(nowWidth, nowHeight);
     EXPECT_GE(nowWidth, width);
+    Unload();
+}
+
+// One frame of level 1 on the GL device: the world, the bike and the gates are drawn,
+// so the picture is more than the clear colour.
+TEST_F(GameBrisanLevel, RendersTheRaceFrameOfLevelOne) {
+    GameBrisan& game = Load();
+    BrisanMenu::Instance()->QueueAnswer(1);
+    game.Update(1.0f / 60.0f);
+    for (int frame = 0; frame < 30; ++frame) {
+        game.Update(1.0f / 60.0f);
+    }
+    game.Render();
+    PrimaryCamera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    ASSERT_NE(camera, nullptr);
+    testsupport::Picture picture;
+    picture.width = 160;
+    picture.height = 120;
+    ASSERT_TRUE(kit::gfx::RasterReadPixels(camera->GetRaster(), picture.rgba));
+    ASSERT_EQ(picture.rgba.size(), size_t(160 * 120 * 4));
+    // Count the distinct colours: a uniform frame has one.
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+        colours.insert(uint32_t(picture.rgba[i]) | uint32_t(picture.rgba[i + 1]) << 8 |
+                       uint32_t(picture.rgba[i + 2]) << 16);
+    }
+    EXPECT_GT(colours.size(), 16u);
     Unload();
 }
