@@ -40,7 +40,7 @@ class Vehicle;
 namespace kit::gfx {
 class Frame;
 class Material;
-}
+} // namespace kit::gfx
 
 inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
@@ -136,7 +136,8 @@ public:
     // Takes one measured lap fraction through the jump filter and the lap counter.
     void ApplyTrackDistance(float measured);
     // Lateral from the edge points at the bike's fraction (0.5 at a zero width).
-    static float LateralBetween(const Vector3& point, const Vector3& left, const Vector3& right, float* width);
+    static float LateralBetween(const Vector3& point, const Vector3& left, const Vector3& right,
+                                float* width);
     // The start grid: lateral and distance offset (in grid steps of 4 m) of slot 0..9.
     static float GridLateral(int slot);
     static float GridOffsetSteps(int slot);
@@ -146,8 +147,8 @@ public:
 
     // [SECTION] steering curves, boost and mass shift queries
     // cos(lean x 9/pi x attenuation angle) x speed scale x factor, at |speed| v.
-    static float SteeringCurve(float speed, float lean, float factor, float speedFactor, float speedFactorSpeed,
-                               float inertiaAngle, float inertiaSpeed);
+    static float SteeringCurve(float speed, float lean, float factor, float speedFactor,
+                               float speedFactorSpeed, float inertiaAngle, float inertiaSpeed);
     float GetSteeringFactor() const;
     float GetSteeringSpeed() const;
     float GetSteeringResetSpeed() const;
@@ -195,7 +196,7 @@ public:
         float total = 0.0f;   // laps
         float lateral = 0.5f; // the line the spot lies on
         int passes = 0;
-        bool valid = false;   // false: no free spot after the last pass
+        bool valid = false; // false: no free spot after the last pass
     };
     using SpotAt = Vector3 (*)(float lapFraction, float lateral, void* context);
     static constexpr int kMaxSpotPasses = 16;
@@ -233,7 +234,6 @@ private:
     ClumpLOD* lod = nullptr;
 
 public:
-
     // Settings ("car").
     Vector3 chassisOffset;
     float linearSteeringFactor = 1.0f;

@@ -13,7 +13,8 @@ public:
     const char* GetClassName() const override { return "CrashingBike"; }
     void Serialize(Serializer&, const char*) override {}
     ~CrashingBike() override {
-        if (active) --activeCount;
+        if (active)
+            --activeCount;
     }
 
     void LoadShapes(Bike* owner) {
@@ -22,13 +23,15 @@ public:
     }
     // Piece 0 takes the bike's pose.
     void Activate(const Vector3& position, const Quaternion& rotation) {
-        if (!active) ++activeCount;
+        if (!active)
+            ++activeCount;
         active = true;
         piecePosition = position;
         pieceRotation = rotation;
     }
     void Deactivate() {
-        if (active) --activeCount;
+        if (active)
+            --activeCount;
         active = false;
     }
     bool IsActive() const { return active; }

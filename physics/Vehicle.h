@@ -37,7 +37,7 @@ public:
     // settings' "aiSteeringAngleFactor". A source set here replaces any of them.
     struct TuningSource {
         float (*speedFactor)() = nullptr;
-        float (*superPowersSpeed)() = nullptr;      // km/h
+        float (*superPowersSpeed)() = nullptr; // km/h
         float (*aiSteeringAngleFactor)() = nullptr;
     };
     static void SetTuningSource(const TuningSource& source);
@@ -156,7 +156,8 @@ public:
 private:
     kit::phys::VehicleSetup MakeSetup() const;
     void ApplyEngineTorque(float torque);
-    void ApplyWheelFriction(float frontFriction, float frontViscosity, float rearFriction, float rearViscosity);
+    void ApplyWheelFriction(float frontFriction, float frontViscosity, float rearFriction,
+                            float rearViscosity);
 
     RigidBody* chassis;
     std::unique_ptr<RaycastVehicle> raycastVehicle;

@@ -33,28 +33,34 @@ void Hud::SetTargetTimeText(int player, const std::string& text) {
 }
 
 void Hud::SetSpeed(int player, float speed) {
-    if (IsPlayer(player)) players[player].speed = speed;
+    if (IsPlayer(player))
+        players[player].speed = speed;
 }
 
 void Hud::SetNitroAmount(int player, float amount) {
-    if (IsPlayer(player)) players[player].nitroAmount = amount;
+    if (IsPlayer(player))
+        players[player].nitroAmount = amount;
 }
 
 void Hud::SetNitroActive(int player, bool on) {
-    if (IsPlayer(player)) players[player].nitroActive = on;
+    if (IsPlayer(player))
+        players[player].nitroActive = on;
 }
 
 void Hud::SetWoosyBar(int player, float value) {
-    if (IsPlayer(player)) players[player].woosyBar = value;
+    if (IsPlayer(player))
+        players[player].woosyBar = value;
 }
 
 void Hud::SetWoosyBarBlink(int player, bool on) {
-    if (IsPlayer(player)) players[player].woosyBarBlink = on;
+    if (IsPlayer(player))
+        players[player].woosyBarBlink = on;
 }
 
-void Hud::ShowPopupMessage(int player, const std::string& text, float duration, bool, int priority, bool doubleDuration,
-                           int) {
-    if (!IsPlayer(player)) return;
+void Hud::ShowPopupMessage(int player, const std::string& text, float duration, bool, int priority,
+                           bool doubleDuration, int) {
+    if (!IsPlayer(player))
+        return;
     PlayerState& state = players[player];
     state.popupText = text;
     state.popupTimer = doubleDuration ? duration * 2.0f : duration;

@@ -26,7 +26,7 @@ public:
         bool nitroActive = false;
         float woosyBar = -999.0f; // below -1: hidden
         bool woosyBarBlink = false;
-        bool wrongWay = false;     // written directly by the human bike controller
+        bool wrongWay = false; // written directly by the human bike controller
         std::string popupText;
         float popupTimer = 0.0f;
         int popupPriority = 0;

@@ -49,7 +49,8 @@ protected:
         graphics->SetCamera(nullptr, false);
         world.DestroyRwWorld();
         WorldPVS::Reset();
-        if (graphics->GetPrimaryCamera()) graphics->DestroyCamera();
+        if (graphics->GetPrimaryCamera())
+            graphics->DestroyCamera();
         graphics->Exit();
         RwUninstallFileSystem();
         FileSystem::Instance()->ClearPaths();
@@ -93,7 +94,8 @@ TEST_F(ScenePictures, LitTexturedCylinder) {
     ambient.SetColor(Color::FromRGB(0.25f, 0.25f, 0.3f), 1);
     sun.SetColor(Color::FromRGB(1, 0.9f, 0.7f), 1);
     // Shining down and along +x (from the camera's left as seen on screen).
-    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) * Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)));
+    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
+                    Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)));
     world.AddLight(&ambient, true);
     world.AddLight(&sun, true);
     kit::gfx::Clump* cylinder = content::MakeCylinderClump(0.6f, 1.2f, 24, {255, 220, 160, 255});
@@ -149,10 +151,12 @@ TEST_F(ScenePictures, RingWorldOpaquePassThenFenceBlended) {
     write("data/pc/level01/pc/road.tga", content::EncodeTga(64, 64, 24, content::RoadTexels(64)));
     write("data/pc/level01/pc/wall.tga", content::EncodeTga(32, 32, 24, content::WallTexels(32)));
     write("data/pc/level01/pc/fence.tga", content::EncodeTga(32, 32, 32, content::FenceTexels(32)));
-    testsupport::WriteFile("data/pc/level01/Textures/TextureDescription.txt", content::RingTextureDescription());
+    testsupport::WriteFile("data/pc/level01/Textures/TextureDescription.txt",
+                           content::RingTextureDescription());
     FileSystem::Instance()->SetPath("<LP>", "data\\pc\\level01");
     RwInstallFileSystem();
-    ASSERT_TRUE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\pc\\")) << testsupport::ReadLog();
+    ASSERT_TRUE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\pc\\"))
+        << testsupport::ReadLog();
     ASSERT_EQ(world.GetRpWorld()->sectors.size(), 12u);
     WorldPVS::SetupVisData(&world);
     WorldTransparencyPipeline pipeline;
