@@ -165,8 +165,9 @@ void Bike::UpdateVehicle(float dt) {
     vehicle->leanOverride = driverInput.leanOver;
     vehicle->ApplyDriveModifiers(driverInput.duck, false, driverInput.brakeModifiers);
     BikeController* controller = GetController();
-    vehicle->Step(dt, controller ? controller->IsComputerControlled() == 0 : false);
+    const bool stepped = vehicle->Step(dt, controller ? controller->IsComputerControlled() == 0 : false);
     ReadVehicle();
+    FinishVehicleStep(dt, !stepped);
 }
 
 void Bike::ReadVehicle() {

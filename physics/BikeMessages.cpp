@@ -13,6 +13,7 @@
 #include "physics/BikeController.h"
 #include "physics/BikeRiders.h"
 #include "physics/BikeTrack.h"
+#include "physics/CollisionListener.h"
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
@@ -39,8 +40,6 @@ Vector3 RespawnSpot(float lapFraction, float lateral, void* context) {
 bool IsMessage(int id, const char* name) { return id == MessageServer::Instance()->GetMessageId(name); }
 
 } // namespace
-
-void Bike::Update(float /*dt*/) { resetFlag = false; }
 
 void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool avoid) {
     BikeTrack* track = BikeTrack::Get();
@@ -246,7 +245,14 @@ intptr_t Bike::OnMessage(int id, void* data) {
             DebugError("Bike::OnMessage: a contact message without its record\n");
             return 0;
         }
-        // The contact handlers come with the frame update.
+        if (id == kMessageContactAdded) {
+            const auto& record = *static_cast<const ContactAddedData*>(data);
+            if (record.code == kCrashPieceListenerCode) OnCrashPieceImpact(record);
+            else OnCollision(record);
+        } else {
+            const auto& record = *static_cast<const ContactRemovedData*>(data);
+            if (record.code != kCrashPieceListenerCode) OnContactEnded(record);
+        }
         return 1;
     }
     return 0;

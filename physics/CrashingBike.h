@@ -7,6 +7,7 @@
 #include "core/Vector.h"
 
 class Bike;
+class RigidBody;
 
 class CrashingBike : public Object {
 public:
@@ -36,6 +37,8 @@ public:
     }
     bool IsActive() const { return active; }
     Vector3 GetPiecePosition() const { return piecePosition; }
+    // The first piece's body (the stand-in has none unless one is handed to it).
+    RigidBody* GetFirstPieceBody() const { return firstPieceBody; }
 
     static inline int activeCount = 0;
     Bike* bike = nullptr;
@@ -44,4 +47,5 @@ public:
     int renders = 0;
     Vector3 piecePosition;
     Quaternion pieceRotation;
+    RigidBody* firstPieceBody = nullptr;
 };

@@ -160,6 +160,7 @@ void Vehicle::Serialize(Serializer& s, const char* name) {
 // ---------------------------------------------------------------- [SECTION] building and releasing
 
 void Vehicle::ApplyCollisionBox() {
+    centerOfMassShift = Vector3(0, 0, 0);
     if (chassis) {
         chassis->SetCenterOfMass(centerOfMass + centerOfMassShift);
         chassis->SetFriction(friction);
@@ -175,6 +176,9 @@ void Vehicle::ApplyCollisionBox() {
 }
 
 void Vehicle::ShiftCenterOfMass(const Vector3& offset) {
+    if (offset.x == centerOfMassShift.x && offset.y == centerOfMassShift.y && offset.z == centerOfMassShift.z) {
+        return;
+    }
     centerOfMassShift = offset;
     if (chassis) {
         chassis->SetCenterOfMass(centerOfMass + centerOfMassShift);
@@ -582,7 +586,7 @@ void Vehicle::ApplyDriveModifiers(float duckAmount, bool reset, bool brakeModifi
                   ? std::clamp(speed / angularVelocityDampingMaxSpeed, 0.0f, 1.0f)
                   : 1.0f;
     damper->normalSpinDamping = damperPart.normalSpinDamping * (1 + q * (angularVelocityDampingFactor - 1));
-    damper->collisionSpinDamping = damperPart.collisionSpinDamping;
+    damper->collisionSpinDamping = damperPart.collisionSpinDamping + crashDamping;
     raycastVehicle->SetSteering(steer);
 
     if (reset) {

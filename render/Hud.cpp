@@ -1,5 +1,7 @@
 #include "render/Hud.h"
 
+#include <algorithm>
+
 #include "core/StringUtil.h"
 
 namespace {
@@ -78,4 +80,10 @@ std::string Hud::FormatTime(float x, bool withHundredths) {
         return StringUtil::Format("%02d:%02d:%02d", s / 60, s % 60, hundredths);
     }
     return StringUtil::Format("%02d:%02d", s / 60, s % 60);
+}
+
+void Hud::Shake(int player, float strength) {
+    if (player < 0 || player >= kPlayers) return;
+    players[player].shake = std::max(players[player].shake, strength);
+    ++players[player].shakes;
 }

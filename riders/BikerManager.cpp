@@ -1,6 +1,8 @@
 #include "riders/BikerManager.h"
 
 #include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/HumanBikeController.h"
 #include "riders/Character.h"
 
 #include <algorithm>
@@ -93,3 +95,4 @@ void BikerManager::Clear() {
     riders.clear();
     bikes.clear();
 }
+

@@ -5,6 +5,7 @@
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
+#include "render/Hud.h"
 
 Character::~Character() {
     if (controller)
@@ -15,12 +16,46 @@ Character::~Character() {
 intptr_t Character::OnMessage(int messageId, void* data) {
     if (!MessageServer::Instance()->IsRunning())
         return 0;
-    if (messageId == MessageServer::Instance()->GetMessageId("bike crash")) {
-        ++bikeCrashes;
-        lastCrashSeverity = data ? *static_cast<int*>(data) : 0;
+    MessageServer* server = MessageServer::Instance();
+    const bool crash = messageId == server->GetMessageId("bike crash");
+    const bool finishingMove = messageId == server->GetMessageId("finishing move bike crash");
+    if (crash || finishingMove) {
+        if (crash) {
+            ++bikeCrashes;
+            lastCrashSeverity = data ? *static_cast<int*>(data) : 0;
+        }
+        crashedAlone = crash;
+        if (state != kRiderRiding && state != kRiderWoosy)
+            return 1;
+        // Every crash counts as seen until the cameras can tell.
+        if (bike) {
+            int kind = crash && data ? *static_cast<int*>(data) : 0;
+            int zero = 0;
+            if (finishingMove)
+                server->SendMessageTo(bike, server->GetMessageId("activate final crashing bike"), &zero);
+            else
+                server->SendMessageTo(bike, server->GetMessageId("activate crashing bike"), &kind);
+        }
+        crashTimer = kCrashTime;
+        state = kRiderOffBike;
+        Hud::Instance()->Shake(id, 1.0f);
         return 1;
     }
     return 0;
+}
+
+void Character::UpdateStates(float dt) {
+    if (inactive || !bike)
+        return;
+    if (state == kRiderOffBike) {
+        crashTimer -= dt;
+        if (crashTimer < 0.0f) {
+            MessageServer* server = MessageServer::Instance();
+            server->SendMessageTo(bike, server->GetMessageId("deactivate crashing bike"), nullptr);
+            stamina = 1.0f;
+            state = kRiderRiding;
+        }
+    }
 }
 
 void Character::InitCheckpoints(float startPosition) {

@@ -322,10 +322,9 @@ TEST_F(HumanController, StuckJackBoostCrashes) {
     EXPECT_EQ(rider->bikeCrashes, 0);
     Run(2); // past the 2 s check without progress
     EXPECT_EQ(rider->bikeCrashes, 1);
-    EXPECT_TRUE(bike->jackBoost);
-    // A crash while the boost runs ends it and counts in the profile.
-    bike->crashState = 1;
-    Run(1);
+    // The rider answers the crash at once (the bike's crash state is set), so the
+    // crash ends the boost in the same frame and counts in the profile.
+    EXPECT_EQ(bike->crashState, 1);
     EXPECT_EQ(controller->jackBoostTimeLeft, 0.0f);
     EXPECT_FALSE(bike->jackBoost);
     EXPECT_EQ(GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile().jacksCrashed, 1);
