@@ -2,6 +2,8 @@
 // 1, 8 and 64 bikes riding the sample circuit of level 1 at 60 km/h, spread over the
 // lap, each following the centre line with its control step per frame. Run from the
 // run folder (the track is read from data/common/level01).
+#include "core/FileSystem.h"
+#include "core/TalvernFileSystem.h"
 #include "core/Vector.h"
 #include "kit/phys/Body.h"
 #include "kit/phys/Shape.h"
@@ -11,8 +13,6 @@
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
-#include "core/FileSystem.h"
-#include "core/TalvernFileSystem.h"
 #include "physics/Vehicle.h"
 
 #include <benchmark/benchmark.h>
@@ -60,7 +60,8 @@ struct Riders {
             vehicles.back()->Create();
             Vector3 direction;
             Vector3 at = path.TrackSpaceToWorld(float(i) / float(count), i % 2 ? 0.3f : 0.7f, &direction);
-            Track::RayResult ground = Track::Instance()->CastRay(at + Vector3(0, 5, 0), at - Vector3(0, 5, 0));
+            Track::RayResult ground =
+                Track::Instance()->CastRay(at + Vector3(0, 5, 0), at - Vector3(0, 5, 0));
             chassis.back()->SetPosition((ground.hit ? ground.point : at) + Vector3(0, 0.7f, 0));
             chassis.back()->SetRotation(
                 Quaternion::FromAxisAngle(std::atan2(-direction.z, direction.x), Vector3(0, 1, 0)));

@@ -6,8 +6,8 @@
 #include "kit/os/disk.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {

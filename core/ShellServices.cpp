@@ -60,7 +60,9 @@ void SetShellGraphics(ShellGraphics* graphics) { shellGraphics = graphics ? grap
 ShellGraphics* GetShellGraphics() { return shellGraphics; }
 
 void LiveShellServices::SetGraphicsScreen(const ScreenSettings& screen) { shellGraphics->SetScreen(screen); }
-void LiveShellServices::SetSoftwareVertexProcessing(bool on) { shellGraphics->SetSoftwareVertexProcessing(on); }
+void LiveShellServices::SetSoftwareVertexProcessing(bool on) {
+    shellGraphics->SetSoftwareVertexProcessing(on);
+}
 void LiveShellServices::SetGraphicsWindow() { shellGraphics->SetWindow(kit::os::NativeWindow()); }
 void LiveShellServices::PaintBlack() { shellGraphics->PaintBlack(); }
 void LiveShellServices::GraphicsExit() { shellGraphics->Exit(); }

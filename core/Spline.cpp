@@ -76,9 +76,9 @@ bool Spline::Create(const std::vector<Vector3>& points, bool closedCurve) {
     for (const Vector3& point : points) {
         kitPoints.push_back(ToKit(point));
     }
-    kit::gfx::Spline* made = kit::gfx::SplineCreate(int(kitPoints.size()),
-                                                    closedCurve ? kit::gfx::kSplineClosed : kit::gfx::kSplineOpen,
-                                                    kitPoints.data());
+    kit::gfx::Spline* made = kit::gfx::SplineCreate(
+        int(kitPoints.size()), closedCurve ? kit::gfx::kSplineClosed : kit::gfx::kSplineOpen,
+        kitPoints.data());
     if (!made) {
         DebugWarning("Spline::Create - no points\n");
         return false;
@@ -132,8 +132,8 @@ void Spline::ProjectOntoGround(const RayTest& rayTest) {
 Spline* Spline::Resample(float spacing, bool wrap) const {
     std::vector<Vector3> points;
     if (!spline || !(length > 0.0f) || !(spacing > 0.0f)) {
-        DebugWarning("Spline::Resample - a spline of length %g cannot be resampled every %g m; copied\n", length,
-                     spacing);
+        DebugWarning("Spline::Resample - a spline of length %g cannot be resampled every %g m; copied\n",
+                     length, spacing);
         for (int i = 0; i < count; ++i) {
             points.push_back(GetControlPoint(i));
         }

@@ -75,10 +75,14 @@ bool FileStreamClose(void* data) {
 // [SECTION] TalvernFileSystem
 const char* TalvernFileSystem::ModeOf(unsigned flags) {
     switch (flags) {
-    case kit::io::kOpenRead: return "rb";
-    case kit::io::kOpenWrite: return "wb";
-    case kit::io::kOpenAppend: return "ab";
-    default: return nullptr;
+    case kit::io::kOpenRead:
+        return "rb";
+    case kit::io::kOpenWrite:
+        return "wb";
+    case kit::io::kOpenAppend:
+        return "ab";
+    default:
+        return nullptr;
     }
 }
 
@@ -170,7 +174,8 @@ void RwInstallFileSystem() {
     kit::io::FileSystemHooks talvern = Hooks(TalvernFileSystem::Open, TalvernFileSystem::FileExists);
     kit::io::InstallFileSystem(talvern);
     kit::io::InstallDevice("TLV:", talvern);
-    kit::io::InstallDevice("RW:", Hooks(TalvernFileSystem::OpenPassthrough, TalvernFileSystem::PassthroughFileExists));
+    kit::io::InstallDevice(
+        "RW:", Hooks(TalvernFileSystem::OpenPassthrough, TalvernFileSystem::PassthroughFileExists));
 }
 
 void RwUninstallFileSystem() { kit::io::UninstallFileSystem(); }

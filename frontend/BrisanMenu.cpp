@@ -1,6 +1,44 @@
 #include "frontend/BrisanMenu.h"
 
+#include "core/Debug.h"
+#include "core/InputController.h"
+#include "core/StringUtil.h"
+
 void BrisanMenu::Shutdown() {
     menu.clear();
     textVariables.clear();
+    queuedAnswers.clear();
+}
+
+void BrisanMenu::SetMenu(const char* name) {
+    menu = name ? name : "";
+    Debug::Instance()->WriteLog(StringUtil::Format("BrisanMenu: %s\n", menu.c_str()).c_str());
+    selectHeld = backHeld = true;
+}
+
+bool BrisanMenu::AnswersSelect() const {
+    return menu == "ingame_start_race" || menu == "ingame_menu" || menu == "tutorial" ||
+           menu.compare(0, 6, "start_") == 0;
+}
+
+int BrisanMenu::Update(float) {
+    if (!queuedAnswers.empty()) {
+        int answer = queuedAnswers.front();
+        queuedAnswers.pop_front();
+        return answer;
+    }
+    InputController* input = InputController::Instance();
+    bool select = input->GetValue(kActionSelect, 0) != 0.0f;
+    bool back = input->GetValue(kActionBack, 0) != 0.0f;
+    bool selectPressed = select && !selectHeld;
+    bool backPressed = back && !backHeld;
+    selectHeld = select;
+    backHeld = back;
+    if (selectPressed && AnswersSelect()) {
+        return 1;
+    }
+    if (backPressed && menu == "ingame_menu") {
+        return 1;
+    }
+    return 0;
 }

@@ -1,22 +1,42 @@
 #pragma once
-// The in-game menus (start screen, pause menu, tutorial box). Stand-in until the front
-// end lands: it keeps the current menu and its text variables and shows nothing.
+// The in-game menus (start screen, pause menu, tutorial box, briefings, results).
+// Stand-in until the front end lands: it keeps the current menu and its text
+// variables, shows nothing, and answers 1 once when "menu select" (input action 25)
+// is pressed on the start screen, the pause menu, a tutorial box or a briefing, and
+// when "menu back" (26) is pressed on the pause menu. The results screens answer
+// nothing (their answers lead to the menus, which are not there yet). Tests queue
+// answers of their own with QueueAnswer.
 #include "core/Singleton.h"
 
+#include <deque>
 #include <map>
 #include <string>
 
 class BrisanMenu : public Singleton<BrisanMenu> {
 public:
+    static constexpr int kActionSelect = 25;
+    static constexpr int kActionBack = 26;
+
     void Init() { menu.clear(); }
     void Shutdown();
-    void SetMenu(const char* name) { menu = name ? name : ""; }
+    // Logs the screen name.
+    void SetMenu(const char* name);
     void SetTextVariable(const char* name, const std::string& text) {
         textVariables[name ? name : ""] = text;
     }
     // The menu's answer for the frame; 0 while nothing is chosen.
-    int Update(float) { return 0; }
+    int Update(float dt);
+    void Render() {}
+    // Answered by the next updates, oldest first, before any key.
+    void QueueAnswer(int answer) { queuedAnswers.push_back(answer); }
 
     std::string menu;
     std::map<std::string, std::string> textVariables;
+
+private:
+    bool AnswersSelect() const;
+
+    std::deque<int> queuedAnswers;
+    bool selectHeld = true; // a key held when a screen opens is not a press
+    bool backHeld = true;
 };

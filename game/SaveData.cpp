@@ -34,8 +34,9 @@ void SaveProfile::SetDefaultPadMap() {
 bool SaveProfile::FillEmptyControlMaps() {
     bool keysEmpty = std::all_of(&keyMap[0][0], &keyMap[0][0] + sizeof keyMap / sizeof keyMap[0][0],
                                  [](int32_t key) { return key == 0; });
-    bool padsEmpty = std::all_of(&buttonMap[0][0], &buttonMap[0][0] + sizeof buttonMap / sizeof buttonMap[0][0],
-                                 [](int32_t button) { return button == 0; });
+    bool padsEmpty =
+        std::all_of(&buttonMap[0][0], &buttonMap[0][0] + sizeof buttonMap / sizeof buttonMap[0][0],
+                    [](int32_t button) { return button == 0; });
     if (keysEmpty) {
         SetDefaultKeyMap();
     }

@@ -43,8 +43,8 @@ public:
     const char* GetClassName() const override { return "SteeringBP"; }
 
     kit::phys::VehicleSteering data;
-    float slideModifier = 1.0f;        // "max spd. steering angle slide modifier"
-    float slideModifier2 = 0.87f;      // "max spd. steering angle slide modifier2"
+    float slideModifier = 1.0f;   // "max spd. steering angle slide modifier"
+    float slideModifier2 = 0.87f; // "max spd. steering angle slide modifier2"
     float modifierDamperIncrement = 0.1f;
 };
 

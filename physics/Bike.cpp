@@ -1,8 +1,8 @@
 #include "physics/Bike.h"
 
 #include "core/Debug.h"
-#include "core/Serializer.h"
 #include "core/MessageServer.h"
+#include "core/Serializer.h"
 #include "physics/BikeController.h"
 #include "physics/BikeLights.h"
 #include "physics/BikeRiders.h"
@@ -23,19 +23,22 @@
 
 namespace {
 
-constexpr const char* kModelNames[kBikeModelCount] = {"aprilia", "cbr", "daytona", "duke950", "rocket", "y2k"};
+constexpr const char* kModelNames[kBikeModelCount] = {"aprilia", "cbr",    "daytona",
+                                                      "duke950", "rocket", "y2k"};
 constexpr const char* kVariantNames[kBikeVariantCount] = {
-    "aprilia_1", "cbr_1", "daytona_1", "duke950",   "rocket",   "aprilia_2", "cbr_2", "daytona_2", "duke950_2",
-    "rocket_1",  "aprilia", "cbr",     "daytona",   "duke950_1", "rocket_2", "y2k",   "y2k_1",     "y2k_2"};
+    "aprilia_1", "cbr_1",     "daytona_1", "duke950",  "rocket",  "aprilia_2",
+    "cbr_2",     "daytona_2", "duke950_2", "rocket_1", "aprilia", "cbr",
+    "daytona",   "duke950_1", "rocket_2",  "y2k",      "y2k_1",   "y2k_2"};
 
 // The start grid by slot: lateral and distance offset in grid steps.
 constexpr float kGridLaterals[kGridSlots] = {0.26f, 0.7f, 0.3f, 0.74f, 0.3f, 0.7f, 0.3f, 0.7f, 0.3f, 0.7f};
-constexpr float kGridSteps[kGridSlots] = {-2.0f, -1.0f, 0.0f, -3.0f, -4.0f, -5.0f, -6.0f, -7.0f, -8.0f, -9.0f};
+constexpr float kGridSteps[kGridSlots] = {-2.0f, -1.0f, 0.0f,  -3.0f, -4.0f,
+                                          -5.0f, -6.0f, -7.0f, -8.0f, -9.0f};
 constexpr float kGridStepMetres = 4.0f;
 
 constexpr float kLeanToSteering = 2.864789f; // 9 / pi: a lean of 20 degrees reads 1
 constexpr float kLeanDirectionAngle = 0.48869f;
-constexpr float kRespawnClearance = 36.0f;    // 6 m, squared
+constexpr float kRespawnClearance = 36.0f; // 6 m, squared
 constexpr float kFastBikeSpeed = 50.0f;
 constexpr float kFastBikeRange = 40.0f;
 constexpr float kSameLine = 0.1f;
@@ -49,22 +52,28 @@ void AngleHint(Serializer& serializer) { serializer.Hint("angle", nullptr); }
 // [SECTION] tables
 
 int Bike::ModelOfVariant(int variant) {
-    if (variant < 0 || variant >= kBikeVariantCount) variant = 0;
+    if (variant < 0 || variant >= kBikeVariantCount)
+        variant = 0;
     return variant >= 15 ? 5 : variant % 5;
 }
 
-const char* Bike::ModelName(int model) { return kModelNames[model >= 0 && model < kBikeModelCount ? model : 0]; }
+const char* Bike::ModelName(int model) {
+    return kModelNames[model >= 0 && model < kBikeModelCount ? model : 0];
+}
 
 const char* Bike::VariantName(int variant) {
     return kVariantNames[variant >= 0 && variant < kBikeVariantCount ? variant : 0];
 }
 
-std::string Bike::VariantFolder(int variant) { return std::string("<PP>\\Bikes\\") + VariantName(variant) + "\\"; }
+std::string Bike::VariantFolder(int variant) {
+    return std::string("<PP>\\Bikes\\") + VariantName(variant) + "\\";
+}
 
 std::string Bike::ModelFolder(int model) { return std::string("\\Bikes\\") + ModelName(model) + "\\"; }
 
 int Bike::CheckVariant(int variant, const char* caller) {
-    if (variant >= 0 && variant < kBikeVariantCount) return variant;
+    if (variant >= 0 && variant < kBikeVariantCount)
+        return variant;
     DebugWarning("%s: bike variant %d is not 0..17, using variant 0\n", caller, variant);
     return 0;
 }
@@ -76,7 +85,8 @@ Bike::Bike()
       projectedShadow(std::make_unique<ProjectedShadow>(kShadowRasterSize)) {}
 
 Bike::~Bike() {
-    if (listenerId != 0) MessageServer::Instance()->UnregisterListener(this);
+    if (listenerId != 0)
+        MessageServer::Instance()->UnregisterListener(this);
     chassisListener.reset();
     DestroyEnvMapFrames();
     crashing.reset();
@@ -109,7 +119,8 @@ bool Bike::Init(int newVariant, int riderIndex) {
         vehicle->torqueLimitingMaxSpeed = torqueLimitingMaxSpeed;
         for (int i = 0; i < 2; ++i) {
             const auto& suspension = vehicle->suspension.data;
-            wheels[i].hardPoint = Vector3(suspension.hardpoint[i].x, suspension.hardpoint[i].y, suspension.hardpoint[i].z);
+            wheels[i].hardPoint =
+                Vector3(suspension.hardpoint[i].x, suspension.hardpoint[i].y, suspension.hardpoint[i].z);
             wheels[i].suspensionDirection =
                 Vector3(suspension.direction[i].x, suspension.direction[i].y, suspension.direction[i].z);
             wheels[i].suspensionLength = suspension.length[i];
@@ -117,7 +128,8 @@ bool Bike::Init(int newVariant, int riderIndex) {
         }
         chassisListener = std::make_unique<CollisionListener>(chassis, this, 0);
     }
-    if (MessageServer::Instance()->IsRunning()) Register();
+    if (MessageServer::Instance()->IsRunning())
+        Register();
     lights = std::make_unique<BikeLights>(this);
     sfx = std::make_unique<BikeSfx>();
     sfx->SetBike(this);
@@ -128,7 +140,8 @@ bool Bike::Init(int newVariant, int riderIndex) {
 }
 
 void Bike::InitSfx() {
-    if (!sfx) return;
+    if (!sfx)
+        return;
     sfx->SetBike(this);
     sfx->Init();
 }
@@ -141,7 +154,8 @@ bool Bike::IsMovingForward() const {
 }
 
 void Bike::UpdateVehicle(float dt) {
-    if (!vehicle) return;
+    if (!vehicle)
+        return;
     kit::phys::DriverControls controls;
     controls.steering = driverInput.steering;
     controls.throttle = std::max(-driverInput.pedal, 0.0f);
@@ -151,12 +165,14 @@ void Bike::UpdateVehicle(float dt) {
     vehicle->leanOverride = driverInput.leanOver;
     vehicle->ApplyDriveModifiers(driverInput.duck, false, driverInput.brakeModifiers);
     BikeController* controller = GetController();
-    vehicle->Step(dt, controller ? controller->IsComputerControlled() == 0 : false);
+    const bool stepped = vehicle->Step(dt, controller ? controller->IsComputerControlled() == 0 : false);
     ReadVehicle();
+    FinishVehicleStep(dt, !stepped);
 }
 
 void Bike::ReadVehicle() {
-    if (!vehicle || !chassis) return;
+    if (!vehicle || !chassis)
+        return;
     position = chassis->GetPosition();
     rotation = chassis->GetRotation();
     speed = IsMovingForward() ? vehicle->speed : -vehicle->speed;
@@ -207,7 +223,8 @@ void Bike::SetBoostAndMassShiftDefaults() {
 
 void Bike::Serialize(Serializer& s, const char* name) {
     s.BeginSection("car", name);
-    if (vehicle) s.SerializeObject("Vehicle", vehicle.get());
+    if (vehicle)
+        s.SerializeObject("Vehicle", vehicle.get());
     if (lights) {
         s.Hint("popup", nullptr);
         s.Hint("popup", nullptr);
@@ -316,7 +333,6 @@ void Bike::Serialize(Serializer& s, const char* name) {
     s.EndSection();
 }
 
-
 // [SECTION] track position, laps and the start grid
 
 void Bike::SetTrackPosition(float total) {
@@ -331,9 +347,12 @@ void Bike::ApplyTrackDistance(float measured) {
     // shortcuts) is ignored for this frame.
     const float moved = Fraction(previousLapFraction - measured + 100.0f);
     lapFraction = (moved < 0.1f || moved > 0.9f) ? measured : previousLapFraction;
-    if (previousLapFraction == -1.0f) previousLapFraction = lapFraction;
-    if (lapFraction < 0.1f && previousLapFraction >= 0.9f) ++lapCount;
-    if (lapFraction > 0.9f && previousLapFraction <= 0.1f) --lapCount;
+    if (previousLapFraction == -1.0f)
+        previousLapFraction = lapFraction;
+    if (lapFraction < 0.1f && previousLapFraction >= 0.9f)
+        ++lapCount;
+    if (lapFraction > 0.9f && previousLapFraction <= 0.1f)
+        --lapCount;
     previousLapFraction = lapFraction;
     totalTrackPosition = static_cast<float>(lapCount) + lapFraction;
     if (rider && rider->IsRiding()) {
@@ -345,8 +364,10 @@ void Bike::ApplyTrackDistance(float measured) {
 float Bike::LateralBetween(const Vector3& point, const Vector3& left, const Vector3& right, float* width) {
     Vector3 edge = right - left;
     const float w = edge.Length();
-    if (width) *width = w;
-    if (w <= 0.0f) return 0.5f;
+    if (width)
+        *width = w;
+    if (w <= 0.0f)
+        return 0.5f;
     edge *= 1.0f / w;
     return (point - left).Dot(edge) / w;
 }
@@ -356,8 +377,10 @@ float Bike::GridLateral(int slot) { return kGridLaterals[std::clamp(slot, 0, kGr
 float Bike::GridOffsetSteps(int slot) { return kGridSteps[std::clamp(slot, 0, kGridSlots - 1)]; }
 
 float Bike::GridOffset(int slot, float trackLength, int gameMode, float rabbitLead) {
-    if (trackLength <= 0.0f) return 0.0f;
-    if (gameMode == kGameModeJackBike && slot == 1) return rabbitLead / trackLength;
+    if (trackLength <= 0.0f)
+        return 0.0f;
+    if (gameMode == kGameModeJackBike && slot == 1)
+        return rabbitLead / trackLength;
     return GridOffsetSteps(slot) * (kGridStepMetres / trackLength);
 }
 
@@ -372,28 +395,31 @@ float Bike::SteeringCurve(float speed, float lean, float factor, float speedFact
         scale = r * speedFactor + (1.0f - r);
     }
     float angle = inertiaAngle;
-    if (v < inertiaSpeed) angle = v / inertiaSpeed * angle;
+    if (v < inertiaSpeed)
+        angle = v / inertiaSpeed * angle;
     return std::cos(lean * kLeanToSteering * angle) * scale * factor;
 }
 
 float Bike::GetSteeringFactor() const {
-    return SteeringCurve(speed, leanAngle, linearSteeringFactor, steeringSpeedFactor, steeringSpeedFactorSpeed,
-                         steeringInertiaAngle, steeringInertiaSpeed);
+    return SteeringCurve(speed, leanAngle, linearSteeringFactor, steeringSpeedFactor,
+                         steeringSpeedFactorSpeed, steeringInertiaAngle, steeringInertiaSpeed);
 }
 
 float Bike::GetSteeringSpeed() const {
-    return SteeringCurve(speed, leanAngle, proportionalSteeringSpeed, steeringSpeedFactor, steeringSpeedFactorSpeed,
-                         steeringInertiaAngle, steeringInertiaSpeed);
+    return SteeringCurve(speed, leanAngle, proportionalSteeringSpeed, steeringSpeedFactor,
+                         steeringSpeedFactorSpeed, steeringInertiaAngle, steeringInertiaSpeed);
 }
 
 float Bike::GetSteeringResetSpeed() const {
-    return SteeringCurve(speed, leanAngle, proportionalResetSpeed, steeringSpeedFactor, steeringSpeedFactorSpeed,
-                         steeringInertiaAngle, steeringInertiaSpeed);
+    return SteeringCurve(speed, leanAngle, proportionalResetSpeed, steeringSpeedFactor,
+                         steeringSpeedFactorSpeed, steeringInertiaAngle, steeringInertiaSpeed);
 }
 
 float Bike::GetMassShiftFactor() const {
-    if (wheelie) return maxMassShiftForward != 0.0f ? massShift / maxMassShiftForward : 0.0f;
-    if (stoppie) return maxMassShiftBackward != 0.0f ? std::fabs(massShift / maxMassShiftBackward) : 0.0f;
+    if (wheelie)
+        return maxMassShiftForward != 0.0f ? massShift / maxMassShiftForward : 0.0f;
+    if (stoppie)
+        return maxMassShiftBackward != 0.0f ? std::fabs(massShift / maxMassShiftBackward) : 0.0f;
     return 0.0f;
 }
 
@@ -417,8 +443,10 @@ bool Bike::IsBoostButtonDown() const {
 }
 
 int Bike::GetLeanDirection() const {
-    if (leanAngle < -kLeanDirectionAngle) return 1;
-    if (leanAngle > kLeanDirectionAngle) return -1;
+    if (leanAngle < -kLeanDirectionAngle)
+        return 1;
+    if (leanAngle > kLeanDirectionAngle)
+        return -1;
     return 0;
 }
 
@@ -467,7 +495,8 @@ Vector3 Bike::GetChassisPosition() const { return chassis ? chassis->GetPosition
 
 void Bike::UpdateTrackPosition() {
     BikeTrack* track = BikeTrack::Get();
-    if (!track) return;
+    if (!track)
+        return;
     const Vector3 at = GetChassisPosition();
     ApplyTrackDistance(track->FindDistance(at, slot));
     const Vector3 left = track->TrackSpaceToWorld(lapFraction, 0.0f, nullptr);
@@ -487,7 +516,8 @@ void Bike::InitTrackPosition() {
 
 float Bike::FindRespawnHeight(const Vector3& at, const Quaternion& bikeRotation) const {
     BikeTrack* track = BikeTrack::Get();
-    if (!track) return 0.0f;
+    if (!track)
+        return 0.0f;
     constexpr int kSteps = 16;
     constexpr float kStep = 1.0f / 15.0f;
     for (int i = 0; i < kSteps; ++i) {
@@ -497,7 +527,8 @@ float Bike::FindRespawnHeight(const Vector3& at, const Quaternion& bikeRotation)
             const Vector3 along = bikeRotation.Rotate(wheel.suspensionDirection) *
                                   (1.2f * (wheel.suspensionLength + wheel.radius));
             Vector3 hit;
-            if (track->CastRay(from, from + along, &hit)) return h + kStep;
+            if (track->CastRay(from, from + along, &hit))
+                return h + kStep;
         }
     }
     // No wheel ray hits: the height stays as it is.

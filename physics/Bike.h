@@ -36,16 +36,21 @@ class CrashingBike;
 class ProjectedShadow;
 class RigidBody;
 class SkidMarks;
+class ParticleEmitter;
+struct ContactAddedData;
+struct ContactRemovedData;
 class Vehicle;
 namespace kit::gfx {
 class Frame;
 class Material;
-}
+} // namespace kit::gfx
 
 inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
 inline constexpr int kGridSlots = 10;
 inline constexpr int kGameModeJackBike = 3;
+// The listener code of a crash piece's contacts.
+inline constexpr int kCrashPieceListenerCode = 111;
 
 class Bike : public RenderObject, public MessageListener {
 public:
@@ -136,7 +141,8 @@ public:
     // Takes one measured lap fraction through the jump filter and the lap counter.
     void ApplyTrackDistance(float measured);
     // Lateral from the edge points at the bike's fraction (0.5 at a zero width).
-    static float LateralBetween(const Vector3& point, const Vector3& left, const Vector3& right, float* width);
+    static float LateralBetween(const Vector3& point, const Vector3& left, const Vector3& right,
+                                float* width);
     // The start grid: lateral and distance offset (in grid steps of 4 m) of slot 0..9.
     static float GridLateral(int slot);
     static float GridOffsetSteps(int slot);
@@ -146,8 +152,8 @@ public:
 
     // [SECTION] steering curves, boost and mass shift queries
     // cos(lean x 9/pi x attenuation angle) x speed scale x factor, at |speed| v.
-    static float SteeringCurve(float speed, float lean, float factor, float speedFactor, float speedFactorSpeed,
-                               float inertiaAngle, float inertiaSpeed);
+    static float SteeringCurve(float speed, float lean, float factor, float speedFactor,
+                               float speedFactorSpeed, float inertiaAngle, float inertiaSpeed);
     float GetSteeringFactor() const;
     float GetSteeringSpeed() const;
     float GetSteeringResetSpeed() const;
@@ -195,7 +201,7 @@ public:
         float total = 0.0f;   // laps
         float lateral = 0.5f; // the line the spot lies on
         int passes = 0;
-        bool valid = false;   // false: no free spot after the last pass
+        bool valid = false; // false: no free spot after the last pass
     };
     using SpotAt = Vector3 (*)(float lapFraction, float lateral, void* context);
     static constexpr int kMaxSpotPasses = 16;
@@ -233,7 +239,6 @@ private:
     ClumpLOD* lod = nullptr;
 
 public:
-
     // Settings ("car").
     Vector3 chassisOffset;
     float linearSteeringFactor = 1.0f;
@@ -396,4 +401,114 @@ public:
     bool resetFlag = false;
     int shadowUpdateCountdown = 5;
     float markerChangeTime = 0.0f;
+
+    // [SECTION] frame update (BikeUpdate.cpp) and contacts (BikeCollision.cpp)
+    // The per-frame phases in the order the biker manager runs them, then the shadow
+    // after every rider's phases and UpdateFromPhysics after every physics step.
+    void UpdateCrash();
+    void SyncModelToChassis(float dt);
+    void UpdateBoost(float dt);
+    void UpdateBoostParticles(float dt);
+    void UpdateMassShift(float dt);
+    void UpdateSkidMarks();
+    void UpdateSfx(float dt);
+    void UpdateWheelParticles(float dt);
+    void UpdateSparks(float dt);
+    void UpdateShadow(float dt);
+    void UpdateFromPhysics(float dt); // dt: the physics step just taken
+    void UpdateSkidEnergy();
+    void UpdateWheelieParticles(float dt);
+    void UpdatePowerSlideParticles(float dt);
+    void OnCollision(const ContactAddedData& record);
+    void OnCrashPieceImpact(const ContactAddedData& record);
+    void OnContactEnded(const ContactRemovedData& record);
+    // The vehicle phase's steps after Vehicle::Step (`rebuilt`: the step rebuilt the
+    // vehicle instead).
+    void FinishVehicleStep(float dt, bool rebuilt);
+
+    // The chassis pushes are given per physics step (1 / 50 s): a frame of dt applies
+    // an impulse times dt / step and a divisor k as k^(dt / step), so motion does not
+    // depend on the frame rate and a paused frame (dt 0) pushes nothing.
+    static constexpr float kPhysicsStep = 0.02f;
+    static float StepScale(float dt) { return dt / kPhysicsStep; }
+    static float StepDivisor(float k, float dt) { return std::pow(k, dt / kPhysicsStep); }
+    // 1 up to minSpeed, falling to 0 at maxSpeed (min >= max: 1 below min, else 0).
+    static float BoostFade(float speed, float minSpeed, float maxSpeed);
+    // clamp((x - lo) / (hi - lo), 0, 1); with lo >= hi 0 below lo, else 1.
+    static float Ramp(float x, float lo, float hi);
+    // The mass shift moved towards `target`, away from 0 at `awayRate` and back at
+    // `backRate` (per second), never past the target.
+    static float MassShiftStep(float current, float target, float dt, float awayRate, float backRate);
+    // The wheelie yaw factor of a steering input: 0 inside the 0.2 dead zone, beyond it
+    // (steering -/+ 0.2) x 1.25 clamped to -1..1.
+    static float WheelieYawFactor(float steering);
+    // Crash severity 1..3 of a projected velocity over the threshold T.
+    static int CrashSeverity(float velocity, float threshold, float factor2, float factor3);
+    // The threshold scaled by the contact normal's y weighting.
+    static float CrashThreshold(float threshold, const Vector3& normal, float factorY);
+    // The emission rule: adds `amount` and returns the particles to emit; afterwards the
+    // accumulator lies in (-1, 0].
+    static int Emit(float& accumulator, float amount);
+    // The shadow refresh rule at squared camera distance `d2`.
+    static bool ShadowRefreshDue(float d2, float dt, int frame, int slot, float& timer, int& firstCalls);
+    // Fragment sound size 0 small, 1 medium, 2 big for the other body's mass.
+    static int FragmentSize(float mass);
+    // The HUD/effects tests.
+    bool PassesDisplayTest() const;
+    static bool IsMainCamera();
+    bool IsHumanRider() const;
+    bool IsRiderInactive() const;
+    float GetMass() const;
+    Vector3 GetForward() const { return rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f)); }
+
+    // Sound output of the bike's effects (PlaySoundEventAt unless a test installs one).
+    using SoundOutput = int (*)(const char* name, const Vector3& at, float volume);
+    static void SetSoundOutput(SoundOutput output);
+    static int PlaySound(const char* name, const Vector3& at, float volume);
+
+    // Particle systems the bike emits into (null: none). The level hands them over;
+    // until the particle systems land nothing does, so the bike emits nothing.
+    ParticleEmitter* boostEmitters[3] = {nullptr, nullptr, nullptr};
+    ParticleEmitter* wheelieEmitter = nullptr;
+    ParticleEmitter* powerSlideEmitter = nullptr;
+    ParticleEmitter* heatHazeEmitter = nullptr;
+    ParticleEmitter* sparkTrailEmitter = nullptr;
+    ParticleEmitter* sparkEmitter = nullptr;
+    ParticleEmitter* sparkGlowEmitter = nullptr;
+    float boostAccumulators[3] = {0.0f, 0.0f, 0.0f};
+    float wheelieAccumulator = 0.0f, powerSlideAccumulator = 0.0f, heatHazeAccumulator = 0.0f;
+    float sparkTrailAccumulator = 0.0f, sparkAccumulator = 0.0f, sparkGlowAccumulator = 0.0f;
+
+    // Frame state.
+    std::unique_ptr<CollisionListener> crashPieceListener;
+    float crashRetriggerTimer = 0.0f;
+    float crashDampingTimer = 0.0f;
+    float freeSteerTimer = 0.0f;
+    float freeSteerTime = 0.0f; // the free-steer window still open (10 physics steps)
+    bool rampContact = false;
+    bool crashKind2Candidate = false;
+    float sparkIntensity = 0.0f;
+    float sparkTimer = 0.0f;
+    Vector3 sparkOffset;
+    float waggleFactor = 1.0f;
+    float skidEnergy = 0.0f, skidEnergyVelocity = 0.0f;
+    float previousSpeed = 0.0f, acceleration = 0.0f;
+    float airTime = 0.0f;
+    bool jumpFlag = false;
+    int lastGear = 1;
+    float accelYaw = 0.0f; // the accelerator yaw term of a power slide
+    float slideYawTarget = 0.0f;
+    float wobbleTimer = 0.0f;
+    float slideAmountValue = 0.0f; // 0..1: how far the model's slide has grown
+    float tiltAngle = 0.0f;
+    Vector3 previousPosition, previousTestPoint;
+    Vector3 modelPosition;
+    Quaternion modelRotation;
+    Vector3 wheelContact[2];
+    Vector3 storedVelocity;
+    float shadowTimer = 0.0f;
+    bool shadowReady = false;
+    float fragmentSoundTime[3] = {-1e9f, -1e9f, -1e9f};
+    float clock = 0.0f; // seconds of Update since creation
+    bool fallThroughReported = false;
 };

@@ -35,8 +35,23 @@ void BikeController::OnHit(float strength, BikeRider*, bool mirrored) { StartWob
 
 bool BikeController::IsDroppedInTimeAttack(int command) {
     switch (command) {
-    case 0: case 1: case 3: case 4: case 9: case 10: case 11: case 12: case 22: case 23: case 24:
-    case 28: case 29: case 30: case 31: case 33: case 34:
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 22:
+    case 23:
+    case 24:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 33:
+    case 34:
         return true;
     default:
         return false;
@@ -44,12 +59,15 @@ bool BikeController::IsDroppedInTimeAttack(int command) {
 }
 
 void BikeController::PushCommand(const CharacterCommand& command) {
-    if (GameParameters::Instance()->game_mode == kGameModeTimeAttack && IsDroppedInTimeAttack(command.command)) return;
+    if (GameParameters::Instance()->game_mode == kGameModeTimeAttack &&
+        IsDroppedInTimeAttack(command.command))
+        return;
     commands.push_back(command);
 }
 
 bool BikeController::PopCommand(CharacterCommand& out) {
-    if (commands.empty()) return false;
+    if (commands.empty())
+        return false;
     out = commands.back();
     commands.pop_back();
     return true;
@@ -57,20 +75,25 @@ bool BikeController::PopCommand(CharacterCommand& out) {
 
 void BikeController::SetBoostButton(bool pressed) {
     if (rider) {
-        if (pressed && !boostButton) rider->StartNitro();
-        else if (pressed && boostButton) rider->ContinueNitroAnimation();
-        else if (!pressed && boostButton) rider->StopNitro();
+        if (pressed && !boostButton)
+            rider->StartNitro();
+        else if (pressed && boostButton)
+            rider->ContinueNitroAnimation();
+        else if (!pressed && boostButton)
+            rider->StopNitro();
     }
     boostButton = pressed;
 }
 
 bool BikeController::IsBoostButtonDown() const {
-    if (rider && rider->GetState() == kRiderBeforeRace) return false;
+    if (rider && rider->GetState() == kRiderBeforeRace)
+        return false;
     return boostButton;
 }
 
 float BikeController::GetLean() const {
-    if (rider && rider->GetState() == kRiderBeforeRace) return 0.0f;
+    if (rider && rider->GetState() == kRiderBeforeRace)
+        return 0.0f;
     return lean;
 }
 
@@ -89,14 +112,17 @@ void BikeController::ResetSprings() {
 }
 
 float BikeController::SwerveVelocity(float strength, float speed) {
-    if (maxSwerveSpeed <= 0.0f) return 0.0f;
-    return strength * (maxSwerveSpeed - std::min(speed, maxSwerveSpeed)) / maxSwerveSpeed * swerveStrengthMultiplier;
+    if (maxSwerveSpeed <= 0.0f)
+        return 0.0f;
+    return strength * (maxSwerveSpeed - std::min(speed, maxSwerveSpeed)) / maxSwerveSpeed *
+           swerveStrengthMultiplier;
 }
 
 void BikeController::StartWobble(float strength, bool mirrored) {
     ResetSprings();
     float s = std::min(strength, kMaxHitStrength);
-    if (mirrored) s = -s;
+    if (mirrored)
+        s = -s;
     wobble.velocity = s * wobbleStrengthMultiplier;
     const Bike* bike = rider ? rider->GetBike() : nullptr;
     swerve.velocity = SwerveVelocity(s, bike ? bike->GetSpeed() : 0.0f);
@@ -105,6 +131,8 @@ void BikeController::StartWobble(float strength, bool mirrored) {
 void BikeController::UpdateWoosySlowdown(float dt) {
     const GameSettings* settings = GameSettings::Instance();
     woosyTimer += dt;
-    if (woosyTimer > settings->timeBeforeSpeedStartsToDropInWoosyState && woosyTargetSpeed >= settings->minWoosySpeed)
-        woosyTargetSpeed = std::max(woosyTargetSpeed + dt * settings->woosyStateDeceleration, settings->minWoosySpeed);
+    if (woosyTimer > settings->timeBeforeSpeedStartsToDropInWoosyState &&
+        woosyTargetSpeed >= settings->minWoosySpeed)
+        woosyTargetSpeed =
+            std::max(woosyTargetSpeed + dt * settings->woosyStateDeceleration, settings->minWoosySpeed);
 }

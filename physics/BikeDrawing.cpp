@@ -28,19 +28,24 @@ const Vector3 kUp(0.0f, 1.0f, 0.0f);
 
 float Bike::IndicatorAlpha(float cameraDistance, float fadeDistance, bool human, float hitFadeTimer,
                            float hitFadeTime) {
-    if (human) return hitFadeTime > 0.0f ? 1.0f - hitFadeTimer / hitFadeTime : 1.0f;
-    if (fadeDistance <= 0.0f || cameraDistance >= fadeDistance) return 0.0f;
+    if (human)
+        return hitFadeTime > 0.0f ? 1.0f - hitFadeTimer / hitFadeTime : 1.0f;
+    if (fadeDistance <= 0.0f || cameraDistance >= fadeDistance)
+        return 0.0f;
     return 1.0f - cameraDistance / fadeDistance;
 }
 
 Color Bike::StaminaColour(float stamina) {
-    if (stamina < 0.33f) return Color::FromRGBA(1.0f, 0.0f, 0.0f, 1.0f);
-    if (stamina < 0.66f) return Color::FromRGBA(1.0f, 1.0f, 0.0f, 1.0f);
+    if (stamina < 0.33f)
+        return Color::FromRGBA(1.0f, 0.0f, 0.0f, 1.0f);
+    if (stamina < 0.66f)
+        return Color::FromRGBA(1.0f, 1.0f, 0.0f, 1.0f);
     return Color::FromRGBA(0.0f, 1.0f, 0.0f, 1.0f);
 }
 
 void Bike::RenderIndicator() {
-    if (!rider || rider->IsInactive()) return;
+    if (!rider || rider->IsInactive())
+        return;
     const GameSettings* settings = GameSettings::Instance();
     float alpha = IndicatorAlpha(GetCameraDistance(), settings->distanceForFadingOf3dHud, rider->IsHuman(),
                                  rider->GetHitFadeTimer(), settings->playerHitFadeHudTime);
@@ -49,7 +54,8 @@ void Bike::RenderIndicator() {
     if (rider->GetState() == kRiderWoosy) {
         const float arc = (std::sin(t * 25.13274f) + 1.0f) * 0.61086524f;
         alpha = std::min(alpha + 1.0f, 1.0f);
-        const Color colour = Color::FromRGBA(1.0f, (std::sin(t * 4.0f * kPi) + 1.0f) * 0.5f, 0.0f, alpha * 0.5f);
+        const Color colour =
+            Color::FromRGBA(1.0f, (std::sin(t * 4.0f * kPi) + 1.0f) * 0.5f, 0.0f, alpha * 0.5f);
         if (alpha > 0.0f)
             for (int i = 0; i < 4; ++i) {
                 const float start = t * kHalfPi + static_cast<float>(i) * kHalfPi;
@@ -60,7 +66,8 @@ void Bike::RenderIndicator() {
         colour.SetAlpha(alpha * 0.3f);
         for (int i = 0; i < 4; ++i) {
             const float start = t * kHalfPi + static_cast<float>(i) * kHalfPi;
-            RenderUtil::DrawArc3D(position, flat, 0.7f, 1.0f, start, start + kArcLength, kArcSegments, colour);
+            RenderUtil::DrawArc3D(position, flat, 0.7f, 1.0f, start, start + kArcLength, kArcSegments,
+                                  colour);
         }
     }
     SaveData* save = GameParameters::Instance()->GetSaveData(true);
@@ -74,14 +81,18 @@ void Bike::RenderIndicator() {
 }
 
 void Bike::RenderLights() {
-    if (!rider || rider->IsInactive()) return;
-    if (crashState == 0 && lights) lights->Render();
+    if (!rider || rider->IsInactive())
+        return;
+    if (crashState == 0 && lights)
+        lights->Render();
     // The team and target markers need the HUD's marker texture (DrawMarker).
 }
 
 void Bike::RenderShadow(const Vector3& camera) {
-    if (!shadowsOn || grenadeShadowHide || shadowUpdateCountdown > 0 || !projectedShadow) return;
-    if (rider && rider->IsInactive()) return;
+    if (!shadowsOn || grenadeShadowHide || shadowUpdateCountdown > 0 || !projectedShadow)
+        return;
+    if (rider && rider->IsInactive())
+        return;
     if ((camera - position).LengthSquared() < kShadowRange && crashState != 2) {
         projectedShadow->SetAlpha(LevelSettings::Instance()->shadowAlpha);
         projectedShadow->Render();

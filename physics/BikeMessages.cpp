@@ -13,6 +13,7 @@
 #include "physics/BikeController.h"
 #include "physics/BikeRiders.h"
 #include "physics/BikeTrack.h"
+#include "physics/CollisionListener.h"
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
@@ -40,32 +41,36 @@ bool IsMessage(int id, const char* name) { return id == MessageServer::Instance(
 
 } // namespace
 
-void Bike::Update(float /*dt*/) { resetFlag = false; }
-
 void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool avoid) {
     BikeTrack* track = BikeTrack::Get();
     timeAlive = 0.0f;
-    if (BikeController* controller = GetController()) controller->boostButton = false;
-    if (vehicle) vehicle->Recreate();
+    if (BikeController* controller = GetController())
+        controller->boostButton = false;
+    if (vehicle)
+        vehicle->Recreate();
     SetTrackPosition(total);
-    if (!track) return;
+    if (!track)
+        return;
 
     const float length = track->GetLength();
     float lap = lapFraction;
     if (avoid && length > 0.0f) {
         const bool human = rider && rider->IsHuman();
         const GameSettings2* settings = GameSettings2::Instance();
-        BikeRoster::Get()->ClearTrafficNear(lateralLine, lap,
-                                            human ? settings->respawnTimeAheadCheck : settings->aiRespawnTimeAheadCheck,
-                                            human);
+        BikeRoster::Get()->ClearTrafficNear(
+            lateralLine, lap, human ? settings->respawnTimeAheadCheck : settings->aiRespawnTimeAheadCheck,
+            human);
         std::vector<OtherBike> others;
         for (const Bike* other : BikeRoster::Get()->GetBikes()) {
-            if (other == this) continue;
-            others.push_back({other->GetChassisPosition(), other->GetSpeed(), other->totalTrackPosition, other->lateral});
+            if (other == this)
+                continue;
+            others.push_back(
+                {other->GetChassisPosition(), other->GetSpeed(), other->totalTrackPosition, other->lateral});
         }
         SpotContext context{track, lateralLine};
-        const SpotSearch search = FindFreeSpot(total, lateralLine, settings->respawnMetresBackIterated / length, length,
-                                               others, RespawnSpot, &context);
+        const SpotSearch search =
+            FindFreeSpot(total, lateralLine, settings->respawnMetresBackIterated / length, length, others,
+                         RespawnSpot, &context);
         SetTrackPosition(search.total);
         lateralLine = search.lateral;
         lap = lapFraction;
@@ -96,7 +101,8 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
     }
 
     boostRamp = 0.0f;
-    if (BikeController* controller = GetController()) controller->Reset();
+    if (BikeController* controller = GetController())
+        controller->Reset();
     contactCounter = 0.0f;
     slideYaw = 0.0f;
     slideRotation = Quaternion();
@@ -126,7 +132,8 @@ intptr_t Bike::OnMessage(int id, void* data) {
     const bool wrongWayReset = IsMessage(id, "wrong way reset");
 
     if (reset || initBike || wrongWayReset) {
-        if (victim) return 0;
+        if (victim)
+            return 0;
         if ((initBike || wrongWayReset) && !data) {
             DebugError("Bike::OnMessage: a track position message without a position\n");
             return 0;
@@ -136,37 +143,45 @@ intptr_t Bike::OnMessage(int id, void* data) {
             lastSafeTrackPosition = totalTrackPosition;
         }
         BikeTrack* track = BikeTrack::Get();
-        if (!track) return 1;
+        if (!track)
+            return 1;
         const float length = track->GetLength();
         const GameParameters* parameters = GameParameters::Instance();
         const bool human = rider && rider->IsHuman();
         float line = 0.5f;
         if (initBike || wrongWayReset) {
             line = GridLateral(slot);
-            SetTrackPosition(totalTrackPosition +
-                             GridOffset(slot, length, parameters->game_mode, LevelSettings::Instance()->rabbitInitialLead));
+            SetTrackPosition(totalTrackPosition + GridOffset(slot, length, parameters->game_mode,
+                                                             LevelSettings::Instance()->rabbitInitialLead));
             lastSafeTrackPosition = totalTrackPosition;
             if (initBike) {
                 boostAmount = GameSettings::Instance()->minBoost;
-                if (rider) rider->SetLapCounters(static_cast<int>(std::trunc(totalTrackPosition)));
+                if (rider)
+                    rider->SetLapCounters(static_cast<int>(std::trunc(totalTrackPosition)));
             }
-            if (rider) rider->InitCheckpoints(totalTrackPosition);
+            if (rider)
+                rider->InitCheckpoints(totalTrackPosition);
         }
         const GameSettings2* settings2 = GameSettings2::Instance();
         float back = 0.0f;
-        if (crashKind == 2 || (crashKind == 1 && !human)) back = settings2->respawnMetresBackObstacle;
-        else if (crashKind == 1) back = settings2->respawnMetresBackTraffic;
+        if (crashKind == 2 || (crashKind == 1 && !human))
+            back = settings2->respawnMetresBackObstacle;
+        else if (crashKind == 1)
+            back = settings2->respawnMetresBackTraffic;
         if (reset && parameters->game_mode == kGameModeTimedAssault && !human)
             back = settings2->respawnMetresBackTimedAssault;
-        if (length > 0.0f) lastSafeTrackPosition = std::max(lastSafeTrackPosition - back / length, 0.0f);
+        if (length > 0.0f)
+            lastSafeTrackPosition = std::max(lastSafeTrackPosition - back / length, 0.0f);
 
         ResetBikeToTrackSpacePosition(lastSafeTrackPosition, line, reset);
         timeAlive = 0.0f;
         if (reset) {
             const GameSettings* settings = GameSettings::Instance();
-            const float kmh = std::clamp(settings->respawnSpeedFactor * speedAtCrash, 0.0f, settings->respawnMaxSpeed);
+            const float kmh =
+                std::clamp(settings->respawnSpeedFactor * speedAtCrash, 0.0f, settings->respawnMaxSpeed);
             const Vector3 forward = rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));
-            if (chassis) chassis->SetLinearVelocity(forward * (kmh * kKmhToMetresPerSecond));
+            if (chassis)
+                chassis->SetLinearVelocity(forward * (kmh * kKmhToMetresPerSecond));
             driverInput.leanOver = Vehicle::kNoLeanOverride;
             if (vehicle) {
                 vehicle->leanOverride = Vehicle::kNoLeanOverride;
@@ -199,9 +214,11 @@ intptr_t Bike::OnMessage(int id, void* data) {
     const bool finalCrash = IsMessage(id, "activate final crashing bike");
     const bool invisibleCrash = IsMessage(id, "activate invisible crash");
     if (crash || finalCrash || invisibleCrash) {
-        if (victim) return 0;
+        if (victim)
+            return 0;
         speedAtCrash = GetSpeed();
-        if (rider && rider->IsHuman()) ForceFeedback::Instance()->Rumble(rider->GetId(), 0, 1.0f, 1.0f, 0);
+        if (rider && rider->IsHuman())
+            ForceFeedback::Instance()->Rumble(rider->GetId(), 0, 1.0f, 1.0f, 0);
         if (chassis) {
             crashLinearVelocity = chassis->GetLinearVelocity();
             crashAngularVelocity = chassis->GetAngularVelocity();
@@ -211,13 +228,15 @@ intptr_t Bike::OnMessage(int id, void* data) {
         if (finalCrash) {
             const Quaternion h = Quaternion::FromAxisAngle(heading, kUp);
             const float scale = std::min(GetSpeed() * 0.01f, 1.0f);
-            extraCrashAngularImpulse = h.Rotate(Vector3(RandomSigned() * 0.03f, 0.0f, 1.0f)) * (-5.0f * scale);
+            extraCrashAngularImpulse =
+                h.Rotate(Vector3(RandomSigned() * 0.03f, 0.0f, 1.0f)) * (-5.0f * scale);
             extraCrashImpulse = h.Rotate(Vector3(1.5f, 1.0f, 0.0f)) * (5.0f * scale);
         }
         return 1;
     }
     if (IsMessage(id, "deactivate crashing bike")) {
-        if (victim) return 0;
+        if (victim)
+            return 0;
         crashState = 3;
         return 1;
     }
@@ -226,7 +245,14 @@ intptr_t Bike::OnMessage(int id, void* data) {
             DebugError("Bike::OnMessage: a contact message without its record\n");
             return 0;
         }
-        // The contact handlers come with the frame update.
+        if (id == kMessageContactAdded) {
+            const auto& record = *static_cast<const ContactAddedData*>(data);
+            if (record.code == kCrashPieceListenerCode) OnCrashPieceImpact(record);
+            else OnCollision(record);
+        } else {
+            const auto& record = *static_cast<const ContactRemovedData*>(data);
+            if (record.code != kCrashPieceListenerCode) OnContactEnded(record);
+        }
         return 1;
     }
     return 0;

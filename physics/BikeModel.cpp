@@ -4,9 +4,9 @@
 // crash code index by letter, the environment-map frames and the shadow model.
 #include "core/Debug.h"
 #include "core/FileSystem.h"
+#include "core/Matrix3.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/texture.h"
-#include "core/Matrix3.h"
 #include "physics/Bike.h"
 #include "physics/BikeRiders.h"
 #include "physics/CrashingBike.h"
@@ -61,7 +61,8 @@ void Bike::LoadModel() {
     const std::string modelFolder = "<PP>" + ModelFolder(model);
     if (++modelReferences[model] == 1) {
         sharedModels[model] = new ClumpLOD(kLevels);
-        sharedModels[model]->Load(modelFolder.c_str(), "bike.dff", texturePath.c_str(), kLevels, kModelLoadFlags);
+        sharedModels[model]->Load(modelFolder.c_str(), "bike.dff", texturePath.c_str(), kLevels,
+                                  kModelLoadFlags);
         lod = sharedModels[model];
     } else {
         lod = sharedModels[model]->Clone("", "", false);
@@ -70,8 +71,10 @@ void Bike::LoadModel() {
 }
 
 void Bike::ReleaseModel() {
-    if (!lod) return;
-    if (lod != sharedModels[model]) delete lod;
+    if (!lod)
+        return;
+    if (lod != sharedModels[model])
+        delete lod;
     lod = nullptr;
     if (--modelReferences[model] <= 0) {
         modelReferences[model] = 0;
@@ -85,25 +88,31 @@ void Bike::FillFrameLists() {
     restRotations.clear();
     restPositions.clear();
     Clump* level = lod ? lod->GetLevel(lod->GetActiveLevel()) : nullptr;
-    if (!level || !level->GetRpClump()) return;
+    if (!level || !level->GetRpClump())
+        return;
     for (kit::gfx::Frame* frame : kit::gfx::FrameListHierarchy(level->GetRpClump()->frame)) {
         frames.push_back(frame);
         restRotations.push_back(RotationOf(frame->modelling));
-        restPositions.push_back(Vector3(frame->modelling.pos.x, frame->modelling.pos.y, frame->modelling.pos.z));
+        restPositions.push_back(
+            Vector3(frame->modelling.pos.x, frame->modelling.pos.y, frame->modelling.pos.z));
     }
 }
 
 void Bike::CreateEnvMapFrames() {
-    if (!lod) return;
+    if (!lod)
+        return;
     for (int i = 0; i < lod->GetLevelCount(); ++i) {
         Clump* level = lod->GetLevel(i);
-        if (!level || !level->GetRpClump()) continue;
+        if (!level || !level->GetRpClump())
+            continue;
         for (kit::gfx::Atomic* atomic : level->GetRpClump()->atomics) {
-            if (!atomic->geometry) continue;
+            if (!atomic->geometry)
+                continue;
             for (kit::gfx::Material* material : atomic->geometry->materials) {
-                const bool reflects =
-                    material->effectType == kit::gfx::kEffectEnvMap || material->effectType == kit::gfx::kEffectBumpEnvMap;
-                if (!reflects || material->envMapFrame) continue;
+                const bool reflects = material->effectType == kit::gfx::kEffectEnvMap ||
+                                      material->effectType == kit::gfx::kEffectBumpEnvMap;
+                if (!reflects || material->envMapFrame)
+                    continue;
                 kit::gfx::Frame* frame = kit::gfx::FrameCreate();
                 material->envMapFrame = frame;
                 envMapFrames.push_back({material, frame});
@@ -114,7 +123,8 @@ void Bike::CreateEnvMapFrames() {
 
 void Bike::DestroyEnvMapFrames() {
     for (const EnvMapFrame& entry : envMapFrames) {
-        if (entry.material->envMapFrame == entry.frame) entry.material->envMapFrame = nullptr;
+        if (entry.material->envMapFrame == entry.frame)
+            entry.material->envMapFrame = nullptr;
         kit::gfx::FrameDestroy(entry.frame);
     }
     envMapFrames.clear();
@@ -126,11 +136,14 @@ void Bike::LoadShadowModel() {
 }
 
 void Bike::Render() {
-    if (rider && rider->IsInactive()) return;
+    if (rider && rider->IsInactive())
+        return;
     if (crashState == 0) {
-        if (lod) lod->Render();
+        if (lod)
+            lod->Render();
     } else if (crashing && crashing->IsActive()) {
         ++crashing->renders;
-        if (lod) lod->Render();
+        if (lod)
+            lod->Render();
     }
 }

@@ -93,7 +93,8 @@ public:
     // The bike's progress minus the players' progress, wrapped into (-0.5, 0.5] laps.
     virtual float GetWrappedProgressToPlayers(const Bike* /*bike*/) const { return 0.0f; }
     // The obstacle planner's traffic clearing at a respawn spot (its answer is not used).
-    virtual bool ClearTrafficNear(float /*lateral*/, float /*lapFraction*/, float /*lookAhead*/, bool /*human*/) {
+    virtual bool ClearTrafficNear(float /*lateral*/, float /*lapFraction*/, float /*lookAhead*/,
+                                  bool /*human*/) {
         return false;
     }
 };

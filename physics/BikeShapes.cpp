@@ -29,7 +29,8 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
     std::vector<uint8_t> bytes;
     FileSystem* files = FileSystem::Instance();
     File* file = files->OpenReadBinary(path.c_str());
-    if (!file) return bytes;
+    if (!file)
+        return bytes;
     const int length = file->Length();
     if (length > 0) {
         bytes.resize(static_cast<size_t>(length));
@@ -43,21 +44,25 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
 // missing or its points span no volume.
 kit::phys::Shape* HullOfClump(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadWhole(path);
-    if (bytes.empty()) return nullptr;
+    if (bytes.empty())
+        return nullptr;
     kit::gfx::Clump* clump = kit::gfx::ClumpRead(bytes.data(), bytes.size(), false);
-    if (!clump) return nullptr;
+    if (!clump)
+        return nullptr;
     // The fixed model-to-physics rotation: a quarter turn about the up axis.
     const Quaternion toPhysics = Quaternion::FromAxisAngle(kHalfPi, Vector3(0.0f, 1.0f, 0.0f));
     std::vector<kit::phys::Vec3> points;
     for (const kit::gfx::Atomic* atomic : clump->atomics) {
-        if (!atomic->geometry) continue;
+        if (!atomic->geometry)
+            continue;
         for (const kit::gfx::V3& p : atomic->geometry->positions) {
             const Vector3 turned = toPhysics.Rotate(Vector3(p.x, p.y, p.z));
             points.push_back({turned.x, turned.y, turned.z});
         }
     }
     kit::gfx::ClumpDestroy(clump);
-    if (points.size() < 4 || points.size() > static_cast<size_t>(kit::phys::kMaxHullPoints)) return nullptr;
+    if (points.size() < 4 || points.size() > static_cast<size_t>(kit::phys::kMaxHullPoints))
+        return nullptr;
     return kit::phys::CreateHullShape(points.data(), static_cast<int>(points.size()));
 }
 
@@ -95,12 +100,14 @@ void Bike::LoadCollisionShapes(const std::vector<int>& variants) {
 }
 
 void Bike::ReleaseCollisionShapes() {
-    for (RigidBody* body : chassisBodies) delete body;
+    for (RigidBody* body : chassisBodies)
+        delete body;
     chassisBodies.clear();
 }
 
 RigidBody* Bike::GetChassisBody(int riderIndex) {
-    if (riderIndex < 0 || riderIndex >= static_cast<int>(chassisBodies.size())) return nullptr;
+    if (riderIndex < 0 || riderIndex >= static_cast<int>(chassisBodies.size()))
+        return nullptr;
     return chassisBodies[static_cast<size_t>(riderIndex)];
 }
 

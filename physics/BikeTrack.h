@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace kit::phys {
+class Body;
+}
+
 class BikeTrack {
 public:
     virtual ~BikeTrack() = default;
@@ -27,4 +31,23 @@ public:
     virtual uint32_t GetShadowColor(float /*distance*/, float /*lateral*/) const { return 0xFFFFFFFFu; }
     // The first hit of the track body on the segment, to `hit`.
     virtual bool CastRay(const Vector3& from, const Vector3& to, Vector3* hit) = 0;
+    // The "friction" of the track material of a shape key of the track body (1 for a
+    // key outside the material table).
+    virtual float GetMaterialFriction(int /*shapeKey*/) const { return 1.0f; }
+    // The same ray with the hit's normal, the fraction of the segment, the track body
+    // and the shape key of the part hit (by default: CastRay, normal up, no body).
+    struct RayHit {
+        Vector3 point;
+        Vector3 normal{0.0f, 1.0f, 0.0f};
+        float fraction = 0.0f;
+        kit::phys::Body* body = nullptr;
+        int shapeKey = 0;
+    };
+    virtual bool CastRayHit(const Vector3& from, const Vector3& to, RayHit* hit) {
+        if (!CastRay(from, to, &hit->point)) return false;
+        const Vector3 along = to - from;
+        const float length2 = along.LengthSquared();
+        hit->fraction = length2 > 0.0f ? (hit->point - from).Dot(along) / length2 : 0.0f;
+        return true;
+    }
 };

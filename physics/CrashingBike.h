@@ -7,13 +7,15 @@
 #include "core/Vector.h"
 
 class Bike;
+class RigidBody;
 
 class CrashingBike : public Object {
 public:
     const char* GetClassName() const override { return "CrashingBike"; }
     void Serialize(Serializer&, const char*) override {}
     ~CrashingBike() override {
-        if (active) --activeCount;
+        if (active)
+            --activeCount;
     }
 
     void LoadShapes(Bike* owner) {
@@ -22,17 +24,21 @@ public:
     }
     // Piece 0 takes the bike's pose.
     void Activate(const Vector3& position, const Quaternion& rotation) {
-        if (!active) ++activeCount;
+        if (!active)
+            ++activeCount;
         active = true;
         piecePosition = position;
         pieceRotation = rotation;
     }
     void Deactivate() {
-        if (active) --activeCount;
+        if (active)
+            --activeCount;
         active = false;
     }
     bool IsActive() const { return active; }
     Vector3 GetPiecePosition() const { return piecePosition; }
+    // The first piece's body (the stand-in has none unless one is handed to it).
+    RigidBody* GetFirstPieceBody() const { return firstPieceBody; }
 
     static inline int activeCount = 0;
     Bike* bike = nullptr;
@@ -41,4 +47,5 @@ public:
     int renders = 0;
     Vector3 piecePosition;
     Quaternion pieceRotation;
+    RigidBody* firstPieceBody = nullptr;
 };

@@ -61,7 +61,8 @@ bool OnePlayer() { return GameParameters::Instance()->player_count < 2; }
 
 void SendToRider(BikeRider* rider, const char* message, void* data) {
     MessageServer* server = MessageServer::Instance();
-    if (rider && rider->GetListener()) server->SendMessageTo(rider->GetListener(), server->GetMessageId(message), data);
+    if (rider && rider->GetListener())
+        server->SendMessageTo(rider->GetListener(), server->GetMessageId(message), data);
 }
 
 } // namespace
@@ -70,12 +71,14 @@ void HumanBikeController::SetTextSource(TextSource source) { textSource = source
 
 std::string HumanBikeController::PopupText(int id, const std::string& argument) {
     const std::string text = textSource(id);
-    if (text.empty()) return argument;
+    if (text.empty())
+        return argument;
     return FormatTextWithString(text.c_str(), argument.c_str());
 }
 
 std::string HumanBikeController::JumpText(float metres, bool height, bool metric) {
-    if (metric) return StringUtil::Format(height ? "+%.1fm" : "%.1fm", static_cast<double>(metres));
+    if (metric)
+        return StringUtil::Format(height ? "+%.1fm" : "%.1fm", static_cast<double>(metres));
     return StringUtil::Format(height ? "+%.1f ft" : "%.1f ft", static_cast<double>(metres * kFeetPerMetre));
 }
 
@@ -89,7 +92,8 @@ HumanBikeController::~HumanBikeController() { HumanBikeController::Detach(); }
 bool HumanBikeController::Attach() {
     lookAtTimer = 0.0f;
     autoSpawnCount = 0;
-    autoSpawnTimer = static_cast<float>(rider ? rider->GetId() : 0) + GameSettings::Instance()->timeBeforeAutoSpawn;
+    autoSpawnTimer =
+        static_cast<float>(rider ? rider->GetId() : 0) + GameSettings::Instance()->timeBeforeAutoSpawn;
     return true;
 }
 
@@ -100,14 +104,16 @@ bool HumanBikeController::Detach() {
 }
 
 void HumanBikeController::StopVoice(AudioVoiceHandle& voice) {
-    if (!voice) return;
+    if (!voice)
+        return;
     voice->Stop();
     RwAudio::Instance()->DestroyVoice(voice);
     voice = AudioVoiceHandle();
 }
 
 int HumanBikeController::GetPlayerIndex() const {
-    if (!rider || OnePlayer()) return 0;
+    if (!rider || OnePlayer())
+        return 0;
     return rider->GetId();
 }
 
@@ -121,7 +127,8 @@ float HumanBikeController::Action(int action) const {
 }
 
 void HumanBikeController::ShowPopup(int textId, const std::string& argument, float duration, int priority) {
-    Hud::Instance()->ShowPopupMessage(GetPlayerIndex(), PopupText(textId, argument), duration, false, priority);
+    Hud::Instance()->ShowPopupMessage(GetPlayerIndex(), PopupText(textId, argument), duration, false,
+                                      priority);
 }
 
 // [1] automatic duck after a long full throttle.
@@ -138,9 +145,11 @@ void HumanBikeController::UpdateDriveModifier(Bike& bike) {
 
 // [2] two automatic team spawns while riding.
 void HumanBikeController::UpdateAutoSpawn(float dt) {
-    if (rider->GetState() != kRiderRiding) return;
+    if (rider->GetState() != kRiderRiding)
+        return;
     autoSpawnTimer -= dt;
-    if (autoSpawnTimer >= 0.0f) return;
+    if (autoSpawnTimer >= 0.0f)
+        return;
     autoSpawnTimer = GameSettings::Instance()->timeBetweenAutoSpawn;
     if (autoSpawnCount < 2) {
         ++autoSpawnCount;
@@ -160,7 +169,8 @@ void HumanBikeController::UpdateWoosyRecovery(float dt) {
         hud->SetWoosyBarBlink(player, false);
         return;
     }
-    if (state != kRiderWoosy) return;
+    if (state != kRiderWoosy)
+        return;
     const GameSettings* settings = GameSettings::Instance();
     const bool victim = rider->IsJackVictim();
     if (woosyBar < 1.0f) {
@@ -208,8 +218,10 @@ float HumanBikeController::UpdateSteering(Bike& bike, float dt) {
     c += bike.GetSteeringFactor() * s * dt;
     const float limit = GameSettings::Instance()->steeringLimit;
     c = std::clamp(c, -limit, limit);
-    if (s < 0.0f && c < s && previous >= s) c = s;
-    if (s > 0.0f && c > s && previous <= s) c = s;
+    if (s < 0.0f && c < s && previous >= s)
+        c = s;
+    if (s > 0.0f && c > s && previous <= s)
+        c = s;
     return c;
 }
 
@@ -221,7 +233,8 @@ void HumanBikeController::UpdateBrakeSqueak(float dt, float brakeInput) {
         return;
     }
     brakeSqueakTimer += dt;
-    if (brakeSqueakTimer <= kSqueakDelay) return;
+    if (brakeSqueakTimer <= kSqueakDelay)
+        return;
     const Bike* bike = rider ? rider->GetBike() : nullptr;
     const Vector3 position = rider ? rider->GetPosition() : Vector3();
     if (!brakeSqueak) {
@@ -245,8 +258,10 @@ void HumanBikeController::UpdateRiderlessLean(Bike& bike, float dt, float& a, fl
     if (angle > kLeanOverOff) {
         angle = RandomInt(2) ? kLeanOverStart : -kLeanOverStart;
     } else {
-        if (std::fabs(angle) < kLeanOverMax) angle *= dt * GameSettings::Instance()->tiltSpeed + 1.0f;
-        if (std::fabs(angle) > kLeanOverScrape) rider->StartScrapeSound(dt);
+        if (std::fabs(angle) < kLeanOverMax)
+            angle *= dt * GameSettings::Instance()->tiltSpeed + 1.0f;
+        if (std::fabs(angle) > kLeanOverScrape)
+            rider->StartScrapeSound(dt);
     }
     a = 0.0f;
     b = 0.0f;
@@ -271,7 +286,8 @@ void HumanBikeController::UpdateJackBoost(Bike& bike, float dt) {
         if (crashed || rider->GetState() == kRiderThrownOff) {
             ShowPopup(kTextJackBoostFailed + 1000 * Layout(), std::string(), 1.0f, 9);
             jackBoostTimeLeft = 0.0f;
-            if (OnePlayer()) ++Profile()->GetCurrentProfile().jacksCrashed;
+            if (OnePlayer())
+                ++Profile()->GetCurrentProfile().jacksCrashed;
         }
     }
     bike.jackBoost = jackBoostTimeLeft > 0.0f;
@@ -318,7 +334,8 @@ void HumanBikeController::UpdatePedals(Bike& bike, float dt, float a, float b) {
     const float speed = std::max(bike.GetSignedSpeed(), 0.0f);
     if (speed >= v) {
         brake = std::min((speed - v) * 0.025f, 1.0f);
-        if (speed == v) accelerator = 1.0f;
+        if (speed == v)
+            accelerator = 1.0f;
     } else {
         accelerator = v >= 20.0f ? 1.0f : std::min((v - speed) * 0.05f, 1.0f);
     }
@@ -327,7 +344,8 @@ void HumanBikeController::UpdatePedals(Bike& bike, float dt, float a, float b) {
 // [15] rider commands from the fight, jack, scout and camera actions.
 void HumanBikeController::PushCommands() {
     auto push = [this](int action, int command) {
-        if (Pressed(Action(action))) PushCommand({command, 0.0f, 0});
+        if (Pressed(Action(action)))
+            PushCommand({command, 0.0f, 0});
     };
     push(kActionPunchLeft, kCommandAttackLeft);
     push(kActionPunchRight, kCommandAttackRight);
@@ -339,19 +357,24 @@ void HumanBikeController::PushCommands() {
         push(kActionFinishRight, kCommandFinishRight);
     }
     const int weapon = rider->GetWeaponKind();
-    if (weapon == kWeaponShotgun) push(kActionFirePressed, kCommandShotgun);
-    else if (rider->IsThrownKind(weapon)) push(kActionFirePressed, kCommandThrow);
+    if (weapon == kWeaponShotgun)
+        push(kActionFirePressed, kCommandShotgun);
+    else if (rider->IsThrownKind(weapon))
+        push(kActionFirePressed, kCommandThrow);
     push(kActionFireHeld, kCommandFireHeld);
 }
 
 // [16] the rider looks at a rider close behind or ahead.
 void HumanBikeController::UpdateLookAt(Bike& bike, float dt) {
-    if (!IsCommandQueueEmpty()) return;
+    if (!IsCommandQueueEmpty())
+        return;
     float d = 0.0f;
     BikeRider* other = BikeRoster::Get()->GetNearestRider(rider, &d);
-    if (!other || bike.GetSignedSpeed() < 0.0f || d <= -0.2f || d >= kLookRange) return;
+    if (!other || bike.GetSignedSpeed() < 0.0f || d <= -0.2f || d >= kLookRange)
+        return;
     lookAtTimer -= dt;
-    if (lookAtTimer > 0.0f) return;
+    if (lookAtTimer > 0.0f)
+        return;
     const bool left = rider->IsOnLeft(other);
     const int command = d > kLookNear ? (left ? kCommandLookFarLeft : kCommandLookFarRight)
                                       : (left ? kCommandLookNearLeft : kCommandLookNearRight);
@@ -365,15 +388,19 @@ void HumanBikeController::UpdateStatistics(Bike& bike, float dt) {
     const float speed = bike.GetSpeed();
     if (!boostButton) {
         boostDuration = 0.0f;
-        if (speed > save->GetTopSpeed()) save->SetHighestSpeed(speed);
+        if (speed > save->GetTopSpeed())
+            save->SetHighestSpeed(speed);
     } else {
         boostDuration += dt;
-        if (boostDuration > save->GetCurrentProfile().longestBoost) save->SetLongestBoost(boostDuration);
-        if (speed > save->GetCurrentProfile().highestBoostSpeed) save->SetHighestBoostSpeed(speed);
+        if (boostDuration > save->GetCurrentProfile().longestBoost)
+            save->SetLongestBoost(boostDuration);
+        if (speed > save->GetCurrentProfile().highestBoostSpeed)
+            save->SetHighestBoostSpeed(speed);
     }
     Hud* hud = Hud::Instance();
     const int player = GetPlayerIndex();
-    hud->SetSpeed(player, static_cast<float>(GameParameters::Instance()->ConvertSpeed(static_cast<int>(speed))));
+    hud->SetSpeed(player,
+                  static_cast<float>(GameParameters::Instance()->ConvertSpeed(static_cast<int>(speed))));
     const float fill = bike.maxBoostAmount != 0.0f ? bike.boostAmount / bike.maxBoostAmount : 0.0f;
     hud->SetNitroAmount(player, std::clamp(fill, 0.0f, 1.0f));
     hud->SetNitroActive(player, boostButton);
@@ -382,7 +409,8 @@ void HumanBikeController::UpdateStatistics(Bike& bike, float dt) {
 // [18] riding the wrong way for more than 5 s puts the bike back on its grid line.
 void HumanBikeController::UpdateWrongWay(Bike& bike, float dt) {
     BikeTrack* track = BikeTrack::Get();
-    if (!track) return;
+    if (!track)
+        return;
     const float t = bike.totalTrackPosition;
     const float behind = bestTrackPosition - t;
     if (behind > 0.005f && behind <= 0.015f) {
@@ -398,7 +426,8 @@ void HumanBikeController::UpdateWrongWay(Bike& bike, float dt) {
     }
     Vector3 direction;
     track->TrackSpaceToWorld(bike.lapFraction, 0.5f, &direction);
-    if (direction.Dot(bike.vehicleReadings.forward) < kWrongWayFacing) wrongWayLatch = true;
+    if (direction.Dot(bike.vehicleReadings.forward) < kWrongWayFacing)
+        wrongWayLatch = true;
 
     Hud::PlayerState& hud = Hud::Instance()->players[GetPlayerIndex()];
     if (wrongWayLatch) {
@@ -449,7 +478,8 @@ void HumanBikeController::UpdateJumps(Bike& bike) {
         float h = 0.0f;
         if (track->CastRay(from, from + down, &hit)) {
             h = from.y - hit.y;
-            if (h > kJumpHeightRange) h = 0.0f;
+            if (h > kJumpHeightRange)
+                h = 0.0f;
         }
         jumpMaxHeight = std::max(jumpMaxHeight, h);
         const Vector3 offset = rider->GetPosition() - takeOffPoint;
@@ -460,21 +490,24 @@ void HumanBikeController::UpdateJumps(Bike& bike) {
         if (distance < kJumpHeightOnly) {
             if (jumpMaxHeight > kJumpMinHeight) {
                 const bool record = jumpMaxHeight > save->GetCurrentProfile().highestJump;
-                if (record) save->SetHighestJump(jumpMaxHeight);
+                if (record)
+                    save->SetHighestJump(jumpMaxHeight);
                 ShowPopup((record ? kTextJumpHeightRecord : kTextJumpHeight) + layout,
                           JumpText(jumpMaxHeight, true, metric), 1.5f, 9);
             }
         } else {
             const bool record = distance > save->GetCurrentProfile().longestJump;
-            if (record) save->SetLongestJump(distance);
-            ShowPopup((record ? kTextJumpLengthRecord : kTextJumpLength) + layout, JumpText(distance, false, metric),
-                      1.5f, 9);
+            if (record)
+                save->SetLongestJump(distance);
+            ShowPopup((record ? kTextJumpLengthRecord : kTextJumpLength) + layout,
+                      JumpText(distance, false, metric), 1.5f, 9);
         }
     } else {
         const Vector3 offset = rider->GetPosition() - takeOffPoint;
         const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
         const GameSettings* settings = GameSettings::Instance();
-        if (distance > settings->jumpDistanceMinimumForNitro) bike.AddBoost(distance * settings->jumpDistanceToNitro);
+        if (distance > settings->jumpDistanceMinimumForNitro)
+            bike.AddBoost(distance * settings->jumpDistanceToNitro);
         jump = false;
         StopVoice(wheelieNitro);
     }
@@ -492,7 +525,8 @@ void HumanBikeController::UpdateJumps(Bike& bike) {
 void HumanBikeController::UpdateSlides(Bike& bike, float dt) {
     const float speed = std::fabs(bike.GetSignedSpeed());
     if (!bike.sliding || bike.slideKind == 1) {
-        const bool allowed = speed >= bike.minSpeedToSlide && !(bike.slideKind == 0 && bike.slideAmountState > 0.05f);
+        const bool allowed =
+            speed >= bike.minSpeedToSlide && !(bike.slideKind == 0 && bike.slideAmountState > 0.05f);
         const float b = Action(kActionBrake);
         if (allowed && std::fabs(rawSteering) > bike.minLeaningForSliding && b > bike.minBrakeForSliding) {
             bike.slideBrakeTimer += b * dt;
@@ -511,53 +545,68 @@ void HumanBikeController::UpdateSlides(Bike& bike, float dt) {
     if (rider->IsWoosy() && bike.sliding) {
         slideTimer = 0.0f;
         bike.sliding = false;
-        if (bike.slideKind == 1) bike.curveTimer = 0.0f;
+        if (bike.slideKind == 1)
+            bike.curveTimer = 0.0f;
         return;
     }
 
     const float e = bike.vehicleReadings.gear == 1 ? Action(kActionExtraAccelerate) : 0.0f;
     const float leanFactor = bike.vehicleReadings.leanFactor;
     float k = bike.GetLeanAngle() * kLeanToSteering;
-    if (leanFactor != 0.0f) k /= leanFactor;
+    if (leanFactor != 0.0f)
+        k /= leanFactor;
     k *= bike.curveSlideMultiplierSteering;
     const float g = GetAccelerator() * bike.curveSlideMultiplierAccelerator;
 
     if (bike.sliding && bike.slideKind == 0) {
         const float a1 = Action(kActionAccelerate);
-        if (a1 >= bike.minAcceleratorForSliding) acceleratorFreeTime = bike.maxTimeWithoutAccelerator;
-        else if (Action(kActionBrake) <= bike.minBrakeForSliding) acceleratorFreeTime -= (1.0f - std::fabs(a1)) * dt;
+        if (a1 >= bike.minAcceleratorForSliding)
+            acceleratorFreeTime = bike.maxTimeWithoutAccelerator;
+        else if (Action(kActionBrake) <= bike.minBrakeForSliding)
+            acceleratorFreeTime -= (1.0f - std::fabs(a1)) * dt;
         bool ended = acceleratorFreeTime <= 0.0f || speed < bike.minSpeedToSlide;
         const float into = rawSteering * bike.slideInput;
         slideTimer += into > bike.minLeaningForSliding ? dt : -dt;
-        if (into < 0.0f) slideTimer -= std::fabs(rawSteering) * bike.leanSlideReduceFactor * dt;
+        if (into < 0.0f)
+            slideTimer -= std::fabs(rawSteering) * bike.leanSlideReduceFactor * dt;
         slideTimer = std::min(slideTimer, 1.0f);
-        if (slideTimer < 0.0f) ended = true;
+        if (slideTimer < 0.0f)
+            ended = true;
         if (ended) {
             bike.sliding = false;
             slideTimer = 0.0f;
         }
     } else if (!bike.sliding) {
-        if (bike.slideAmountState >= 0.05f || jackBoostTimeLeft > 0.0f) return;
-        if (std::fabs(k) + std::fabs(g) > bike.curveSlideAmountStart) bike.curveTimer += dt;
-        else bike.curveTimer = 0.0f;
-        const float r = bike.curveSlideDelayMaxSpeed > 0.0f ? std::min(speed / bike.curveSlideDelayMaxSpeed, 1.0f) : 1.0f;
+        if (bike.slideAmountState >= 0.05f || jackBoostTimeLeft > 0.0f)
+            return;
+        if (std::fabs(k) + std::fabs(g) > bike.curveSlideAmountStart)
+            bike.curveTimer += dt;
+        else
+            bike.curveTimer = 0.0f;
+        const float r =
+            bike.curveSlideDelayMaxSpeed > 0.0f ? std::min(speed / bike.curveSlideDelayMaxSpeed, 1.0f) : 1.0f;
         const float delay = bike.curveSlideDelayMin + (bike.curveSlideDelayMax - bike.curveSlideDelayMin) * r;
         if (bike.curveTimer > delay || e > bike.curveSlideAcceleratorExtra) {
             bike.sliding = true;
             bike.slideKind = 1;
             bike.slideInput = rawSteering > 0.1f ? 1.0f : (rawSteering < -0.1f ? -1.0f : 0.0f);
-            slideTimer = e <= bike.curveSlideAcceleratorExtra ? bike.curveSlideTimer : bike.curveSlideTimerExtra;
+            slideTimer =
+                e <= bike.curveSlideAcceleratorExtra ? bike.curveSlideTimer : bike.curveSlideTimerExtra;
         }
     } else {
-        if (Sign(k) == Sign(bike.slideInput) && bike.slideInput != 0.0f) k = 0.0f;
+        if (Sign(k) == Sign(bike.slideInput) && bike.slideInput != 0.0f)
+            k = 0.0f;
         bool ended = false;
         if (std::fabs(k) + std::fabs(g) <= bike.curveSlideAmountStop) {
             slideTimer -= dt;
-            if (slideTimer <= 0.0f) ended = true;
+            if (slideTimer <= 0.0f)
+                ended = true;
         } else {
-            slideTimer = e > bike.curveSlideAcceleratorExtra ? bike.curveSlideTimerExtra : bike.curveSlideTimer;
+            slideTimer =
+                e > bike.curveSlideAcceleratorExtra ? bike.curveSlideTimerExtra : bike.curveSlideTimer;
         }
-        if (bike.slideInput * bike.GetLeanAngle() > 0.0f) ended = true;
+        if (bike.slideInput * bike.GetLeanAngle() > 0.0f)
+            ended = true;
         if (ended) {
             bike.sliding = false;
             slideTimer = 0.0f;
@@ -568,56 +617,60 @@ void HumanBikeController::UpdateSlides(Bike& bike, float dt) {
 
 void HumanBikeController::Update(float dt) {
     Bike* bikePointer = rider ? rider->GetBike() : nullptr;
-    if (!bikePointer) return;
+    if (!bikePointer)
+        return;
     Bike& bike = *bikePointer;
 
-    UpdateDriveModifier(bike);                                  // 1
-    UpdateAutoSpawn(dt);                                        // 2
-    UpdateWoosyRecovery(dt);                                    // 3
-    const float c = UpdateSteering(bike, dt);                   // 4
+    UpdateDriveModifier(bike);                // 1
+    UpdateAutoSpawn(dt);                      // 2
+    UpdateWoosyRecovery(dt);                  // 3
+    const float c = UpdateSteering(bike, dt); // 4
 
-    float b = Action(kActionBrake);                             // 5
+    float b = Action(kActionBrake); // 5
     float a = b <= kBrakeOverridesAccelerator ? Action(kActionAccelerate) : 0.0f;
     if (GameParameters::Instance()->game_mode == kGameModeSurvival && rider->GetSurvivalTime() < 0.0f) {
         a = 0.0f;
         b = bike.GetSignedSpeed() > 3.0f ? rider->GetSurvivalExtraBrake() : 0.0f;
     }
-    if (a != 0.0f || b != 0.0f) hold = false;
+    if (a != 0.0f || b != 0.0f)
+        hold = false;
     fullThrottleTime = a > kFullThrottle ? fullThrottleTime + dt : 0.0f;
 
-    UpdateBrakeSqueak(dt, b);                                   // 6
-    if (rider->GetState() == kRiderJacking) a = 0.0f;           // 7
-    UpdateRiderlessLean(bike, dt, a, b);                        // 8
+    UpdateBrakeSqueak(dt, b); // 6
+    if (rider->GetState() == kRiderJacking)
+        a = 0.0f;                        // 7
+    UpdateRiderlessLean(bike, dt, a, b); // 8
 
     driveModifier = bike.GetSignedSpeed() < kDuckSpeed ? 0.0f : Action(kActionDuck); // 9
     lean = Action(kActionLean);
     lookAngle = Action(kActionLook) * kHalfPi;
 
-    UpdateJackBoost(bike, dt);                                  // 10
-    UpdateBoost(bike, dt, a, b);                                // 11
-    UpdatePedals(bike, dt, a, b);                               // 12
+    UpdateJackBoost(bike, dt);    // 10
+    UpdateBoost(bike, dt, a, b);  // 11
+    UpdatePedals(bike, dt, a, b); // 12
 
-    bike.driverInput.wobble = wobble.Update(dt);                // 13
+    bike.driverInput.wobble = wobble.Update(dt); // 13
     steering = c;
-    bike.driverInput.tuning[0] = kDriverInputTuning[0];         // 14
+    bike.driverInput.tuning[0] = kDriverInputTuning[0]; // 14
     bike.driverInput.tuning[1] = kDriverInputTuning[1];
     bike.driverInput.reverse = false;
     bike.driverInput.steering = c;
     bike.driverInput.pedal = brake - GetAccelerator();
     bike.driverInput.handbrake = hold;
 
-    PushCommands();                                             // 15
-    UpdateLookAt(bike, dt);                                     // 16
-    UpdateStatistics(bike, dt);                                 // 17
-    UpdateWrongWay(bike, dt);                                   // 18
-    UpdateJumps(bike);                                          // 19
-    UpdateSlides(bike, dt);                                     // 20
-    rearView = Action(kActionRearView) != 0.0f;                 // 21
+    PushCommands();                             // 15
+    UpdateLookAt(bike, dt);                     // 16
+    UpdateStatistics(bike, dt);                 // 17
+    UpdateWrongWay(bike, dt);                   // 18
+    UpdateJumps(bike);                          // 19
+    UpdateSlides(bike, dt);                     // 20
+    rearView = Action(kActionRearView) != 0.0f; // 21
 }
 
 void HumanBikeController::OnJackSuccess() {
     Bike* bike = rider ? rider->GetBike() : nullptr;
-    if (!bike) return;
+    if (!bike)
+        return;
     GameParameters* parameters = GameParameters::Instance();
     if (OnePlayer()) {
         SaveData* save = Profile();
@@ -626,7 +679,8 @@ void HumanBikeController::OnJackSuccess() {
             save->UnlockBike(bike->variant);
             parameters->AppendUnlock(GameParameters::UnlockList::kJackBikes, bike->variant);
             parameters->lastJackUnlockedBike = bike->variant;
-            ShowPopup(kTextBikeUnlocked + 1000 * Layout(), textSource(kTextBikeNames + bike->variant), 1.5f, 9);
+            ShowPopup(kTextBikeUnlocked + 1000 * Layout(), textSource(kTextBikeNames + bike->variant), 1.5f,
+                      9);
         }
     }
     bike->SetBoostAmount(bike->maxBoostAmount);

@@ -163,15 +163,16 @@ bool Track::CreateFrom(const CollisionWorld* world, uint32_t worldCrc) {
         } else {
             std::vector<std::string> names;
             std::string reason = "cannot be read";
-            loaded = !bytes.empty() && DecodeCollisionFile(bytes, world ? &worldCrc : nullptr, geometry, names, reason);
+            loaded = !bytes.empty() &&
+                     DecodeCollisionFile(bytes, world ? &worldCrc : nullptr, geometry, names, reason);
             if (loaded) {
                 for (const std::string& name : names) {
                     materials.emplace_back(name);
                 }
             } else {
                 geometry = {};
-                DebugError("Track::Create - \"%s\" %s; built again from the collision world\n", kCollisionCache,
-                           reason.c_str());
+                DebugError("Track::Create - \"%s\" %s; built again from the collision world\n",
+                           kCollisionCache, reason.c_str());
             }
         }
     }
@@ -237,9 +238,9 @@ void Track::CreateCollision() {
         DebugError("Track::CreateCollision - the track has no geometry\n");
         return;
     }
-    collisionShape = HavokUtil::CreateMoppMeshShape(int(geometry.vertices.size()), geometry.subPartCounts.data(),
-                                                    int(geometry.subPartCounts.size()), geometry.vertices.data(),
-                                                    geometry.indices.data(), "level.mopp");
+    collisionShape = HavokUtil::CreateMoppMeshShape(
+        int(geometry.vertices.size()), geometry.subPartCounts.data(), int(geometry.subPartCounts.size()),
+        geometry.vertices.data(), geometry.indices.data(), "level.mopp");
     kit::phys::BodyInfo* info = HavokUtil::CreateBodyInfo(collisionShape, 0.0f, false);
     if (!info) {
         return;
@@ -290,7 +291,8 @@ bool Track::GetTriangle(int shapeKey, Vector3 corners[3]) const {
     }
     const int subPart = kit::phys::SubPartOf(shapeKey);
     const int triangle = shapeKey & ((1 << kit::phys::kSubPartShift) - 1);
-    if (subPart >= int(geometry.subPartCounts.size()) || triangle >= geometry.subPartCounts[size_t(subPart)]) {
+    if (subPart >= int(geometry.subPartCounts.size()) ||
+        triangle >= geometry.subPartCounts[size_t(subPart)]) {
         return false;
     }
     size_t first = 0;

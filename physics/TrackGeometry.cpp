@@ -141,7 +141,8 @@ void Track::OptimizeGeometry(CollisionGeometry& geometry) {
             }
         }
     }
-    DebugTrace("Track::OptimizeGeometry: old vertex count = %d\nnew vertex count = %d", oldCount, int(welded.size()));
+    DebugTrace("Track::OptimizeGeometry: old vertex count = %d\nnew vertex count = %d", oldCount,
+               int(welded.size()));
     geometry.vertices = std::move(welded);
 
     const int oldTriangles = geometry.GetTriangleCount();
@@ -237,7 +238,8 @@ bool Track::EncodeCollisionFile(const CollisionGeometry& geometry, const std::ve
 }
 
 bool Track::DecodeCollisionFile(const std::vector<uint8_t>& bytes, const uint32_t* worldCrc,
-                                CollisionGeometry& geometry, std::vector<std::string>& names, std::string& reason) {
+                                CollisionGeometry& geometry, std::vector<std::string>& names,
+                                std::string& reason) {
     geometry = {};
     names.clear();
     if (bytes.size() < kHeaderSize) {
@@ -253,7 +255,8 @@ bool Track::DecodeCollisionFile(const std::vector<uint8_t>& bytes, const uint32_
         reason = "has counts out of range";
         return false;
     }
-    const size_t layout = kHeaderSize + size_t(m) * kNameField + size_t(k) * 4 + size_t(v) * 12 + size_t(t) * 6;
+    const size_t layout =
+        kHeaderSize + size_t(m) * kNameField + size_t(k) * 4 + size_t(v) * 12 + size_t(t) * 6;
     if (bytes.size() == layout + kTrailerSize) {
         const uint8_t* trailer = bytes.data() + layout;
         if (std::memcmp(trailer, kTrailerMagic, 4) != 0 || GetU32(trailer + 4) != kTrailerVersion) {

@@ -147,8 +147,8 @@ bool TrackPath::Load(const char* folder, int) {
     SampleSpline(rightSpline, sampleSpacing, rightSamples, nullptr);
     if (leftSpline.GetLength() < kMinSplineLength || rightSpline.GetLength() < kMinSplineLength ||
         leftSamples.size() < 3 || rightSamples.size() < 3) {
-        DebugError("TrackPath::Load: the edges (%.1f m, %.1f m) are too short for a lap\n", leftSpline.GetLength(),
-                   rightSpline.GetLength());
+        DebugError("TrackPath::Load: the edges (%.1f m, %.1f m) are too short for a lap\n",
+                   leftSpline.GetLength(), rightSpline.GetLength());
         return false;
     }
     CalculateIntersections(leftSamples, rightSamples);
@@ -156,7 +156,8 @@ bool TrackPath::Load(const char* folder, int) {
     // The last sample may nearly repeat the first: drop it when the closing step is
     // shorter than the first step.
     const size_t last = leftPoints.size() - 1;
-    const float a = 0.5f * ((leftPoints[0] - leftPoints[1]).Length() + (rightPoints[0] - rightPoints[1]).Length());
+    const float a =
+        0.5f * ((leftPoints[0] - leftPoints[1]).Length() + (rightPoints[0] - rightPoints[1]).Length());
     const float b =
         0.5f * ((leftPoints[0] - leftPoints[last]).Length() + (rightPoints[0] - rightPoints[last]).Length());
     if (b < a) {
@@ -193,7 +194,8 @@ bool TrackPath::CalculateIntersections(const std::vector<Vector3>& left, const s
             const Vector3& r0 = right[size_t(j)];
             const Vector3& r1 = right[size_t((j + 1) % m)];
             const Line2 segment{{r0.x, r0.z}, {r1.x - r0.x, r1.z - r0.z}};
-            const float crossing = segment.direction.x * line.direction.y - segment.direction.y * line.direction.x;
+            const float crossing =
+                segment.direction.x * line.direction.y - segment.direction.y * line.direction.x;
             if (std::fabs(crossing) < 1e-9f) {
                 continue; // parallel: no single crossing
             }
@@ -210,7 +212,8 @@ bool TrackPath::CalculateIntersections(const std::vector<Vector3>& left, const s
             rightPoints.push_back(p + across * bestT);
             continue;
         }
-        DebugWarning("TrackPath::CalculateIntersections: could not find intersection!: %d\n", int(rightPoints.size()));
+        DebugWarning("TrackPath::CalculateIntersections: could not find intersection!: %d\n",
+                     int(rightPoints.size()));
         allFound = false;
         // The nearest right sample keeps the edge in place where (0, 0, 0) would tear it.
         size_t nearest = 0;
@@ -339,7 +342,8 @@ float TrackPath::FindDistance(const Vector3& point, int user, bool useCache) con
         const Vector3 b = Position(centreSamples[size_t(j)]);
         const Vector3 ab = b - a;
         const float lengthSquared = ab.LengthSquared();
-        const float f = lengthSquared > 0.0f ? std::clamp((point - a).Dot(ab) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+        const float f =
+            lengthSquared > 0.0f ? std::clamp((point - a).Dot(ab) / lengthSquared, 0.0f, 1.0f) : 0.0f;
         const float d = (a + ab * f - point).LengthSquared();
         if (d < bestSegment) {
             bestSegment = d;
@@ -435,7 +439,8 @@ TrackPath::GateStrips TrackPath::BuildGate(float distance, float scroll, const C
         const float w = shapes[beam % 3][0], h = shapes[beam % 3][1];
         for (int v = 0; v < 4; ++v) {
             gate.beams[size_t(beam)][size_t(2 * v)] = base + across * offsets[v];
-            gate.beams[size_t(beam)][size_t(2 * v + 1)] = base + across * (w * offsets[v] + h * lean) + up * h;
+            gate.beams[size_t(beam)][size_t(2 * v + 1)] =
+                base + across * (w * offsets[v] + h * lean) + up * h;
         }
     }
     for (int v = 0; v < 8; ++v) {
@@ -473,7 +478,8 @@ TrackPath::GateStrips TrackPath::BuildGate(float distance, float scroll, const C
         const float theta = float(k) / 3.0f * slope;
         const float u = float(k + 3) / 6.0f * 1.4285715f - 0.21428573f;
         for (float r : {radius + 8.0f, radius + 5.0f}) {
-            gate.arch[size_t(vertex)] = centre + sideways * (std::sin(theta) * r) + up * (std::cos(theta) * r);
+            gate.arch[size_t(vertex)] =
+                centre + sideways * (std::sin(theta) * r) + up * (std::cos(theta) * r);
             gate.archUV[size_t(2 * vertex)] = u;
             gate.archUV[size_t(2 * vertex + 1)] = r > radius + 6.0f ? 0.0f : 1.0f;
             ++vertex;

@@ -66,7 +66,9 @@ public:
 
     float GetLength() const { return trackLength; }
     Vector3 TrackSpaceToWorld(float distance, float lateral, Vector3* direction = nullptr) const;
-    Vector3 GetWorldPoint(float lateral, float distance) const { return TrackSpaceToWorld(distance, lateral); }
+    Vector3 GetWorldPoint(float lateral, float distance) const {
+        return TrackSpaceToWorld(distance, lateral);
+    }
     float GetWidth(float distance) const;
     float FindDistance(const Vector3& point, int user, bool useCache) const;
     float FindLateral(const Vector3& point, float distance) const;
@@ -91,7 +93,6 @@ public:
     // The track as the rendering layer sees it (visibility), for WorldPVS::SetTrack.
     const TrackView* GetView() const { return &view; }
 
-
     // Points along a spline every `spacing` metres (chord length), from t = 0 up to
     // the lap's end; each with its parameter.
     static void SampleSpline(const Spline& spline, float spacing, std::vector<Vector3>& points,
@@ -102,8 +103,11 @@ private:
     public:
         explicit View(const TrackPath& path) : path(path) {}
         float GetLength() const override { return path.GetLength(); }
-        float WorldToTrackSpace(const Vector3& point) const override { return path.FindDistance(point, -1, false); }
-        void TrackSpaceToWorld(float distance, float lateral, Vector3& point, Vector3& direction) const override {
+        float WorldToTrackSpace(const Vector3& point) const override {
+            return path.FindDistance(point, -1, false);
+        }
+        void TrackSpaceToWorld(float distance, float lateral, Vector3& point,
+                               Vector3& direction) const override {
             point = path.TrackSpaceToWorld(distance, lateral, &direction);
         }
 

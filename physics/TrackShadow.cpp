@@ -40,8 +40,9 @@ bool TrackShadow::Load() {
                 texels[i * 4 + 2] = bytes[i * 3 + 2];
             }
             if (whole < texelCount) {
-                DebugWarning("TrackShadow::Load - \"%s\" holds %d bytes, %zu texels of %zu read; the rest are %d\n",
-                             kShadowFile, int(bytes.size()), whole, texelCount, int(kDefaultShade));
+                DebugWarning(
+                    "TrackShadow::Load - \"%s\" holds %d bytes, %zu texels of %zu read; the rest are %d\n",
+                    kShadowFile, int(bytes.size()), whole, texelCount, int(kDefaultShade));
             }
         }
     }

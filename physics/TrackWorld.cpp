@@ -13,7 +13,8 @@ bool ReadCollisionWorld(const std::vector<uint8_t>& bytes, CollisionWorld& world
         return false;
     }
     for (const kit::gfx::Material* material : read->materials) {
-        world.materialTextures.push_back(material && material->texture ? material->texture->name : std::string());
+        world.materialTextures.push_back(material && material->texture ? material->texture->name
+                                                                       : std::string());
     }
     for (const kit::gfx::WorldSector* sector : read->sectors) {
         CollisionWorld::Sector& out = world.sectors.emplace_back();
@@ -36,7 +37,8 @@ bool WriteCollisionWorld(const CollisionWorld& world, std::vector<uint8_t>& out)
     };
     for (const CollisionWorld::Sector& sector : world.sectors) {
         if (sector.vertices.size() > size_t(kit::gfx::kMaxGeometryVertices)) {
-            DebugError("WriteCollisionWorld - a sector of %d vertices is too large\n", int(sector.vertices.size()));
+            DebugError("WriteCollisionWorld - a sector of %d vertices is too large\n",
+                       int(sector.vertices.size()));
             return false;
         }
         for (const Vector3& p : sector.vertices) {
@@ -69,8 +71,9 @@ bool WriteCollisionWorld(const CollisionWorld& world, std::vector<uint8_t>& out)
             triangle.material = uint16_t(t.material);
             kitSector->triangles.push_back(triangle);
         }
-        std::stable_sort(kitSector->triangles.begin(), kitSector->triangles.end(),
-                         [](const kit::gfx::Triangle& a, const kit::gfx::Triangle& b) { return a.material < b.material; });
+        std::stable_sort(
+            kitSector->triangles.begin(), kitSector->triangles.end(),
+            [](const kit::gfx::Triangle& a, const kit::gfx::Triangle& b) { return a.material < b.material; });
         kit::gfx::WorldAddSector(kitWorld, kitSector);
     }
     const bool written = kit::gfx::WorldWrite(kitWorld, out);

@@ -57,18 +57,27 @@ float RulesSteeringAngle() { return GameSettings::Instance()->aiSteeringAngleFac
 // Where vehicles wait out of sight until their bike places them.
 kit::phys::Vec3 parkingPoint{-100, -400, 0};
 
-const char* const kSteeringFrictionKeys[10] = {"steeringLimit", "steeringTimerMin", "steeringTimerMax",
-                                               "timerReleaseRate", "front friction", "front viscosity friction",
-                                               "rear friction", "rear viscosity friction", "speed min effect",
-                                               "speed max effect"};
-const char* const kAccelerationFrictionKeys[10] = {"deltaThrottle", "startTime", "holdTime", "releaseTime",
-                                                   "front friction", "front viscosity friction", "rear friction",
-                                                   "rear viscosity friction", "speed min effect",
-                                                   "speed max effect"};
-const char* const kBrakingFrictionKeys[12] = {"deltaBrake", "startTime", "holdTime", "releaseTime",
-                                              "front friction", "front viscosity friction", "rear friction",
-                                              "rear viscosity friction", "speed min effect", "speed max effect",
-                                              "Max front brake torque modifer", "Max rear brake torque modifer"};
+const char* const kSteeringFrictionKeys[10] = {
+    "steeringLimit",    "steeringTimerMin",         "steeringTimerMax", "timerReleaseRate",
+    "front friction",   "front viscosity friction", "rear friction",    "rear viscosity friction",
+    "speed min effect", "speed max effect"};
+const char* const kAccelerationFrictionKeys[10] = {"deltaThrottle",    "startTime",
+                                                   "holdTime",         "releaseTime",
+                                                   "front friction",   "front viscosity friction",
+                                                   "rear friction",    "rear viscosity friction",
+                                                   "speed min effect", "speed max effect"};
+const char* const kBrakingFrictionKeys[12] = {"deltaBrake",
+                                              "startTime",
+                                              "holdTime",
+                                              "releaseTime",
+                                              "front friction",
+                                              "front viscosity friction",
+                                              "rear friction",
+                                              "rear viscosity friction",
+                                              "speed min effect",
+                                              "speed max effect",
+                                              "Max front brake torque modifer",
+                                              "Max rear brake torque modifer"};
 
 // The smooth ramp of the lean table: 0 at 0, 1 at 1.
 float Ramp(float x) { return 1 - (std::cos(x * kPi) + 1) / 2; }
@@ -151,6 +160,7 @@ void Vehicle::Serialize(Serializer& s, const char* name) {
 // ---------------------------------------------------------------- [SECTION] building and releasing
 
 void Vehicle::ApplyCollisionBox() {
+    centerOfMassShift = Vector3(0, 0, 0);
     if (chassis) {
         chassis->SetCenterOfMass(centerOfMass + centerOfMassShift);
         chassis->SetFriction(friction);
@@ -166,6 +176,9 @@ void Vehicle::ApplyCollisionBox() {
 }
 
 void Vehicle::ShiftCenterOfMass(const Vector3& offset) {
+    if (offset.x == centerOfMassShift.x && offset.y == centerOfMassShift.y && offset.z == centerOfMassShift.z) {
+        return;
+    }
     centerOfMassShift = offset;
     if (chassis) {
         chassis->SetCenterOfMass(centerOfMass + centerOfMassShift);
@@ -200,8 +213,8 @@ bool Vehicle::Create() {
         return false;
     }
     ApplyCollisionBox();
-    damper = std::make_unique<hkAngularVelocityDamper2>(damperPart.normalSpinDamping, damperPart.collisionSpinDamping,
-                                                        damperPart.collisionThreshold);
+    damper = std::make_unique<hkAngularVelocityDamper2>(
+        damperPart.normalSpinDamping, damperPart.collisionSpinDamping, damperPart.collisionThreshold);
     raycastVehiclePart.links = MakeSetup();
     raycastVehicle = std::make_unique<RaycastVehicle>(raycastVehiclePart.links, this);
     raycastVehicle->SetControls(controls);
@@ -258,8 +271,9 @@ void Vehicle::Recreate() {
         chassis->SetPosition(position);
         chassis->SetRotation(rotation);
     }
-    BehaviourPart* parts[] = {&wheels,      &chassisPart, &steeringPart,       &engine,    &transmission, &brakes,
-                              &suspension,  &aerodynamics, &damperPart, &raycastVehiclePart, &framework, &driverInput};
+    BehaviourPart* parts[] = {&wheels,    &chassisPart, &steeringPart, &engine,     &transmission,
+                              &brakes,    &suspension,  &aerodynamics, &damperPart, &raycastVehiclePart,
+                              &framework, &driverInput};
     for (BehaviourPart* part : parts) {
         part->changed = false;
     }
@@ -315,7 +329,8 @@ float Vehicle::ComputeLeanFactor(float v, bool human) const {
                         : lowestLeanAmount;
     } else if (v <= highLeanSpeed) {
         float span = highLeanSpeed - lowestLeanSpeed;
-        lean = span > 0 ? lowestLeanAmount + Ramp((v - lowestLeanSpeed) / span) * (highLeanAmount - lowestLeanAmount)
+        lean = span > 0 ? lowestLeanAmount +
+                              Ramp((v - lowestLeanSpeed) / span) * (highLeanAmount - lowestLeanAmount)
                         : highLeanAmount;
     } else {
         // The last segment ends at 0; with equal speeds that end is where it starts.
@@ -361,9 +376,9 @@ float Vehicle::ComputeExtraTorque(float v, bool reversingNow) const {
 
 bool Vehicle::Step(float dt, bool human) {
     frameTime = dt;
-    const BehaviourPart* parts[] = {&wheels,     &chassisPart,  &steeringPart, &engine,
-                                    &transmission, &brakes,     &suspension,   &aerodynamics,
-                                    &damperPart, &raycastVehiclePart, &framework, &driverInput};
+    const BehaviourPart* parts[] = {&wheels,    &chassisPart, &steeringPart, &engine,     &transmission,
+                                    &brakes,    &suspension,  &aerodynamics, &damperPart, &raycastVehiclePart,
+                                    &framework, &driverInput};
     bool rebuild = changed;
     for (const BehaviourPart* part : parts) {
         rebuild = rebuild || part->changed;
@@ -474,7 +489,8 @@ void Vehicle::ApplyEngineTorque(float torque) {
     }
 }
 
-void Vehicle::ApplyWheelFriction(float frontFriction, float frontViscosity, float rearFriction, float rearViscosity) {
+void Vehicle::ApplyWheelFriction(float frontFriction, float frontViscosity, float rearFriction,
+                                 float rearViscosity) {
     if (raycastVehicle) {
         kit::phys::VehicleWheels data = wheels.data;
         data.wheel[0].friction = frontFriction;
@@ -500,7 +516,8 @@ void Vehicle::UpdateTuning() {
     const kit::phys::VehicleWheel& front = wheels.data.wheel[0];
     float grip = front.friction;
     float viscosity = front.viscosityFriction;
-    float threshold = tuningSource.superPowersSpeed ? tuningSource.superPowersSpeed() : RulesSuperPowersSpeed();
+    float threshold =
+        tuningSource.superPowersSpeed ? tuningSource.superPowersSpeed() : RulesSuperPowersSpeed();
     if (v > threshold) {
         float h = (v - threshold) * 0.04f;
         grip = std::min(h * 2.5f + 1.2f, front.maxFriction - 0.01f);
@@ -565,9 +582,11 @@ void Vehicle::ApplyDriveModifiers(float duckAmount, bool reset, bool brakeModifi
     kit::phys::VehicleSteering steer = steeringPart.data;
     steer.maxSpeedFullSteeringAngle *= 1 + (m - 1) * slideBlend;
 
-    float q = angularVelocityDampingMaxSpeed > 0 ? std::clamp(speed / angularVelocityDampingMaxSpeed, 0.0f, 1.0f) : 1.0f;
+    float q = angularVelocityDampingMaxSpeed > 0
+                  ? std::clamp(speed / angularVelocityDampingMaxSpeed, 0.0f, 1.0f)
+                  : 1.0f;
     damper->normalSpinDamping = damperPart.normalSpinDamping * (1 + q * (angularVelocityDampingFactor - 1));
-    damper->collisionSpinDamping = damperPart.collisionSpinDamping;
+    damper->collisionSpinDamping = damperPart.collisionSpinDamping + crashDamping;
     raycastVehicle->SetSteering(steer);
 
     if (reset) {

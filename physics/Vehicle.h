@@ -37,7 +37,7 @@ public:
     // settings' "aiSteeringAngleFactor". A source set here replaces any of them.
     struct TuningSource {
         float (*speedFactor)() = nullptr;
-        float (*superPowersSpeed)() = nullptr;      // km/h
+        float (*superPowersSpeed)() = nullptr; // km/h
         float (*aiSteeringAngleFactor)() = nullptr;
     };
     static void SetTuningSource(const TuningSource& source);
@@ -64,8 +64,12 @@ public:
     void ResetLean();
     bool HasGroundContact() const { return onGround[0] || onGround[1]; }
     void ApplyCollisionBox();
-    // An offset in chassis axes added to "Center Of Mass: " (the rider's mass shift).
+    // An offset in chassis axes added to "Center Of Mass: " (the rider's mass shift);
+    // the body's reported position stays, the same offset again does nothing and
+    // ApplyCollisionBox takes the shift back to 0.
     void ShiftCenterOfMass(const Vector3& offset);
+    // The chassis centre of mass in chassis axes with the shift.
+    Vector3 GetCenterOfMass() const { return centerOfMass + centerOfMassShift; }
 
     // The rider's controls for the coming steps.
     void SetControls(const kit::phys::DriverControls& controls);
@@ -152,11 +156,15 @@ public:
     float torqueLimitingMinSpeed = 100, torqueLimitingMaxSpeed = 200;
     float reverseSpeedLimit = kReverseSpeedLimit;
     Vector3 centerOfMassShift{0, 0, 0};
+    // Extra collision spin damping after a bike contact, set by the bike each frame and
+    // added whenever the damper is applied.
+    float crashDamping = 0;
 
 private:
     kit::phys::VehicleSetup MakeSetup() const;
     void ApplyEngineTorque(float torque);
-    void ApplyWheelFriction(float frontFriction, float frontViscosity, float rearFriction, float rearViscosity);
+    void ApplyWheelFriction(float frontFriction, float frontViscosity, float rearFriction,
+                            float rearViscosity);
 
     RigidBody* chassis;
     std::unique_ptr<RaycastVehicle> raycastVehicle;

@@ -2,7 +2,8 @@
 
 #include "physics/RaycastVehicle.h"
 
-VehicleAction::VehicleAction(RigidBody* body, RaycastVehicle* raycastVehicle, int startCounter, int updatePeriod)
+VehicleAction::VehicleAction(RigidBody* body, RaycastVehicle* raycastVehicle, int startCounter,
+                             int updatePeriod)
     : chassis(body), vehicle(raycastVehicle), counter(startCounter), period(updatePeriod) {}
 
 void VehicleAction::Apply(kit::phys::World& world, float dt) {

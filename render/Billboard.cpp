@@ -41,9 +41,11 @@ void Billboard::GetCorners(const Vector3& right, const Vector3& up, Vector3 corn
 }
 
 void Billboard::Render() {
-    if (!texture || !texture->GetRaster()) return;
+    if (!texture || !texture->GetRaster())
+        return;
     kit::gfx::Camera* camera = kit::gfx::CameraGetCurrent();
-    if (!camera || !camera->frame) return;
+    if (!camera || !camera->frame)
+        return;
     const kit::gfx::Matrix& view = kit::gfx::FrameGetLTM(camera->frame);
     Vector3 right = Vector3FromKit(view.right), up = Vector3FromKit(view.up);
     if (upright) {
@@ -54,7 +56,9 @@ void Billboard::Render() {
             up = Vector3(0, 1, 0);
         }
     }
-    if (kit::gfx::CameraFrustumTestSphere(camera, KitFromVector3(position), size) == kit::gfx::kFrustumOutside) return;
+    if (kit::gfx::CameraFrustumTestSphere(camera, KitFromVector3(position), size) ==
+        kit::gfx::kFrustumOutside)
+        return;
     Vector3 corners[4];
     GetCorners(right, up, corners);
     const float uv[4][2] = {{uMin, vMin}, {uMax, vMin}, {uMax, vMax}, {uMin, vMax}};
@@ -75,7 +79,8 @@ void Billboard::Render() {
     states.Set(kit::gfx::kStateTextureAddress, kit::gfx::kAddressClamp);
     states.Set(kit::gfx::kStateZWrite, zWrite ? 1 : 0);
     states.Set(kit::gfx::kStateZTest, zTest ? 1 : 0);
-    states.Set(kit::gfx::kStateTextureFilter, mipmaps ? kit::gfx::kFilterLinearMipLinear : kit::gfx::kFilterLinear);
+    states.Set(kit::gfx::kStateTextureFilter,
+               mipmaps ? kit::gfx::kFilterLinearMipLinear : kit::gfx::kFilterLinear);
     // The quad faces the camera whichever way its corners run on the screen.
     states.Set(kit::gfx::kStateCullMode, kit::gfx::kCullNone);
     if (kit::gfx::Im3DTransform(vertices, 4, nullptr, kit::gfx::kIm3DVertexUV | kit::gfx::kIm3DVertexRGBA)) {
@@ -91,9 +96,11 @@ void AnimatedBillboard::SetSheet(int newRows, int newColumns) {
 }
 
 void AnimatedBillboard::SetFrame(int n) {
-    if (!texture || !texture->GetRaster() || frameCount <= 0) return;
+    if (!texture || !texture->GetRaster() || frameCount <= 0)
+        return;
     if (rows <= 0 || columns <= 0) {
-        DebugWarning("AnimatedBillboard::SetFrame: a sheet of %d x %d frames counts as 1 x 1\n", rows, columns);
+        DebugWarning("AnimatedBillboard::SetFrame: a sheet of %d x %d frames counts as 1 x 1\n", rows,
+                     columns);
         rows = std::max(rows, 1);
         columns = std::max(columns, 1);
     }
@@ -115,21 +122,26 @@ void AnimatedBillboard::Update(float dt) {
 }
 
 void AnimatedBillboard::Render() {
-    if (frameCount > 0) Billboard::Render();
+    if (frameCount > 0)
+        Billboard::Render();
 }
 
 void RwFrameWrapper::SetIdentity() {
-    if (!frame) return;
+    if (!frame)
+        return;
     frame->modelling = kit::gfx::Identity();
     kit::gfx::FrameUpdateObjects(frame);
 }
 
 void RwFrameWrapper::Translate(const Vector3& offset, int combine) {
-    if (frame) kit::gfx::FrameTranslate(frame, KitFromVector3(offset), kit::gfx::CombineOp(combine));
+    if (frame)
+        kit::gfx::FrameTranslate(frame, KitFromVector3(offset), kit::gfx::CombineOp(combine));
 }
 
 void RwFrameWrapper::Rotate(const Vector3& axis, float radians, int combine) {
-    if (frame) kit::gfx::FrameRotate(frame, KitFromVector3(axis), radians * 180.0f / float(M_PI), kit::gfx::CombineOp(combine));
+    if (frame)
+        kit::gfx::FrameRotate(frame, KitFromVector3(axis), radians * 180.0f / float(M_PI),
+                              kit::gfx::CombineOp(combine));
 }
 
 void RwFrameWrapper::SetRotation(const Quaternion& rotation) {

@@ -13,10 +13,14 @@ struct FrameFormat {
 
 FrameFormat FormatOfDepth(int frameDepth) {
     switch (frameDepth) {
-    case 0: return {kit::gfx::kFormatDefault, 0};
-    case 16: return {kit::gfx::kFormat565, 16};
-    case 24: return {kit::gfx::kFormat888, 32};
-    case 32: return {kit::gfx::kFormat8888, 32};
+    case 0:
+        return {kit::gfx::kFormatDefault, 0};
+    case 16:
+        return {kit::gfx::kFormat565, 16};
+    case 24:
+        return {kit::gfx::kFormat888, 32};
+    case 32:
+        return {kit::gfx::kFormat8888, 32};
     default:
         DebugError("Camera::Create wrong frameDepth: %d\n", frameDepth);
         return {kit::gfx::kFormatDefault, frameDepth};

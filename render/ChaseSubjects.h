@@ -25,14 +25,14 @@ struct ChaseSubject {
     Quaternion bikeRotation;
     // Where the bike is drawn: the crash pieces while crashed.
     Vector3 displayPosition;
-    int crashKind = 0; // 1: an accident
-    bool bikeReset = false;  // just put back on the track
+    int crashKind = 0;      // 1: an accident
+    bool bikeReset = false; // just put back on the track
     float slideAmount = 0.0f;
     int slideMode = 0;
     int slideSide = 1;
     float leanDirection = 1.0f;
     bool movingForward = true;
-    Vector3 velocity; // the chassis body's linear velocity, m/s
+    Vector3 velocity;       // the chassis body's linear velocity, m/s
     float speed = 0.0f;     // the vehicle's speed, km/h
     float leanAngle = 0.0f; // radians
 };

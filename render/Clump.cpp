@@ -21,7 +21,8 @@ namespace {
 
 bool Exists(const std::string& path) {
     File* file = FileSystem::Instance()->Open(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file)
+        return false;
     file->Close();
     delete file;
     return true;
@@ -32,14 +33,18 @@ bool Exists(const std::string& path) {
 Clump::~Clump() {
     SwapOutAlternateTextures();
     DestroyRwClump();
-    for (kit::gfx::Frame* frame : instanceFrames) kit::gfx::FrameDestroy(frame);
-    for (Texture* texture : alternateOwners) TextureManager::Instance()->DeleteTexture(texture);
+    for (kit::gfx::Frame* frame : instanceFrames)
+        kit::gfx::FrameDestroy(frame);
+    for (Texture* texture : alternateOwners)
+        TextureManager::Instance()->DeleteTexture(texture);
 }
 
 void Clump::CreateInstanceFrames(bool enable, int n) {
     instancing = enable;
-    if (!enable) return;
-    for (int i = 0; i < n; ++i) instanceFrames.push_back(kit::gfx::FrameCreate());
+    if (!enable)
+        return;
+    for (int i = 0; i < n; ++i)
+        instanceFrames.push_back(kit::gfx::FrameCreate());
 }
 
 bool Clump::CreateDummy() {
@@ -49,32 +54,39 @@ bool Clump::CreateDummy() {
 }
 
 void Clump::DestroyRwClump() {
-    if (!rpClump) return;
+    if (!rpClump)
+        return;
     kit::gfx::ClumpDestroy(rpClump);
     rpClump = nullptr;
 }
 
 kit::gfx::Frame* Clump::GetFrame() const { return rpClump ? rpClump->frame : nullptr; }
 
-kit::gfx::Matrix* Clump::GetMatrix() const { return rpClump ? kit::gfx::FrameGetMatrix(rpClump->frame) : nullptr; }
+kit::gfx::Matrix* Clump::GetMatrix() const {
+    return rpClump ? kit::gfx::FrameGetMatrix(rpClump->frame) : nullptr;
+}
 
 int Clump::GetAtomics(std::vector<kit::gfx::Atomic*>& atomics) const {
-    if (rpClump) atomics.insert(atomics.end(), rpClump->atomics.begin(), rpClump->atomics.end());
+    if (rpClump)
+        atomics.insert(atomics.end(), rpClump->atomics.begin(), rpClump->atomics.end());
     return int(atomics.size());
 }
 
 Vector3 Clump::GetAtomicPosition() const {
-    if (!rpClump || rpClump->atomics.empty() || !rpClump->atomics[0]->frame) return Vector3();
+    if (!rpClump || rpClump->atomics.empty() || !rpClump->atomics[0]->frame)
+        return Vector3();
     return Vector3FromKit(kit::gfx::FrameGetLTM(rpClump->atomics[0]->frame).pos);
 }
 
 Quaternion Clump::GetAtomicRotation() const {
-    if (!rpClump || rpClump->atomics.empty() || !rpClump->atomics[0]->frame) return Quaternion();
+    if (!rpClump || rpClump->atomics.empty() || !rpClump->atomics[0]->frame)
+        return Quaternion();
     return QuaternionFromRwMatrix(kit::gfx::FrameGetLTM(rpClump->atomics[0]->frame));
 }
 
 bool Clump::LoadClump(const char* file, const char* newTexturePath, int flags) {
-    if (!file || !*file) return false;
+    if (!file || !*file)
+        return false;
     texturePath = newTexturePath ? newTexturePath : "";
     loadedFromInst = false;
     instPath = std::string(file) + ".inst";
@@ -84,7 +96,8 @@ bool Clump::LoadClump(const char* file, const char* newTexturePath, int flags) {
     } else {
         geometryPath = file;
     }
-    DebugTrace("loading Clump: \"%s\" (\"%s\") (original name = %s)\n", geometryPath.c_str(), texturePath.c_str(), file);
+    DebugTrace("loading Clump: \"%s\" (\"%s\") (original name = %s)\n", geometryPath.c_str(),
+               texturePath.c_str(), file);
     kit::gfx::ImageSetPath(texturePath.c_str());
     DestroyRwClump();
     File* stream = FileSystem::Instance()->Open(geometryPath.c_str(), "rb");
@@ -101,7 +114,8 @@ bool Clump::LoadClump(const char* file, const char* newTexturePath, int flags) {
         if (!kit::io::FindChunk(bytes, kit::gfx::kChunkClump, header, body)) {
             DebugError("Clump::LoadClump: Could not find chunk.\n");
         } else {
-            rpClump = kit::gfx::ClumpRead(body.data() - kit::io::kChunkHeaderSize, body.size() + kit::io::kChunkHeaderSize);
+            rpClump = kit::gfx::ClumpRead(body.data() - kit::io::kChunkHeaderSize,
+                                          body.size() + kit::io::kChunkHeaderSize);
         }
     }
     if (!rpClump) {
@@ -119,27 +133,33 @@ bool Clump::LoadClump(const char* file, const char* newTexturePath, int flags) {
 
 void Clump::Update(float) {
     kit::gfx::Frame* frame = GetFrame();
-    if (!frame) return;
+    if (!frame)
+        return;
     RwMatrixFromPositionRotation(position + localOffset, rotation * localRotation, frame->modelling);
     kit::gfx::FrameScale(frame, KitFromVector3(scale), kit::gfx::kCombinePreConcat);
 }
 
 void Clump::Render() {
-    if (!rpClump) return;
-    if (preRender) preRender(this);
+    if (!rpClump)
+        return;
+    if (preRender)
+        preRender(this);
     if (hiddenAtomics.empty()) {
         kit::gfx::ClumpRender(rpClump);
     } else {
         for (size_t i = 0; i < rpClump->atomics.size(); ++i) {
-            if (std::find(hiddenAtomics.begin(), hiddenAtomics.end(), int(i)) != hiddenAtomics.end()) continue;
+            if (std::find(hiddenAtomics.begin(), hiddenAtomics.end(), int(i)) != hiddenAtomics.end())
+                continue;
             kit::gfx::AtomicRender(rpClump->atomics[i]);
         }
     }
-    if (postRender) postRender(this);
+    if (postRender)
+        postRender(this);
 }
 
 void Clump::RenderInstances(int n) {
-    if (!rpClump) return;
+    if (!rpClump)
+        return;
     n = std::min(n, int(instanceFrames.size()));
     for (kit::gfx::Atomic* atomic : rpClump->atomics) {
         for (int i = 0; i < n; ++i) {
@@ -151,26 +171,31 @@ void Clump::RenderInstances(int n) {
 
 float Clump::GetCameraDistance() {
     kit::gfx::Frame* frame = GetFrame();
-    if (!frame) return 0;
+    if (!frame)
+        return 0;
     return RwGraphics::Instance()->GetDistanceToCamera(Vector3FromKit(kit::gfx::FrameGetLTM(frame).pos));
 }
 
 void Clump::FreezeTransform() {
     kit::gfx::Frame* frame = GetFrame();
-    if (!frame) return;
+    if (!frame)
+        return;
     const kit::gfx::Matrix m = frame->modelling;
     kit::gfx::Matrix inverse = kit::gfx::Invert(m);
     for (kit::gfx::Atomic* atomic : rpClump->atomics) {
         kit::gfx::Geometry* g = atomic->geometry;
-        if (!g) continue;
+        if (!g)
+            continue;
         kit::gfx::GeometryLock(g);
-        for (kit::gfx::V3& p : g->positions) p = kit::gfx::TransformPoint(m, p);
+        for (kit::gfx::V3& p : g->positions)
+            p = kit::gfx::TransformPoint(m, p);
         // Normals turn with the inverse transpose.
         for (kit::gfx::V3& n : g->normals) {
-            kit::gfx::V3 turned{kit::gfx::Dot(n, inverse.right), kit::gfx::Dot(n, inverse.up), kit::gfx::Dot(n, inverse.at)};
+            kit::gfx::V3 turned{kit::gfx::Dot(n, inverse.right), kit::gfx::Dot(n, inverse.up),
+                                kit::gfx::Dot(n, inverse.at)};
             n = kit::gfx::Normalize(turned);
         }
-        kit::gfx::GeometryUnlock(g);  // recomputes the sphere
+        kit::gfx::GeometryUnlock(g); // recomputes the sphere
         if (atomic->frame) {
             atomic->frame->modelling = kit::gfx::Identity();
             kit::gfx::FrameUpdateObjects(atomic->frame);
@@ -189,7 +214,8 @@ Clump* Clump::Clone() {
     copy->position = position;
     copy->rotation = rotation;
     copy->scale = scale;
-    if (rpClump) copy->rpClump = kit::gfx::ClumpClone(rpClump);  // atomics keep the source's order
+    if (rpClump)
+        copy->rpClump = kit::gfx::ClumpClone(rpClump); // atomics keep the source's order
     return copy;
 }
 
@@ -211,15 +237,20 @@ void Clump::Serialize(Serializer& serializer, const char* name) {
 }
 
 void Clump::SetAlternateTexture(const char* prefix, const char* suffix) {
-    if (!rpClump) return;
+    if (!rpClump)
+        return;
     for (kit::gfx::Atomic* atomic : rpClump->atomics) {
-        if (!atomic->geometry) continue;
+        if (!atomic->geometry)
+            continue;
         for (kit::gfx::Material* material : atomic->geometry->materials) {
-            if (!material->texture) continue;
-            std::string name = std::string(prefix ? prefix : "") + material->texture->name + (suffix ? suffix : "");
+            if (!material->texture)
+                continue;
+            std::string name =
+                std::string(prefix ? prefix : "") + material->texture->name + (suffix ? suffix : "");
             Texture* texture = TextureManager::Instance()->GetTexture(name.c_str(), nullptr, false);
             if (!texture || !texture->GetRwTexture()) {
-                DebugError("Clump::SetAlternateTexture, error creating texture %s.\n", material->texture->name.c_str());
+                DebugError("Clump::SetAlternateTexture, error creating texture %s.\n",
+                           material->texture->name.c_str());
                 continue;
             }
             kit::gfx::TextureSetFilterMode(texture->GetRwTexture(), kit::gfx::kFilterLinearMipLinear);
@@ -231,7 +262,8 @@ void Clump::SetAlternateTexture(const char* prefix, const char* suffix) {
 }
 
 void Clump::SwapInAlternateTextures() {
-    if (!savedTextures.empty()) return;
+    if (!savedTextures.empty())
+        return;
     for (size_t i = 0; i < alternateMaterials.size(); ++i) {
         kit::gfx::Material* material = alternateMaterials[i];
         savedTextures.push_back(kit::gfx::TextureAddRef(material->texture));

@@ -18,7 +18,8 @@ constexpr float kDistances[4] = {20, 25, 60, 65};
 constexpr int kGameModeGangWar = 8;
 
 float Depth(Clump* level, Camera* camera) {
-    if (!level || !camera || !level->GetFrame() || !camera->GetFrame()) return 0;
+    if (!level || !camera || !level->GetFrame() || !camera->GetFrame())
+        return 0;
     const kit::gfx::Matrix& c = kit::gfx::FrameGetLTM(camera->GetFrame());
     kit::gfx::V3 p = kit::gfx::FrameGetLTM(level->GetFrame()).pos;
     return kit::gfx::Dot(p - c.pos, c.at);
@@ -29,11 +30,13 @@ float Depth(Clump* level, Camera* camera) {
 ClumpLOD::ClumpLOD(int count) { MakeLevels(count); }
 
 ClumpLOD::~ClumpLOD() {
-    for (Clump* level : levels) delete level;
+    for (Clump* level : levels)
+        delete level;
 }
 
 void ClumpLOD::MakeLevels(int count) {
-    for (Clump* level : levels) delete level;
+    for (Clump* level : levels)
+        delete level;
     levelCount = std::max(0, count);
     levels.assign(levelCount, nullptr);
     distances.resize(levelCount);
@@ -48,30 +51,35 @@ Clump* ClumpLOD::GetLevel(int level) const {
     return level >= 0 && level < int(levels.size()) ? levels[level] : nullptr;
 }
 
-bool ClumpLOD::LoadLevel(int level, const char* directory, const char* fileName, const char* texturePath, int flags) {
+bool ClumpLOD::LoadLevel(int level, const char* directory, const char* fileName, const char* texturePath,
+                         int flags) {
     std::string name = fileName ? fileName : "";
     if (name.size() <= 4) {
         DebugError("ClumpLOD: Could not load LOD %s.\n", name.c_str());
         return false;
     }
-    if (level < 0) return false;
+    if (level < 0)
+        return false;
     if (level >= levelCount) {
         std::vector<Clump*> kept = levels;
         levels.clear();
         MakeLevels(level + 1);
-        for (size_t i = 0; i < kept.size(); ++i) levels[i] = kept[i];
+        for (size_t i = 0; i < kept.size(); ++i)
+            levels[i] = kept[i];
     }
     std::string levelName = name.substr(0, name.size() - 4) + char('A' + level) + ".dff";
     delete levels[level];
     levels[level] = new Clump;
-    if (!levels[level]->LoadClump((std::string(directory ? directory : "") + levelName).c_str(), texturePath, flags)) {
+    if (!levels[level]->LoadClump((std::string(directory ? directory : "") + levelName).c_str(), texturePath,
+                                  flags)) {
         DebugError("ClumpLOD: Could not load LOD %s.\n", levelName.c_str());
         return false;
     }
     return true;
 }
 
-bool ClumpLOD::Load(const char* directory, const char* fileName, const char* texturePath, int count, int flags) {
+bool ClumpLOD::Load(const char* directory, const char* fileName, const char* texturePath, int count,
+                    int flags) {
     std::string name = fileName ? fileName : "";
     if (name.size() <= 4) {
         DebugError("ClumpLOD: Could not load LOD %s.\n", name.c_str());
@@ -79,7 +87,8 @@ bool ClumpLOD::Load(const char* directory, const char* fileName, const char* tex
     }
     MakeLevels(count);
     for (int i = 0; i < count; ++i) {
-        if (!LoadLevel(i, directory, fileName, texturePath, flags)) return false;
+        if (!LoadLevel(i, directory, fileName, texturePath, flags))
+            return false;
     }
     return true;
 }
@@ -87,7 +96,8 @@ bool ClumpLOD::Load(const char* directory, const char* fileName, const char* tex
 int ClumpLOD::LevelForDepth(float depth, int playerCount, int gameMode) const {
     for (int i = 0; i < levelCount; ++i) {
         if (depth < distances[i]) {
-            if (i == 0 && playerCount >= 2 && gameMode == kGameModeGangWar && levelCount > 1) return 1;
+            if (i == 0 && playerCount >= 2 && gameMode == kGameModeGangWar && levelCount > 1)
+                return 1;
             return i;
         }
     }
@@ -109,7 +119,8 @@ int ClumpLOD::SelectLOD(int playerIndex) {
 }
 
 void ClumpLOD::SetLOD(int level) {
-    if (level == active || !GetLevel(level)) return;
+    if (level == active || !GetLevel(level))
+        return;
     Clump* from = GetLevel(active);
     Clump* to = GetLevel(level);
     if (from) {
@@ -123,14 +134,17 @@ void ClumpLOD::SetLOD(int level) {
 void ClumpLOD::Update(float dt, int playerIndex) {
     if (!keepLevel) {
         int level = SelectLOD(playerIndex);
-        if (level != active) SetLOD(level);
+        if (level != active)
+            SetLOD(level);
     }
-    if (Clump* level = GetLevel(active)) level->Update(dt);
+    if (Clump* level = GetLevel(active))
+        level->Update(dt);
     keepLevel = false;
 }
 
 void ClumpLOD::Render() {
-    if (Clump* level = GetLevel(active)) level->Render();
+    if (Clump* level = GetLevel(active))
+        level->Render();
 }
 
 ClumpLOD* ClumpLOD::Clone(const char* prefix, const char* suffix, bool isAnimated) {
@@ -138,7 +152,8 @@ ClumpLOD* ClumpLOD::Clone(const char* prefix, const char* suffix, bool isAnimate
     copy->distances = distances;
     copy->animated = isAnimated;
     for (int i = 0; i < levelCount; ++i) {
-        if (!levels[i]) continue;
+        if (!levels[i])
+            continue;
         copy->levels[i] = levels[i]->Clone();
         ClonedClumpWrapper wrapper(copy->levels[i], prefix, suffix);
     }

@@ -16,8 +16,10 @@ public:
     virtual ~ClumpLOD();
     virtual void Render();
     virtual void Update(float dt, int playerIndex);
-    virtual bool Load(const char* directory, const char* fileName, const char* texturePath, int count, int flags);
-    virtual bool LoadLevel(int level, const char* directory, const char* fileName, const char* texturePath, int flags);
+    virtual bool Load(const char* directory, const char* fileName, const char* texturePath, int count,
+                      int flags);
+    virtual bool LoadLevel(int level, const char* directory, const char* fileName, const char* texturePath,
+                           int flags);
     virtual ClumpLOD* Clone(const char* prefix, const char* suffix, bool animated);
 
     void SetLOD(int level);

@@ -10,7 +10,8 @@ public:
     // Removes the object at index 0 until none is left.
     virtual void Clear() {
         while (GetCount() > 0) {
-            if (!Remove(GetAt(0))) break;
+            if (!Remove(GetAt(0)))
+                break;
         }
     }
     virtual bool IsEmpty() { return GetCount() == 0; }

@@ -149,8 +149,8 @@ void DriverCameraControl2::Update(float dt) {
     rearView = subject.rearView;
 
     if (subject.state == kChaseRiderJacking) {
-        float angle = kPi / 4.0f -
-                      (kPi / 4.0f) * static_cast<float>(subject.jackSide) * std::sin(kPi * subject.jackTime / kJackDuration);
+        float angle = kPi / 4.0f - (kPi / 4.0f) * static_cast<float>(subject.jackSide) *
+                                       std::sin(kPi * subject.jackTime / kJackDuration);
         targetPoint = subject.riderPosition;
         targetRotation = subject.riderRotation * Ry(angle);
         velocity = Vector3();
@@ -250,15 +250,18 @@ void DriverCameraControl2::ApplyToFrame(RwFrameWrapper& frame) {
         } else {
             Vector3 base(driverOffset.x * lengthModifier, driverOffset.y, driverOffset.z * lengthModifier);
             bool sliding = subject.slideAmount > 0.001f;
-            slideAmount1 = sliding && subject.slideMode == 1 ? subject.slideAmount : slideAmount1 * kSlideDecay;
-            slideAmount2 = sliding && subject.slideMode == 0 ? subject.slideAmount : slideAmount2 * kSlideDecay;
+            slideAmount1 =
+                sliding && subject.slideMode == 1 ? subject.slideAmount : slideAmount1 * kSlideDecay;
+            slideAmount2 =
+                sliding && subject.slideMode == 0 ? subject.slideAmount : slideAmount2 * kSlideDecay;
             Vector3 goal1 = SlideGoal(slideAmount1, driverSlideOffset, subject.slideSide);
             Vector3 goal2 = SlideGoal(slideAmount2, driverSlideOffset2, subject.slideSide);
             smoothedSlideOffset1 += (goal1 - smoothedSlideOffset1) * kSlideOffsetBlend;
             smoothedSlideOffset2 += (goal2 - smoothedSlideOffset2) * kSlideOffsetBlend;
             float lean = subject.leanAngle * kLeanPerFullOffset;
             Vector3 leanPart(subject.leanDirection * std::sin(lean * kHalfPi) * driverLeanOffset.x,
-                             (1.0f - std::cos(std::fabs(lean) * kHalfPi)) * driverLeanOffset.y, driverLeanOffset.z);
+                             (1.0f - std::cos(std::fabs(lean) * kHalfPi)) * driverLeanOffset.y,
+                             driverLeanOffset.z);
             storedOffset = smoothedSlideOffset1 + smoothedSlideOffset2 + leanPart;
             rotation = currentRotation;
             camera = position + rotation.Rotate(base + storedOffset);
@@ -277,7 +280,8 @@ void DriverCameraControl2::ApplyToFrame(RwFrameWrapper& frame) {
             if (world.CastTrackRay(left, right, fraction)) {
                 Vector3 hit = left + (right - left) * fraction;
                 for (int k = -1; k <= 1; k += 2) {
-                    Vector3 probe = hit + rotation.Rotate(Vector3(static_cast<float>(k) * kProbeHalfWidth, 0.0f, 0.0f));
+                    Vector3 probe =
+                        hit + rotation.Rotate(Vector3(static_cast<float>(k) * kProbeHalfWidth, 0.0f, 0.0f));
                     float probeFraction = 1.0f;
                     if (world.CastTrackRay(lookAt, probe, probeFraction)) {
                         continue;

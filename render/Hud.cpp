@@ -1,5 +1,7 @@
 #include "render/Hud.h"
 
+#include <algorithm>
+
 #include "core/StringUtil.h"
 
 namespace {
@@ -33,28 +35,34 @@ void Hud::SetTargetTimeText(int player, const std::string& text) {
 }
 
 void Hud::SetSpeed(int player, float speed) {
-    if (IsPlayer(player)) players[player].speed = speed;
+    if (IsPlayer(player))
+        players[player].speed = speed;
 }
 
 void Hud::SetNitroAmount(int player, float amount) {
-    if (IsPlayer(player)) players[player].nitroAmount = amount;
+    if (IsPlayer(player))
+        players[player].nitroAmount = amount;
 }
 
 void Hud::SetNitroActive(int player, bool on) {
-    if (IsPlayer(player)) players[player].nitroActive = on;
+    if (IsPlayer(player))
+        players[player].nitroActive = on;
 }
 
 void Hud::SetWoosyBar(int player, float value) {
-    if (IsPlayer(player)) players[player].woosyBar = value;
+    if (IsPlayer(player))
+        players[player].woosyBar = value;
 }
 
 void Hud::SetWoosyBarBlink(int player, bool on) {
-    if (IsPlayer(player)) players[player].woosyBarBlink = on;
+    if (IsPlayer(player))
+        players[player].woosyBarBlink = on;
 }
 
-void Hud::ShowPopupMessage(int player, const std::string& text, float duration, bool, int priority, bool doubleDuration,
-                           int) {
-    if (!IsPlayer(player)) return;
+void Hud::ShowPopupMessage(int player, const std::string& text, float duration, bool, int priority,
+                           bool doubleDuration, int) {
+    if (!IsPlayer(player))
+        return;
     PlayerState& state = players[player];
     state.popupText = text;
     state.popupTimer = doubleDuration ? duration * 2.0f : duration;
@@ -72,4 +80,10 @@ std::string Hud::FormatTime(float x, bool withHundredths) {
         return StringUtil::Format("%02d:%02d:%02d", s / 60, s % 60, hundredths);
     }
     return StringUtil::Format("%02d:%02d", s / 60, s % 60);
+}
+
+void Hud::Shake(int player, float strength) {
+    if (player < 0 || player >= kPlayers) return;
+    players[player].shake = std::max(players[player].shake, strength);
+    ++players[player].shakes;
 }

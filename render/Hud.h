@@ -26,11 +26,13 @@ public:
         bool nitroActive = false;
         float woosyBar = -999.0f; // below -1: hidden
         bool woosyBarBlink = false;
-        bool wrongWay = false;     // written directly by the human bike controller
+        bool wrongWay = false; // written directly by the human bike controller
         std::string popupText;
         float popupTimer = 0.0f;
         int popupPriority = 0;
         int popupCount = 0; // popups shown (a stand-in count)
+        float shake = 0.0f; // the strongest shake asked for since the last read
+        int shakes = 0;     // shakes asked for (a stand-in count)
     };
 
     Hud() = default;
@@ -48,6 +50,9 @@ public:
     // Stand-in: keeps the text, duration and priority of the newest popup.
     void ShowPopupMessage(int player, const std::string& text, float duration, bool fade, int priority,
                           bool doubleDuration = false, int alternate = 0);
+
+    // Shakes the player's HUD (a bike landing: 0.5, or 1.0 after a long jump).
+    void Shake(int player, float strength);
 
     // "mm:ss:hh" with hundredths, "mm:ss" without; a time below 0 or above 1000000 s
     // gives dashes ("--:--:--", "--:--"). Minutes are not limited to two digits.

@@ -40,7 +40,7 @@ bool ReadPixels(const uint8_t*& p, const uint8_t* end, bool runLength, int bytes
         }
         uint8_t header = *p++;
         size_t run = size_t(header & 0x7F) + 1;
-        run = std::min(run, count - done);  // a packet past the image end is cut there
+        run = std::min(run, count - done); // a packet past the image end is cut there
         if (header & 0x80) {
             if (size_t(end - p) < bpp) {
                 return false;
@@ -81,7 +81,8 @@ kit::gfx::Image* DecodeTGA(const uint8_t* data, size_t size, const char* name) {
     bool supported = (mapped && depth == 8 && (entryBits == 24 || entryBits == 32)) ||
                      (trueColour && (depth == 24 || depth == 32));
     if (!supported) {
-        DebugError("ImageReadTGA format not supported: bit depth=%d type=%d\n", (mapped && depth == 8) ? entryBits : depth, type);
+        DebugError("ImageReadTGA format not supported: bit depth=%d type=%d\n",
+                   (mapped && depth == 8) ? entryBits : depth, type);
         return nullptr;
     }
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
@@ -103,7 +104,7 @@ kit::gfx::Image* DecodeTGA(const uint8_t* data, size_t size, const char* name) {
             return nullptr;
         }
         for (int i = 0; i < mapLength; ++i, p += entryBytes) {
-            if (i < kMaxMapEntries) {  // entries past 256 are skipped
+            if (i < kMaxMapEntries) { // entries past 256 are skipped
                 map[size_t(i)] = {p[2], p[1], p[0], entryBytes == 4 ? p[3] : uint8_t(255)};
             }
         }
@@ -145,7 +146,8 @@ kit::gfx::Image* DecodeTGA(const uint8_t* data, size_t size, const char* name) {
         }
     }
     bool nibble = used.size() <= size_t(kMaxNibblePalette);
-    kit::gfx::Image* image = kit::gfx::ImageAllocatePixels(kit::gfx::ImageCreate(width, height, nibble ? 4 : 8));
+    kit::gfx::Image* image =
+        kit::gfx::ImageAllocatePixels(kit::gfx::ImageCreate(width, height, nibble ? 4 : 8));
     if (nibble) {
         for (size_t i = 0; i < used.size(); ++i) {
             image->palette[i] = map[size_t(used[i])];

@@ -27,7 +27,8 @@ bool CreateLight(Light* light, int type) {
         kit::gfx::LightDestroy(rpLight);
         return false;
     }
-    if (light->rpLight) light->Destroy();
+    if (light->rpLight)
+        light->Destroy();
     light->rpLight = rpLight;
     light->ApplyFlags();
     light->SetColor(light->color, light->intensity);
@@ -37,11 +38,13 @@ bool CreateLight(Light* light, int type) {
 } // namespace RenderWare
 
 Light::~Light() {
-    if (rpLight) Destroy();
+    if (rpLight)
+        Destroy();
 }
 
 void Light::Destroy() {
-    if (!rpLight) return;
+    if (!rpLight)
+        return;
     kit::gfx::Frame* frame = kit::gfx::LightGetFrame(rpLight);
     kit::gfx::LightSetFrame(rpLight, nullptr);
     kit::gfx::FrameDestroy(frame);
@@ -50,7 +53,8 @@ void Light::Destroy() {
 }
 
 void Light::ApplyFlags() {
-    if (rpLight) kit::gfx::LightSetFlags(rpLight, enabled ? (flags & 3) : 0);
+    if (rpLight)
+        kit::gfx::LightSetFlags(rpLight, enabled ? (flags & 3) : 0);
 }
 
 void Light::SetEnabled(bool on) {
@@ -67,7 +71,8 @@ void Light::SetColor(const Color& newColor, float newIntensity) {
     color = newColor;
     intensity = newIntensity;
     if (rpLight) {
-        kit::gfx::LightSetColour(rpLight, {color.r * intensity, color.g * intensity, color.b * intensity, 1.0f});
+        kit::gfx::LightSetColour(rpLight,
+                                 {color.r * intensity, color.g * intensity, color.b * intensity, 1.0f});
     }
 }
 
@@ -75,7 +80,8 @@ kit::gfx::Frame* Light::GetFrame() const { return rpLight ? kit::gfx::LightGetFr
 
 void Light::ApplyFrame() {
     kit::gfx::Frame* frame = GetFrame();
-    if (!frame) return;
+    if (!frame)
+        return;
     RwMatrixFromPositionRotation(position, orientation, frame->modelling);
     kit::gfx::FrameUpdateObjects(frame);
 }
@@ -129,7 +135,8 @@ void AmbientLight::Serialize(Serializer& serializer, const char* name) {
 bool DirectionalLight::Create() {
     position = Vector3();
     orientation = Quaternion();
-    if (!RenderWare::CreateLight(this, kit::gfx::kLightDirectional)) return false;
+    if (!RenderWare::CreateLight(this, kit::gfx::kLightDirectional))
+        return false;
     ApplyFrame();
     return true;
 }
@@ -144,6 +151,7 @@ void DirectionalLight::Serialize(Serializer& serializer, const char* name) {
     SerializeValues(serializer);
     Quaternion newOrientation = orientation;
     serializer.SerializeQuaternion("Orientation", newOrientation);
-    if (serializer.IsReading()) SetRotation(newOrientation);
+    if (serializer.IsReading())
+        SetRotation(newOrientation);
     serializer.EndSection();
 }

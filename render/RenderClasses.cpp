@@ -8,5 +8,6 @@
 void RegisterRenderObjects() {
     RenderObjectRegistry().Register("Billboard", []() -> RenderObject* { return new Billboard; });
     RenderObjectRegistry().Register("Clump", []() -> RenderObject* { return new Clump; });
-    RenderObjectRegistry().Register("RenderObjectsList", []() -> RenderObject* { return new RenderObjectsList; });
+    RenderObjectRegistry().Register("RenderObjectsList",
+                                    []() -> RenderObject* { return new RenderObjectsList; });
 }

@@ -3,6 +3,7 @@
 #include "core/RenderObject.h"
 
 void RenderEngine::Render() {
-    for (RenderObject* object : objects) object->Render();
+    for (RenderObject* object : objects)
+        object->Render();
     objects.clear();
 }

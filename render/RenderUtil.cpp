@@ -23,7 +23,8 @@ namespace {
 
 float NearClip() {
     Camera* camera = RwGraphics::Instance()->GetCamera();
-    float nearPlane = camera && camera->GetRwCamera() ? gfx::CameraGetNearClipPlane(camera->GetRwCamera()) : 1.0f;
+    float nearPlane =
+        camera && camera->GetRwCamera() ? gfx::CameraGetNearClipPlane(camera->GetRwCamera()) : 1.0f;
     return nearPlane != 0 ? nearPlane : 1.0f;
 }
 
@@ -83,7 +84,8 @@ void DrawRect(const float rect[4], const Color& colour) {
     DrawCorners(v);
 }
 
-void DrawTexturedRect(gfx::Raster* raster, const float rect[4], const float textureRect[4], const Color& colour) {
+void DrawTexturedRect(gfx::Raster* raster, const float rect[4], const float textureRect[4],
+                      const Color& colour) {
     RenderStateSaver states;
     if (setRenderStates2D) {
         states.Set(gfx::kStateShadeMode, gfx::kShadeFlat);
@@ -162,7 +164,8 @@ void DrawTriangleStrip3D(const Vector3* positions, const Color* colours, gfx::Ra
     StripThroughCache(positions, packed.data(), textureCoordinates, count);
 }
 
-void DrawQuad3D(const Vector3 corners[4], gfx::Raster* raster, const float textureRect[4], const Color& colour) {
+void DrawQuad3D(const Vector3 corners[4], gfx::Raster* raster, const float textureRect[4],
+                const Color& colour) {
     RenderStateSaver states;
     states.Set(gfx::kStateShadeMode, gfx::kShadeFlat);
     states.Set(gfx::kStateTextureRaster, Handle(raster));
@@ -179,8 +182,8 @@ void DrawQuad3D(const Vector3 corners[4], gfx::Raster* raster, const float textu
     StripThroughCache(corners, colours, uvs, 4);
 }
 
-void DrawArc3D(const Vector3& centre, const Quaternion& rotation, float radiusA, float radiusB, float startAngle,
-               float endAngle, int segments, const Color& colour) {
+void DrawArc3D(const Vector3& centre, const Quaternion& rotation, float radiusA, float radiusB,
+               float startAngle, float endAngle, int segments, const Color& colour) {
     if (segments <= 0) {
         return;
     }

@@ -24,15 +24,17 @@ uint32_t PackColour(const Color& colour);
 
 // rect: x, y, width, height; textureRect: u, v, width, height.
 void DrawRect(const float rect[4], const Color& colour);
-void DrawTexturedRect(kit::gfx::Raster* raster, const float rect[4], const float textureRect[4], const Color& colour);
+void DrawTexturedRect(kit::gfx::Raster* raster, const float rect[4], const float textureRect[4],
+                      const Color& colour);
 void DrawBlendedRect(const float rect[4], const Color& colour);
-void DrawRotatedSprite(kit::gfx::Raster* raster, const float rect[4], const float textureRect[4], float pivotX,
-                       float pivotY, float angle, const Color& colour);
+void DrawRotatedSprite(kit::gfx::Raster* raster, const float rect[4], const float textureRect[4],
+                       float pivotX, float pivotY, float angle, const Color& colour);
 
 void DrawTriangleStrip3D(const Vector3* positions, const Color* colours, kit::gfx::Raster* raster,
                          const float* textureCoordinates, int count, int textureAddress);
-void DrawQuad3D(const Vector3 corners[4], kit::gfx::Raster* raster, const float textureRect[4], const Color& colour);
-void DrawArc3D(const Vector3& centre, const Quaternion& rotation, float radiusA, float radiusB, float startAngle,
-               float endAngle, int segments, const Color& colour);
+void DrawQuad3D(const Vector3 corners[4], kit::gfx::Raster* raster, const float textureRect[4],
+                const Color& colour);
+void DrawArc3D(const Vector3& centre, const Quaternion& rotation, float radiusA, float radiusB,
+               float startAngle, float endAngle, int segments, const Color& colour);
 
 } // namespace RenderUtil

@@ -32,8 +32,10 @@ struct GeometryDesc {
 namespace RpGeometryUtil {
 // All atomics in order; false at the first atomic without vertices or triangles
 // (the lists keep what came before).
-bool GetClumpTriangles(kit::gfx::Clump* clump, std::vector<Vector3>& positions, std::vector<TriangleIndices>& triangles);
-bool GetAtomicTriangles(kit::gfx::Atomic* atomic, std::vector<Vector3>& positions, std::vector<TriangleIndices>& triangles);
+bool GetClumpTriangles(kit::gfx::Clump* clump, std::vector<Vector3>& positions,
+                       std::vector<TriangleIndices>& triangles);
+bool GetAtomicTriangles(kit::gfx::Atomic* atomic, std::vector<Vector3>& positions,
+                        std::vector<TriangleIndices>& triangles);
 // None (and an error line) for more than 65,536 positions, an index outside them,
 // or an optional list shorter than the positions.
 kit::gfx::Geometry* CreateGeometry(const GeometryDesc& desc);

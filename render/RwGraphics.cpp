@@ -37,17 +37,28 @@ kit::gfx::Texture* TextureReadHook(const char* name, const char* mask) {
 
 const char* FormatName(int format) {
     switch (format & 0xF00) {
-    case 0x100: return "rwRASTERFORMAT1555 ";
-    case 0x200: return "rwRASTERFORMAT565 ";
-    case 0x300: return "rwRASTERFORMAT4444 ";
-    case 0x400: return "rwRASTERFORMATLUM8 ";
-    case 0x500: return "rwRASTERFORMAT8888 ";
-    case 0x600: return "rwRASTERFORMAT888 ";
-    case 0x700: return "rwRASTERFORMAT16 ";
-    case 0x800: return "rwRASTERFORMAT24 ";
-    case 0x900: return "rwRASTERFORMAT32 ";
-    case 0xA00: return "rwRASTERFORMAT555 ";
-    default: return "unknown pixel format ";
+    case 0x100:
+        return "rwRASTERFORMAT1555 ";
+    case 0x200:
+        return "rwRASTERFORMAT565 ";
+    case 0x300:
+        return "rwRASTERFORMAT4444 ";
+    case 0x400:
+        return "rwRASTERFORMATLUM8 ";
+    case 0x500:
+        return "rwRASTERFORMAT8888 ";
+    case 0x600:
+        return "rwRASTERFORMAT888 ";
+    case 0x700:
+        return "rwRASTERFORMAT16 ";
+    case 0x800:
+        return "rwRASTERFORMAT24 ";
+    case 0x900:
+        return "rwRASTERFORMAT32 ";
+    case 0xA00:
+        return "rwRASTERFORMAT555 ";
+    default:
+        return "unknown pixel format ";
     }
 }
 
@@ -116,13 +127,14 @@ bool RwGraphics::Initialise() {
         if (!kit::gfx::EngineGetVideoModeInfo(i, mode)) {
             continue;
         }
-        DebugTrace("\t%d: %dx%dx%d %dHz format: %x=%s %s %s %s %s %s\n", i, mode.width, mode.height, mode.depth,
-                   mode.refreshRate, mode.format, FormatName(mode.format),
+        DebugTrace("\t%d: %dx%dx%d %dHz format: %x=%s %s %s %s %s %s\n", i, mode.width, mode.height,
+                   mode.depth, mode.refreshRate, mode.format, FormatName(mode.format),
                    (mode.format & 0x4000) ? "PAL4 " : "", (mode.format & 0x2000) ? "PAL8 " : "",
                    (mode.format & 0x8000) ? "rwRASTERFORMATMIPMAP " : "",
                    (mode.format & 0x1000) ? "rwRASTERFORMATAUTOMIPMAP " : "",
                    (mode.flags & kit::gfx::kVideoModeExclusive) ? "(EXCLUSIVE)" : "");
-        if (mode.width == screenWidth && mode.height == screenHeight && (mode.depth > bestDepth || chosen == 0)) {
+        if (mode.width == screenWidth && mode.height == screenHeight &&
+            (mode.depth > bestDepth || chosen == 0)) {
             chosen = i;
             bestDepth = mode.depth;
         }
@@ -148,7 +160,8 @@ bool RwGraphics::Initialise() {
     }
     uint32_t version = kit::gfx::EngineGetVersion();
     DebugTrace("Resource arena size set to %d KB\n", int(kit::gfx::ResourcesGetArenaSize() / 1024));
-    DebugTrace("RenderWare v%x.%x.%x initialised.\n", version >> 16, (version >> 12) & 0xF, (version >> 8) & 0xF);
+    DebugTrace("RenderWare v%x.%x.%x initialised.\n", version >> 16, (version >> 12) & 0xF,
+               (version >> 8) & 0xF);
     if (!kit::gfx::ImageRegisterImageFormat("bmp", kit::gfx::BMPImageRead, kit::gfx::BMPImageWrite)) {
         DebugError("RwGraphics::Initialise: Failed to register BMP image format.\n");
     }

@@ -74,7 +74,7 @@ private:
     PrimaryCamera* primaryCamera = nullptr;
     Camera* currentCamera = nullptr;
     World* world = nullptr;
-    void* cameraInWorld = nullptr;  // the kit camera added to the world
+    void* cameraInWorld = nullptr; // the kit camera added to the world
     std::vector<kit::gfx::VideoMode> videoModes;
     size_t arenaSize = 0;
     kit::gfx::Metrics metrics;

@@ -12,7 +12,8 @@ Quaternion QuaternionFromRwMatrix(const kit::gfx::Matrix& matrix) {
     return Quaternion::FromMatrix(Matrix3FromRwMatrix(matrix));
 }
 
-void RwMatrixFromPositionRotation(const Vector3& position, const Quaternion& rotation, kit::gfx::Matrix& matrix) {
+void RwMatrixFromPositionRotation(const Vector3& position, const Quaternion& rotation,
+                                  kit::gfx::Matrix& matrix) {
     Matrix3 m = rotation.ToMatrix();
     matrix.right = {m.m00, m.m10, m.m20};
     matrix.up = {m.m01, m.m11, m.m21};

@@ -12,4 +12,5 @@ inline kit::gfx::V3 KitFromVector3(const Vector3& v) { return {v.x, v.y, v.z}; }
 
 Matrix3 Matrix3FromRwMatrix(const kit::gfx::Matrix& matrix);
 Quaternion QuaternionFromRwMatrix(const kit::gfx::Matrix& matrix);
-void RwMatrixFromPositionRotation(const Vector3& position, const Quaternion& rotation, kit::gfx::Matrix& matrix);
+void RwMatrixFromPositionRotation(const Vector3& position, const Quaternion& rotation,
+                                  kit::gfx::Matrix& matrix);

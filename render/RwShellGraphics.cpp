@@ -11,7 +11,9 @@ void RwShellGraphics::SetScreen(const ScreenSettings& screen) {
     RwGraphics::Instance()->SetFullScreen(screen.fullscreen);
 }
 
-void RwShellGraphics::SetSoftwareVertexProcessing(bool on) { RwGraphics::Instance()->SetSoftwareVertices(on); }
+void RwShellGraphics::SetSoftwareVertexProcessing(bool on) {
+    RwGraphics::Instance()->SetSoftwareVertices(on);
+}
 
 void RwShellGraphics::SetWindow(void* nativeWindow) { RwGraphics::Instance()->SetWindow(nativeWindow, -1); }
 

@@ -32,8 +32,10 @@ bool ComputeTransparent(kit::gfx::Raster* raster) {
     }
     switch (pixelFormat) {
     case kit::gfx::kFormatDefault:
-    case kit::gfx::kFormat888: return false;
-    case kFormat4444: return true;
+    case kit::gfx::kFormat888:
+        return false;
+    case kFormat4444:
+        return true;
     case kit::gfx::kFormat8888: {
         const uint8_t* pixels = kit::gfx::RasterLock(raster, 0, kit::gfx::kLockRead);
         if (!pixels) {
@@ -75,7 +77,8 @@ bool IsRwTextureTransparent(kit::gfx::Texture* texture) {
     return transparent;
 }
 
-void ForAllTextures(kit::gfx::TexDictionary* dictionary, const std::function<void(kit::gfx::Texture*)>& functor) {
+void ForAllTextures(kit::gfx::TexDictionary* dictionary,
+                    const std::function<void(kit::gfx::Texture*)>& functor) {
     kit::gfx::TexDictionaryForAllTextures(dictionary, functor);
 }
 

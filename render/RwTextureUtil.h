@@ -12,6 +12,7 @@ namespace RwTextureUtil {
 
 // Remembered on the texture as the user data "is_transparent".
 bool IsRwTextureTransparent(kit::gfx::Texture* texture);
-void ForAllTextures(kit::gfx::TexDictionary* dictionary, const std::function<void(kit::gfx::Texture*)>& functor);
+void ForAllTextures(kit::gfx::TexDictionary* dictionary,
+                    const std::function<void(kit::gfx::Texture*)>& functor);
 
 } // namespace RwTextureUtil

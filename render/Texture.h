@@ -31,7 +31,7 @@ public:
     kit::gfx::Texture* GetRwTexture() const { return texture; }
 
 private:
-    std::string textureName;  // the file name without its folder
+    std::string textureName; // the file name without its folder
     std::string fileName;
     std::string maskName;
     kit::gfx::Texture* texture = nullptr;

@@ -137,7 +137,8 @@ bool TextureManager::DestroyTemporaryDictionaries() {
 
 bool TextureManager::Clear() {
     for (Texture* texture : textures) {
-        DebugTrace("Deleting texture: %s, %s\n", texture->GetMaskName().c_str(), texture->GetFileName().c_str());
+        DebugTrace("Deleting texture: %s, %s\n", texture->GetMaskName().c_str(),
+                   texture->GetFileName().c_str());
         texture->Release();
         delete texture;
     }

@@ -13,5 +13,6 @@ public:
     virtual float WorldToTrackSpace(const Vector3& point) const = 0;
     // The world point at lap fraction `distance` and `lateral`, and the track's
     // direction there.
-    virtual void TrackSpaceToWorld(float distance, float lateral, Vector3& point, Vector3& direction) const = 0;
+    virtual void TrackSpaceToWorld(float distance, float lateral, Vector3& point,
+                                   Vector3& direction) const = 0;
 };

@@ -37,7 +37,8 @@ namespace {
 
 // A camera that looked into the old engine world looks into the new one.
 void RejoinGraphics(World* world) {
-    if (RwGraphics::Instance()->GetWorld() == world) RwGraphics::Instance()->SetWorld(world);
+    if (RwGraphics::Instance()->GetWorld() == world)
+        RwGraphics::Instance()->SetWorld(world);
 }
 
 } // namespace
@@ -90,7 +91,8 @@ bool LoadWorld(World* world, const char* path, const char* texturePath) {
         std::snprintf(name, sizeof name, "Material %4d", index++);
         World::MaterialSettings settings;
         settings.name = name;
-        if (material->texture) settings.name += "-" + material->texture->name;
+        if (material->texture)
+            settings.name += "-" + material->texture->name;
         world->materialSettings[material] = settings;
     }
     world->singlePlayer = GetRenderContext().playerCount == 1;
@@ -109,7 +111,8 @@ bool LoadWorld(World* world, const char* path, const char* texturePath) {
 World::~World() { DestroyRwWorld(); }
 
 void World::DestroyRwWorld() {
-    if (!rpWorld) return;
+    if (!rpWorld)
+        return;
     for (Light* light : lights) {
         if (light->GetRpLight() && kit::gfx::LightGetWorld(light->GetRpLight()) == rpWorld) {
             kit::gfx::WorldRemoveLight(rpWorld, light->GetRpLight());
@@ -121,15 +124,18 @@ void World::DestroyRwWorld() {
 }
 
 void World::Render() {
-    if (rpWorld) kit::gfx::WorldRender(rpWorld);
+    if (rpWorld)
+        kit::gfx::WorldRender(rpWorld);
 }
 
 void World::RenderOpaque() {
-    for (RenderObject* object : opaque) object->Render();
+    for (RenderObject* object : opaque)
+        object->Render();
 }
 
 void World::RenderTransparent() {
-    for (RenderObject* object : transparent) object->Render();
+    for (RenderObject* object : transparent)
+        object->Render();
 }
 
 // [SECTION] Lists and lights
@@ -142,7 +148,8 @@ void UpdateList(std::vector<RenderObject*>& list, float dt) {
     std::vector<RenderObject*> snapshot = list;
     for (size_t i = 0; i < snapshot.size(); ++i) {
         RenderObject* object = snapshot[i];
-        if (std::find(list.begin(), list.end(), object) == list.end()) continue;
+        if (std::find(list.begin(), list.end(), object) == list.end())
+            continue;
         object->Update(dt);
     }
 }
@@ -175,7 +182,8 @@ bool World::RemoveRenderObject(RenderObject* object) {
 bool World::AddLight(Light* light, bool attach) {
     lights.push_back(light);
     if (attach) {
-        if (rpWorld && light->GetRpLight()) kit::gfx::WorldAddLight(rpWorld, light->GetRpLight());
+        if (rpWorld && light->GetRpLight())
+            kit::gfx::WorldAddLight(rpWorld, light->GetRpLight());
     } else {
         light->SetAddedToWorld(false);
     }
@@ -199,28 +207,35 @@ bool World::RemoveLight(Light* light) {
 int World::UpdateLights() {
     for (Light* light : lights) {
         kit::gfx::Light* rpLight = light->GetRpLight();
-        if (!rpLight) continue;
-        if (kit::gfx::LightGetWorld(rpLight)) kit::gfx::WorldRemoveLight(kit::gfx::LightGetWorld(rpLight), rpLight);
-        if ((light->GetFlags() & Light::kDynamicLighting) && rpWorld) kit::gfx::WorldAddLight(rpWorld, rpLight);
+        if (!rpLight)
+            continue;
+        if (kit::gfx::LightGetWorld(rpLight))
+            kit::gfx::WorldRemoveLight(kit::gfx::LightGetWorld(rpLight), rpLight);
+        if ((light->GetFlags() & Light::kDynamicLighting) && rpWorld)
+            kit::gfx::WorldAddLight(rpWorld, rpLight);
     }
     return int(lights.size());
 }
 
 void World::DisableLights() {
-    for (Light* light : lights) light->Disable();
+    for (Light* light : lights)
+        light->Disable();
 }
 
 void World::GetLightStates(std::vector<bool>& states) const {
     states.assign(lights.size(), false);
-    for (size_t i = 0; i < lights.size(); ++i) states[i] = lights[i]->IsEnabled();
+    for (size_t i = 0; i < lights.size(); ++i)
+        states[i] = lights[i]->IsEnabled();
 }
 
 void World::SetLightStates(const std::vector<bool>& states) {
-    for (size_t i = 0; i < lights.size() && i < states.size(); ++i) lights[i]->SetEnabled(states[i]);
+    for (size_t i = 0; i < lights.size() && i < states.size(); ++i)
+        lights[i]->SetEnabled(states[i]);
 }
 
 int World::GetSectors(std::vector<kit::gfx::WorldSector*>& sectors) const {
-    if (rpWorld) sectors.insert(sectors.end(), rpWorld->sectors.begin(), rpWorld->sectors.end());
+    if (rpWorld)
+        sectors.insert(sectors.end(), rpWorld->sectors.begin(), rpWorld->sectors.end());
     return int(sectors.size());
 }
 
@@ -232,9 +247,11 @@ void World::Serialize(Serializer& serializer, const char* name) {
     if (rpWorld) {
         for (kit::gfx::Material* material : rpWorld->materials) {
             auto found = materialSettings.find(material);
-            if (found == materialSettings.end()) continue;
+            if (found == materialSettings.end())
+                continue;
             MaterialSettings& settings = found->second;
-            if (!serializer.BeginSection(settings.name.c_str(), settings.name.c_str())) continue;
+            if (!serializer.BeginSection(settings.name.c_str(), settings.name.c_str()))
+                continue;
             serializer.SerializeBool("is transparent", settings.isTransparent);
             serializer.Hint("combobox [Default][Backface][Frontface][None]", "");
             serializer.SerializeInt("cull mode", settings.cullMode);
@@ -258,11 +275,14 @@ std::vector<TextureDescription> ReadDescriptions(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string line = text.substr(start, std::min<size_t>(end - start, 255));
         start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-        if (line.size() <= 3 || line[0] == '#') continue;
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (line.size() <= 3 || line[0] == '#')
+            continue;
         size_t comma = line.find(',');
         TextureDescription record;
         record.name = line.substr(0, comma);
@@ -270,7 +290,8 @@ std::vector<TextureDescription> ReadDescriptions(const std::string& text) {
         auto same = std::find_if(records.begin(), records.end(), [&](const TextureDescription& d) {
             return strcasecmp(d.name.c_str(), record.name.c_str()) == 0;
         });
-        if (same != records.end()) records.erase(same);
+        if (same != records.end())
+            records.erase(same);
         records.push_back(record);
     }
     return records;
@@ -288,7 +309,8 @@ int RoadGlowAlpha(int r, int g, int b, int a, const TextureModgingParams& params
 }
 
 int TintByte(int byte, float k) {
-    if (k == 1.0f) return byte;
+    if (k == 1.0f)
+        return byte;
     return std::clamp(int(float(byte) * k), 0, 255);
 }
 
@@ -303,12 +325,15 @@ namespace {
 
 // Runs `visit` on every RGBA texel (the palette of a palettised raster).
 template <typename Visit> void ForAllTexels(kit::gfx::Raster* raster, Visit visit) {
-    if (!raster) return;
+    if (!raster)
+        return;
     raster = kit::gfx::RasterGetRoot(raster);
     if (kit::gfx::RasterIsPalettised(raster)) {
         kit::gfx::Rgba* palette = kit::gfx::RasterLockPalette(raster, kit::gfx::kLockReadWrite);
-        if (!palette) return;
-        for (kit::gfx::Rgba& entry : raster->palette) visit(entry);
+        if (!palette)
+            return;
+        for (kit::gfx::Rgba& entry : raster->palette)
+            visit(entry);
         kit::gfx::RasterUnlockPalette(raster);
         return;
     }
@@ -318,10 +343,12 @@ template <typename Visit> void ForAllTexels(kit::gfx::Raster* raster, Visit visi
         raster->format = (raster->format & ~kit::gfx::kFormatPixelMask) | kit::gfx::kFormat8888;
     }
     uint8_t* pixels = kit::gfx::RasterLock(raster, 0, kit::gfx::kLockReadWrite);
-    if (!pixels) return;
+    if (!pixels)
+        return;
     auto* texels = reinterpret_cast<kit::gfx::Rgba*>(pixels);
     size_t count = raster->pixels.size() / 4;
-    for (size_t i = 0; i < count; ++i) visit(texels[i]);
+    for (size_t i = 0; i < count; ++i)
+        visit(texels[i]);
     kit::gfx::RasterUnlock(raster);
 }
 
@@ -337,9 +364,11 @@ void Tint(kit::gfx::Raster* raster, const float factors[3], bool weighted) {
 
 std::string ReadText(const char* name) {
     File* file = FileSystem::Instance()->Open(name, "r");
-    if (!file) return {};
+    if (!file)
+        return {};
     std::string text, line;
-    while (file->ReadLine(line)) text += line + "\n";
+    while (file->ReadLine(line))
+        text += line + "\n";
     file->Close();
     delete file;
     return text;
@@ -348,7 +377,8 @@ std::string ReadText(const char* name) {
 } // namespace
 
 void World::ApplyTextureModging() {
-    if (!rpWorld) return;
+    if (!rpWorld)
+        return;
     std::vector<TextureDescription> descriptions =
         TextureModging::ReadDescriptions(ReadText("<LP>\\Textures\\TextureDescription.txt"));
     // A texture shared by several materials is modged once.
@@ -360,14 +390,16 @@ void World::ApplyTextureModging() {
             continue;
         }
         DebugTrace("Modging texture %s ", material->texture->name.c_str());
-        if (done.insert(material->texture).second) ModgeTexture(material, descriptions);
+        if (done.insert(material->texture).second)
+            ModgeTexture(material, descriptions);
         DebugTrace(" done!\n");
     }
 }
 
 void World::ModgeTexture(kit::gfx::Material* material, const std::vector<TextureDescription>& descriptions) {
     const TextureModgingParams& params = GetTextureModgingParams();
-    if (!params.enabled) return;
+    if (!params.enabled)
+        return;
     kit::gfx::Texture* texture = material->texture;
     bool road = std::any_of(descriptions.begin(), descriptions.end(), [&](const TextureDescription& d) {
         return d.road && strcasecmp(d.name.c_str(), texture->name.c_str()) == 0;
@@ -378,7 +410,8 @@ void World::ModgeTexture(kit::gfx::Material* material, const std::vector<Texture
             t.a = uint8_t(TextureModging::RoadGlowAlpha(t.r, t.g, t.b, t.a, params, Random01()));
         });
         if (singlePlayer) {
-            const float darkening[3] = {params.textureDarkening, params.textureDarkening, params.textureDarkening};
+            const float darkening[3] = {params.textureDarkening, params.textureDarkening,
+                                        params.textureDarkening};
             Tint(texture->raster, darkening, true);
         } else {
             Tint(texture->raster, params.roadBrightness, false);
@@ -392,5 +425,6 @@ void World::ModgeTexture(kit::gfx::Material* material, const std::vector<Texture
             t.a = 4;
         });
     }
-    if (GetRenderContext().playerCount == 2) Tint(texture->raster, params.worldBrightness, false);
+    if (GetRenderContext().playerCount == 2)
+        Tint(texture->raster, params.worldBrightness, false);
 }

@@ -37,11 +37,14 @@ constexpr float kSegmentReach = 0.0171875f; // 1.1 segment lengths
 constexpr float kAlongTrack = 50.0f;
 constexpr float kAcrossTrack = 200.0f;
 
-int Wrap(int segment) { return ((segment % WorldPVS::kSegments) + WorldPVS::kSegments) % WorldPVS::kSegments; }
+int Wrap(int segment) {
+    return ((segment % WorldPVS::kSegments) + WorldPVS::kSegments) % WorldPVS::kSegments;
+}
 
 kit::gfx::WorldSector* SectorFilter(kit::gfx::WorldSector* sector) {
     if (WorldPVS::GetSectorMask(sector) & State().frameMask) {
-        kit::gfx::SectorRenderCallBack previous = State().previous ? State().previous : kit::gfx::WorldSectorDefaultRenderCallBack;
+        kit::gfx::SectorRenderCallBack previous =
+            State().previous ? State().previous : kit::gfx::WorldSectorDefaultRenderCallBack;
         return previous(sector);
     }
     return sector;
@@ -55,13 +58,15 @@ bool InSegment(const kit::gfx::WorldSector* sector, const TrackView& track, int 
         track.TrackSpaceToWorld(t, 0.0f, point, direction);
         direction.y = 0;
         float length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
-        if (length <= 0) continue;
+        if (length <= 0)
+            continue;
         float dx = direction.x / length, dz = direction.z / length;
         // side = direction x (0, 1, 0)
         float sx = -dz, sz = dx;
         for (const kit::gfx::V3& v : sector->positions) {
             float ex = point.x - v.x, ez = point.z - v.z;
-            if (std::fabs(ex * dx + ez * dz) < kAlongTrack && std::fabs(ex * sx + ez * sz) < kAcrossTrack) return true;
+            if (std::fabs(ex * dx + ez * dz) < kAlongTrack && std::fabs(ex * sx + ez * sz) < kAcrossTrack)
+                return true;
         }
     }
     return false;
@@ -81,9 +86,11 @@ void WorldPVS::Reset() {
 uint64_t WorldPVS::ComputeSectorMask(const kit::gfx::WorldSector* sector, const TrackView& track) {
     uint64_t mask = 0;
     for (int i = 0; i < kSegments; ++i) {
-        if (InSegment(sector, track, i)) mask |= 1ull << i;
+        if (InSegment(sector, track, i))
+            mask |= 1ull << i;
     }
-    if (mask || sector->positions.empty()) return mask;
+    if (mask || sector->positions.empty())
+        return mask;
     float smallest = 2, largest = -1;
     for (const kit::gfx::V3& v : sector->positions) {
         float d = track.WorldToTrackSpace({v.x, v.y, v.z});
@@ -98,13 +105,15 @@ uint64_t WorldPVS::ComputeSectorMask(const kit::gfx::WorldSector* sector, const 
     // Floor and an inclusive end, so a sector inside one segment gets its bit.
     int first = int(std::floor(smallest * kSegments)), last = int(std::floor(largest * kSegments));
     last = std::min(last, first + kSegments - 1);
-    for (int j = first; j <= last; ++j) mask |= 1ull << Wrap(j);
+    for (int j = first; j <= last; ++j)
+        mask |= 1ull << Wrap(j);
     return mask;
 }
 
 uint64_t WorldPVS::GetSectorMask(kit::gfx::WorldSector* sector) {
     uint8_t* data = kit::gfx::WorldSectorGetPluginData(sector, kPluginId);
-    if (!data) return 0;
+    if (!data)
+        return 0;
     uint32_t low, high;
     std::memcpy(&low, data, 4);
     std::memcpy(&high, data + 4, 4);
@@ -113,14 +122,16 @@ uint64_t WorldPVS::GetSectorMask(kit::gfx::WorldSector* sector) {
 
 void WorldPVS::SetupVisData(World* world) {
     kit::gfx::World* rpWorld = world ? world->GetRpWorld() : nullptr;
-    if (!rpWorld) return;
+    if (!rpWorld)
+        return;
     VisState& state = State();
     if (!world->IsInstanced()) {
         DebugTrace("Setting up vis data [\n");
         for (kit::gfx::WorldSector* sector : rpWorld->sectors) {
             uint64_t mask = state.track ? ComputeSectorMask(sector, *state.track) : ~0ull;
             uint8_t* data = kit::gfx::WorldSectorGetPluginData(sector, kPluginId);
-            if (!data) continue;
+            if (!data)
+                continue;
             uint32_t low = uint32_t(mask), high = uint32_t(mask >> 32);
             std::memcpy(data, &low, 4);
             std::memcpy(data + 4, &high, 4);
@@ -133,7 +144,8 @@ void WorldPVS::SetupVisData(World* world) {
     state.trackLength = state.track ? state.track->GetLength() : 0.0f;
     state.transparency.clear();
     for (kit::gfx::Material* material : rpWorld->materials) {
-        state.transparency[material] = material->texture && RwTextureUtil::IsRwTextureTransparent(material->texture);
+        state.transparency[material] =
+            material->texture && RwTextureUtil::IsRwTextureTransparent(material->texture);
     }
 }
 
@@ -143,7 +155,8 @@ void WorldPVS::SetCameraTrackPosition(float position, bool looksBack) {
 }
 
 int WorldPVS::VisibleSegments(float trackLength, float cullDistance) {
-    if (!(trackLength > 0)) return kSegments;  // no track: everything is near
+    if (!(trackLength > 0))
+        return kSegments; // no track: everything is near
     float n = std::trunc(cullDistance / (trackLength / kSegments));
     return int(std::clamp(n, 0.0f, float(kSegments)));
 }
@@ -151,11 +164,13 @@ int WorldPVS::VisibleSegments(float trackLength, float cullDistance) {
 uint64_t WorldPVS::ComputeFrameMask(float position, bool looksBack, int segments) {
     segments = std::clamp(segments, 0, kSegments);
     int camera = int(std::trunc(position * kSegments - 0.15f)) % kSegments;
-    if (camera < 0) camera += kSegments;
+    if (camera < 0)
+        camera += kSegments;
     int first = Wrap(looksBack ? camera - (segments - 1) : camera);
     State().firstVisible = first;
     uint64_t mask = 0;
-    for (int i = 0; i < segments; ++i) mask |= 1ull << Wrap(first + i);
+    for (int i = 0; i < segments; ++i)
+        mask |= 1ull << Wrap(first + i);
     return mask;
 }
 
@@ -166,12 +181,14 @@ void WorldPVS::RenderWorld(World* world) {
     int n = VisibleSegments(state.trackLength, DisplaySettings::Instance()->instancingCullDist);
     state.frameMask = ComputeFrameMask(state.cameraTrackPosition, state.looksBack, n);
     kit::gfx::RenderStateSet(kit::gfx::kStateTextureFilter, kit::gfx::kFilterLinearMipLinear);
-    if (world) world->Render();
+    if (world)
+        world->Render();
 }
 
 bool WorldPVS::IsInViewRange(float trackPosition, float distance, float offset) {
     float length = State().trackLength;
-    if (!(length > 0)) return true;
+    if (!(length > 0))
+        return true;
     float c = State().cameraTrackPosition + offset / length;
     float e = trackPosition - c;
     float nearest = std::min({std::fabs(e), std::fabs(e - 1), std::fabs(e + 1)});

@@ -18,18 +18,21 @@ int WorldTransparencyPipeline::GetPass() { return pass; }
 
 void WorldTransparencyPipeline::Create(World* newWorld) {
     world = newWorld;
-    if (world && world->GetRpWorld()) kit::gfx::WorldSetMaterialPassPredicate(world->GetRpWorld(), InThisPass);
+    if (world && world->GetRpWorld())
+        kit::gfx::WorldSetMaterialPassPredicate(world->GetRpWorld(), InThisPass);
 }
 
 void WorldTransparencyPipeline::RenderTransparent() {
-    if (!world) return;
+    if (!world)
+        return;
     pass = 1;
     world->Render();
     pass = 0;
 }
 
 void WorldTransparencyPipeline::Destroy() {
-    if (world && world->GetRpWorld()) kit::gfx::WorldSetMaterialPassPredicate(world->GetRpWorld(), nullptr);
+    if (world && world->GetRpWorld())
+        kit::gfx::WorldSetMaterialPassPredicate(world->GetRpWorld(), nullptr);
     world = nullptr;
     pass = 0;
 }

@@ -16,7 +16,8 @@ void WorldPrelightingSettings::Serialize(Serializer& serializer, const char* nam
 }
 
 void WorldUtil::ModifyVertexColors(World* world, const Vector3& contrast, const Vector3& brightness) {
-    if (!world || !world->GetRpWorld()) return;
+    if (!world || !world->GetRpWorld())
+        return;
     if (world->IsInstanced()) {
         DebugTrace("WorldUtil::ModifyVertexColors: world is already instanced, no changes done\n");
         return;

@@ -1,6 +1,8 @@
 #include "riders/BikerManager.h"
 
 #include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/HumanBikeController.h"
 #include "riders/Character.h"
 
 #include <algorithm>
@@ -10,20 +12,24 @@ BikerManager::BikerManager() { BikeRoster::Install(this); }
 
 BikerManager::~BikerManager() {
     Clear();
-    if (BikeRoster::Get() == this) BikeRoster::Install(nullptr);
+    if (BikeRoster::Get() == this)
+        BikeRoster::Install(nullptr);
 }
 
 BikeRider* BikerManager::GetRider(int index) const { return GetCharacter(index); }
 
 Character* BikerManager::GetCharacter(int index) const {
-    if (index < 0 || index >= static_cast<int>(riders.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(riders.size()))
+        return nullptr;
     return riders[index];
 }
 
 int BikerManager::FindBikeIndex(const RigidBody* body) const {
-    if (!body) return -1;
+    if (!body)
+        return -1;
     for (size_t i = 0; i < bikes.size(); ++i)
-        if (bikes[i]->GetChassis() == body) return static_cast<int>(i);
+        if (bikes[i]->GetChassis() == body)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -49,7 +55,8 @@ BikeRider* BikerManager::GetNearestRider(const BikeRider* rider, float* distance
     BikeRider* nearest = nullptr;
     float best = 1e20f;
     for (Character* other : riders) {
-        if (other == rider || other->IsInactive()) continue;
+        if (other == rider || other->IsInactive())
+            continue;
         const float d = GetWrappedDistance(other, rider);
         if (!nearest || std::fabs(d) < std::fabs(best)) {
             nearest = other;
@@ -61,12 +68,15 @@ BikeRider* BikerManager::GetNearestRider(const BikeRider* rider, float* distance
 }
 
 float BikerManager::GetWrappedProgressToPlayers(const Bike* bike) const {
-    if (!bike) return 0.0f;
+    if (!bike)
+        return 0.0f;
     // The players' progress: the leading human rider's.
     float players = -1e30f;
     for (Character* rider : riders)
-        if (rider->IsHuman() && rider->GetBike()) players = std::max(players, rider->GetBike()->totalTrackPosition);
-    if (players < -1e29f) return 0.0f;
+        if (rider->IsHuman() && rider->GetBike())
+            players = std::max(players, rider->GetBike()->totalTrackPosition);
+    if (players < -1e29f)
+        return 0.0f;
     float d = bike->totalTrackPosition - players;
     d -= std::floor(d + 0.5f);
     return d == -0.5f ? 0.5f : d;
@@ -78,8 +88,11 @@ bool BikerManager::ClearTrafficNear(float, float, float, bool) {
 }
 
 void BikerManager::Clear() {
-    for (Character* rider : riders) delete rider;
-    for (Bike* bike : bikes) delete bike;
+    for (Character* rider : riders)
+        delete rider;
+    for (Bike* bike : bikes)
+        delete bike;
     riders.clear();
     bikes.clear();
 }
+

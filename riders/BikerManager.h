@@ -59,6 +59,9 @@ public:
     Character* GetRaceLeader(const Bike* excluded) const;
 
     int hiddenRiders = 0;
+    // Told the name of each pass as it starts (profiling and tests); null: none.
+    using PassObserver = void (*)(const char* pass);
+    static inline PassObserver passObserver = nullptr;
 
     // The current track's length in metres (set by the level).
     float trackLength = 0.0f;

@@ -1,15 +1,24 @@
 // The biker manager's frame phases, drawing and race queries. Phases of parts still to
 // come (the riders' animation and weapons, the computer opponents' planning and
-// strategy, the bikes' boost, crash, sound and shadow passes) are empty here.
+// strategy) are empty here.
 #include "riders/BikerManager.h"
 
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HumanBikeController.h"
+#include "core/TimeInfo.h"
 #include "physics/Vehicle.h"
 #include "riders/Character.h"
 
 #include <vector>
+
+namespace {
+
+void Pass(const char* name) {
+    if (BikerManager::passObserver) BikerManager::passObserver(name);
+}
+
+} // namespace
 
 void BikerManager::UpdateActiveStates() {
     for (size_t i = 0; i < riders.size(); ++i) {
@@ -18,9 +27,15 @@ void BikerManager::UpdateActiveStates() {
 }
 
 void BikerManager::UpdateAfterPhysics() {
+    Pass("UpdateFromPhysics");
+    const float dt = TimeInfo::Instance()->GetDeltaTime();
     for (size_t i = 0; i < bikes.size(); ++i) {
-        bikes[i]->ReadVehicle();
-        bikes[i]->UpdateTrackPosition();
+        Bike* bike = bikes[i];
+        // The post-physics pass places an active rider's bike and reads its track place.
+        const bool placed = bike->chassis && !bike->IsRiderInactive();
+        bike->UpdateFromPhysics(dt);
+        bike->ReadVehicle();
+        if (!placed) bike->UpdateTrackPosition();
     }
     for (size_t i = 0; i < riders.size(); ++i) {
         riders[i]->UpdateTransform();
@@ -31,6 +46,7 @@ void BikerManager::UpdateAiPlanning(float) {}
 
 void BikerManager::Update(float dt) {
     // 1. The controllers' early update.
+    Pass("controllers");
     for (size_t i = 0; i < riders.size(); ++i) {
         if (BikeController* controller = riders[i]->GetController()) {
             controller->UpdateEarly(dt);
@@ -38,10 +54,36 @@ void BikerManager::Update(float dt) {
     }
     // 2. The bike passes over the count taken at the start.
     const size_t bikeCount = bikes.size();
+    using Phase = void (Bike::*)(float);
+    struct NamedPhase {
+        const char* name;
+        Phase phase;
+    };
+    static const NamedPhase phases[] = {{"SyncModelToChassis", &Bike::SyncModelToChassis},
+                                        {"UpdateBoost", &Bike::UpdateBoost},
+                                        {"UpdateMassShift", &Bike::UpdateMassShift},
+                                        {"UpdateSfx", &Bike::UpdateSfx},
+                                        {"UpdateWheelParticles", &Bike::UpdateWheelParticles},
+                                        {"UpdateSparks", &Bike::UpdateSparks},
+                                        {"UpdateVehicle", &Bike::UpdateVehicle}};
+    Pass("UpdateCrash");
     for (size_t i = 0; i < bikeCount && i < bikes.size(); ++i) {
-        bikes[i]->UpdateVehicle(dt);
+        bikes[i]->UpdateCrash();
+    }
+    for (const NamedPhase& phase : phases) {
+        Pass(phase.name);
+        for (size_t i = 0; i < bikeCount && i < bikes.size(); ++i) {
+            (bikes[i]->*phase.phase)(dt);
+        }
+        if (phase.phase == &Bike::UpdateMassShift) {
+            Pass("UpdateSkidMarks");
+            for (size_t i = 0; i < bikeCount && i < bikes.size(); ++i) {
+                bikes[i]->UpdateSkidMarks();
+            }
+        }
     }
     // 3. The bikes' own update.
+    Pass("Update");
     for (size_t i = 0; i < bikes.size(); ++i) {
         bikes[i]->Update(dt);
     }
@@ -57,6 +99,7 @@ void BikerManager::Update(float dt) {
         (controller->IsComputerControlled() ? computers : humans).push_back(rider);
     }
     // 6. The human controllers.
+    Pass("human controllers");
     for (Character* rider : humans) {
         if (auto* human = dynamic_cast<HumanBikeController*>(rider->GetController())) {
             human->Update(dt);
@@ -69,11 +112,20 @@ void BikerManager::Update(float dt) {
         }
     }
     // 8. The rider passes.
+    Pass("rider passes");
+    for (size_t i = 0; i < riders.size(); ++i) {
+        riders[i]->UpdateStates(dt);
+    }
     for (size_t i = 0; i < riders.size(); ++i) {
         riders[i]->ProcessCommands(dt);
     }
     for (size_t i = 0; i < riders.size(); ++i) {
         riders[i]->UpdateRaceProgress(dt);
+    }
+    // 9. The shadows.
+    Pass("UpdateShadow");
+    for (size_t i = 0; i < bikes.size(); ++i) {
+        bikes[i]->UpdateShadow(dt);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "physics/Bike.h"
 #include "riders/BikerManager.h"
 
-void BikerRacers::LoadCollisionShapes(const std::vector<int>& bikeVariants) { Bike::LoadCollisionShapes(bikeVariants); }
+void BikerRacers::LoadCollisionShapes(const std::vector<int>& bikeVariants) {
+    Bike::LoadCollisionShapes(bikeVariants);
+}
 
 Object* BikerRacers::CreateBike(int /*id*/, int variant, int participant) {
     Bike* bike = new Bike;
@@ -13,12 +15,14 @@ Object* BikerRacers::CreateBike(int /*id*/, int variant, int participant) {
 }
 
 void BikerRacers::AddBike(Object* bike) {
-    if (bike) BikerManager::Instance()->AddBike(static_cast<Bike*>(bike));
+    if (bike)
+        BikerManager::Instance()->AddBike(static_cast<Bike*>(bike));
 }
 
 std::vector<Object*> BikerRacers::GetBikes() {
     std::vector<Object*> bikes;
-    for (Bike* bike : BikerManager::Instance()->GetBikes()) bikes.push_back(bike);
+    for (Bike* bike : BikerManager::Instance()->GetBikes())
+        bikes.push_back(bike);
     return bikes;
 }
 

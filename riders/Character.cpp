@@ -5,43 +5,85 @@
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
+#include "render/Hud.h"
 
 Character::~Character() {
-    if (controller) controller->Detach();
+    if (controller)
+        controller->Detach();
     delete controller;
 }
 
 intptr_t Character::OnMessage(int messageId, void* data) {
-    if (!MessageServer::Instance()->IsRunning()) return 0;
-    if (messageId == MessageServer::Instance()->GetMessageId("bike crash")) {
-        ++bikeCrashes;
-        lastCrashSeverity = data ? *static_cast<int*>(data) : 0;
+    if (!MessageServer::Instance()->IsRunning())
+        return 0;
+    MessageServer* server = MessageServer::Instance();
+    const bool crash = messageId == server->GetMessageId("bike crash");
+    const bool finishingMove = messageId == server->GetMessageId("finishing move bike crash");
+    if (crash || finishingMove) {
+        if (crash) {
+            ++bikeCrashes;
+            lastCrashSeverity = data ? *static_cast<int*>(data) : 0;
+        }
+        crashedAlone = crash;
+        if (state != kRiderRiding && state != kRiderWoosy)
+            return 1;
+        // Every crash counts as seen until the cameras can tell.
+        if (bike) {
+            int kind = crash && data ? *static_cast<int*>(data) : 0;
+            int zero = 0;
+            if (finishingMove)
+                server->SendMessageTo(bike, server->GetMessageId("activate final crashing bike"), &zero);
+            else
+                server->SendMessageTo(bike, server->GetMessageId("activate crashing bike"), &kind);
+        }
+        crashTimer = kCrashTime;
+        state = kRiderOffBike;
+        Hud::Instance()->Shake(id, 1.0f);
         return 1;
     }
     return 0;
 }
 
+void Character::UpdateStates(float dt) {
+    if (inactive || !bike)
+        return;
+    if (state == kRiderOffBike) {
+        crashTimer -= dt;
+        if (crashTimer < 0.0f) {
+            MessageServer* server = MessageServer::Instance();
+            server->SendMessageTo(bike, server->GetMessageId("deactivate crashing bike"), nullptr);
+            stamina = 1.0f;
+            state = kRiderRiding;
+        }
+    }
+}
+
 void Character::InitCheckpoints(float startPosition) {
     checkpointStart = startPosition;
     GameParameters* parameters = GameParameters::Instance();
-    race.InitCheckpoints(startPosition, TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
+    race.InitCheckpoints(startPosition,
+                         TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
 }
 
 void Character::PlayVoice(const char* event, float) { lastVoice = event ? event : ""; }
 
 bool Character::IsOnLeft(const BikeRider* other) const {
     const Bike* otherBike = other ? other->GetBike() : nullptr;
-    if (!bike || !otherBike) return false;
+    if (!bike || !otherBike)
+        return false;
     // The bike's right axis is its rotation applied to (0, 0, 1); left is the other side.
     const Vector3 right = bike->rotation.Rotate(Vector3(0.0f, 0.0f, 1.0f));
     return (otherBike->position - bike->position).Dot(right) < 0.0f;
 }
 
 void Character::SetBike(Bike* newBike) {
-    if (controller) controller->Detach();
-    if (bike && bike->rider == this) bike->rider = nullptr;
+    if (controller)
+        controller->Detach();
+    if (bike && bike->rider == this)
+        bike->rider = nullptr;
     bike = newBike;
-    if (bike) bike->rider = this;
+    if (bike)
+        bike->rider = this;
     if (controller) {
         controller->SetCharacter(this);
         controller->Attach();
@@ -49,8 +91,10 @@ void Character::SetBike(Bike* newBike) {
 }
 
 void Character::SetController(BikeController* newController) {
-    if (controller == newController) return;
-    if (controller) controller->Detach();
+    if (controller == newController)
+        return;
+    if (controller)
+        controller->Detach();
     delete controller;
     controller = newController;
     if (controller) {

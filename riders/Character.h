@@ -51,6 +51,10 @@ public:
     Bike* GetBike() const override { return bike; }
     BikeController* GetController() const override { return controller; }
 
+    // The state timers of the frame; of them the crash timer: when it runs out the
+    // crashing bike is put away and the rider rides again.
+    void UpdateStates(float dt);
+
     // Makes this rider the bike's rider.
     void SetBike(Bike* newBike);
     // Takes ownership of the controller (the old one is deleted).
@@ -109,4 +113,7 @@ public:
     std::string lastVoice;
     int bikeCrashes = 0;
     int lastCrashSeverity = -1;
+    static constexpr float kCrashTime = 2.0f;
+    float crashTimer = 0.0f;
+    bool crashedAlone = false;
 };

@@ -34,7 +34,8 @@ void Character::UpdateRaceProgress(float) {
     int splits = TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints;
     int lapBefore = race.GetLap();
     int lapsBegunBefore = race.lapsBegun;
-    RaceProgress::Step step = race.Update(bike->lapFraction, parameters->raceTime, parameters->raceOver, splits);
+    RaceProgress::Step step =
+        race.Update(bike->lapFraction, parameters->raceTime, parameters->raceOver, splits);
     totalTrackPosition = race.GetProgress();
     if (!step.lapBoundary) {
         return;
@@ -46,7 +47,8 @@ void Character::UpdateRaceProgress(float) {
     if (step.newBestLap) {
         bike->AddBoost(GameSettings::Instance()->boostAddBeatLap);
         if (human) {
-            parameters->GetSaveData(true)->AddPoints(static_cast<int>(GameSettings::Instance()->pointsbeatLaptime), false);
+            parameters->GetSaveData(true)->AddPoints(
+                static_cast<int>(GameSettings::Instance()->pointsbeatLaptime), false);
         }
     }
     if (!human) {

@@ -51,7 +51,8 @@ RaceProgress::Step RaceProgress::Update(float bikeLapFraction, float raceTime, b
         step.splitPassed = true;
         splitTable[Wrap(splitCount, kMaxSplits)][Wrap(GetLap(), kMaxLaps)] = raceTime;
         ++splitCount;
-        nextSplit = static_cast<float>(static_cast<int>(progress * static_cast<float>(n)) + 1) / static_cast<float>(n);
+        nextSplit = static_cast<float>(static_cast<int>(progress * static_cast<float>(n)) + 1) /
+                    static_cast<float>(n);
         halfSplit = nextSplit - 0.5f / static_cast<float>(n);
         if (halfSplit < 0.0f) {
             halfSplit += 1.0f;
@@ -71,7 +72,8 @@ RaceProgress::Step RaceProgress::Update(float bikeLapFraction, float raceTime, b
     }
 
     if (!raceOver && GetLap() <= kMaxLaps) {
-        lapTimes[GetLap() - 1] = static_cast<float>(static_cast<int>((raceTime - lapStartTime) * 100.0f)) * 0.01f;
+        lapTimes[GetLap() - 1] =
+            static_cast<float>(static_cast<int>((raceTime - lapStartTime) * 100.0f)) * 0.01f;
     }
     return step;
 }

@@ -10,7 +10,7 @@ public:
 
     // What one update saw.
     struct Step {
-        bool recorded = false;    // the first call: only the lap fraction was taken
+        bool recorded = false; // the first call: only the lap fraction was taken
         bool splitPassed = false;
         bool lapBoundary = false; // a split that begins a lap
         bool newBestLap = false;  // the lap just completed beat the best lap

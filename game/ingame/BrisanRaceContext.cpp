@@ -38,7 +38,9 @@ void BrisanRaceContext::SetFinished(int rider) {
     }
 }
 
-int BrisanRaceContext::UpdateRacePosition(int rider) { return BikerManager::Instance()->UpdateRacePosition(Rider(rider)); }
+int BrisanRaceContext::UpdateRacePosition(int rider) {
+    return BikerManager::Instance()->UpdateRacePosition(Rider(rider));
+}
 
 int BrisanRaceContext::GetCharacterByPosition(int position) const {
     Character* character = BikerManager::Instance()->GetCharacterByPosition(position);
@@ -109,7 +111,8 @@ void BrisanRaceContext::PlayVoice(int rider, const char* event, float volume) {
     }
 }
 
-void BrisanRaceContext::ShowPopup(int player, const std::string& text, float seconds, int priority, bool alternate) {
+void BrisanRaceContext::ShowPopup(int player, const std::string& text, float seconds, int priority,
+                                  bool alternate) {
     Hud::Instance()->ShowPopupMessage(player, text, seconds, false, priority, true, alternate ? 1 : 0);
 }
 
@@ -130,7 +133,9 @@ void BrisanRaceContext::SetMenu(const char* screen) { BrisanMenu::Instance()->Se
 
 int BrisanRaceContext::UpdateMenu(float dt) { return BrisanMenu::Instance()->Update(dt); }
 
-void BrisanRaceContext::CountTrackPlayed(int track) { GameParameters::Instance()->GetSaveData(true)->CountTrackPlayed(track); }
+void BrisanRaceContext::CountTrackPlayed(int track) {
+    GameParameters::Instance()->GetSaveData(true)->CountTrackPlayed(track);
+}
 
 void BrisanRaceContext::CountBikeUsed(int bike) {
     SaveProfile& profile = GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile();
@@ -143,6 +148,10 @@ void BrisanRaceContext::AddPlayTime(float seconds) {
     GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile().playTime += seconds;
 }
 
-int BrisanRaceContext::GetPoints() const { return GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile().points; }
+int BrisanRaceContext::GetPoints() const {
+    return GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile().points;
+}
 
-void BrisanRaceContext::AddPoints(int points) { GameParameters::Instance()->GetSaveData(true)->AddPoints(points, true); }
+void BrisanRaceContext::AddPoints(int points) {
+    GameParameters::Instance()->GetSaveData(true)->AddPoints(points, true);
+}

@@ -1259,12 +1259,4 @@ void GameBrisan::Unpause() {
     startScreen = false;
 }
 
-void GameBrisan::Update(float) {
-    // The frame update comes with the race states.
-}
-
-void GameBrisan::Render() {
-    // Drawing the level comes with the frame update.
-}
-
 intptr_t GameBrisan::OnMessage(int, void*) { return 0; }

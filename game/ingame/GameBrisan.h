@@ -14,9 +14,9 @@
 #include "game/SettingsFiles.h"
 #include "game/ingame/BrisanRaceContext.h"
 #include "game/ingame/IngameFrame.h"
-#include "riders/RiderViews.h"
 #include "game/ingame/LevelRacers.h"
 #include "render/WorldPrelightingSettings.h"
+#include "riders/RiderViews.h"
 
 #include <memory>
 #include <string>
@@ -90,6 +90,10 @@ public:
     void ShowLevelLoadingScreen();
     void Pause(bool keepSounds, int kind);
     void Unpause();
+    // The frame (GameBrisanFrame.cpp).
+    void FadeVolumes(float factor);
+    bool UpdateIngameMenu(float dt);
+    void ReturnToMenu();
     // Every texture of the dictionary gets half the device's largest anisotropy, but
     // those "<LP>\\<TP>\\anisotropic.txt" names; without that file none does.
     void SetAnisotropicFiltering(kit::gfx::TexDictionary* dictionary);

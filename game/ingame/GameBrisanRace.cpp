@@ -27,7 +27,9 @@ void AddToMisc(Object* object, const char* name) {
     }
 }
 
-CameraControl* CreateControl(const char* className) { return CameraControlRegistry().Create(className, true); }
+CameraControl* CreateControl(const char* className) {
+    return CameraControlRegistry().Create(className, true);
+}
 
 } // namespace
 

@@ -26,13 +26,16 @@ RaceEndDecision DecideRaceEnd(int choice, int gameMode) {
         }
         break;
     case 2:
-    case 4: decision.kind = RaceEndDecision::kRestart; break;
+    case 4:
+        decision.kind = RaceEndDecision::kRestart;
+        break;
     case 3:
     case 5:
         decision.kind = RaceEndDecision::kMenu;
         decision.nextMenu = "main";
         break;
-    default: break;
+    default:
+        break;
     }
     return decision;
 }
@@ -90,12 +93,15 @@ void SpeedDistortion::Apply(int player, Camera* camera, const Input& input) {
     float t = 0.0f;
     float range = settings.cameraSpeedDistortionMaxSpeed - settings.cameraSpeedDistortionMinSpeed;
     if (input.signedSpeed > settings.cameraSpeedDistortionMinSpeed) {
-        t = range > 0.0f ? std::min(1.0f, (input.signedSpeed - settings.cameraSpeedDistortionMinSpeed) / range) : 1.0f;
+        t = range > 0.0f
+                ? std::min(1.0f, (input.signedSpeed - settings.cameraSpeedDistortionMinSpeed) / range)
+                : 1.0f;
     }
     float a = std::pow(t, settings.cameraSpeedDistortionPower) * settings.cameraSpeedDistortionFactor;
     if (input.hasBike) {
         float b = input.boostRamp;
-        if (input.vehicleSpeed < settings.cameraBoostDistortionMinSpeed && settings.cameraBoostDistortionMinSpeed > 0.0f) {
+        if (input.vehicleSpeed < settings.cameraBoostDistortionMinSpeed &&
+            settings.cameraBoostDistortionMinSpeed > 0.0f) {
             b = b * input.vehicleSpeed / settings.cameraBoostDistortionMinSpeed;
         }
         a += b * settings.cameraBoostDistortionFactor;

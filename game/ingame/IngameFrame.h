@@ -44,7 +44,7 @@ class SpeedDistortion {
 public:
     static constexpr int kPlayers = 2;
     struct Input {
-        float signedSpeed = 0.0f;  // the bike's, km/h
+        float signedSpeed = 0.0f; // the bike's, km/h
         bool hasBike = false;
         float boostRamp = 0.0f;    // 0 to 1
         float vehicleSpeed = 0.0f; // km/h

@@ -136,8 +136,8 @@ bool GridState::Update(float dt) {
     if (whole == 3 && lastCountShown != 0) {
         context.PlaySoundEvent("moderator_go");
         for (int player = 0; player < 2; ++player) {
-            context.ShowPopup(player, context.GetText(kTextGo + kLayoutTextStep * ControllerLayout(player)), 0.5f,
-                              9, true);
+            context.ShowPopup(player, context.GetText(kTextGo + kLayoutTextStep * ControllerLayout(player)),
+                              0.5f, 9, true);
         }
     } else if (count >= 1 && count <= 3 && count != lastCountShown) {
         context.PlaySoundEvent(StringUtil::Format("moderator_count%d", count).c_str());
@@ -226,13 +226,27 @@ bool RaceState::UpdateRace(float dt) {
             params.racePosition[id] = position;
             int done = 0;
             switch (params.game_mode) {
-            case 3: done = CheckJackBikeGoal(); break;
-            case 1: done = CheckRaceGoal(position, params.bestLapTime[id], rider); break;
-            case 2: done = CheckTimeAttackGoal(context.GetCurrentLapTime(rider)); break;
-            case 4: done = CheckTimedAssaultGoal(params.raceTime, params.enemiesKilled, id); break;
-            case 5: done = CheckDropOutGoal(rider); break;
-            case 6: done = CheckSurvivalGoal(rider); break;
-            default: done = 0; break;
+            case 3:
+                done = CheckJackBikeGoal();
+                break;
+            case 1:
+                done = CheckRaceGoal(position, params.bestLapTime[id], rider);
+                break;
+            case 2:
+                done = CheckTimeAttackGoal(context.GetCurrentLapTime(rider));
+                break;
+            case 4:
+                done = CheckTimedAssaultGoal(params.raceTime, params.enemiesKilled, id);
+                break;
+            case 5:
+                done = CheckDropOutGoal(rider);
+                break;
+            case 6:
+                done = CheckSurvivalGoal(rider);
+                break;
+            default:
+                done = 0;
+                break;
             }
             ++humansCounted;
 
@@ -325,7 +339,8 @@ int RaceState::CheckRaceGoal(int position, float bestLap, int rider) {
             Silver();
         }
     } else if (position >= level.goldPosition && position <= level.silverPosition) {
-        if (level.silverMinDistFromLeader <= -1 || maxGapToLeader <= static_cast<float>(level.silverMinDistFromLeader)) {
+        if (level.silverMinDistFromLeader <= -1 ||
+            maxGapToLeader <= static_cast<float>(level.silverMinDistFromLeader)) {
             Silver();
         } else {
             Lost();
@@ -404,8 +419,9 @@ int RaceState::CheckTimedAssaultGoal(float raceTime, int kills, int player) {
             return 1;
         }
         if (kills >= level.silverEnemiesKilled && raceTime <= level.silverGoalTime && params.medal != 1) {
-            context.ShowPopup(player, context.GetText(kTextSilverReached + kLayoutTextStep * ControllerLayout(player)),
-                              1.5f, 9, false);
+            context.ShowPopup(
+                player, context.GetText(kTextSilverReached + kLayoutTextStep * ControllerLayout(player)),
+                1.5f, 9, false);
             params.medal = 1;
             context.SetHudSilverMedal(player);
         }
@@ -435,14 +451,16 @@ int RaceState::CheckDropOutGoal(int rider) {
     if (!goldAwarded && active <= level.goldRemainingNum && lapTime <= level.dropOutGoldLapTime) {
         Gold();
         goldAwarded = silverAwarded = true;
-        context.ShowPopup(player, context.GetText(kTextGoldReached + kLayoutTextStep * ControllerLayout(player)), 1.5f,
-                          9, false);
+        context.ShowPopup(player,
+                          context.GetText(kTextGoldReached + kLayoutTextStep * ControllerLayout(player)),
+                          1.5f, 9, false);
         context.SetHudGoldMedal(player);
     }
     if (!silverAwarded && active <= level.silverRemainingNum) {
         Silver();
         silverAwarded = true;
-        context.ShowPopup(player, context.GetText(kTextSilverReached + kLayoutTextStep * ControllerLayout(player)),
+        context.ShowPopup(player,
+                          context.GetText(kTextSilverReached + kLayoutTextStep * ControllerLayout(player)),
                           1.5f, 9, false);
         context.SetHudSilverMedal(player);
     }
@@ -465,8 +483,9 @@ int RaceState::CheckSurvivalGoal(int rider) {
         Lost();
     } else {
         if (params.medal <= 0) {
-            context.ShowPopup(player, context.GetText(kTextSilverReached + kLayoutTextStep * ControllerLayout(player)),
-                              1.5f, 9, false);
+            context.ShowPopup(
+                player, context.GetText(kTextSilverReached + kLayoutTextStep * ControllerLayout(player)),
+                1.5f, 9, false);
             context.SetHudSilverMedal(player);
         }
         Silver();
@@ -534,13 +553,24 @@ bool PreRaceState::Enter(const char* /*argument*/) {
     params.raceMenuOpen = true;
     const char* screen = "error";
     switch (params.game_mode) {
-    case 0: screen = "start_gangwar_sp"; break;
+    case 0:
+        screen = "start_gangwar_sp";
+        break;
     case 1:
-    case 3: screen = "start_race_sp"; break;
-    case 2: screen = "start_timeattack_sp"; break;
-    case 8: screen = "start_gangwar_mp"; break;
-    case 9: screen = "start_race_mp"; break;
-    default: break;
+    case 3:
+        screen = "start_race_sp";
+        break;
+    case 2:
+        screen = "start_timeattack_sp";
+        break;
+    case 8:
+        screen = "start_gangwar_mp";
+        break;
+    case 9:
+        screen = "start_race_mp";
+        break;
+    default:
+        break;
     }
     Context().SetMenu(screen);
     SetRaceEndChoice(-1);

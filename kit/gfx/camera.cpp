@@ -23,14 +23,29 @@ void CameraDestroy(Camera* camera) {
     delete camera;
 }
 
-Camera* CameraSetFrame(Camera* camera, Frame* frame) { camera->frame = frame; return camera; }
+Camera* CameraSetFrame(Camera* camera, Frame* frame) {
+    camera->frame = frame;
+    return camera;
+}
 Frame* CameraGetFrame(const Camera* camera) { return camera->frame; }
-Camera* CameraSetRaster(Camera* camera, Raster* raster) { camera->frameBuffer = raster; return camera; }
+Camera* CameraSetRaster(Camera* camera, Raster* raster) {
+    camera->frameBuffer = raster;
+    return camera;
+}
 Raster* CameraGetRaster(const Camera* camera) { return camera->frameBuffer; }
-Camera* CameraSetZRaster(Camera* camera, Raster* raster) { camera->zBuffer = raster; return camera; }
+Camera* CameraSetZRaster(Camera* camera, Raster* raster) {
+    camera->zBuffer = raster;
+    return camera;
+}
 Raster* CameraGetZRaster(const Camera* camera) { return camera->zBuffer; }
-Camera* CameraSetViewWindow(Camera* camera, V2 window) { camera->viewWindow = window; return camera; }
-Camera* CameraSetViewOffset(Camera* camera, V2 offset) { camera->viewOffset = offset; return camera; }
+Camera* CameraSetViewWindow(Camera* camera, V2 window) {
+    camera->viewWindow = window;
+    return camera;
+}
+Camera* CameraSetViewOffset(Camera* camera, V2 offset) {
+    camera->viewOffset = offset;
+    return camera;
+}
 
 Camera* CameraSetProjection(Camera* camera, int projection) {
     if (projection != kPerspective && projection != kParallel) {
@@ -40,11 +55,20 @@ Camera* CameraSetProjection(Camera* camera, int projection) {
     return camera;
 }
 
-Camera* CameraSetNearClipPlane(Camera* camera, float nearPlane) { camera->nearPlane = nearPlane; return camera; }
-Camera* CameraSetFarClipPlane(Camera* camera, float farPlane) { camera->farPlane = farPlane; return camera; }
+Camera* CameraSetNearClipPlane(Camera* camera, float nearPlane) {
+    camera->nearPlane = nearPlane;
+    return camera;
+}
+Camera* CameraSetFarClipPlane(Camera* camera, float farPlane) {
+    camera->farPlane = farPlane;
+    return camera;
+}
 float CameraGetNearClipPlane(const Camera* camera) { return camera->nearPlane; }
 float CameraGetFarClipPlane(const Camera* camera) { return camera->farPlane; }
-Camera* CameraSetFogDistance(Camera* camera, float distance) { camera->fogDistance = distance; return camera; }
+Camera* CameraSetFogDistance(Camera* camera, float distance) {
+    camera->fogDistance = distance;
+    return camera;
+}
 
 Camera* CameraBeginUpdate(Camera* camera) {
     detail::Device* device = detail::CurrentDevice();
@@ -122,7 +146,10 @@ int CameraFrustumTestSphere(const Camera* camera, V3 centre, float radius) {
     float wx = camera->viewWindow.x, wy = camera->viewWindow.y;
     float ox = camera->viewOffset.x, oy = camera->viewOffset.y;
     // Planes as (normal, d): inside when dot(n, p) + d >= 0.
-    struct Plane { V3 n; float d; } planes[6];
+    struct Plane {
+        V3 n;
+        float d;
+    } planes[6];
     int count = 0;
     planes[count++] = {{0, 0, 1}, -camera->nearPlane};
     planes[count++] = {{0, 0, -1}, camera->farPlane};

@@ -14,7 +14,7 @@ enum ClearMode { kClearImage = 1, kClearZ = 2, kClearStencil = 4 };
 enum FrustumResult { kFrustumOutside = 0, kFrustumBoundary = 1, kFrustumInside = 2 };
 
 struct Matrix4 {
-    float m[4][4] = {};  // row vectors: clip = (x, y, z, 1) * m
+    float m[4][4] = {}; // row vectors: clip = (x, y, z, 1) * m
 };
 
 class Camera {
@@ -27,7 +27,7 @@ public:
     int projection = kPerspective;
     float nearPlane = 0.05f, farPlane = 10.0f;
     float fogDistance = 5.0f;
-    void* world = nullptr;  // the kit World it was added to (WorldAddCamera)
+    void* world = nullptr; // the kit World it was added to (WorldAddCamera)
     bool updating = false;
 };
 

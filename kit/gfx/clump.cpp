@@ -14,7 +14,8 @@ namespace kit::gfx {
 // [SECTION] Frame trees
 
 void FrameSetName(Frame* frame, const std::string& name) {
-    if (frame) frame->name = name;
+    if (frame)
+        frame->name = name;
 }
 
 const std::string& FrameGetName(const Frame* frame) {
@@ -23,7 +24,8 @@ const std::string& FrameGetName(const Frame* frame) {
 }
 
 Frame* FrameCloneHierarchy(const Frame* root) {
-    if (!root) return nullptr;
+    if (!root)
+        return nullptr;
     Frame* copy = FrameCreate();
     copy->modelling = root->modelling;
     copy->name = root->name;
@@ -34,18 +36,22 @@ Frame* FrameCloneHierarchy(const Frame* root) {
 }
 
 void FrameDestroyHierarchy(Frame* root) {
-    if (!root) return;
+    if (!root)
+        return;
     std::vector<Frame*> children = root->children;
-    for (Frame* child : children) FrameDestroyHierarchy(child);
+    for (Frame* child : children)
+        FrameDestroyHierarchy(child);
     FrameDestroy(root);
 }
 
 std::vector<Frame*> FrameListHierarchy(Frame* root) {
     std::vector<Frame*> list;
-    if (!root) return list;
+    if (!root)
+        return list;
     list.push_back(root);
     for (size_t i = 0; i < list.size(); ++i) {
-        for (Frame* child : list[i]->children) list.push_back(child);
+        for (Frame* child : list[i]->children)
+            list.push_back(child);
     }
     return list;
 }
@@ -59,28 +65,36 @@ Atomic* AtomicCreate() {
 }
 
 bool AtomicDestroy(Atomic* atomic) {
-    if (!atomic) return false;
-    if (atomic->clump) ClumpRemoveAtomic(atomic->clump, atomic);
-    if (atomic->geometry) GeometryDestroy(atomic->geometry);
+    if (!atomic)
+        return false;
+    if (atomic->clump)
+        ClumpRemoveAtomic(atomic->clump, atomic);
+    if (atomic->geometry)
+        GeometryDestroy(atomic->geometry);
     delete atomic;
     return true;
 }
 
 Atomic* AtomicSetGeometry(Atomic* atomic, Geometry* geometry) {
-    if (!atomic) return nullptr;
-    if (geometry) GeometryAddRef(geometry);
-    if (atomic->geometry) GeometryDestroy(atomic->geometry);
+    if (!atomic)
+        return nullptr;
+    if (geometry)
+        GeometryAddRef(geometry);
+    if (atomic->geometry)
+        GeometryDestroy(atomic->geometry);
     atomic->geometry = geometry;
     return atomic;
 }
 
 Atomic* AtomicSetFrame(Atomic* atomic, Frame* frame) {
-    if (atomic) atomic->frame = frame;
+    if (atomic)
+        atomic->frame = frame;
     return atomic;
 }
 
 Atomic* AtomicSetRenderCallBack(Atomic* atomic, AtomicRenderCallBack callBack) {
-    if (atomic) atomic->renderCallBack = callBack ? callBack : AtomicDefaultRenderCallBack;
+    if (atomic)
+        atomic->renderCallBack = callBack ? callBack : AtomicDefaultRenderCallBack;
     return atomic;
 }
 
@@ -89,15 +103,18 @@ AtomicRenderCallBack AtomicGetRenderCallBack(const Atomic* atomic) {
 }
 
 Atomic* AtomicRender(Atomic* atomic) {
-    if (!atomic || !atomic->geometry || !(atomic->flags & kAtomicRender)) return atomic;
+    if (!atomic || !atomic->geometry || !(atomic->flags & kAtomicRender))
+        return atomic;
     return atomic->renderCallBack(atomic);
 }
 
 Sphere AtomicGetWorldBoundingSphere(const Atomic* atomic) {
     Sphere sphere;
-    if (!atomic || !atomic->geometry) return sphere;
+    if (!atomic || !atomic->geometry)
+        return sphere;
     const Sphere& local = atomic->geometry->sphere;
-    if (!atomic->frame) return local;
+    if (!atomic->frame)
+        return local;
     const Matrix& ltm = FrameGetLTM(atomic->frame);
     sphere.centre = TransformPoint(ltm, local.centre);
     float scale = std::max({Length(ltm.right), Length(ltm.up), Length(ltm.at)});
@@ -110,7 +127,8 @@ Sphere AtomicGetWorldBoundingSphere(const Atomic* atomic) {
 Clump* ClumpCreate() { return new Clump; }
 
 bool ClumpDestroy(Clump* clump) {
-    if (!clump) return false;
+    if (!clump)
+        return false;
     for (Atomic* atomic : clump->atomics) {
         atomic->clump = nullptr;
         AtomicDestroy(atomic);
@@ -121,47 +139,57 @@ bool ClumpDestroy(Clump* clump) {
 }
 
 Clump* ClumpSetFrame(Clump* clump, Frame* frame) {
-    if (clump) clump->frame = frame;
+    if (clump)
+        clump->frame = frame;
     return clump;
 }
 
 Clump* ClumpAddAtomic(Clump* clump, Atomic* atomic) {
-    if (!clump || !atomic || atomic->clump) return nullptr;
+    if (!clump || !atomic || atomic->clump)
+        return nullptr;
     atomic->clump = clump;
     clump->atomics.push_back(atomic);
     return clump;
 }
 
 Clump* ClumpRemoveAtomic(Clump* clump, Atomic* atomic) {
-    if (!clump || !atomic) return nullptr;
+    if (!clump || !atomic)
+        return nullptr;
     auto found = std::find(clump->atomics.begin(), clump->atomics.end(), atomic);
-    if (found == clump->atomics.end()) return nullptr;
+    if (found == clump->atomics.end())
+        return nullptr;
     clump->atomics.erase(found);
     atomic->clump = nullptr;
     return clump;
 }
 
 Clump* ClumpForAllAtomics(Clump* clump, const std::function<void(Atomic*)>& visit) {
-    if (!clump) return nullptr;
+    if (!clump)
+        return nullptr;
     std::vector<Atomic*> atomics = clump->atomics;
-    for (Atomic* atomic : atomics) visit(atomic);
+    for (Atomic* atomic : atomics)
+        visit(atomic);
     return clump;
 }
 
 Clump* ClumpRender(Clump* clump) {
-    if (!clump) return nullptr;
-    for (Atomic* atomic : clump->atomics) AtomicRender(atomic);
+    if (!clump)
+        return nullptr;
+    for (Atomic* atomic : clump->atomics)
+        AtomicRender(atomic);
     return clump;
 }
 
 Clump* ClumpClone(const Clump* clump) {
-    if (!clump) return nullptr;
+    if (!clump)
+        return nullptr;
     Clump* copy = ClumpCreate();
     copy->frame = FrameCloneHierarchy(clump->frame);
     copy->extensions = clump->extensions;
     std::vector<Frame*> from = FrameListHierarchy(clump->frame), to = FrameListHierarchy(copy->frame);
     std::map<const Frame*, Frame*> map;
-    for (size_t i = 0; i < from.size(); ++i) map[from[i]] = to[i];
+    for (size_t i = 0; i < from.size(); ++i)
+        map[from[i]] = to[i];
     for (const Atomic* atomic : clump->atomics) {
         Atomic* twin = AtomicCreate();
         AtomicSetGeometry(twin, atomic->geometry);
@@ -181,7 +209,8 @@ Clump* ClumpCreateDummy() {
     for (int axis = 0; axis < 3; ++axis) {
         for (float sign : {1.0f, -1.0f}) {
             V3 n = axes[axis] * sign, a = axes[(axis + 1) % 3], b = axes[(axis + 2) % 3];
-            if (sign < 0) std::swap(a, b);
+            if (sign < 0)
+                std::swap(a, b);
             const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
             for (const auto& c : corner) {
                 g->positions[v] = (n + a * c[0] + b * c[1]) * 0.5f;
@@ -210,14 +239,17 @@ Clump* ClumpCreateDummy() {
 // [SECTION] The clump chunk
 
 bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
-    if (!clump) return false;
+    if (!clump)
+        return false;
     std::vector<Frame*> frames = FrameListHierarchy(clump->frame);
     std::map<const Frame*, uint32_t> frameIndex;
-    for (size_t i = 0; i < frames.size(); ++i) frameIndex[frames[i]] = uint32_t(i);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frameIndex[frames[i]] = uint32_t(i);
     std::vector<const Geometry*> geometries;
     std::map<const Geometry*, uint32_t> geometryIndex;
     for (const Atomic* atomic : clump->atomics) {
-        if (!atomic->geometry || !frameIndex.count(atomic->frame)) return false;
+        if (!atomic->geometry || !frameIndex.count(atomic->frame))
+            return false;
         if (!geometryIndex.count(atomic->geometry)) {
             geometryIndex[atomic->geometry] = uint32_t(geometries.size());
             geometries.push_back(atomic->geometry);
@@ -229,13 +261,17 @@ bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
     w.U32(uint32_t(frames.size()));
     for (const Frame* frame : frames) {
         w.U32(frame->parent && frameIndex.count(frame->parent) ? frameIndex[frame->parent] : 0xFFFFFFFFu);
-        for (const V3& row : {frame->modelling.right, frame->modelling.up, frame->modelling.at, frame->modelling.pos}) {
-            w.F32(row.x); w.F32(row.y); w.F32(row.z);
+        for (const V3& row :
+             {frame->modelling.right, frame->modelling.up, frame->modelling.at, frame->modelling.pos}) {
+            w.F32(row.x);
+            w.F32(row.y);
+            w.F32(row.z);
         }
         w.Text(frame->name);
     }
     w.U32(uint32_t(geometries.size()));
-    for (const Geometry* geometry : geometries) detail::WriteGeometry(w, geometry);
+    for (const Geometry* geometry : geometries)
+        detail::WriteGeometry(w, geometry);
     w.U32(uint32_t(clump->atomics.size()));
     for (const Atomic* atomic : clump->atomics) {
         w.U32(frameIndex[atomic->frame]);
@@ -248,7 +284,8 @@ bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
     for (size_t gi = 0; gi < geometries.size(); ++gi) {
         for (size_t mi = 0; mi < geometries[gi]->materials.size(); ++mi) {
             const Material* material = geometries[gi]->materials[mi];
-            if (!material || material->effectType == kEffectNone) continue;
+            if (!material || material->effectType == kEffectNone)
+                continue;
             e.U32(uint32_t(gi));
             e.U32(uint32_t(mi));
             e.U32(uint32_t(material->effectType));
@@ -257,11 +294,13 @@ bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
     }
     uint32_t extensionCount = effectCount ? 1 : 0;
     for (const ClumpExtension& extension : clump->extensions) {
-        if (extension.id != kExtensionMaterialEffects) ++extensionCount;
+        if (extension.id != kExtensionMaterialEffects)
+            ++extensionCount;
     }
     w.U32(extensionCount);
     for (const ClumpExtension& extension : clump->extensions) {
-        if (extension.id == kExtensionMaterialEffects) continue;
+        if (extension.id == kExtensionMaterialEffects)
+            continue;
         w.U32(extension.id);
         w.U32(uint32_t(extension.bytes.size()));
         w.Bytes(extension.bytes.data(), extension.bytes.size());
@@ -290,7 +329,8 @@ Clump* Fail(Clump* clump, std::vector<Frame*>& frames, std::vector<Geometry*>& g
         frame->parent = nullptr;
         FrameDestroy(frame);
     }
-    for (Geometry* geometry : geometries) GeometryDestroy(geometry);
+    for (Geometry* geometry : geometries)
+        GeometryDestroy(geometry);
     return nullptr;
 }
 
@@ -299,7 +339,8 @@ bool ApplyMaterialEffects(const std::vector<uint8_t>& bytes, const std::vector<G
     uint32_t count = r.Count(12);
     for (uint32_t i = 0; i < count && r.ok; ++i) {
         uint32_t geometry = r.U32(), material = r.U32(), type = r.U32();
-        if (!r.ok || geometry >= geometries.size() || material >= geometries[geometry]->materials.size()) return false;
+        if (!r.ok || geometry >= geometries.size() || material >= geometries[geometry]->materials.size())
+            return false;
         geometries[geometry]->materials[material]->effectType = int(type);
     }
     return r.ok;
@@ -317,34 +358,44 @@ Clump* ClumpRead(const uint8_t* data, size_t size, bool withTextures) {
     }
     detail::ByteReader r{data + io::kChunkHeaderSize, header.size};
     uint32_t layout = r.U32();
-    if (!r.ok || layout != kClumpLayoutVersion) return Fail(nullptr, frames, geometries, "unknown layout");
+    if (!r.ok || layout != kClumpLayoutVersion)
+        return Fail(nullptr, frames, geometries, "unknown layout");
     uint32_t frameCount = r.Count(56);
-    if (!r.ok || frameCount == 0) return Fail(nullptr, frames, geometries, "bad frame count");
+    if (!r.ok || frameCount == 0)
+        return Fail(nullptr, frames, geometries, "bad frame count");
     for (uint32_t i = 0; i < frameCount; ++i) {
         uint32_t parent = r.U32();
         Frame* frame = FrameCreate();
         frames.push_back(frame);
-        for (V3* row : {&frame->modelling.right, &frame->modelling.up, &frame->modelling.at, &frame->modelling.pos}) {
-            row->x = r.F32(); row->y = r.F32(); row->z = r.F32();
+        for (V3* row :
+             {&frame->modelling.right, &frame->modelling.up, &frame->modelling.at, &frame->modelling.pos}) {
+            row->x = r.F32();
+            row->y = r.F32();
+            row->z = r.F32();
         }
         frame->name = r.Text();
-        if (!r.ok) return Fail(nullptr, frames, geometries, "frames are truncated");
+        if (!r.ok)
+            return Fail(nullptr, frames, geometries, "frames are truncated");
         bool root = parent == 0xFFFFFFFFu;
         if (root != (i == 0) || (!root && parent >= i)) {
             return Fail(nullptr, frames, geometries, "a frame comes before its parent");
         }
-        if (!root) FrameAddChild(frames[parent], frame);
+        if (!root)
+            FrameAddChild(frames[parent], frame);
     }
     uint32_t geometryCount = r.Count(36);
-    if (!r.ok) return Fail(nullptr, frames, geometries, "bad geometry count");
+    if (!r.ok)
+        return Fail(nullptr, frames, geometries, "bad geometry count");
     for (uint32_t i = 0; i < geometryCount; ++i) {
         const char* why = "";
         Geometry* geometry = detail::ReadGeometry(r, withTextures, why);
-        if (!geometry) return Fail(nullptr, frames, geometries, why);
+        if (!geometry)
+            return Fail(nullptr, frames, geometries, why);
         geometries.push_back(geometry);
     }
     uint32_t atomicCount = r.Count(12);
-    if (!r.ok) return Fail(nullptr, frames, geometries, "bad atomic count");
+    if (!r.ok)
+        return Fail(nullptr, frames, geometries, "bad atomic count");
     Clump* clump = ClumpCreate();
     clump->frame = frames[0];
     for (uint32_t i = 0; i < atomicCount; ++i) {
@@ -378,8 +429,10 @@ Clump* ClumpRead(const uint8_t* data, size_t size, bool withTextures) {
         }
         clump->extensions.push_back(std::move(extension));
     }
-    if (!r.ok) return Fail(clump, frames, geometries, "extensions are truncated");
-    for (Geometry* geometry : geometries) GeometryDestroy(geometry);  // the atomics hold them
+    if (!r.ok)
+        return Fail(clump, frames, geometries, "extensions are truncated");
+    for (Geometry* geometry : geometries)
+        GeometryDestroy(geometry); // the atomics hold them
     return clump;
 }
 

@@ -45,8 +45,8 @@ enum AtomicFlags { kAtomicCollisionTest = 1, kAtomicRender = 4 };
 
 class Atomic {
 public:
-    Geometry* geometry = nullptr;  // holds one reference
-    Frame* frame = nullptr;        // not owned (the clump's tree owns it)
+    Geometry* geometry = nullptr; // holds one reference
+    Frame* frame = nullptr;       // not owned (the clump's tree owns it)
     Clump* clump = nullptr;
     AtomicRenderCallBack renderCallBack = nullptr;
     int flags = kAtomicCollisionTest | kAtomicRender;
@@ -73,8 +73,8 @@ struct ClumpExtension {
 
 class Clump {
 public:
-    Frame* frame = nullptr;  // the root of the frame tree (owned)
-    std::vector<Atomic*> atomics;  // owned, in a stable order
+    Frame* frame = nullptr;       // the root of the frame tree (owned)
+    std::vector<Atomic*> atomics; // owned, in a stable order
     std::vector<ClumpExtension> extensions;
     void* userData = nullptr;
 };

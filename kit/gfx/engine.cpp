@@ -12,7 +12,7 @@ namespace kit::gfx {
 namespace detail {
 void ResetTextureSystem();
 void CameraSystemReset();
-}
+} // namespace detail
 
 namespace {
 
@@ -26,8 +26,8 @@ struct EngineState {
     std::vector<VideoMode> modes;
     int currentMode = 0;
     int lastError = kErrorNone;
-    Metrics metrics;      // counted during the frame being drawn
-    Metrics lastMetrics;  // of the last frame shown
+    Metrics metrics;     // counted during the frame being drawn
+    Metrics lastMetrics; // of the last frame shown
     int32_t states[detail::kStateCount] = {};
     bool known[detail::kStateCount] = {};
 };
@@ -45,14 +45,27 @@ int32_t FloatBits(float f) {
 
 void ResetStates(EngineState& e) {
     const std::pair<int, int32_t> defaults[] = {
-        {kStateTextureRaster, 0}, {kStateTextureAddress, kAddressWrap},
-        {kStateTextureAddressU, kAddressWrap}, {kStateTextureAddressV, kAddressWrap},
-        {kStateTexturePerspective, 1}, {kStateZTest, 1}, {kStateShadeMode, kShadeGouraud},
-        {kStateZWrite, 1}, {kStateTextureFilter, kFilterLinear}, {kStateSrcBlend, kBlendSrcAlpha},
-        {kStateDestBlend, kBlendInvSrcAlpha}, {kStateVertexAlpha, 0}, {kStateBorderColour, 0},
-        {kStateFog, 0}, {kStateFogColour, 0}, {kStateFogType, 1}, {kStateFogDensity, FloatBits(1.0f)},
-        {kStateCullMode, kCullBack}, {kStateAlphaTestFunction, kAlphaGreater},
-        {kStateAlphaTestRef, 0}, {kStateDepthBias, 0},
+        {kStateTextureRaster, 0},
+        {kStateTextureAddress, kAddressWrap},
+        {kStateTextureAddressU, kAddressWrap},
+        {kStateTextureAddressV, kAddressWrap},
+        {kStateTexturePerspective, 1},
+        {kStateZTest, 1},
+        {kStateShadeMode, kShadeGouraud},
+        {kStateZWrite, 1},
+        {kStateTextureFilter, kFilterLinear},
+        {kStateSrcBlend, kBlendSrcAlpha},
+        {kStateDestBlend, kBlendInvSrcAlpha},
+        {kStateVertexAlpha, 0},
+        {kStateBorderColour, 0},
+        {kStateFog, 0},
+        {kStateFogColour, 0},
+        {kStateFogType, 1},
+        {kStateFogDensity, FloatBits(1.0f)},
+        {kStateCullMode, kCullBack},
+        {kStateAlphaTestFunction, kAlphaGreater},
+        {kStateAlphaTestRef, 0},
+        {kStateDepthBias, 0},
     };
     std::memset(e.known, 0, sizeof e.known);
     for (auto [state, value] : defaults) {

@@ -16,8 +16,16 @@ class Raster;
 enum DeviceKind { kDeviceGL, kDeviceNull };
 
 enum Plugin {
-    kPluginWorld, kPluginHAnim, kPluginSkin, kPluginSpline, kPluginCollision,
-    kPluginMatFX, kPluginUserData, kPluginAnisot, kPluginLtMap, kPluginRandom
+    kPluginWorld,
+    kPluginHAnim,
+    kPluginSkin,
+    kPluginSpline,
+    kPluginCollision,
+    kPluginMatFX,
+    kPluginUserData,
+    kPluginAnisot,
+    kPluginLtMap,
+    kPluginRandom
 };
 
 constexpr uint32_t kEngineVersion = 0x37002;
@@ -76,25 +84,52 @@ void SetLastError(int code);
 
 // Render states (values int32). The numbers:
 enum RenderState {
-    kStateTextureRaster = 1, kStateTextureAddress = 2, kStateTextureAddressU = 3,
-    kStateTextureAddressV = 4, kStateTexturePerspective = 5, kStateZTest = 6,
-    kStateShadeMode = 7, kStateZWrite = 8, kStateTextureFilter = 9,
-    kStateSrcBlend = 10, kStateDestBlend = 11, kStateVertexAlpha = 12,
-    kStateBorderColour = 13, kStateFog = 14, kStateFogColour = 15, kStateFogType = 16,
-    kStateFogDensity = 17, kStateCullMode = 20, kStateAlphaTestFunction = 29,
-    kStateAlphaTestRef = 30, kStateDepthBias = 195
+    kStateTextureRaster = 1,
+    kStateTextureAddress = 2,
+    kStateTextureAddressU = 3,
+    kStateTextureAddressV = 4,
+    kStateTexturePerspective = 5,
+    kStateZTest = 6,
+    kStateShadeMode = 7,
+    kStateZWrite = 8,
+    kStateTextureFilter = 9,
+    kStateSrcBlend = 10,
+    kStateDestBlend = 11,
+    kStateVertexAlpha = 12,
+    kStateBorderColour = 13,
+    kStateFog = 14,
+    kStateFogColour = 15,
+    kStateFogType = 16,
+    kStateFogDensity = 17,
+    kStateCullMode = 20,
+    kStateAlphaTestFunction = 29,
+    kStateAlphaTestRef = 30,
+    kStateDepthBias = 195
 };
 enum BlendMode {
-    kBlendZero = 1, kBlendOne = 2, kBlendSrcColour = 3, kBlendInvSrcColour = 4,
-    kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendDestAlpha = 7,
-    kBlendInvDestAlpha = 8, kBlendDestColour = 9, kBlendInvDestColour = 10,
+    kBlendZero = 1,
+    kBlendOne = 2,
+    kBlendSrcColour = 3,
+    kBlendInvSrcColour = 4,
+    kBlendSrcAlpha = 5,
+    kBlendInvSrcAlpha = 6,
+    kBlendDestAlpha = 7,
+    kBlendInvDestAlpha = 8,
+    kBlendDestColour = 9,
+    kBlendInvDestColour = 10,
     kBlendSrcAlphaSat = 11
 };
 enum CullMode { kCullNone = 1, kCullBack = 2, kCullFront = 3 };
 enum ShadeMode { kShadeFlat = 1, kShadeGouraud = 2 };
 enum AlphaFunction {
-    kAlphaNever = 1, kAlphaLess = 2, kAlphaEqual = 3, kAlphaLessEqual = 4,
-    kAlphaGreater = 5, kAlphaNotEqual = 6, kAlphaGreaterEqual = 7, kAlphaAlways = 8
+    kAlphaNever = 1,
+    kAlphaLess = 2,
+    kAlphaEqual = 3,
+    kAlphaLessEqual = 4,
+    kAlphaGreater = 5,
+    kAlphaNotEqual = 6,
+    kAlphaGreaterEqual = 7,
+    kAlphaAlways = 8
 };
 
 // False for a number the kit does not know (nothing changes then).
@@ -111,9 +146,9 @@ struct NullDraw {
     int indexCount = 0;
     bool threeD = false;
     int32_t textureRaster = 0;
-    std::vector<float> clip;   // x, y, z, w per vertex as drawn
-    std::vector<uint32_t> colours;  // 0xAARRGGBB per vertex
-    int32_t vertexAlpha = 0;   // the vertex-alpha state of the draw
+    std::vector<float> clip;       // x, y, z, w per vertex as drawn
+    std::vector<uint32_t> colours; // 0xAARRGGBB per vertex
+    int32_t vertexAlpha = 0;       // the vertex-alpha state of the draw
 };
 struct NullRecord {
     std::vector<std::pair<int, int32_t>> stateSets;

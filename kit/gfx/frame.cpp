@@ -34,7 +34,8 @@ void FrameUpdateObjects(Frame* frame) { MarkDirty(frame); }
 
 const Matrix& FrameGetLTM(const Frame* frame) {
     if (frame->ltmDirty) {
-        frame->ltm = frame->parent ? Multiply(frame->modelling, FrameGetLTM(frame->parent)) : frame->modelling;
+        frame->ltm =
+            frame->parent ? Multiply(frame->modelling, FrameGetLTM(frame->parent)) : frame->modelling;
         frame->ltmDirty = false;
     }
     return frame->ltm;

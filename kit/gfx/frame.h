@@ -15,7 +15,7 @@ public:
     std::vector<Frame*> children;
     mutable Matrix ltm;
     mutable bool ltmDirty = true;
-    std::string name;  // clump frames are named in files
+    std::string name; // clump frames are named in files
 };
 
 Frame* FrameCreate();

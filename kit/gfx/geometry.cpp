@@ -13,30 +13,39 @@ namespace kit::gfx {
 Material* MaterialCreate() { return new Material; }
 
 bool MaterialDestroy(Material* material) {
-    if (!material) return false;
-    if (--material->refCount > 0) return true;
-    if (material->texture) TextureDestroy(material->texture);
+    if (!material)
+        return false;
+    if (--material->refCount > 0)
+        return true;
+    if (material->texture)
+        TextureDestroy(material->texture);
     delete material;
     return true;
 }
 
 Material* MaterialAddRef(Material* material) {
-    if (material) ++material->refCount;
+    if (material)
+        ++material->refCount;
     return material;
 }
 
 Material* MaterialClone(const Material* material) {
-    if (!material) return nullptr;
+    if (!material)
+        return nullptr;
     Material* copy = new Material(*material);
     copy->refCount = 1;
-    if (copy->texture) TextureAddRef(copy->texture);
+    if (copy->texture)
+        TextureAddRef(copy->texture);
     return copy;
 }
 
 Material* MaterialSetTexture(Material* material, Texture* texture) {
-    if (!material) return nullptr;
-    if (texture) TextureAddRef(texture);
-    if (material->texture) TextureDestroy(material->texture);
+    if (!material)
+        return nullptr;
+    if (texture)
+        TextureAddRef(texture);
+    if (material->texture)
+        TextureDestroy(material->texture);
     material->texture = texture;
     return material;
 }
@@ -50,8 +59,10 @@ Geometry* GeometryCreate(int numVertices, int numTriangles, int format) {
     geometry->flags = format & kGeometryFormatMask;
     geometry->numVertices = numVertices;
     geometry->positions.resize(numVertices);
-    if (format & kGeometryNormals) geometry->normals.resize(numVertices);
-    if (format & kGeometryPrelit) geometry->prelit.assign(numVertices, Rgba{255, 255, 255, 255});
+    if (format & kGeometryNormals)
+        geometry->normals.resize(numVertices);
+    if (format & kGeometryPrelit)
+        geometry->prelit.assign(numVertices, Rgba{255, 255, 255, 255});
     int sets = (format & kGeometryTextured2) ? 2 : (format & kGeometryTextured) ? 1 : 0;
     geometry->uvs.assign(sets, std::vector<TexCoords>(numVertices));
     geometry->triangles.resize(numTriangles);
@@ -59,39 +70,47 @@ Geometry* GeometryCreate(int numVertices, int numTriangles, int format) {
 }
 
 bool GeometryDestroy(Geometry* geometry) {
-    if (!geometry) return false;
-    if (--geometry->refCount > 0) return true;
-    for (Material* material : geometry->materials) MaterialDestroy(material);
+    if (!geometry)
+        return false;
+    if (--geometry->refCount > 0)
+        return true;
+    for (Material* material : geometry->materials)
+        MaterialDestroy(material);
     delete geometry;
     return true;
 }
 
 Geometry* GeometryAddRef(Geometry* geometry) {
-    if (geometry) ++geometry->refCount;
+    if (geometry)
+        ++geometry->refCount;
     return geometry;
 }
 
 Geometry* GeometryLock(Geometry* geometry) {
-    if (geometry) geometry->locked = true;
+    if (geometry)
+        geometry->locked = true;
     return geometry;
 }
 
 Geometry* GeometryUnlock(Geometry* geometry) {
-    if (!geometry) return nullptr;
+    if (!geometry)
+        return nullptr;
     geometry->locked = false;
     GeometryCalculateBoundingSphere(geometry);
     return geometry;
 }
 
 int GeometryAddMaterial(Geometry* geometry, Material* material) {
-    if (!geometry || !material || geometry->materials.size() >= 65535) return -1;
+    if (!geometry || !material || geometry->materials.size() >= 65535)
+        return -1;
     geometry->materials.push_back(MaterialAddRef(material));
     return int(geometry->materials.size()) - 1;
 }
 
 Sphere SphereFromPoints(const V3* points, int count) {
     Sphere sphere;
-    if (count <= 0) return sphere;
+    if (count <= 0)
+        return sphere;
     V3 low = points[0], high = points[0];
     for (int i = 1; i < count; ++i) {
         low = {std::min(low.x, points[i].x), std::min(low.y, points[i].y), std::min(low.z, points[i].z)};
@@ -105,11 +124,13 @@ Sphere SphereFromPoints(const V3* points, int count) {
 }
 
 void GeometryCalculateBoundingSphere(Geometry* geometry) {
-    if (geometry) geometry->sphere = SphereFromPoints(geometry->positions.data(), geometry->numVertices);
+    if (geometry)
+        geometry->sphere = SphereFromPoints(geometry->positions.data(), geometry->numVertices);
 }
 
 Geometry* GeometrySortByMaterial(Geometry* geometry) {
-    if (!geometry) return nullptr;
+    if (!geometry)
+        return nullptr;
     std::vector<Triangle> sorted = geometry->triangles;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Triangle& a, const Triangle& b) { return a.material < b.material; });
@@ -133,44 +154,54 @@ Geometry* GeometrySortByMaterial(Geometry* geometry) {
     }
     // Vertices no triangle uses stay at the end.
     std::vector<bool> used(geometry->numVertices, false);
-    for (int index : source) used[index] = true;
+    for (int index : source)
+        used[index] = true;
     for (int i = 0; i < geometry->numVertices; ++i) {
-        if (!used[i]) source.push_back(i);
+        if (!used[i])
+            source.push_back(i);
     }
     if (int(source.size()) > kMaxGeometryVertices) {
         detail::Log("Geometry: sorting by material needs %zu vertices\n", source.size());
         return nullptr;
     }
     auto gather = [&source](auto& list) {
-        if (list.empty()) return;
+        if (list.empty())
+            return;
         auto copy = list;
         list.resize(source.size());
-        for (size_t i = 0; i < source.size(); ++i) list[i] = copy[source[i]];
+        for (size_t i = 0; i < source.size(); ++i)
+            list[i] = copy[source[i]];
     };
     gather(geometry->positions);
     gather(geometry->normals);
     gather(geometry->prelit);
-    for (auto& set : geometry->uvs) gather(set);
+    for (auto& set : geometry->uvs)
+        gather(set);
     geometry->numVertices = int(source.size());
     geometry->triangles = std::move(sorted);
     return geometry;
 }
 
 bool GeometryHasVertexAlpha(const Geometry* geometry) {
-    if (!geometry) return false;
+    if (!geometry)
+        return false;
     for (const Rgba& colour : geometry->prelit) {
-        if (colour.a != 255) return true;
+        if (colour.a != 255)
+            return true;
     }
     return false;
 }
 
 bool GeometryIsValid(const Geometry* geometry) {
-    if (!geometry) return false;
+    if (!geometry)
+        return false;
     for (const Triangle& triangle : geometry->triangles) {
         for (uint16_t index : triangle.vertex) {
-            if (index >= geometry->numVertices) return false;
+            if (index >= geometry->numVertices)
+                return false;
         }
-        if (triangle.material >= geometry->materials.size()) return false;
+        if (triangle.material >= geometry->materials.size())
+            return false;
     }
     return true;
 }

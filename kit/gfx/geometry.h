@@ -53,11 +53,11 @@ enum MaterialEffect { kEffectNone = 0, kEffectBumpMap = 1, kEffectEnvMap = 2, kE
 class Material {
 public:
     Rgba colour{255, 255, 255, 255};
-    Texture* texture = nullptr;  // holds one reference
+    Texture* texture = nullptr; // holds one reference
     SurfaceProperties surface;
     int refCount = 1;
     int effectType = kEffectNone;
-    Frame* envMapFrame = nullptr;  // not owned: the frame that orients the environment map
+    Frame* envMapFrame = nullptr; // not owned: the frame that orients the environment map
 };
 
 Material* MaterialCreate();
@@ -70,14 +70,14 @@ Material* MaterialSetTexture(Material* material, Texture* texture);
 
 class Geometry {
 public:
-    int flags = 0;          // GeometryFormat bits
+    int flags = 0; // GeometryFormat bits
     int numVertices = 0;
     std::vector<V3> positions;
-    std::vector<V3> normals;      // empty without kGeometryNormals
-    std::vector<Rgba> prelit;     // empty without kGeometryPrelit
-    std::vector<std::vector<TexCoords>> uvs;  // one list per UV set
+    std::vector<V3> normals;                 // empty without kGeometryNormals
+    std::vector<Rgba> prelit;                // empty without kGeometryPrelit
+    std::vector<std::vector<TexCoords>> uvs; // one list per UV set
     std::vector<Triangle> triangles;
-    std::vector<Material*> materials;  // each holds one reference
+    std::vector<Material*> materials; // each holds one reference
     Sphere sphere;
     int refCount = 1;
     bool locked = false;

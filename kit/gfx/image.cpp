@@ -11,7 +11,7 @@ namespace kit::gfx {
 namespace {
 
 struct Format {
-    std::string extension;  // lower case, without the dot
+    std::string extension; // lower case, without the dot
     ImageReader reader;
     ImageWriter writer;
 };
@@ -67,13 +67,20 @@ std::vector<std::string> PathEntries() {
 
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
-void Put16(std::vector<uint8_t>& out, uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); }
-void Put32(std::vector<uint8_t>& out, uint32_t v) { Put16(out, v & 0xFFFF); Put16(out, v >> 16); }
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
 
 } // namespace
 
 Image* ImageCreate(int width, int height, int depth) {
-    if (width < 0 || height < 0 || width > 16384 || height > 16384 || (depth != 4 && depth != 8 && depth != 32)) {
+    if (width < 0 || height < 0 || width > 16384 || height > 16384 ||
+        (depth != 4 && depth != 8 && depth != 32)) {
         return nullptr;
     }
     auto* image = new Image();
@@ -198,8 +205,10 @@ int ImageFindRasterFormat(const Image* image) {
         }
     }
     int format = opaque ? kFormat888 : kFormat8888;
-    if (image->depth == 4) format |= kFormatPal4;
-    if (image->depth == 8) format |= kFormatPal8;
+    if (image->depth == 4)
+        format |= kFormatPal4;
+    if (image->depth == 8)
+        format |= kFormatPal8;
     return format;
 }
 
@@ -211,7 +220,8 @@ Raster* RasterSetFromImage(Raster* raster, const Image* image) {
     bool palettised = RasterIsPalettised(raster);
     if (palettised && image->depth != 32) {
         for (int y = 0; y < image->height; ++y) {
-            std::memcpy(&raster->pixels[size_t(y) * raster->width], &image->pixels[size_t(y) * image->stride], size_t(image->width));
+            std::memcpy(&raster->pixels[size_t(y) * raster->width], &image->pixels[size_t(y) * image->stride],
+                        size_t(image->width));
         }
         raster->palette.assign(raster->palette.size(), Rgba{0, 0, 0, 255});
         for (size_t i = 0; i < image->palette.size() && i < raster->palette.size(); ++i) {
@@ -264,7 +274,8 @@ Image* BMPDecode(const uint8_t* data, size_t size, const char* name) {
         return nullptr;
     }
     if ((bits != 8 && bits != 24 && bits != 32) || (compression != 0 && !(compression == 3 && bits == 32))) {
-        detail::Log("BMP: %s: %d bits per pixel with compression %u is not supported\n", label, bits, compression);
+        detail::Log("BMP: %s: %d bits per pixel with compression %u is not supported\n", label, bits,
+                    compression);
         return nullptr;
     }
     size_t stride = (size_t(width) * bits / 8 + 3) & ~size_t(3);

@@ -13,7 +13,7 @@ class Image {
 public:
     int width = 0, height = 0;
     int depth = 0;
-    int stride = 0;                // bytes per row
+    int stride = 0; // bytes per row
     std::vector<uint8_t> pixels;
     std::vector<Rgba> palette;
 };

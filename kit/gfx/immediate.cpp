@@ -23,21 +23,29 @@ struct Im3DBatch {
 
 int PrimitiveVertexCount(int primitive, int count) {
     switch (primitive) {
-    case kPrimLineList: return count / 2 * 2;
-    case kPrimPolyLine: return count >= 2 ? count : 0;
-    case kPrimTriList: return count / 3 * 3;
+    case kPrimLineList:
+        return count / 2 * 2;
+    case kPrimPolyLine:
+        return count >= 2 ? count : 0;
+    case kPrimTriList:
+        return count / 3 * 3;
     case kPrimTriStrip:
-    case kPrimTriFan: return count >= 3 ? count : 0;
-    default: return 0;
+    case kPrimTriFan:
+        return count >= 3 ? count : 0;
+    default:
+        return 0;
     }
 }
 
 int Triangles(int primitive, int count) {
     switch (primitive) {
-    case kPrimTriList: return count / 3;
+    case kPrimTriList:
+        return count / 3;
     case kPrimTriStrip:
-    case kPrimTriFan: return count >= 3 ? count - 2 : 0;
-    default: return 0;
+    case kPrimTriFan:
+        return count >= 3 ? count - 2 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -105,8 +113,8 @@ bool Im2DRenderPrimitive(int primitive, const Im2DVertex* vertices, int count) {
     return Draw2D(primitive, vertices, count, nullptr, 0);
 }
 
-bool Im2DRenderIndexedPrimitive(int primitive, const Im2DVertex* vertices, int count,
-                                const uint16_t* indices, int indexCount) {
+bool Im2DRenderIndexedPrimitive(int primitive, const Im2DVertex* vertices, int count, const uint16_t* indices,
+                                int indexCount) {
     return indices && Draw2D(primitive, vertices, count, indices, indexCount);
 }
 
@@ -130,7 +138,8 @@ bool Im3DTransform(const Im3DVertex* vertices, int count, const Matrix* ltm, int
         for (int k = 0; k < 4; ++k) {
             clip[k] = c.x * p.m[0][k] + c.y * p.m[1][k] + c.z * p.m[2][k] + p.m[3][k];
         }
-        im3d.vertices[i] = {clip[0], clip[1], clip[2], clip[3], vertices[i].colour, vertices[i].u, vertices[i].v};
+        im3d.vertices[i] = {clip[0],       clip[1],      clip[2], clip[3], vertices[i].colour,
+                            vertices[i].u, vertices[i].v};
     }
     im3d.open = true;
     return true;

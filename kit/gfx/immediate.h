@@ -25,21 +25,15 @@ struct Im3DVertex {
 };
 static_assert(sizeof(Im3DVertex) == 36);
 
-enum Primitive {
-    kPrimLineList = 1,
-    kPrimPolyLine = 2,
-    kPrimTriList = 3,
-    kPrimTriStrip = 4,
-    kPrimTriFan = 5
-};
+enum Primitive { kPrimLineList = 1, kPrimPolyLine = 2, kPrimTriList = 3, kPrimTriStrip = 4, kPrimTriFan = 5 };
 
 enum Im3DFlags { kIm3DVertexUV = 1, kIm3DVertexRGBA = 2 };
 
 float Im2DGetNearScreenZ();
 bool Im2DRenderTriangle(const Im2DVertex* vertices, int count, int i0, int i1, int i2);
 bool Im2DRenderPrimitive(int primitive, const Im2DVertex* vertices, int count);
-bool Im2DRenderIndexedPrimitive(int primitive, const Im2DVertex* vertices, int count,
-                                const uint16_t* indices, int indexCount);
+bool Im2DRenderIndexedPrimitive(int primitive, const Im2DVertex* vertices, int count, const uint16_t* indices,
+                                int indexCount);
 // The half-pixel shift of 2-D positions (on by default), so that a same-size
 // linear copy blurs as the screen filters expect.
 void Im2DSetHalfPixelOffset(bool on);

@@ -73,9 +73,12 @@ Matrix ScaleMatrix(V3 scale) {
 
 Matrix Combine(const Matrix& current, const Matrix& transform, CombineOp op) {
     switch (op) {
-    case kCombinePreConcat: return Multiply(transform, current);
-    case kCombinePostConcat: return Multiply(current, transform);
-    default: return transform;
+    case kCombinePreConcat:
+        return Multiply(transform, current);
+    case kCombinePostConcat:
+        return Multiply(current, transform);
+    default:
+        return transform;
     }
 }
 

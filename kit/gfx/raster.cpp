@@ -18,13 +18,19 @@ uint64_t nextSerial = 1;
 bool IsColour(int type) { return (type & kRasterTypeMask) != kRasterZBuffer; }
 
 int DepthOfFormat(int format, int depth) {
-    if (format & kFormatPal4) return 4;
-    if (format & kFormatPal8) return 8;
+    if (format & kFormatPal4)
+        return 4;
+    if (format & kFormatPal8)
+        return 8;
     switch (format & kFormatPixelMask) {
-    case kFormat565: return 16;
-    case kFormat888: return 32;
-    case kFormat8888: return 32;
-    default: return depth ? depth : 32;
+    case kFormat565:
+        return 16;
+    case kFormat888:
+        return 32;
+    case kFormat8888:
+        return 32;
+    default:
+        return depth ? depth : 32;
     }
 }
 
@@ -32,7 +38,7 @@ void AllocateStorage(Raster* r) {
     r->pixels.clear();
     r->palette.clear();
     if (!IsColour(r->type)) {
-        return;  // depth and stencil live on the device only
+        return; // depth and stencil live on the device only
     }
     if (RasterIsPalettised(r)) {
         r->pixels.assign(size_t(r->width) * r->height, 0);
@@ -136,7 +142,9 @@ bool RasterResize(Raster* raster, int width, int height) {
 }
 
 Raster* RasterGetRoot(Raster* raster) { return raster && raster->parent ? raster->parent : raster; }
-const Raster* RasterGetRoot(const Raster* raster) { return raster && raster->parent ? raster->parent : raster; }
+const Raster* RasterGetRoot(const Raster* raster) {
+    return raster && raster->parent ? raster->parent : raster;
+}
 int RasterGetWidth(const Raster* raster) { return raster->width; }
 int RasterGetHeight(const Raster* raster) { return raster->height; }
 int RasterGetDepth(const Raster* raster) { return raster->depth; }

@@ -37,22 +37,22 @@ struct Rgba {
 class Raster {
 public:
     int width = 0, height = 0;
-    int depth = 0;                 // 4, 8 (palettised), 16 (565), 32; 24 for z
-    int type = 0;                  // kRaster...
-    int format = 0;                // pixel format | palette | mip flags
-    bool hasAlpha = false;         // decides blending only
-    Raster* parent = nullptr;      // a sub-raster's parent (its storage)
-    int offsetX = 0, offsetY = 0;  // a sub-raster's place in its root
-    std::vector<uint8_t> pixels;   // root only: RGBA8 or indices, rows packed
-    std::vector<Rgba> palette;     // 16 or 256 entries when palettised
+    int depth = 0;                // 4, 8 (palettised), 16 (565), 32; 24 for z
+    int type = 0;                 // kRaster...
+    int format = 0;               // pixel format | palette | mip flags
+    bool hasAlpha = false;        // decides blending only
+    Raster* parent = nullptr;     // a sub-raster's parent (its storage)
+    int offsetX = 0, offsetY = 0; // a sub-raster's place in its root
+    std::vector<uint8_t> pixels;  // root only: RGBA8 or indices, rows packed
+    std::vector<Rgba> palette;    // 16 or 256 entries when palettised
     int lockedLevel = -1;
     int lockMode = 0;
     // Device side (owned by the device; 0 = none yet).
     uint32_t deviceTexture = 0;
     uint32_t deviceFramebuffer = 0;
-    uint32_t deviceFramebufferZ = 0;  // z texture attached to deviceFramebuffer
-    bool cpuDirty = true;             // CPU pixels newer than the device's
-    bool deviceDirty = false;         // device pixels newer than the CPU's
+    uint32_t deviceFramebufferZ = 0; // z texture attached to deviceFramebuffer
+    bool cpuDirty = true;            // CPU pixels newer than the device's
+    bool deviceDirty = false;        // device pixels newer than the CPU's
     uint64_t serial = 0;
 };
 

@@ -23,19 +23,21 @@ Material* ReadMaterial(ByteReader& r, bool withTextures) {
     surface.ambient = r.F32();
     surface.specular = r.F32();
     surface.diffuse = r.F32();
-    if (!r.ok) return nullptr;
+    if (!r.ok)
+        return nullptr;
     Material* material = MaterialCreate();
     material->colour = colour;
     material->surface = surface;
     if (withTextures && !texture.empty()) {
         Texture* found = TextureRead(texture.c_str(), mask.c_str());
         if (found) {
-            material->texture = found;  // the read's reference becomes the material's
+            material->texture = found; // the read's reference becomes the material's
         }
     } else if (!texture.empty()) {
         // Read without textures (collision), a material keeps its texture's names on
         // a texture without raster: the track names its ground materials by them.
-        material->texture = TextureSetMaskName(TextureSetName(TextureCreate(nullptr), texture.c_str()), mask.c_str());
+        material->texture =
+            TextureSetMaskName(TextureSetName(TextureCreate(nullptr), texture.c_str()), mask.c_str());
     }
     return material;
 }
@@ -46,18 +48,35 @@ void WriteGeometry(ByteWriter& w, const Geometry* g) {
     w.U32(uint32_t(g->triangles.size()));
     w.U32(uint32_t(g->uvs.size()));
     w.U32(uint32_t(g->materials.size()));
-    for (const Material* material : g->materials) WriteMaterial(w, material);
-    for (const V3& p : g->positions) { w.F32(p.x); w.F32(p.y); w.F32(p.z); }
-    for (const V3& n : g->normals) { w.F32(n.x); w.F32(n.y); w.F32(n.z); }
-    for (const Rgba& c : g->prelit) w.Bytes(&c, 4);
+    for (const Material* material : g->materials)
+        WriteMaterial(w, material);
+    for (const V3& p : g->positions) {
+        w.F32(p.x);
+        w.F32(p.y);
+        w.F32(p.z);
+    }
+    for (const V3& n : g->normals) {
+        w.F32(n.x);
+        w.F32(n.y);
+        w.F32(n.z);
+    }
+    for (const Rgba& c : g->prelit)
+        w.Bytes(&c, 4);
     for (const auto& set : g->uvs) {
-        for (const TexCoords& t : set) { w.F32(t.u); w.F32(t.v); }
+        for (const TexCoords& t : set) {
+            w.F32(t.u);
+            w.F32(t.v);
+        }
     }
     for (const Triangle& t : g->triangles) {
-        for (uint16_t v : t.vertex) w.U16(v);
+        for (uint16_t v : t.vertex)
+            w.U16(v);
         w.U16(t.material);
     }
-    w.F32(g->sphere.centre.x); w.F32(g->sphere.centre.y); w.F32(g->sphere.centre.z); w.F32(g->sphere.radius);
+    w.F32(g->sphere.centre.x);
+    w.F32(g->sphere.centre.y);
+    w.F32(g->sphere.centre.z);
+    w.F32(g->sphere.radius);
 }
 
 Geometry* ReadGeometry(ByteReader& r, bool withTextures, const char*& why) {
@@ -69,8 +88,10 @@ Geometry* ReadGeometry(ByteReader& r, bool withTextures, const char*& why) {
         return nullptr;
     }
     int format = int(flags & kGeometryFormatMask) & ~(kGeometryTextured | kGeometryTextured2);
-    if (sets == 1) format |= kGeometryTextured;
-    if (sets == 2) format |= kGeometryTextured2;
+    if (sets == 1)
+        format |= kGeometryTextured;
+    if (sets == 2)
+        format |= kGeometryTextured2;
     Geometry* g = GeometryCreate(int(vertices), int(triangles), format);
     if (!g) {
         why = "bad geometry counts";
@@ -79,20 +100,36 @@ Geometry* ReadGeometry(ByteReader& r, bool withTextures, const char*& why) {
     g->flags = int(flags & kGeometryFormatMask);
     for (uint32_t i = 0; i < materials && r.ok; ++i) {
         Material* material = ReadMaterial(r, withTextures);
-        if (!material) break;
+        if (!material)
+            break;
         g->materials.push_back(material);
     }
-    for (V3& p : g->positions) { p.x = r.F32(); p.y = r.F32(); p.z = r.F32(); }
-    for (V3& n : g->normals) { n.x = r.F32(); n.y = r.F32(); n.z = r.F32(); }
-    for (Rgba& c : g->prelit) r.Bytes(&c, 4);
+    for (V3& p : g->positions) {
+        p.x = r.F32();
+        p.y = r.F32();
+        p.z = r.F32();
+    }
+    for (V3& n : g->normals) {
+        n.x = r.F32();
+        n.y = r.F32();
+        n.z = r.F32();
+    }
+    for (Rgba& c : g->prelit)
+        r.Bytes(&c, 4);
     for (auto& set : g->uvs) {
-        for (TexCoords& t : set) { t.u = r.F32(); t.v = r.F32(); }
+        for (TexCoords& t : set) {
+            t.u = r.F32();
+            t.v = r.F32();
+        }
     }
     for (Triangle& t : g->triangles) {
-        for (uint16_t& v : t.vertex) v = r.U16();
+        for (uint16_t& v : t.vertex)
+            v = r.U16();
         t.material = r.U16();
     }
-    g->sphere.centre.x = r.F32(); g->sphere.centre.y = r.F32(); g->sphere.centre.z = r.F32();
+    g->sphere.centre.x = r.F32();
+    g->sphere.centre.y = r.F32();
+    g->sphere.centre.z = r.F32();
     g->sphere.radius = r.F32();
     if (!r.ok) {
         why = "a geometry is truncated";

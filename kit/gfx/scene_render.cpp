@@ -20,7 +20,7 @@ namespace {
 struct LightSet {
     float ambient[3] = {0, 0, 0};
     struct Directional {
-        V3 towards;  // from the surface to the light
+        V3 towards; // from the surface to the light
         float colour[3];
     };
     std::vector<Directional> directionals;
@@ -28,15 +28,18 @@ struct LightSet {
 
 LightSet GatherLights(const World* world, int flag) {
     LightSet set;
-    if (!world) return set;
+    if (!world)
+        return set;
     for (const Light* light : world->lights) {
-        if (!(light->flags & flag)) continue;
+        if (!(light->flags & flag))
+            continue;
         if (light->type == kLightAmbient) {
             set.ambient[0] += light->colour.r;
             set.ambient[1] += light->colour.g;
             set.ambient[2] += light->colour.b;
         } else if (light->type == kLightDirectional) {
-            set.directionals.push_back({LightGetDirection(light) * -1.0f, {light->colour.r, light->colour.g, light->colour.b}});
+            set.directionals.push_back(
+                {LightGetDirection(light) * -1.0f, {light->colour.r, light->colour.g, light->colour.b}});
         }
     }
     return set;
@@ -59,11 +62,14 @@ VertexLight LightVertex(const LightSet& lights, const Rgba* prelit, const V3* no
     v.base[1] = prelit ? prelit->g / 255.0f : none;
     v.base[2] = prelit ? prelit->b / 255.0f : none;
     v.base[3] = prelit ? prelit->a / 255.0f : 1.0f;
-    if (!normal) return v;
-    for (int k = 0; k < 3; ++k) v.ambient[k] = lights.ambient[k];
+    if (!normal)
+        return v;
+    for (int k = 0; k < 3; ++k)
+        v.ambient[k] = lights.ambient[k];
     for (const auto& d : lights.directionals) {
         float lambert = std::max(0.0f, Dot(*normal, d.towards));
-        for (int k = 0; k < 3; ++k) v.diffuse[k] += d.colour[k] * lambert;
+        for (int k = 0; k < 3; ++k)
+            v.diffuse[k] += d.colour[k] * lambert;
     }
     return v;
 }
@@ -82,11 +88,11 @@ struct MeshSource {
     const std::vector<V3>& positions;
     const std::vector<V3>& normals;
     const std::vector<Rgba>& prelit;
-    const TexCoords* uvs;  // null without UVs
+    const TexCoords* uvs; // null without UVs
     const std::vector<Triangle>& triangles;
     const std::vector<Material*>& materials;
     int flags;
-    const Matrix* ltm;  // null: world space
+    const Matrix* ltm; // null: world space
     const LightSet& lights;
     MaterialPassPredicate pass;
 };
@@ -94,7 +100,8 @@ struct MeshSource {
 void DrawMeshes(const MeshSource& mesh) {
     Camera* camera = CameraGetCurrent();
     detail::Device* device = detail::CurrentDevice();
-    if (!camera || !device || mesh.positions.empty()) return;
+    if (!camera || !device || mesh.positions.empty())
+        return;
     Matrix view = CameraGetViewMatrix(camera);
     Matrix toCamera = mesh.ltm ? Multiply(*mesh.ltm, view) : view;
     Matrix4 p = CameraGetProjectionMatrix(camera);
@@ -119,9 +126,11 @@ void DrawMeshes(const MeshSource& mesh) {
         TexCoords uv = mesh.uvs ? mesh.uvs[i] : TexCoords{};
         base[i] = {clip[0], clip[1], clip[2], clip[3], 0, uv.u, uv.v};
         V3 normal;
-        if (!mesh.normals.empty()) normal = Normalize(mesh.ltm ? TransformVector(normalMatrix, mesh.normals[i]) : mesh.normals[i]);
+        if (!mesh.normals.empty())
+            normal = Normalize(mesh.ltm ? TransformVector(normalMatrix, mesh.normals[i]) : mesh.normals[i]);
         const Rgba* prelit = mesh.prelit.empty() ? nullptr : &mesh.prelit[i];
-        if (prelit && prelit->a != 255) vertexAlpha = true;
+        if (prelit && prelit->a != 255)
+            vertexAlpha = true;
         lit[i] = LightVertex(mesh.lights, prelit, mesh.normals.empty() ? nullptr : &normal);
     }
     std::array<int32_t, detail::kStateCount> states;
@@ -131,12 +140,15 @@ void DrawMeshes(const MeshSource& mesh) {
     bool modulate = mesh.flags & kGeometryModulateMaterialColour;
     for (size_t m = 0; m < mesh.materials.size(); ++m) {
         const Material* material = mesh.materials[m];
-        if (mesh.pass && !mesh.pass(material)) continue;
+        if (mesh.pass && !mesh.pass(material))
+            continue;
         indices.clear();
         for (const Triangle& t : mesh.triangles) {
-            if (t.material == m) indices.insert(indices.end(), {t.vertex[0], t.vertex[1], t.vertex[2]});
+            if (t.material == m)
+                indices.insert(indices.end(), {t.vertex[0], t.vertex[1], t.vertex[2]});
         }
-        if (indices.empty()) continue;
+        if (indices.empty())
+            continue;
         float mc[4] = {1, 1, 1, 1};
         if (modulate) {
             mc[0] = material->colour.r / 255.0f, mc[1] = material->colour.g / 255.0f;
@@ -179,35 +191,49 @@ const std::vector<Rgba> kNoColours;
 
 Atomic* AtomicDefaultRenderCallBack(Atomic* atomic) {
     Camera* camera = CameraGetCurrent();
-    if (!atomic || !atomic->geometry || !camera) return atomic;
+    if (!atomic || !atomic->geometry || !camera)
+        return atomic;
     Sphere sphere = AtomicGetWorldBoundingSphere(atomic);
-    if (CameraFrustumTestSphere(camera, sphere.centre, sphere.radius) == kFrustumOutside) return atomic;
+    if (CameraFrustumTestSphere(camera, sphere.centre, sphere.radius) == kFrustumOutside)
+        return atomic;
     const Geometry* g = atomic->geometry;
     LightSet lights = GatherLights(CameraGetWorld(camera), kLightAtomics);
     Matrix ltm = atomic->frame ? FrameGetLTM(atomic->frame) : Identity();
-    MeshSource mesh{g->positions, g->normals, g->prelit, g->uvs.empty() ? nullptr : g->uvs[0].data(),
-                    g->triangles, g->materials, g->flags, &ltm, lights, nullptr};
+    MeshSource mesh{g->positions, g->normals,   g->prelit, g->uvs.empty() ? nullptr : g->uvs[0].data(),
+                    g->triangles, g->materials, g->flags,  &ltm,
+                    lights,       nullptr};
     DrawMeshes(mesh);
     return atomic;
 }
 
 WorldSector* WorldSectorDefaultRenderCallBack(WorldSector* sector) {
-    if (!sector || !sector->world) return sector;
+    if (!sector || !sector->world)
+        return sector;
     const World* world = sector->world;
     LightSet lights = GatherLights(world, kLightWorld);
-    MeshSource mesh{sector->positions, sector->normals, sector->prelit, sector->uvs.empty() ? nullptr : sector->uvs.data(),
-                    sector->triangles, world->materials, world->flags, nullptr, lights, world->passPredicate};
+    MeshSource mesh{sector->positions,
+                    sector->normals,
+                    sector->prelit,
+                    sector->uvs.empty() ? nullptr : sector->uvs.data(),
+                    sector->triangles,
+                    world->materials,
+                    world->flags,
+                    nullptr,
+                    lights,
+                    world->passPredicate};
     DrawMeshes(mesh);
     return sector;
 }
 
 World* WorldRender(World* world) {
     Camera* camera = CameraGetCurrent();
-    if (!world || !camera) return world;
+    if (!world || !camera)
+        return world;
     for (WorldSector* sector : world->sectors) {
         V3 centre = (sector->box.inf + sector->box.sup) * 0.5f;
         float radius = Length(sector->box.sup - centre);
-        if (CameraFrustumTestSphere(camera, centre, radius) == kFrustumOutside) continue;
+        if (CameraFrustumTestSphere(camera, centre, radius) == kFrustumOutside)
+            continue;
         world->sectorRenderCallBack(sector);
     }
     return world;

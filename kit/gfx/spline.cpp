@@ -19,7 +19,9 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
     }
 }
 
-uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t GetU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void PutF32(std::vector<uint8_t>& out, float value) {
     uint32_t bits;

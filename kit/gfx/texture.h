@@ -28,7 +28,7 @@ enum TextureAddress { kAddressWrap = 1, kAddressMirror = 2, kAddressClamp = 3, k
 
 class Texture {
 public:
-    Raster* raster = nullptr;     // owned
+    Raster* raster = nullptr; // owned
     std::string name, mask;
     int refCount = 1;
     int filter = kFilterLinear;
@@ -65,7 +65,7 @@ bool TextureGetAutoMipmapping();
 
 class TexDictionary {
 public:
-    std::vector<Texture*> textures;  // each holds one reference of the dictionary
+    std::vector<Texture*> textures; // each holds one reference of the dictionary
 };
 
 TexDictionary* TexDictionaryCreate();

@@ -14,40 +14,47 @@ namespace kit::gfx {
 // [SECTION] Lights
 
 Light* LightCreate(int type) {
-    if (type != kLightDirectional && type != kLightAmbient) return nullptr;
+    if (type != kLightDirectional && type != kLightAmbient)
+        return nullptr;
     Light* light = new Light;
     light->type = type;
     return light;
 }
 
 bool LightDestroy(Light* light) {
-    if (!light) return false;
-    if (light->world) WorldRemoveLight(light->world, light);
+    if (!light)
+        return false;
+    if (light->world)
+        WorldRemoveLight(light->world, light);
     delete light;
     return true;
 }
 
 Light* LightSetColour(Light* light, RgbaReal colour) {
-    if (light) light->colour = colour;
+    if (light)
+        light->colour = colour;
     return light;
 }
 
 Light* LightSetFlags(Light* light, int flags) {
-    if (light) light->flags = flags;
+    if (light)
+        light->flags = flags;
     return light;
 }
 
 int LightGetFlags(const Light* light) { return light ? light->flags : 0; }
 
 Light* LightSetFrame(Light* light, Frame* frame) {
-    if (light) light->frame = frame;
+    if (light)
+        light->frame = frame;
     return light;
 }
 
 Frame* LightGetFrame(const Light* light) { return light ? light->frame : nullptr; }
 
 V3 LightGetDirection(const Light* light) {
-    if (!light || !light->frame) return {0, 0, 1};
+    if (!light || !light->frame)
+        return {0, 0, 1};
     return Normalize(FrameGetLTM(light->frame).at);
 }
 
@@ -63,74 +70,91 @@ World* WorldCreate(const BBox& box) {
 }
 
 bool WorldDestroy(World* world) {
-    if (!world) return false;
-    for (Camera* camera : world->cameras) camera->world = nullptr;
-    for (Light* light : world->lights) light->world = nullptr;
-    for (WorldSector* sector : world->sectors) delete sector;
-    for (Material* material : world->materials) MaterialDestroy(material);
+    if (!world)
+        return false;
+    for (Camera* camera : world->cameras)
+        camera->world = nullptr;
+    for (Light* light : world->lights)
+        light->world = nullptr;
+    for (WorldSector* sector : world->sectors)
+        delete sector;
+    for (Material* material : world->materials)
+        MaterialDestroy(material);
     delete world;
     return true;
 }
 
 World* WorldSetFlags(World* world, int flags) {
-    if (world) world->flags = flags;
+    if (world)
+        world->flags = flags;
     return world;
 }
 
 int WorldGetFlags(const World* world) { return world ? world->flags : 0; }
 
 World* WorldAddCamera(World* world, Camera* camera) {
-    if (!world || !camera) return nullptr;
-    if (CameraGetWorld(camera)) WorldRemoveCamera(CameraGetWorld(camera), camera);
+    if (!world || !camera)
+        return nullptr;
+    if (CameraGetWorld(camera))
+        WorldRemoveCamera(CameraGetWorld(camera), camera);
     world->cameras.push_back(camera);
     camera->world = world;
     return world;
 }
 
 World* WorldRemoveCamera(World* world, Camera* camera) {
-    if (!world || !camera) return nullptr;
+    if (!world || !camera)
+        return nullptr;
     auto found = std::find(world->cameras.begin(), world->cameras.end(), camera);
-    if (found == world->cameras.end()) return nullptr;
+    if (found == world->cameras.end())
+        return nullptr;
     world->cameras.erase(found);
     camera->world = nullptr;
     return world;
 }
 
-World* CameraGetWorld(const Camera* camera) {
-    return camera ? static_cast<World*>(camera->world) : nullptr;
-}
+World* CameraGetWorld(const Camera* camera) { return camera ? static_cast<World*>(camera->world) : nullptr; }
 
 World* WorldAddLight(World* world, Light* light) {
-    if (!world || !light) return nullptr;
-    if (light->world) WorldRemoveLight(light->world, light);
+    if (!world || !light)
+        return nullptr;
+    if (light->world)
+        WorldRemoveLight(light->world, light);
     world->lights.push_back(light);
     light->world = world;
     return world;
 }
 
 World* WorldRemoveLight(World* world, Light* light) {
-    if (!world || !light) return nullptr;
+    if (!world || !light)
+        return nullptr;
     auto found = std::find(world->lights.begin(), world->lights.end(), light);
-    if (found == world->lights.end()) return nullptr;
+    if (found == world->lights.end())
+        return nullptr;
     world->lights.erase(found);
     light->world = nullptr;
     return world;
 }
 
 World* WorldForAllWorldSectors(World* world, const std::function<void(WorldSector*)>& visit) {
-    if (!world) return nullptr;
-    for (WorldSector* sector : world->sectors) visit(sector);
+    if (!world)
+        return nullptr;
+    for (WorldSector* sector : world->sectors)
+        visit(sector);
     return world;
 }
 
 World* WorldForAllMaterials(World* world, const std::function<void(Material*)>& visit) {
-    if (!world) return nullptr;
-    for (Material* material : world->materials) visit(material);
+    if (!world)
+        return nullptr;
+    for (Material* material : world->materials)
+        visit(material);
     return world;
 }
 
 World* WorldSetSectorRenderCallBack(World* world, SectorRenderCallBack callBack) {
-    if (world) world->sectorRenderCallBack = callBack ? callBack : WorldSectorDefaultRenderCallBack;
+    if (world)
+        world->sectorRenderCallBack = callBack ? callBack : WorldSectorDefaultRenderCallBack;
     return world;
 }
 
@@ -139,12 +163,14 @@ SectorRenderCallBack WorldGetSectorRenderCallBack(const World* world) {
 }
 
 World* WorldSetMaterialPassPredicate(World* world, MaterialPassPredicate predicate) {
-    if (world) world->passPredicate = predicate;
+    if (world)
+        world->passPredicate = predicate;
     return world;
 }
 
 WorldSector* WorldAddSector(World* world, WorldSector* sector) {
-    if (!world || !sector) return nullptr;
+    if (!world || !sector)
+        return nullptr;
     sector->world = world;
     world->sectors.push_back(sector);
     return sector;
@@ -160,7 +186,8 @@ std::map<uint32_t, int>& Plugins() {
 } // namespace
 
 bool WorldSectorRegisterPlugin(uint32_t id, int size) {
-    if (size < 0 || Plugins().count(id)) return false;
+    if (size < 0 || Plugins().count(id))
+        return false;
     Plugins()[id] = size;
     return true;
 }
@@ -174,7 +201,8 @@ void WorldSectorClearPlugins() { Plugins().clear(); }
 
 uint8_t* WorldSectorGetPluginData(WorldSector* sector, uint32_t id) {
     int size = WorldSectorGetPluginSize(id);
-    if (!sector || size < 0) return nullptr;
+    if (!sector || size < 0)
+        return nullptr;
     for (SectorPluginData& data : sector->plugins) {
         if (data.id == id) {
             data.bytes.resize(size);
@@ -190,12 +218,20 @@ uint8_t* WorldSectorGetPluginData(WorldSector* sector, uint32_t id) {
 namespace {
 
 void WriteBox(detail::ByteWriter& w, const BBox& box) {
-    for (const V3& v : {box.inf, box.sup}) { w.F32(v.x); w.F32(v.y); w.F32(v.z); }
+    for (const V3& v : {box.inf, box.sup}) {
+        w.F32(v.x);
+        w.F32(v.y);
+        w.F32(v.z);
+    }
 }
 
 BBox ReadBox(detail::ByteReader& r) {
     BBox box;
-    for (V3* v : {&box.inf, &box.sup}) { v->x = r.F32(); v->y = r.F32(); v->z = r.F32(); }
+    for (V3* v : {&box.inf, &box.sup}) {
+        v->x = r.F32();
+        v->y = r.F32();
+        v->z = r.F32();
+    }
     return box;
 }
 
@@ -208,14 +244,16 @@ World* Fail(World* world, const char* line) {
 } // namespace
 
 bool WorldWrite(const World* world, std::vector<uint8_t>& out) {
-    if (!world) return false;
+    if (!world)
+        return false;
     std::vector<uint8_t> body;
     detail::ByteWriter w{body};
     w.U32(kWorldLayoutVersion);
     w.U32(uint32_t(world->flags));
     WriteBox(w, world->box);
     w.U32(uint32_t(world->materials.size()));
-    for (const Material* material : world->materials) detail::WriteMaterial(w, material);
+    for (const Material* material : world->materials)
+        detail::WriteMaterial(w, material);
     w.U32(uint32_t(world->sectors.size()));
     for (const WorldSector* s : world->sectors) {
         WriteBox(w, s->box);
@@ -224,12 +262,25 @@ bool WorldWrite(const World* world, std::vector<uint8_t>& out) {
         int format = (s->normals.empty() ? 0 : kGeometryNormals) | (s->prelit.empty() ? 0 : kGeometryPrelit) |
                      (s->uvs.empty() ? 0 : kGeometryTextured);
         w.U32(uint32_t(format));
-        for (const V3& p : s->positions) { w.F32(p.x); w.F32(p.y); w.F32(p.z); }
-        for (const V3& n : s->normals) { w.F32(n.x); w.F32(n.y); w.F32(n.z); }
-        for (const Rgba& c : s->prelit) w.Bytes(&c, 4);
-        for (const TexCoords& t : s->uvs) { w.F32(t.u); w.F32(t.v); }
+        for (const V3& p : s->positions) {
+            w.F32(p.x);
+            w.F32(p.y);
+            w.F32(p.z);
+        }
+        for (const V3& n : s->normals) {
+            w.F32(n.x);
+            w.F32(n.y);
+            w.F32(n.z);
+        }
+        for (const Rgba& c : s->prelit)
+            w.Bytes(&c, 4);
+        for (const TexCoords& t : s->uvs) {
+            w.F32(t.u);
+            w.F32(t.v);
+        }
         for (const Triangle& t : s->triangles) {
-            for (uint16_t v : t.vertex) w.U16(v);
+            for (uint16_t v : t.vertex)
+                w.U16(v);
             w.U16(t.material);
         }
         w.U32(uint32_t(s->plugins.size()));
@@ -268,34 +319,55 @@ World* WorldRead(const uint8_t* data, size_t size, bool withTextures) {
     uint32_t materials = r.Count(24);
     for (uint32_t i = 0; i < materials && r.ok; ++i) {
         Material* material = detail::ReadMaterial(r, withTextures);
-        if (material) world->materials.push_back(material);
+        if (material)
+            world->materials.push_back(material);
     }
-    if (!r.ok) return Fail(world, "materials are truncated");
+    if (!r.ok)
+        return Fail(world, "materials are truncated");
     uint32_t sectors = r.Count(40);
-    if (!r.ok) return Fail(world, "bad sector count");
+    if (!r.ok)
+        return Fail(world, "bad sector count");
     for (uint32_t i = 0; i < sectors; ++i) {
         WorldSector* s = new WorldSector;
         WorldAddSector(world, s);
         s->box = ReadBox(r);
         uint32_t vertices = r.U32(), triangles = r.U32(), format = r.U32();
-        if (!r.ok || vertices > uint32_t(kMaxGeometryVertices) || vertices > r.left / 12 || triangles > r.left / 8) {
+        if (!r.ok || vertices > uint32_t(kMaxGeometryVertices) || vertices > r.left / 12 ||
+            triangles > r.left / 8) {
             return Fail(world, "bad sector counts");
         }
         s->format = int(format & kGeometryFormatMask);
         s->positions.resize(vertices);
-        if (format & kGeometryNormals) s->normals.resize(vertices);
-        if (format & kGeometryPrelit) s->prelit.resize(vertices);
-        if (format & kGeometryTextured) s->uvs.resize(vertices);
+        if (format & kGeometryNormals)
+            s->normals.resize(vertices);
+        if (format & kGeometryPrelit)
+            s->prelit.resize(vertices);
+        if (format & kGeometryTextured)
+            s->uvs.resize(vertices);
         s->triangles.resize(triangles);
-        for (V3& p : s->positions) { p.x = r.F32(); p.y = r.F32(); p.z = r.F32(); }
-        for (V3& n : s->normals) { n.x = r.F32(); n.y = r.F32(); n.z = r.F32(); }
-        for (Rgba& c : s->prelit) r.Bytes(&c, 4);
-        for (TexCoords& t : s->uvs) { t.u = r.F32(); t.v = r.F32(); }
+        for (V3& p : s->positions) {
+            p.x = r.F32();
+            p.y = r.F32();
+            p.z = r.F32();
+        }
+        for (V3& n : s->normals) {
+            n.x = r.F32();
+            n.y = r.F32();
+            n.z = r.F32();
+        }
+        for (Rgba& c : s->prelit)
+            r.Bytes(&c, 4);
+        for (TexCoords& t : s->uvs) {
+            t.u = r.F32();
+            t.v = r.F32();
+        }
         for (Triangle& t : s->triangles) {
-            for (uint16_t& v : t.vertex) v = r.U16();
+            for (uint16_t& v : t.vertex)
+                v = r.U16();
             t.material = r.U16();
         }
-        if (!r.ok) return Fail(world, "a sector is truncated");
+        if (!r.ok)
+            return Fail(world, "a sector is truncated");
         for (const Triangle& t : s->triangles) {
             if (t.vertex[0] >= vertices || t.vertex[1] >= vertices || t.vertex[2] >= vertices ||
                 t.material >= world->materials.size()) {
@@ -317,7 +389,8 @@ World* WorldRead(const uint8_t* data, size_t size, bool withTextures) {
             r.p += bytes;
             r.left -= bytes;
         }
-        if (!r.ok) return Fail(world, "sector plugin data is truncated");
+        if (!r.ok)
+            return Fail(world, "sector plugin data is truncated");
     }
     return world;
 }

@@ -47,7 +47,7 @@ public:
     int type = kLightDirectional;
     RgbaReal colour;
     int flags = kLightAtomics | kLightWorld;
-    Frame* frame = nullptr;  // not owned
+    Frame* frame = nullptr; // not owned
     World* world = nullptr;
 };
 
@@ -80,7 +80,7 @@ public:
     std::vector<V3> normals;
     std::vector<Rgba> prelit;
     std::vector<TexCoords> uvs;
-    std::vector<Triangle> triangles;  // sorted by material; material = world material index
+    std::vector<Triangle> triangles; // sorted by material; material = world material index
     std::vector<SectorPluginData> plugins;
     World* world = nullptr;
 };
@@ -91,7 +91,7 @@ using MaterialPassPredicate = bool (*)(const Material* material);
 
 class World {
 public:
-    int flags = 0;                     // GeometryFormat bits of its sectors
+    int flags = 0; // GeometryFormat bits of its sectors
     BBox box;
     std::vector<Material*> materials;  // owned
     std::vector<WorldSector*> sectors; // owned

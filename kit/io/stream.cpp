@@ -58,7 +58,8 @@ size_t HookedRead(void* user, void* buffer, size_t size) {
 
 bool HookedWrite(void* user, const void* buffer, size_t size) {
     auto* hooked = static_cast<HookedFile*>(user);
-    return hooked->hooks.write && hooked->hooks.write(hooked->hooks.context, hooked->file, buffer, size) == size;
+    return hooked->hooks.write &&
+           hooked->hooks.write(hooked->hooks.context, hooked->file, buffer, size) == size;
 }
 
 bool HookedSkip(void* user, size_t count) {
@@ -94,10 +95,14 @@ bool DiskClose(void* user) { return std::fclose(static_cast<std::FILE*>(user)) =
 
 const char* DiskMode(unsigned flags) {
     switch (flags) {
-    case kOpenRead: return "rb";
-    case kOpenWrite: return "wb";
-    case kOpenAppend: return "ab";
-    default: return nullptr;
+    case kOpenRead:
+        return "rb";
+    case kOpenWrite:
+        return "wb";
+    case kOpenAppend:
+        return "ab";
+    default:
+        return nullptr;
     }
 }
 

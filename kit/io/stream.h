@@ -22,7 +22,7 @@ namespace kit::io {
 
 // [SECTION] Streams
 struct StreamCallbacks {
-    size_t (*read)(void* user, void* buffer, size_t size) = nullptr;  // bytes read
+    size_t (*read)(void* user, void* buffer, size_t size) = nullptr;      // bytes read
     bool (*write)(void* user, const void* buffer, size_t size) = nullptr; // true when all were written
     bool (*skip)(void* user, size_t count) = nullptr;
     bool (*close)(void* user) = nullptr; // called once, by Close or the destructor

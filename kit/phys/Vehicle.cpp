@@ -281,14 +281,17 @@ void RaycastVehicle::Update(World& world, float dt) {
                                 setup.friction.torquePitchFactor),
                       body->getInvMass()};
     btVector3 inertia = ToBt(cb->inertia);
-    response.invInertia = btVector3(inertia.x() > 0 ? 1 / inertia.x() : 0, inertia.y() > 0 ? 1 / inertia.y() : 0,
-                                    inertia.z() > 0 ? 1 / inertia.z() : 0);
+    response.invInertia =
+        btVector3(inertia.x() > 0 ? 1 / inertia.x() : 0, inertia.y() > 0 ? 1 / inertia.y() : 0,
+                  inertia.z() > 0 ? 1 / inertia.z() : 0);
 
     Body* self = chassis;
     PhantomListener* listener = phantomListener;
     RayQuery query;
     query.filter = cb->filter;
-    query.skip = [self, listener](const Body* b) { return b == self || (listener && !listener->AcceptOverlap(b)); };
+    query.skip = [self, listener](const Body* b) {
+        return b == self || (listener && !listener->AcceptOverlap(b));
+    };
 
     Contact contacts[kVehicleWheelCount];
     bool grounded[kVehicleWheelCount] = {false, false};
@@ -339,7 +342,8 @@ void RaycastVehicle::Update(World& world, float dt) {
         c.side = c.forward.cross(n).normalized(); // to the wheel's right
         if (hit.body) {
             const btRigidBody* ground = Data(hit.body)->body.get();
-            c.groundVelocity = ground->getVelocityInLocalPoint(ToBt(hit.point) - ground->getCenterOfMassPosition());
+            c.groundVelocity =
+                ground->getVelocityInLocalPoint(ToBt(hit.point) - ground->getCenterOfMassPosition());
         }
 
         float current = std::max(0.0f, hit.fraction * rayLength - wheel.radius);
@@ -436,7 +440,8 @@ void RaycastVehicle::Update(World& world, float dt) {
     }
 
     // Tyres: sequential impulses over both contacts.
-    const float gravityAssist = velocity.length() < setup.friction.maxVelocityForPositionalFriction ? 1.0f : 0.0f;
+    const float gravityAssist =
+        velocity.length() < setup.friction.maxVelocityForPositionalFriction ? 1.0f : 0.0f;
     const btVector3 gravity = ToBt(world.GetGravity());
     for (int round = 0; round < kTyreRounds; ++round) {
         for (int i = 0; i < kVehicleWheelCount; ++i) {
@@ -449,7 +454,8 @@ void RaycastVehicle::Update(World& world, float dt) {
             // bike standing across a slope does not creep down it.
             float sideTarget = -gravityAssist * gravity.dot(c.side) * dt;
             float wantedSide = c.lateral + (sideTarget - rel.dot(c.side)) * c.massSide;
-            float wantedBrake = std::clamp(c.braking - rel.dot(c.forward) * c.massForward, -c.brakeLimit, c.brakeLimit);
+            float wantedBrake =
+                std::clamp(c.braking - rel.dot(c.forward) * c.massForward, -c.brakeLimit, c.brakeLimit);
             float wantedForward = c.drive + wantedBrake;
             float limit = c.friction * c.load * dt;
             float length = std::sqrt(wantedSide * wantedSide + wantedForward * wantedForward);
@@ -462,7 +468,8 @@ void RaycastVehicle::Update(World& world, float dt) {
             c.wanted = length;
             c.lateral = sideImpulse;
             c.braking = forwardImpulse - c.drive;
-            btVector3 delta = c.side * (sideImpulse - c.appliedSide) + c.forward * (forwardImpulse - c.appliedForward);
+            btVector3 delta =
+                c.side * (sideImpulse - c.appliedSide) + c.forward * (forwardImpulse - c.appliedForward);
             response.Apply(c.r, delta);
             c.appliedSide = sideImpulse;
             c.appliedForward = forwardImpulse;

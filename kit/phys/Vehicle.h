@@ -41,8 +41,8 @@ struct VehicleChassis {
 };
 
 struct VehicleSteering {
-    float maxSteeringAngle = 0.3490658f;       // radians
-    float maxSpeedFullSteeringAngle = 58.0f;   // km/h; above it the angle falls with 1/v^2
+    float maxSteeringAngle = 0.3490658f;     // radians
+    float maxSpeedFullSteeringAngle = 58.0f; // km/h; above it the angle falls with 1/v^2
     bool doesSteer[kVehicleWheelCount] = {true, false};
 };
 
@@ -72,7 +72,7 @@ struct VehicleBrakes {
 
 struct VehicleSuspension {
     float length[kVehicleWheelCount] = {0.35f, 0.35f};
-    float strength[kVehicleWheelCount] = {50, 50};       // per metre of compression, times chassis mass
+    float strength[kVehicleWheelCount] = {50, 50};         // per metre of compression, times chassis mass
     float dampingCompression[kVehicleWheelCount] = {3, 3}; // per m/s, times chassis mass
     float dampingRelaxation[kVehicleWheelCount] = {3, 3};
     Vec3 direction[kVehicleWheelCount] = {{0, -1, 0}, {0, -1, 0}};
@@ -190,9 +190,9 @@ public:
     const DriverControls& GetControls() const { return controls; }
 
     // Outputs of the last update.
-    float GetSpeed() const { return speed; }       // km/h, |chassis velocity| x 3.6
+    float GetSpeed() const { return speed; } // km/h, |chassis velocity| x 3.6
     float GetRPM() const { return rpm; }
-    int GetGear() const { return gear; }           // 0 = first gear
+    int GetGear() const { return gear; } // 0 = first gear
     bool IsReversing() const { return reversing; }
     float GetSteering() const { return steering; } // after the input curve, -1..1
     const VehicleWheelState& GetWheel(int wheel) const { return wheels[wheel]; }

@@ -79,10 +79,9 @@ TEST(GameRun, ScriptedStateClosesTheWindowAndTheGameExits123) {
         ProgramRun run = Start(VOSTEK_SCRIPTED, "close_after=7");
         EXPECT_EQ(run.code, 123) << run.output;
         // Graphics start on the window; each render clears and shows the primary camera.
-        std::vector<std::string> expected = {"init",     "graphics started", "update 1", "update 2",
-                                             "update 3", "update 4",         "update 5", "render",
-                                             "update 6", "render",           "update 7", "render",
-                                             "exit"};
+        std::vector<std::string> expected = {
+            "init",   "graphics started", "update 1", "update 2", "update 3", "update 4", "update 5",
+            "render", "update 6",         "render",   "update 7", "render",   "exit"};
         EXPECT_EQ(ScriptLines(), expected) << "full screen " << fullscreen;
     }
 }

@@ -87,7 +87,8 @@ protected:
 
 TEST_F(ArchiveTest, EveryKindOfFileReadsTheSameLines) {
     const std::string text = testsupport::ReadFile(testsupport::FixturesFolder() + "/files/lines.txt");
-    const std::vector<std::string> expected = {"lf", "crlf", "", "", std::string(5000, 'q'), "\tx\ry ", "last"};
+    const std::vector<std::string> expected = {"lf",      "crlf", "", "", std::string(5000, 'q'),
+                                               "\tx\ry ", "last"};
     files.SetPath("<PP>", "data\\pc");
     testsupport::WriteFile("data/pc/lines.txt", text);
     Save("data/stored.dat", Pack({{"data\\pc\\stored\\lines.txt", Bytes(text)}}, true));
@@ -144,8 +145,9 @@ TEST_F(ArchiveTest, EntriesAreReadFromTheNewestArchive) {
     added.pop_back();
     EXPECT_EQ(ReadWhole(files.OpenReadBinary("data\\a.txt")), "old");
     files.RemoveDataFile("data\\never.dat");
-    EXPECT_NE(testsupport::ReadLog().find("***WARNING: FileSystem::RemoveDataFile <data\\never.dat> not found\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadLog().find("***WARNING: FileSystem::RemoveDataFile <data\\never.dat> not found\n"),
+        std::string::npos);
     // Writing never touches the archives.
     File* out = files.OpenWrite("data\\b.txt");
     ASSERT_NE(out, nullptr);
@@ -180,9 +182,12 @@ TEST_F(ArchiveTest, HostileArchivesAreRefusedAndTheGameGoesOn) {
         {"offset past the end", [&](auto& b) { PutInt32(b, record + 104, static_cast<int32_t>(b.size())); },
          "stored bytes past the end"},
         {"negative offset", [&](auto& b) { PutInt32(b, record + 104, -8); }, "negative offset or size"},
-        {"size past the end", [&](auto& b) { PutInt32(b, record + 108, 0x7ffffff0); }, "stored bytes past the end"},
-        {"unterminated name", [&](auto& b) { std::memset(b.data() + record, 'n', 104); }, "name not terminated"},
-        {"huge unpacked size", [&](auto& b) { PutInt32(b, record + 120, 0x7fffffff); }, "unpacked size over 256 MiB"},
+        {"size past the end", [&](auto& b) { PutInt32(b, record + 108, 0x7ffffff0); },
+         "stored bytes past the end"},
+        {"unterminated name", [&](auto& b) { std::memset(b.data() + record, 'n', 104); },
+         "name not terminated"},
+        {"huge unpacked size", [&](auto& b) { PutInt32(b, record + 120, 0x7fffffff); },
+         "unpacked size over 256 MiB"},
     };
     for (bool cached : {false, true}) {
         for (const Case& c : cases) {
@@ -193,7 +198,8 @@ TEST_F(ArchiveTest, HostileArchivesAreRefusedAndTheGameGoesOn) {
             Add("data\\bad.dat", cached);
             EXPECT_EQ(files.GetDataFileCount(), before) << c.what;
             std::string log = testsupport::ReadLog();
-            EXPECT_NE(log.find(std::string("FileSystem::AddDataFile: archive data\\bad.dat refused")), std::string::npos)
+            EXPECT_NE(log.find(std::string("FileSystem::AddDataFile: archive data\\bad.dat refused")),
+                      std::string::npos)
                 << c.what;
             EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
         }
@@ -246,7 +252,8 @@ TEST_F(ArchiveTest, AFileOutlivesItsRemovedArchive) {
 
 TEST_F(ArchiveTest, ArchiveEntryFilesKeepToTheirEntry) {
     // The first entry is followed by the second; its reads stop at its own end.
-    Save("data/two.dat", Pack({{"data\\1.txt", Bytes("one\r\ntwo")}, {"data\\2.txt", Bytes("NEXT\n")}}, true));
+    Save("data/two.dat",
+         Pack({{"data\\1.txt", Bytes("one\r\ntwo")}, {"data\\2.txt", Bytes("NEXT\n")}}, true));
     for (bool cached : {false, true}) {
         Add("data\\two.dat", cached);
         File* file = files.OpenRead("data\\1.txt");
@@ -275,10 +282,10 @@ TEST_F(ArchiveTest, ArchiveEntryFilesKeepToTheirEntry) {
 TEST(Packer, NamesAreLowerCasedAndCheckedAndOutputIsDeterministic) {
     std::vector<uint8_t> first, second;
     std::string error;
-    ASSERT_TRUE(packer::PackEntries({{"Data\\B.TXT", Bytes("b")}, {"data\\a.txt", Bytes(std::string(500, 'x'))}},
-                                    false, first, error));
-    ASSERT_TRUE(packer::PackEntries({{"data\\a.txt", Bytes(std::string(500, 'x'))}, {"Data\\B.TXT", Bytes("b")}},
-                                    false, second, error));
+    ASSERT_TRUE(packer::PackEntries(
+        {{"Data\\B.TXT", Bytes("b")}, {"data\\a.txt", Bytes(std::string(500, 'x'))}}, false, first, error));
+    ASSERT_TRUE(packer::PackEntries(
+        {{"data\\a.txt", Bytes(std::string(500, 'x'))}, {"Data\\B.TXT", Bytes("b")}}, false, second, error));
     EXPECT_EQ(first, second);
     EXPECT_STREQ(reinterpret_cast<const char*>(first.data() + 64), "data\\a.txt");
     EXPECT_STREQ(reinterpret_cast<const char*>(first.data() + 64 + 128), "data\\b.txt");
@@ -310,7 +317,9 @@ TEST(FileSystemHash, BytesAbove127AreSignExtended) {
     EXPECT_EQ(FileSystem::HashName(""), 0u);
     EXPECT_EQ(FileSystem::HashName("ab"), 0x30e2u);
     EXPECT_EQ(FileSystem::HashName("\xff"), 0xffffffffu);
-    EXPECT_EQ(FileSystem::HashName("\x80" "a"), 0xffffc01eu);
+    EXPECT_EQ(FileSystem::HashName("\x80"
+                                   "a"),
+              0xffffc01eu);
 }
 
 TEST(ArchiveDeathTest, AnArchiveThatExistsButWillNotOpenEndsTheGame) {

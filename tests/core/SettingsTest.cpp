@@ -114,7 +114,8 @@ TEST_F(SettingsTest, ManagerAsksTheFilesInLoadOrder) {
 
 TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
     SettingsManager* manager = SettingsManager::Instance();
-    // The shipped configuration holds every required key, each at its default.
+    // The shipped configuration holds every required key, each at its default but the
+    // project, which starts a race straight from the file.
     testsupport::WriteFile("shipped.txt",
                            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/config.txt"));
     ASSERT_TRUE(manager->LoadSettings("shipped.txt"));
@@ -123,9 +124,11 @@ TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
             continue;
         }
         ASSERT_TRUE(HasStartupKey(*key)) << key->name;
-        EXPECT_EQ(manager->GetString(key->name, nullptr), key->defaultValue) << key->name;
+        if (key != &StartupKeys::kProject) {
+            EXPECT_EQ(manager->GetString(key->name, nullptr), key->defaultValue) << key->name;
+        }
     }
-    EXPECT_EQ(GetStartupString(StartupKeys::kProject), "BrisanMenu");
+    EXPECT_EQ(GetStartupString(StartupKeys::kProject), "Brisan");
     EXPECT_EQ(GetStartupString(StartupKeys::kProjectPath), "data\\pc\\");
     EXPECT_FALSE(HasStartupKey(StartupKeys::kMusicVolumeDefault));
     manager->Clear();

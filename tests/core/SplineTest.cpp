@@ -91,7 +91,8 @@ TEST(Spline, ControlPointsClampAndSetChecksTheIndex) {
     spline.SetControlPoint(7, {9, 9, 9});
     spline.SetControlPoint(-1, {9, 9, 9});
     ExpectNear(spline.GetControlPoint(2), {3, 0, 0});
-    EXPECT_NE(testsupport::ReadLog().find("***WARNING: Spline::SetControlPoint - index 7"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("***WARNING: Spline::SetControlPoint - index 7"),
+              std::string::npos);
 }
 
 TEST(Spline, ChunkRoundTripAndBadFiles) {
@@ -150,7 +151,8 @@ TEST(Spline, ResampleSpacesPointsEvenly) {
     const int n = resampled->GetControlPointCount();
     EXPECT_NEAR(float(n), circle.GetLength() / 5.0f, 2.0f);
     for (int i = 0; i + 1 < n; ++i) {
-        EXPECT_NEAR((resampled->GetControlPoint(i + 1) - resampled->GetControlPoint(i)).Length(), 5.0f, 0.06f);
+        EXPECT_NEAR((resampled->GetControlPoint(i + 1) - resampled->GetControlPoint(i)).Length(), 5.0f,
+                    0.06f);
     }
     delete resampled;
 }

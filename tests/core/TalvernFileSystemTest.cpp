@@ -1,6 +1,6 @@
 // The kits' file bridges: custom streams over a File and the kits' file system.
-#include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
+#include "core/FileSystem.h"
 #include "kit/io/stream.h"
 #include "tests/support/TestSupport.h"
 #include "tools/packer/packer.h"
@@ -31,9 +31,9 @@ protected:
         files.SetPath("<PP>", "data\\pc");
         std::vector<uint8_t> archive;
         std::string error;
-        ASSERT_TRUE(packer::PackEntries({{"data\\pc\\tex\\a.txd", {'a', 'r', 'c'}},
-                                         {"data\\pc\\sfx\\song.rws", {'a', 'r', 'c'}}},
-                                        false, archive, error));
+        ASSERT_TRUE(packer::PackEntries(
+            {{"data\\pc\\tex\\a.txd", {'a', 'r', 'c'}}, {"data\\pc\\sfx\\song.rws", {'a', 'r', 'c'}}}, false,
+            archive, error));
         testsupport::WriteFile("data/pc.dat", AsText(archive));
         testsupport::WriteFile("data/pc/SFX/Song.rws", "disk");
         files.AddDataFile("data\\pc.dat", true);
@@ -105,8 +105,9 @@ TEST_F(TalvernFileSystemTest, KitWritesAndSeeks) {
     EXPECT_EQ(TalvernFileSystem::SetPosition(nullptr, file, -1, kit::io::kSeekEnd), 9);
     EXPECT_EQ(TalvernFileSystem::SetPosition(nullptr, file, 0, 7), -1);
     EXPECT_EQ(static_cast<File*>(file)->Tell(), 9);
-    EXPECT_NE(testsupport::ReadLog().find("***ERROR: TalvernFileSystem::SetPosition: Illegal Seek mode (7)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadLog().find("***ERROR: TalvernFileSystem::SetPosition: Illegal Seek mode (7)\n"),
+        std::string::npos);
     EXPECT_FALSE(TalvernFileSystem::IsEOF(nullptr, file));
     TalvernFileSystem::Close(nullptr, file);
 }

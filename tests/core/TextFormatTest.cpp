@@ -18,7 +18,8 @@ TEST(TextFormatTest, InsertsIntoOneStringConversionOnly) {
         {"cut %", "cut %"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatTextWithString(c.text, "cbr"), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatTextWithString(c.text, "cbr"), c.expected) << c.text;
     EXPECT_EQ(FormatTextWithString(nullptr, "cbr"), "");
     EXPECT_EQ(FormatTextWithString("x%sy", nullptr), "xy");
 }

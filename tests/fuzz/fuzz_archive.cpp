@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 64) {
         int32_t count;
         std::memcpy(&count, data + 32, 4);
-        for (size_t i = 0; count > 0 && i < static_cast<size_t>(count) && 64 + (i + 1) * 128 <= size && i < 64;
-             ++i) {
+        for (size_t i = 0;
+             count > 0 && i < static_cast<size_t>(count) && 64 + (i + 1) * 128 <= size && i < 64; ++i) {
             const char* record = reinterpret_cast<const char*>(data + 64 + i * 128);
             names.emplace_back(record, strnlen(record, 104));
         }

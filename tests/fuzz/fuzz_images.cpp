@@ -47,8 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(block.get(), data + 1, rest);
     }
     switch (data[0] % 3) {
-    case 0: CheckImage(DecodeTGA(block.get(), rest, "fuzz.tga")); break;
-    case 1: CheckImage(kit::gfx::BMPDecode(block.get(), rest, "fuzz.bmp")); break;
+    case 0:
+        CheckImage(DecodeTGA(block.get(), rest, "fuzz.tga"));
+        break;
+    case 1:
+        CheckImage(kit::gfx::BMPDecode(block.get(), rest, "fuzz.bmp"));
+        break;
     default:
         if (kit::gfx::TexDictionary* dictionary = kit::gfx::TexDictionaryRead(block.get(), rest)) {
             for (kit::gfx::Texture* texture : dictionary->textures) {

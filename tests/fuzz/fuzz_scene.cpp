@@ -40,10 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (kit::gfx::World* world = kit::gfx::WorldRead(block.get(), rest, false)) {
         for (const kit::gfx::WorldSector* sector : world->sectors) {
             for (const kit::gfx::Triangle& t : sector->triangles) {
-                for (uint16_t v : t.vertex) fuzz::Check(v < sector->positions.size());
+                for (uint16_t v : t.vertex)
+                    fuzz::Check(v < sector->positions.size());
                 fuzz::Check(t.material < world->materials.size());
             }
-            for (const kit::gfx::SectorPluginData& plugin : sector->plugins) fuzz::Check(plugin.bytes.size() == 8);
+            for (const kit::gfx::SectorPluginData& plugin : sector->plugins)
+                fuzz::Check(plugin.bytes.size() == 8);
         }
         kit::gfx::WorldDestroy(world);
     }

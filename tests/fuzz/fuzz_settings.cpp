@@ -46,7 +46,9 @@ public:
     }
 };
 
-bool Same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(float)) == 0; }
+bool Same(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(float)) == 0;
+}
 
 bool Same(const Probe& a, const Probe& b) {
     return a.count == b.count && a.visible == b.visible && a.asInt == b.asInt && Same(a.scale, b.scale) &&
@@ -96,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             File* output = files.OpenMemory(new unsigned char[kRoom], kRoom);
             AsciiSerializer writer(output, true);
             writer.SerializeObject("Hud", &read);
-            written.assign(static_cast<const char*>(static_cast<void*>(static_cast<MemFile*>(output)->GetData())),
-                           static_cast<size_t>(output->Tell()));
+            written.assign(
+                static_cast<const char*>(static_cast<void*>(static_cast<MemFile*>(output)->GetData())),
+                static_cast<size_t>(output->Tell()));
             files.Close(output);
         }
         if (written.size() >= (1u << 16) - 1) {

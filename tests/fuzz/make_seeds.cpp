@@ -5,9 +5,9 @@
 #include "kit/gfx/image.h"
 #include "kit/gfx/spline.h"
 #include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
 #include "physics/Track.h"
 #include "physics/TrackWorld.h"
-#include "kit/gfx/world.h"
 #include "tools/packer/packer.h"
 
 #include <filesystem>
@@ -37,12 +37,14 @@ int main(int argc, char** argv) {
     for (bool store : {true, false}) {
         std::vector<uint8_t> archive;
         std::string error;
-        if (!packer::PackEntries({{"data\\pc\\lines.txt", bytes}, {"data\\pc\\short.txt", {'a', '\r', '\n', 'b'}},
+        if (!packer::PackEntries({{"data\\pc\\lines.txt", bytes},
+                                  {"data\\pc\\short.txt", {'a', '\r', '\n', 'b'}},
                                   {"data\\empty.txt", {}}},
                                  store, archive, error)) {
             return 1;
         }
-        Write(out / "fuzz_archive" / (store ? "stored.dat" : "compressed.dat"), {archive.begin(), archive.end()});
+        Write(out / "fuzz_archive" / (store ? "stored.dat" : "compressed.dat"),
+              {archive.begin(), archive.end()});
     }
     std::istringstream lines(text);
     std::string line, scrambled;
@@ -68,15 +70,19 @@ int main(int argc, char** argv) {
     kit::gfx::ImageDestroy(image);
     Write(out / "fuzz_images" / "indexed.bmp", std::string(1, '\1') + std::string(bmp.begin(), bmp.end()));
     kit::gfx::TexDictionary* dictionary = kit::gfx::TexDictionaryCreate();
-    kit::gfx::Raster* colour = kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture | kit::gfx::kFormat8888);
-    kit::gfx::Raster* indexed =
-        kit::gfx::RasterCreate(2, 1, 4, kit::gfx::kRasterTexture | kit::gfx::kFormatPal4 | kit::gfx::kFormat888);
-    kit::gfx::TexDictionaryAddTexture(dictionary, kit::gfx::TextureSetName(kit::gfx::TextureCreate(colour), "a"));
-    kit::gfx::TexDictionaryAddTexture(dictionary, kit::gfx::TextureSetName(kit::gfx::TextureCreate(indexed), "b"));
+    kit::gfx::Raster* colour =
+        kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture | kit::gfx::kFormat8888);
+    kit::gfx::Raster* indexed = kit::gfx::RasterCreate(
+        2, 1, 4, kit::gfx::kRasterTexture | kit::gfx::kFormatPal4 | kit::gfx::kFormat888);
+    kit::gfx::TexDictionaryAddTexture(dictionary,
+                                      kit::gfx::TextureSetName(kit::gfx::TextureCreate(colour), "a"));
+    kit::gfx::TexDictionaryAddTexture(dictionary,
+                                      kit::gfx::TextureSetName(kit::gfx::TextureCreate(indexed), "b"));
     std::vector<uint8_t> chunk;
     kit::gfx::TexDictionaryWrite(dictionary, chunk);
     kit::gfx::TexDictionaryDestroy(dictionary);
-    Write(out / "fuzz_images" / "dictionary.txd", std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
+    Write(out / "fuzz_images" / "dictionary.txd",
+          std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
     // fuzz_scene: the first byte picks the reader (0 clump, 1 world).
     kit::gfx::Clump* dummy = kit::gfx::ClumpCreateDummy();
     kit::gfx::Frame* child = kit::gfx::FrameCreate();
@@ -107,24 +113,28 @@ int main(int argc, char** argv) {
         CollisionWorld trackWorld;
         trackWorld.materialTextures = {"C_street", ""};
         for (float x : {0.0f, 1.0f}) {
-            trackWorld.sectors.push_back({{{x, 0, 0}, {x + 1, 0, 0}, {x, 0, 1}, {x + 1, 0, 1}},
-                                     {{{0, 1, 2}, 0}, {{1, 3, 2}, 1}}});
+            trackWorld.sectors.push_back(
+                {{{x, 0, 0}, {x + 1, 0, 0}, {x, 0, 1}, {x + 1, 0, 1}}, {{{0, 1, 2}, 0}, {{1, 3, 2}, 1}}});
         }
         std::vector<uint8_t> worldBytes, cacheBytes;
         WriteCollisionWorld(trackWorld, worldBytes);
         CollisionGeometry geometry = Track::CollectGeometry(trackWorld);
         Track::OptimizeGeometry(geometry);
-        Track::EncodeCollisionFile(geometry, Track::MakeMaterialNames(trackWorld.materialTextures), 7, cacheBytes);
-        Write(out / "fuzz_track" / "collision.dat", std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end()));
+        Track::EncodeCollisionFile(geometry, Track::MakeMaterialNames(trackWorld.materialTextures), 7,
+                                   cacheBytes);
+        Write(out / "fuzz_track" / "collision.dat",
+              std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end()));
         Write(out / "fuzz_track" / "bare.dat",
               std::string(1, '\0') + std::string(cacheBytes.begin(), cacheBytes.end() - 16));
-        Write(out / "fuzz_track" / "world.bsp", std::string(1, '\2') + std::string(worldBytes.begin(), worldBytes.end()));
+        Write(out / "fuzz_track" / "world.bsp",
+              std::string(1, '\2') + std::string(worldBytes.begin(), worldBytes.end()));
         const kit::gfx::V3 points[3] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
         kit::gfx::Spline* spline = kit::gfx::SplineCreate(3, kit::gfx::kSplineClosed, points);
         std::vector<uint8_t> splineBytes;
         kit::gfx::SplineWrite(spline, splineBytes);
         kit::gfx::SplineDestroy(spline);
-        Write(out / "fuzz_track" / "edge.spl", std::string(1, '\1') + std::string(splineBytes.begin(), splineBytes.end()));
+        Write(out / "fuzz_track" / "edge.spl",
+              std::string(1, '\1') + std::string(splineBytes.begin(), splineBytes.end()));
     }
     return 0;
 }

@@ -15,7 +15,8 @@
 namespace {
 
 TEST(CameraSettings, ShippedChaseCamerasDifferAndTheLastIsFirstPerson) {
-    std::string text = testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) + "/data/common/settings/global/misc.txt");
+    std::string text =
+        testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) + "/data/common/settings/global/misc.txt");
     ASSERT_FALSE(text.empty());
     testsupport::WriteFile("misc.txt", text);
     DriverCameraControl2 cameras[4];

@@ -1,5 +1,5 @@
-#include "game/GameParameters.h"
 #include "physics/BikeController.h"
+#include "game/GameParameters.h"
 #include "physics/DampedSpring.h"
 #include "physics/FirstOrderFilter.h"
 
@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(BikeControllerTest, CommandsComeBackNewestFirst) {
-    for (int command : {9, 4, 35}) controller.PushCommand(Command(command));
+    for (int command : {9, 4, 35})
+        controller.PushCommand(Command(command));
     CharacterCommand out;
     for (int expected : {35, 4, 9}) {
         ASSERT_TRUE(controller.PopCommand(out));
@@ -43,7 +44,8 @@ TEST_F(BikeControllerTest, TimeAttackDropsFightingCommandsOnly) {
         controller.PushCommand(Command(command));
         EXPECT_TRUE(controller.IsCommandQueueEmpty()) << command;
     }
-    for (int command : {15, 20, 35, 36}) controller.PushCommand(Command(command));
+    for (int command : {15, 20, 35, 36})
+        controller.PushCommand(Command(command));
     EXPECT_EQ(controller.commands.size(), 4u);
 }
 
@@ -81,14 +83,16 @@ TEST(DampedSpringTest, StepsVelocityThenPosition) {
     EXPECT_FLOAT_EQ(spring.Update(0.1f), 0.56f);
     EXPECT_FLOAT_EQ(spring.velocity, 0.6f);
     // A restoring spring settles at rest.
-    for (int i = 0; i < 2000; ++i) spring.Update(0.01f);
+    for (int i = 0; i < 2000; ++i)
+        spring.Update(0.01f);
     EXPECT_NEAR(spring.position, 0.0f, 1e-4f);
 }
 
 TEST(FirstOrderFilterTest, SettlesAtGainOverDamping) {
     FirstOrderFilter filter{0.0f, 2.0f, 3.0f};
     EXPECT_FLOAT_EQ(filter.Update(1.0f, 0.1f), 0.3f);
-    for (int i = 0; i < 5000; ++i) filter.Update(1.0f, 0.01f);
+    for (int i = 0; i < 5000; ++i)
+        filter.Update(1.0f, 0.01f);
     EXPECT_NEAR(filter.value, 1.5f, 1e-4f);
 }
 

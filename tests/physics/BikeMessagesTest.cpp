@@ -34,7 +34,9 @@ protected:
         GameParameters::Instance()->game_mode = 10;
         HavokEngine::Instance()->Shutdown();
     }
-    Vector3 At(float distance, float lateral) { return world.track.TrackSpaceToWorld(distance, lateral, nullptr); }
+    Vector3 At(float distance, float lateral) {
+        return world.track.TrackSpaceToWorld(distance, lateral, nullptr);
+    }
     static float Flat(const Vector3& a, const Vector3& b) {
         return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
     }
@@ -113,7 +115,8 @@ TEST_F(BikeOnRing, RespawnAvoidsAFastBikeBehind) {
 TEST_F(BikeOnRing, RespawnWithoutGround) {
     world.track.ground = false;
     bike->ResetBikeToTrackSpacePosition(0.25f, 0.5f, false);
-    EXPECT_NE(testsupport::ReadLog().find("Bike::ResetBikeToTrackSpacePosition: Could not find a valid starting point!!!"),
+    EXPECT_NE(testsupport::ReadLog().find(
+                  "Bike::ResetBikeToTrackSpacePosition: Could not find a valid starting point!!!"),
               std::string::npos);
     // No wheel ray hits either: the height is kept.
     EXPECT_EQ(body->GetPosition().y, 0.0f);
@@ -190,10 +193,14 @@ TEST(BikeDrawingTest, IndicatorAlphaAndStaminaColours) {
         float distance;
         bool human;
         float hitFade, alpha;
-    } cases[] = {{0.0f, false, 0.0f, 1.0f}, {25.0f, false, 0.0f, 0.5f}, {60.0f, false, 0.0f, 0.0f},
-                 {60.0f, true, 0.0f, 1.0f}, {10.0f, true, 3.0f, 0.25f}};
+    } cases[] = {{0.0f, false, 0.0f, 1.0f},
+                 {25.0f, false, 0.0f, 0.5f},
+                 {60.0f, false, 0.0f, 0.0f},
+                 {60.0f, true, 0.0f, 1.0f},
+                 {10.0f, true, 3.0f, 0.25f}};
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(Bike::IndicatorAlpha(c.distance, 50.0f, c.human, c.hitFade, 4.0f), c.alpha) << c.distance;
+        EXPECT_FLOAT_EQ(Bike::IndicatorAlpha(c.distance, 50.0f, c.human, c.hitFade, 4.0f), c.alpha)
+            << c.distance;
     EXPECT_EQ(Bike::StaminaColour(0.2f).g, 0.0f);
     EXPECT_EQ(Bike::StaminaColour(0.5f).g, 1.0f);
     EXPECT_EQ(Bike::StaminaColour(0.5f).r, 1.0f);

@@ -23,7 +23,8 @@ namespace {
 std::string ReadEntry(const char* name) {
     FileSystem* files = FileSystem::Instance();
     File* file = files->OpenReadBinary(name);
-    if (!file) return std::string();
+    if (!file)
+        return std::string();
     std::string bytes(static_cast<size_t>(file->Length()), '\0');
     file->Read(bytes.data(), static_cast<int>(bytes.size()));
     files->Close(file);

@@ -14,7 +14,8 @@ class FlatRing : public biketest::RingTrack {
 public:
     bool CastRay(const Vector3& from, const Vector3& to, Vector3* hit) override {
         const Track::RayResult result = Track::Instance()->CastRay(from, to);
-        if (result.hit && hit) *hit = result.point;
+        if (result.hit && hit)
+            *hit = result.point;
         return result.hit;
     }
 };
@@ -74,7 +75,8 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     float seconds = 0.0f;
     while (seconds < 90.0f && bike->totalTrackPosition < startTotal + 1.02f) {
         // Aim 15 m ahead on the middle line; hold about 60 km/h.
-        Vector3 aim = ring.TrackSpaceToWorld(bike->lapFraction + 15.0f / biketest::RingTrack::kLength, 0.5f, nullptr);
+        Vector3 aim =
+            ring.TrackSpaceToWorld(bike->lapFraction + 15.0f / biketest::RingTrack::kLength, 0.5f, nullptr);
         Vector3 to = aim - bike->position;
         to.y = 0.0f;
         to.Normalize();

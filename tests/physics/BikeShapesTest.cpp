@@ -47,7 +47,8 @@ protected:
         FileSystem* files = FileSystem::Instance();
         files->RemovePath("<PP>");
         files->RemovePath("<CP>");
-        if (!archive.empty()) files->RemoveDataFile(archive.c_str());
+        if (!archive.empty())
+            files->RemoveDataFile(archive.c_str());
         HavokEngine::Instance()->Shutdown();
     }
     std::string archive;
@@ -75,7 +76,8 @@ TEST_F(BikeShapes, BuiltHullsAreLongestAlongX) {
         EXPECT_GT(x, z);
         EXPECT_NEAR(Bike::GetChassisBody(i)->GetMass(), 1.0f, 1e-5f);
     }
-    EXPECT_EQ(testsupport::ReadLog().find("Bike::LoadCollisionShapes"), std::string::npos) << testsupport::ReadLog();
+    EXPECT_EQ(testsupport::ReadLog().find("Bike::LoadCollisionShapes"), std::string::npos)
+        << testsupport::ReadLog();
 }
 
 TEST_F(BikeShapes, ClumpHullThenBoxWithItsError) {
@@ -84,7 +86,8 @@ TEST_F(BikeShapes, ClumpHullThenBoxWithItsError) {
     std::filesystem::create_directories(root + "/pc/Bikes/aprilia");
     std::filesystem::create_directories(root + "/common/Bikes/cbr");
     const std::vector<uint8_t> clump = CollisionClump();
-    testsupport::WriteFile(root + "/pc/Bikes/aprilia/bike_collision.dff", std::string(clump.begin(), clump.end()));
+    testsupport::WriteFile(root + "/pc/Bikes/aprilia/bike_collision.dff",
+                           std::string(clump.begin(), clump.end()));
     FileSystem* files = FileSystem::Instance();
     files->SetPath("<PP>", "models\\pc");
     files->SetPath("<CP>", "models\\common");
@@ -110,7 +113,8 @@ TEST_F(BikeShapes, OutOfRangeVariantAndARestartWithOneMoreRider) {
     FileSystem::Instance()->SetPath("<CP>", "empty");
     Bike::LoadCollisionShapes({18, 3});
     ASSERT_EQ(Bike::GetChassisBodyCount(), 2);
-    EXPECT_NE(testsupport::ReadLog().find("Bike::LoadCollisionShapes: bike variant 18 is not 0..17, using variant 0"),
+    EXPECT_NE(testsupport::ReadLog().find(
+                  "Bike::LoadCollisionShapes: bike variant 18 is not 0..17, using variant 0"),
               std::string::npos);
     RigidBody* first = Bike::GetChassisBody(0);
     Bike::LoadCollisionShapes({18, 3, 7});

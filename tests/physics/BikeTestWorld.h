@@ -27,13 +27,15 @@ public:
     Vector3 TrackSpaceToWorld(float d, float l, Vector3* direction) const override {
         const float a = d * 2.0f * 3.14159265f;
         const float r = kRadius + kWidth * 0.5f - kWidth * l;
-        if (direction) *direction = Vector3(-std::sin(a), 0.0f, std::cos(a));
+        if (direction)
+            *direction = Vector3(-std::sin(a), 0.0f, std::cos(a));
         return {r * std::cos(a), 0.0f, r * std::sin(a)};
     }
     // The ground is the plane y = 0 (none when `ground` is off).
     bool CastRay(const Vector3& from, const Vector3& to, Vector3* hit) override {
         ++rays;
-        if (!ground || (from.y < 0.0f) == (to.y < 0.0f) || from.y == to.y) return false;
+        if (!ground || (from.y < 0.0f) == (to.y < 0.0f) || from.y == to.y)
+            return false;
         const float t = from.y / (from.y - to.y);
         *hit = from + (to - from) * t;
         hit->y = 0.0f;

@@ -76,16 +76,13 @@ TEST(BikeSteeringTest, SpeedScaleAndLeanAttenuation) {
     struct Case {
         float speed, lean, expected;
     } cases[] = {
-        {0.0f, 0.0f, 1.0f},
-        {100.0f, 0.0f, 0.75f},
-        {199.999f, 0.0f, 0.5f},
-        {200.0f, 0.0f, 1.0f},
-        {250.0f, 0.0f, 1.0f},
-        {250.0f, 20.0f * kPi / 180.0f, std::cos(inertia)},
+        {0.0f, 0.0f, 1.0f},     {100.0f, 0.0f, 0.75f}, {199.999f, 0.0f, 0.5f},
+        {200.0f, 0.0f, 1.0f},   {250.0f, 0.0f, 1.0f},  {250.0f, 20.0f * kPi / 180.0f, std::cos(inertia)},
         {-100.0f, 0.0f, 0.75f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(Bike::SteeringCurve(c.speed, c.lean, 1.0f, 0.5f, 200.0f, inertia, 180.0f), c.expected, 1e-4f)
+        EXPECT_NEAR(Bike::SteeringCurve(c.speed, c.lean, 1.0f, 0.5f, 200.0f, inertia, 180.0f), c.expected,
+                    1e-4f)
             << c.speed << " " << c.lean;
     // Below the inertia speed the angle shrinks: half speed, half the angle.
     EXPECT_NEAR(Bike::SteeringCurve(90.0f, 20.0f * kPi / 180.0f, 2.0f, 1.0f, 200.0f, inertia, 180.0f),
@@ -121,7 +118,8 @@ TEST(BikeQueryTest, BoostStoreIsCapped) {
 
 TEST(BikeTablesTest, VariantsModelsAndFolders) {
     const int models[kBikeVariantCount] = {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 5, 5, 5};
-    for (int v = 0; v < kBikeVariantCount; ++v) EXPECT_EQ(Bike::ModelOfVariant(v), models[v]) << v;
+    for (int v = 0; v < kBikeVariantCount; ++v)
+        EXPECT_EQ(Bike::ModelOfVariant(v), models[v]) << v;
     EXPECT_EQ(Bike::VariantFolder(6), "<PP>\\Bikes\\cbr_2\\");
     EXPECT_EQ(Bike::VariantFolder(13), "<PP>\\Bikes\\duke950_1\\");
     EXPECT_EQ(Bike::ModelFolder(5), "\\Bikes\\y2k\\");
@@ -149,7 +147,8 @@ TEST(BikeRespawnTest, StepsBackFromANearBike) {
 TEST(BikeRespawnTest, FastBikeBehindMirrorsTheLine) {
     // 20 m behind at lateral 0.3, riding 120 km/h: the spot moves to 0.8.
     std::vector<Bike::OtherBike> others = {{{3.6f, 0.0f, 230.0f}, 120.0f, 0.46f, 0.3f}};
-    Bike::SpotSearch search = Bike::FindFreeSpot(0.5f, 0.3f, 6.0f / 500.0f, 500.0f, others, StraightSpot, nullptr);
+    Bike::SpotSearch search =
+        Bike::FindFreeSpot(0.5f, 0.3f, 6.0f / 500.0f, 500.0f, others, StraightSpot, nullptr);
     EXPECT_TRUE(search.valid);
     EXPECT_FLOAT_EQ(search.lateral, 0.8f);
     EXPECT_FLOAT_EQ(search.total, 0.5f);
@@ -169,13 +168,17 @@ TEST(BikeRespawnTest, CyclingLinesEndAfterSixteenPasses) {
     const float laterals[] = {0.05f, 0.15f, 0.45f, 0.65f, 0.95f};
     const float behind[] = {10.0f, 15.0f, 20.0f, 25.0f, 30.0f};
     for (int i = 0; i < 5; ++i)
-        others.push_back({{laterals[i] * 12.0f, 0.0f, 250.0f - behind[i]}, 150.0f, 0.5f - behind[i] / 500.0f,
+        others.push_back({{laterals[i] * 12.0f, 0.0f, 250.0f - behind[i]},
+                          150.0f,
+                          0.5f - behind[i] / 500.0f,
                           laterals[i]});
-    Bike::SpotSearch search = Bike::FindFreeSpot(0.5f, 0.5f, 6.0f / 500.0f, 500.0f, others, StraightSpot, nullptr);
+    Bike::SpotSearch search =
+        Bike::FindFreeSpot(0.5f, 0.5f, 6.0f / 500.0f, 500.0f, others, StraightSpot, nullptr);
     EXPECT_FALSE(search.valid);
     EXPECT_EQ(search.passes, Bike::kMaxSpotPasses);
-    EXPECT_NE(testsupport::ReadLog().find("Bike::ResetBikeToTrackSpacePosition: no free spot after 16 passes"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadLog().find("Bike::ResetBikeToTrackSpacePosition: no free spot after 16 passes"),
+        std::string::npos);
 }
 
 } // namespace

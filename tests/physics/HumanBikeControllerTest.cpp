@@ -1,9 +1,9 @@
 // The player's controller driven by scripted input actions on the ring road.
+#include "physics/HumanBikeController.h"
 #include "BikeTestWorld.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
-#include "physics/HumanBikeController.h"
 #include "render/Hud.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +21,8 @@ public:
         std::string name;
         MessageServer::Instance()->GetMessageName(id, name);
         received.push_back(name);
-        if (data && name == "wrong way reset") lastPosition = *static_cast<float*>(data);
+        if (data && name == "wrong way reset")
+            lastPosition = *static_cast<float*>(data);
         return 1;
     }
     std::vector<std::string> received;
@@ -30,13 +31,20 @@ public:
 
 std::string TestTexts(int id) {
     switch (id) {
-    case kTextJumpHeight: return "Height %s";
-    case kTextJumpHeightRecord: return "Record height %s";
-    case kTextJumpLength: return "Length %s";
-    case kTextJumpLengthRecord: return "Record length %s";
-    case kTextBikeUnlocked: return "%d%n";
-    case kTextBikeNames + 6: return "CBR";
-    default: return std::string();
+    case kTextJumpHeight:
+        return "Height %s";
+    case kTextJumpHeightRecord:
+        return "Record height %s";
+    case kTextJumpLength:
+        return "Length %s";
+    case kTextJumpLengthRecord:
+        return "Record length %s";
+    case kTextBikeUnlocked:
+        return "%d%n";
+    case kTextBikeNames + 6:
+        return "CBR";
+    default:
+        return std::string();
     }
 }
 
@@ -62,12 +70,14 @@ protected:
         GameParameters::Instance()->game_mode = 10;
     }
     void Run(int frames, float dt = 0.02f) {
-        for (int i = 0; i < frames; ++i) controller->Update(dt);
+        for (int i = 0; i < frames; ++i)
+            controller->Update(dt);
     }
     std::vector<int> Drain() {
         std::vector<int> out;
         CharacterCommand command;
-        while (controller->PopCommand(command)) out.push_back(command.command);
+        while (controller->PopCommand(command))
+            out.push_back(command.command);
         return out;
     }
     const Hud::PlayerState& HudState() const { return Hud::Instance()->players[0]; }
@@ -138,15 +148,16 @@ TEST_F(HumanController, WoosyRiderRecoversByTappingOrFalls) {
 TEST_F(HumanController, TimeAttackQueuesOnlyScoutAndCamera) {
     GameParameters::Instance()->game_mode = kGameModeTimeAttack;
     controller->autoSpawnTimer = 100.0f;
-    for (int action : {kActionPunchLeft, kActionPunchRight, kActionJack, kActionFirePressed, kActionFireHeld, kActionScout,
-                       kActionCamera})
+    for (int action : {kActionPunchLeft, kActionPunchRight, kActionJack, kActionFirePressed, kActionFireHeld,
+                       kActionScout, kActionCamera})
         world.input.Press(action);
     rider->weaponKind = kWeaponShotgun;
     Run(1);
     EXPECT_EQ(Drain(), (std::vector<int>{kCommandCamera, kCommandScout}));
     world.input.Update(0.0f);
     GameParameters::Instance()->game_mode = 0;
-    for (int action : {kActionPunchLeft, kActionJack, kActionFirePressed}) world.input.Press(action);
+    for (int action : {kActionPunchLeft, kActionJack, kActionFirePressed})
+        world.input.Press(action);
     Run(1);
     EXPECT_EQ(Drain(), (std::vector<int>{kCommandShotgun, kCommandJack, kCommandAttackLeft}));
 }
@@ -244,8 +255,8 @@ TEST_F(HumanController, JumpShowsHeightThenLength) {
     bike->vehicleReadings.groundContact = true;
     Run(1);
     EXPECT_FALSE(controller->jump);
-    EXPECT_NEAR(bike->boostAmount - before, 12.34f * GameSettings::Instance()->jumpDistanceToNitro * bike->maxBoostAmount,
-                1e-4f);
+    EXPECT_NEAR(bike->boostAmount - before,
+                12.34f * GameSettings::Instance()->jumpDistanceToNitro * bike->maxBoostAmount, 1e-4f);
 }
 
 TEST_F(HumanController, PowerSlideStartsAndStops) {
@@ -311,10 +322,9 @@ TEST_F(HumanController, StuckJackBoostCrashes) {
     EXPECT_EQ(rider->bikeCrashes, 0);
     Run(2); // past the 2 s check without progress
     EXPECT_EQ(rider->bikeCrashes, 1);
-    EXPECT_TRUE(bike->jackBoost);
-    // A crash while the boost runs ends it and counts in the profile.
-    bike->crashState = 1;
-    Run(1);
+    // The rider answers the crash at once (the bike's crash state is set), so the
+    // crash ends the boost in the same frame and counts in the profile.
+    EXPECT_EQ(bike->crashState, 1);
     EXPECT_EQ(controller->jackBoostTimeLeft, 0.0f);
     EXPECT_FALSE(bike->jackBoost);
     EXPECT_EQ(GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile().jacksCrashed, 1);

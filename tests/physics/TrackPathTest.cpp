@@ -1,10 +1,10 @@
 // Track space on analytic tracks: a ring (centre radius 100 m, 10 m wide) and an oval
 // whose back straight runs 20 m higher, edges written as spline files.
+#include "physics/TrackPath.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/spline.h"
-#include "physics/TrackPath.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,8 @@ void WriteSpline(const std::string& path, const std::vector<Vector3>& points) {
     for (const Vector3& p : points) {
         kitPoints.push_back({p.x, p.y, p.z});
     }
-    kit::gfx::Spline* spline = kit::gfx::SplineCreate(int(kitPoints.size()), kit::gfx::kSplineClosed, kitPoints.data());
+    kit::gfx::Spline* spline =
+        kit::gfx::SplineCreate(int(kitPoints.size()), kit::gfx::kSplineClosed, kitPoints.data());
     std::vector<uint8_t> bytes;
     kit::gfx::SplineWrite(spline, bytes);
     kit::gfx::SplineDestroy(spline);
@@ -61,7 +62,8 @@ std::vector<Vector3> OvalEdge(float side) {
     for (int i = 0; i < 12; ++i) {
         const float a = kPi * float(i) / 12.0f;
         const float h = 20.0f * float(i) / 12.0f;
-        add({straight + radius * std::sin(a), h, radius - radius * std::cos(a)}, {std::cos(a), 0, std::sin(a)});
+        add({straight + radius * std::sin(a), h, radius - radius * std::cos(a)},
+            {std::cos(a), 0, std::sin(a)});
     }
     for (float x = straight; x > 0; x -= 5) {
         add({x, 20, 2 * radius}, {-1, 0, 0});
@@ -110,7 +112,8 @@ TEST_F(Path, RingTrackSpaceToWorld) {
     float lastAngle = -1;
     for (float d = 0; d < 0.999f; d += 0.02f) {
         for (float l : {0.0f, 0.25f, 0.5f, 1.0f, 1.4f}) {
-            EXPECT_NEAR(RadiusOf(path.TrackSpaceToWorld(d, l)), 95 + 10 * l, 0.2f + 0.1f * l) << d << " " << l;
+            EXPECT_NEAR(RadiusOf(path.TrackSpaceToWorld(d, l)), 95 + 10 * l, 0.2f + 0.1f * l)
+                << d << " " << l;
         }
         const float angle = AngleOf(path.TrackSpaceToWorld(d, 0.5f));
         EXPECT_GT(angle + (d > 0.5f && angle < 1.0f ? 2 * kPi : 0.0f), lastAngle) << d;
@@ -207,7 +210,8 @@ TEST_F(Path, RespawnAreasAndGates) {
     for (int track : {1, 2, 3, 4, 18, 20, 21}) {
         GameParameters::Instance()->activeTrack = track;
         TrackPath reversed;
-        EXPECT_EQ(reversed.GetDirectionSign(), (track == 2 || track == 4 || track == 18 || track == 20) ? -1 : 1);
+        EXPECT_EQ(reversed.GetDirectionSign(),
+                  (track == 2 || track == 4 || track == 18 || track == 20) ? -1 : 1);
     }
     GameParameters::Instance()->activeTrack = 1;
     TrackPath path;

@@ -1,7 +1,7 @@
 // The track's shade map: file forms, the bilinear sample with its one-texel offset,
 // clamping and wrapping.
-#include "core/FileSystem.h"
 #include "physics/TrackShadow.h"
+#include "core/FileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,15 +51,15 @@ TEST_F(Shadow, GreyFileSamples) {
         float distance, lateral;
         uint32_t value;
     } cases[] = {
-        {0.0f, 0.5f, 255},                   // row coordinate 1
-        {1023.0f / 1024.0f, 0.5f, 0},        // row coordinate 1024 wraps to row 0
-        {1.5f, 0.5f, 255},                   // like distance 1 (row coordinate 1025)
-        {-0.2f, 0.5f, 255},                  // like distance 0
-        {row4, 1.0f, 150},                   // column 15 only
+        {0.0f, 0.5f, 255},            // row coordinate 1
+        {1023.0f / 1024.0f, 0.5f, 0}, // row coordinate 1024 wraps to row 0
+        {1.5f, 0.5f, 255},            // like distance 1 (row coordinate 1025)
+        {-0.2f, 0.5f, 255},           // like distance 0
+        {row4, 1.0f, 150},            // column 15 only
         {row4, 3.0f, 150},
-        {row4, -0.1f, 3},                    // 0.6 x 0 + 0.4 x 10, the fraction dropped
-        {row4, 0.25f, 50},                   // x = 5
-        {row4, 0.25f + 1.0f / 32.0f, 55},    // x = 5.5
+        {row4, -0.1f, 3},                 // 0.6 x 0 + 0.4 x 10, the fraction dropped
+        {row4, 0.25f, 50},                // x = 5
+        {row4, 0.25f + 1.0f / 32.0f, 55}, // x = 5.5
     };
     for (const Case& c : cases) {
         const uint32_t colour = shadow->GetColor(c.distance, c.lateral);

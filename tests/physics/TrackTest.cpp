@@ -1,5 +1,6 @@
 // The track's collision: building from a collision world, welding, material names and
 // types, the "collision.dat" cache and its faults, settings, the body and rays.
+#include "physics/Track.h"
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
@@ -7,7 +8,6 @@
 #include "kit/phys/World.h"
 #include "physics/HavokEngine.h"
 #include "physics/RigidBody.h"
-#include "physics/Track.h"
 #include "physics/TrackShadow.h"
 #include "physics/TrackWorld.h"
 #include "tests/support/TestSupport.h"
@@ -114,7 +114,8 @@ TEST(TrackGeometry, HashWeldEqualsTheAllPairsRule) {
     std::mt19937 random(12);
     for (int cloud = 0; cloud < 20; ++cloud) {
         // Dense clouds, so that groups chain and compete for vertices.
-        std::uniform_real_distribution<float> coordinate(-0.004f * float(cloud + 1), 0.004f * float(cloud + 1));
+        std::uniform_real_distribution<float> coordinate(-0.004f * float(cloud + 1),
+                                                         0.004f * float(cloud + 1));
         CollisionGeometry g;
         const int count = 300 + 40 * cloud;
         for (int i = 0; i < count; ++i) {
@@ -155,9 +156,9 @@ TEST(TrackGeometry, MaterialNames) {
     struct Case {
         const char* name;
         int type;
-    } cases[] = {{"C_wood", 0},   {"C_path_x", 1},     {"C_sand", 2},  {"C_stone", 3},  {"C_ston", 3},
-                 {"C_street", 4}, {"C_street_wet", 4}, {"C_wall", 5},  {"C_grass", 6},  {"C_metal", 7},
-                 {"c_wood", 4},   {"asphalt", 4},      {"C_sto", 4},   {"", 4}};
+    } cases[] = {{"C_wood", 0},   {"C_path_x", 1},     {"C_sand", 2}, {"C_stone", 3}, {"C_ston", 3},
+                 {"C_street", 4}, {"C_street_wet", 4}, {"C_wall", 5}, {"C_grass", 6}, {"C_metal", 7},
+                 {"c_wood", 4},   {"asphalt", 4},      {"C_sto", 4},  {"", 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(Track::MaterialTypeOfName(c.name), c.type) << c.name;
     }
@@ -190,7 +191,8 @@ TEST(TrackGeometry, CollisionFileRoundTripAndFaults) {
         copy[offset] = value;
         return copy;
     };
-    const size_t names0 = 16, counts0 = 16 + 64, vertices0 = counts0 + 8, indices0 = vertices0 + 12 * g.vertices.size();
+    const size_t names0 = 16, counts0 = 16 + 64, vertices0 = counts0 + 8,
+                 indices0 = vertices0 + 12 * g.vertices.size();
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -198,17 +200,21 @@ TEST(TrackGeometry, CollisionFileRoundTripAndFaults) {
         const char* reason;
     } cases[] = {
         {"stale", bytes, &world78, "was built from another collision world"},
-        {"truncated", std::vector<uint8_t>(bytes.begin(), bytes.end() - 3), &world77, "does not have the length"},
-        {"short", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10), &world77, "is shorter than its header"},
+        {"truncated", std::vector<uint8_t>(bytes.begin(), bytes.end() - 3), &world77,
+         "does not have the length"},
+        {"short", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10), &world77,
+         "is shorter than its header"},
         {"crc", changed(vertices0 + 1, 0x55, false), &world77, "fails its checksum"},
         {"magic", changed(layout, 'X', false), &world77, "has an unknown trailer"},
         {"huge count", changed(11, 0x7F, false), &world77, "has counts out of range"},
         {"negative", changed(3, 0x80, false), &world77, "has counts out of range"},
-        {"no NUL", [&] {
+        {"no NUL",
+         [&] {
              std::vector<uint8_t> copy = bare;
              std::memset(copy.data() + names0, 'n', 32);
              return copy;
-         }(), nullptr, "has a material name without its end"},
+         }(),
+         nullptr, "has a material name without its end"},
         {"sum", changed(counts0, uint8_t(g.subPartCounts[0] + 1), true), nullptr, "do not sum"},
         {"index", changed(indices0 + 1, 0xFF, true), nullptr, "has a triangle index beyond its vertices"},
         {"nan", changed(vertices0 + 3, 0x7F, true), nullptr, "not a number"},
@@ -265,8 +271,8 @@ TEST_F(TrackFixture, BadOrStaleCachesAreRebuilt) {
     for (const Case& c : cases) {
         testsupport::WriteFile("level/collision.dat", c.bytes);
         ASSERT_TRUE(track->CreateFrom(&world, c.worldCrc));
-        EXPECT_NE(testsupport::ReadLog().find(std::string("***ERROR: Track::Create - \"<CLP>\\collision.dat\" ") +
-                                              c.line),
+        EXPECT_NE(testsupport::ReadLog().find(
+                      std::string("***ERROR: Track::Create - \"<CLP>\\collision.dat\" ") + c.line),
                   std::string::npos)
             << c.what;
         EXPECT_EQ(track->GetGeometry().GetTriangleCount(), 32) << c.what;
@@ -290,7 +296,8 @@ TEST_F(TrackFixture, EmptyWorldGivesNoFileAndNoBody) {
     track->CreateCollision();
     EXPECT_EQ(track->GetStaticBody(), nullptr);
     EXPECT_NE(testsupport::ReadLog().find("the collision world has no triangles"), std::string::npos);
-    EXPECT_NE(testsupport::ReadLog().find("Track::CreateCollision - the track has no geometry"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("Track::CreateCollision - the track has no geometry"),
+              std::string::npos);
 }
 
 TEST_F(TrackFixture, RaysFindTheMaterialAndTheTriangle) {
@@ -436,7 +443,8 @@ TEST_F(TrackFixture, BuildsFromTheCollisionWorldFile) {
 
 TEST(TrackGeometry, WeldFarOutEqualsTheAllPairsRule) {
     CollisionGeometry g;
-    g.vertices = {{3e38f, 0, 0}, {3e38f, 0, 0}, {-3e38f, 1, 0}, {1e20f, 0, 0}, {1e20f, 0.0005f, 0}, {0, 0, 0}};
+    g.vertices = {{3e38f, 0, 0}, {3e38f, 0, 0},       {-3e38f, 1, 0},
+                  {1e20f, 0, 0}, {1e20f, 0.0005f, 0}, {0, 0, 0}};
     g.indices = {0, 2, 5, 1, 3, 4};
     g.subPartCounts = {2};
     const std::vector<int> map = ReferenceWeld(g.vertices);

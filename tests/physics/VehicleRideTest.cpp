@@ -29,7 +29,9 @@ TEST_F(FlatRide, FullThrottleEndsAtTheRevLimitInTopGear) {
 }
 
 // Holds a speed with a simple throttle loop: full throttle below, none above.
-static float HoldThrottle(float speedKmh, float wanted) { return std::clamp((wanted - speedKmh) * 0.5f + 0.3f, 0.0f, 1.0f); }
+static float HoldThrottle(float speedKmh, float wanted) {
+    return std::clamp((wanted - speedKmh) * 0.5f + 0.3f, 0.0f, 1.0f);
+}
 
 TEST_F(FlatRide, SteadyTurnFollowsTheWheelbaseRadiusAndLeansTheGroundForce) {
     Place(30);
@@ -64,8 +66,12 @@ TEST_F(FlatRide, SteadyTurnFollowsTheWheelbaseRadiusAndLeansTheGroundForce) {
     float ax = a.x, az = a.z, bx = b.x, bz = b.z, cx = c.x, cz = c.z;
     float d = 2 * (ax * (bz - cz) + bx * (cz - az) + cx * (az - bz));
     ASSERT_GT(std::fabs(d), 1e-3f);
-    float ux = ((ax * ax + az * az) * (bz - cz) + (bx * bx + bz * bz) * (cz - az) + (cx * cx + cz * cz) * (az - bz)) / d;
-    float uz = ((ax * ax + az * az) * (cx - bx) + (bx * bx + bz * bz) * (ax - cx) + (cx * cx + cz * cz) * (bx - ax)) / d;
+    float ux = ((ax * ax + az * az) * (bz - cz) + (bx * bx + bz * bz) * (cz - az) +
+                (cx * cx + cz * cz) * (az - bz)) /
+               d;
+    float uz = ((ax * ax + az * az) * (cx - bx) + (bx * bx + bz * bz) * (ax - cx) +
+                (cx * cx + cz * cz) * (bx - ax)) /
+               d;
     float pathRadius = 0;
     for (const Vector3& p : path) {
         pathRadius += std::hypot(p.x - ux, p.z - uz);

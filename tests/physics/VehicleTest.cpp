@@ -71,7 +71,8 @@ private:
 };
 
 struct ClassWide {
-    float torqueScale = Vehicle::torqueScale, duck = Vehicle::duckSpeedIncrease, smooth = Vehicle::aiSmoothness;
+    float torqueScale = Vehicle::torqueScale, duck = Vehicle::duckSpeedIncrease,
+          smooth = Vehicle::aiSmoothness;
     bool on = Vehicle::smoothingOn;
     ~ClassWide() {
         Vehicle::torqueScale = torqueScale;
@@ -160,11 +161,13 @@ TEST(VehicleRules, LeanFactorFollowsTheTable) {
         float factor;
     };
     const Case cases[] = {
-        {0, true, 0},      {250, true, 0.5f},  {500, true, 1},     {600, true, 0}, // equal last speeds: 0 above
+        {0, true, 0},      {250, true, 0.5f},  {500, true, 1},
+        {600, true, 0}, // equal last speeds: 0 above
         {75, false, 0.5f}, {150, false, 1.0f}, {300, false, 1.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(vehicle.ComputeLeanFactor(c.speed, c.human), c.factor, 1e-4f) << c.speed << " " << c.human;
+        EXPECT_NEAR(vehicle.ComputeLeanFactor(c.speed, c.human), c.factor, 1e-4f)
+            << c.speed << " " << c.human;
     }
     vehicle.maxLeanSpeed = 700; // a real last segment: down to 0 at its end, back up after
     EXPECT_NEAR(vehicle.ComputeLeanFactor(600, true), 0.5f, 1e-4f);
@@ -207,7 +210,8 @@ TEST(VehicleRules, ExtraTorqueBySpeed) {
         bool reversing;
         float torque;
     };
-    const Case cases[] = {{9, false, 0}, {20, false, -0.25f}, {30, false, -0.5f}, {80, false, -0.5f}, {20, true, 0}};
+    const Case cases[] = {
+        {9, false, 0}, {20, false, -0.25f}, {30, false, -0.5f}, {80, false, -0.5f}, {20, true, 0}};
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(vehicle.ComputeExtraTorque(c.speed, c.reversing), c.torque) << c.speed;
     }
@@ -245,10 +249,12 @@ struct VehicleStep : Rig {};
 TEST_F(VehicleStep, ReadingAnyBlockRebuildsAtTheNextStep) {
     Place();
     ASSERT_TRUE(vehicle->Step(kFrame, true));
-    BehaviourPart* parts[] = {&vehicle->wheels,       &vehicle->chassisPart, &vehicle->steeringPart,
-                              &vehicle->engine,       &vehicle->transmission, &vehicle->brakes,
-                              &vehicle->suspension,   &vehicle->aerodynamics, &vehicle->damperPart,
-                              &vehicle->raycastVehiclePart, &vehicle->framework, &vehicle->driverInput};
+    BehaviourPart* parts[] = {&vehicle->wheels,       &vehicle->chassisPart,
+                              &vehicle->steeringPart, &vehicle->engine,
+                              &vehicle->transmission, &vehicle->brakes,
+                              &vehicle->suspension,   &vehicle->aerodynamics,
+                              &vehicle->damperPart,   &vehicle->raycastVehiclePart,
+                              &vehicle->framework,    &vehicle->driverInput};
     for (BehaviourPart* part : parts) {
         std::string text = Written([&](AsciiSerializer& s) { s.SerializeObject("part", part); });
         ReadInto(text, "part", part);
@@ -261,7 +267,8 @@ TEST_F(VehicleStep, ReadingAnyBlockRebuildsAtTheNextStep) {
         EXPECT_TRUE(vehicle->Step(kFrame, true)) << part->GetClassName();
         (void)before;
     }
-    ReadInto(Written([&](AsciiSerializer& s) { s.SerializeObject("bike", vehicle.get()); }), "bike", vehicle.get());
+    ReadInto(Written([&](AsciiSerializer& s) { s.SerializeObject("bike", vehicle.get()); }), "bike",
+             vehicle.get());
     EXPECT_FALSE(vehicle->Step(kFrame, true));
 }
 
@@ -372,8 +379,10 @@ TEST_F(VehicleStep, WheelRaysPassThroughCrashPiecesButNotRamps) {
         int property;
         bool seen;
     };
-    const Case cases[] = {{kPropertyCrashPiece, false}, {kPropertyRagdollBone, false},
-                          {kPropertyDynamicElement, false}, {kPropertyRamp, true}};
+    const Case cases[] = {{kPropertyCrashPiece, false},
+                          {kPropertyRagdollBone, false},
+                          {kPropertyDynamicElement, false},
+                          {kPropertyRamp, true}};
     for (const Case& c : cases) {
         RigidBody* piece = HavokUtil::CreateBoxBody(Vector3(0.7f, 0.05f, 0), Vector3(0.6f, 0.1f, 0.6f), 0);
         piece->GetBody()->SetFilter(kit::phys::MakeFilterWord(0));

@@ -3,6 +3,7 @@
 // road as the track's collision (material 0 "C_street"), a 0.6 x 0.9 x 1.9 m chassis hull
 // and a Vehicle on it, stepped in 1/60 s frames like the game does (vehicle step,
 // then physics).
+#include "core/FileSystem.h"
 #include "core/Quaternion.h"
 #include "core/Vector.h"
 #include "kit/phys/Body.h"
@@ -16,7 +17,6 @@
 #include "physics/Track.h"
 #include "physics/UprightConstraint.h"
 #include "physics/Vehicle.h"
-#include "core/FileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <sys/stat.h>

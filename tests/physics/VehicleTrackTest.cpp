@@ -94,9 +94,10 @@ TEST_F(SampleTrack, AMinuteOnTheRoadAtSixty) {
         to.y = 0;
         float alpha = std::atan2(to.Dot(right), to.Dot(f));
         float angle = std::atan(2 * wheelbase * std::sin(alpha) / lookAhead);
-        float value = angle / kit::phys::RaycastVehicle::SteeringAngle(vehicle->steeringPart.data, 1, vehicle->speed);
-        float steer = std::clamp(InputFor(vehicle->driverInput.data, value) + 0.3f * std::sin(3.14159265f * t), -1.0f,
-                                 1.0f);
+        float value =
+            angle / kit::phys::RaycastVehicle::SteeringAngle(vehicle->steeringPart.data, 1, vehicle->speed);
+        float steer = std::clamp(
+            InputFor(vehicle->driverInput.data, value) + 0.3f * std::sin(3.14159265f * t), -1.0f, 1.0f);
         kit::phys::DriverControls controls;
         controls.steering = steer;
         controls.throttle = std::clamp((60 - vehicle->speed) * 0.5f + 0.3f, 0.0f, 1.0f);

@@ -86,8 +86,8 @@ TEST_F(CameraControlsTest, FirstUpdateSnapsToTheBike) {
     DriverCameraControl2 camera(0);
     camera.Activate();
     ExpectNear(*camera.GetPosition(), s.bikePosition);
-    EXPECT_NEAR(Heading(camera.currentRotation), Heading(s.bikeRotation * Quaternion::FromAxisAngle(kHalfPi, kUp)),
-                1e-4f);
+    EXPECT_NEAR(Heading(camera.currentRotation),
+                Heading(s.bikeRotation * Quaternion::FromAxisAngle(kHalfPi, kUp)), 1e-4f);
     Apply(camera);
     Vector3 expected = s.bikePosition + camera.currentRotation.Rotate(camera.driverOffset);
     ExpectNear(camera.GetAppliedPosition(), expected);
@@ -108,8 +108,11 @@ struct HeadingCase {
 
 TEST_F(CameraControlsTest, HeadingBlendsTowardsTheVelocityWithSpeed) {
     const HeadingCase cases[] = {
-        {10.0f, 20.0f, 100.0f, 0.0f}, {20.0f, 20.0f, 100.0f, 0.0f},   {60.0f, 20.0f, 100.0f, kPi / 8.0f},
-        {100.0f, 20.0f, 100.0f, kPi / 4.0f}, {150.0f, 20.0f, 100.0f, kPi / 4.0f},
+        {10.0f, 20.0f, 100.0f, 0.0f},
+        {20.0f, 20.0f, 100.0f, 0.0f},
+        {60.0f, 20.0f, 100.0f, kPi / 8.0f},
+        {100.0f, 20.0f, 100.0f, kPi / 4.0f},
+        {150.0f, 20.0f, 100.0f, kPi / 4.0f},
         {50.0f, 20.0f, 20.0f, kPi / 4.0f}, // equal speeds: the full blend, no NaN
         {50.0f, 20.0f, 10.0f, kPi / 4.0f},
     };
@@ -260,11 +263,12 @@ TEST(ChaseCameraCycling, EachPlayerCyclesItsOwnFour) {
         int next;
     };
     const Case cases[] = {
-        {0, 0, 0, false, 1}, {2, 0, 0, false, 3}, {3, 0, 0, false, 0},
-        {3, 0, 4, true, 0},  {7, 1, 0, true, 4},  {4, 1, 5, true, 6}, {6, 1, 7, true, 4},
+        {0, 0, 0, false, 1}, {2, 0, 0, false, 3}, {3, 0, 0, false, 0}, {3, 0, 4, true, 0},
+        {7, 1, 0, true, 4},  {4, 1, 5, true, 6},  {6, 1, 7, true, 4},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NextChaseCameraIndex(c.active, c.player, c.other, c.two), c.next) << c.active << " " << c.player;
+        EXPECT_EQ(NextChaseCameraIndex(c.active, c.player, c.other, c.two), c.next)
+            << c.active << " " << c.player;
     }
 }
 
@@ -275,10 +279,14 @@ public:
     bool EnableDevice(const char*) override { return true; }
     bool DisableDevice(const char*) override { return true; }
     float GetValue(int action, int player) override {
-        if (player != 0) return kNotHandled;
-        if (action == FreeCameraControl::kActionMouseX) return dx;
-        if (action == FreeCameraControl::kActionMouseY) return dy;
-        if (action == FreeCameraControl::kActionMouseButtons) return static_cast<float>(buttons);
+        if (player != 0)
+            return kNotHandled;
+        if (action == FreeCameraControl::kActionMouseX)
+            return dx;
+        if (action == FreeCameraControl::kActionMouseY)
+            return dy;
+        if (action == FreeCameraControl::kActionMouseButtons)
+            return static_cast<float>(buttons);
         return kNotHandled;
     }
     void Update(float) override {}

@@ -1,8 +1,8 @@
+#include "kit/gfx/clump.h"
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
-#include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/texture.h"
 #include "render/Billboard.h"
@@ -44,7 +44,8 @@ kit::gfx::Clump* FourBoxes() {
 std::string Tga(int size = 2) {
     std::string file(18, '\0');
     file[2] = 2, file[12] = char(size), file[14] = char(size), file[16] = 24;
-    for (int i = 0; i < size * size; ++i) file += {char(10), char(20), char(30)};
+    for (int i = 0; i < size * size; ++i)
+        file += {char(10), char(20), char(30)};
     return file;
 }
 
@@ -96,7 +97,7 @@ TEST_F(ClumpTest, InstTwinIsPreferredUnlessFlag4AndTheRootFrameIsALocalOffset) {
 
     Clump missing;
     EXPECT_TRUE(missing.LoadClump("<PP>\\models\\gone.dff", "", 0));
-    ASSERT_NE(missing.GetRpClump(), nullptr);  // the dummy
+    ASSERT_NE(missing.GetRpClump(), nullptr); // the dummy
     EXPECT_EQ(missing.GetRpClump()->atomics.size(), 1u);
     std::string log = testsupport::ReadLog();
     EXPECT_NE(log.find("Clump::LoadClump: Failed to load file <<PP>\\models\\gone.dff>!"), std::string::npos);
@@ -153,7 +154,8 @@ TEST_F(ClumpTest, HiddenAtomicsStayHiddenInClones) {
     std::vector<kit::gfx::Atomic*> cloned;
     clone->GetAtomics(cloned);
     ASSERT_EQ(cloned.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(cloned[i]->geometry, atomics[i]->geometry);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(cloned[i]->geometry, atomics[i]->geometry);
     delete clone;
 }
 
@@ -167,7 +169,7 @@ TEST_F(ClumpTest, FrozenTurnedBoxKeepsItsNormalsOutwardAndItsSphere) {
     const kit::gfx::Geometry* g = clump.GetRpClump()->atomics[0]->geometry;
     for (int i = 0; i < g->numVertices; ++i) {
         kit::gfx::V3 fromCentre = g->positions[i] - kit::gfx::V3{5, 0, 0};
-        EXPECT_GT(kit::gfx::Dot(fromCentre, g->normals[i]), 0.0f) << i;  // still outward
+        EXPECT_GT(kit::gfx::Dot(fromCentre, g->normals[i]), 0.0f) << i; // still outward
         EXPECT_NEAR(kit::gfx::Length(g->normals[i]), 1.0f, 1e-5f);
     }
     EXPECT_NEAR(g->sphere.centre.x, 5.0f, 1e-5f);
@@ -196,7 +198,7 @@ TEST_F(ClumpTest, AlternateTexturesSwapInWhileDrawnAndGiveTheirReferencesBack) {
     EXPECT_EQ(material->texture, own);
     EXPECT_EQ(own->refCount, ownReferences);
     clone->Update(0);
-    DrawsOf(*clone);  // through the callbacks
+    DrawsOf(*clone); // through the callbacks
     EXPECT_EQ(material->texture, own);
     EXPECT_EQ(own->refCount, ownReferences);
     delete clone;
@@ -205,21 +207,26 @@ TEST_F(ClumpTest, AlternateTexturesSwapInWhileDrawnAndGiveTheirReferencesBack) {
     ASSERT_TRUE(third.LoadClump("<PP>\\models\\box.dff", "<PP>\\models\\", 0));
     third.SetAlternateTexture("<PP>\\models\\blue_", ".tga");
     EXPECT_EQ(third.GetAlternateTextureCount(), 0);
-    EXPECT_NE(testsupport::ReadLog().find("Clump::SetAlternateTexture, error creating texture wall."), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("Clump::SetAlternateTexture, error creating texture wall."),
+              std::string::npos);
 }
 
 TEST_F(ClumpTest, DetailLevelsByDepthAndNames) {
     ClumpLOD lod(4);
-    const struct { float depth; int level; } cases[] = {{10, 0}, {22, 1}, {50, 2}, {64, 3}, {100, 3}};
-    for (auto c : cases) EXPECT_EQ(lod.LevelForDepth(c.depth, 1, 0), c.level) << c.depth;
-    EXPECT_EQ(lod.LevelForDepth(10, 2, 8), 1);  // gang war with two players
+    const struct {
+        float depth;
+        int level;
+    } cases[] = {{10, 0}, {22, 1}, {50, 2}, {64, 3}, {100, 3}};
+    for (auto c : cases)
+        EXPECT_EQ(lod.LevelForDepth(c.depth, 1, 0), c.level) << c.depth;
+    EXPECT_EQ(lod.LevelForDepth(10, 2, 8), 1); // gang war with two players
     EXPECT_FALSE(lod.Load("<PP>\\models\\", ".dff", "", 2, 0));
     EXPECT_NE(testsupport::ReadLog().find("ClumpLOD: Could not load LOD .dff."), std::string::npos);
     WriteClump("data/pc/models/carA.dff", content::MakeBoxClump(1, nullptr));
     WriteClump("data/pc/models/carB.dff", FourBoxes());
     ASSERT_TRUE(lod.Load("<PP>\\models\\", "car.dff", "", 2, 0));
     EXPECT_EQ(lod.GetLevel(1)->GetRpClump()->atomics.size(), 4u);
-    lod.GetLevel(0)->SetPosition(Vector3(0, 0, 30));  // 35 in front of the camera
+    lod.GetLevel(0)->SetPosition(Vector3(0, 0, 30)); // 35 in front of the camera
     lod.GetLevel(0)->Update(0);
     lod.Update(0, 0);
     EXPECT_EQ(lod.GetActiveLevel(), 1);
@@ -260,11 +267,11 @@ TEST_F(ClumpTest, BillboardCornersAndAnimatedSheets) {
     EXPECT_FLOAT_EQ(animated.uMin, 0.5f + 1 / 16.0f);
     EXPECT_FLOAT_EQ(animated.vMax, 1 - 1 / 16.0f);
     animated.SetSheet(0, 0);
-    animated.SetFrame(1);  // counts as 1 x 1, with a warning
+    animated.SetFrame(1); // counts as 1 x 1, with a warning
     EXPECT_EQ(animated.rows, 1);
     EXPECT_NE(testsupport::ReadLog().find("AnimatedBillboard::SetFrame"), std::string::npos);
     animated.frameCount = 0;
-    animated.SetFrame(0);  // nothing to show
+    animated.SetFrame(0); // nothing to show
 }
 
 TEST_F(ClumpTest, FrameWrapperRotationOfAngleZeroIsTheIdentity) {

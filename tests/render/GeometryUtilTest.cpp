@@ -12,8 +12,10 @@ namespace {
 
 kit::gfx::Atomic* AtomicOf(int vertices, int triangles, kit::gfx::Frame* frame) {
     kit::gfx::Geometry* g = kit::gfx::GeometryCreate(vertices, triangles, kit::gfx::kGeometryPositions);
-    for (int i = 0; i < vertices; ++i) g->positions[i] = {float(i), 1, 2};
-    for (int i = 0; i < triangles; ++i) g->triangles[i] = {{0, 1, 2}, 0};
+    for (int i = 0; i < vertices; ++i)
+        g->positions[i] = {float(i), 1, 2};
+    for (int i = 0; i < triangles; ++i)
+        g->triangles[i] = {{0, 1, 2}, 0};
     kit::gfx::Atomic* atomic = kit::gfx::AtomicCreate();
     kit::gfx::AtomicSetGeometry(atomic, g);
     kit::gfx::GeometryDestroy(g);
@@ -24,28 +26,28 @@ kit::gfx::Atomic* AtomicOf(int vertices, int triangles, kit::gfx::Frame* frame) 
 TEST(GeometryUtil, ClumpTrianglesAppendWithBasesAndStopAtAnEmptyAtomic) {
     kit::gfx::Clump* clump = kit::gfx::ClumpCreate();
     clump->frame = kit::gfx::FrameCreate();
-    kit::gfx::FrameTranslate(clump->frame, {100, 0, 0}, kit::gfx::kCombineReplace);  // not applied
+    kit::gfx::FrameTranslate(clump->frame, {100, 0, 0}, kit::gfx::kCombineReplace); // not applied
     kit::gfx::ClumpAddAtomic(clump, AtomicOf(4, 2, clump->frame));
     kit::gfx::ClumpAddAtomic(clump, AtomicOf(3, 1, clump->frame));
-    std::vector<Vector3> positions{{9, 9, 9}};  // filled lists are appended to
+    std::vector<Vector3> positions{{9, 9, 9}}; // filled lists are appended to
     std::vector<TriangleIndices> triangles{{7, 7, 7}};
     ASSERT_TRUE(RpGeometryUtil::GetClumpTriangles(clump, positions, triangles));
     ASSERT_EQ(positions.size(), 8u);
     ASSERT_EQ(triangles.size(), 4u);
-    EXPECT_EQ(positions[1], Vector3(0, 1, 2));  // geometry space
-    EXPECT_EQ(triangles[3].a, 5);               // (0, 1, 2) of the second atomic after 1 + 4
+    EXPECT_EQ(positions[1], Vector3(0, 1, 2)); // geometry space
+    EXPECT_EQ(triangles[3].a, 5);              // (0, 1, 2) of the second atomic after 1 + 4
     EXPECT_EQ(triangles[3].c, 7);
     std::vector<Vector3> fresh;
     std::vector<TriangleIndices> freshTriangles;
     ASSERT_TRUE(RpGeometryUtil::GetClumpTriangles(clump, fresh, freshTriangles));
     EXPECT_EQ(freshTriangles[2].a, 4);
-    EXPECT_EQ(freshTriangles[2].c, 6);  // 4 + 3 vertices give (4, 5, 6)
+    EXPECT_EQ(freshTriangles[2].c, 6); // 4 + 3 vertices give (4, 5, 6)
 
     kit::gfx::ClumpAddAtomic(clump, AtomicOf(3, 0, clump->frame));
     fresh.clear();
     freshTriangles.clear();
     EXPECT_FALSE(RpGeometryUtil::GetClumpTriangles(clump, fresh, freshTriangles));
-    EXPECT_EQ(fresh.size(), 7u);  // what came before stays
+    EXPECT_EQ(fresh.size(), 7u); // what came before stays
     kit::gfx::ClumpDestroy(clump);
 }
 
@@ -96,7 +98,8 @@ TEST_F(VertexColours, ContrastAndBrightnessTableAndAnInstancedWorldStays) {
     sector->prelit = {{100, 200, 250, 77}};
     kit::gfx::WorldAddSector(world.GetRpWorld(), sector);
     WorldUtil::Instance()->ModifyVertexColors(&world, {2, 1, 1}, {0, 0, 0.1f});
-    EXPECT_NE(testsupport::ReadLog().find("WorldUtil::ModifyVertexColors: world has no vertex colors!"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("WorldUtil::ModifyVertexColors: world has no vertex colors!"),
+              std::string::npos);
     EXPECT_EQ(sector->prelit[0], (kit::gfx::Rgba{100, 200, 250, 77}));
     kit::gfx::WorldSetFlags(world.GetRpWorld(), kit::gfx::kGeometryPrelit);
     WorldUtil::Instance()->ModifyVertexColors(&world, {2, 1, 1}, {0, 0, 0.1f});

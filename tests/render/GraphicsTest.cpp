@@ -6,8 +6,8 @@
 #include "render/CameraManager.h"
 #include "render/RenderStateSaver.h"
 #include "render/RwGraphicsSettings.h"
-#include "render/World.h"
 #include "render/RwShellGraphics.h"
+#include "render/World.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,22 +31,23 @@ protected:
 TEST_F(RenderStateSaverTest, RecordsTheFirstChangeOfEachStateAndRestoresInThatOrder) {
     {
         RenderStateSaver saver;
-        saver.Set(kit::gfx::kStateZWrite, 0);        // 1 -> 0
-        saver.Set(kit::gfx::kStateZWrite, 1);        // set twice: the first value stays recorded
+        saver.Set(kit::gfx::kStateZWrite, 0); // 1 -> 0
+        saver.Set(kit::gfx::kStateZWrite, 1); // set twice: the first value stays recorded
         saver.Set(kit::gfx::kStateZWrite, 0);
-        saver.Set(kit::gfx::kStateSrcBlend, 5);      // already 5: nothing recorded
+        saver.Set(kit::gfx::kStateSrcBlend, 5); // already 5: nothing recorded
         saver.Set(kit::gfx::kStateTextureRaster, 7);
-        saver.Set(kit::gfx::kStateFogDensity, 99);   // 33 would alias 1 modulo 32
-        saver.Set(kit::gfx::kStateDepthBias, 4);     // 195 would alias 3
+        saver.Set(kit::gfx::kStateFogDensity, 99); // 33 would alias 1 modulo 32
+        saver.Set(kit::gfx::kStateDepthBias, 4);   // 195 would alias 3
         saver.Set(kit::gfx::kStateTextureAddressU, 3);
         EXPECT_EQ(saver.GetCount(), 5);
         EXPECT_EQ(State(kit::gfx::kStateZWrite), 0);
         kit::gfx::NullDeviceRecord().stateSets.clear();
     }
-    const std::vector<std::pair<int, int32_t>> restored = {
-        {kit::gfx::kStateZWrite, 1}, {kit::gfx::kStateTextureRaster, 0},
-        {kit::gfx::kStateFogDensity, 0x3F800000}, {kit::gfx::kStateDepthBias, 0},
-        {kit::gfx::kStateTextureAddressU, 1}};
+    const std::vector<std::pair<int, int32_t>> restored = {{kit::gfx::kStateZWrite, 1},
+                                                           {kit::gfx::kStateTextureRaster, 0},
+                                                           {kit::gfx::kStateFogDensity, 0x3F800000},
+                                                           {kit::gfx::kStateDepthBias, 0},
+                                                           {kit::gfx::kStateTextureAddressU, 1}};
     EXPECT_EQ(kit::gfx::NullDeviceRecord().stateSets, restored);
 }
 
@@ -54,13 +55,14 @@ TEST_F(RenderStateSaverTest, ThirtyThreeAndOneAreApart) {
     RenderStateSaver saver;
     saver.Set(1, 5);
     EXPECT_EQ(saver.GetCount(), 1);
-    saver.Set(33, 5);  // not a kit state: logged, nothing changes
+    saver.Set(33, 5); // not a kit state: logged, nothing changes
     EXPECT_EQ(saver.GetCount(), 1);
-    EXPECT_NE(testsupport::ReadLog().find("RenderStateSaver::Set - unknown render state 33"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("RenderStateSaver::Set - unknown render state 33"),
+              std::string::npos);
     saver.Restore();
     EXPECT_EQ(State(1), 0);
     EXPECT_EQ(saver.GetCount(), 0);
-    saver.Set(1, 9);  // recorded again after a restore
+    saver.Set(1, 9); // recorded again after a restore
     EXPECT_EQ(saver.GetCount(), 1);
 }
 
@@ -72,8 +74,8 @@ TEST_F(StartUpTest, ModeChoiceTakesTheDeepestMatchButIndexZeroCountsAsNone) {
         int expected;
     } cases[] = {
         {{{640, 480, 32, 0, 60, 0x500}, {800, 600, 16, 1, 60, 0x200}, {800, 600, 32, 1, 60, 0x500}}, 2},
-        {{{640, 480, 32, 0, 60, 0x500}, {1024, 768, 32, 1, 60, 0x500}}, 0},        // no match: 0
-        {{{800, 600, 32, 0, 60, 0x500}, {800, 600, 16, 1, 60, 0x200}}, 1},         // index 0 is "no choice"
+        {{{640, 480, 32, 0, 60, 0x500}, {1024, 768, 32, 1, 60, 0x500}}, 0}, // no match: 0
+        {{{800, 600, 32, 0, 60, 0x500}, {800, 600, 16, 1, 60, 0x200}}, 1},  // index 0 is "no choice"
         {{{800, 600, 16, 0, 60, 0x200}, {800, 600, 32, 1, 60, 0x500}, {800, 600, 32, 1, 75, 0x500}}, 1},
     };
     for (const Case& c : cases) {
@@ -97,7 +99,8 @@ TEST_F(StartUpTest, InitialiseAndExitRunOnce) {
     EXPECT_FALSE(kit::gfx::EngineIsStarted());
     graphics->SetWindow(nullptr, -1);
     EXPECT_FALSE(graphics->Initialise());
-    EXPECT_NE(testsupport::ReadLog().find("RwGraphics::Initialise: Invalid window specified."), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("RwGraphics::Initialise: Invalid window specified."),
+              std::string::npos);
 }
 
 TEST_F(StartUpTest, ChangeResolutionTakesTheHighestExclusiveIndexAtTheBestDepth) {
@@ -105,17 +108,17 @@ TEST_F(StartUpTest, ChangeResolutionTakesTheHighestExclusiveIndexAtTheBestDepth)
                                        {1024, 768, 32, 1, 60, 0x500},
                                        {1024, 768, 32, 1, 75, 0x500},
                                        {1024, 768, 16, 1, 85, 0x200},
-                                       {800, 600, 32, 0, 60, 0x500}});  // not exclusive
+                                       {800, 600, 32, 0, 60, 0x500}}); // not exclusive
     StartGraphics(1280, 720, true);
     RwGraphics* graphics = RwGraphics::Instance();
     EXPECT_TRUE(graphics->ChangeResolution(1));
     EXPECT_EQ(graphics->GetVideoModeIndex(), 2);
     EXPECT_EQ(graphics->GetScreenWidth(), 1024);
     EXPECT_EQ(graphics->GetPrimaryCamera()->GetHeight(), 768.0f);
-    EXPECT_FALSE(graphics->ChangeResolution(0));  // 800 x 600 only windowed
+    EXPECT_FALSE(graphics->ChangeResolution(0)); // 800 x 600 only windowed
     EXPECT_FALSE(graphics->ChangeResolution(3));
     graphics->SetFullScreen(false);
-    EXPECT_TRUE(graphics->ChangeResolution(3));   // windowed: no change, success
+    EXPECT_TRUE(graphics->ChangeResolution(3)); // windowed: no change, success
     EXPECT_EQ(graphics->GetScreenWidth(), 1024);
 }
 
@@ -138,9 +141,14 @@ protected:
 };
 
 TEST_F(CameraTest, CreatePicksTheFormatFromTheDepth) {
-    struct { int depth, format, rasterDepth; bool logged; } cases[] = {
-        {0, 0x500, 32, false}, {16, 0x200, 16, false}, {24, 0x600, 32, false}, {32, 0x500, 32, false},
-        {20, 0x500, 32, true}};  // the kit keeps 32 bits for an odd depth
+    struct {
+        int depth, format, rasterDepth;
+        bool logged;
+    } cases[] = {{0, 0x500, 32, false},
+                 {16, 0x200, 16, false},
+                 {24, 0x600, 32, false},
+                 {32, 0x500, 32, false},
+                 {20, 0x500, 32, true}}; // the kit keeps 32 bits for an odd depth
     for (const auto& c : cases) {
         Debug::Instance()->Init();
         Camera camera;
@@ -169,7 +177,7 @@ TEST_F(CameraTest, FailedRasterCreationsLeaveNothing) {
 
 TEST_F(CameraTest, ViewWindowDividesTheHeightByTheAspect) {
     Camera camera;
-    camera.SetViewWindow(0.5f, 0.5f);  // no raster yet: aspect 1
+    camera.SetViewWindow(0.5f, 0.5f); // no raster yet: aspect 1
     ASSERT_TRUE(camera.Create(800, 600, false, false, 0, 0));
     camera.SetViewWindow(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(camera.GetRwCamera()->viewWindow.x, 0.5f);
@@ -184,7 +192,7 @@ TEST_F(CameraTest, ViewWindowDividesTheHeightByTheAspect) {
 
 TEST_F(CameraTest, UpdatesDoNotNest) {
     Camera camera;
-    EXPECT_TRUE(camera.EndUpdate());  // without a begin
+    EXPECT_TRUE(camera.EndUpdate()); // without a begin
     ASSERT_TRUE(camera.Create(8, 8, false, false, 0, 0));
     EXPECT_TRUE(camera.BeginUpdate());
     EXPECT_TRUE(camera.BeginUpdate());
@@ -227,7 +235,7 @@ TEST_F(CameraTest, GraphicsCameraReadsAndWorldMoves) {
     EXPECT_EQ(primary->GetRwCamera()->world, world.GetRpWorld());
     graphics->SetWorld(nullptr);
     EXPECT_EQ(primary->GetRwCamera()->world, nullptr);
-    EXPECT_EQ(graphics->GetCamera(), nullptr);  // leaving a world leaves no current camera
+    EXPECT_EQ(graphics->GetCamera(), nullptr); // leaving a world leaves no current camera
     EXPECT_TRUE(graphics->BeginPaint());
     EXPECT_TRUE(graphics->EndPaint(true));
     EXPECT_EQ(kit::gfx::NullDeviceRecord().shows, 1);

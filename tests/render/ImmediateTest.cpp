@@ -37,11 +37,13 @@ protected:
 TEST_F(ImmediateTest, CacheKeepsEarlierVerticesWhenItGrows) {
     Immediate3DCache* cache = Immediate3DCache::Instance();
     kit::gfx::Im3DVertex* first = cache->AllocVertices(80);
-    for (int i = 0; i < 80; ++i) first[i].position.x = float(i);
+    for (int i = 0; i < 80; ++i)
+        first[i].position.x = float(i);
     kit::gfx::Im3DVertex* second = cache->AllocVertices(80);
     EXPECT_EQ(second - cache->vertices.data(), 80);
     EXPECT_EQ(cache->vertexCount, 160);
-    for (int i = 0; i < 80; ++i) ASSERT_EQ(cache->vertices[size_t(i)].position.x, float(i));
+    for (int i = 0; i < 80; ++i)
+        ASSERT_EQ(cache->vertices[size_t(i)].position.x, float(i));
     cache->AllocIndices(3);
     cache->SetPrimitive(kit::gfx::kPrimTriList, false);
     EXPECT_TRUE(cache->Flush());
@@ -49,12 +51,12 @@ TEST_F(ImmediateTest, CacheKeepsEarlierVerticesWhenItGrows) {
     EXPECT_EQ(kit::gfx::NullDeviceRecord().draws[0].vertexCount, 160);
     EXPECT_EQ(cache->vertexCount, 0);
     EXPECT_EQ(cache->indexCount, 0);
-    EXPECT_TRUE(cache->Flush());  // empty: draws nothing
+    EXPECT_TRUE(cache->Flush()); // empty: draws nothing
     EXPECT_EQ(kit::gfx::NullDeviceRecord().draws.size(), 1u);
 }
 
 TEST_F(ImmediateTest, CountsResetWhenTheTransformFails) {
-    camera->EndUpdate();  // no current camera: the transform fails
+    camera->EndUpdate(); // no current camera: the transform fails
     Immediate3DCache* cache = Immediate3DCache::Instance();
     cache->AllocVertices(4);
     cache->AllocIndices(6);
@@ -78,12 +80,12 @@ TEST_F(ImmediateTest, RectanglesDrawTheirCornersAsTwoTrianglesAndRestoreStates) 
     const float corners[4][2] = {{10, 20}, {40, 20}, {40, 60}, {10, 60}};
     for (int i = 0; i < 4; ++i) {
         auto [x, y] = Pixel(0, i);
-        EXPECT_NEAR(x, corners[i][0] + 0.5f, 1e-4);  // the half-pixel shift
+        EXPECT_NEAR(x, corners[i][0] + 0.5f, 1e-4); // the half-pixel shift
         EXPECT_NEAR(y, corners[i][1] + 0.5f, 1e-4);
     }
     int32_t value = -1;
     kit::gfx::RenderStateGet(kit::gfx::kStateVertexAlpha, value);
-    EXPECT_EQ(value, 0);  // restored
+    EXPECT_EQ(value, 0); // restored
 }
 
 TEST_F(ImmediateTest, TexturedRectSwitchesVertexAlphaByTheColourAlpha) {

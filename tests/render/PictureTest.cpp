@@ -1,4 +1,5 @@
 // Frames drawn through RwGraphics on the GL device, compared with stored pictures.
+#include "tests/support/Picture.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/camera.h"
@@ -10,7 +11,6 @@
 #include "render/RwGraphics.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
-#include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +102,8 @@ TEST_F(RenderPictures, Im3DLinesAndStripShowPlusXOnTheLeft) {
     cache->Flush();
     // A green-to-blue strip on the -x side.
     const Vector3 strip[4] = {{-1, -3, 10}, {-1, 3, 10}, {-5, -3, 12}, {-5, 3, 12}};
-    const Color colours[4] = {Color::FromRGBA(0, 1, 0, 1), Color::FromRGBA(0, 1, 0, 1), Color::FromRGBA(0, 0, 1, 1),
-                              Color::FromRGBA(0, 0, 1, 1)};
+    const Color colours[4] = {Color::FromRGBA(0, 1, 0, 1), Color::FromRGBA(0, 1, 0, 1),
+                              Color::FromRGBA(0, 0, 1, 1), Color::FromRGBA(0, 0, 1, 1)};
     RenderUtil::DrawTriangleStrip3D(strip, colours, nullptr, nullptr, 4, kit::gfx::kAddressClamp);
     primary->EndUpdate();
     testsupport::Picture picture = Read(primary->GetRaster());
@@ -111,8 +111,10 @@ TEST_F(RenderPictures, Im3DLinesAndStripShowPlusXOnTheLeft) {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const uint8_t* p = picture.At(x, y);
-            if (p[0] > 128) (x < kWidth / 2 ? redLeft : redRight)++;
-            if (p[1] > 128 && x >= kWidth / 2) greenRight++;
+            if (p[0] > 128)
+                (x < kWidth / 2 ? redLeft : redRight)++;
+            if (p[1] > 128 && x >= kWidth / 2)
+                greenRight++;
         }
     }
     EXPECT_GT(redLeft, 20);
@@ -146,8 +148,8 @@ TEST_F(RenderPictures, SplitScreenHalves) {
     testsupport::Picture picture = Read(primary->GetRaster());
     EXPECT_EQ(picture.At(80, 5)[0], 255);
     EXPECT_EQ(picture.At(80, 115)[2], 255);
-    EXPECT_EQ(picture.At(15, 15)[1], 255);   // the top half's rectangle
-    EXPECT_EQ(picture.At(15, 75)[1], 255);   // the bottom half's, 60 px lower
+    EXPECT_EQ(picture.At(15, 15)[1], 255); // the top half's rectangle
+    EXPECT_EQ(picture.At(15, 75)[1], 255); // the bottom half's, 60 px lower
     EXPECT_EQ(picture.At(15, 45)[1], 0);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("render_split_screen", picture));
     EXPECT_TRUE(RwGraphics::Instance()->EndPaint(true));

@@ -20,8 +20,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -50,7 +50,8 @@ protected:
         graphics->SetCamera(nullptr, false);
         world.DestroyRwWorld();
         WorldPVS::Reset();
-        if (graphics->GetPrimaryCamera()) graphics->DestroyCamera();
+        if (graphics->GetPrimaryCamera())
+            graphics->DestroyCamera();
         graphics->Exit();
         RwUninstallFileSystem();
         FileSystem::Instance()->ClearPaths();
@@ -94,7 +95,8 @@ TEST_F(ScenePictures, LitTexturedCylinder) {
     ambient.SetColor(Color::FromRGB(0.25f, 0.25f, 0.3f), 1);
     sun.SetColor(Color::FromRGB(1, 0.9f, 0.7f), 1);
     // Shining down and along +x (from the camera's left as seen on screen).
-    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) * Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)));
+    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
+                    Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)));
     world.AddLight(&ambient, true);
     world.AddLight(&sun, true);
     kit::gfx::Clump* cylinder = content::MakeCylinderClump(0.6f, 1.2f, 24, {255, 220, 160, 255});
@@ -150,10 +152,12 @@ TEST_F(ScenePictures, RingWorldOpaquePassThenFenceBlended) {
     write("data/pc/level01/pc/road.tga", content::EncodeTga(64, 64, 24, content::RoadTexels(64)));
     write("data/pc/level01/pc/wall.tga", content::EncodeTga(32, 32, 24, content::WallTexels(32)));
     write("data/pc/level01/pc/fence.tga", content::EncodeTga(32, 32, 32, content::FenceTexels(32)));
-    testsupport::WriteFile("data/pc/level01/Textures/TextureDescription.txt", content::RingTextureDescription());
+    testsupport::WriteFile("data/pc/level01/Textures/TextureDescription.txt",
+                           content::RingTextureDescription());
     FileSystem::Instance()->SetPath("<LP>", "data\\pc\\level01");
     RwInstallFileSystem();
-    ASSERT_TRUE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\pc\\")) << testsupport::ReadLog();
+    ASSERT_TRUE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\pc\\"))
+        << testsupport::ReadLog();
     ASSERT_EQ(world.GetRpWorld()->sectors.size(), 12u);
     WorldPVS::SetupVisData(&world);
     WorldTransparencyPipeline pipeline;
@@ -187,7 +191,8 @@ TEST_F(ScenePictures, ThreeDirectionalLightsAddUp) {
     red.SetRotation(Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)));
     green.SetRotation(Quaternion::FromAxisAngle(1.5708f, Vector3(1, 0, 0)));
     blue.SetRotation(Quaternion::FromAxisAngle(-1.5708f, Vector3(0, 1, 0)));
-    for (Light* light : std::initializer_list<Light*>{&ambient, &red, &green, &blue}) world.AddLight(light, true);
+    for (Light* light : std::initializer_list<Light*>{&ambient, &red, &green, &blue})
+        world.AddLight(light, true);
     kit::gfx::Clump* cylinder = content::MakeCylinderClump(0.6f, 1.2f, 24, {255, 255, 255, 255});
     LookAt({0, 1.6f, -2.6f}, {0, 0.5f, 0});
     ASSERT_TRUE(primary->BeginUpdate());
@@ -196,7 +201,8 @@ TEST_F(ScenePictures, ThreeDirectionalLightsAddUp) {
     primary->EndUpdate();
     EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_three_lights", Read()));
     kit::gfx::ClumpDestroy(cylinder);
-    for (Light* light : std::initializer_list<Light*>{&ambient, &red, &green, &blue}) world.RemoveLight(light);
+    for (Light* light : std::initializer_list<Light*>{&ambient, &red, &green, &blue})
+        world.RemoveLight(light);
 }
 
 TEST_F(ScenePictures, MaterialDrawsUseTheTexturesOwnAddressing) {
@@ -219,7 +225,8 @@ TEST_F(ScenePictures, MaterialDrawsUseTheTexturesOwnAddressing) {
         boxes[i] = content::MakeBoxClump(1.0f, "checker");
         kit::gfx::Geometry* g = boxes[i]->atomics[0]->geometry;
         ASSERT_TRUE(kit::gfx::GeometryLock(g));
-        for (kit::gfx::TexCoords& uv : g->uvs[0]) uv = {uv.u * 3 - 1, uv.v * 3 - 1};
+        for (kit::gfx::TexCoords& uv : g->uvs[0])
+            uv = {uv.u * 3 - 1, uv.v * 3 - 1};
         kit::gfx::GeometryUnlock(g);
         kit::gfx::Texture* texture = TextureOf(rgba, 8, kit::gfx::kFormat888);
         kit::gfx::TextureSetFilterMode(texture, kit::gfx::kFilterNearest);
@@ -236,13 +243,15 @@ TEST_F(ScenePictures, MaterialDrawsUseTheTexturesOwnAddressing) {
     LookAt({0, 1.2f, -3}, {0, 0, 0});
     ASSERT_TRUE(primary->BeginUpdate());
     primary->Clear(Color::FromRGBA(0.1f, 0.1f, 0.15f, 1), 3);
-    for (kit::gfx::Clump* box : boxes) kit::gfx::ClumpRender(box);
+    for (kit::gfx::Clump* box : boxes)
+        kit::gfx::ClumpRender(box);
     primary->EndUpdate();
     EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_clamp_and_wrap", Read()));
     int32_t address = 0;
     ASSERT_TRUE(kit::gfx::RenderStateGet(kit::gfx::kStateTextureAddressU, address));
     EXPECT_EQ(address, kit::gfx::kAddressWrap);
-    for (kit::gfx::Clump* box : boxes) kit::gfx::ClumpDestroy(box);
+    for (kit::gfx::Clump* box : boxes)
+        kit::gfx::ClumpDestroy(box);
     world.RemoveLight(&ambient);
 }
 

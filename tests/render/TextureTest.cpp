@@ -1,7 +1,7 @@
+#include "kit/gfx/texture.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/image.h"
-#include "kit/gfx/texture.h"
 #include "render/ImageReadTGA.h"
 #include "render/RwTextureUtil.h"
 #include "render/Texture.h"
@@ -18,10 +18,10 @@ namespace {
 std::string Tga(uint8_t r, uint8_t g, uint8_t b) {
     std::string file(18, '\0');
     file[2] = 2, file[12] = 2, file[14] = 2, file[16] = 24;
-    for (int i = 0; i < 4; ++i) file += {char(b), char(g), char(r)};
+    for (int i = 0; i < 4; ++i)
+        file += {char(b), char(g), char(r)};
     return file;
 }
-
 
 class TextureManagerTest : public NullGraphics {
 protected:
@@ -50,7 +50,7 @@ TEST_F(TextureManagerTest, NamesWithAndWithoutTgaGiveOneTexturePerFileAndMask) {
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(manager->GetTexture("<PP>\\textures\\Sky", nullptr, false), sky);
     EXPECT_EQ(sky->GetName(), "Sky");
-    EXPECT_EQ(kit::gfx::GetLastError(), kit::gfx::kErrorNone);  // the DDS probe before it records nothing
+    EXPECT_EQ(kit::gfx::GetLastError(), kit::gfx::kErrorNone); // the DDS probe before it records nothing
     ASSERT_NE(sky->GetRaster(), nullptr);
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(kit::gfx::RasterReadPixels(sky->GetRaster(), rgba));
@@ -76,7 +76,7 @@ TEST_F(TextureManagerTest, MipmapSwitchesAreRestoredOnAHitToo) {
     EXPECT_TRUE(kit::gfx::TextureGetMipmapping());
     kit::gfx::TextureSetMipmapping(false);
     kit::gfx::TextureSetAutoMipmapping(true);
-    ASSERT_NE(manager->GetTexture("<PP>\\textures\\sky", nullptr, true), nullptr);  // a hit
+    ASSERT_NE(manager->GetTexture("<PP>\\textures\\sky", nullptr, true), nullptr); // a hit
     EXPECT_FALSE(kit::gfx::TextureGetMipmapping());
     EXPECT_TRUE(kit::gfx::TextureGetAutoMipmapping());
     kit::gfx::TextureSetAutoMipmapping(false);
@@ -100,44 +100,49 @@ TEST_F(TextureManagerTest, ClearEmptiesTexturesAndDictionariesAndRestoresTheDefa
 
 TEST_F(TextureManagerTest, DictionariesReadFromDiskAndFromAnArchiveByAlias) {
     kit::gfx::Image* image = DecodeTGA(reinterpret_cast<const uint8_t*>(Tga(1, 2, 3).data()), 30, "x");
-    kit::gfx::Raster* raster = kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture | kit::gfx::kFormat888);
+    kit::gfx::Raster* raster =
+        kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture | kit::gfx::kFormat888);
     kit::gfx::RasterSetFromImage(raster, image);
     kit::gfx::ImageDestroy(image);
     kit::gfx::TexDictionary* source = kit::gfx::TexDictionaryCreate();
-    kit::gfx::TexDictionaryAddTexture(source, kit::gfx::TextureSetName(kit::gfx::TextureCreate(raster), "Wall"));
+    kit::gfx::TexDictionaryAddTexture(source,
+                                      kit::gfx::TextureSetName(kit::gfx::TextureCreate(raster), "Wall"));
     std::vector<uint8_t> chunk;
     ASSERT_TRUE(kit::gfx::TexDictionaryWrite(source, chunk));
     kit::gfx::TexDictionaryDestroy(source);
     std::vector<uint8_t> corrupt = chunk;
-    const size_t width = 12 + 8 + (4 + 4) + 4 + 4 * 3;  // the first texture's width
+    const size_t width = 12 + 8 + (4 + 4) + 4 + 4 * 3; // the first texture's width
     corrupt[width] = 0xFF;
     corrupt[width + 3] = 0x7F;
     std::vector<uint8_t> archive;
     std::string error;
-    ASSERT_TRUE(packer::PackEntries({{"data\\pc\\misc\\walls.txd", chunk}, {"data\\pc\\misc\\bad.txd",
-                                      std::vector<uint8_t>(chunk.begin(), chunk.end() - 5)},
-                                     {"data\\pc\\misc\\corrupt.txd", corrupt}},
-                                    false, archive, error));
+    ASSERT_TRUE(packer::PackEntries(
+        {{"data\\pc\\misc\\walls.txd", chunk},
+         {"data\\pc\\misc\\bad.txd", std::vector<uint8_t>(chunk.begin(), chunk.end() - 5)},
+         {"data\\pc\\misc\\corrupt.txd", corrupt}},
+        false, archive, error));
     testsupport::WriteFile("data/pc.dat", std::string(archive.begin(), archive.end()));
     FileSystem::Instance()->AddDataFile("data\\pc.dat", true);
 
     kit::gfx::TexDictionary* walls = manager->ReadDictionary("<PP>\\misc\\walls.txd", false);
     ASSERT_NE(walls, nullptr);
     EXPECT_EQ(kit::gfx::TexDictionaryGetCurrent(), walls);
-    Texture* wall = manager->GetTexture("<PP>\\textures\\wall.tga", nullptr, false);  // from the dictionary
+    Texture* wall = manager->GetTexture("<PP>\\textures\\wall.tga", nullptr, false); // from the dictionary
     ASSERT_NE(wall, nullptr);
     std::vector<uint8_t> rgba;
     kit::gfx::RasterReadPixels(wall->GetRaster(), rgba);
     EXPECT_EQ(rgba[0], 1);
 
     EXPECT_EQ(manager->ReadDictionary("<PP>\\misc\\bad.txd", true), nullptr);
-    EXPECT_NE(testsupport::ReadLog().find("TextureManager::ReadDictionary - <PP>\\misc\\bad.txd holds no texture dictionary."),
+    EXPECT_NE(testsupport::ReadLog().find(
+                  "TextureManager::ReadDictionary - <PP>\\misc\\bad.txd holds no texture dictionary."),
               std::string::npos);
     EXPECT_EQ(manager->ReadDictionary("<PP>\\misc\\corrupt.txd", true), nullptr);
     EXPECT_NE(testsupport::ReadLog().find("Texture dictionary: texture 0 is malformed"), std::string::npos);
     EXPECT_EQ(manager->ReadDictionary("<PP>\\misc\\none.txd", true), nullptr);
-    EXPECT_NE(testsupport::ReadLog().find("TextureManager::ReadDictionary - Could not read <PP>\\misc\\none.txd."),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadLog().find("TextureManager::ReadDictionary - Could not read <PP>\\misc\\none.txd."),
+        std::string::npos);
     manager->Clear();
     FileSystem::Instance()->RemoveDataFile("data\\pc.dat");
 }
@@ -146,7 +151,8 @@ TEST_F(TextureManagerTest, TransparencyByRasterAndUserData) {
     auto make = [](int depth, int format, uint8_t alpha, uint8_t oddAlpha) {
         kit::gfx::Raster* raster = kit::gfx::RasterCreate(2, 1, depth, kit::gfx::kRasterTexture | format);
         if (kit::gfx::RasterIsPalettised(raster)) {
-            for (auto& entry : raster->palette) entry.a = alpha;
+            for (auto& entry : raster->palette)
+                entry.a = alpha;
             raster->palette[1].a = oddAlpha;
         } else {
             raster->pixels[3] = alpha;
@@ -154,7 +160,10 @@ TEST_F(TextureManagerTest, TransparencyByRasterAndUserData) {
         }
         return kit::gfx::TextureCreate(raster);
     };
-    struct { kit::gfx::Texture* texture; bool transparent; } cases[] = {
+    struct {
+        kit::gfx::Texture* texture;
+        bool transparent;
+    } cases[] = {
         {make(32, kit::gfx::kFormat8888, 128, 128), false},
         {make(32, kit::gfx::kFormat8888, 128, 255), true},
         {make(32, kit::gfx::kFormat888, 10, 10), false},
@@ -164,11 +173,13 @@ TEST_F(TextureManagerTest, TransparencyByRasterAndUserData) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(RwTextureUtil::IsRwTextureTransparent(cases[i].texture), cases[i].transparent) << i;
-        EXPECT_EQ(cases[i].texture->userData["is_transparent"], std::vector<int>{cases[i].transparent ? 1 : 0});
+        EXPECT_EQ(cases[i].texture->userData["is_transparent"],
+                  std::vector<int>{cases[i].transparent ? 1 : 0});
     }
-    cases[0].texture->userData["is_transparent"] = {1};  // the stored answer wins
+    cases[0].texture->userData["is_transparent"] = {1}; // the stored answer wins
     EXPECT_TRUE(RwTextureUtil::IsRwTextureTransparent(cases[0].texture));
-    for (auto& c : cases) kit::gfx::TextureDestroy(c.texture);
+    for (auto& c : cases)
+        kit::gfx::TextureDestroy(c.texture);
 }
 
 } // namespace

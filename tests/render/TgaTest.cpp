@@ -14,7 +14,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using ImagePtr = std::unique_ptr<Image, void (*)(Image*)>;
 
-ImagePtr Decode(const Bytes& bytes) { return {DecodeTGA(bytes.data(), bytes.size(), "test.tga"), kit::gfx::ImageDestroy}; }
+ImagePtr Decode(const Bytes& bytes) {
+    return {DecodeTGA(bytes.data(), bytes.size(), "test.tga"), kit::gfx::ImageDestroy};
+}
 
 Bytes Header(int type, int width, int height, int depth, int descriptor, int mapLength = 0, int entryBits = 0,
              int idLength = 0) {
@@ -23,10 +25,12 @@ Bytes Header(int type, int width, int height, int depth, int descriptor, int map
     h[2] = uint8_t(type);
     h[5] = uint8_t(mapLength), h[6] = uint8_t(mapLength >> 8);
     h[7] = uint8_t(entryBits);
-    h[12] = uint8_t(width), h[13] = uint8_t(width >> 8), h[14] = uint8_t(height), h[15] = uint8_t(height >> 8);
+    h[12] = uint8_t(width), h[13] = uint8_t(width >> 8), h[14] = uint8_t(height),
+    h[15] = uint8_t(height >> 8);
     h[16] = uint8_t(depth);
     h[17] = uint8_t(descriptor);
-    for (int i = 0; i < idLength; ++i) h.push_back('i');
+    for (int i = 0; i < idLength; ++i)
+        h.push_back('i');
     return h;
 }
 
@@ -49,7 +53,9 @@ TEST(TgaRead, TrueColourTypesAndDepths) {
         {Cat(Header(2, 2, 2, 24, 0x20), kRows24), {3, 2, 1, 255}, {12, 11, 10, 255}},
         {Cat(Header(2, 2, 2, 32, 0x20, 0, 0, 3), kRows32), {3, 2, 1, 40}, {12, 11, 10, 70}},
         // Run-length: one repeated pixel for the first row, a raw packet for the second.
-        {Cat(Header(10, 2, 2, 24, 0x20), {0x81, 1, 2, 3, 0x01, 7, 8, 9, 10, 11, 12}), {3, 2, 1, 255}, {12, 11, 10, 255}},
+        {Cat(Header(10, 2, 2, 24, 0x20), {0x81, 1, 2, 3, 0x01, 7, 8, 9, 10, 11, 12}),
+         {3, 2, 1, 255},
+         {12, 11, 10, 255}},
         {Cat(Header(10, 2, 2, 32, 0), {0x83, 1, 2, 3, 4}), {3, 2, 1, 4}, {3, 2, 1, 4}},
         // A run past the image end is cut there.
         {Cat(Header(10, 2, 2, 24, 0), {0xFF, 5, 6, 7}), {7, 6, 5, 255}, {7, 6, 5, 255}},
@@ -77,15 +83,17 @@ TEST(TgaRead, ColourMappedImagesNumberTheirColoursInOrderOfFirstUse) {
 
     // Run-length indices with 32-bit entries; 17 colours stay 8-bit with indices as read.
     Bytes map32;
-    for (int i = 0; i < 17; ++i) map32.insert(map32.end(), {uint8_t(i), 0, 0, 128});
+    for (int i = 0; i < 17; ++i)
+        map32.insert(map32.end(), {uint8_t(i), 0, 0, 128});
     Bytes raw = {16};
-    for (int i = 0; i < 17; ++i) raw.push_back(uint8_t(16 - i));
+    for (int i = 0; i < 17; ++i)
+        raw.push_back(uint8_t(16 - i));
     ImagePtr wide = Decode(Cat(Cat(Header(9, 17, 1, 8, 0, 17, 32), map32), raw));
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->depth, 8);
     EXPECT_EQ(wide->pixels[0], 16);
     EXPECT_EQ(wide->palette[16], (Rgba{0, 0, 16, 128}));
-    EXPECT_EQ(wide->palette[200], (Rgba{0, 0, 0, 255}));  // past the map: opaque black
+    EXPECT_EQ(wide->palette[200], (Rgba{0, 0, 0, 255})); // past the map: opaque black
 }
 
 TEST(TgaRead, RefusesWhatItCannotReadWithALogLine) {
@@ -95,7 +103,8 @@ TEST(TgaRead, RefusesWhatItCannotReadWithALogLine) {
     } cases[] = {
         {Cat(Header(3, 2, 2, 8, 0), Bytes(4, 0)), "ImageReadTGA format not supported: bit depth=8 type=3"},
         {Cat(Header(2, 2, 2, 16, 0), Bytes(8, 0)), "ImageReadTGA format not supported: bit depth=16 type=2"},
-        {Cat(Header(1, 2, 2, 8, 0, 2, 16), Bytes(8, 0)), "ImageReadTGA format not supported: bit depth=16 type=1"},
+        {Cat(Header(1, 2, 2, 8, 0, 2, 16), Bytes(8, 0)),
+         "ImageReadTGA format not supported: bit depth=16 type=1"},
         {Cat(Header(2, 0, 2, 24, 0), Bytes(8, 0)), "ImageReadTGA: test.tga has a bad size 0 x 2"},
         // A few bytes claiming a huge run-length image: refused before any pixel memory.
         {Cat(Header(10, 16000, 16000, 32, 0), {0xFF, 1, 2, 3, 4}), "ImageReadTGA: test.tga is truncated"},
@@ -125,7 +134,8 @@ TEST(TgaRead, EveryTruncationGivesNone) {
 
 TEST(TgaWrite, WriteThenReadKeepsTheOrientation) {
     Image* image = kit::gfx::ImageAllocatePixels(kit::gfx::ImageCreate(3, 2, 32));
-    for (size_t i = 0; i < image->pixels.size(); ++i) image->pixels[i] = uint8_t(i % 4 == 3 ? 255 : i * 5);
+    for (size_t i = 0; i < image->pixels.size(); ++i)
+        image->pixels[i] = uint8_t(i % 4 == 3 ? 255 : i * 5);
     ASSERT_EQ(ImageWriteTGA(image, "out.tga"), image);
     std::string file = testsupport::ReadFile("out.tga");
     EXPECT_EQ(file.size(), 18u + 3 * 2 * 3);

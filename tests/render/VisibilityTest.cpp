@@ -26,7 +26,8 @@ public:
     float GetLength() const override { return 2 * float(M_PI) * radius; }
     float WorldToTrackSpace(const Vector3& p) const override {
         float a = std::atan2(p.z, p.x);
-        if (a < 0) a += 2 * float(M_PI);
+        if (a < 0)
+            a += 2 * float(M_PI);
         return a / (2 * float(M_PI));
     }
     void TrackSpaceToWorld(float d, float, Vector3& point, Vector3& direction) const override {
@@ -39,7 +40,8 @@ public:
 
 uint64_t Bits(std::initializer_list<int> segments) {
     uint64_t mask = 0;
-    for (int s : segments) mask |= 1ull << s;
+    for (int s : segments)
+        mask |= 1ull << s;
     return mask;
 }
 
@@ -54,19 +56,19 @@ protected:
 TEST_F(VisibilityTest, FrameMasksWrapAndCapAtTheLap) {
     EXPECT_EQ(WorldPVS::ComputeFrameMask(0.999f, false, 3), Bits({63, 0, 1}));
     EXPECT_EQ(WorldPVS::ComputeFrameMask(0.999f, true, 3), Bits({61, 62, 63}));
-    EXPECT_EQ(WorldPVS::ComputeFrameMask(0.0f, false, 1), Bits({0}));  // trunc(-0.15) = 0
+    EXPECT_EQ(WorldPVS::ComputeFrameMask(0.0f, false, 1), Bits({0})); // trunc(-0.15) = 0
     EXPECT_EQ(WorldPVS::ComputeFrameMask(0.0f, true, 2), Bits({63, 0}));
-    EXPECT_EQ(WorldPVS::ComputeFrameMask(0.5f, true, 200), ~0ull);     // more than the lap: every segment
+    EXPECT_EQ(WorldPVS::ComputeFrameMask(0.5f, true, 200), ~0ull); // more than the lap: every segment
     // A 300 m track: 400 m of view is more than the lap.
     int n = WorldPVS::VisibleSegments(300, 400);
     EXPECT_EQ(n, 64);
     EXPECT_EQ(WorldPVS::ComputeFrameMask(0.3f, true, n), ~0ull);
-    EXPECT_EQ(WorldPVS::VisibleSegments(0, 400), 64);  // no track
+    EXPECT_EQ(WorldPVS::VisibleSegments(0, 400), 64); // no track
     EXPECT_EQ(WorldPVS::VisibleSegments(6400, 400), 4);
 }
 
 TEST_F(VisibilityTest, ViewRangeWrapsAroundTheStartAndHoldsWithoutATrack) {
-    EXPECT_TRUE(WorldPVS::IsInViewRange(0.5f, 1, 0));  // no track: always
+    EXPECT_TRUE(WorldPVS::IsInViewRange(0.5f, 1, 0)); // no track: always
     CircleTrack track(2000 / (2 * float(M_PI)));
     WorldPVS::SetTrack(&track);
     StartGraphics(160, 120);
@@ -76,16 +78,16 @@ TEST_F(VisibilityTest, ViewRangeWrapsAroundTheStartAndHoldsWithoutATrack) {
     WorldPVS::SetCameraTrackPosition(0.99f, false);
     EXPECT_TRUE(WorldPVS::IsInViewRange(0.01f, 50, 0));
     EXPECT_FALSE(WorldPVS::IsInViewRange(0.01f, 30, 0));
-    EXPECT_TRUE(WorldPVS::IsInViewRange(0.01f, 10, 40));  // the offset moves the camera forward
+    EXPECT_TRUE(WorldPVS::IsInViewRange(0.01f, 10, 40)); // the offset moves the camera forward
 }
 
 TEST_F(VisibilityTest, SectorMasksNearTheTrackAcrossTheStartAndInsideOneSegment) {
     CircleTrack track(1000);
     kit::gfx::WorldSector near;
-    near.positions = {{1000, 0, 10}};  // on the track just after the start
+    near.positions = {{1000, 0, 10}}; // on the track just after the start
     uint64_t mask = WorldPVS::ComputeSectorMask(&near, track);
     EXPECT_TRUE(mask & Bits({0}));
-    EXPECT_TRUE(mask & Bits({63}));  // the sample before segment 0 reaches back
+    EXPECT_TRUE(mask & Bits({63})); // the sample before segment 0 reaches back
 
     // Far out from the track (no sample reaches): the lap fractions decide.
     auto far = [](float fraction) {
@@ -105,7 +107,8 @@ TEST_F(VisibilityTest, SectorMasksNearTheTrackAcrossTheStartAndInsideOneSegment)
 // 24-bit textures are opaque; 32-bit ones with alpha other than 128 transparent.
 kit::gfx::Texture* Texture(const char* name, int format, uint8_t alpha) {
     kit::gfx::Raster* raster = kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture | format);
-    for (size_t i = 3; i < raster->pixels.size(); i += 4) raster->pixels[i] = alpha;
+    for (size_t i = 3; i < raster->pixels.size(); i += 4)
+        raster->pixels[i] = alpha;
     kit::gfx::Texture* texture = kit::gfx::TextureCreate(raster);
     kit::gfx::TextureSetName(texture, name);
     return texture;
@@ -131,7 +134,7 @@ TEST_F(VisibilityTest, TwoPassesDrawOpaqueThenTransparentMaterials) {
     WorldPVS::SetupVisData(&world);
     EXPECT_FALSE(WorldPVS::IsMaterialTransparent(rp->materials[0]));
     EXPECT_TRUE(WorldPVS::IsMaterialTransparent(rp->materials[1]));
-    EXPECT_FALSE(WorldPVS::IsMaterialTransparent(rp->materials[2]));  // no texture: opaque
+    EXPECT_FALSE(WorldPVS::IsMaterialTransparent(rp->materials[2])); // no texture: opaque
     WorldTransparencyPipeline pipeline;
     pipeline.Create(&world);
     Camera* camera = RwGraphics::Instance()->GetPrimaryCamera();
@@ -169,7 +172,7 @@ TEST_F(VisibilityTest, AnInstancedWorldDrawsOnlySectorsOfTheFrameMask) {
         kit::gfx::WorldAddSector(rp, sector);
         uint8_t* data = kit::gfx::WorldSectorGetPluginData(sector, WorldPVS::kPluginId);
         ASSERT_NE(data, nullptr);
-        data[i == 0 ? 0 : 4] = 1;  // segment 0, segment 32
+        data[i == 0 ? 0 : 4] = 1; // segment 0, segment 32
     }
     CircleTrack track(1000);
     WorldPVS::SetTrack(&track);
@@ -213,7 +216,7 @@ TEST_F(VisibilityTest, DisplaySettingsKeepDefaultsOfMissingKeysAndWriteInKeyOrde
         file->Close();
         delete file;
     }
-    EXPECT_EQ(settings->instancingCullDist, 123.0f);  // missing: kept
+    EXPECT_EQ(settings->instancingCullDist, 123.0f); // missing: kept
     EXPECT_EQ(settings->bikeAmbientLightingFactor, 0.5f);
     *settings = DisplaySettings();
 }

@@ -1,9 +1,9 @@
+#include "kit/gfx/world.h"
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/texture.h"
-#include "kit/gfx/world.h"
 #include "render/Light.h"
 #include "render/RenderContext.h"
 #include "render/RenderEngine.h"
@@ -23,7 +23,8 @@ struct Counter : RenderObject {
     void Render() override { log->push_back(tag); }
     void Update(float) override {
         log->push_back(tag + 100);
-        if (removeSelf) world->RemoveRenderObject(this);
+        if (removeSelf)
+            world->RemoveRenderObject(this);
     }
     int tag = 0;
     std::vector<int>* log = nullptr;
@@ -80,7 +81,7 @@ TEST_F(WorldTest, ListsKeepDuplicatesAndObjectsMayRemoveThemselvesInUpdate) {
     EXPECT_TRUE(list.Add(&b));
     EXPECT_TRUE(list.Add(&c));
     Object plain;
-    EXPECT_FALSE(list.Add(&plain));  // not a render object
+    EXPECT_FALSE(list.Add(&plain)); // not a render object
     list.SetPosition(Vector3(1, 2, 3));
     EXPECT_EQ(*c.GetPosition(), Vector3(1, 2, 3));
     EXPECT_EQ(list.GetAt(1), &c);
@@ -119,7 +120,7 @@ TEST_F(WorldTest, LightFlagsStatesAndUpdateLights) {
     EXPECT_EQ(kit::gfx::LightGetWorld(ambient.GetRpLight()), world.GetRpWorld());
     EXPECT_EQ(kit::gfx::LightGetWorld(sun.GetRpLight()), nullptr);
     kit::gfx::WorldAddLight(world.GetRpWorld(), sun.GetRpLight());
-    EXPECT_EQ(world.UpdateLights(), 2);  // only 0x100 lights stay attached
+    EXPECT_EQ(world.UpdateLights(), 2); // only 0x100 lights stay attached
     EXPECT_EQ(kit::gfx::LightGetWorld(ambient.GetRpLight()), world.GetRpWorld());
     EXPECT_EQ(kit::gfx::LightGetWorld(sun.GetRpLight()), nullptr);
 
@@ -156,7 +157,8 @@ TEST_F(WorldTest, LightSettingsWithLightWorldOffGiveEngineFlagsOneThenZero) {
     size_t end = text.find('\n', key);
     std::string line = text.substr(key, end - key);
     size_t value = line.find_last_of(" \t");
-    text.replace(key, end - key, line.substr(0, value + 1) + (line.find("true") != std::string::npos ? "false" : "0"));
+    text.replace(key, end - key,
+                 line.substr(0, value + 1) + (line.find("true") != std::string::npos ? "false" : "0"));
     testsupport::WriteFile("light.txt", text);
     {
         File* file = FileSystem::Instance()->Open("light.txt", "r");
@@ -173,31 +175,38 @@ TEST_F(WorldTest, LightSettingsWithLightWorldOffGiveEngineFlagsOneThenZero) {
 }
 
 TEST_F(WorldTest, TextureDescriptionsAndTexelTables) {
-    auto records = TextureModging::ReadDescriptions("road01,1\n#road02,1\nab\nwall,0\r\nRoad01,0\nroad01,1\n");
+    auto records =
+        TextureModging::ReadDescriptions("road01,1\n#road02,1\nab\nwall,0\r\nRoad01,0\nroad01,1\n");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].name, "wall");
     EXPECT_FALSE(records[0].road);
-    EXPECT_EQ(records[1].name, "road01");  // listed again: the last line counts
+    EXPECT_EQ(records[1].name, "road01"); // listed again: the last line counts
     EXPECT_TRUE(records[1].road);
 
     TextureModgingParams p;
     // m = 255 x (0.2 x 0 + 0.03 + 2.5 x 0^1.8) = 7.65; alpha 128 gives w = 1.
     EXPECT_EQ(TextureModging::RoadGlowAlpha(0, 0, 0, 128, p, 0.0f), 7);
-    EXPECT_EQ(TextureModging::RoadGlowAlpha(0, 0, 0, 0, p, 0.0f), 4);            // w = 0
-    EXPECT_EQ(TextureModging::RoadGlowAlpha(255, 255, 255, 255, p, 1.0f), 255);  // m = 255, w ~ 2: clamped
+    EXPECT_EQ(TextureModging::RoadGlowAlpha(0, 0, 0, 0, p, 0.0f), 4);           // w = 0
+    EXPECT_EQ(TextureModging::RoadGlowAlpha(255, 255, 255, 255, p, 1.0f), 255); // m = 255, w ~ 2: clamped
     EXPECT_EQ(TextureModging::RoadGlowAlpha(255, 255, 255, 128, p, 1.0f), 255);
-    struct { int byte; float k; int out; } tints[] = {{200, 1.0f, 200}, {200, 1.2f, 240}, {250, 1.2f, 255},
-                                                      {100, 0.5f, 50}, {255, 1.0f, 255}};
-    for (auto t : tints) EXPECT_EQ(TextureModging::TintByte(t.byte, t.k), t.out) << t.byte << " x " << t.k;
-    EXPECT_NEAR(TextureModging::WeightedFactor(0.8f, 256 / 64), 1.0f, 1e-6f);  // w = 0
-    EXPECT_NEAR(TextureModging::WeightedFactor(0.8f, 128), 0.8f * (0.5f - 1 / 64.0f) + (0.5f + 1 / 64.0f), 1e-6f);
+    struct {
+        int byte;
+        float k;
+        int out;
+    } tints[] = {{200, 1.0f, 200}, {200, 1.2f, 240}, {250, 1.2f, 255}, {100, 0.5f, 50}, {255, 1.0f, 255}};
+    for (auto t : tints)
+        EXPECT_EQ(TextureModging::TintByte(t.byte, t.k), t.out) << t.byte << " x " << t.k;
+    EXPECT_NEAR(TextureModging::WeightedFactor(0.8f, 256 / 64), 1.0f, 1e-6f); // w = 0
+    EXPECT_NEAR(TextureModging::WeightedFactor(0.8f, 128), 0.8f * (0.5f - 1 / 64.0f) + (0.5f + 1 / 64.0f),
+                1e-6f);
 }
 
 // A 2 x 2 24-bit TGA of one colour.
 std::string Tga(uint8_t r, uint8_t g, uint8_t b) {
     std::string file(18, '\0');
     file[2] = 2, file[12] = 2, file[14] = 2, file[16] = 24;
-    for (int i = 0; i < 4; ++i) file += {char(b), char(g), char(r)};
+    for (int i = 0; i < 4; ++i)
+        file += {char(b), char(g), char(r)};
     return file;
 }
 
@@ -206,7 +215,8 @@ void WriteLevel(const char* missingTexture = nullptr) {
     kit::gfx::World* world = kit::gfx::WorldCreate({{-10, -10, -10}, {10, 10, 10}});
     world->flags = kit::gfx::kGeometryPrelit | kit::gfx::kGeometryTextured;
     for (const char* name : {"road", "road", missingTexture ? missingTexture : "wall"}) {
-        kit::gfx::Texture* texture = kit::gfx::TextureCreate(kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture));
+        kit::gfx::Texture* texture =
+            kit::gfx::TextureCreate(kit::gfx::RasterCreate(2, 2, 32, kit::gfx::kRasterTexture));
         kit::gfx::TextureSetName(texture, name);
         kit::gfx::Material* material = kit::gfx::MaterialCreate();
         kit::gfx::MaterialSetTexture(material, texture);
@@ -230,7 +240,8 @@ void WriteLevel(const char* missingTexture = nullptr) {
 TEST_F(WorldTest, LoadWorldNamesMaterialsAndReportsMissingTexturesAndFiles) {
     World world;
     EXPECT_FALSE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\tex\\"));
-    EXPECT_NE(testsupport::ReadLog().find("RenderWare::LoadWorld: failed to load stream."), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("RenderWare::LoadWorld: failed to load stream."),
+              std::string::npos);
     EXPECT_EQ(world.GetRpWorld(), nullptr);
 
     WriteLevel();
@@ -244,7 +255,7 @@ TEST_F(WorldTest, LoadWorldNamesMaterialsAndReportsMissingTexturesAndFiles) {
 
     WriteLevel("gone");
     EXPECT_FALSE(RenderWare::LoadWorld(&world, "<LP>\\objects\\level.bsp", "<LP>\\tex\\"));
-    EXPECT_NE(world.GetRpWorld(), nullptr);  // loaded all the same
+    EXPECT_NE(world.GetRpWorld(), nullptr); // loaded all the same
     EXPECT_EQ(world.GetMaterialSettings()[world.GetRpWorld()->materials[2]].name, "Material    3");
     EXPECT_NE(testsupport::ReadLog().find("RenderWare::LoadWorld: (Warning) failed to load all textures."),
               std::string::npos);
@@ -302,7 +313,7 @@ TEST_F(WorldTest, ModgingTouchesASharedTextureOnce) {
     EXPECT_EQ(rgba[0], TextureModging::TintByte(200, TextureModging::WeightedFactor(0.8f, alpha)));
     ASSERT_TRUE(kit::gfx::RasterReadPixels(wall->raster, rgba));
     EXPECT_EQ(rgba[3], 4);
-    EXPECT_EQ(rgba[0], 10);  // one player: no world tint
+    EXPECT_EQ(rgba[0], 10); // one player: no world tint
     EXPECT_EQ(world.GetRpWorld()->materials[0]->surface.specular, 0.0f);
     WorldPVS::Reset();
 }

@@ -1,5 +1,5 @@
-#include "physics/Bike.h"
 #include "riders/BikerManager.h"
+#include "physics/Bike.h"
 #include "riders/Character.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +31,13 @@ TEST_F(BikerManagerTest, IsTheBikesRoster) { EXPECT_EQ(BikeRoster::Get(), manage
 TEST_F(BikerManagerTest, WrappedDistanceTakesTheShortWayRound) {
     struct Case {
         float a, b, metres;
-    } cases[] = {{1.25f, 1.0f, 250.0f}, {1.0f, 1.25f, -250.0f}, {2.05f, 1.95f, 100.0f}, {0.95f, 3.05f, -100.0f},
+    } cases[] = {{1.25f, 1.0f, 250.0f},
+                 {1.0f, 1.25f, -250.0f},
+                 {2.05f, 1.95f, 100.0f},
+                 {0.95f, 3.05f, -100.0f},
                  {1.0f, 1.0f, 0.0f}};
-    for (const Case& c : cases) EXPECT_NEAR(BikerManager::WrappedDistance(c.a, c.b, 1000.0f), c.metres, 0.05f);
+    for (const Case& c : cases)
+        EXPECT_NEAR(BikerManager::WrappedDistance(c.a, c.b, 1000.0f), c.metres, 0.05f);
 }
 
 TEST_F(BikerManagerTest, NearestActiveRiderAndItsDistance) {
@@ -74,7 +78,8 @@ TEST(BikerRacersTest, BikesWithBodiesAndVehiclesThenNothing) {
     HavokEngine::Instance()->Init();
     BikerRacers racers;
     racers.LoadCollisionShapes({1, 6});
-    for (int i = 0; i < 2; ++i) racers.AddBike(racers.CreateBike(i, i == 0 ? 1 : 6, i));
+    for (int i = 0; i < 2; ++i)
+        racers.AddBike(racers.CreateBike(i, i == 0 ? 1 : 6, i));
     std::vector<Object*> bikes = racers.GetBikes();
     ASSERT_EQ(bikes.size(), 2u);
     Bike* second = static_cast<Bike*>(bikes[1]);

@@ -11,9 +11,9 @@ namespace {
 struct Frame {
     float fraction;
     float raceTime;
-    int lap;        // GetLap after the frame
-    float laps;     // whole laps counted
-    bool boundary;  // a lap boundary was passed
+    int lap;       // GetLap after the frame
+    float laps;    // whole laps counted
+    bool boundary; // a lap boundary was passed
 };
 
 TEST(RaceProgress, ScriptedLapsCountForwardsAndBackwards) {
@@ -22,12 +22,10 @@ TEST(RaceProgress, ScriptedLapsCountForwardsAndBackwards) {
     EXPECT_FLOAT_EQ(progress.nextSplit, 1.0f);
     EXPECT_EQ(progress.splitCount, 0);
     const Frame frames[] = {
-        {0.98f, 0.0f, 1, 0.0f, false},   // first call: recorded only
-        {0.99f, 0.5f, 1, 0.0f, false},
-        {0.01f, 1.0f, 1, 1.0f, true},    // across the line: lap 1 begins
-        {0.30f, 20.0f, 1, 1.0f, false},  // a split, no boundary
-        {0.60f, 40.0f, 1, 1.0f, false},
-        {0.90f, 60.0f, 1, 1.0f, false},
+        {0.98f, 0.0f, 1, 0.0f, false},                                 // first call: recorded only
+        {0.99f, 0.5f, 1, 0.0f, false},   {0.01f, 1.0f, 1, 1.0f, true}, // across the line: lap 1 begins
+        {0.30f, 20.0f, 1, 1.0f, false},                                // a split, no boundary
+        {0.60f, 40.0f, 1, 1.0f, false},  {0.90f, 60.0f, 1, 1.0f, false},
         {0.05f, 65.126f, 2, 2.0f, true}, // lap 2 begins
         {0.95f, 66.0f, 2, 1.0f, false},  // backwards over the line
         {0.06f, 67.0f, 2, 2.0f, false},  // forwards again: no second boundary

@@ -15,7 +15,7 @@ namespace testsupport {
 
 struct Picture {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // rows from the top
+    std::vector<uint8_t> rgba; // rows from the top
     uint8_t* At(int x, int y) { return &rgba[(size_t(y) * width + x) * 4]; }
 };
 
@@ -37,7 +37,7 @@ protected:
     static constexpr int kHeight = 120;
     void SetUp() override;
     void TearDown() override;
-    void* window = nullptr;  // the SDL window
+    void* window = nullptr; // the SDL window
     bool started = false;
 };
 

@@ -10,7 +10,8 @@ ScriptedInput::~ScriptedInput() { InputController::Instance()->UnregisterInputMa
 
 float ScriptedInput::GetValue(int action, int player) {
     auto press = pressed.find({action, player});
-    if (press != pressed.end()) return press->second;
+    if (press != pressed.end())
+        return press->second;
     auto value = values.find({action, player});
     return value != values.end() ? value->second : kNotHandled;
 }

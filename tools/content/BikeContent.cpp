@@ -19,18 +19,18 @@ namespace {
 constexpr int kModels = 6;
 constexpr int kVariants = 18;
 constexpr const char* kModelNames[kModels] = {"aprilia", "cbr", "daytona", "duke950", "rocket", "y2k"};
-constexpr const char* kVariantNames[kVariants] = {
-    "aprilia_1", "cbr_1",   "daytona_1", "duke950",   "rocket",   "aprilia_2", "cbr_2", "daytona_2", "duke950_2",
-    "rocket_1",  "aprilia", "cbr",       "daytona",   "duke950_1", "rocket_2", "y2k",   "y2k_1",     "y2k_2"};
+constexpr const char* kVariantNames[kVariants] = {"aprilia_1", "cbr_1", "daytona_1", "duke950",   "rocket",
+                                                  "aprilia_2", "cbr_2", "daytona_2", "duke950_2", "rocket_1",
+                                                  "aprilia",   "cbr",   "daytona",   "duke950_1", "rocket_2",
+                                                  "y2k",       "y2k_1", "y2k_2"};
 constexpr int kTextureSize = 16;
 
 // Length, height and width of each model's chassis hull (metres).
 struct HullSize {
     float length, height, width;
 };
-constexpr HullSize kHullSizes[kModels] = {
-    {2.0f, 0.9f, 0.5f}, {2.05f, 0.95f, 0.55f}, {2.0f, 0.9f, 0.5f},
-    {2.1f, 1.0f, 0.6f}, {2.3f, 0.95f, 0.65f},  {2.2f, 1.0f, 0.6f}};
+constexpr HullSize kHullSizes[kModels] = {{2.0f, 0.9f, 0.5f}, {2.05f, 0.95f, 0.55f}, {2.0f, 0.9f, 0.5f},
+                                          {2.1f, 1.0f, 0.6f}, {2.3f, 0.95f, 0.65f},  {2.2f, 1.0f, 0.6f}};
 
 // A distinct body colour per variant: hues round the colour wheel, two brightnesses.
 void VariantColour(int variant, uint8_t rgb[3]) {
@@ -41,12 +41,33 @@ void VariantColour(int variant, uint8_t rgb[3]) {
     const float p = 0.15f * value, q = value * (1.0f - 0.85f * f), t = value * (0.15f + 0.85f * f);
     float r = value, g = t, b = p;
     switch (sector) {
-    case 1: r = q; g = value; b = p; break;
-    case 2: r = p; g = value; b = t; break;
-    case 3: r = p; g = q; b = value; break;
-    case 4: r = t; g = p; b = value; break;
-    case 5: r = value; g = p; b = q; break;
-    default: break;
+    case 1:
+        r = q;
+        g = value;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = value;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = value;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = value;
+        break;
+    case 5:
+        r = value;
+        g = p;
+        b = q;
+        break;
+    default:
+        break;
     }
     rgb[0] = static_cast<uint8_t>(r * 255.0f + 0.5f);
     rgb[1] = static_cast<uint8_t>(g * 255.0f + 0.5f);
@@ -61,7 +82,8 @@ kit::gfx::Texture* SolidTexture(const char* name, const uint8_t rgb[3], bool str
         for (int x = 0; x < kTextureSize; ++x) {
             uint8_t* p = pixels + (y * kTextureSize + x) * 4;
             const bool stripe = striped && (y / 4) % 2 == 1;
-            for (int c = 0; c < 3; ++c) p[c] = stripe ? static_cast<uint8_t>(255 - rgb[c] / 2) : rgb[c];
+            for (int c = 0; c < 3; ++c)
+                p[c] = stripe ? static_cast<uint8_t>(255 - rgb[c] / 2) : rgb[c];
             p[3] = 255;
         }
     RasterUnlock(raster);
@@ -95,7 +117,8 @@ std::string CollisionXml(int model) {
     const float bottom = -0.35f, top = bottom + s.height;
     std::string points;
     auto add = [&points](float x, float y, float z) {
-        if (!points.empty()) points += "  ";
+        if (!points.empty())
+            points += "  ";
         points += Number(x) + " " + Number(y) + " " + Number(z);
     };
     for (float z : {-hz, hz}) {
@@ -112,7 +135,8 @@ std::string CollisionXml(int model) {
 bool ClumpBytes(kit::gfx::Clump* clump, std::vector<uint8_t>& bytes) {
     const bool ok = kit::gfx::ClumpWrite(clump, bytes);
     kit::gfx::ClumpDestroy(clump);
-    if (!ok) std::fprintf(stderr, "vostek-content: cannot write a bike model\n");
+    if (!ok)
+        std::fprintf(stderr, "vostek-content: cannot write a bike model\n");
     return ok;
 }
 
@@ -126,7 +150,8 @@ bool BuildBikeArchive(std::vector<uint8_t>& archive) {
         packer::Entry entry;
         entry.name = std::string("data\\pc\\Bikes\\") + kVariantNames[variant] + ".dict";
         if (!VariantDictionary(variant, entry.bytes)) {
-            std::fprintf(stderr, "vostek-content: cannot write the dictionary of %s\n", kVariantNames[variant]);
+            std::fprintf(stderr, "vostek-content: cannot write the dictionary of %s\n",
+                         kVariantNames[variant]);
             return false;
         }
         entries.push_back(std::move(entry));
@@ -136,14 +161,17 @@ bool BuildBikeArchive(std::vector<uint8_t>& archive) {
                            Bytes(CollisionXml(model))});
         for (int level = 0; level < 4; ++level) {
             packer::Entry entry;
-            entry.name = std::string("data\\pc\\Bikes\\") + kModelNames[model] + "\\bike" + char('A' + level) + ".dff";
-            if (!ClumpBytes(MakeBikeClump(model, level), entry.bytes)) return false;
+            entry.name =
+                std::string("data\\pc\\Bikes\\") + kModelNames[model] + "\\bike" + char('A' + level) + ".dff";
+            if (!ClumpBytes(MakeBikeClump(model, level), entry.bytes))
+                return false;
             entries.push_back(std::move(entry));
         }
     }
 
     packer::Entry shadow{"data\\pc\\Bikes\\bi0shad.dff", {}};
-    if (!ClumpBytes(MakeBikeShadowClump(), shadow.bytes)) return false;
+    if (!ClumpBytes(MakeBikeShadowClump(), shadow.bytes))
+        return false;
     entries.push_back(std::move(shadow));
 
     std::string error;

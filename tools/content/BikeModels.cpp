@@ -19,9 +19,8 @@ namespace gfx = kit::gfx;
 constexpr int kModels = 6;
 constexpr int kFrameCounts[kModels] = {16, 8, 7, 6, 7, 6};
 // Letters of the front wheel, rear wheel, front suspension and rear swing arm.
-constexpr char kWheelLetters[kModels][4] = {
-    {'P', 'O', 'N', 'L'}, {'H', 'G', 'F', 'E'}, {'G', 'F', 'E', 'D'},
-    {'F', 'E', 'D', 'C'}, {'G', 'F', 'E', 'D'}, {'F', 'E', 'D', 'C'}};
+constexpr char kWheelLetters[kModels][4] = {{'P', 'O', 'N', 'L'}, {'H', 'G', 'F', 'E'}, {'G', 'F', 'E', 'D'},
+                                            {'F', 'E', 'D', 'C'}, {'G', 'F', 'E', 'D'}, {'F', 'E', 'D', 'C'}};
 constexpr int kWheelSegments[4] = {16, 12, 8, 6};
 constexpr float kWheelRadius = 0.4f;
 constexpr float kWheelWidth = 0.16f;
@@ -42,7 +41,8 @@ struct Mesh {
     }
     void Triangle(uint16_t a, uint16_t b, uint16_t c) {
         gfx::V3 n = gfx::Cross(positions[b] - positions[a], positions[c] - positions[a]);
-        if (gfx::Dot(n, normals[a]) > 0) std::swap(b, c);
+        if (gfx::Dot(n, normals[a]) > 0)
+            std::swap(b, c);
         triangles.push_back({{a, b, c}, 0});
     }
     // A box of half sizes h around c.

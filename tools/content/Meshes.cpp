@@ -47,14 +47,16 @@ struct MeshBuilder {
         // Front faces are clockwise seen from the front: make (b - a) x (c - a)
         // point away from the normal.
         gfx::V3 n = gfx::Cross(positions[b] - positions[a], positions[c] - positions[a]);
-        if (gfx::Dot(n, normals[a]) > 0) std::swap(b, c);
+        if (gfx::Dot(n, normals[a]) > 0)
+            std::swap(b, c);
         triangles.push_back({{a, b, c}, material});
     }
     // A quad of corners in order round its edge.
     void Quad(const gfx::V3 (&p)[4], gfx::V3 n, const gfx::TexCoords (&uv)[4], uint16_t material,
               const gfx::Rgba (&colour)[4]) {
         uint16_t v[4];
-        for (int i = 0; i < 4; ++i) v[i] = Vertex(p[i], n, uv[i], colour[i]);
+        for (int i = 0; i < 4; ++i)
+            v[i] = Vertex(p[i], n, uv[i], colour[i]);
         Triangle(v[0], v[1], v[2], material);
         Triangle(v[0], v[2], v[3], material);
     }
@@ -62,8 +64,10 @@ struct MeshBuilder {
         gfx::Geometry* g = gfx::GeometryCreate(int(positions.size()), int(triangles.size()), format);
         g->positions = positions;
         g->normals = normals;
-        if (!g->uvs.empty()) g->uvs[0] = uvs;
-        if (format & gfx::kGeometryPrelit) g->prelit = colours;
+        if (!g->uvs.empty())
+            g->uvs[0] = uvs;
+        if (format & gfx::kGeometryPrelit)
+            g->prelit = colours;
         g->triangles = triangles;
         gfx::GeometryCalculateBoundingSphere(g);
         return g;
@@ -81,7 +85,8 @@ gfx::Clump* ClumpOf(gfx::Geometry* geometry) {
     return clump;
 }
 
-const gfx::Rgba kWhite4[4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+const gfx::Rgba kWhite4[4] = {
+    {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
 const gfx::TexCoords kUnitUV[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 } // namespace
@@ -115,7 +120,8 @@ gfx::Clump* MakeCylinderClump(float radius, float height, int segments, gfx::Rgb
         // Side: normals point outwards at each edge.
         uint16_t v0 = mesh.Vertex(d0 * radius, d0, {float(i) / float(segments), 1});
         uint16_t v1 = mesh.Vertex(d1 * radius, d1, {float(i + 1) / float(segments), 1});
-        uint16_t v2 = mesh.Vertex(d1 * radius + gfx::V3{0, height, 0}, d1, {float(i + 1) / float(segments), 0});
+        uint16_t v2 =
+            mesh.Vertex(d1 * radius + gfx::V3{0, height, 0}, d1, {float(i + 1) / float(segments), 0});
         uint16_t v3 = mesh.Vertex(d0 * radius + gfx::V3{0, height, 0}, d0, {float(i) / float(segments), 0});
         mesh.Triangle(v0, v1, v2, 0);
         mesh.Triangle(v0, v2, v3, 0);
@@ -155,10 +161,10 @@ gfx::Clump* MakeTwoAtomicClump() {
 gfx::World* MakeRingWorld() {
     const float inner = kRingRadius - kRoadHalfWidth, outer = kRingRadius + kRoadHalfWidth;
     const float wallHeight = 1.5f, fenceRadius = outer + 2, fenceHeight = 3;
-    const int steps = 4;  // quads per sector along the ring
+    const int steps = 4; // quads per sector along the ring
     gfx::World* world = gfx::WorldCreate({{-100, -10, -100}, {100, 20, 100}});
-    world->flags = gfx::kGeometryPositions | gfx::kGeometryPrelit | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                   gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour;
+    world->flags = gfx::kGeometryPositions | gfx::kGeometryPrelit | gfx::kGeometryNormals |
+                   gfx::kGeometryTextured | gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour;
     world->materials.push_back(MakeMaterial("road"));
     world->materials.push_back(MakeMaterial("wall"));
     world->materials.push_back(MakeMaterial("fence"));
@@ -166,7 +172,8 @@ gfx::World* MakeRingWorld() {
     for (int s = 0; s < kRingSectors; ++s) {
         MeshBuilder mesh;
         for (int k = 0; k < steps; ++k) {
-            float a0 = sectorAngle * (float(s) + float(k) / steps), a1 = sectorAngle * (float(s) + float(k + 1) / steps);
+            float a0 = sectorAngle * (float(s) + float(k) / steps),
+                  a1 = sectorAngle * (float(s) + float(k + 1) / steps);
             gfx::V3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
             float v0 = float(s * steps + k) * 0.5f, v1 = v0 + 0.5f;
             // Baked light: darker on the far side of the ring, the outer edge a little darker.
@@ -188,9 +195,11 @@ gfx::World* MakeRingWorld() {
             mesh.Quad(innerWall, (d0 + d1) * 0.5f, wallUV, 1, wall);
             const gfx::V3 outerWall[4] = {d0 * outer, d1 * outer, d1 * outer + h, d0 * outer + h};
             mesh.Quad(outerWall, (d0 + d1) * -0.5f, wallUV, 1, wall);
-            const gfx::V3 wallTop[4] = {d0 * outer + h, d1 * outer + h, d1 * (outer + 0.5f) + h, d0 * (outer + 0.5f) + h};
+            const gfx::V3 wallTop[4] = {d0 * outer + h, d1 * outer + h, d1 * (outer + 0.5f) + h,
+                                        d0 * (outer + 0.5f) + h};
             mesh.Quad(wallTop, up, wallUV, 1, wall);
-            const gfx::V3 fence[4] = {d0 * fenceRadius, d1 * fenceRadius, d1 * fenceRadius + f, d0 * fenceRadius + f};
+            const gfx::V3 fence[4] = {d0 * fenceRadius, d1 * fenceRadius, d1 * fenceRadius + f,
+                                      d0 * fenceRadius + f};
             const gfx::TexCoords fenceUV[4] = {{v0 * 2, 1}, {v1 * 2, 1}, {v1 * 2, 0}, {v0 * 2, 0}};
             mesh.Quad(fence, (d0 + d1) * -0.5f, fenceUV, 2, kWhite4);
         }
@@ -221,7 +230,8 @@ std::vector<uint8_t> RoadTexels(int size) {
             bool edge = x < size / 16 || x >= size - size / 16;
             uint8_t grey = uint8_t(70 + ((x * 7 + y * 13) % 11));
             t[0] = t[1] = t[2] = grey;
-            if (line || edge) t[0] = t[1] = 230, t[2] = line ? 60 : 230;
+            if (line || edge)
+                t[0] = t[1] = 230, t[2] = line ? 60 : 230;
             t[3] = 255;
         }
     }
@@ -255,16 +265,17 @@ std::vector<uint8_t> FenceTexels(int size) {
 
 std::vector<uint8_t> EncodeTga(int width, int height, int depth, const std::vector<uint8_t>& rgba) {
     std::vector<uint8_t> out(18, 0);
-    out[2] = 2;  // uncompressed true colour
+    out[2] = 2; // uncompressed true colour
     out[12] = uint8_t(width), out[13] = uint8_t(width >> 8);
     out[14] = uint8_t(height), out[15] = uint8_t(height >> 8);
     out[16] = uint8_t(depth);
-    out[17] = uint8_t(0x20 | (depth == 32 ? 8 : 0));  // rows from the top; 8 alpha bits
+    out[17] = uint8_t(0x20 | (depth == 32 ? 8 : 0)); // rows from the top; 8 alpha bits
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
         out.push_back(rgba[i + 2]);
         out.push_back(rgba[i + 1]);
         out.push_back(rgba[i]);
-        if (depth == 32) out.push_back(rgba[i + 3]);
+        if (depth == 32)
+            out.push_back(rgba[i + 3]);
     }
     return out;
 }

@@ -4,13 +4,13 @@
 // the game runs it.
 #include "core/FileSystem.h"
 #include "kit/gfx/spline.h"
+#include "kit/gfx/world.h"
 #include "physics/Track.h"
 #include "physics/TrackShadow.h"
 #include "physics/TrackWorld.h"
 #include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
 #include "tools/content/TrackLayout.h"
-#include "kit/gfx/world.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +24,8 @@ std::vector<uint8_t> SplineFile(const std::vector<Vector3>& points) {
     for (const Vector3& p : points) {
         kitPoints.push_back({p.x, p.y, p.z});
     }
-    kit::gfx::Spline* spline = kit::gfx::SplineCreate(int(kitPoints.size()), kit::gfx::kSplineClosed, kitPoints.data());
+    kit::gfx::Spline* spline =
+        kit::gfx::SplineCreate(int(kitPoints.size()), kit::gfx::kSplineClosed, kitPoints.data());
     std::vector<uint8_t> bytes;
     kit::gfx::SplineWrite(spline, bytes);
     kit::gfx::SplineDestroy(spline);
@@ -48,7 +49,8 @@ bool WriteCollisionCache(const std::string& outputFolder, const std::string& lev
     files->RemoveFile("<CLP>\\collision.dat");
     Track* track = Track::Instance();
     track->Create("<CLP>\\objects\\level_collision.bsp");
-    const bool built = track->GetGeometry().GetTriangleCount() > 0 && files->FileExists("<CLP>\\collision.dat");
+    const bool built =
+        track->GetGeometry().GetTriangleCount() > 0 && files->FileExists("<CLP>\\collision.dat");
     track->Destroy();
     files->RemovePath("<CLP>");
     fs::current_path(previous, error);
@@ -76,7 +78,8 @@ bool GenerateTrack(const std::string& outputFolder) {
     const std::string project = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(1) + "/";
     kit::gfx::World* world = BuildRenderWorld(layout);
     std::vector<uint8_t> renderWorld;
-    ok = kit::gfx::WorldWrite(world, renderWorld) && WriteBinaryFile(project + "objects/level.bsp", renderWorld) && ok;
+    ok = kit::gfx::WorldWrite(world, renderWorld) &&
+         WriteBinaryFile(project + "objects/level.bsp", renderWorld) && ok;
     kit::gfx::WorldDestroy(world);
     for (int material = 0; material < kTrackMaterialCount; ++material) {
         ok = WriteBinaryFile(project + kTextureSetFolder + "/" + kTrackTextures[material] + ".tga",

@@ -25,19 +25,19 @@ struct Piece {
 // lap closes; the hairpin is the 180 degree turn.
 constexpr float kHairpinRadius = 22.0f;
 const Piece kPieces[] = {
-    {60, 0, 0},                       // away from the start line
-    {0, 80, 90},                      // sweeping left
-    {-1, 0, 0},                       // straight, solved
-    {0, 40, -30},                     // S-bend
-    {0, 40, 30},                      //
-    {0, 120, 90},                     // sweeping left
-    {220, 0, 0},                      // the tunnel straight
-    {0, 90, 60},                      // sweeping left, over the hill
-    {-2, 0, 0},                       // straight, solved
-    {0, kHairpinRadius, 180},         // hairpin
-    {0, 60, -120},                    // long right
-    {0, 80, 60},                      // onto the start straight
-    {200, 0, 0},                      // the start straight
+    {60, 0, 0},               // away from the start line
+    {0, 80, 90},              // sweeping left
+    {-1, 0, 0},               // straight, solved
+    {0, 40, -30},             // S-bend
+    {0, 40, 30},              //
+    {0, 120, 90},             // sweeping left
+    {220, 0, 0},              // the tunnel straight
+    {0, 90, 60},              // sweeping left, over the hill
+    {-2, 0, 0},               // straight, solved
+    {0, kHairpinRadius, 180}, // hairpin
+    {0, 60, -120},            // long right
+    {0, 80, 60},              // onto the start straight
+    {200, 0, 0},              // the start straight
 };
 constexpr int kTunnelPiece = 6;
 constexpr float kTunnelOffset = 50.0f, kTunnelLength = 120.0f;
@@ -65,7 +65,7 @@ Walk WalkPieces(float solved1, float solved2) {
     double nextSample = 1;
     for (const Piece& piece : kPieces) {
         walk.pieceStart.push_back(float(s));
-        const double length = piece.radius > 0 ? piece.radius * std::fabs(piece.degrees) * kPi / 180.0
+        const double length = piece.radius > 0     ? piece.radius * std::fabs(piece.degrees) * kPi / 180.0
                               : piece.length == -1 ? solved1
                               : piece.length == -2 ? solved2
                                                    : piece.length;
@@ -103,7 +103,8 @@ TrackLayout Build() {
     layout.length = walk.pieceStart.back();
     // Samples on whole metres; the last one stays when it is at least half a metre
     // before the start line.
-    const size_t keep = size_t(std::floor(layout.length)) + (layout.length - std::floor(layout.length) >= 0.5f ? 1 : 0);
+    const size_t keep =
+        size_t(std::floor(layout.length)) + (layout.length - std::floor(layout.length) >= 0.5f ? 1 : 0);
     while (walk.centre.size() > keep) {
         walk.centre.pop_back();
         walk.forward.pop_back();
@@ -229,8 +230,8 @@ CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::v
         };
         // A strip between the two sections: lateral and height of its two sides,
         // the right run-off following each section's own width.
-        auto strip = [&](int material, float lateralA, float heightA, float lateralB, float heightB, bool rightA,
-                         bool rightB) {
+        auto strip = [&](int material, float lateralA, float heightA, float lateralB, float heightB,
+                         bool rightA, bool rightB) {
             const uint32_t base = uint32_t(sector->vertices.size());
             const float reach0 = kTrackHalfWidth + layout.RightRunOff(s0);
             const float reach1 = kTrackHalfWidth + layout.RightRunOff(s1);
@@ -306,8 +307,9 @@ kit::gfx::World* BuildRenderWorld(const TrackLayout& layout) {
             sector->triangles.push_back(front);
             sector->triangles.push_back(back);
         }
-        std::stable_sort(sector->triangles.begin(), sector->triangles.end(),
-                         [](const gfx::Triangle& a, const gfx::Triangle& b) { return a.material < b.material; });
+        std::stable_sort(
+            sector->triangles.begin(), sector->triangles.end(),
+            [](const gfx::Triangle& a, const gfx::Triangle& b) { return a.material < b.material; });
         gfx::WorldAddSector(world, sector);
     }
     world->box = all;
@@ -321,8 +323,8 @@ std::vector<uint8_t> TrackTexels(int material, int size) {
     if (material == kWall) {
         return WallTexels(size);
     }
-    static const uint8_t colours[kTrackMaterialCount][3] = {{0, 0, 0}, {70, 130, 50}, {200, 180, 120}, {0, 0, 0},
-                                                            {120, 115, 110}};
+    static const uint8_t colours[kTrackMaterialCount][3] = {
+        {0, 0, 0}, {70, 130, 50}, {200, 180, 120}, {0, 0, 0}, {120, 115, 110}};
     std::vector<uint8_t> texels;
     uint32_t noise = 12345u + uint32_t(material);
     for (int i = 0; i < size * size; ++i) {
@@ -336,6 +338,8 @@ std::vector<uint8_t> TrackTexels(int material, int size) {
     return texels;
 }
 
-std::string TrackTextureDescription() { return "# texture, road flag\nroad,1\ngrass,0\nsand,0\nwall,0\nstone,0\n"; }
+std::string TrackTextureDescription() {
+    return "# texture, road flag\nroad,1\ngrass,0\nsand,0\nwall,0\nstone,0\n";
+}
 
 } // namespace content

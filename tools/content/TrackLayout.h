@@ -60,7 +60,8 @@ std::vector<Vector3> EdgePoints(const TrackLayout& layout, bool left);
 std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout);
 // The collision world: a sector per 100 m, materials as kTrackMaterials. With
 // lapMetres, the lap metre of each vertex, per sector.
-CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::vector<float>>* lapMetres = nullptr);
+CollisionWorld BuildCollisionWorld(const TrackLayout& layout,
+                                   std::vector<std::vector<float>>* lapMetres = nullptr);
 
 // The render world: the collision world's surfaces seen from both sides, prelit
 // (darker in the tunnel), textured with kTrackTextures.

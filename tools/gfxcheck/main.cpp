@@ -4,8 +4,8 @@
 // window.
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
-#include "kit/gfx/immediate.h"
 #include "kit/gfx/image.h"
+#include "kit/gfx/immediate.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "render/ImageReadTGA.h"
@@ -67,7 +67,8 @@ World* LoadRingWorld() {
     }
     std::vector<uint8_t> bytes;
     uint8_t buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(file);
     ImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
     ImageSetPath((level + "pc/").c_str());
@@ -86,7 +87,8 @@ void SceneRingWorld(Camera* camera) {
     CameraSetFarClipPlane(camera, 1000);
     CameraBeginUpdate(camera);
     CameraClear(camera, {50, 90, 50, 255}, kClearImage | kClearZ);
-    if (ringWorld) WorldRender(ringWorld);
+    if (ringWorld)
+        WorldRender(ringWorld);
     CameraEndUpdate(camera);
     CameraSetFarClipPlane(camera, farPlane);
     m = saved;
@@ -111,7 +113,7 @@ void SceneLines(Camera* camera) {
         Im3DVertex a, b;
         a.position = {float(i), -1, 2};
         b.position = {float(i), -1, 20};
-        a.colour = b.colour = i > 0 ? 0xFFFF4040 : 0xFF40FF40;  // +x (red) shows left
+        a.colour = b.colour = i > 0 ? 0xFFFF4040 : 0xFF40FF40; // +x (red) shows left
         lines.push_back(a);
         lines.push_back(b);
     }
@@ -168,8 +170,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("gfxcheck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL | (out.empty() ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+    SDL_Window* window =
+        SDL_CreateWindow("gfxcheck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                         SDL_WINDOW_OPENGL | (out.empty() ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
     if (!window || !EngineInit(kDeviceGL, 2 << 20) || !EngineOpen(window) || !EngineStart()) {
         std::fprintf(stderr, "gfxcheck: no GL 3.3 context (%s)\n", SDL_GetError());
         return 1;

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     std::string temporary = output + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+        out.write(reinterpret_cast<const char*>(archive.data()),
+                  static_cast<std::streamsize>(archive.size()));
         if (!out.flush()) {
             std::fprintf(stderr, "vostek-pack: cannot write %s\n", temporary.c_str());
             std::remove(temporary.c_str());

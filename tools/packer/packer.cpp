@@ -86,7 +86,8 @@ bool PackEntries(std::vector<Entry> entries, bool store, std::vector<uint8_t>& a
             return false;
         }
         size_t record = kHeaderSize + i * kRecordSize;
-        std::copy(entries[i].name.begin(), entries[i].name.end(), archive.begin() + static_cast<long>(record));
+        std::copy(entries[i].name.begin(), entries[i].name.end(),
+                  archive.begin() + static_cast<long>(record));
         PutInt32(archive, record + 104, static_cast<uint32_t>(offset));
         PutInt32(archive, record + 108, static_cast<uint32_t>(stored.size()));
         PutInt32(archive, record + 112, compressed ? 1u : 0u);
@@ -96,15 +97,16 @@ bool PackEntries(std::vector<Entry> entries, bool store, std::vector<uint8_t>& a
     return true;
 }
 
-bool PackFolder(const std::string& folder, const std::string& prefix, bool store, std::vector<uint8_t>& archive,
-                std::string& error) {
+bool PackFolder(const std::string& folder, const std::string& prefix, bool store,
+                std::vector<uint8_t>& archive, std::string& error) {
     std::error_code failure;
     if (!fs::is_directory(folder, failure)) {
         error = "not a folder: " + folder;
         return false;
     }
     std::vector<Entry> entries;
-    for (fs::recursive_directory_iterator it(folder, failure), end; !failure && it != end; it.increment(failure)) {
+    for (fs::recursive_directory_iterator it(folder, failure), end; !failure && it != end;
+         it.increment(failure)) {
         if (!it->is_regular_file()) {
             continue;
         }

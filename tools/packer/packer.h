@@ -23,8 +23,8 @@ struct Entry {
 bool PackEntries(std::vector<Entry> entries, bool store, std::vector<uint8_t>& archive, std::string& error);
 
 // Every file under `folder`, named `prefix` + "\" + its relative path.
-bool PackFolder(const std::string& folder, const std::string& prefix, bool store, std::vector<uint8_t>& archive,
-                std::string& error);
+bool PackFolder(const std::string& folder, const std::string& prefix, bool store,
+                std::vector<uint8_t>& archive, std::string& error);
 
 std::string EntryName(const std::string& prefix, const std::string& relativePath);
 

@@ -13,19 +13,19 @@ constexpr int kStateCount = 196;
 
 struct DrawVertex {
     float x, y, z, w;
-    uint32_t colour;  // 0xAARRGGBB
+    uint32_t colour; // 0xAARRGGBB
     float u, v;
 };
 
 struct DrawCall {
-    int primitive = 3;  // Primitive
+    int primitive = 3; // Primitive
     const DrawVertex* vertices = nullptr;
     int vertexCount = 0;
     const uint16_t* indices = nullptr;
     int indexCount = 0;
-    Raster* texture = nullptr;  // resolved from the raster state; null = untextured
-    bool twoD = false;          // never culled
-    int anisotropy = 1;         // material draws: the texture's; immediate draws: 1
+    Raster* texture = nullptr; // resolved from the raster state; null = untextured
+    bool twoD = false;         // never culled
+    int anisotropy = 1;        // material draws: the texture's; immediate draws: 1
 };
 
 class Device {

@@ -77,37 +77,58 @@ void main() {
 
 GLenum BlendFactor(int mode) {
     switch (mode) {
-    case kBlendZero: return GL_ZERO;
-    case kBlendOne: return GL_ONE;
-    case kBlendSrcColour: return GL_SRC_COLOR;
-    case kBlendInvSrcColour: return GL_ONE_MINUS_SRC_COLOR;
-    case kBlendSrcAlpha: return GL_SRC_ALPHA;
-    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case kBlendDestAlpha: return GL_DST_ALPHA;
-    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case kBlendDestColour: return GL_DST_COLOR;
-    case kBlendInvDestColour: return GL_ONE_MINUS_DST_COLOR;
-    case kBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ONE;
+    case kBlendZero:
+        return GL_ZERO;
+    case kBlendOne:
+        return GL_ONE;
+    case kBlendSrcColour:
+        return GL_SRC_COLOR;
+    case kBlendInvSrcColour:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha:
+        return GL_DST_ALPHA;
+    case kBlendInvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColour:
+        return GL_DST_COLOR;
+    case kBlendInvDestColour:
+        return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlphaSat:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ONE;
     }
 }
 
 GLenum Address(int mode) {
     switch (mode) {
-    case 2: return GL_MIRRORED_REPEAT;
-    case 3: return GL_CLAMP_TO_EDGE;
-    case 4: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case 2:
+        return GL_MIRRORED_REPEAT;
+    case 3:
+        return GL_CLAMP_TO_EDGE;
+    case 4:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
     }
 }
 
 GLenum PrimitiveMode(int primitive) {
     switch (primitive) {
-    case kPrimLineList: return GL_LINES;
-    case kPrimPolyLine: return GL_LINE_STRIP;
-    case kPrimTriStrip: return GL_TRIANGLE_STRIP;
-    case kPrimTriFan: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case kPrimLineList:
+        return GL_LINES;
+    case kPrimPolyLine:
+        return GL_LINE_STRIP;
+    case kPrimTriStrip:
+        return GL_TRIANGLE_STRIP;
+    case kPrimTriFan:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
     }
 }
 
@@ -176,15 +197,18 @@ public:
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
         auto stride = GLsizei(sizeof(detail::DrawVertex));
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(detail::DrawVertex, x)));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(detail::DrawVertex, colour)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(detail::DrawVertex, u)));
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(detail::DrawVertex, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(detail::DrawVertex, colour)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(detail::DrawVertex, u)));
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glFrontFace(GL_CCW);  // clockwise on screen, since clip y runs down
+        glFrontFace(GL_CCW); // clockwise on screen, since clip y runs down
         maxAnisotropy = 1.0f;
         if (epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
             epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
@@ -208,11 +232,16 @@ public:
         }
         owned.clear();
         mipmapped.clear();
-        if (copyTexture) glDeleteTextures(1, &copyTexture);
-        if (vbo) glDeleteBuffers(1, &vbo);
-        if (ebo) glDeleteBuffers(1, &ebo);
-        if (vao) glDeleteVertexArrays(1, &vao);
-        if (program) glDeleteProgram(program);
+        if (copyTexture)
+            glDeleteTextures(1, &copyTexture);
+        if (vbo)
+            glDeleteBuffers(1, &vbo);
+        if (ebo)
+            glDeleteBuffers(1, &ebo);
+        if (vao)
+            glDeleteVertexArrays(1, &vao);
+        if (program)
+            glDeleteProgram(program);
         copyTexture = vbo = ebo = vao = program = 0;
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
         SDL_GL_DeleteContext(context);
@@ -335,7 +364,8 @@ public:
         glUseProgram(program);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexCount * sizeof(detail::DrawVertex)), call.vertices, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexCount * sizeof(detail::DrawVertex)),
+                     call.vertices, GL_STREAM_DRAW);
         bool blend = states[kStateVertexAlpha] != 0;
         float uv[4] = {1, 1, 0, 0};
         glActiveTexture(GL_TEXTURE0);
@@ -397,7 +427,8 @@ public:
         }
         if (call.indices) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount * sizeof(uint16_t)), call.indices, GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount * sizeof(uint16_t)),
+                         call.indices, GL_STREAM_DRAW);
             glDrawElements(PrimitiveMode(call.primitive), call.indexCount, GL_UNSIGNED_SHORT, nullptr);
         } else {
             glDrawArrays(PrimitiveMode(call.primitive), 0, call.vertexCount);
@@ -432,7 +463,8 @@ public:
             glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
             shownPixels.resize(bottomUp.size());
             for (int y = 0; y < height; ++y) {
-                std::memcpy(&shownPixels[size_t(y) * width * 4], &bottomUp[size_t(height - 1 - y) * width * 4], size_t(width) * 4);
+                std::memcpy(&shownPixels[size_t(y) * width * 4],
+                            &bottomUp[size_t(height - 1 - y) * width * 4], size_t(width) * 4);
             }
             shownWidth = width;
             shownHeight = height;
@@ -445,8 +477,10 @@ public:
 
 private:
     void Free(Raster* raster) {
-        if (raster->deviceFramebuffer) glDeleteFramebuffers(1, &raster->deviceFramebuffer);
-        if (raster->deviceTexture) glDeleteTextures(1, &raster->deviceTexture);
+        if (raster->deviceFramebuffer)
+            glDeleteFramebuffers(1, &raster->deviceFramebuffer);
+        if (raster->deviceTexture)
+            glDeleteTextures(1, &raster->deviceTexture);
         raster->deviceTexture = raster->deviceFramebuffer = raster->deviceFramebufferZ = 0;
     }
 
@@ -474,8 +508,10 @@ private:
         std::vector<uint8_t> rgba;
         RasterReadPixels(root, rgba);
         glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, root->width, root->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        if ((root->format & (kFormatMipmap | kFormatAutoMipmap)) && (root->type & kRasterTypeMask) == kRasterTexture) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, root->width, root->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+        if ((root->format & (kFormatMipmap | kFormatAutoMipmap)) &&
+            (root->type & kRasterTypeMask) == kRasterTexture) {
             glGenerateMipmap(GL_TEXTURE_2D);
             mipmapped.insert(root);
         } else {
@@ -495,7 +531,8 @@ private:
         if (!root->deviceFramebuffer) {
             glGenFramebuffers(1, &root->deviceFramebuffer);
             glBindFramebuffer(GL_FRAMEBUFFER, root->deviceFramebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, root->deviceTexture, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, root->deviceTexture,
+                                   0);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, root->deviceFramebuffer);
         if (withZ) {
@@ -526,7 +563,7 @@ private:
         glScissor(raster->offsetX, raster->offsetY, raster->width, raster->height);
         glEnable(GL_SCISSOR_TEST);
         if (root->deviceDirty == false) {
-            root->deviceDirty = true;  // the device copy is the newer from here on
+            root->deviceDirty = true; // the device copy is the newer from here on
         }
         return true;
     }
@@ -542,9 +579,11 @@ private:
 
     void CopyTarget(Raster* target) {
         if (!copyTexture || copyWidth != target->width || copyHeight != target->height) {
-            if (!copyTexture) glGenTextures(1, &copyTexture);
+            if (!copyTexture)
+                glGenTextures(1, &copyTexture);
             glBindTexture(GL_TEXTURE_2D, copyTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target->width, target->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target->width, target->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
             copyWidth = target->width;
             copyHeight = target->height;
         }
@@ -556,12 +595,25 @@ private:
         int filter = states[kStateTextureFilter];
         GLenum minFilter = GL_LINEAR, magFilter = GL_LINEAR;
         switch (filter) {
-        case kFilterNearest: minFilter = magFilter = GL_NEAREST; break;
-        case kFilterMipNearest: magFilter = GL_NEAREST; minFilter = mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST; break;
-        case kFilterMipLinear: magFilter = GL_NEAREST; minFilter = mipmaps ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST; break;
-        case kFilterLinearMipNearest: minFilter = mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-        case kFilterLinearMipLinear: minFilter = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
-        default: break;
+        case kFilterNearest:
+            minFilter = magFilter = GL_NEAREST;
+            break;
+        case kFilterMipNearest:
+            magFilter = GL_NEAREST;
+            minFilter = mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+            break;
+        case kFilterMipLinear:
+            magFilter = GL_NEAREST;
+            minFilter = mipmaps ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST;
+            break;
+        case kFilterLinearMipNearest:
+            minFilter = mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+            break;
+        case kFilterLinearMipLinear:
+            minFilter = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+            break;
+        default:
+            break;
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(magFilter));
@@ -581,9 +633,9 @@ private:
     SDL_GLContext context = nullptr;
     GLuint program = 0, vao = 0, vbo = 0, ebo = 0;
     GLuint copyTexture = 0;
-    Raster* copyOf = nullptr;  // the target copyTexture holds, while still current
+    Raster* copyOf = nullptr; // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
-    float maxAnisotropy = 1.0f;  // 1: the driver has no anisotropic filtering
+    float maxAnisotropy = 1.0f; // 1: the driver has no anisotropic filtering
     GLint uTextured = -1, uAlphaFunction = -1, uAlphaRef = -1, uUVTransform = -1;
     std::unordered_set<Raster*> owned;
     std::unordered_set<Raster*> mipmapped;

@@ -12,7 +12,10 @@ std::vector<VideoMode> modes = {{800, 600, 32, 0, 60, kFormat8888}};
 
 class NullDevice : public detail::Device {
 public:
-    bool Open(void*) override { record = NullRecord{}; return true; }
+    bool Open(void*) override {
+        record = NullRecord{};
+        return true;
+    }
     void Close() override {}
     std::vector<VideoMode> VideoModes() override { return modes; }
     bool ApplyVideoMode(const VideoMode&) override { return true; }
@@ -27,7 +30,10 @@ public:
     bool ReadBack(Raster*) override { return true; }
     bool BeginUpdate(Camera*) override { return true; }
     void EndUpdate(Camera*) override {}
-    bool Clear(Camera*, Rgba, int) override { ++record.clears; return true; }
+    bool Clear(Camera*, Rgba, int) override {
+        ++record.clears;
+        return true;
+    }
     bool Draw(Camera*, const detail::DrawCall& call, const int32_t* states) override {
         NullDraw draw;
         draw.primitive = call.primitive;
@@ -44,7 +50,10 @@ public:
         record.draws.push_back(std::move(draw));
         return true;
     }
-    bool Show(Camera*, void*, int) override { ++record.shows; return true; }
+    bool Show(Camera*, void*, int) override {
+        ++record.shows;
+        return true;
+    }
     void StateSet(int state, int32_t value) override { record.stateSets.emplace_back(state, value); }
 };
 

@@ -67,7 +67,9 @@ public:
         }
         return -1;
     }
-    float GetDistance(int a, int b) const override { return riders[a].trackDistance - riders[b].trackDistance; }
+    float GetDistance(int a, int b) const override {
+        return riders[a].trackDistance - riders[b].trackDistance;
+    }
     int GetLap(int r) const override { return riders[r].lap; }
     float GetLapTime(int r, int lap) const override {
         return lap >= 0 && lap < static_cast<int>(riders[r].lapTimes.size()) ? riders[r].lapTimes[lap] : 0.0f;
@@ -84,8 +86,12 @@ public:
         riders[r].computer = true;
         handedOver.push_back(r);
     }
-    void PlayAction(int r, int animation, bool, float) override { actions.push_back(StringUtil::Format("%d:%d", r, animation)); }
-    void PlayVoice(int r, const char* event, float) override { voices.push_back(StringUtil::Format("%d:%s", r, event)); }
+    void PlayAction(int r, int animation, bool, float) override {
+        actions.push_back(StringUtil::Format("%d:%d", r, animation));
+    }
+    void PlayVoice(int r, const char* event, float) override {
+        voices.push_back(StringUtil::Format("%d:%s", r, event));
+    }
     void ShowPopup(int player, const std::string& text, float seconds, int priority, bool) override {
         popups.push_back(StringUtil::Format("%d:%s:%.2f:%d", player, text.c_str(), seconds, priority));
     }

@@ -10,15 +10,22 @@
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
+#include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
+#include "game/ingame/RaceStates.h"
+#include "game/ingame/State.h"
 #include "kit/gfx/engine.h"
 #include "kit/phys/World.h"
 #include "physics/Bike.h"
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "render/Camera.h"
+#include "render/CameraManager.h"
+#include "render/DriverCameraControl2.h"
+#include "render/FreeCameraControl.h"
 #include "render/RwGraphics.h"
 #include "riders/BikerManager.h"
 #include "tests/support/Picture.h"
@@ -270,3 +277,31 @@ TEST(GameBrisanConfig, TwoPlayerLevelsWrapOntoTheEightMultiplayerTracks) {
 }
 
 } // namespace
+
+TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
+    GameBrisan& game = Load();
+    CameraManager* cameras = CameraManager::Instance();
+    ASSERT_GE(cameras->cameraControls.size(), 5u); // four chase cameras and the free one
+    EXPECT_NE(dynamic_cast<DriverCameraControl2*>(cameras->GetCameraControl(0)), nullptr);
+    EXPECT_NE(dynamic_cast<FreeCameraControl*>(cameras->GetCameraControl(4)), nullptr);
+    EXPECT_EQ(cameras->activeIndex[0], 0);
+    float width = 0.0f, height = 0.0f;
+    RwGraphics::Instance()->GetPrimaryCamera()->GetViewWindow(width, height);
+
+    // The start screen waits behind the menu; the confirmation starts the race.
+    ASSERT_TRUE(game.IsPaused());
+    BrisanMenu::Instance()->QueueAnswer(1);
+    game.Update(1.0f / 60.0f);
+    EXPECT_FALSE(game.IsPaused());
+    for (int frame = 0; frame < 200; ++frame) {
+        game.Update(1.0f / 60.0f);
+        game.Render();
+    }
+    EXPECT_NE(dynamic_cast<RaceState*>(StateStack::GetTop()), nullptr);
+    EXPECT_GT(GameParameters::Instance()->raceTime, 0.0f);
+    // Standing on the grid the camera is not distorted.
+    float nowWidth = 0.0f, nowHeight = 0.0f;
+    RwGraphics::Instance()->GetPrimaryCamera()->GetViewWindow(nowWidth, nowHeight);
+    EXPECT_GE(nowWidth, width);
+    Unload();
+}

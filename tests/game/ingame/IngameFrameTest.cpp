@@ -1,7 +1,7 @@
 // The in-game frame's rules: race-end choices, pause kinds, the race-end fade, the
 // boost blur, the two-player idle menu and the camera speed distortion.
-#include "game/GameSettings.h"
 #include "game/ingame/IngameFrame.h"
+#include "game/GameSettings.h"
 #include "render/Camera.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,11 @@ TEST(IngameFrame, RaceEndChoices) {
         const char* menu;
     };
     const Case cases[] = {
-        {0, 1, RaceEndDecision::kMenu, "debriefing"}, {0, 6, RaceEndDecision::kMenu, "debriefing"},
+        {0, 1, RaceEndDecision::kMenu, "debriefing"},    {0, 6, RaceEndDecision::kMenu, "debriefing"},
         {0, 9, RaceEndDecision::kMenu, "debriefing_mp"}, {0, 7, RaceEndDecision::kMenu, nullptr},
-        {2, 1, RaceEndDecision::kRestart, nullptr}, {4, 9, RaceEndDecision::kRestart, nullptr},
-        {3, 1, RaceEndDecision::kMenu, "main"}, {5, 8, RaceEndDecision::kMenu, "main"},
-        {1, 1, RaceEndDecision::kNone, nullptr}, {-1, 1, RaceEndDecision::kNone, nullptr},
+        {2, 1, RaceEndDecision::kRestart, nullptr},      {4, 9, RaceEndDecision::kRestart, nullptr},
+        {3, 1, RaceEndDecision::kMenu, "main"},          {5, 8, RaceEndDecision::kMenu, "main"},
+        {1, 1, RaceEndDecision::kNone, nullptr},         {-1, 1, RaceEndDecision::kNone, nullptr},
     };
     for (const Case& c : cases) {
         RaceEndDecision d = DecideRaceEnd(c.choice, c.gameMode);
@@ -34,8 +34,8 @@ TEST(IngameFrame, RaceEndChoices) {
 TEST(IngameFrame, PauseKinds) {
     EXPECT_TRUE(FrameRunsWorld(false, kPauseMenu));
     EXPECT_TRUE(FrameRunsWorld(true, kPauseStartScreen)); // physics and riders run
-    EXPECT_FALSE(FrameRunsTraffic(true));                  // but traffic waits
-    EXPECT_FALSE(FrameRunsWorld(true, kPauseMenu));        // the menu stands still
+    EXPECT_FALSE(FrameRunsTraffic(true));                 // but traffic waits
+    EXPECT_FALSE(FrameRunsWorld(true, kPauseMenu));       // the menu stands still
     EXPECT_FALSE(FrameRunsWorld(true, kPauseTutorial));
     EXPECT_TRUE(FrameRunsTraffic(false));
 }

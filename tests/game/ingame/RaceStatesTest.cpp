@@ -30,10 +30,14 @@ protected:
     State* Top() { return StateStack::GetTop(); }
     std::string TopName() {
         State* top = Top();
-        if (dynamic_cast<WinState*>(top)) return "WinState";
-        if (dynamic_cast<GangRaceState*>(top)) return "GangRaceState";
-        if (dynamic_cast<RaceState*>(top)) return "RaceState";
-        if (dynamic_cast<GridState*>(top)) return "GridState";
+        if (dynamic_cast<WinState*>(top))
+            return "WinState";
+        if (dynamic_cast<GangRaceState*>(top))
+            return "GangRaceState";
+        if (dynamic_cast<RaceState*>(top))
+            return "RaceState";
+        if (dynamic_cast<GridState*>(top))
+            return "GridState";
         return top ? "other" : "none";
     }
 
@@ -51,7 +55,8 @@ TEST_F(RaceStatesTest, GridCountsDownAndEndsOnTheFramePast3Seconds) {
     EXPECT_TRUE(StateStack::Update(1.0f));
     EXPECT_TRUE(StateStack::Update(1.0f));
     EXPECT_TRUE(StateStack::Update(0.4f)); // 2.9 s: count 1 again, nothing new
-    EXPECT_EQ(race.sounds, (std::vector<std::string>{"moderator_count3", "moderator_count2", "moderator_count1"}));
+    EXPECT_EQ(race.sounds,
+              (std::vector<std::string>{"moderator_count3", "moderator_count2", "moderator_count1"}));
     EXPECT_FALSE(StateStack::Update(0.3f)); // 3.2 s: the start popup, and the grid ends
     EXPECT_EQ(race.sounds.back(), "moderator_go");
     ASSERT_EQ(race.popups.size(), 8u);
@@ -102,7 +107,7 @@ TEST_F(RaceStatesTest, RaceMedalByPositionGapAndBestLap) {
     level->goldBestLapTime = 60.0f;
     level->silverMinDistFromLeader = 100;
     const RaceGoalCase cases[] = {
-        {1, 55.0f, 0.0f, 2}, {1, 70.0f, 0.0f, 1}, {2, 70.0f, 50.0f, 1},
+        {1, 55.0f, 0.0f, 2},   {1, 70.0f, 0.0f, 1},  {2, 70.0f, 50.0f, 1},
         {3, 70.0f, 150.0f, 0}, {4, 50.0f, 10.0f, 0},
     };
     for (const RaceGoalCase& c : cases) {
@@ -223,7 +228,8 @@ TEST_F(RaceStatesTest, TimedAssaultTable) {
     level->goldEnemiesKilled = 10;
     level->silverEnemiesKilled = 5;
     const AssaultCase cases[] = {
-        {50.0f, 10, 1, 2}, {50.0f, 5, 0, 1}, {50.0f, 2, 0, 0}, {120.0f, 2, 0, 0}, {160.0f, 2, 1, 0}, {160.0f, 6, 1, 1},
+        {50.0f, 10, 1, 2}, {50.0f, 5, 0, 1},  {50.0f, 2, 0, 0},
+        {120.0f, 2, 0, 0}, {160.0f, 2, 1, 0}, {160.0f, 6, 1, 1},
     };
     for (const AssaultCase& c : cases) {
         params->medal = 0;
@@ -280,7 +286,8 @@ TEST_F(RaceStatesTest, SurvivalTable) {
     level->checkpointsForGold = 8;
     level->checkpointsForSilver = 5;
     const SurvivalCase cases[] = {
-        {8, 1, 10.0f, 1, 2}, {3, 1, 10.0f, 0, 0}, {6, 1, 10.0f, 0, 1}, {6, 3, 10.0f, 1, 1}, {2, 1, -3.0f, 1, 0},
+        {8, 1, 10.0f, 1, 2}, {3, 1, 10.0f, 0, 0}, {6, 1, 10.0f, 0, 1},
+        {6, 3, 10.0f, 1, 1}, {2, 1, -3.0f, 1, 0},
     };
     for (const SurvivalCase& c : cases) {
         race.riders.assign(1, FakeRider());
@@ -339,10 +346,8 @@ struct ForcedCase {
 
 TEST_F(RaceStatesTest, ForcedResultsEndTheRace) {
     const ForcedCase cases[] = {
-        {1, 2, 2, "ingame_mission_summary"},
-        {1, 1, 1, "ingame_mission_failed_summary"},
-        {1, 3, 0, "ingame_mission_failed_summary"},
-        {0, 1, 1, "ingame_mission_failed_summary"},
+        {1, 2, 2, "ingame_mission_summary"},        {1, 1, 1, "ingame_mission_failed_summary"},
+        {1, 3, 0, "ingame_mission_failed_summary"}, {0, 1, 1, "ingame_mission_failed_summary"},
         {0, 2, 2, "ingame_mission_summary"},
     };
     for (const ForcedCase& c : cases) {

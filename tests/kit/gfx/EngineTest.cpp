@@ -1,5 +1,5 @@
-#include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/camera.h"
 #include "kit/gfx/immediate.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +46,10 @@ TEST(GfxEngine, LifeCycleRunsInOrderOnly) {
 
 TEST_F(NullEngine, RenderStatesHaveTheirDefaultsAndUnknownNumbersAreRefused) {
     const std::pair<int, int32_t> defaults[] = {
-        {kStateTextureAddress, 1}, {kStateZTest, 1}, {kStateZWrite, 1}, {kStateTextureFilter, 2},
-        {kStateSrcBlend, 5}, {kStateDestBlend, 6}, {kStateVertexAlpha, 0}, {kStateFog, 0},
-        {kStateCullMode, 2}, {kStateAlphaTestFunction, 5}, {kStateAlphaTestRef, 0}, {kStateDepthBias, 0}};
+        {kStateTextureAddress, 1},    {kStateZTest, 1},        {kStateZWrite, 1},
+        {kStateTextureFilter, 2},     {kStateSrcBlend, 5},     {kStateDestBlend, 6},
+        {kStateVertexAlpha, 0},       {kStateFog, 0},          {kStateCullMode, 2},
+        {kStateAlphaTestFunction, 5}, {kStateAlphaTestRef, 0}, {kStateDepthBias, 0}};
     for (auto [state, value] : defaults) {
         int32_t got = -1;
         EXPECT_TRUE(RenderStateGet(state, got)) << state;
@@ -69,7 +70,8 @@ TEST_F(NullEngine, RenderStatesHaveTheirDefaultsAndUnknownNumbersAreRefused) {
 TEST_F(NullEngine, VideoModesComeFromTheDevice) {
     EngineStop();
     EngineClose();
-    NullDeviceSetVideoModes({{1024, 768, 32, 0, 60, kFormat8888}, {800, 600, 32, kVideoModeExclusive, 60, kFormat8888}});
+    NullDeviceSetVideoModes(
+        {{1024, 768, 32, 0, 60, kFormat8888}, {800, 600, 32, kVideoModeExclusive, 60, kFormat8888}});
     ASSERT_TRUE(EngineOpen(nullptr));
     ASSERT_EQ(EngineGetNumVideoModes(), 2);
     VideoMode mode;
@@ -78,7 +80,7 @@ TEST_F(NullEngine, VideoModesComeFromTheDevice) {
     EXPECT_EQ(mode.flags, kVideoModeExclusive);
     EXPECT_FALSE(EngineGetVideoModeInfo(2, mode));
     EXPECT_TRUE(EngineSetVideoMode(1));
-    EXPECT_FALSE(EngineChangeVideoMode(0));  // only once started
+    EXPECT_FALSE(EngineChangeVideoMode(0)); // only once started
     ASSERT_TRUE(EngineStart());
     EXPECT_EQ(EngineGetCurrentVideoMode(), 1);
     EXPECT_TRUE(EngineChangeVideoMode(0));
@@ -105,18 +107,18 @@ TEST_F(NullEngine, CameraProjectionShowsRightOnTheLeftAndTopAtRowZero) {
     CameraSetFarClipPlane(camera, 100);
     ASSERT_TRUE(CameraBeginUpdate(camera));
     Im3DVertex v[2];
-    v[0].position = {1, 1, 10};   // right and up of the view axis
+    v[0].position = {1, 1, 10}; // right and up of the view axis
     v[1].position = {0, 0, 10};
     ASSERT_TRUE(Im3DTransform(v, 2, nullptr, 0));
     ASSERT_TRUE(Im3DRenderPrimitive(kPrimLineList));
     Im3DEnd();
     ASSERT_EQ(NullDeviceRecord().draws.size(), 1u);
     const auto& clip = NullDeviceRecord().draws[0].clip;
-    EXPECT_LT(clip[0] / clip[3], 0);  // left of centre
-    EXPECT_LT(clip[1] / clip[3], 0);  // towards row 0, the top
+    EXPECT_LT(clip[0] / clip[3], 0); // left of centre
+    EXPECT_LT(clip[1] / clip[3], 0); // towards row 0, the top
     EXPECT_NEAR(clip[4] / clip[7], 0, 1e-6);
     EXPECT_TRUE(CameraEndUpdate(camera));
-    EXPECT_FALSE(Im3DTransform(v, 2, nullptr, 0));  // no current camera
+    EXPECT_FALSE(Im3DTransform(v, 2, nullptr, 0)); // no current camera
     CameraDestroy(camera);
     FrameDestroy(frame);
     RasterDestroy(raster);
@@ -128,17 +130,20 @@ TEST_F(NullEngine, FrustumSphereTest) {
     CameraSetFrame(camera, frame);
     CameraSetNearClipPlane(camera, 1);
     CameraSetFarClipPlane(camera, 100);
-    struct { V3 centre; float radius; int expected; } cases[] = {
-        {{0, 0, 50}, 1, kFrustumInside},
-        {{0, 0, -5}, 1, kFrustumOutside},
-        {{0, 0, 100}, 2, kFrustumBoundary},
-        {{200, 0, 50}, 1, kFrustumOutside},    // beyond the 45-degree side
+    struct {
+        V3 centre;
+        float radius;
+        int expected;
+    } cases[] = {
+        {{0, 0, 50}, 1, kFrustumInside},    {{0, 0, -5}, 1, kFrustumOutside},
+        {{0, 0, 100}, 2, kFrustumBoundary}, {{200, 0, 50}, 1, kFrustumOutside}, // beyond the 45-degree side
         {{0, 0, 150}, 10, kFrustumOutside},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CameraFrustumTestSphere(camera, c.centre, c.radius), c.expected) << c.centre.x << "," << c.centre.z;
+        EXPECT_EQ(CameraFrustumTestSphere(camera, c.centre, c.radius), c.expected)
+            << c.centre.x << "," << c.centre.z;
     }
-    FrameTranslate(frame, {0, 0, 1000}, kCombineReplace);  // the test follows the frame
+    FrameTranslate(frame, {0, 0, 1000}, kCombineReplace); // the test follows the frame
     EXPECT_EQ(CameraFrustumTestSphere(camera, {0, 0, 1050}, 1), kFrustumInside);
     CameraDestroy(camera);
     FrameDestroy(frame);
@@ -158,7 +163,7 @@ TEST_F(NullEngine, Im2DIsDrawnOnlyInsideAnUpdateWithValidIndices) {
     EXPECT_FALSE(Im2DRenderIndexedPrimitive(kPrimTriList, v, 3, bad, 3));
     EXPECT_EQ(NullDeviceRecord().draws.size(), 1u);
     CameraEndUpdate(camera);
-    EXPECT_EQ(EngineGetMetrics().triangles, 0);  // counted until the frame is shown
+    EXPECT_EQ(EngineGetMetrics().triangles, 0); // counted until the frame is shown
     ASSERT_TRUE(CameraShowRaster(camera, nullptr, 1));
     EXPECT_EQ(EngineGetMetrics().triangles, 1);
     EXPECT_EQ(EngineGetMetrics().vertices, 3);

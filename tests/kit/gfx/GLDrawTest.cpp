@@ -18,7 +18,8 @@ class GfxGL : public testsupport::GLFixture {
 protected:
     void SetUp() override {
         GLFixture::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         frame = FrameCreate();
         camera = CameraCreate();
         raster = RasterCreate(kWidth, kHeight, 0, kRasterCameraTexture);
@@ -163,17 +164,17 @@ TEST_F(GfxGL, ShownRasterTopIsTheWindowTop) {
     ASSERT_TRUE(detail::ReadShownWindow(shown, w, h));
     ASSERT_EQ(w, kWidth);
     ASSERT_EQ(h, kHeight);
-    EXPECT_EQ(shown[(size_t(2) * w + 5) * 4 + 0], 255);           // red band on top
-    EXPECT_EQ(shown[(size_t(h - 3) * w + 5) * 4 + 2], 255);       // blue below
+    EXPECT_EQ(shown[(size_t(2) * w + 5) * 4 + 0], 255);     // red band on top
+    EXPECT_EQ(shown[(size_t(h - 3) * w + 5) * 4 + 2], 255); // blue below
     EXPECT_EQ(shown[(size_t(h - 3) * w + 5) * 4 + 0], 0);
 }
 
 TEST_F(GfxGL, BlendPairs) {
     // Eight columns over a grey-and-green backdrop, one per (source, destination) pair.
     const int pairs[8][2] = {{kBlendSrcAlpha, kBlendInvSrcAlpha}, {kBlendOne, kBlendOne},
-                             {kBlendZero, kBlendSrcColour}, {kBlendDestColour, kBlendZero},
-                             {kBlendSrcAlpha, kBlendOne}, {kBlendInvDestAlpha, kBlendDestAlpha},
-                             {kBlendOne, kBlendInvSrcColour}, {kBlendSrcAlphaSat, kBlendOne}};
+                             {kBlendZero, kBlendSrcColour},       {kBlendDestColour, kBlendZero},
+                             {kBlendSrcAlpha, kBlendOne},         {kBlendInvDestAlpha, kBlendDestAlpha},
+                             {kBlendOne, kBlendInvSrcColour},     {kBlendSrcAlphaSat, kBlendOne}};
     ASSERT_TRUE(CameraBeginUpdate(camera));
     CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
     RenderStateSet(kStateZTest, 0);

@@ -20,7 +20,8 @@ TEST(GfxMatrix, RotationTurnsCounterClockwiseAboutTheAxis) {
 }
 
 TEST(GfxMatrix, InverseUndoesAnAffineMatrix) {
-    Matrix m = Multiply(Multiply(ScaleMatrix({2, 3, 4}), RotationMatrix({1, 2, 3}, 37)), TranslationMatrix({5, -6, 7}));
+    Matrix m = Multiply(Multiply(ScaleMatrix({2, 3, 4}), RotationMatrix({1, 2, 3}, 37)),
+                        TranslationMatrix({5, -6, 7}));
     V3 p{1.5f, -2, 0.25f};
     ExpectNear(TransformPoint(Invert(m), TransformPoint(m, p)), p);
 }
@@ -28,9 +29,9 @@ TEST(GfxMatrix, InverseUndoesAnAffineMatrix) {
 TEST(GfxFrame, PreConcatActsInOwnSpaceAndPostConcatInParentSpace) {
     Frame* frame = FrameCreate();
     FrameRotate(frame, {0, 1, 0}, 90, kCombineReplace);
-    FrameTranslate(frame, {0, 0, 1}, kCombinePreConcat);   // along its own at (+x in the parent)
+    FrameTranslate(frame, {0, 0, 1}, kCombinePreConcat); // along its own at (+x in the parent)
     ExpectNear(FrameGetLTM(frame).pos, {1, 0, 0});
-    FrameTranslate(frame, {0, 0, 1}, kCombinePostConcat);  // along the parent's +z
+    FrameTranslate(frame, {0, 0, 1}, kCombinePostConcat); // along the parent's +z
     ExpectNear(FrameGetLTM(frame).pos, {1, 0, 1});
     FrameDestroy(frame);
 }
@@ -43,7 +44,7 @@ TEST(GfxFrame, ChildLtmFollowsItsParent) {
     ExpectNear(FrameGetLTM(child).pos, {1, 0, 0});
     FrameTranslate(parent, {0, 5, 0}, kCombineReplace);
     ExpectNear(FrameGetLTM(child).pos, {1, 5, 0});
-    FrameDestroy(parent);  // the child stays, detached
+    FrameDestroy(parent); // the child stays, detached
     EXPECT_EQ(child->parent, nullptr);
     ExpectNear(FrameGetLTM(child).pos, {1, 0, 0});
     FrameDestroy(child);

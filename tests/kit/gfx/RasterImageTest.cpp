@@ -30,7 +30,10 @@ protected:
 };
 
 TEST(GfxRaster, FormatsGiveTheirDepthsAndAlpha) {
-    struct { int depth, flags, format, wantDepth; bool alpha; } cases[] = {
+    struct {
+        int depth, flags, format, wantDepth;
+        bool alpha;
+    } cases[] = {
         {0, kRasterCamera, kFormat8888, 32, true},
         {32, kRasterTexture | kFormat888, kFormat888, 32, false},
         {16, kRasterTexture, kFormat565, 16, false},
@@ -52,7 +55,7 @@ TEST(GfxRaster, FormatsGiveTheirDepthsAndAlpha) {
 TEST(GfxRaster, SubRasterSharesItsParentsPixels) {
     Raster* parent = RasterCreate(8, 6, 0, kRasterCamera);
     Raster sub;
-    EXPECT_EQ(RasterSubRaster(&sub, parent, 4, 3, 5, 3), nullptr);  // past the right edge
+    EXPECT_EQ(RasterSubRaster(&sub, parent, 4, 3, 5, 3), nullptr); // past the right edge
     ASSERT_EQ(RasterSubRaster(&sub, parent, 2, 3, 4, 3), &sub);
     uint8_t* p = RasterLock(&sub, 0, kLockWrite);
     ASSERT_NE(p, nullptr);
@@ -60,7 +63,7 @@ TEST(GfxRaster, SubRasterSharesItsParentsPixels) {
     p[0] = 77;
     RasterUnlock(&sub);
     EXPECT_EQ(parent->pixels[(3 * 8 + 2) * 4], 77);
-    EXPECT_EQ(RasterLock(parent, 1, kLockRead), nullptr);  // level 0 only
+    EXPECT_EQ(RasterLock(parent, 1, kLockRead), nullptr); // level 0 only
     RasterDestroy(parent);
 }
 
@@ -105,7 +108,8 @@ TEST_F(GfxImages, BmpRoundTripsEightAndThirtyTwoBits) {
         EXPECT_EQ(back->depth, depth);
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 3; ++x) {
-                EXPECT_EQ(ImageGetPixel(back, x, y), ImageGetPixel(image, x, y)) << depth << " " << x << "," << y;
+                EXPECT_EQ(ImageGetPixel(back, x, y), ImageGetPixel(image, x, y))
+                    << depth << " " << x << "," << y;
             }
         }
         ImageDestroy(back);
@@ -119,18 +123,21 @@ TEST_F(GfxImages, BmpRefusesTruncatedAndUnsupportedFilesWithALogLine) {
     BMPEncode(image, bytes);
     ImageDestroy(image);
     for (size_t size = 0; size < bytes.size(); size += 7) {
-        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));  // exact size: no over-read
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size)); // exact size: no over-read
         EXPECT_EQ(BMPDecode(cut.data(), cut.size(), "cut.bmp"), nullptr) << size;
     }
     std::vector<uint8_t> rle = bytes;
-    rle[30] = 1;  // compressed
+    rle[30] = 1; // compressed
     EXPECT_EQ(BMPDecode(rle.data(), rle.size(), "rle.bmp"), nullptr);
     ASSERT_FALSE(logged.empty());
     EXPECT_NE(logged.back().find("rle.bmp"), std::string::npos);
 }
 
 std::vector<std::string> readOrder;
-Image* ReadA(const char* name) { readOrder.push_back(std::string("a:") + name); return nullptr; }
+Image* ReadA(const char* name) {
+    readOrder.push_back(std::string("a:") + name);
+    return nullptr;
+}
 Image* ReadB(const char* name) {
     readOrder.push_back(std::string("b:") + name);
     return std::string(name) == "two/pic.b" ? MakeImage(32) : nullptr;
@@ -144,16 +151,18 @@ TEST_F(GfxImages, ReadTriesPathEntriesAndFormatsInRegistrationOrder) {
     Image* image = ImageRead("pic");
     ASSERT_NE(image, nullptr);
     ImageDestroy(image);
-    EXPECT_EQ(readOrder, (std::vector<std::string>{"a:one/pic.a", "b:one/pic.b", "a:two/pic.a", "b:two/pic.b"}));
+    EXPECT_EQ(readOrder,
+              (std::vector<std::string>{"a:one/pic.a", "b:one/pic.b", "a:two/pic.a", "b:two/pic.b"}));
     readOrder.clear();
-    EXPECT_EQ(ImageRead("pic.A"), nullptr);  // a known extension goes to its format only
+    EXPECT_EQ(ImageRead("pic.A"), nullptr); // a known extension goes to its format only
     EXPECT_EQ(readOrder, (std::vector<std::string>{"a:one/pic.A", "a:two/pic.A"}));
 }
 
 TEST_F(GfxImages, MaskGreyBecomesAlphaAndPicksTheRasterFormat) {
     ImageRegisterImageFormat("bmp", BMPImageRead, BMPImageWrite);
     Image* colour = MakeImage(32);
-    for (size_t i = 3; i < colour->pixels.size(); i += 4) colour->pixels[i] = 255;
+    for (size_t i = 3; i < colour->pixels.size(); i += 4)
+        colour->pixels[i] = 255;
     EXPECT_EQ(ImageFindRasterFormat(colour), kFormat888);
     ASSERT_TRUE(ImageWrite(colour, "colour.bmp"));
     Image* mask = ImageAllocatePixels(ImageCreate(3, 2, 32));
@@ -170,7 +179,8 @@ TEST_F(GfxImages, MaskGreyBecomesAlphaAndPicksTheRasterFormat) {
     EXPECT_EQ(ImageFindRasterFormat(masked), kFormat8888);
     Image* pal = MakeImage(8);
     EXPECT_EQ(ImageFindRasterFormat(pal), kFormat888 | kFormatPal8);
-    for (Image* i : {colour, mask, masked, pal}) ImageDestroy(i);
+    for (Image* i : {colour, mask, masked, pal})
+        ImageDestroy(i);
 }
 
 } // namespace

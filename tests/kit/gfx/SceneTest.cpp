@@ -40,7 +40,8 @@ protected:
 };
 
 Geometry* Quad(Material* material, int extra = 0) {
-    Geometry* g = GeometryCreate(4, 2, kGeometryPositions | kGeometryNormals | kGeometryTextured | kGeometryPrelit | extra);
+    Geometry* g = GeometryCreate(
+        4, 2, kGeometryPositions | kGeometryNormals | kGeometryTextured | kGeometryPrelit | extra);
     const V3 corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     for (int i = 0; i < 4; ++i) {
         g->positions[i] = corners[i];
@@ -80,8 +81,7 @@ Clump* TwoAtomicClump() {
 }
 
 // Each cut of the file, as given and with its header mended to the cut size.
-template <typename Read>
-void EveryTruncationFails(const std::vector<uint8_t>& file, Read read) {
+template <typename Read> void EveryTruncationFails(const std::vector<uint8_t>& file, Read read) {
     for (size_t cut = 0; cut < file.size(); ++cut) {
         for (bool mend : {false, true}) {
             std::vector<uint8_t> part(file.begin(), file.begin() + cut);
@@ -134,7 +134,7 @@ TEST_F(GfxScene, ClumpRoundTripAndEveryTruncationFails) {
 
 TEST_F(GfxScene, ClumpReadRefusesBadIndicesAndParentsAfterChildren) {
     Clump* clump = TwoAtomicClump();
-    clump->atomics[0]->geometry->triangles[1].vertex[1] = 4;  // one past the vertices
+    clump->atomics[0]->geometry->triangles[1].vertex[1] = 4; // one past the vertices
     std::vector<uint8_t> file;
     ASSERT_TRUE(ClumpWrite(clump, file));
     EXPECT_EQ(ClumpRead(file.data(), file.size(), false), nullptr);
@@ -149,7 +149,7 @@ TEST_F(GfxScene, ClumpReadRefusesBadIndicesAndParentsAfterChildren) {
     uint32_t parent;
     std::memcpy(&parent, file.data() + frame1, 4);
     ASSERT_EQ(parent, 0u);
-    parent = 1;  // itself: not before it
+    parent = 1; // itself: not before it
     std::memcpy(file.data() + frame1, &parent, 4);
     logLines = 0;
     EXPECT_EQ(ClumpRead(file.data(), file.size(), false), nullptr);
@@ -191,7 +191,8 @@ TEST_F(GfxScene, GeometryLimitsAndSortByMaterialDuplicatesSharedVertices) {
     EXPECT_EQ(logLines, 1);
     Geometry* g = GeometryCreate(4, 2, kGeometryPositions | kGeometryTextured2);
     EXPECT_EQ(g->uvs.size(), 2u);
-    for (int i = 0; i < 4; ++i) g->positions[i] = {float(i), 0, 0};
+    for (int i = 0; i < 4; ++i)
+        g->positions[i] = {float(i), 0, 0};
     Material* a = MaterialCreate();
     Material* b = MaterialCreate();
     GeometryAddMaterial(g, a);
@@ -199,16 +200,17 @@ TEST_F(GfxScene, GeometryLimitsAndSortByMaterialDuplicatesSharedVertices) {
     g->triangles[0] = {{0, 1, 2}, 1};
     g->triangles[1] = {{0, 2, 3}, 0};
     ASSERT_EQ(GeometrySortByMaterial(g), g);
-    EXPECT_EQ(g->numVertices, 6);  // 0 and 2 are shared by both materials
+    EXPECT_EQ(g->numVertices, 6); // 0 and 2 are shared by both materials
     EXPECT_EQ(g->triangles[0].material, 0);
     for (const Triangle& t : g->triangles) {
-        for (uint16_t v : t.vertex) EXPECT_LT(v, g->numVertices);
+        for (uint16_t v : t.vertex)
+            EXPECT_LT(v, g->numVertices);
     }
     EXPECT_EQ(g->positions[g->triangles[1].vertex[1]].x, 1.0f);
     EXPECT_EQ(g->positions[g->triangles[0].vertex[2]].x, 3.0f);
     MaterialDestroy(a);
     MaterialDestroy(b);
-    EXPECT_EQ(a->refCount, 1);  // the geometry's
+    EXPECT_EQ(a->refCount, 1); // the geometry's
     GeometryDestroy(g);
 }
 
@@ -246,7 +248,7 @@ TEST_F(GfxScene, WorldRoundTripKeepsRegisteredPluginsAndSkipsOthers) {
     uint8_t* mask = WorldSectorGetPluginData(world->sectors[0], 0xBABEFACE);
     ASSERT_NE(mask, nullptr);
     mask[0] = 0x81;
-    world->sectors[0]->plugins.push_back({0x1234, {9, 9}});  // nobody registered it
+    world->sectors[0]->plugins.push_back({0x1234, {9, 9}}); // nobody registered it
     std::vector<uint8_t> file;
     ASSERT_TRUE(WorldWrite(world, file));
     World* read = WorldRead(file.data(), file.size(), false);
@@ -299,7 +301,7 @@ TEST_F(GfxScene, WorldRenderDrawsEachPassMaterialsAndCullsByFrustum) {
     ASSERT_TRUE(CameraBeginUpdate(camera));
     NullDeviceRecord().draws.clear();
     WorldRender(world);
-    ASSERT_EQ(NullDeviceRecord().draws.size(), 2u);  // the sector behind is culled
+    ASSERT_EQ(NullDeviceRecord().draws.size(), 2u); // the sector behind is culled
     EXPECT_EQ(NullDeviceRecord().draws[0].textureRaster, RasterHandle(road->raster));
     EXPECT_EQ(NullDeviceRecord().draws[1].textureRaster, RasterHandle(fence->raster));
     WorldSetMaterialPassPredicate(world, FencePass);
@@ -308,7 +310,8 @@ TEST_F(GfxScene, WorldRenderDrawsEachPassMaterialsAndCullsByFrustum) {
         NullDeviceRecord().draws.clear();
         WorldRender(world);
         ASSERT_EQ(NullDeviceRecord().draws.size(), 1u);
-        EXPECT_EQ(NullDeviceRecord().draws[0].textureRaster, RasterHandle(fencePass ? fence->raster : road->raster));
+        EXPECT_EQ(NullDeviceRecord().draws[0].textureRaster,
+                  RasterHandle(fencePass ? fence->raster : road->raster));
     }
     CameraEndUpdate(camera);
     WorldDestroy(world);
@@ -328,8 +331,10 @@ namespace {
 Clump* LitTriangle(int format, Rgba materialColour, SurfaceProperties surface) {
     Geometry* g = GeometryCreate(3, 1, kGeometryPositions | format);
     g->positions = {{-1, -1, 5}, {1, -1, 5}, {0, 1, 5}};
-    if (format & kGeometryNormals) g->normals.assign(3, {0, 0, -1});
-    if (format & kGeometryPrelit) g->prelit.assign(3, {51, 0, 0, 128});
+    if (format & kGeometryNormals)
+        g->normals.assign(3, {0, 0, -1});
+    if (format & kGeometryPrelit)
+        g->prelit.assign(3, {51, 0, 0, 128});
     g->triangles[0] = {{0, 1, 2}, 0};
     Material* material = MaterialCreate();
     material->colour = materialColour;
@@ -366,7 +371,7 @@ TEST_F(GfxScene, AtomicLightingTable) {
     WorldAddLight(world, ambient);
     WorldAddLight(world, sun);
     Light* worldOnly = LightCreate(kLightAmbient);
-    LightSetFlags(worldOnly, kLightWorld);  // lights sectors, not atomics
+    LightSetFlags(worldOnly, kLightWorld); // lights sectors, not atomics
     WorldAddLight(world, worldOnly);
     const struct {
         int format;
@@ -423,7 +428,8 @@ Atomic* CountingCallBack(Atomic* atomic) {
 
 TEST_F(GfxScene, RenderCallBacksWrapTheDefaultAndCloneKeepsThem) {
     Clump* clump = TwoAtomicClump();
-    for (Atomic* atomic : clump->atomics) FrameTranslate(atomic->frame, {0, 0, 5}, kCombinePostConcat);
+    for (Atomic* atomic : clump->atomics)
+        FrameTranslate(atomic->frame, {0, 0, 5}, kCombinePostConcat);
     AtomicSetRenderCallBack(clump->atomics[0], CountingCallBack);
     EXPECT_EQ(AtomicGetRenderCallBack(clump->atomics[0]), CountingCallBack);
     EXPECT_EQ(AtomicGetRenderCallBack(clump->atomics[1]), AtomicDefaultRenderCallBack);
@@ -439,7 +445,7 @@ TEST_F(GfxScene, RenderCallBacksWrapTheDefaultAndCloneKeepsThem) {
     ClumpRender(clump);
     ClumpRender(clone);
     EXPECT_EQ(wrapped, 2);
-    EXPECT_EQ(NullDeviceRecord().draws.size(), 4u);  // the wrapper drew through the default
+    EXPECT_EQ(NullDeviceRecord().draws.size(), 4u); // the wrapper drew through the default
     clump->atomics[1]->flags = 0;                   // not rendered
     NullDeviceRecord().draws.clear();
     ClumpRender(clump);

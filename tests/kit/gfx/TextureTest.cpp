@@ -1,6 +1,6 @@
+#include "kit/gfx/texture.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/image.h"
-#include "kit/gfx/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,10 @@ protected:
     }
     static void WriteBmp(const char* name, uint8_t alpha) {
         Image* image = ImageAllocatePixels(ImageCreate(2, 2, 32));
-        for (size_t i = 0; i < image->pixels.size(); ++i) image->pixels[i] = uint8_t(i * 10);
-        for (size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = alpha;
+        for (size_t i = 0; i < image->pixels.size(); ++i)
+            image->pixels[i] = uint8_t(i * 10);
+        for (size_t i = 3; i < image->pixels.size(); i += 4)
+            image->pixels[i] = alpha;
         ASSERT_TRUE(ImageWrite(image, name));
         ImageDestroy(image);
     }
@@ -45,7 +47,7 @@ Texture* Chained(const char* name, const char* mask) {
 TEST_F(GfxTextures, ReadLooksInTheDictionaryFirstThenTheCallBackChain) {
     WriteBmp("road.bmp", 255);
     WriteBmp("glass.bmp", 128);
-    ASSERT_NE(TexDictionaryGetCurrent(), nullptr);  // one from the start
+    ASSERT_NE(TexDictionaryGetCurrent(), nullptr); // one from the start
     previous = TextureGetReadCallBack();
     TextureSetReadCallBack(Chained);
     chainedCalls = 0;
@@ -53,7 +55,7 @@ TEST_F(GfxTextures, ReadLooksInTheDictionaryFirstThenTheCallBackChain) {
     ASSERT_NE(road, nullptr);
     EXPECT_EQ(RasterGetFormat(road->raster), kFormat888);
     EXPECT_EQ(road->dictionary, TexDictionaryGetCurrent());
-    EXPECT_EQ(TextureRead("ROAD", nullptr), road);  // from the dictionary, any case
+    EXPECT_EQ(TextureRead("ROAD", nullptr), road); // from the dictionary, any case
     EXPECT_EQ(chainedCalls, 1);
     EXPECT_EQ(road->refCount, 3);
     Texture* glass = TextureRead("glass", nullptr);

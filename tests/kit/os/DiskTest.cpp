@@ -78,9 +78,14 @@ TEST(Disk, FolderListsAreFilesOnlySortedWithoutCase) {
         bool matches;
     };
     const Case cases[] = {
-        {"level01.dat", "LEVEL??.DAT", true}, {"level1.dat", "level??.dat", false}, {"a.txt", "*", true},
-        {"", "*", true},                      {"abc", "a*c*", true},                {"abcd", "a*c", false},
-        {"x.tga", "*.TGA", true},              {"x.tga.bak", "*.tga", false},
+        {"level01.dat", "LEVEL??.DAT", true},
+        {"level1.dat", "level??.dat", false},
+        {"a.txt", "*", true},
+        {"", "*", true},
+        {"abc", "a*c*", true},
+        {"abcd", "a*c", false},
+        {"x.tga", "*.TGA", true},
+        {"x.tga.bak", "*.tga", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kit::os::MatchesPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;

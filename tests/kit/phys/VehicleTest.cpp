@@ -29,7 +29,8 @@ struct KitRide : ::testing::Test {
 
     void SetUp() override {
         GridMesh grid = MakeGrid(10, 50, 0);
-        ground = MakeBody(kit::phys::CreateMeshShape(grid.Desc()), 0, {0, 0, 0}, kit::phys::MotionType::Fixed);
+        ground =
+            MakeBody(kit::phys::CreateMeshShape(grid.Desc()), 0, {0, 0, 0}, kit::phys::MotionType::Fixed);
         world.AddBody(ground);
         chassis = MakeBox({0.95f, 0.45f, 0.3f}, 1, {0, 0.7f, 0});
         world.AddBody(chassis);

@@ -61,10 +61,12 @@ TEST(BikeContent, FrontWheelReachesTheGroundAtRadiusPointFour) {
     std::vector<Frame*> list = FrameListHierarchy(clump->frame);
     const Atomic* wheel = nullptr;
     for (const Atomic* atomic : clump->atomics)
-        if (atomic->frame == list['H' - 'A']) wheel = atomic;
+        if (atomic->frame == list['H' - 'A'])
+            wheel = atomic;
     ASSERT_NE(wheel, nullptr);
     float lowest = 0.0f;
-    for (const V3& p : wheel->geometry->positions) lowest = std::min(lowest, p.y);
+    for (const V3& p : wheel->geometry->positions)
+        lowest = std::min(lowest, p.y);
     EXPECT_NEAR(lowest, -0.4f, 1e-4f);
     ClumpDestroy(clump);
 }

@@ -44,7 +44,8 @@ TEST(ModelContent, TheRingWorldHasTwelvePrelitSectorsAndItsTextures) {
     std::vector<uint8_t> fence = content::EncodeTga(32, 32, 32, content::FenceTexels(32));
     ASSERT_EQ(fence[16], 32);
     bool clear = false;
-    for (size_t i = 18 + 3; i < fence.size(); i += 4) clear = clear || fence[i] == 0;
+    for (size_t i = 18 + 3; i < fence.size(); i += 4)
+        clear = clear || fence[i] == 0;
     EXPECT_TRUE(clear);
     EXPECT_NE(content::RingTextureDescription().find("\nroad,1\n"), std::string::npos);
 }

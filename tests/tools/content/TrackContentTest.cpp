@@ -104,7 +104,8 @@ TEST(SampleCircuit, HashWeldEqualsTheAllPairsRule) {
     Track::OptimizeGeometry(geometry);
     ASSERT_EQ(int(geometry.vertices.size()), next);
     for (size_t i = 0; i < vertices.size(); ++i) {
-        ASSERT_EQ(geometry.vertices[size_t(map[i])], vertices[size_t(std::find(map.begin(), map.end(), map[i]) - map.begin())]);
+        ASSERT_EQ(geometry.vertices[size_t(map[i])],
+                  vertices[size_t(std::find(map.begin(), map.end(), map[i]) - map.begin())]);
     }
     EXPECT_LT(geometry.vertices.size(), vertices.size() / 2);
 }
@@ -151,7 +152,8 @@ TEST_F(GeneratedLevel, TrackBuildWritesTheSameCache) {
     CopyLevel(false);
     Track* track = Track::Instance();
     ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
-    EXPECT_EQ(testsupport::ReadFile("level/collision.dat"), testsupport::ReadFile(LevelFolder() + "/collision.dat"));
+    EXPECT_EQ(testsupport::ReadFile("level/collision.dat"),
+              testsupport::ReadFile(LevelFolder() + "/collision.dat"));
 }
 
 TEST_F(GeneratedLevel, LevelSettingsNameTheGeneratedSubParts) {
@@ -183,7 +185,8 @@ TEST_F(GeneratedLevel, LevelSettingsNameTheGeneratedSubParts) {
 }
 
 TEST(SampleCircuit, RenderWorldIsPrelitDarkerInTheTunnel) {
-    const std::string bytes = testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/objects/level.bsp");
+    const std::string bytes =
+        testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/objects/level.bsp");
     kit::gfx::World* world =
         kit::gfx::WorldRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
     ASSERT_NE(world, nullptr);

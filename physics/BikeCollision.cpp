@@ -1,0 +1,188 @@
+// The bike's contacts: whether a contact crashes the bike and how hard, the sounds,
+// sparks and health damage of the ones that do not, and the sounds of crash pieces
+// hitting things.
+#include "core/ForceFeedback.h"
+#include "core/MathUtil.h"
+#include "core/MessageServer.h"
+#include "core/TimeInfo.h"
+#include "game/GameSettings.h"
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/BikeRiders.h"
+#include "physics/BikeTrack.h"
+#include "physics/CollisionListener.h"
+#include "physics/RigidBody.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kCrashVariantTrackHit = 4;
+constexpr float kFragmentInterval[3] = {0.25f, 0.5f, 0.5f};
+constexpr const char* kFragmentSounds[3] = {"bike fragment small", "bike fragment medium",
+                                            "bike fragment big"};
+constexpr const char* kWallSounds[4] = {"bike hits wall", "bike hits wall 2", "bike hits wall 3",
+                                        "bike hits wall 4"};
+
+const char* DynamicElementSound(int kind) {
+    switch (kind) {
+    case 2:
+        return "bike hits barrel";
+    case 3:
+        return "bike hits sign";
+    case 4:
+        return "bike hits trashbag";
+    case 5:
+        return "bike hits cone";
+    default:
+        return nullptr;
+    }
+}
+
+Vector3 ToVector(const float v[3]) { return {v[0], v[1], v[2]}; }
+
+} // namespace
+
+void Bike::OnCollision(const ContactAddedData& record) {
+    const GameSettings* settings = GameSettings::Instance();
+    const float i = record.projectedVelocity;
+    float threshold =
+        CrashThreshold(settings->minSpeedToCrash, ToVector(record.normal), settings->crashSpeedFactorY);
+    const kit::phys::Body* other = record.other;
+    const RigidBody* otherBody = RigidBody::FromEntity(other);
+
+    bool damageAllowed = true;
+    if (otherBody && BikeRoster::Get()->FindBikeIndex(otherBody) >= 0) {
+        contactCounter += 1.0f;
+        if (i > 1.0f)
+            PlaySound("bike hits another bike", position, 1.0f);
+        damageAllowed = false;
+        crashDampingTimer = crashDampingTime;
+        threshold *= 2.0f;
+    }
+    const bool trackContact = EntityHasProperty(other, kPropertyTrack);
+    if (trackContact) {
+        BikeTrack* track = BikeTrack::Get();
+        damageAllowed = track && track->GetMaterialFriction(record.shapeKey) == 0.0f;
+    }
+
+    if (crashState != 0) {
+        if (crashState == 2 && crashRetriggerTimer <= 0.0f && trackContact && crashPieceListener) {
+            crashVariant = kCrashVariantTrackHit;
+            crashState = 1;
+        }
+        return;
+    }
+
+    bool crashAllowed = true;
+    bool ramp = false;
+    bool traffic = false;
+    bool crashKind2 = false;
+    const bool human = IsHumanRider();
+    if (other) {
+        if (EntityHasProperty(other, kPropertyDynamicElement)) {
+            if (const char* sound = DynamicElementSound(EntityGetProperty(other, kPropertyDynamicElement)))
+                PlaySound(sound, position, 1.0f);
+            crashAllowed = damageAllowed = false;
+        }
+        if (EntityHasProperty(other, kPropertyRamp)) {
+            crashKind2 = true;
+            ramp = true;
+        }
+        if (EntityHasProperty(other, kPropertyRampNoCrash)) {
+            crashAllowed = damageAllowed = false;
+            ramp = true;
+        }
+        if (EntityHasProperty(other, kPropertyCrashPiece))
+            crashAllowed = damageAllowed = false;
+        if (EntityHasProperty(other, kPropertyTraffic)) {
+            traffic = true;
+            threshold = human ? threshold * 2.0f : settings->aiTrafficMinSpeedToCrash;
+            crashDampingTimer = crashDampingTime;
+            trafficContact = true;
+            freeSteerTimer = trafficCrashDampingTime;
+        }
+        // A wheelie or stoppie onto a ramp or a car ends in a crash far sooner.
+        if ((ramp || traffic) && wheelie) {
+            crashAllowed = true;
+            threshold *= 0.2f;
+        }
+        if ((ramp || traffic) && stoppie) {
+            crashAllowed = true;
+            threshold *= 0.2f;
+        }
+    }
+
+    if (i > 10.0f)
+        boostRamp *= 1.0f - std::clamp((i - 5.0f) * 0.0666667f, 0.0f, 1.0f);
+
+    if (human) {
+        if (wheelie || (i > settings->sparkMinCollVel && IsMovingForward())) {
+            sparkIntensity = i * 0.25f * (wheelie ? 1.0f : settings->sparkCollVelFact);
+            sparkTimer = 0.25f;
+            scraping = true;
+            sparkTrailAccumulator = 0.0f;
+        }
+        sparkOffset = rotation.Inverse().Rotate((ToVector(record.position) - position) * 0.75f);
+        sparkIntensity = std::min(sparkIntensity, 1.0f);
+    }
+
+    MessageServer* server = MessageServer::Instance();
+    if (i > threshold && crashAllowed && !(rider && rider->IsJackVictim())) {
+        int severity = CrashSeverity(i, threshold, settings->crashType2Factor, settings->crashType3Factor);
+        if (traffic) {
+            crashKind = 1;
+            server->SendMessage(0, server->GetMessageId("accident"), record.other);
+        } else {
+            crashKind = crashKind2 ? 2 : 0;
+        }
+        if (rider)
+            server->SendMessageTo(rider->GetListener(), server->GetMessageId("bike crash"), &severity);
+        return;
+    }
+
+    const float r = threshold > 0.0f ? std::clamp(i / threshold, 0.0f, 1.0f) : 1.0f;
+    if (r > 0.2f) {
+        PlaySound(kWallSounds[RandomInt(4)], position, 1.0f);
+        if (human)
+            ForceFeedback::Instance()->Rumble(rider->GetId(), 2, r, r, 0);
+    }
+    if (human && rider->IsRiding() && r > settings->minForceForHealthDamage && damageAllowed) {
+        rider->SetStamina(rider->GetStamina() - r * settings->healthDamageFactor);
+    }
+}
+
+void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
+    const RigidBody* otherBody = RigidBody::FromEntity(record.other);
+    const float mass = otherBody ? otherBody->GetMass() : (record.other ? record.other->GetMass() : 0.0f);
+    const int size = FragmentSize(mass);
+    const GameSettings2* settings = GameSettings2::Instance();
+    const float minSpeed[3] = {settings->smallMinImpactSpeedToMakeSound,
+                               settings->medMinImpactSpeedToMakeSound,
+                               settings->largeMinImpactSpeedToMakeSound};
+    const float maxSpeed[3] = {settings->smallMaxImpactSpeedToMakeSound,
+                               settings->medMaxImpactSpeedToMakeSound,
+                               settings->largeMaxImpactSpeedToMakeSound};
+    const float minVolume[3] = {settings->smallMinImpactVolume, settings->medMinImpactVolume,
+                                settings->largeMinImpactVolume};
+    const float maxVolume[3] = {settings->smallMaxImpactVolume, settings->medMaxImpactVolume,
+                                settings->largeMaxImpactVolume};
+    const float i = record.projectedVelocity;
+    const float now = clock;
+    if (i > minSpeed[size] && now - fragmentSoundTime[size] >= kFragmentInterval[size]) {
+        float volume = maxVolume[size];
+        if (maxSpeed[size] > minSpeed[size])
+            volume = minVolume[size] + (maxVolume[size] - minVolume[size]) * (i - minSpeed[size]) /
+                                           (maxSpeed[size] - minSpeed[size]);
+        PlaySound(kFragmentSounds[size], ToVector(record.position), std::min(volume, 1.0f));
+        fragmentSoundTime[size] = now;
+    }
+    // The track's impact particles come with the particle systems.
+}
+
+void Bike::OnContactEnded(const ContactRemovedData& record) {
+    if (EntityHasProperty(record.other, kPropertyTraffic))
+        trafficContact = false;
+    scraping = false;
+}

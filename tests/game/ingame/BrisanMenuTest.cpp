@@ -1,0 +1,68 @@
+// The in-game menu stand-in: one answer per press of "menu select" on the screens that
+// take it, "menu back" on the pause menu only, nothing on the results, queued answers
+// first.
+#include "frontend/BrisanMenu.h"
+#include "core/InputController.h"
+#include "core/InputMapper.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MenuKeys : public InputMapper {
+public:
+    bool select = false, back = false;
+    bool EnableDevice(const char*) override { return true; }
+    bool DisableDevice(const char*) override { return true; }
+    float GetValue(int action, int player) override {
+        if (player != 0)
+            return kNotHandled;
+        if (action == BrisanMenu::kActionSelect)
+            return select ? 1.0f : 0.0f;
+        if (action == BrisanMenu::kActionBack)
+            return back ? 1.0f : 0.0f;
+        return kNotHandled;
+    }
+    void Update(float) override {}
+    bool AnyInput() override { return select || back; }
+};
+
+TEST(BrisanMenuStandIn, AnswersOncePerPressOnTheScreensThatTakeIt) {
+    MenuKeys keys;
+    InputController::Instance()->RegisterInputMapper(&keys);
+    BrisanMenu* menu = BrisanMenu::Instance();
+    struct Case {
+        const char* screen;
+        bool back;
+        int answer;
+    };
+    const Case cases[] = {
+        {"ingame_start_race", false, 1},
+        {"ingame_menu", false, 1},
+        {"tutorial", false, 1},
+        {"start_race_sp", false, 1},
+        {"ingame_menu", true, 1},
+        {"ingame_start_race", true, 0},
+        {"ingame_mission_summary", false, 0},
+        {"ingame_mp_summary_race", false, 0},
+    };
+    for (const Case& c : cases) {
+        keys.select = keys.back = false;
+        menu->SetMenu(c.screen);
+        EXPECT_EQ(menu->Update(0.1f), 0) << c.screen;
+        (c.back ? keys.back : keys.select) = true;
+        EXPECT_EQ(menu->Update(0.1f), c.answer) << c.screen;
+        EXPECT_EQ(menu->Update(0.1f), 0) << c.screen; // held: not a new press
+    }
+    EXPECT_NE(testsupport::ReadLog().find("BrisanMenu: ingame_mp_summary_race"), std::string::npos);
+
+    keys.select = keys.back = false;
+    menu->QueueAnswer(4);
+    EXPECT_EQ(menu->Update(0.1f), 4);
+    EXPECT_EQ(menu->Update(0.1f), 0);
+    menu->Shutdown();
+    InputController::Instance()->UnregisterInputMapper(&keys);
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// The biker manager's bike passes: their order in one frame, and a crash from the
+// contact to the rider's crash timer and back onto the bike.
+#include "core/MessageServer.h"
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/CollisionListener.h"
+#include "physics/CrashingBike.h"
+#include "physics/HavokEngine.h"
+#include "physics/HavokUtil.h"
+#include "physics/RigidBody.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& Passes() {
+    static std::vector<std::string> passes;
+    return passes;
+}
+void RecordPass(const char* pass) { Passes().push_back(pass); }
+
+class RecordingController : public BikeController {
+public:
+    void Prepare(float) override {}
+    void UpdateEarly(float) override { Passes().push_back("early"); }
+    bool Attach() override { return true; }
+    bool Detach() override { return true; }
+};
+
+class BikeFramePasses : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageServer::Instance()->Init();
+        HavokEngine::Instance()->Init();
+        Passes().clear();
+        BikerManager::passObserver = RecordPass;
+        for (int id = 0; id < 2; ++id) {
+            Character* rider = new Character;
+            rider->id = id;
+            rider->state = kRiderRiding;
+            rider->SetController(new RecordingController);
+            rider->controller->SetComputerControlled(id == 0 ? 0 : 1);
+            Bike* bike = new Bike;
+            bike->slot = id;
+            bike->crashing = std::make_unique<CrashingBike>();
+            rider->SetBike(bike);
+            manager->AddRider(rider);
+            manager->AddBike(bike);
+            bodies.emplace_back(
+                HavokUtil::CreateBoxBody(Vector3(0, 1, 4.0f * id), Vector3(2, 0.6f, 0.4f), 100.0f));
+            bike->chassis = bodies.back().get();
+        }
+    }
+    void TearDown() override {
+        BikerManager::passObserver = nullptr;
+        for (Bike* bike : manager->GetBikes())
+            bike->chassis = nullptr;
+        manager->Clear();
+        bodies.clear();
+        HavokEngine::Instance()->Shutdown();
+        MessageServer::Instance()->Shutdown();
+    }
+    BikerManager* manager = BikerManager::Instance();
+    std::vector<std::unique_ptr<RigidBody>> bodies;
+};
+
+TEST_F(BikeFramePasses, OneFrameRunsThePassesInOrder) {
+    manager->UpdateAfterPhysics();
+    manager->Update(0.02f);
+    const std::vector<std::string> expected = {
+        "UpdateFromPhysics",    "controllers",  "early",           "early",           "UpdateCrash",
+        "SyncModelToChassis",   "UpdateBoost",  "UpdateMassShift", "UpdateSkidMarks", "UpdateSfx",
+        "UpdateWheelParticles", "UpdateSparks", "UpdateVehicle",   "Update",          "human controllers",
+        "rider passes",         "UpdateShadow"};
+    EXPECT_EQ(Passes(), expected);
+}
+
+TEST_F(BikeFramePasses, InactiveRidersBikeOnlyClearsItsResetFlag) {
+    Character* rider = manager->GetCharacter(1);
+    Bike* bike = rider->GetBike();
+    rider->inactive = true;
+    bike->resetFlag = true;
+    bike->crashState = 1;
+    bike->timeAlive = 3.0f;
+    const Vector3 before = bike->chassis->GetPosition();
+    manager->UpdateAfterPhysics();
+    manager->Update(0.02f);
+    EXPECT_FALSE(bike->resetFlag);
+    EXPECT_EQ(bike->crashState, 1);
+    EXPECT_FLOAT_EQ(bike->timeAlive, 3.0f);
+    EXPECT_FALSE(bike->crashing->IsActive());
+    EXPECT_EQ(bike->position.y, 0.0f); // the post-physics pass did not copy the chassis
+    EXPECT_FLOAT_EQ(bike->chassis->GetPosition().y, before.y);
+}
+
+TEST_F(BikeFramePasses, ACrashRunsFromTheContactToTheRidersTimerAndBack) {
+    Character* rider = manager->GetCharacter(0);
+    Bike* bike = rider->GetBike();
+    std::unique_ptr<RigidBody> wall(HavokUtil::CreateBoxBody(Vector3(5, 0, 0), Vector3(1, 1, 1), 0.0f));
+    ContactAddedData record{};
+    record.projectedVelocity = 100.0f;
+    record.normal[0] = -1.0f;
+    record.other = wall->GetBody();
+    record.body = bike->chassis;
+    MessageServer::Instance()->SendMessageTo(bike, kMessageContactAdded, &record);
+    EXPECT_GE(rider->lastCrashSeverity, 1);
+    EXPECT_EQ(rider->state, kRiderOffBike);
+    EXPECT_EQ(bike->crashState, 1);
+    manager->Update(0.02f);
+    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_TRUE(bike->crashing->IsActive());
+    for (int i = 0; i < 95; ++i)
+        manager->Update(0.02f);
+    EXPECT_EQ(rider->state, kRiderOffBike); // 1.92 s: still crashed
+    for (int i = 0; i < 10; ++i)
+        manager->Update(0.02f);
+    EXPECT_EQ(rider->state, kRiderRiding);
+    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_FALSE(bike->crashing->IsActive());
+}
+
+} // namespace
