@@ -447,3 +447,28 @@ TEST_F(VehicleStep, DriveModifiersLimitTheEngineAndScaleBrakesAndDamping) {
     vehicle->ApplyDriveModifiers(0, false, false);
     EXPECT_FLOAT_EQ(kit.brakes.maxBrakingTorque[0], 200);
 }
+
+TEST_F(VehicleStep, RollingResistanceOfTheGroundHoldsTheBikeBack) {
+    auto coast = [&](float resistance) {
+        Track::Instance()->GetMaterial(0)->materialResistance = resistance;
+        Place(50);
+        Ride(2, [&](float) { SetControls(0, 1, 0); });
+        return vehicle->speed;
+    };
+    float free = coast(0);
+    float resisted = coast(0.2f); // 0.4 x v per second with both wheels on it
+    EXPECT_LT(resisted, free - 15);
+    EXPECT_EQ(vehicle->previousWheelMaterial[0], 0);
+}
+
+TEST_F(VehicleStep, CentreOfMassShiftAddsToTheCollisionBoxUntilARebuild) {
+    vehicle->centerOfMass = Vector3(0, -0.1f, 0);
+    vehicle->ShiftCenterOfMass(Vector3(0.2f, 0, 0));
+    auto com = [&] { return FromKit(chassis->GetBody()->GetCenterOfMass()); };
+    EXPECT_EQ(com(), Vector3(0.2f, -0.1f, 0));
+    vehicle->ShiftCenterOfMass(Vector3(0, 0, 0));
+    EXPECT_EQ(com(), Vector3(0, -0.1f, 0));
+    vehicle->ShiftCenterOfMass(Vector3(-0.2f, 0, 0));
+    vehicle->Recreate(); // a rebuild (a respawn) starts without a shift
+    EXPECT_EQ(com(), Vector3(0, -0.1f, 0));
+}
