@@ -1,24 +1,18 @@
-// A scripted player rides the ring road on a flat level: from the grid round one lap,
+// A scripted player rides the flat test level's oval: from the grid round one lap,
 // the bike's vehicle driven by the human controller's input actions.
 #include "BikeTestWorld.h"
 #include "VehicleTestUtil.h"
+#include "core/TalvernFileSystem.h"
 #include "game/GameParameters.h"
+#include "game/ingame/LevelBikeTrack.h"
 #include "physics/HumanBikeController.h"
+#include "physics/TrackPath.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <filesystem>
 
-// The ring's track space over the flat level's collision.
-class FlatRing : public biketest::RingTrack {
-public:
-    bool CastRay(const Vector3& from, const Vector3& to, Vector3* hit) override {
-        const Track::RayResult result = Track::Instance()->CastRay(from, to);
-        if (result.hit && hit)
-            *hit = result.point;
-        return result.hit;
-    }
-};
+namespace {
 
 class BikeRide : public ::testing::Test {
 protected:
@@ -26,11 +20,15 @@ protected:
         HavokParameters::Get()->timeScale = 1.0f;
         ASSERT_TRUE(HavokEngine::Instance()->Init());
         MessageServer::Instance()->Init();
-        vehicletest::WriteFlatCollision(400, 8);
+        // A copy of the flat level the content builder generated into the run folder.
+        std::filesystem::copy(testsupport::RunFolder() + "/data/common/flatlevel", "level",
+                              std::filesystem::copy_options::recursive);
         FileSystem::Instance()->SetPath("<CLP>", "level");
-        Track::Instance()->CreateFrom(nullptr, 0);
+        RwInstallFileSystem();
+        ASSERT_TRUE(Track::Instance()->Create("<CLP>\\objects\\level_collision.bsp"));
         Track::Instance()->CreateCollision();
-        BikeTrack::Install(&ring);
+        ASSERT_TRUE(path.Init("<CLP>\\objects\\"));
+        BikeTrack::Install(&level);
         GameParameters::Instance()->game_mode = 0;
         GameParameters::Instance()->player_count = 1;
         Bike::LoadCollisionShapes({1});
@@ -40,13 +38,15 @@ protected:
         Bike::ReleaseCollisionShapes();
         BikeTrack::Install(nullptr);
         Track::Instance()->Destroy();
+        RwUninstallFileSystem();
         MessageServer::Instance()->Shutdown();
         HavokEngine::Instance()->Shutdown();
         FileSystem::Instance()->RemovePath("<CLP>");
         GameParameters::Instance()->game_mode = 10;
     }
 
-    FlatRing ring;
+    TrackPath path;
+    LevelBikeTrack level{&path};
     testsupport::ScriptedInput input;
 };
 
@@ -60,7 +60,7 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     rider->state = kRiderRiding;
     BikerManager::Instance()->AddRider(rider);
     BikerManager::Instance()->AddBike(bike);
-    BikerManager::Instance()->trackLength = biketest::RingTrack::kLength;
+    BikerManager::Instance()->trackLength = level.GetLength();
 
     float start = 0.5f;
     MessageServer* server = MessageServer::Instance();
@@ -68,7 +68,7 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     bike->InitTrackPosition();
     const int startLaps = bike->lapCount;
     const float startTotal = bike->totalTrackPosition;
-    EXPECT_NEAR(startTotal, 0.5f - 8.0f / biketest::RingTrack::kLength, 1e-3f);
+    EXPECT_NEAR(startTotal, 0.5f - 8.0f / level.GetLength(), 1e-3f);
 
     auto* controller = static_cast<HumanBikeController*>(rider->GetController());
     const float dt = vehicletest::kFrame;
@@ -76,7 +76,7 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     while (seconds < 90.0f && bike->totalTrackPosition < startTotal + 1.02f) {
         // Aim 15 m ahead on the middle line; hold about 60 km/h.
         Vector3 aim =
-            ring.TrackSpaceToWorld(bike->lapFraction + 15.0f / biketest::RingTrack::kLength, 0.5f, nullptr);
+            level.TrackSpaceToWorld(bike->lapFraction + 15.0f / level.GetLength(), 0.5f, nullptr);
         Vector3 to = aim - bike->position;
         to.y = 0.0f;
         to.Normalize();

@@ -38,6 +38,10 @@ bool GenerateRingWorld(const std::string& outputFolder);
 // Level 1's track: edge splines, shade map, collision world and cache, render world
 // with its textures (TrackContent.cpp).
 bool GenerateTrack(const std::string& outputFolder);
+// The flat test level of the bike tests, none of the game's levels: edge splines, shade
+// map, collision world and cache, and its "level.txt", under kFlatLevelFolder.
+inline const char* kFlatLevelFolder = "data/common/flatlevel";
+bool GenerateFlatLevel(const std::string& outputFolder);
 // Bikes: per variant a texture dictionary, per model the chassis hull, packed into
 // "<PP>\bikes\bikes.dat" (BikeContent.cpp).
 bool GenerateBikes(const std::string& outputFolder);

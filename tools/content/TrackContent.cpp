@@ -60,7 +60,73 @@ bool WriteCollisionCache(const std::string& outputFolder, const std::string& lev
     return built;
 }
 
+// The flat level's settings: the grid 16 m behind the line, the two materials and no
+// invalid respawn areas.
+const char* const kFlatLevelSettings = R"(# ------------------------------------------------ Level Settings
+OBJECT START
+class type: "class LevelSettings"
+[LevelSettings] "Level Settings"
+{
+    "startLineBehindDistance" 16
+}
+
+# ------------------------------------------------ Track
+OBJECT START
+class type: "class Track"
+[Track] "Track"
+{
+    "display collision" 0
+    [] "Materials"
+    {
+        "material properties count" 2
+        "material #0" "C_street"
+        "material #1" "C_wall"
+        class type: "class MaterialProperty"
+        [MaterialProperty] "C_street"
+        {
+            "friction" 1
+            "material resistance" 0
+        }
+
+        class type: "class MaterialProperty"
+        [MaterialProperty] "C_wall"
+        {
+            "friction" 0
+            "material resistance" 0
+        }
+
+    }
+
+}
+
+# ------------------------------------------------ Track Path
+OBJECT START
+class type: "class TrackPath"
+[TrackPath] "Track Path"
+{
+    [Invalid Respawn areas] "Unknown"
+    {
+        "count" 0
+    }
+
+}
+)";
+
 } // namespace
+
+bool GenerateFlatLevel(const std::string& outputFolder) {
+    const TrackLayout& layout = FlatLayout();
+    const std::string folder = outputFolder + "/" + kFlatLevelFolder;
+    bool ok = WriteBinaryFile(folder + "/objects/street_left.spl", SplineFile(EdgePoints(layout, true)));
+    ok = WriteBinaryFile(folder + "/objects/street_right.spl", SplineFile(EdgePoints(layout, false))) && ok;
+    ok = WriteBinaryFile(folder + "/trackshadow.raw", TrackShadowBytes(layout)) && ok;
+    std::vector<uint8_t> collisionWorld;
+    ok = WriteCollisionWorld(BuildFlatCollisionWorld(), collisionWorld) && ok;
+    ok = WriteBinaryFile(folder + "/objects/level_collision.bsp", collisionWorld) && ok;
+    ok = WriteCollisionCache(outputFolder, kFlatLevelFolder) && ok;
+    ok = WriteTextFile(folder + "/settings/level/level.txt", kFlatLevelSettings) && ok;
+    return ok;
+}
 
 bool GenerateTrack(const std::string& outputFolder) {
     const TrackLayout& layout = Level1Layout();

@@ -134,6 +134,92 @@ const TrackLayout& Level1Layout() {
     return layout;
 }
 
+float FlatRadius() {
+    // Half the square less the inset = half a straight + the radius, and the lap is
+    // two straights and a full circle.
+    const float reach = 0.5f * kFlatSquareSize - kFlatEdgeInset;
+    return (reach - 0.25f * kFlatLength) / (1.0f - 0.5f * kPi);
+}
+
+float FlatStraight() { return 0.5f * kFlatLength - kPi * FlatRadius(); }
+
+namespace {
+
+TrackLayout BuildFlat() {
+    const float r = FlatRadius(), l = FlatStraight(), half = 0.5f * l;
+    TrackLayout layout;
+    layout.length = kFlatLength;
+    // No tunnel, hill or hairpin: far outside the lap.
+    layout.tunnelStart = layout.tunnelEnd = -1000.0f;
+    layout.hairpinStart = layout.hairpinEnd = -1000.0f;
+    layout.hillStart = layout.hillEnd = -1000.0f;
+    for (int i = 0; i < int(kFlatLength); ++i) {
+        double u = double(i), heading = 0;
+        double x = 0, z = 0;
+        const double arc = kPi * double(r);
+        if (u < half) {
+            x = u, z = r;
+        } else if ((u -= half) < arc) {
+            heading = u / r;
+            x = half + r * std::sin(heading), z = r * std::cos(heading);
+        } else if ((u -= arc) < l) {
+            heading = kPi;
+            x = half - u, z = -r;
+        } else if ((u -= l) < arc) {
+            const double a = u / r;
+            heading = kPi + a;
+            x = -half - r * std::sin(a), z = -r * std::cos(a);
+        } else {
+            u -= arc;
+            heading = 2 * kPi;
+            x = -half + u, z = r;
+        }
+        layout.centre.push_back({float(x), 0, float(z)});
+        layout.forward.push_back({float(std::cos(heading)), 0, float(-std::sin(heading))});
+    }
+    return layout;
+}
+
+} // namespace
+
+const TrackLayout& FlatLayout() {
+    static const TrackLayout layout = BuildFlat();
+    return layout;
+}
+
+CollisionWorld BuildFlatCollisionWorld() {
+    CollisionWorld world;
+    world.materialTextures = {"C_street", "C_wall"};
+    // The square in 10 m cells, a sector per 100 m band along z.
+    constexpr int kCells = 30, kBands = 3, kBandCells = kCells / kBands;
+    constexpr float kCell = kFlatSquareSize / kCells, kHalf = 0.5f * kFlatSquareSize;
+    for (int band = 0; band < kBands; ++band) {
+        CollisionWorld::Sector& sector = world.sectors.emplace_back();
+        for (int j = 0; j <= kBandCells; ++j) {
+            for (int i = 0; i <= kCells; ++i) {
+                sector.vertices.push_back({-kHalf + kCell * float(i), 0, -kHalf + kCell * float(band * kBandCells + j)});
+            }
+        }
+        for (int j = 0; j < kBandCells; ++j) {
+            for (int i = 0; i < kCells; ++i) {
+                const uint32_t a = uint32_t(j * (kCells + 1) + i), b = a + 1, c = a + uint32_t(kCells + 1), d = c + 1;
+                sector.triangles.push_back({{a, c, b}, 0});
+                sector.triangles.push_back({{b, c, d}, 0});
+            }
+        }
+        if (band == kBands / 2) {
+            const uint32_t base = uint32_t(sector.vertices.size());
+            for (float y : {0.0f, kFlatWallHeight}) {
+                sector.vertices.push_back({-kFlatWallHalfLength, y, 0});
+                sector.vertices.push_back({kFlatWallHalfLength, y, 0});
+            }
+            sector.triangles.push_back({{base, base + 2, base + 1}, 1});
+            sector.triangles.push_back({{base + 1, base + 2, base + 3}, 1});
+        }
+    }
+    return world;
+}
+
 Vector3 TrackLayout::CentreAt(float s) const {
     const size_t n = centre.size();
     s = std::fmod(s, length);

@@ -54,6 +54,23 @@ inline const char* const kTrackTextures[] = {"road", "grass", "sand", "wall", "s
 
 const TrackLayout& Level1Layout();
 
+// The flat test level: a 300 x 300 m square of street at height 0 centred on the origin,
+// an oval path round it (two straights of about 57 m along x joined by half circles, 500 m,
+// 12 m wide, its centre line 60 m inside the square's edge at the ends), the start line
+// in the middle of the straight at z = +radius, travel along +x. A plain wall 3 m high
+// and 60 m long, without thickness, stands in the infield along x at z = 0.
+inline constexpr float kFlatSquareSize = 300.0f;
+inline constexpr float kFlatEdgeInset = 60.0f;
+inline constexpr float kFlatLength = 500.0f;
+inline constexpr float kFlatWallHeight = 3.0f;
+inline constexpr float kFlatWallHalfLength = 30.0f;
+const TrackLayout& FlatLayout();
+// The half circles' radius and the straights' length.
+float FlatRadius();
+float FlatStraight();
+// Its collision world: "C_street" (0) for the square, "C_wall" (1) for the wall.
+CollisionWorld BuildFlatCollisionWorld();
+
 // Edge points every 5 m from the start line; left true for the left edge.
 std::vector<Vector3> EdgePoints(const TrackLayout& layout, bool left);
 // "trackshadow.raw" in its grey form: 143 in the open, 60 in the tunnel, 20 m ramps.

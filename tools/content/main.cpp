@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateSoundEvents(folder) && ok;
     ok = content::GenerateModels(folder) && ok;
     ok = content::GenerateTrack(folder) && ok;
+    ok = content::GenerateFlatLevel(folder) && ok;
     ok = content::GenerateBikes(folder) && ok;
     if (argc == 3) {
         ok = content::GenerateArchives(folder, argv[2]) && ok;

@@ -7,6 +7,9 @@
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "kit/gfx/spline.h"
+#include "physics/TrackWorld.h"
+#include "tools/content/Content.h"
 #include "tools/content/SettingsBlocks.h"
 #include "tools/content/TrackLayout.h"
 
@@ -221,4 +224,123 @@ TEST(SampleCircuit, RenderWorldIsPrelitDarkerInTheTunnel) {
     const std::string description =
         testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/Textures/TextureDescription.txt");
     EXPECT_NE(description.find("\nroad,1\n"), std::string::npos);
+}
+
+namespace {
+
+std::string FlatFolder() { return testsupport::RunFolder() + "/" + content::kFlatLevelFolder; }
+
+struct FlatLevel : GeneratedLevel {
+    void SetUp() override {
+        GeneratedLevel::SetUp();
+        std::filesystem::copy(FlatFolder(), "level", std::filesystem::copy_options::recursive);
+    }
+};
+
+} // namespace
+
+TEST(FlatLevelLayout, OvalOfFiveHundredMetresSixtyInside) {
+    const TrackLayout& layout = content::FlatLayout();
+    ASSERT_EQ(layout.centre.size(), 500u);
+    float reachX = 0, reachZ = 0;
+    for (size_t i = 0; i < layout.centre.size(); ++i) {
+        const Vector3 next = layout.centre[(i + 1) % layout.centre.size()];
+        EXPECT_NEAR((next - layout.centre[i]).Length(), 1.0f, 0.01f) << i;
+        reachX = std::max(reachX, std::fabs(layout.centre[i].x));
+        reachZ = std::max(reachZ, std::fabs(layout.centre[i].z));
+    }
+    EXPECT_NEAR(reachX, 150.0f - 60.0f, 0.05f);
+    EXPECT_LT(reachZ + 6.0f, 150.0f - 60.0f);
+    // Distance 0 in the middle of a straight, heading +x.
+    EXPECT_NEAR(layout.centre[0].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(layout.forward[0].x, 1.0f, 1e-4f);
+    EXPECT_NEAR(layout.forward[10].x, 1.0f, 1e-4f);
+    EXPECT_NEAR(layout.centre[10].z, layout.centre[0].z, 1e-4f);
+}
+
+TEST_F(FlatLevel, TrackPathIsTheOval) {
+    TrackPath path;
+    ASSERT_TRUE(path.Init("<CLP>\\objects\\"));
+    EXPECT_EQ(testsupport::ReadLog().find("could not find intersection"), std::string::npos);
+    // The path measures its edges' splines, which cut the curves a little short.
+    EXPECT_NEAR(path.GetLength(), 500.0f, 0.03f * 500.0f);
+    const float r = content::FlatRadius();
+    for (float d : {0.0f, 0.25f, 0.5f, 0.75f}) {
+        EXPECT_NEAR(path.GetWidth(d), 12.0f, 0.3f) << d;
+    }
+    Vector3 direction;
+    const Vector3 start = path.TrackSpaceToWorld(0.0f, 0.5f, &direction);
+    EXPECT_NEAR(start.x, 0.0f, 0.1f);
+    EXPECT_NEAR(start.z, r, 0.1f);
+    EXPECT_GT(direction.x, 0.99f);
+    for (float d : {0.04f, 0.3f, 0.6f, 0.9f}) {
+        EXPECT_NEAR(path.FindDistance(path.TrackSpaceToWorld(d, 0.5f), -1, false), d, 0.002f) << d;
+    }
+    const std::string shade = testsupport::ReadFile("level/trackshadow.raw");
+    ASSERT_EQ(shade.size(), 16u * 1024u);
+    EXPECT_EQ(shade.find_first_not_of(char(143)), std::string::npos);
+}
+
+TEST_F(FlatLevel, StreetSquareAndInfieldWall) {
+    Track* track = Track::Instance();
+    ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
+    EXPECT_EQ(testsupport::ReadLog().find("collision.dat\" "), std::string::npos); // the cache matches
+    ASSERT_EQ(track->GetMaterialCount(), 2);
+    EXPECT_EQ(track->GetMaterial(0)->GetName(), "C_street");
+    EXPECT_EQ(track->GetMaterial(1)->GetName(), "C_wall");
+    track->CreateCollision();
+    struct Ray {
+        Vector3 from, to;
+        int material; // -1: no hit
+    } rays[] = {
+        {{149, 5, 149}, {149, -5, 149}, 0},     {{-149, 5, -149}, {-149, -5, -149}, 0},
+        {{151, 5, 0}, {151, -5, 0}, -1},        {{0, 5, 1}, {0, -5, 1}, 0},
+        {{0, 1.5f, 5}, {0, 1.5f, -5}, 1},       {{0, 1.5f, -5}, {0, 1.5f, 5}, 1},
+        {{0, 3.5f, 5}, {0, 3.5f, -5}, -1},      {{31, 1.5f, 5}, {31, 1.5f, -5}, -1},
+    };
+    for (const Ray& ray : rays) {
+        const Track::RayResult result = track->CastRay(ray.from, ray.to);
+        ASSERT_EQ(result.hit, ray.material >= 0) << ray.from.x << " " << ray.from.y << " " << ray.from.z;
+        if (result.hit) {
+            EXPECT_EQ(int(kit::phys::SubPartOf(result.shapeKey)), ray.material) << ray.from.x << " " << ray.from.z;
+        }
+    }
+}
+
+TEST_F(FlatLevel, LevelSettingsNameItsMaterials) {
+    Track* track = Track::Instance();
+    ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
+    TrackPath path;
+    path.GetInvalidRespawnAreas() = {{0.1f, 0.2f}};
+    ASSERT_TRUE(content::ReadSettingsBlocks("level/settings/level/level.txt", {{"Track", track}, {"Track Path", &path}}));
+    ASSERT_EQ(track->GetMaterialCount(), 2);
+    EXPECT_FLOAT_EQ(track->GetMaterialFriction(0), 1.0f);
+    EXPECT_FLOAT_EQ(track->GetMaterialFriction(1), 0.0f);
+    EXPECT_TRUE(path.GetInvalidRespawnAreas().empty());
+}
+
+// The builder's files come again from the layout, and the game's track build writes the
+// same cache.
+TEST_F(FlatLevel, FilesAreTheSameEveryTime) {
+    const TrackLayout& layout = content::FlatLayout();
+    std::vector<uint8_t> world;
+    ASSERT_TRUE(WriteCollisionWorld(content::BuildFlatCollisionWorld(), world));
+    EXPECT_EQ(testsupport::ReadFile("level/objects/level_collision.bsp"), std::string(world.begin(), world.end()));
+    for (bool left : {true, false}) {
+        std::vector<kit::gfx::V3> points;
+        for (const Vector3& p : content::EdgePoints(layout, left)) {
+            points.push_back({p.x, p.y, p.z});
+        }
+        kit::gfx::Spline* spline = kit::gfx::SplineCreate(int(points.size()), kit::gfx::kSplineClosed, points.data());
+        std::vector<uint8_t> bytes;
+        kit::gfx::SplineWrite(spline, bytes);
+        kit::gfx::SplineDestroy(spline);
+        EXPECT_EQ(testsupport::ReadFile(left ? "level/objects/street_left.spl" : "level/objects/street_right.spl"),
+                  std::string(bytes.begin(), bytes.end()));
+    }
+    const std::vector<uint8_t> shade = content::TrackShadowBytes(layout);
+    EXPECT_EQ(testsupport::ReadFile("level/trackshadow.raw"), std::string(shade.begin(), shade.end()));
+    std::filesystem::remove("level/collision.dat");
+    ASSERT_TRUE(Track::Instance()->Create("<CLP>\\objects\\level_collision.bsp"));
+    EXPECT_EQ(testsupport::ReadFile("level/collision.dat"), testsupport::ReadFile(FlatFolder() + "/collision.dat"));
 }
