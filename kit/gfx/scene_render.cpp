@@ -173,6 +173,7 @@ void DrawMeshes(const MeshSource& mesh) {
             states[kStateTextureFilter] = texture->filter;
             states[kStateTextureAddressU] = texture->addressU;
             states[kStateTextureAddressV] = texture->addressV;
+            call.anisotropy = texture->anisotropy;
         }
         states[kStateVertexAlpha] = material->colour.a != 255 || vertexAlpha ? 1 : 0;
         Metrics& metrics = detail::MutableMetrics();

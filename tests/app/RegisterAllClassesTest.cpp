@@ -1,6 +1,10 @@
 #include "app/RegisterAllClasses.h"
+#include "core/GameState.h"
 #include "core/Registries.h"
 #include "core/RenderObject.h"
+#include "elements/GameElement.h"
+#include "game/ingame/State.h"
+#include "render/CameraControl.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +18,9 @@ template <class T> void ExpectEveryNameCreatable(const Factory<T>& registry) {
     for (const std::string& name : registry.GetNames()) {
         std::unique_ptr<T> made(registry.Create(name, true));
         EXPECT_NE(made, nullptr) << name;
-        EXPECT_STREQ(made ? made->GetClassName() : "", name.c_str());
+        if constexpr (requires(const T& object) { object.GetClassName(); }) {
+            EXPECT_STREQ(made ? made->GetClassName() : "", name.c_str());
+        }
     }
 }
 
@@ -30,6 +36,10 @@ std::vector<size_t> Counts() {
 TEST(RegisterAllClasses, EveryRegisteredNameIsCreatableUnderItsClassName) {
     RegisterAllClasses();
     // One line per family once its base class exists (include its header above).
+    ExpectEveryNameCreatable(GameStateRegistry());
+    ExpectEveryNameCreatable(StateRegistry());
+    ExpectEveryNameCreatable(CameraControlRegistry());
+    ExpectEveryNameCreatable(GameElementRegistry());
     ExpectEveryNameCreatable(RenderObjectRegistry());
     EXPECT_TRUE(testsupport::RecordedBoxes().empty());
 }

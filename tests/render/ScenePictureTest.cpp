@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -172,6 +173,86 @@ TEST_F(ScenePictures, RingWorldOpaquePassThenFenceBlended) {
     primary->EndUpdate();
     EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_ring_with_fence", Read()));
     pipeline.Destroy();
+}
+
+TEST_F(ScenePictures, ThreeDirectionalLightsAddUp) {
+    // Red and blue from opposite sides, green from above: a white cylinder shows
+    // each, and their sums where two reach it.
+    AmbientLight ambient;
+    DirectionalLight red, green, blue;
+    ASSERT_TRUE(ambient.Create());
+    ASSERT_TRUE(red.Create());
+    ASSERT_TRUE(green.Create());
+    ASSERT_TRUE(blue.Create());
+    ambient.SetColor(Color::FromRGB(0.1f, 0.1f, 0.1f), 1);
+    red.SetColor(Color::FromRGB(0.9f, 0.1f, 0.1f), 1);
+    green.SetColor(Color::FromRGB(0.1f, 0.8f, 0.1f), 1);
+    blue.SetColor(Color::FromRGB(0.1f, 0.1f, 0.9f), 1);
+    red.SetRotation(Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)));
+    green.SetRotation(Quaternion::FromAxisAngle(1.5708f, Vector3(1, 0, 0)));
+    blue.SetRotation(Quaternion::FromAxisAngle(-1.5708f, Vector3(0, 1, 0)));
+    for (Light* light : std::initializer_list<Light*>{&ambient, &red, &green, &blue})
+        world.AddLight(light, true);
+    kit::gfx::Clump* cylinder = content::MakeCylinderClump(0.6f, 1.2f, 24, {255, 255, 255, 255});
+    LookAt({0, 1.6f, -2.6f}, {0, 0.5f, 0});
+    ASSERT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.1f, 0.1f, 0.15f, 1), 3);
+    kit::gfx::ClumpRender(cylinder);
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_three_lights", Read()));
+    kit::gfx::ClumpDestroy(cylinder);
+    for (Light* light : std::initializer_list<Light*>{&ambient, &red, &green, &blue})
+        world.RemoveLight(light);
+}
+
+TEST_F(ScenePictures, MaterialDrawsUseTheTexturesOwnAddressing) {
+    // Two boxes whose UVs run from -1 to 2: the left one (as seen) clamps its
+    // texture, the right one wraps it, while the immediate state stays wrap.
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = &rgba[size_t(y * 8 + x) * 4];
+            bool light = (x / 2 + y / 2) % 2 == 0;
+            p[0] = x == 0 ? 255 : (light ? 230 : 40);
+            p[1] = y == 0 ? 255 : (light ? 230 : 40);
+            p[2] = light ? 230 : 120;
+            p[3] = 255;
+        }
+    }
+    kit::gfx::Clump* boxes[2];
+    const int addressing[2] = {kit::gfx::kAddressClamp, kit::gfx::kAddressWrap};
+    for (int i = 0; i < 2; ++i) {
+        boxes[i] = content::MakeBoxClump(1.0f, "checker");
+        kit::gfx::Geometry* g = boxes[i]->atomics[0]->geometry;
+        ASSERT_TRUE(kit::gfx::GeometryLock(g));
+        for (kit::gfx::TexCoords& uv : g->uvs[0])
+            uv = {uv.u * 3 - 1, uv.v * 3 - 1};
+        kit::gfx::GeometryUnlock(g);
+        kit::gfx::Texture* texture = TextureOf(rgba, 8, kit::gfx::kFormat888);
+        kit::gfx::TextureSetFilterMode(texture, kit::gfx::kFilterNearest);
+        kit::gfx::TextureSetAddressing(texture, addressing[i]);
+        kit::gfx::MaterialSetTexture(g->materials[0], texture);
+        kit::gfx::TextureDestroy(texture);
+        boxes[i]->frame->modelling.pos = {i == 0 ? 0.7f : -0.7f, 0, 0};
+        kit::gfx::FrameUpdateObjects(boxes[i]->frame);
+    }
+    AmbientLight ambient;
+    ASSERT_TRUE(ambient.Create());
+    ambient.SetColor(Color::FromRGB(1, 1, 1), 1);
+    world.AddLight(&ambient, true);
+    LookAt({0, 1.2f, -3}, {0, 0, 0});
+    ASSERT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.1f, 0.1f, 0.15f, 1), 3);
+    for (kit::gfx::Clump* box : boxes)
+        kit::gfx::ClumpRender(box);
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_clamp_and_wrap", Read()));
+    int32_t address = 0;
+    ASSERT_TRUE(kit::gfx::RenderStateGet(kit::gfx::kStateTextureAddressU, address));
+    EXPECT_EQ(address, kit::gfx::kAddressWrap);
+    for (kit::gfx::Clump* box : boxes)
+        kit::gfx::ClumpDestroy(box);
+    world.RemoveLight(&ambient);
 }
 
 } // namespace

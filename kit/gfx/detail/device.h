@@ -25,6 +25,7 @@ struct DrawCall {
     int indexCount = 0;
     Raster* texture = nullptr; // resolved from the raster state; null = untextured
     bool twoD = false;         // never culled
+    int anisotropy = 1;        // material draws: the texture's; immediate draws: 1
 };
 
 class Device {

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -208,6 +209,11 @@ public:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glFrontFace(GL_CCW); // clockwise on screen, since clip y runs down
+        maxAnisotropy = 1.0f;
+        if (epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
+            epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+        }
         return true;
     }
 
@@ -388,7 +394,7 @@ public:
                 uv[2] = float(call.texture->offsetX) / root->width;
                 uv[3] = float(call.texture->offsetY) / root->height;
             }
-            SetSampler(states, mipmaps);
+            SetSampler(states, mipmaps, call.anisotropy);
             blend = blend || call.texture->hasAlpha;
             glUniform1i(uTextured, 1);
         } else {
@@ -585,7 +591,7 @@ private:
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target->width, target->height);
     }
 
-    void SetSampler(const int32_t* states, bool mipmaps) {
+    void SetSampler(const int32_t* states, bool mipmaps, int anisotropy) {
         int filter = states[kStateTextureFilter];
         GLenum minFilter = GL_LINEAR, magFilter = GL_LINEAR;
         switch (filter) {
@@ -617,6 +623,10 @@ private:
         float colour[4] = {float((border >> 16) & 0xFF) / 255, float((border >> 8) & 0xFF) / 255,
                            float(border & 0xFF) / 255, float(border >> 24) / 255};
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, colour);
+        if (maxAnisotropy > 1.0f) {
+            float wanted = std::clamp(float(anisotropy), 1.0f, maxAnisotropy);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, wanted);
+        }
     }
 
     SDL_Window* sdlWindow = nullptr;
@@ -625,6 +635,7 @@ private:
     GLuint copyTexture = 0;
     Raster* copyOf = nullptr; // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
+    float maxAnisotropy = 1.0f; // 1: the driver has no anisotropic filtering
     GLint uTextured = -1, uAlphaFunction = -1, uAlphaRef = -1, uUVTransform = -1;
     std::unordered_set<Raster*> owned;
     std::unordered_set<Raster*> mipmapped;
