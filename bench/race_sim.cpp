@@ -1,0 +1,268 @@
+// race_sim: rides the sample race headless with a scripted rider and prints how it went.
+// It starts like the game's shell in the run folder (config, offscreen video and null
+// audio), with the soak-test switch on so no start screen waits, and steps the game at a
+// fixed frame time. The scripted rider holds the throttle, steers towards the middle of
+// the road a few metres ahead and brakes above its target speed.
+//
+//   race_sim [frames] [frame time] [render size]
+// frames 0 (the default) runs until the win state or 300 simulated seconds; render size
+// is the square-ish window width (height 3/4 of it), 0 for no rendering.
+// Exit code: 2 when the level did not load (no track path, no track body or no player
+// bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
+// 0) gives 0 when at least one lap was completed and 1 when none was.
+#include "app/RegisterAllClasses.h"
+#include "core/InputController.h"
+#include "core/InputMapper.h"
+#include "core/MainApp.h"
+#include "core/MainProgram.h"
+#include "core/MathUtil.h"
+#include "core/ShellServices.h"
+#include "core/TalvernFileSystem.h"
+#include "game/GameParameters.h"
+#include "game/ingame/GameBrisan.h"
+#include "game/ingame/RaceStates.h"
+#include "game/ingame/State.h"
+#include "physics/Bike.h"
+#include "physics/HumanBikeController.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSeed = 12345;
+constexpr float kMaxSimulatedSeconds = 300.0f;
+constexpr float kTargetSpeed = 90.0f; // km/h
+constexpr float kMinTargetSpeed = 40.0f;
+constexpr float kAimAhead = 15.0f; // metres
+constexpr float kLookAhead = 40.0f;
+
+// Answers the rider's actions before the game's own mapper does.
+class ScriptedRider : public InputMapper {
+public:
+    ScriptedRider() { InputController::Instance()->RegisterInputMapper(this); }
+    ~ScriptedRider() override { InputController::Instance()->UnregisterInputMapper(this); }
+    ScriptedRider(const ScriptedRider&) = delete;
+    ScriptedRider& operator=(const ScriptedRider&) = delete;
+
+    bool EnableDevice(const char*) override { return true; }
+    bool DisableDevice(const char*) override { return true; }
+    void Update(float) override {}
+    bool AnyInput() override { return true; }
+    float GetValue(int action, int player) override {
+        if (player != 0) {
+            return kNotHandled;
+        }
+        switch (action) {
+        case kActionSteer:
+            return steer;
+        case kActionAccelerate:
+            return accelerate;
+        case kActionBrake:
+            return brake;
+        default:
+            return kNotHandled;
+        }
+    }
+
+    // Aims at lateral 0.5 a few metres ahead on the track path.
+    void Drive(const Bike& bike, const TrackPath& path) {
+        const float length = path.GetLength();
+        const float ahead = bike.lapFraction + float(path.GetDirectionSign()) * kAimAhead / length;
+        Vector3 to = path.TrackSpaceToWorld(ahead - std::floor(ahead), 0.5f, nullptr) - bike.position;
+        to.y = 0.0f;
+        to.Normalize();
+        Vector3 forward = bike.vehicleReadings.forward;
+        forward.y = 0.0f;
+        forward.Normalize();
+        const float turn = forward.Cross(to).y; // positive: the aim lies to the left
+        steer = std::clamp(-turn * 3.0f, -1.0f, 1.0f);
+        // The target speed drops where the road 40 m on bends away (the hairpin).
+        const float far = bike.lapFraction + float(path.GetDirectionSign()) * kLookAhead / length;
+        Vector3 toFar = path.TrackSpaceToWorld(far - std::floor(far), 0.5f, nullptr) - bike.position;
+        toFar.y = 0.0f;
+        toFar.Normalize();
+        const float bend = std::fabs(forward.Cross(toFar).y);
+        const float target = std::max(kMinTargetSpeed, kTargetSpeed - bend * 150.0f);
+        const float speed = bike.GetSpeed();
+        accelerate = speed < target ? 1.0f : 0.0f;
+        brake = speed > target + 5.0f ? 0.6f : 0.0f;
+    }
+
+    float steer = 0.0f, accelerate = 1.0f, brake = 0.0f;
+};
+
+// The shell's services with the window size of the harness.
+class HarnessServices : public LiveShellServices {
+public:
+    explicit HarnessServices(int width) : width(width) {}
+    bool ReadScreenSettings(ScreenSettings* screen) override {
+        if (!LiveShellServices::ReadScreenSettings(screen)) {
+            return false;
+        }
+        screen->fullscreen = false;
+        if (width > 0) {
+            screen->width = width;
+            screen->height = width * 3 / 4;
+        }
+        return true;
+    }
+
+private:
+    int width;
+};
+
+struct Timings {
+    std::vector<double> ms;
+    void Print(const char* what) {
+        if (ms.empty()) {
+            std::printf("%s: none\n", what);
+            return;
+        }
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (double v : sorted) {
+            sum += v;
+        }
+        const size_t p95 = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95));
+        std::printf("%s ms: mean %.3f, p95 %.3f, max %.3f\n", what, sum / double(sorted.size()), sorted[p95],
+                    sorted.back());
+    }
+};
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+const char* StateName(State* state) {
+    if (!state) {
+        return "none";
+    }
+    if (dynamic_cast<WinState*>(state)) {
+        return "WinState";
+    }
+    if (dynamic_cast<GangRaceState*>(state)) {
+        return "GangRaceState";
+    }
+    if (dynamic_cast<RaceState*>(state)) {
+        return "RaceState";
+    }
+    if (dynamic_cast<GridState*>(state)) {
+        return "GridState";
+    }
+    if (dynamic_cast<PreRaceState*>(state)) {
+        return "PreRaceState";
+    }
+    return "other";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 0;
+    const float dt = argc > 2 ? float(std::atof(argv[2])) : 1.0f / 60.0f;
+    const int renderWidth = argc > 3 ? std::atoi(argv[3]) : 160;
+    if (!(dt > 0.0f)) {
+        std::fprintf(stderr, "race_sim: the frame time must be above 0\n");
+        return 2;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+
+    RegisterAllClasses();
+    // The kits read the level's splines and worlds through the game's file system; the
+    // shell does not install it yet.
+    RwInstallFileSystem();
+    ScriptedRider rider; // registered before the game's mapper, so its answers win
+    GameParameters::Instance()->soakTest = true;
+    HarnessServices services(renderWidth > 0 ? renderWidth : 160);
+    KitShellPlatform platform;
+    CMainApp app(&services, &platform);
+    const char* appArgs[] = {"race_sim"};
+    if (!app.InitInstance(1, appArgs)) {
+        std::fprintf(stderr, "race_sim: start-up failed\n");
+        return 2;
+    }
+    SeedRandom(kSeed);
+
+    auto* game = dynamic_cast<GameBrisan*>(MainProgram::Instance()->GetCurrentState());
+    TrackPath* path = game ? game->GetTrackPath() : nullptr;
+    Character* player = BikerManager::Instance()->GetCharacter(0);
+    Bike* bike = player ? player->GetBike() : nullptr;
+    if (!path || !(Track::Instance()->GetStaticBody() != nullptr) || !bike) {
+        std::fprintf(stderr, "race_sim: the level did not load (track path %s, track body %s, player bike %s)\n",
+                     path ? "yes" : "no", (Track::Instance()->GetStaticBody() != nullptr) ? "yes" : "no", bike ? "yes" : "no");
+        app.ExitApplication();
+        return 2;
+    }
+
+    const float startPosition = bike->totalTrackPosition;
+    Timings updates, renders;
+    float simulated = 0.0f;
+    float topSpeed = 0.0f, speedSum = 0.0f;
+    int frame = 0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    while ((frames > 0 ? frame < frames : simulated < kMaxSimulatedSeconds) &&
+           !dynamic_cast<WinState*>(StateStack::GetTop())) {
+        rider.Drive(*bike, *path);
+        auto t0 = std::chrono::steady_clock::now();
+        services.InputUpdate(dt);
+        MainProgram::Instance()->Update(dt);
+        auto t1 = std::chrono::steady_clock::now();
+        updates.ms.push_back(Ms(t1 - t0));
+        if (renderWidth > 0) {
+            MainProgram::Instance()->Render();
+            renders.ms.push_back(Ms(std::chrono::steady_clock::now() - t1));
+        }
+        simulated += dt;
+        ++frame;
+        topSpeed = std::max(topSpeed, bike->GetSpeed());
+        speedSum += bike->GetSpeed();
+    }
+    const double wall = Ms(std::chrono::steady_clock::now() - wallStart) / 1000.0;
+
+    int completed = 0;
+    for (int lap = 0; lap < player->GetLap() - 1; ++lap) {
+        if (player->GetLapTime(lap) > 0.0f) {
+            ++completed;
+        }
+    }
+    if (player->IsFinished()) {
+        completed = std::max(completed, GameParameters::Instance()->laps);
+    }
+    std::printf("frames: %d\n", frame);
+    std::printf("simulated seconds: %.2f (%.2f per wall second)\n", simulated, wall > 0 ? simulated / wall : 0.0);
+    updates.Print("update");
+    renders.Print("render");
+    std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
+    for (int lap = 0; lap < completed; ++lap) {
+        std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));
+    }
+    std::printf("lap progress: %.3f laps from the grid\n", bike->totalTrackPosition - startPosition);
+    std::printf("speed km/h: mean %.1f, top %.1f, now %.1f\n", frame ? speedSum / float(frame) : 0.0f, topSpeed,
+                bike->GetSpeed());
+    std::printf("final state: %s\n", StateName(StateStack::GetTop()));
+    const bool won = dynamic_cast<WinState*>(StateStack::GetTop()) != nullptr;
+    if (won) {
+        std::printf("medal: %d\n", GameParameters::Instance()->medal);
+    } else {
+        std::printf("medal: none, the race did not reach the win state (%.3f laps ridden)\n",
+                    bike->totalTrackPosition - startPosition);
+    }
+    app.ExitApplication();
+    RwUninstallFileSystem();
+    // A run of a given number of frames is cut short on purpose: it succeeds once it
+    // has ridden them. A whole race succeeds with at least one lap.
+    if (frames > 0) {
+        return 0;
+    }
+    return completed > 0 ? 0 : 1;
+}
