@@ -87,6 +87,13 @@ bool BikerManager::ClearTrafficNear(float, float, float, bool) {
     return false;
 }
 
+void BikerManager::AddRider(Character* rider) {
+    if (!rider)
+        return;
+    riders.push_back(rider);
+    rider->StartListening();
+}
+
 void BikerManager::Clear() {
     for (Character* rider : riders)
         delete rider;
@@ -95,4 +102,3 @@ void BikerManager::Clear() {
     riders.clear();
     bikes.clear();
 }
-

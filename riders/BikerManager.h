@@ -30,7 +30,8 @@ public:
     // Signed laps from b to a wrapped into half a lap, times the track length.
     static float WrappedDistance(float progressA, float progressB, float trackLength);
 
-    void AddRider(Character* rider) { riders.push_back(rider); }
+    // A rider held here hears the race's broadcasts ("race start") until it is deleted.
+    void AddRider(Character* rider);
     void AddBike(Bike* bike) { bikes.push_back(bike); }
     // Deletes every rider and bike and empties both lists.
     void Clear();

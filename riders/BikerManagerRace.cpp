@@ -3,10 +3,10 @@
 // strategy) are empty here.
 #include "riders/BikerManager.h"
 
+#include "core/TimeInfo.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HumanBikeController.h"
-#include "core/TimeInfo.h"
 #include "physics/Vehicle.h"
 #include "riders/Character.h"
 
@@ -15,7 +15,8 @@
 namespace {
 
 void Pass(const char* name) {
-    if (BikerManager::passObserver) BikerManager::passObserver(name);
+    if (BikerManager::passObserver)
+        BikerManager::passObserver(name);
 }
 
 } // namespace
@@ -35,7 +36,8 @@ void BikerManager::UpdateAfterPhysics() {
         const bool placed = bike->chassis && !bike->IsRiderInactive();
         bike->UpdateFromPhysics(dt);
         bike->ReadVehicle();
-        if (!placed) bike->UpdateTrackPosition();
+        if (!placed)
+            bike->UpdateTrackPosition();
     }
     for (size_t i = 0; i < riders.size(); ++i) {
         riders[i]->UpdateTransform();

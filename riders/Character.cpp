@@ -8,15 +8,30 @@
 #include "render/Hud.h"
 
 Character::~Character() {
+    if (listening && MessageServer::Instance()->IsRunning())
+        MessageServer::Instance()->UnregisterListener(this);
     if (controller)
         controller->Detach();
     delete controller;
+}
+
+void Character::StartListening() {
+    MessageServer* server = MessageServer::Instance();
+    if (listening || !server->IsRunning())
+        return;
+    server->RegisterListener(this);
+    listening = true;
 }
 
 intptr_t Character::OnMessage(int messageId, void* data) {
     if (!MessageServer::Instance()->IsRunning())
         return 0;
     MessageServer* server = MessageServer::Instance();
+    if (messageId == server->GetMessageId("race start")) {
+        if (state == kRiderBeforeRace)
+            state = kRiderRiding;
+        return 1;
+    }
     const bool crash = messageId == server->GetMessageId("bike crash");
     const bool finishingMove = messageId == server->GetMessageId("finishing move bike crash");
     if (crash || finishingMove) {

@@ -17,6 +17,9 @@ public:
     ~Character() override;
     const char* GetClassName() const override { return "Character"; }
     intptr_t OnMessage(int messageId, void* data) override;
+    // Registers the rider for broadcasts while the message server runs; the destructor
+    // unregisters it.
+    void StartListening();
 
     int GetId() const override { return id; }
     int GetState() const override { return state; }
@@ -82,6 +85,7 @@ public:
     int id = 0;
     int humanPlayers = 1;
     int state = kRiderBeforeRace;
+    bool listening = false;
     bool inactive = false;
     bool jackVictim = false;
     int weaponKind = kWeaponNone;

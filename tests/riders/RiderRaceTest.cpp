@@ -1,5 +1,6 @@
 // The riders' race services over plain bikes: race positions, the leader and the time
 // behind it, lap counting through the rider, the command queue and camera switching.
+#include "core/MessageServer.h"
 #include "game/GameParameters.h"
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
@@ -173,3 +174,18 @@ TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
 }
 
 } // namespace
+
+TEST(RiderRace, RidersHeldByTheManagerStartRidingOnTheRaceStartBroadcast) {
+    MessageServer* server = MessageServer::Instance();
+    server->Init();
+    BikerManager* manager = BikerManager::Instance();
+    manager->Clear();
+    auto* rider = new Character();
+    manager->AddRider(rider);
+    EXPECT_EQ(rider->GetState(), kRiderBeforeRace);
+    server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+    EXPECT_EQ(rider->GetState(), kRiderRiding);
+    manager->Clear(); // the deleted rider leaves the listeners: the next broadcast is safe
+    server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+    server->Shutdown();
+}
