@@ -140,7 +140,9 @@ struct Timings {
     }
 };
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 const char* StateName(State* state) {
     if (!state) {
@@ -198,8 +200,10 @@ int main(int argc, char** argv) {
     Character* player = BikerManager::Instance()->GetCharacter(0);
     Bike* bike = player ? player->GetBike() : nullptr;
     if (!path || !(Track::Instance()->GetStaticBody() != nullptr) || !bike) {
-        std::fprintf(stderr, "race_sim: the level did not load (track path %s, track body %s, player bike %s)\n",
-                     path ? "yes" : "no", (Track::Instance()->GetStaticBody() != nullptr) ? "yes" : "no", bike ? "yes" : "no");
+        std::fprintf(stderr,
+                     "race_sim: the level did not load (track path %s, track body %s, player bike %s)\n",
+                     path ? "yes" : "no", (Track::Instance()->GetStaticBody() != nullptr) ? "yes" : "no",
+                     bike ? "yes" : "no");
         app.ExitApplication();
         return 2;
     }
@@ -239,7 +243,8 @@ int main(int argc, char** argv) {
         completed = std::max(completed, GameParameters::Instance()->laps);
     }
     std::printf("frames: %d\n", frame);
-    std::printf("simulated seconds: %.2f (%.2f per wall second)\n", simulated, wall > 0 ? simulated / wall : 0.0);
+    std::printf("simulated seconds: %.2f (%.2f per wall second)\n", simulated,
+                wall > 0 ? simulated / wall : 0.0);
     updates.Print("update");
     renders.Print("render");
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
@@ -247,8 +252,8 @@ int main(int argc, char** argv) {
         std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));
     }
     std::printf("lap progress: %.3f laps from the grid\n", bike->totalTrackPosition - startPosition);
-    std::printf("speed km/h: mean %.1f, top %.1f, now %.1f\n", frame ? speedSum / float(frame) : 0.0f, topSpeed,
-                bike->GetSpeed());
+    std::printf("speed km/h: mean %.1f, top %.1f, now %.1f\n", frame ? speedSum / float(frame) : 0.0f,
+                topSpeed, bike->GetSpeed());
     std::printf("final state: %s\n", StateName(StateStack::GetTop()));
     const bool won = dynamic_cast<WinState*>(StateStack::GetTop()) != nullptr;
     if (won) {

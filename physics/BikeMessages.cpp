@@ -247,11 +247,14 @@ intptr_t Bike::OnMessage(int id, void* data) {
         }
         if (id == kMessageContactAdded) {
             const auto& record = *static_cast<const ContactAddedData*>(data);
-            if (record.code == kCrashPieceListenerCode) OnCrashPieceImpact(record);
-            else OnCollision(record);
+            if (record.code == kCrashPieceListenerCode)
+                OnCrashPieceImpact(record);
+            else
+                OnCollision(record);
         } else {
             const auto& record = *static_cast<const ContactRemovedData*>(data);
-            if (record.code != kCrashPieceListenerCode) OnContactEnded(record);
+            if (record.code != kCrashPieceListenerCode)
+                OnContactEnded(record);
         }
         return 1;
     }

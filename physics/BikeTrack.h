@@ -44,7 +44,8 @@ public:
         int shapeKey = 0;
     };
     virtual bool CastRayHit(const Vector3& from, const Vector3& to, RayHit* hit) {
-        if (!CastRay(from, to, &hit->point)) return false;
+        if (!CastRay(from, to, &hit->point))
+            return false;
         const Vector3 along = to - from;
         const float length2 = along.LengthSquared();
         hit->fraction = length2 > 0.0f ? (hit->point - from).Dot(along) / length2 : 0.0f;

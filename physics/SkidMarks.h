@@ -8,7 +8,8 @@ public:
     // One point of strip 0 (front) or 1 (rear): where, the width direction, the width
     // and the mark's intensity (0: no mark); the colour is always black.
     void AddPoint(int strip, const Vector3& point, const Vector3& direction, float width, float intensity) {
-        if (strip < 0 || strip > 1) return;
+        if (strip < 0 || strip > 1)
+            return;
         last[strip] = {point, direction, width, intensity};
         ++points[strip];
     }

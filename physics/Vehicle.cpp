@@ -176,7 +176,8 @@ void Vehicle::ApplyCollisionBox() {
 }
 
 void Vehicle::ShiftCenterOfMass(const Vector3& offset) {
-    if (offset.x == centerOfMassShift.x && offset.y == centerOfMassShift.y && offset.z == centerOfMassShift.z) {
+    if (offset.x == centerOfMassShift.x && offset.y == centerOfMassShift.y &&
+        offset.z == centerOfMassShift.z) {
         return;
     }
     centerOfMassShift = offset;

@@ -83,7 +83,8 @@ std::string Hud::FormatTime(float x, bool withHundredths) {
 }
 
 void Hud::Shake(int player, float strength) {
-    if (player < 0 || player >= kPlayers) return;
+    if (player < 0 || player >= kPlayers)
+        return;
     players[player].shake = std::max(players[player].shake, strength);
     ++players[player].shakes;
 }

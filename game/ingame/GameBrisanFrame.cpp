@@ -17,6 +17,7 @@
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
+#include "physics/TrackPath.h"
 #include "render/Billboard.h"
 #include "render/Camera.h"
 #include "render/CameraControl.h"
@@ -26,7 +27,6 @@
 #include "render/World.h"
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
-#include "physics/TrackPath.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 
@@ -242,7 +242,8 @@ void GameBrisan::Render() {
     // A first-person camera hides the player's own rider and bike.
     int hidden = 0;
     auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
-    if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != 2 && rider->GetState() != 3) {
+    if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != 2 &&
+        rider->GetState() != 3) {
         hidden = 1;
     }
     BikerManager::Instance()->hiddenRiders = hidden;

@@ -75,8 +75,7 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     float seconds = 0.0f;
     while (seconds < 90.0f && bike->totalTrackPosition < startTotal + 1.02f) {
         // Aim 15 m ahead on the middle line; hold about 60 km/h.
-        Vector3 aim =
-            level.TrackSpaceToWorld(bike->lapFraction + 15.0f / level.GetLength(), 0.5f, nullptr);
+        Vector3 aim = level.TrackSpaceToWorld(bike->lapFraction + 15.0f / level.GetLength(), 0.5f, nullptr);
         Vector3 to = aim - bike->position;
         to.y = 0.0f;
         to.Normalize();

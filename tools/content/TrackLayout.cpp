@@ -197,12 +197,14 @@ CollisionWorld BuildFlatCollisionWorld() {
         CollisionWorld::Sector& sector = world.sectors.emplace_back();
         for (int j = 0; j <= kBandCells; ++j) {
             for (int i = 0; i <= kCells; ++i) {
-                sector.vertices.push_back({-kHalf + kCell * float(i), 0, -kHalf + kCell * float(band * kBandCells + j)});
+                sector.vertices.push_back(
+                    {-kHalf + kCell * float(i), 0, -kHalf + kCell * float(band * kBandCells + j)});
             }
         }
         for (int j = 0; j < kBandCells; ++j) {
             for (int i = 0; i < kCells; ++i) {
-                const uint32_t a = uint32_t(j * (kCells + 1) + i), b = a + 1, c = a + uint32_t(kCells + 1), d = c + 1;
+                const uint32_t a = uint32_t(j * (kCells + 1) + i), b = a + 1, c = a + uint32_t(kCells + 1),
+                               d = c + 1;
                 sector.triangles.push_back({{a, c, b}, 0});
                 sector.triangles.push_back({{b, c, d}, 0});
             }

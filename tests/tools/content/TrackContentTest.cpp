@@ -1,13 +1,13 @@
 // The sample circuit of level 1 and the track files the build generated from it.
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
+#include "kit/gfx/spline.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "kit/phys/Shape.h"
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
-#include "kit/gfx/spline.h"
 #include "physics/TrackWorld.h"
 #include "tools/content/Content.h"
 #include "tools/content/SettingsBlocks.h"
@@ -293,16 +293,17 @@ TEST_F(FlatLevel, StreetSquareAndInfieldWall) {
         Vector3 from, to;
         int material; // -1: no hit
     } rays[] = {
-        {{149, 5, 149}, {149, -5, 149}, 0},     {{-149, 5, -149}, {-149, -5, -149}, 0},
-        {{151, 5, 0}, {151, -5, 0}, -1},        {{0, 5, 1}, {0, -5, 1}, 0},
-        {{0, 1.5f, 5}, {0, 1.5f, -5}, 1},       {{0, 1.5f, -5}, {0, 1.5f, 5}, 1},
-        {{0, 3.5f, 5}, {0, 3.5f, -5}, -1},      {{31, 1.5f, 5}, {31, 1.5f, -5}, -1},
+        {{149, 5, 149}, {149, -5, 149}, 0}, {{-149, 5, -149}, {-149, -5, -149}, 0},
+        {{151, 5, 0}, {151, -5, 0}, -1},    {{0, 5, 1}, {0, -5, 1}, 0},
+        {{0, 1.5f, 5}, {0, 1.5f, -5}, 1},   {{0, 1.5f, -5}, {0, 1.5f, 5}, 1},
+        {{0, 3.5f, 5}, {0, 3.5f, -5}, -1},  {{31, 1.5f, 5}, {31, 1.5f, -5}, -1},
     };
     for (const Ray& ray : rays) {
         const Track::RayResult result = track->CastRay(ray.from, ray.to);
         ASSERT_EQ(result.hit, ray.material >= 0) << ray.from.x << " " << ray.from.y << " " << ray.from.z;
         if (result.hit) {
-            EXPECT_EQ(int(kit::phys::SubPartOf(result.shapeKey)), ray.material) << ray.from.x << " " << ray.from.z;
+            EXPECT_EQ(int(kit::phys::SubPartOf(result.shapeKey)), ray.material)
+                << ray.from.x << " " << ray.from.z;
         }
     }
 }
@@ -312,7 +313,8 @@ TEST_F(FlatLevel, LevelSettingsNameItsMaterials) {
     ASSERT_TRUE(track->Create("<CLP>\\objects\\level_collision.bsp"));
     TrackPath path;
     path.GetInvalidRespawnAreas() = {{0.1f, 0.2f}};
-    ASSERT_TRUE(content::ReadSettingsBlocks("level/settings/level/level.txt", {{"Track", track}, {"Track Path", &path}}));
+    ASSERT_TRUE(content::ReadSettingsBlocks("level/settings/level/level.txt",
+                                            {{"Track", track}, {"Track Path", &path}}));
     ASSERT_EQ(track->GetMaterialCount(), 2);
     EXPECT_FLOAT_EQ(track->GetMaterialFriction(0), 1.0f);
     EXPECT_FLOAT_EQ(track->GetMaterialFriction(1), 0.0f);
@@ -325,22 +327,26 @@ TEST_F(FlatLevel, FilesAreTheSameEveryTime) {
     const TrackLayout& layout = content::FlatLayout();
     std::vector<uint8_t> world;
     ASSERT_TRUE(WriteCollisionWorld(content::BuildFlatCollisionWorld(), world));
-    EXPECT_EQ(testsupport::ReadFile("level/objects/level_collision.bsp"), std::string(world.begin(), world.end()));
+    EXPECT_EQ(testsupport::ReadFile("level/objects/level_collision.bsp"),
+              std::string(world.begin(), world.end()));
     for (bool left : {true, false}) {
         std::vector<kit::gfx::V3> points;
         for (const Vector3& p : content::EdgePoints(layout, left)) {
             points.push_back({p.x, p.y, p.z});
         }
-        kit::gfx::Spline* spline = kit::gfx::SplineCreate(int(points.size()), kit::gfx::kSplineClosed, points.data());
+        kit::gfx::Spline* spline =
+            kit::gfx::SplineCreate(int(points.size()), kit::gfx::kSplineClosed, points.data());
         std::vector<uint8_t> bytes;
         kit::gfx::SplineWrite(spline, bytes);
         kit::gfx::SplineDestroy(spline);
-        EXPECT_EQ(testsupport::ReadFile(left ? "level/objects/street_left.spl" : "level/objects/street_right.spl"),
-                  std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(
+            testsupport::ReadFile(left ? "level/objects/street_left.spl" : "level/objects/street_right.spl"),
+            std::string(bytes.begin(), bytes.end()));
     }
     const std::vector<uint8_t> shade = content::TrackShadowBytes(layout);
     EXPECT_EQ(testsupport::ReadFile("level/trackshadow.raw"), std::string(shade.begin(), shade.end()));
     std::filesystem::remove("level/collision.dat");
     ASSERT_TRUE(Track::Instance()->Create("<CLP>\\objects\\level_collision.bsp"));
-    EXPECT_EQ(testsupport::ReadFile("level/collision.dat"), testsupport::ReadFile(FlatFolder() + "/collision.dat"));
+    EXPECT_EQ(testsupport::ReadFile("level/collision.dat"),
+              testsupport::ReadFile(FlatFolder() + "/collision.dat"));
 }
