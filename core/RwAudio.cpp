@@ -59,6 +59,9 @@ bool RwAudio::Startup() {
             device->StartRefillThread();
         }
     }
+    // The kits (splines, worlds, streams) open their files by name through the game's
+    // file system from here on.
+    RwInstallFileSystem();
     DebugTrace("RwAudio::Init Create OsVoices\n");
     DebugTrace("RwAudio::Init Create RwaVoiceManagerRegister\n");
     listeners[0] = Listener();
@@ -87,6 +90,7 @@ bool RwAudio::Shutdown() {
     DebugTrace("RwAudio::Shutdown RwaCoreUnregisterDefaultObjects\n");
     DebugTrace("RwAudio::Shutdown RwaCoreClose\n");
     DebugTrace("Close file system\n");
+    RwUninstallFileSystem();
     DebugTrace("RwAudio::Shutdown done\n");
     return true;
 }

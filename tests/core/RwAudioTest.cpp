@@ -5,6 +5,7 @@
 #include "core/AudioStream.h"
 #include "core/Quaternion.h"
 #include "core/ShellServices.h"
+#include "kit/io/stream.h"
 
 #include <limits>
 
@@ -340,9 +341,11 @@ TEST_F(AudioRecordingTest, ShellDrivesTheFrameBracketAndTheExit) {
     EXPECT_FALSE(idle);
     shell.AudioPostUpdate(0.02f);
     EXPECT_FALSE(audio->GetDevice()->InUpdate());
+    EXPECT_TRUE(kit::io::IsFileSystemInstalled()); // the kits open files through the game's
     shell.AudioExit();
     EXPECT_FALSE(audio->IsStarted());
     EXPECT_EQ(audio->GetDevice(), nullptr);
+    EXPECT_FALSE(kit::io::IsFileSystemInstalled());
     ASSERT_TRUE(audio->Startup());
     shell.ClearAudioStarted();
     EXPECT_FALSE(audio->IsStarted());
