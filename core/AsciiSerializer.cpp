@@ -10,6 +10,7 @@
 #include "core/QuotedText.h"
 #include "core/Vector.h"
 
+#include <algorithm>
 #include <string_view>
 
 // [SECTION] Index
@@ -293,61 +294,58 @@ bool AsciiSerializer::SerializeString(const char* key, std::string& value) {
     return true;
 }
 
-bool AsciiSerializer::SerializeVector3(const char* key, Vector3& value) {
+bool AsciiSerializer::SerializeNumbers(const char* key, float* values, int count, bool& read) {
+    read = false;
     if (writing) {
-        WriteLine("\"" + std::string(key) + "\" " + FormatFloat(value.x) + " " + FormatFloat(value.y) + " " +
-                  FormatFloat(value.z));
+        std::string line = "\"" + std::string(key) + "\"";
+        for (int i = 0; i < count; ++i) {
+            line += " " + FormatFloat(values[i]);
+        }
+        WriteLine(line);
         return true;
     }
     const std::string* text = TakeValue(key);
     if (!text) {
         return false;
     }
-    float read[3];
-    if (!ReadFloats(*text, read, 3)) {
-        WarnMalformed(key, "three numbers, value kept");
+    float numbers[4];
+    if (!ReadFloats(*text, numbers, count)) {
+        WarnMalformed(key, count == 3 ? "three numbers, value kept" : "four numbers, value kept");
         return true;
     }
-    value = Vector3(read[0], read[1], read[2]);
+    std::copy(numbers, numbers + count, values);
+    read = true;
     return true;
+}
+
+bool AsciiSerializer::SerializeVector3(const char* key, Vector3& value) {
+    float numbers[3] = {value.x, value.y, value.z};
+    bool read;
+    bool found = SerializeNumbers(key, numbers, 3, read);
+    if (read) {
+        value = Vector3(numbers[0], numbers[1], numbers[2]);
+    }
+    return found;
 }
 
 bool AsciiSerializer::SerializeColor(const char* key, Color& value) {
-    if (writing) {
-        WriteLine("\"" + std::string(key) + "\" " + FormatFloat(value.r) + " " + FormatFloat(value.g) + " " +
-                  FormatFloat(value.b) + " " + FormatFloat(value.a));
-        return true;
+    float numbers[4] = {value.r, value.g, value.b, value.a};
+    bool read;
+    bool found = SerializeNumbers(key, numbers, 4, read);
+    if (read) {
+        value.Set(numbers[0], numbers[1], numbers[2], numbers[3]);
     }
-    const std::string* text = TakeValue(key);
-    if (!text) {
-        return false;
-    }
-    float read[4];
-    if (!ReadFloats(*text, read, 4)) {
-        WarnMalformed(key, "four numbers, value kept");
-        return true;
-    }
-    value.Set(read[0], read[1], read[2], read[3]);
-    return true;
+    return found;
 }
 
 bool AsciiSerializer::SerializeQuaternion(const char* key, Quaternion& value) {
-    if (writing) {
-        WriteLine("\"" + std::string(key) + "\" " + FormatFloat(value.w) + " " + FormatFloat(value.x) + " " +
-                  FormatFloat(value.y) + " " + FormatFloat(value.z));
-        return true;
+    float numbers[4] = {value.w, value.x, value.y, value.z};
+    bool read;
+    bool found = SerializeNumbers(key, numbers, 4, read);
+    if (read) {
+        value = Quaternion(numbers[0], numbers[1], numbers[2], numbers[3]);
     }
-    const std::string* text = TakeValue(key);
-    if (!text) {
-        return false;
-    }
-    float read[4];
-    if (!ReadFloats(*text, read, 4)) {
-        WarnMalformed(key, "four numbers, value kept");
-        return true;
-    }
-    value = Quaternion(read[0], read[1], read[2], read[3]);
-    return true;
+    return found;
 }
 
 // [SECTION] Sections

@@ -87,6 +87,10 @@ private:
     void WriteLine(const std::string& text);
     std::string Storable(const char* text, const char* what);
     void WarnMalformed(const char* key, const char* expected);
+    // Writes the key and `count` (3 or 4) numbers, or reads them into `values`; `read`
+    // tells whether they were read (a value with too few numbers keeps what it had).
+    // False when reading and the key is missing.
+    bool SerializeNumbers(const char* key, float* values, int count, bool& read);
 
     File* file;
     bool writing;
