@@ -148,12 +148,13 @@ bool Font::Create(const std::string& path, const std::string& mask, const std::s
         return false;
     }
     ReadDescription();
-    const bool built = CreateFromImage(*image, fileName);
+    const bool built = CreateFromImage(*image, fileName, charset);
     gfx::ImageDestroy(image);
     return built;
 }
 
-bool Font::CreateFromImage(const gfx::Image& image, const std::string& name) {
+bool Font::CreateFromImage(const gfx::Image& image, const std::string& name, const std::string& glyphOrder) {
+    charset = glyphOrder;
     if (image.depth != 32 || image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < size_t(image.stride) * size_t(image.height)) {
         return false;

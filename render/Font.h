@@ -34,7 +34,7 @@ public:
     bool Load(const std::string& path, const std::string& charset) { return Create(path, "", charset); }
     bool Create(const std::string& path, const std::string& mask, const std::string& charset);
     // Builds the font from a 32-bit image already in memory (the image stays the caller's).
-    bool CreateFromImage(const kit::gfx::Image& image, const std::string& name);
+    bool CreateFromImage(const kit::gfx::Image& image, const std::string& name, const std::string& charset);
 
     const FontGlyph* GetGlyph(int code) const;
     float GetCharWidth(int code, bool realWidth) const;

@@ -47,7 +47,7 @@ void Hud::TextElement::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("display rect y", rect[1]);
     s.SerializeFloat("display rect w", rect[2]);
     s.SerializeFloat("display rect h", rect[3]);
-    s.BeginSection("Multiplayer", nullptr);
+    s.BeginSection("Multiplayer", name);
     s.SerializeFloat("MP position x", mpX);
     s.SerializeFloat("MP position y", mpY);
     s.SerializeFloat("MP scale", mpScale);
@@ -57,13 +57,13 @@ void Hud::TextElement::Serialize(Serializer& s, const char* name) {
 
 void Hud::Serialize(Serializer& s, const char* name) {
     s.BeginSection("Hud", name);
-    s.BeginSection("Segment 1", nullptr);
+    s.BeginSection("Segment 1", name);
     s.SerializeObject("positionNumber", &positionNumber);
     s.SerializeObject("positionPostfix", &positionPostfix);
     s.SerializeObject("positionSlash", &positionSlash);
     s.SerializeObject("positionTotal", &positionTotal);
     s.EndSection();
-    s.BeginSection("Segment 2", nullptr);
+    s.BeginSection("Segment 2", name);
     s.SerializeObject("lapCurrent", &lapCurrent);
     s.SerializeObject("lapSlash", &lapSlash);
     s.SerializeObject("lapTotal", &lapTotal);
@@ -72,16 +72,16 @@ void Hud::Serialize(Serializer& s, const char* name) {
         s.SerializeObject(StringUtil::Format("lapTime %01d", k + 1).c_str(), &lapTimeElements[k]);
     }
     s.EndSection();
-    s.BeginSection("Segment 4", nullptr);
+    s.BeginSection("Segment 4", name);
     s.SerializeObject("speed", &speedElement);
     s.SerializeObject("speed unit", &speedUnitElement);
     s.EndSection();
-    s.BeginSection("Segment 6", nullptr);
+    s.BeginSection("Segment 6", name);
     s.SerializeObject("popupMessage", &popupMessage);
     s.SerializeObject("popupMessageRaceMP", &popupMessageRaceMP);
     s.EndSection();
     s.SerializeObject("wrongWay", &wrongWayElement);
-    s.BeginSection("Hud Shake", nullptr);
+    s.BeginSection("Hud Shake", name);
     s.SerializeFloat("hudShakeAmount", hudShakeAmount);
     s.SerializeFloat("hudShakeTime", hudShakeTime);
     s.SerializeFloat("hudShakeDelay", hudShakeDelay);

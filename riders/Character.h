@@ -66,6 +66,8 @@ public:
     // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
     // points, lap times and the lap shown for a human player.
     void UpdateRaceProgress(float dt);
+    // Time attack, at a lap boundary: the medal the lap just completed earned or missed.
+    void ShowTimeAttackMedal(int lap, int layout);
     int GetLap() const { return race.GetLap(); }
     float GetLapTime(int lap) const { return race.GetLapTime(lap); }
     float GetCurrentLapTime() const { return race.GetCurrentLapTime(); }

@@ -559,7 +559,10 @@ void GameBrisan::SetLevelPaths() {
 
 void GameBrisan::LoadFonts() {
     FileSystem* files = FileSystem::Instance();
-    TextManager::Instance()->LoadTexts(GetStartupString(StartupKeys::kLocale).c_str());
+    GameParameters* parameters = GameParameters::Instance();
+    if (TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
+        parameters->textsLoaded = true;
+    }
     TextDisplay::Instance()->Init();
     TextureManager* textures = TextureManager::Instance();
     textures->Init();

@@ -81,8 +81,7 @@ struct SlowMotion {
 };
 inline constexpr float kSlowMotionJackTime = 1.6f;
 inline constexpr float kWoozySlowDown = 2.0f;
-SlowMotion ChooseSlowMotion(bool jackingSetting, bool jacking, float jackTime, bool woozy,
-                            float worldFactor);
+SlowMotion ChooseSlowMotion(bool jackingSetting, bool jacking, float jackTime, bool woozy, float worldFactor);
 
 // How far the fly-by position moves along the lap in one frame: 50 m a second before
 // the race is over, 20 after it, as a lap fraction.
