@@ -48,6 +48,8 @@ struct Metrics {
     int textureUploads = 0;
     int textureUploadBytes = 0;
     int resourceAllocations = 0;
+    int meshUploads = 0; // vertex and index buffers of geometries and world sectors
+    int meshUploadBytes = 0;
 };
 
 bool EngineInit(DeviceKind device, size_t arenaSize);
