@@ -37,5 +37,6 @@ void WorldUtil::ModifyVertexColors(World* world, const Vector3& contrast, const 
             colour.g = channel(colour.g, contrast.y, brightness.y);
             colour.b = channel(colour.b, contrast.z, brightness.z);
         }
+        kit::gfx::WorldSectorChanged(sector);
     }
 }

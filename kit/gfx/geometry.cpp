@@ -10,6 +10,14 @@
 
 namespace kit::gfx {
 
+DeviceMesh::~DeviceMesh() {
+    // Names are left only while the device that made them is open.
+    if (!vertexArray && !vertexBuffer && !indexBuffer)
+        return;
+    if (detail::Device* device = detail::CurrentDevice())
+        device->ReleaseMesh(*this);
+}
+
 Material* MaterialCreate() { return new Material; }
 
 bool MaterialDestroy(Material* material) {
@@ -96,6 +104,7 @@ Geometry* GeometryUnlock(Geometry* geometry) {
     if (!geometry)
         return nullptr;
     geometry->locked = false;
+    geometry->deviceMesh.dirty = true;
     GeometryCalculateBoundingSphere(geometry);
     return geometry;
 }
@@ -104,6 +113,7 @@ int GeometryAddMaterial(Geometry* geometry, Material* material) {
     if (!geometry || !material || geometry->materials.size() >= 65535)
         return -1;
     geometry->materials.push_back(MaterialAddRef(material));
+    geometry->deviceMesh.dirty = true;
     return int(geometry->materials.size()) - 1;
 }
 
@@ -179,6 +189,7 @@ Geometry* GeometrySortByMaterial(Geometry* geometry) {
         gather(set);
     geometry->numVertices = int(source.size());
     geometry->triangles = std::move(sorted);
+    geometry->deviceMesh.dirty = true;
     return geometry;
 }
 

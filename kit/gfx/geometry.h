@@ -3,11 +3,13 @@
 // holds one morph target (positions, normals, bounding sphere), prelit colours,
 // up to two UV sets, triangles of three 16-bit indices and a material index, and
 // its materials. Geometries and materials are reference counted; the device copy
-// of a geometry is made when it is first drawn (readers need no device).
+// of a geometry (vertex and index buffers) is made when it is first drawn and again
+// after an unlock; readers need no device.
 #include "kit/gfx/math.h"
 #include "kit/gfx/raster.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kit::gfx {
@@ -41,6 +43,27 @@ struct Sphere {
 struct Triangle {
     uint16_t vertex[3] = {0, 0, 0};
     uint16_t material = 0;
+};
+
+// The device's copy of a mesh (a geometry or a world sector): made at the first draw,
+// made again after a change marked it dirty, released with the mesh (and safely
+// after the device is gone). A copied mesh starts without a device copy.
+class DeviceMesh {
+public:
+    DeviceMesh() = default;
+    DeviceMesh(const DeviceMesh&) {}
+    DeviceMesh& operator=(const DeviceMesh&) {
+        dirty = true;
+        return *this;
+    }
+    ~DeviceMesh();
+    // The device's names (0: none).
+    uint32_t vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    // Per material: the first index and the index count in the index buffer.
+    std::vector<std::pair<int, int>> ranges;
+    int vertexCount = 0;
+    bool vertexAlpha = false; // a prelit colour is not opaque
+    bool dirty = true;
 };
 
 struct SurfaceProperties {
@@ -81,6 +104,7 @@ public:
     Sphere sphere;
     int refCount = 1;
     bool locked = false;
+    DeviceMesh deviceMesh;
 };
 
 // Counts and format bits; 0x04 gives one UV set, 0x80 two. Null (and a log line)
@@ -89,7 +113,8 @@ Geometry* GeometryCreate(int numVertices, int numTriangles, int format);
 bool GeometryDestroy(Geometry* geometry);
 Geometry* GeometryAddRef(Geometry* geometry);
 Geometry* GeometryLock(Geometry* geometry);
-// Recomputes the bounding sphere from the positions.
+// Recomputes the bounding sphere from the positions; the device copy is made again
+// at the next draw.
 Geometry* GeometryUnlock(Geometry* geometry);
 // Appends a material (one more reference); its index, or -1.
 int GeometryAddMaterial(Geometry* geometry, Material* material);

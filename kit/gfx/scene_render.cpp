@@ -1,6 +1,9 @@
-// Lighting and drawing of atomics and world sectors: vertices are lit on the CPU
-// and handed to the device as clip-space vertices, one draw per material, with the
-// material's texture, filter and addressing.
+// Lighting and drawing of atomics and world sectors, one draw per material with the
+// material's texture, filter and addressing. A device that draws meshes (GL) keeps
+// each mesh in its buffers, uploaded at the first draw and after a change, and
+// lights it in its shaders; otherwise (the null device) the vertices are lit here
+// on the CPU and handed over in clip space. The CPU lighting is the reference the
+// shaders follow.
 #include "kit/gfx/camera.h"
 #include "kit/gfx/detail/device.h"
 #include "kit/gfx/texture.h"
@@ -17,19 +20,17 @@ const int32_t* CurrentStates();
 
 namespace {
 
-struct LightSet {
-    float ambient[3] = {0, 0, 0};
-    struct Directional {
-        V3 towards; // from the surface to the light
-        float colour[3];
-    };
-    std::vector<Directional> directionals;
-};
+using LightSet = detail::SceneLights;
 
+// Ambient lights add up; of the directional lights the first 8 in the world's
+// order light the scene (the shaders have room for 8), the rest are left out with
+// a log line the first time.
 LightSet GatherLights(const World* world, int flag) {
+    static bool toldTooMany = false;
     LightSet set;
     if (!world)
         return set;
+    int skipped = 0;
     for (const Light* light : world->lights) {
         if (!(light->flags & flag))
             continue;
@@ -38,9 +39,22 @@ LightSet GatherLights(const World* world, int flag) {
             set.ambient[1] += light->colour.g;
             set.ambient[2] += light->colour.b;
         } else if (light->type == kLightDirectional) {
-            set.directionals.push_back(
-                {LightGetDirection(light) * -1.0f, {light->colour.r, light->colour.g, light->colour.b}});
+            if (set.directionalCount == detail::kMaxDirectionalLights) {
+                ++skipped;
+                continue;
+            }
+            V3 towards = LightGetDirection(light) * -1.0f;
+            float* t = set.towards[set.directionalCount];
+            float* c = set.colour[set.directionalCount];
+            t[0] = towards.x, t[1] = towards.y, t[2] = towards.z;
+            c[0] = light->colour.r, c[1] = light->colour.g, c[2] = light->colour.b;
+            ++set.directionalCount;
         }
+    }
+    if (skipped > 0 && !toldTooMany) {
+        toldTooMany = true;
+        detail::Log("Lights: %d directional lights, only the first %d light the scene\n",
+                    set.directionalCount + skipped, detail::kMaxDirectionalLights);
     }
     return set;
 }
@@ -66,10 +80,11 @@ VertexLight LightVertex(const LightSet& lights, const Rgba* prelit, const V3* no
         return v;
     for (int k = 0; k < 3; ++k)
         v.ambient[k] = lights.ambient[k];
-    for (const auto& d : lights.directionals) {
-        float lambert = std::max(0.0f, Dot(*normal, d.towards));
+    for (int d = 0; d < lights.directionalCount; ++d) {
+        V3 towards{lights.towards[d][0], lights.towards[d][1], lights.towards[d][2]};
+        float lambert = std::max(0.0f, Dot(*normal, towards));
         for (int k = 0; k < 3; ++k)
-            v.diffuse[k] += d.colour[k] * lambert;
+            v.diffuse[k] += lights.colour[d][k] * lambert;
     }
     return v;
 }
@@ -95,7 +110,128 @@ struct MeshSource {
     const Matrix* ltm; // null: world space
     const LightSet& lights;
     MaterialPassPredicate pass;
+    DeviceMesh& deviceMesh;
 };
+
+// The render states of one material's draw: its texture with the texture's own
+// filter and addressing, and vertex alpha for a material or vertices not opaque.
+void MaterialStates(const Material* material, bool vertexAlpha, int32_t* states) {
+    Texture* texture = material->texture;
+    states[kStateTextureRaster] = texture ? RasterHandle(texture->raster) : 0;
+    if (texture) {
+        states[kStateTextureFilter] = texture->filter;
+        states[kStateTextureAddressU] = texture->addressU;
+        states[kStateTextureAddressV] = texture->addressV;
+    }
+    states[kStateVertexAlpha] = material->colour.a != 255 || vertexAlpha ? 1 : 0;
+}
+
+Matrix4 ToMatrix4(const Matrix& m) {
+    Matrix4 r;
+    const V3* rows[4] = {&m.right, &m.up, &m.at, &m.pos};
+    for (int i = 0; i < 4; ++i) {
+        r.m[i][0] = rows[i]->x, r.m[i][1] = rows[i]->y, r.m[i][2] = rows[i]->z;
+        r.m[i][3] = i == 3 ? 1.0f : 0.0f;
+    }
+    return r;
+}
+
+Matrix4 Multiply4(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = sum;
+        }
+    }
+    return r;
+}
+
+// The mesh's vertices and its indices grouped by material, for the device.
+void UploadMesh(const MeshSource& mesh, detail::Device* device) {
+    size_t count = mesh.positions.size();
+    std::vector<detail::MeshVertex> vertices(count);
+    bool vertexAlpha = false;
+    for (size_t i = 0; i < count; ++i) {
+        detail::MeshVertex& v = vertices[i];
+        V3 p = mesh.positions[i];
+        V3 n = i < mesh.normals.size() ? mesh.normals[i] : V3{};
+        Rgba c = i < mesh.prelit.size() ? mesh.prelit[i] : Rgba{255, 255, 255, 255};
+        TexCoords uv = mesh.uvs ? mesh.uvs[i] : TexCoords{};
+        v = {p.x, p.y, p.z, n.x, n.y, n.z, {c.r, c.g, c.b, c.a}, uv.u, uv.v};
+        vertexAlpha = vertexAlpha || (i < mesh.prelit.size() && c.a != 255);
+    }
+    std::vector<uint16_t> indices;
+    std::vector<std::pair<int, int>> ranges(mesh.materials.size());
+    for (size_t m = 0; m < mesh.materials.size(); ++m) {
+        ranges[m].first = int(indices.size());
+        for (const Triangle& t : mesh.triangles) {
+            if (t.material == m && t.vertex[0] < count && t.vertex[1] < count && t.vertex[2] < count)
+                indices.insert(indices.end(), {t.vertex[0], t.vertex[1], t.vertex[2]});
+        }
+        ranges[m].second = int(indices.size()) - ranges[m].first;
+    }
+    DeviceMesh& target = mesh.deviceMesh;
+    if (device->UploadMesh(target, vertices, indices)) {
+        target.ranges = std::move(ranges);
+        target.vertexAlpha = vertexAlpha;
+    }
+}
+
+// Draws from the device's copy of the mesh, lit in its shaders.
+void DrawOnDevice(const MeshSource& mesh, Camera* camera, detail::Device* device, const Matrix& toCamera,
+                  const Matrix4& projection, const Matrix& normalMatrix) {
+    DeviceMesh& deviceMesh = mesh.deviceMesh;
+    if (device->MeshNeedsUpload(deviceMesh))
+        UploadMesh(mesh, device);
+    if (device->MeshNeedsUpload(deviceMesh))
+        return;
+    detail::MeshCall call;
+    call.mesh = &deviceMesh;
+    call.modelView = ToMatrix4(toCamera);
+    call.modelViewProjection = Multiply4(call.modelView, projection);
+    const V3* rows[3] = {&normalMatrix.right, &normalMatrix.up, &normalMatrix.at};
+    for (int i = 0; i < 3; ++i) {
+        call.normalMatrix[i][0] = rows[i]->x, call.normalMatrix[i][1] = rows[i]->y;
+        call.normalMatrix[i][2] = rows[i]->z;
+    }
+    call.lights = &mesh.lights;
+    call.normals = !mesh.normals.empty();
+    call.prelit = !mesh.prelit.empty();
+    std::array<int32_t, detail::kStateCount> states;
+    std::copy_n(detail::CurrentStates(), detail::kStateCount, states.begin());
+    bool modulate = mesh.flags & kGeometryModulateMaterialColour;
+    size_t materials = std::min(mesh.materials.size(), deviceMesh.ranges.size());
+    for (size_t m = 0; m < materials; ++m) {
+        const Material* material = mesh.materials[m];
+        auto [first, indexCount] = deviceMesh.ranges[m];
+        if ((mesh.pass && !mesh.pass(material)) || indexCount == 0)
+            continue;
+        call.firstIndex = first;
+        call.indexCount = indexCount;
+        for (int k = 0; k < 4; ++k)
+            call.materialColour[k] = 1;
+        if (modulate) {
+            call.materialColour[0] = material->colour.r / 255.0f;
+            call.materialColour[1] = material->colour.g / 255.0f;
+            call.materialColour[2] = material->colour.b / 255.0f;
+            call.materialColour[3] = material->colour.a / 255.0f;
+        }
+        call.surfaceAmbient = material->surface.ambient;
+        call.surfaceDiffuse = material->surface.diffuse;
+        Texture* texture = material->texture;
+        call.texture = texture ? texture->raster : nullptr;
+        call.anisotropy = texture ? texture->anisotropy : 1;
+        MaterialStates(material, deviceMesh.vertexAlpha, states.data());
+        Metrics& metrics = detail::MutableMetrics();
+        metrics.vertices += deviceMesh.vertexCount;
+        metrics.triangles += indexCount / 3;
+        metrics.processedTriangles += indexCount / 3;
+        device->DrawMesh(camera, call, states.data());
+    }
+}
 
 void DrawMeshes(const MeshSource& mesh) {
     Camera* camera = CameraGetCurrent();
@@ -112,6 +248,10 @@ void DrawMeshes(const MeshSource& mesh) {
         normalMatrix.right = {inverse.right.x, inverse.up.x, inverse.at.x};
         normalMatrix.up = {inverse.right.y, inverse.up.y, inverse.at.y};
         normalMatrix.at = {inverse.right.z, inverse.up.z, inverse.at.z};
+    }
+    if (device->DrawsMeshes()) {
+        DrawOnDevice(mesh, camera, device, toCamera, p, normalMatrix);
+        return;
     }
     size_t count = mesh.positions.size();
     std::vector<detail::DrawVertex> base(count);
@@ -168,14 +308,9 @@ void DrawMeshes(const MeshSource& mesh) {
         call.indices = indices.data();
         call.indexCount = int(indices.size());
         call.texture = texture ? texture->raster : nullptr;
-        states[kStateTextureRaster] = texture ? RasterHandle(texture->raster) : 0;
-        if (texture) {
-            states[kStateTextureFilter] = texture->filter;
-            states[kStateTextureAddressU] = texture->addressU;
-            states[kStateTextureAddressV] = texture->addressV;
+        if (texture)
             call.anisotropy = texture->anisotropy;
-        }
-        states[kStateVertexAlpha] = material->colour.a != 255 || vertexAlpha ? 1 : 0;
+        MaterialStates(material, vertexAlpha, states.data());
         Metrics& metrics = detail::MutableMetrics();
         metrics.vertices += int(count);
         metrics.triangles += int(indices.size() / 3);
@@ -196,12 +331,12 @@ Atomic* AtomicDefaultRenderCallBack(Atomic* atomic) {
     Sphere sphere = AtomicGetWorldBoundingSphere(atomic);
     if (CameraFrustumTestSphere(camera, sphere.centre, sphere.radius) == kFrustumOutside)
         return atomic;
-    const Geometry* g = atomic->geometry;
+    Geometry* g = atomic->geometry;
     LightSet lights = GatherLights(CameraGetWorld(camera), kLightAtomics);
     Matrix ltm = atomic->frame ? FrameGetLTM(atomic->frame) : Identity();
-    MeshSource mesh{g->positions, g->normals,   g->prelit, g->uvs.empty() ? nullptr : g->uvs[0].data(),
-                    g->triangles, g->materials, g->flags,  &ltm,
-                    lights,       nullptr};
+    MeshSource mesh{g->positions, g->normals,   g->prelit,    g->uvs.empty() ? nullptr : g->uvs[0].data(),
+                    g->triangles, g->materials, g->flags,     &ltm,
+                    lights,       nullptr,      g->deviceMesh};
     DrawMeshes(mesh);
     return atomic;
 }
@@ -220,7 +355,8 @@ WorldSector* WorldSectorDefaultRenderCallBack(WorldSector* sector) {
                     world->flags,
                     nullptr,
                     lights,
-                    world->passPredicate};
+                    world->passPredicate,
+                    sector->deviceMesh};
     DrawMeshes(mesh);
     return sector;
 }

@@ -62,6 +62,12 @@ World* LightGetWorld(const Light* light) { return light ? light->world : nullptr
 
 // [SECTION] Worlds
 
+WorldSector* WorldSectorChanged(WorldSector* sector) {
+    if (sector)
+        sector->deviceMesh.dirty = true;
+    return sector;
+}
+
 World* WorldCreate(const BBox& box) {
     World* world = new World;
     world->box = box;

@@ -10,8 +10,11 @@
 // is in, sectors those with flag 2. With normals a vertex is prelit (or black) +
 // ambient x the material's ambient + each directional light x max(0, N.L) x its
 // diffuse, clamped; without normals prelit (or white); then times the material
-// colour (0x40) and the texture; alphas multiply. Lighting is done per vertex on
-// the CPU and drawn through the device's one textured, alpha-tested shader.
+// colour (0x40) and the texture; alphas multiply. At most 8 directional lights
+// count: the first 8 in the world's order (a log line once when there are more).
+// The GL device lights in its scene shaders (meshes kept in device buffers, fog
+// from the fog render states); the CPU computes the same colours for the null
+// device, which records them, and stays the reference the shaders are tested on.
 //
 // Sector plugins: registered ids and sizes; each sector keeps {id, size, bytes}
 // for them, and files carry them; ids nobody registered are skipped when read.
@@ -83,6 +86,7 @@ public:
     std::vector<Triangle> triangles; // sorted by material; material = world material index
     std::vector<SectorPluginData> plugins;
     World* world = nullptr;
+    DeviceMesh deviceMesh;
 };
 
 using SectorRenderCallBack = WorldSector* (*)(WorldSector* sector);
@@ -122,6 +126,9 @@ World* WorldSetMaterialPassPredicate(World* world, MaterialPassPredicate predica
 WorldSector* WorldSectorDefaultRenderCallBack(WorldSector* sector);
 // Draws the sectors inside the current camera's frustum.
 World* WorldRender(World* world);
+// After a change of a sector's vertices or triangles: its device copy is made again
+// at the next draw.
+WorldSector* WorldSectorChanged(WorldSector* sector);
 // A sector appended to the world: the triangles' material indices are the world's.
 WorldSector* WorldAddSector(World* world, WorldSector* sector);
 

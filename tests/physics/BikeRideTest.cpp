@@ -1,16 +1,11 @@
 // A scripted player rides the flat test level's oval: from the grid round one lap,
 // the bike's vehicle driven by the human controller's input actions.
-#include "BikeTestWorld.h"
+#include "FlatLevel.h"
 #include "VehicleTestUtil.h"
-#include "core/TalvernFileSystem.h"
 #include "game/GameParameters.h"
-#include "game/ingame/LevelBikeTrack.h"
 #include "physics/HumanBikeController.h"
-#include "physics/TrackPath.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -18,36 +13,19 @@ class BikeRide : public ::testing::Test {
 protected:
     void SetUp() override {
         HavokParameters::Get()->timeScale = 1.0f;
-        ASSERT_TRUE(HavokEngine::Instance()->Init());
-        MessageServer::Instance()->Init();
-        // A copy of the flat level the content builder generated into the run folder.
-        std::filesystem::copy(testsupport::RunFolder() + "/data/common/flatlevel", "level",
-                              std::filesystem::copy_options::recursive);
-        FileSystem::Instance()->SetPath("<CLP>", "level");
-        RwInstallFileSystem();
-        ASSERT_TRUE(Track::Instance()->Create("<CLP>\\objects\\level_collision.bsp"));
-        Track::Instance()->CreateCollision();
-        ASSERT_TRUE(path.Init("<CLP>\\objects\\"));
-        BikeTrack::Install(&level);
+        ASSERT_TRUE(level.loaded);
         GameParameters::Instance()->game_mode = 0;
         GameParameters::Instance()->player_count = 1;
         Bike::LoadCollisionShapes({1});
     }
     void TearDown() override {
-        BikerManager::Instance()->Clear();
+        level.ClearRiders();
         Bike::ReleaseCollisionShapes();
-        BikeTrack::Install(nullptr);
-        Track::Instance()->Destroy();
-        RwUninstallFileSystem();
-        MessageServer::Instance()->Shutdown();
-        HavokEngine::Instance()->Shutdown();
-        FileSystem::Instance()->RemovePath("<CLP>");
         GameParameters::Instance()->game_mode = 10;
     }
 
-    TrackPath path;
-    LevelBikeTrack level{&path};
-    testsupport::ScriptedInput input;
+    biketest::FlatLevel level;
+    testsupport::ScriptedInput& input = level.input;
 };
 
 TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
@@ -60,7 +38,7 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     rider->state = kRiderRiding;
     BikerManager::Instance()->AddRider(rider);
     BikerManager::Instance()->AddBike(bike);
-    BikerManager::Instance()->trackLength = level.GetLength();
+    BikerManager::Instance()->trackLength = level.Length();
 
     float start = 0.5f;
     MessageServer* server = MessageServer::Instance();
@@ -68,14 +46,14 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     bike->InitTrackPosition();
     const int startLaps = bike->lapCount;
     const float startTotal = bike->totalTrackPosition;
-    EXPECT_NEAR(startTotal, 0.5f - 8.0f / level.GetLength(), 1e-3f);
+    EXPECT_NEAR(startTotal, 0.5f - 8.0f / level.Length(), 1e-3f);
 
     auto* controller = static_cast<HumanBikeController*>(rider->GetController());
     const float dt = vehicletest::kFrame;
     float seconds = 0.0f;
     while (seconds < 90.0f && bike->totalTrackPosition < startTotal + 1.02f) {
         // Aim 15 m ahead on the middle line; hold about 60 km/h.
-        Vector3 aim = level.TrackSpaceToWorld(bike->lapFraction + 15.0f / level.GetLength(), 0.5f, nullptr);
+        Vector3 aim = level.At(bike->lapFraction + 15.0f / level.Length(), 0.5f, nullptr);
         Vector3 to = aim - bike->position;
         to.y = 0.0f;
         to.Normalize();

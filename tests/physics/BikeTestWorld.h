@@ -1,7 +1,8 @@
 #pragma once
-// A small world for bike and controller tests: a flat ring road (500 m round its
-// centre line, 12 m wide, lateral 0 on the outer edge, driven anticlockwise seen from
-// above), a rider stand-in on a bike, the message server running and a scripted input.
+// A small world for bike and controller tests that need no level: a flat ring road
+// (500 m round its centre line, 12 m wide, lateral 0 on the outer edge, driven
+// anticlockwise seen from above), riders on bikes, the message server running and a
+// scripted input. FlatLevel.h has the same on the generated flat test level.
 #include "core/MessageServer.h"
 #include "physics/Bike.h"
 #include "physics/BikeTrack.h"
@@ -45,19 +46,17 @@ public:
     int rays = 0;
 };
 
-class World {
+// The message server running, riders on bikes in the biker manager's lists and a
+// scripted input; the riders leave with it. The track is the caller's.
+class RiderWorld {
 public:
-    World() {
-        MessageServer::Instance()->Init();
-        BikeTrack::Install(&track);
-    }
-    ~World() {
-        BikerManager::Instance()->Clear();
-        BikeTrack::Install(nullptr);
+    RiderWorld() { MessageServer::Instance()->Init(); }
+    ~RiderWorld() {
+        ClearRiders();
         MessageServer::Instance()->Shutdown();
     }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
+    RiderWorld(const RiderWorld&) = delete;
+    RiderWorld& operator=(const RiderWorld&) = delete;
 
     // A rider with a bike, in the biker manager's lists.
     Character* AddRider(int id, bool human) {
@@ -69,22 +68,36 @@ public:
         rider->SetBike(bike);
         BikerManager::Instance()->AddRider(rider);
         BikerManager::Instance()->AddBike(bike);
-        BikerManager::Instance()->trackLength = RingTrack::kLength;
+        const BikeTrack* track = BikeTrack::Get();
+        BikerManager::Instance()->trackLength = track ? track->GetLength() : 0.0f;
         return rider;
     }
+    int Send(Bike& bike, const char* message, void* data) {
+        MessageServer* server = MessageServer::Instance();
+        return static_cast<int>(server->SendMessageTo(&bike, server->GetMessageId(message), data));
+    }
+    static void ClearRiders() { BikerManager::Instance()->Clear(); }
+
+    testsupport::ScriptedInput input;
+};
+
+// The ring road installed as the track.
+class World : public RiderWorld {
+public:
+    World() { BikeTrack::Install(&track); }
+    ~World() {
+        ClearRiders();
+        BikeTrack::Install(nullptr);
+    }
+
     // Puts the bike at (distance, lateral) of the ring.
     static void Place(Bike& bike, float distance, float lateral) {
         Vector3 direction;
         bike.position = RingTrack().TrackSpaceToWorld(distance, lateral, &direction);
         bike.vehicleReadings.forward = direction;
     }
-    int Send(Bike& bike, const char* message, void* data) {
-        MessageServer* server = MessageServer::Instance();
-        return static_cast<int>(server->SendMessageTo(&bike, server->GetMessageId(message), data));
-    }
 
     RingTrack track;
-    testsupport::ScriptedInput input;
 };
 
 } // namespace biketest

@@ -1,6 +1,6 @@
-// The player's controller driven by scripted input actions on the ring road.
+// The player's controller driven by scripted input actions on the flat test level.
 #include "physics/HumanBikeController.h"
-#include "BikeTestWorld.h"
+#include "FlatLevel.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
@@ -10,9 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using biketest::RingTrack;
-using biketest::World;
 
 // Counts the messages a bike receives.
 class BikeInbox : public Bike {
@@ -51,6 +48,7 @@ std::string TestTexts(int id) {
 class HumanController : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(world.loaded);
         GameParameters* parameters = GameParameters::Instance();
         parameters->game_mode = 0;
         parameters->player_count = 1;
@@ -82,7 +80,7 @@ protected:
     }
     const Hud::PlayerState& HudState() const { return Hud::Instance()->players[0]; }
 
-    World world;
+    biketest::FlatLevel world;
     Character* rider = nullptr;
     Bike* bike = nullptr;
     HumanBikeController* controller = nullptr;
@@ -166,9 +164,9 @@ TEST_F(HumanController, LooksAtANearRider) {
     Character* other = world.AddRider(1, false);
     controller->autoSpawnTimer = 100.0f;
     bike->totalTrackPosition = 0.5f;
-    other->GetBike()->totalTrackPosition = 0.5f + 2.0f / RingTrack::kLength;
-    World::Place(*bike, 0.5f, 0.5f);
-    World::Place(*other->GetBike(), 0.5f, 0.2f); // outer side: the bike's left
+    other->GetBike()->totalTrackPosition = 0.5f + 2.0f / world.Length();
+    world.Place(*bike, 0.5f, 0.5f);
+    world.Place(*other->GetBike(), 0.5f, 0.2f); // beside it
     bike->rotation = Quaternion::FromAxisAngle(-3.14159265f, Vector3(0, 1, 0));
     Run(1);
     std::vector<int> commands = Drain();
@@ -176,13 +174,13 @@ TEST_F(HumanController, LooksAtANearRider) {
     EXPECT_TRUE(commands[0] == kCommandLookNearLeft || commands[0] == kCommandLookNearRight);
     EXPECT_GE(controller->lookAtTimer, 2.0f);
     // Farther than 4 m: the far look; 15 m or more: none.
-    other->GetBike()->totalTrackPosition = 0.5f + 10.0f / RingTrack::kLength;
+    other->GetBike()->totalTrackPosition = 0.5f + 10.0f / world.Length();
     controller->lookAtTimer = 0.0f;
     Run(1);
     commands = Drain();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_TRUE(commands[0] == kCommandLookFarLeft || commands[0] == kCommandLookFarRight);
-    other->GetBike()->totalTrackPosition = 0.5f + 16.0f / RingTrack::kLength;
+    other->GetBike()->totalTrackPosition = 0.5f + 16.0f / world.Length();
     controller->lookAtTimer = 0.0f;
     Run(1);
     EXPECT_TRUE(Drain().empty());
@@ -202,7 +200,7 @@ TEST_F(HumanController, WrongWayResetAfterFiveSecondsBackwards) {
     controller->autoSpawnTimer = 100.0f;
     inbox->SetTrackPosition(0.5f);
     Vector3 direction;
-    world.track.TrackSpaceToWorld(0.5f, 0.5f, &direction);
+    world.At(0.5f, 0.5f, &direction);
     inbox->vehicleReadings.forward = -direction;
     Run(245); // 4.9 s: not yet
     EXPECT_TRUE(inbox->received.empty());

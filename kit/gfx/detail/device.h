@@ -4,6 +4,7 @@
 // device side of rasters (textures, framebuffers).
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/geometry.h"
 
 #include <memory>
 
@@ -28,6 +29,39 @@ struct DrawCall {
     int anisotropy = 1;        // material draws: the texture's; immediate draws: 1
 };
 
+// A mesh vertex as the scene shaders read it (model space).
+struct MeshVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint8_t prelit[4]; // r, g, b, a
+    float u, v;
+};
+
+constexpr int kMaxDirectionalLights = 8;
+
+// The lights of a scene draw, in world space.
+struct SceneLights {
+    float ambient[3] = {0, 0, 0};
+    int directionalCount = 0;
+    float towards[kMaxDirectionalLights][3] = {}; // from the surface to the light
+    float colour[kMaxDirectionalLights][3] = {};
+};
+
+// One material's share of a mesh kept on the device.
+struct MeshCall {
+    const DeviceMesh* mesh = nullptr;
+    int firstIndex = 0, indexCount = 0;
+    Matrix4 modelViewProjection;                                  // model space to clip space (row vectors)
+    Matrix4 modelView;                                            // model space to camera space
+    float normalMatrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // rows: model to world normals
+    const SceneLights* lights = nullptr;
+    bool normals = false, prelit = false;
+    float surfaceAmbient = 1, surfaceDiffuse = 1;
+    float materialColour[4] = {1, 1, 1, 1};
+    Raster* texture = nullptr;
+    int anisotropy = 1;
+};
+
 class Device {
 public:
     virtual ~Device() = default;
@@ -46,7 +80,26 @@ public:
     virtual bool Draw(Camera* camera, const DrawCall& call, const int32_t* states) = 0;
     virtual bool Show(Camera* camera, void* window, int flags) = 0;
     virtual void StateSet(int /*state*/, int32_t /*value*/) {}
+    // Scene meshes: a device that lights them itself keeps them in its buffers;
+    // otherwise the scene hands it CPU-lit vertices through Draw.
+    virtual bool DrawsMeshes() const { return false; }
+    // Whether the mesh has no device copy or a stale one.
+    virtual bool MeshNeedsUpload(const DeviceMesh& mesh) const { return mesh.dirty; }
+    virtual bool UploadMesh(DeviceMesh& /*mesh*/, const std::vector<MeshVertex>& /*vertices*/,
+                            const std::vector<uint16_t>& /*indices*/) {
+        return false;
+    }
+    virtual bool DrawMesh(Camera* /*camera*/, const MeshCall& /*call*/, const int32_t* /*states*/) {
+        return false;
+    }
+    // Frees the device copy (the mesh goes, or the device closes).
+    virtual void ReleaseMesh(DeviceMesh& /*mesh*/) {}
 };
+
+// Tests: the GL device draws scene meshes from CPU-lit vertices as the null device
+// records them (the reference its shaders are compared with).
+void SetCpuSceneLighting(bool on);
+bool CpuSceneLighting();
 
 std::unique_ptr<Device> MakeGLDevice();
 std::unique_ptr<Device> MakeNullDevice();

@@ -48,32 +48,120 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// The alpha test of both fragment shaders (functions by their render-state numbers).
+#define VOSTEK_ALPHA_TEST                                                                                    \
+    "uniform int uAlphaFunction;\n"                                                                          \
+    "uniform float uAlphaRef;\n"                                                                             \
+    "bool AlphaPasses(float alpha) {\n"                                                                      \
+    "    float a = floor(alpha * 255.0 + 0.5);\n"                                                            \
+    "    if (uAlphaFunction == 1) return false;\n"                                                           \
+    "    if (uAlphaFunction == 2) return a < uAlphaRef;\n"                                                   \
+    "    if (uAlphaFunction == 3) return a == uAlphaRef;\n"                                                  \
+    "    if (uAlphaFunction == 4) return a <= uAlphaRef;\n"                                                  \
+    "    if (uAlphaFunction == 5) return a > uAlphaRef;\n"                                                   \
+    "    if (uAlphaFunction == 6) return a != uAlphaRef;\n"                                                  \
+    "    if (uAlphaFunction == 7) return a >= uAlphaRef;\n"                                                  \
+    "    return true;\n"                                                                                     \
+    "}\n"
+
+const char* kFragmentShader = "#version 330 core\n" VOSTEK_ALPHA_TEST R"(
 in vec4 vColour;
 in vec2 vUV;
 uniform sampler2D uTexture;
 uniform int uTextured;
-uniform int uAlphaFunction;
-uniform float uAlphaRef;
 out vec4 fragColour;
 void main() {
     vec4 c = vColour;
     if (uTextured != 0) {
         c *= texture(uTexture, vUV);
     }
-    float a = floor(c.a * 255.0 + 0.5);
-    bool pass = true;
-    if (uAlphaFunction == 1) pass = false;
-    else if (uAlphaFunction == 2) pass = a < uAlphaRef;
-    else if (uAlphaFunction == 3) pass = a == uAlphaRef;
-    else if (uAlphaFunction == 4) pass = a <= uAlphaRef;
-    else if (uAlphaFunction == 5) pass = a > uAlphaRef;
-    else if (uAlphaFunction == 6) pass = a != uAlphaRef;
-    else if (uAlphaFunction == 7) pass = a >= uAlphaRef;
-    if (!pass) discard;
+    if (!AlphaPasses(c.a)) discard;
     fragColour = c;
 }
 )";
+
+// The scene shaders: meshes in model space, lit per vertex as the CPU reference
+// does (prelit or black, plus ambient and up to 8 directional lights weighed by the
+// material, clamped; without normals prelit or white; times the material colour),
+// then textured, alpha-tested and fogged.
+const char* kSceneVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aPrelit;
+layout(location = 3) in vec2 aUV;
+uniform mat4 uModelViewProjection;
+uniform mat4 uModelView;
+uniform mat3 uNormalMatrix;
+uniform vec4 uUVTransform;
+uniform int uNormals;
+uniform int uPrelit;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec3 uLightTowards[8];
+uniform vec3 uLightColour[8];
+uniform vec2 uSurface;
+uniform vec4 uMaterialColour;
+out vec4 vColour;
+out vec2 vUV;
+out float vDepth;
+void main() {
+    vec4 p = vec4(aPosition, 1.0);
+    gl_Position = uModelViewProjection * p;
+    vDepth = (uModelView * p).z;
+    vec4 base = uPrelit != 0 ? aPrelit : vec4(vec3(uNormals != 0 ? 0.0 : 1.0), 1.0);
+    vec3 c = base.rgb;
+    if (uNormals != 0) {
+        vec3 m = uNormalMatrix * aNormal;
+        float size = length(m);
+        vec3 n = size > 0.0 ? m / size : m;
+        vec3 diffuse = vec3(0.0);
+        for (int i = 0; i < uLightCount; ++i) {
+            diffuse += uLightColour[i] * max(0.0, dot(n, uLightTowards[i]));
+        }
+        c = min(vec3(1.0), c + uAmbient * uSurface.x + diffuse * uSurface.y);
+    }
+    vColour = vec4(c, base.a) * uMaterialColour;
+    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+}
+)";
+
+// Fog by the camera-space depth: 0 off, 1 linear from the start to the end
+// distance, 2 exponential, 3 exponential squared of the depth times the density.
+const char* kSceneFragmentShader = "#version 330 core\n" VOSTEK_ALPHA_TEST R"(
+in vec4 vColour;
+in vec2 vUV;
+in float vDepth;
+uniform sampler2D uTexture;
+uniform int uTextured;
+uniform int uFogType;
+uniform vec3 uFogColour;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform float uFogDensity;
+out vec4 fragColour;
+void main() {
+    vec4 c = vColour;
+    if (uTextured != 0) {
+        c *= texture(uTexture, vUV);
+    }
+    if (!AlphaPasses(c.a)) discard;
+    if (uFogType != 0) {
+        float seen = 1.0;
+        if (uFogType == 1) {
+            seen = uFogEnd > uFogStart ? (uFogEnd - vDepth) / (uFogEnd - uFogStart)
+                                       : (vDepth < uFogStart ? 1.0 : 0.0);
+        } else if (uFogType == 2) {
+            seen = exp(-uFogDensity * vDepth);
+        } else {
+            float k = uFogDensity * vDepth;
+            seen = exp(-k * k);
+        }
+        c.rgb = mix(uFogColour, c.rgb, clamp(seen, 0.0, 1.0));
+    }
+    fragColour = c;
+}
+)";
+#undef VOSTEK_ALPHA_TEST
 
 GLenum BlendFactor(int mode) {
     switch (mode) {
@@ -170,26 +258,30 @@ public:
 #ifdef VOSTEK_SANITIZED
         dl_iterate_phdr(PinDriverModule, nullptr);
 #endif
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!vs || !fs || !linked) {
+        program = Link(kVertexShader, kFragmentShader, core);
+        sceneProgram = Link(kSceneVertexShader, kSceneFragmentShader, scene.common);
+        if (!program || !sceneProgram) {
             Close();
             return false;
         }
-        uTextured = glGetUniformLocation(program, "uTextured");
-        uAlphaFunction = glGetUniformLocation(program, "uAlphaFunction");
-        uAlphaRef = glGetUniformLocation(program, "uAlphaRef");
-        uUVTransform = glGetUniformLocation(program, "uUVTransform");
+        auto uniform = [this](const char* name) { return glGetUniformLocation(sceneProgram, name); };
+        scene.modelViewProjection = uniform("uModelViewProjection");
+        scene.modelView = uniform("uModelView");
+        scene.normalMatrix = uniform("uNormalMatrix");
+        scene.normals = uniform("uNormals");
+        scene.prelit = uniform("uPrelit");
+        scene.ambient = uniform("uAmbient");
+        scene.lightCount = uniform("uLightCount");
+        scene.lightTowards = uniform("uLightTowards");
+        scene.lightColour = uniform("uLightColour");
+        scene.surface = uniform("uSurface");
+        scene.materialColour = uniform("uMaterialColour");
+        scene.fogType = uniform("uFogType");
+        scene.fogColour = uniform("uFogColour");
+        scene.fogStart = uniform("uFogStart");
+        scene.fogEnd = uniform("uFogEnd");
+        scene.fogDensity = uniform("uFogDensity");
         glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
@@ -232,6 +324,9 @@ public:
         }
         owned.clear();
         mipmapped.clear();
+        for (DeviceMesh* mesh : meshes)
+            FreeMesh(*mesh);
+        meshes.clear();
         if (copyTexture)
             glDeleteTextures(1, &copyTexture);
         if (vbo)
@@ -242,7 +337,9 @@ public:
             glDeleteVertexArrays(1, &vao);
         if (program)
             glDeleteProgram(program);
-        copyTexture = vbo = ebo = vao = program = 0;
+        if (sceneProgram)
+            glDeleteProgram(sceneProgram);
+        copyTexture = vbo = ebo = vao = program = sceneProgram = 0;
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -357,73 +454,13 @@ public:
         if (!context) {
             return false;
         }
-        Raster* target = RasterGetRoot(camera->frameBuffer);
-        if (!call.texture || RasterGetRoot(call.texture) != target) {
-            copyOf = nullptr;
-        }
         glUseProgram(program);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexCount * sizeof(detail::DrawVertex)),
                      call.vertices, GL_STREAM_DRAW);
-        bool blend = states[kStateVertexAlpha] != 0;
-        float uv[4] = {1, 1, 0, 0};
-        glActiveTexture(GL_TEXTURE0);
-        if (call.texture) {
-            Raster* root = RasterGetRoot(call.texture);
-            bool mipmaps = false;
-            if (root == target) {
-                // Sampling the target itself: draw from a copy made first. The
-                // copy serves the following draws from the target too (the two
-                // triangles of a rectangle) until the target changes otherwise.
-                if (copyOf != target) {
-                    CopyTarget(target);
-                    copyOf = target;
-                }
-                glBindTexture(GL_TEXTURE_2D, copyTexture);
-            } else {
-                if (!EnsureTexture(root)) {
-                    return false;
-                }
-                glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
-                mipmaps = mipmapped.count(root) > 0;
-            }
-            if (call.texture != root && root->width > 0 && root->height > 0) {
-                uv[0] = float(call.texture->width) / root->width;
-                uv[1] = float(call.texture->height) / root->height;
-                uv[2] = float(call.texture->offsetX) / root->width;
-                uv[3] = float(call.texture->offsetY) / root->height;
-            }
-            SetSampler(states, mipmaps, call.anisotropy);
-            blend = blend || call.texture->hasAlpha;
-            glUniform1i(uTextured, 1);
-        } else {
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glUniform1i(uTextured, 0);
-        }
-        glUniform4fv(uUVTransform, 1, uv);
-        if (blend) {
-            glEnable(GL_BLEND);
-            glBlendFunc(BlendFactor(states[kStateSrcBlend]), BlendFactor(states[kStateDestBlend]));
-            glUniform1i(uAlphaFunction, states[kStateAlphaTestFunction]);
-            glUniform1f(uAlphaRef, float(states[kStateAlphaTestRef]));
-        } else {
-            glDisable(GL_BLEND);
-            glUniform1i(uAlphaFunction, kAlphaAlways);
-        }
-        if (camera->zBuffer && (states[kStateZTest] || states[kStateZWrite])) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(states[kStateZTest] ? GL_LEQUAL : GL_ALWAYS);
-            glDepthMask(states[kStateZWrite] ? GL_TRUE : GL_FALSE);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        int cull = call.twoD ? kCullNone : states[kStateCullMode];
-        if (cull == kCullBack || cull == kCullFront) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(cull == kCullBack ? GL_BACK : GL_FRONT);
-        } else {
-            glDisable(GL_CULL_FACE);
+        if (!Prepare(camera, call.texture, call.anisotropy, call.twoD, states, core)) {
+            return false;
         }
         if (call.indices) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
@@ -433,8 +470,107 @@ public:
         } else {
             glDrawArrays(PrimitiveMode(call.primitive), 0, call.vertexCount);
         }
-        target->deviceDirty = true;
+        RasterGetRoot(camera->frameBuffer)->deviceDirty = true;
         return true;
+    }
+
+    bool DrawsMeshes() const override { return context && !detail::CpuSceneLighting(); }
+
+    bool MeshNeedsUpload(const DeviceMesh& mesh) const override { return mesh.dirty || !mesh.vertexArray; }
+
+    bool UploadMesh(DeviceMesh& mesh, const std::vector<detail::MeshVertex>& vertices,
+                    const std::vector<uint16_t>& indices) override {
+        if (!context) {
+            return false;
+        }
+        if (!mesh.vertexArray) {
+            glGenVertexArrays(1, &mesh.vertexArray);
+            glGenBuffers(1, &mesh.vertexBuffer);
+            glGenBuffers(1, &mesh.indexBuffer);
+            meshes.insert(&mesh);
+            glBindVertexArray(mesh.vertexArray);
+            glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+            auto stride = GLsizei(sizeof(detail::MeshVertex));
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(detail::MeshVertex, x)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(detail::MeshVertex, nx)));
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                  reinterpret_cast<void*>(offsetof(detail::MeshVertex, prelit)));
+            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(detail::MeshVertex, u)));
+            for (GLuint k = 0; k < 4; ++k)
+                glEnableVertexAttribArray(k);
+        }
+        glBindVertexArray(mesh.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+        auto vertexBytes = GLsizeiptr(vertices.size() * sizeof(detail::MeshVertex));
+        auto indexBytes = GLsizeiptr(indices.size() * sizeof(uint16_t));
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, indices.data(), GL_STATIC_DRAW);
+        mesh.vertexCount = int(vertices.size());
+        mesh.dirty = false;
+        Metrics& metrics = detail::MutableMetrics();
+        ++metrics.meshUploads;
+        metrics.meshUploadBytes += int(vertexBytes + indexBytes);
+        return true;
+    }
+
+    bool DrawMesh(Camera* camera, const detail::MeshCall& call, const int32_t* states) override {
+        if (!context || !call.mesh || !call.mesh->vertexArray || call.indexCount <= 0) {
+            return false;
+        }
+        glUseProgram(sceneProgram);
+        glBindVertexArray(call.mesh->vertexArray);
+        if (!Prepare(camera, call.texture, call.anisotropy, false, states, scene.common)) {
+            return false;
+        }
+        glUniformMatrix4fv(scene.modelViewProjection, 1, GL_FALSE, &call.modelViewProjection.m[0][0]);
+        glUniformMatrix4fv(scene.modelView, 1, GL_FALSE, &call.modelView.m[0][0]);
+        glUniformMatrix3fv(scene.normalMatrix, 1, GL_FALSE, &call.normalMatrix[0][0]);
+        glUniform1i(scene.normals, call.normals ? 1 : 0);
+        glUniform1i(scene.prelit, call.prelit ? 1 : 0);
+        const detail::SceneLights none;
+        const detail::SceneLights& lights = call.lights ? *call.lights : none;
+        int count = std::clamp(lights.directionalCount, 0, detail::kMaxDirectionalLights);
+        glUniform3fv(scene.ambient, 1, lights.ambient);
+        glUniform1i(scene.lightCount, count);
+        if (count > 0) {
+            glUniform3fv(scene.lightTowards, count, &lights.towards[0][0]);
+            glUniform3fv(scene.lightColour, count, &lights.colour[0][0]);
+        }
+        glUniform2f(scene.surface, call.surfaceAmbient, call.surfaceDiffuse);
+        glUniform4fv(scene.materialColour, 1, call.materialColour);
+        // Fog from the render states: colour 0xAARRGGBB, density as float bits; the
+        // linear fog runs from the camera's fog distance to its far plane.
+        int fogType = states[kStateFog]
+                          ? std::clamp(int(states[kStateFogType]), int(kFogLinear), int(kFogExponential2))
+                          : 0;
+        glUniform1i(scene.fogType, fogType);
+        if (fogType) {
+            auto fog = uint32_t(states[kStateFogColour]);
+            glUniform3f(scene.fogColour, float((fog >> 16) & 0xFF) / 255, float((fog >> 8) & 0xFF) / 255,
+                        float(fog & 0xFF) / 255);
+            float density;
+            std::memcpy(&density, &states[kStateFogDensity], sizeof density);
+            glUniform1f(scene.fogDensity, density);
+            glUniform1f(scene.fogStart, camera->fogDistance);
+            glUniform1f(scene.fogEnd, camera->farPlane);
+        }
+        glDrawElements(GL_TRIANGLES, call.indexCount, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(uintptr_t(call.firstIndex) * sizeof(uint16_t)));
+        RasterGetRoot(camera->frameBuffer)->deviceDirty = true;
+        return true;
+    }
+
+    void ReleaseMesh(DeviceMesh& mesh) override {
+        if (meshes.erase(&mesh) && context) {
+            SDL_GL_MakeCurrent(sdlWindow, context);
+            FreeMesh(mesh);
+        }
+        mesh.vertexArray = mesh.vertexBuffer = mesh.indexBuffer = 0;
+        mesh.dirty = true;
     }
 
     bool Show(Camera* camera, void* window, int flags) override {
@@ -476,6 +612,123 @@ public:
     }
 
 private:
+    // The uniforms both programs share.
+    struct CommonUniforms {
+        GLint textured = -1, alphaFunction = -1, alphaRef = -1, uvTransform = -1;
+    };
+    struct SceneUniforms {
+        CommonUniforms common;
+        GLint modelViewProjection = -1, modelView = -1, normalMatrix = -1, normals = -1, prelit = -1;
+        GLint ambient = -1, lightCount = -1, lightTowards = -1, lightColour = -1, surface = -1;
+        GLint materialColour = -1, fogType = -1, fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
+    };
+
+    GLuint Link(const char* vertexSource, const char* fragmentSource, CommonUniforms& uniforms) {
+        GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+        GLuint linked = glCreateProgram();
+        glAttachShader(linked, vs);
+        glAttachShader(linked, fs);
+        glLinkProgram(linked);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+        if (!vs || !fs || !ok) {
+            glDeleteProgram(linked);
+            return 0;
+        }
+        uniforms.textured = glGetUniformLocation(linked, "uTextured");
+        uniforms.alphaFunction = glGetUniformLocation(linked, "uAlphaFunction");
+        uniforms.alphaRef = glGetUniformLocation(linked, "uAlphaRef");
+        uniforms.uvTransform = glGetUniformLocation(linked, "uUVTransform");
+        glUseProgram(linked);
+        glUniform1i(glGetUniformLocation(linked, "uTexture"), 0);
+        return linked;
+    }
+
+    // Texture, sampler, blending, alpha test, depth and culling of a draw with the
+    // bound program. Blending: vertex alpha on, or a texture with alpha; the alpha
+    // test applies to blended draws only.
+    bool Prepare(Camera* camera, Raster* texture, int anisotropy, bool twoD, const int32_t* states,
+                 const CommonUniforms& u) {
+        Raster* target = RasterGetRoot(camera->frameBuffer);
+        if (!texture || RasterGetRoot(texture) != target) {
+            copyOf = nullptr;
+        }
+        bool blend = states[kStateVertexAlpha] != 0;
+        float uv[4] = {1, 1, 0, 0};
+        glActiveTexture(GL_TEXTURE0);
+        if (texture) {
+            Raster* root = RasterGetRoot(texture);
+            bool mipmaps = false;
+            if (root == target) {
+                // Sampling the target itself: draw from a copy made first. The
+                // copy serves the following draws from the target too (the two
+                // triangles of a rectangle) until the target changes otherwise.
+                if (copyOf != target) {
+                    CopyTarget(target);
+                    copyOf = target;
+                }
+                glBindTexture(GL_TEXTURE_2D, copyTexture);
+            } else {
+                if (!EnsureTexture(root)) {
+                    return false;
+                }
+                glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
+                mipmaps = mipmapped.count(root) > 0;
+            }
+            if (texture != root && root->width > 0 && root->height > 0) {
+                uv[0] = float(texture->width) / root->width;
+                uv[1] = float(texture->height) / root->height;
+                uv[2] = float(texture->offsetX) / root->width;
+                uv[3] = float(texture->offsetY) / root->height;
+            }
+            SetSampler(states, mipmaps, anisotropy);
+            blend = blend || texture->hasAlpha;
+            glUniform1i(u.textured, 1);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glUniform1i(u.textured, 0);
+        }
+        glUniform4fv(u.uvTransform, 1, uv);
+        if (blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(BlendFactor(states[kStateSrcBlend]), BlendFactor(states[kStateDestBlend]));
+            glUniform1i(u.alphaFunction, states[kStateAlphaTestFunction]);
+            glUniform1f(u.alphaRef, float(states[kStateAlphaTestRef]));
+        } else {
+            glDisable(GL_BLEND);
+            glUniform1i(u.alphaFunction, kAlphaAlways);
+        }
+        if (camera->zBuffer && (states[kStateZTest] || states[kStateZWrite])) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(states[kStateZTest] ? GL_LEQUAL : GL_ALWAYS);
+            glDepthMask(states[kStateZWrite] ? GL_TRUE : GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        int cull = twoD ? kCullNone : states[kStateCullMode];
+        if (cull == kCullBack || cull == kCullFront) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(cull == kCullBack ? GL_BACK : GL_FRONT);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        return true;
+    }
+
+    void FreeMesh(DeviceMesh& mesh) {
+        if (mesh.vertexArray)
+            glDeleteVertexArrays(1, &mesh.vertexArray);
+        if (mesh.vertexBuffer)
+            glDeleteBuffers(1, &mesh.vertexBuffer);
+        if (mesh.indexBuffer)
+            glDeleteBuffers(1, &mesh.indexBuffer);
+        mesh.vertexArray = mesh.vertexBuffer = mesh.indexBuffer = 0;
+        mesh.dirty = true;
+    }
+
     void Free(Raster* raster) {
         if (raster->deviceFramebuffer)
             glDeleteFramebuffers(1, &raster->deviceFramebuffer);
@@ -631,19 +884,27 @@ private:
 
     SDL_Window* sdlWindow = nullptr;
     SDL_GLContext context = nullptr;
-    GLuint program = 0, vao = 0, vbo = 0, ebo = 0;
+    GLuint program = 0, sceneProgram = 0, vao = 0, vbo = 0, ebo = 0;
     GLuint copyTexture = 0;
     Raster* copyOf = nullptr; // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
     float maxAnisotropy = 1.0f; // 1: the driver has no anisotropic filtering
-    GLint uTextured = -1, uAlphaFunction = -1, uAlphaRef = -1, uUVTransform = -1;
+    CommonUniforms core;
+    SceneUniforms scene;
     std::unordered_set<Raster*> owned;
+    std::unordered_set<DeviceMesh*> meshes; // those with device buffers
     std::unordered_set<Raster*> mipmapped;
 };
 
 } // namespace
 
 namespace detail {
+namespace {
+bool cpuSceneLighting = false;
+}
+void SetCpuSceneLighting(bool on) { cpuSceneLighting = on; }
+bool CpuSceneLighting() { return cpuSceneLighting; }
+
 std::unique_ptr<Device> MakeGLDevice() { return std::make_unique<GLDevice>(); }
 
 void SetShowCapture(bool on) { captureShows = on; }

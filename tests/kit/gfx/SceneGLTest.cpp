@@ -1,0 +1,340 @@
+// Atomics and world sectors on the GL device: the scene shaders against the CPU
+// lighting (the reference the null device records), device buffers and fog.
+#include "kit/gfx/camera.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/detail/device.h"
+#include "kit/gfx/engine.h"
+#include "kit/gfx/texture.h"
+#include "kit/gfx/world.h"
+#include "tests/support/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace kit::gfx;
+
+namespace {
+
+int logLines = 0;
+std::string lastLog;
+void CountLog(const char* line) {
+    ++logLines;
+    lastLog = line;
+}
+
+// A bulging grid of 9 x 9 vertices facing the camera (normals all different),
+// prelit in a gradient, with two materials: the left half textured and opaque,
+// the right half untextured with a translucent colour.
+Geometry* Bulge(int format, Texture* texture) {
+    constexpr int n = 9;
+    Geometry* g = GeometryCreate(n * n, 2 * (n - 1) * (n - 1), format);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            int i = y * n + x;
+            float u = float(x) / (n - 1) * 2 - 1, v = float(y) / (n - 1) * 2 - 1;
+            float z = -0.6f * (1 - 0.5f * (u * u + v * v));
+            g->positions[i] = {u, v, z};
+            if (format & kGeometryNormals)
+                g->normals[i] = Normalize({u, v, -1.2f});
+            if (format & kGeometryPrelit)
+                g->prelit[i] = {uint8_t(20 * x), uint8_t(15 * y), 60, 255};
+            if (format & kGeometryTextured)
+                g->uvs[0][i] = {u * 1.5f, v * 1.5f};
+        }
+    }
+    int t = 0;
+    for (int y = 0; y + 1 < n; ++y) {
+        for (int x = 0; x + 1 < n; ++x) {
+            auto i = uint16_t(y * n + x);
+            uint16_t material = x < (n - 1) / 2 ? 0 : 1;
+            g->triangles[t++] = {{i, uint16_t(i + 1), uint16_t(i + n + 1)}, material};
+            g->triangles[t++] = {{i, uint16_t(i + n + 1), uint16_t(i + n)}, material};
+        }
+    }
+    Material* textured = MaterialCreate();
+    textured->colour = {230, 200, 255, 255};
+    textured->surface.diffuse = 0.8f;
+    MaterialSetTexture(textured, texture);
+    Material* translucent = MaterialCreate();
+    translucent->colour = {120, 255, 180, 170};
+    translucent->surface.ambient = 0.5f;
+    GeometryAddMaterial(g, textured);
+    GeometryAddMaterial(g, translucent);
+    MaterialDestroy(textured);
+    MaterialDestroy(translucent);
+    GeometryCalculateBoundingSphere(g);
+    return g;
+}
+
+Texture* Stripes() {
+    Raster* raster = RasterCreate(4, 4, 32, kRasterTexture | kFormat888);
+    uint8_t* p = RasterLock(raster, 0, kLockWrite);
+    for (int i = 0; i < 16; ++i) {
+        uint8_t c = uint8_t(120 + 40 * (i % 4));
+        p[i * 4 + 0] = c, p[i * 4 + 1] = uint8_t(255 - c / 2), p[i * 4 + 2] = uint8_t(90 + i * 10);
+        p[i * 4 + 3] = 255;
+    }
+    RasterUnlock(raster);
+    Texture* texture = TextureCreate(raster);
+    TextureSetFilterMode(texture, kFilterLinear);
+    TextureSetAddressing(texture, kAddressMirror);
+    return texture;
+}
+
+class GfxSceneGL : public testsupport::GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetLogHook(CountLog);
+        logLines = 0;
+        cameraFrame = FrameCreate();
+        FrameTranslate(cameraFrame, {0, 0, -4}, kCombineReplace);
+        camera = CameraCreate();
+        raster = RasterCreate(kWidth, kHeight, 0, kRasterCameraTexture);
+        zRaster = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
+        CameraSetFrame(camera, cameraFrame);
+        CameraSetRaster(camera, raster);
+        CameraSetZRaster(camera, zRaster);
+        CameraSetViewWindow(camera, {0.5f, 0.375f});
+        world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
+        WorldAddCamera(world, camera);
+    }
+    void TearDown() override {
+        detail::SetCpuSceneLighting(false);
+        for (Light* light : lights)
+            LightDestroy(light);
+        for (Frame* frame : lightFrames)
+            FrameDestroy(frame);
+        WorldDestroy(world);
+        CameraDestroy(camera);
+        FrameDestroy(cameraFrame);
+        RasterDestroy(raster);
+        RasterDestroy(zRaster);
+        SetLogHook(nullptr);
+        GLFixture::TearDown();
+    }
+
+    void AddLight(int type, RgbaReal colour, V3 shining = {0, 0, 1}) {
+        Light* light = LightCreate(type);
+        LightSetColour(light, colour);
+        if (type == kLightDirectional) {
+            Frame* frame = FrameCreate();
+            Matrix* m = FrameGetMatrix(frame);
+            m->at = Normalize(shining);
+            m->right = Normalize(Cross(std::fabs(m->at.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0}, m->at));
+            m->up = Cross(m->at, m->right);
+            FrameUpdateObjects(frame);
+            LightSetFrame(light, frame);
+            lightFrames.push_back(frame);
+        }
+        WorldAddLight(world, light);
+        lights.push_back(light);
+    }
+
+    // One frame of `draw` between a clear and the show; the picture read back.
+    template <typename Draw> testsupport::Picture DrawFrame(Draw draw) {
+        EXPECT_TRUE(CameraBeginUpdate(camera));
+        CameraClear(camera, {30, 40, 50, 255}, kClearImage | kClearZ);
+        RenderStateSet(kStateCullMode, kCullNone);
+        draw();
+        CameraEndUpdate(camera);
+        CameraShowRaster(camera, window, 0);
+        testsupport::Picture picture;
+        picture.width = raster->width;
+        picture.height = raster->height;
+        EXPECT_TRUE(RasterReadPixels(raster, picture.rgba));
+        return picture;
+    }
+
+    kit::gfx::Frame* cameraFrame = nullptr;
+    Camera* camera = nullptr;
+    Raster* raster = nullptr;
+    Raster* zRaster = nullptr;
+    World* world = nullptr;
+    std::vector<Light*> lights;
+    std::vector<kit::gfx::Frame*> lightFrames;
+};
+
+// The largest channel difference and how many pixels differ at all.
+std::pair<int, int> Difference(const testsupport::Picture& a, const testsupport::Picture& b) {
+    int largest = 0, pixels = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 4; ++k)
+            d = std::max(d, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
+        largest = std::max(largest, d);
+        pixels += d > 0;
+    }
+    return {largest, pixels};
+}
+
+TEST_F(GfxSceneGL, ShadersLightAsTheCpuReference) {
+    // Ambient light and ten directional ones from all sides: only the first 8
+    // light the scene, the same 8 in both. The atomic is turned and squashed so
+    // that its normals go through the inverse transpose.
+    AddLight(kLightAmbient, {0.15f, 0.1f, 0.05f, 1});
+    AddLight(kLightAmbient, {0.05f, 0.05f, 0.1f, 1});
+    const V3 shining[10] = {{0, 0, 1}, {1, 0, 0.5f}, {-1, 0, 0.5f},   {0, 1, 0.3f}, {0, -1, 0.3f},
+                            {1, 1, 1}, {-1, -1, 1},  {0.3f, 0.2f, 1}, {1, -1, 0},   {-1, 1, 2}};
+    for (int i = 0; i < 10; ++i) {
+        float k = float(i) / 10;
+        AddLight(kLightDirectional, {0.16f - 0.1f * k, 0.05f + 0.1f * k, 0.03f + 0.12f * k, 1}, shining[i]);
+    }
+    Texture* texture = Stripes();
+    kit::gfx::Frame* frame = FrameCreate();
+    FrameRotate(frame, {0, 1, 0}, 25, kCombineReplace);
+    FrameScale(frame, {1.2f, 0.7f, 1}, kCombinePreConcat);
+    FrameUpdateObjects(frame);
+    struct Case {
+        const char* name;
+        int format;
+    } cases[] = {
+        {"normals, prelit, material colour",
+         kGeometryNormals | kGeometryPrelit | kGeometryModulateMaterialColour},
+        {"normals only", kGeometryNormals},
+        {"prelit without normals", kGeometryPrelit | kGeometryModulateMaterialColour},
+        {"neither", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Geometry* g = Bulge(kGeometryPositions | kGeometryTextured | c.format, texture);
+        Atomic* atomic = AtomicCreate();
+        AtomicSetGeometry(atomic, g);
+        AtomicSetFrame(atomic, frame);
+        GeometryDestroy(g);
+        detail::SetCpuSceneLighting(true);
+        testsupport::Picture reference = DrawFrame([&] { AtomicRender(atomic); });
+        EXPECT_EQ(EngineGetMetrics().meshUploads, 0);
+        detail::SetCpuSceneLighting(false);
+        testsupport::Picture shaded = DrawFrame([&] { AtomicRender(atomic); });
+        EXPECT_EQ(EngineGetMetrics().meshUploads, 1);
+        auto [largest, pixels] = Difference(reference, shaded);
+        EXPECT_LE(largest, 2) << pixels << " pixels differ";
+        // The mesh covers much of the picture, and it is lit (not the clear colour).
+        const uint8_t* centre = reference.At(kWidth / 2, kHeight / 2);
+        EXPECT_NE(centre[0] * 65536 + centre[1] * 256 + centre[2], 30 * 65536 + 40 * 256 + 50);
+        AtomicDestroy(atomic);
+    }
+    EXPECT_EQ(logLines, 1);
+    EXPECT_NE(lastLog.find("only the first 8"), std::string::npos) << lastLog;
+    TextureDestroy(texture);
+    FrameDestroy(frame);
+}
+
+TEST_F(GfxSceneGL, MeshesUploadAtTheFirstDrawAndAfterAChange) {
+    AddLight(kLightAmbient, {0.5f, 0.5f, 0.5f, 1});
+    AddLight(kLightDirectional, {0.5f, 0.5f, 0.5f, 1});
+    Geometry* g = Bulge(kGeometryPositions | kGeometryNormals | kGeometryPrelit, nullptr);
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, g);
+    kit::gfx::Frame* frame = FrameCreate();
+    AtomicSetFrame(atomic, frame);
+    // A world sector of the same vertices, behind the atomic.
+    WorldSector* sector = new WorldSector;
+    sector->box = {{-2, -2, -2}, {2, 2, 2}};
+    sector->format = kGeometryPositions | kGeometryPrelit;
+    for (const V3& p : g->positions)
+        sector->positions.push_back(p + V3{0.5f, 0, 1});
+    sector->prelit = g->prelit;
+    sector->triangles = g->triangles;
+    world->materials.push_back(MaterialCreate());
+    world->materials.push_back(MaterialCreate());
+    WorldAddSector(world, sector);
+    auto draw = [&] {
+        WorldRender(world);
+        AtomicRender(atomic);
+    };
+    const int expected[3] = {2, 0, 0};
+    testsupport::Picture first;
+    for (int i = 0; i < 3; ++i) {
+        testsupport::Picture picture = DrawFrame(draw);
+        EXPECT_EQ(EngineGetMetrics().meshUploads, expected[i]) << "frame " << i;
+        if (i == 0)
+            first = picture;
+        else
+            EXPECT_EQ(Difference(first, picture).first, 0);
+    }
+    // An unlocked geometry goes up again, and so does a changed sector; what it
+    // draws follows the change.
+    ASSERT_TRUE(GeometryLock(g));
+    for (V3& p : g->positions)
+        p = p * 0.5f;
+    GeometryUnlock(g);
+    testsupport::Picture smaller = DrawFrame(draw);
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 1);
+    EXPECT_GT(Difference(first, smaller).second, 100);
+    for (Rgba& c : sector->prelit)
+        c = {255, 0, 0, 255};
+    WorldSectorChanged(sector);
+    DrawFrame(draw);
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 1);
+    DrawFrame(draw);
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 0);
+    // A geometry freed while drawn, another after the device closed: both safe.
+    Geometry* second = Bulge(kGeometryPositions, nullptr);
+    AtomicSetGeometry(atomic, second);
+    GeometryDestroy(g);
+    DrawFrame(draw);
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 1);
+    GeometryDestroy(second);
+    EngineStop();
+    EngineClose();
+    AtomicDestroy(atomic);
+    FrameDestroy(frame);
+}
+
+TEST_F(GfxSceneGL, FogTintsByDepthWhenOn) {
+    AddLight(kLightAmbient, {1, 1, 1, 1});
+    Geometry* g = Bulge(kGeometryPositions | kGeometryNormals, nullptr);
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, g);
+    GeometryDestroy(g);
+    kit::gfx::Frame* frame = FrameCreate();
+    AtomicSetFrame(atomic, frame);
+    auto centre = [](testsupport::Picture& p) {
+        const uint8_t* c = p.At(kWidth / 2 + 20, kHeight / 2); // the opaque white half
+        return std::array<int, 3>{c[0], c[1], c[2]};
+    };
+    testsupport::Picture clear = DrawFrame([&] { AtomicRender(atomic); });
+    std::array<int, 3> unfogged = centre(clear);
+    float density = 0.5f;
+    int32_t densityBits;
+    std::memcpy(&densityBits, &density, sizeof densityBits);
+    RenderStateSet(kStateFogColour, int32_t(0xFFFF0000u));
+    RenderStateSet(kStateFogDensity, densityBits);
+    struct Case {
+        const char* name;
+        int type;
+        float start;
+        std::array<int, 3> wanted;
+    } cases[] = {
+        // The mesh is about 3.4 to 4 in front of the camera.
+        {"linear, starting beyond", kFogLinear, 9, unfogged},
+        {"linear, starting far behind", kFogLinear, -1000, {255, 0, 0}},
+        // exp(-0.5 x 3.43) (squared: exp(-(0.5 x 3.43)^2)) of the mesh's own colour
+        // (white here), the rest fog.
+        {"exponential", kFogExponential, 0, {255, 46, 46}},
+        {"exponential squared", kFogExponential2, 0, {255, 14, 14}},
+    };
+    RenderStateSet(kStateFog, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderStateSet(kStateFogType, c.type);
+        CameraSetFogDistance(camera, c.start);
+        testsupport::Picture fogged = DrawFrame([&] { AtomicRender(atomic); });
+        std::array<int, 3> seen = centre(fogged);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(seen[k], c.wanted[k], 6) << "channel " << k;
+    }
+    RenderStateSet(kStateFog, 0);
+    AtomicDestroy(atomic);
+    FrameDestroy(frame);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// The content builder's flat test level, loaded the way a level loads its track: a
+// 300 x 300 m "C_street" square with a closed oval path (about 500 m round, 12 m
+// wide, distance 0 on a straight) and a 3 m "C_wall" wall in the infield. Holds the
+// physics engine, the message server, the track body and path, and the level's bike
+// track installed for bikes and controllers; riders added here go into the biker
+// manager's lists and leave with the level.
+//
+//     biketest::FlatLevel level;           // a member of the test fixture
+//     ASSERT_TRUE(level.loaded);           // in SetUp
+//     Character* rider = level.AddRider(0, true);
+#include "BikeTestWorld.h"
+#include "core/FileSystem.h"
+#include "core/TalvernFileSystem.h"
+#include "game/ingame/LevelBikeTrack.h"
+#include "physics/HavokEngine.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace biketest {
+
+class FlatLevel : public RiderWorld {
+public:
+    FlatLevel() {
+        HavokEngine::Instance()->Init();
+        // A copy in the test's folder: the run folder's level stays as built.
+        std::error_code error;
+        std::filesystem::copy(testsupport::RunFolder() + "/data/common/flatlevel", "flatlevel",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing,
+                              error);
+        FileSystem::Instance()->SetPath("<CLP>", "flatlevel");
+        RwInstallFileSystem();
+        Track* trackBody = Track::Instance();
+        trackBody->SetTrackPath(&path);
+        loaded = !error && trackBody->Create("<CLP>\\objects\\level_collision.bsp");
+        trackBody->CreateCollision();
+        loaded = path.Init("<CLP>\\objects\\") && loaded;
+        BikeTrack::Install(&track);
+    }
+    ~FlatLevel() {
+        ClearRiders();
+        BikeTrack::Install(nullptr);
+        Track* trackBody = Track::Instance();
+        trackBody->DestroyCollision();
+        trackBody->Destroy();
+        trackBody->SetTrackPath(nullptr);
+        RwUninstallFileSystem();
+        FileSystem::Instance()->RemovePath("<CLP>");
+        HavokEngine::Instance()->Shutdown();
+    }
+    FlatLevel(const FlatLevel&) = delete;
+    FlatLevel& operator=(const FlatLevel&) = delete;
+
+    float Length() const { return path.GetLength(); }
+    // The road point at (lap fraction, lateral), on the ground.
+    Vector3 At(float distance, float lateral, Vector3* direction = nullptr) const {
+        return track.TrackSpaceToWorld(distance, lateral, direction);
+    }
+    // Puts the bike at (lap fraction, lateral), facing along the track.
+    void Place(Bike& bike, float distance, float lateral) const {
+        Vector3 direction;
+        bike.position = At(distance, lateral, &direction);
+        bike.vehicleReadings.forward = direction;
+    }
+
+    bool loaded = false;
+    TrackPath path;
+    LevelBikeTrack track{&path};
+};
+
+} // namespace biketest
