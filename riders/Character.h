@@ -66,7 +66,7 @@ public:
     // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
     // points, lap times and the lap shown for a human player.
     void UpdateRaceProgress(float dt);
-    int GetLap() const { return race.GetLap(); }
+    int GetLap() const override { return race.GetLap(); }
     float GetLapTime(int lap) const { return race.GetLapTime(lap); }
     float GetCurrentLapTime() const { return race.GetCurrentLapTime(); }
     float GetRaceTime(int lastLap) const { return race.GetRaceTime(lastLap); }

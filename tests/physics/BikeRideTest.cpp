@@ -24,22 +24,28 @@ protected:
         GameParameters::Instance()->game_mode = 10;
     }
 
+    // A human rider on a bike of variant 1, riding, in the biker manager's lists.
+    Bike* AddPlayer() {
+        Character* rider = new Character;
+        Bike* bike = new Bike;
+        bike->Init(1, 0);
+        EXPECT_NE(bike->GetVehicle(), nullptr);
+        rider->SetBike(bike);
+        rider->SetController(new HumanBikeController);
+        rider->state = kRiderRiding;
+        BikerManager::Instance()->AddRider(rider);
+        BikerManager::Instance()->AddBike(bike);
+        BikerManager::Instance()->trackLength = level.Length();
+        return bike;
+    }
+
     biketest::FlatLevel level;
     testsupport::ScriptedInput& input = level.input;
 };
 
 TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
-    Character* rider = new Character;
-    Bike* bike = new Bike;
-    bike->Init(1, 0);
-    ASSERT_NE(bike->GetVehicle(), nullptr);
-    rider->SetBike(bike);
-    rider->SetController(new HumanBikeController);
-    rider->state = kRiderRiding;
-    BikerManager::Instance()->AddRider(rider);
-    BikerManager::Instance()->AddBike(bike);
-    BikerManager::Instance()->trackLength = level.Length();
-
+    Bike* bike = AddPlayer();
+    Character* rider = static_cast<Character*>(bike->rider);
     float start = 0.5f;
     MessageServer* server = MessageServer::Instance();
     server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
@@ -77,6 +83,31 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     EXPECT_EQ(startLaps, 0);
     EXPECT_EQ(bike->lapCount, 1);
     EXPECT_NEAR(bike->lateral, 0.5f, 0.3f);
+}
+
+TEST_F(BikeRide, AHitLeansTheBikeThroughTheWobbleSpring) {
+    Bike* bike = AddPlayer();
+    ASSERT_NE(bike->GetVehicle(), nullptr);
+    float start = 0.5f;
+    MessageServer* server = MessageServer::Instance();
+    server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+    auto* controller = static_cast<HumanBikeController*>(bike->GetController());
+    controller->OnHit(0.5f, nullptr, false);
+    const float dt = vehicletest::kFrame;
+    float peak = 0.0f;
+    for (int i = 0; i < 300; ++i) { // 6 s, no input
+        controller->Update(dt);
+        bike->UpdateVehicle(dt);
+        HavokEngine::Instance()->Update(dt);
+        const Vehicle* vehicle = bike->GetVehicle();
+        EXPECT_EQ(vehicle->controllerLeanOffset, bike->driverInput.wobble);
+        EXPECT_NEAR(vehicle->leanAngle, bike->driverInput.wobble, 1e-6f) << i;
+        if (std::fabs(bike->driverInput.wobble) > std::fabs(peak))
+            peak = bike->driverInput.wobble;
+    }
+    // Wobble velocity 0.5 x -0.38: the lean swings one way and settles.
+    EXPECT_LT(peak, -0.02f);
+    EXPECT_LT(std::fabs(bike->driverInput.wobble), 0.1f * std::fabs(peak));
 }
 
 } // namespace
