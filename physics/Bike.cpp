@@ -104,6 +104,7 @@ bool Bike::Init(int newVariant, int riderIndex) {
     slot = riderIndex;
     LoadModel();
     FillFrameLists();
+    FindWheelFrames();
     CreateEnvMapFrames();
     crashing = std::make_unique<CrashingBike>();
     crashing->LoadShapes(this);

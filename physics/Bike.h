@@ -13,6 +13,7 @@
 // The rules of lap counting, the grid, the steering curves and the respawn's
 // free-spot search are static functions of plain numbers, so tests call them without
 // a level.
+#include "core/Matrix3.h"
 #include "core/MessageListener.h"
 #include "core/RenderObject.h"
 #include "core/Vector.h"
@@ -419,6 +420,13 @@ public:
     void UpdateSkidEnergy();
     void UpdateWheelieParticles(float dt);
     void UpdatePowerSlideParticles(float dt);
+    // Spins, steers and springs the wheel frames of the most detailed model level from
+    // the vehicle's wheels; frames the model lacks are left alone.
+    void UpdateWheelFrames(float dt);
+    // The front wheel, rear wheel, front suspension and swing arm letters of a model.
+    static const char* WheelFrameLetters(int model);
+    // The chassis rotation as an orthonormal matrix.
+    static Matrix3 OrthonormalMatrix(const Quaternion& rotation);
     void OnCollision(const ContactAddedData& record);
     void OnCrashPieceImpact(const ContactAddedData& record);
     void OnContactEnded(const ContactRemovedData& record);
@@ -511,4 +519,19 @@ public:
     float fragmentSoundTime[3] = {-1e9f, -1e9f, -1e9f};
     float clock = 0.0f; // seconds of Update since creation
     bool fallThroughReported = false;
+    // Where the model is drawn (the model position plus the chassis offset) and the
+    // chassis rotation as a matrix, both set when the model follows the chassis.
+    Vector3 drawPosition;
+    Matrix3 chassisMatrix;
+    // The wheel animation: frame indices of the front wheel, rear wheel, front
+    // suspension and swing arm (-1: the model lacks it), the wheels' spin and angle.
+    int wheelFrames[4] = {-1, -1, -1, -1};
+    float wheelSpin[2] = {0.0f, 0.0f};
+    float wheelAngle[2] = {0.0f, 0.0f};
+    // Set by the in-game frame while the game is paused: the model does not shake.
+    static inline bool worldPaused = false;
+
+private:
+    void FindWheelFrames();
+    void SetFrame(int index, const Vector3& at, const Quaternion& turn);
 };

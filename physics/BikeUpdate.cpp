@@ -17,6 +17,7 @@
 #include "core/TimeInfo.h"
 #include "game/GameSettings.h"
 #include "game/PlayerInfo.h"
+#include "kit/gfx/frame.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/BikeLights.h"
@@ -26,16 +27,21 @@
 #include "physics/BikeWatchdog.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
+#include "physics/RaycastVehicle.h"
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
 #include "render/CameraManager.h"
+#include "render/Clump.h"
+#include "render/ClumpLOD.h"
 #include "render/Hud.h"
 #include "render/ParticleEmitter.h"
 #include "render/ProjectedShadow.h"
+#include "render/RwMatrixConvert.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -52,6 +58,7 @@ constexpr float kTiltBase = 0.4363323f;
 constexpr float kWobbleFast = 25.13274f;
 constexpr float kWobbleSlow = 15.707962f;
 constexpr float kSlideRumble = 47.746483f;
+// Rolling drag takes 1 % of the forward velocity (m/s) per physics step.
 constexpr float kRollingDrag = -0.01f;
 constexpr float kShadowNear = 400.0f; // 20 m, squared
 constexpr float kShadowFar = 2025.0f; // 45 m, squared
@@ -240,12 +247,113 @@ void Bike::UpdateCrash() {
     }
 }
 
-void Bike::SyncModelToChassis(float /*dt*/) {
+void Bike::SyncModelToChassis(float dt) {
     if (IsRiderInactive())
         return;
-    modelPosition = modelPosition + modelRotation.Rotate(chassisOffset);
+    // The post-physics pass left the model level on the chassis; the drawn model sits
+    // the chassis offset further (worked out from there every frame, so a frame without
+    // a physics pass does not move it twice).
+    drawPosition = modelPosition + modelRotation.Rotate(chassisOffset);
+    if (chassis)
+        chassisMatrix = OrthonormalMatrix(chassis->GetRotation());
     const Vector3 forward = GetForward();
     heading = std::atan2(-forward.z, forward.x);
+    if (lod) {
+        if (Clump* level = lod->GetLevel(lod->GetActiveLevel())) {
+            level->SetPosition(drawPosition);
+            level->SetRotation(modelRotation);
+        }
+        lod->Update(dt, rider ? rider->GetId() : slot);
+    }
+    if (shadowModel) {
+        shadowModel->SetPosition(drawPosition);
+        shadowModel->SetRotation(modelRotation);
+        shadowModel->Update(dt);
+    }
+}
+
+Matrix3 Bike::OrthonormalMatrix(const Quaternion& q) {
+    Matrix3 m = q.ToMatrix();
+    // Gram-Schmidt on the columns: x, then y off x, then z = x cross y.
+    constexpr float kEpsilon = 1e-6f;
+    Vector3 x(m.m00, m.m10, m.m20);
+    Vector3 y(m.m01, m.m11, m.m21);
+    if (x.Length() <= kEpsilon)
+        x = Vector3(1.0f, 0.0f, 0.0f);
+    x.Normalize();
+    y = y - x * y.Dot(x);
+    if (y.Length() <= kEpsilon)
+        y = std::fabs(x.y) < 0.9f ? kUp - x * x.y : Vector3(1.0f, 0.0f, 0.0f) - x * x.x;
+    y.Normalize();
+    const Vector3 z = x.Cross(y);
+    m.SetColumn(0, x.x, x.y, x.z);
+    m.SetColumn(1, y.x, y.y, y.z);
+    m.SetColumn(2, z.x, z.y, z.z);
+    return m;
+}
+
+// The wheel animation's frame letters per model: front wheel, rear wheel, front
+// suspension, rear swing arm.
+const char* Bike::WheelFrameLetters(int modelNumber) {
+    static const char kLetters[kBikeModelCount][5] = {"PONL", "HGFE", "GFED", "FEDC", "GFED", "FEDC"};
+    return kLetters[modelNumber >= 0 && modelNumber < kBikeModelCount ? modelNumber : 0];
+}
+
+void Bike::FindWheelFrames() {
+    const char* letters = WheelFrameLetters(model);
+    std::string missing;
+    for (int k = 0; k < 4; ++k) {
+        const int index = letters[k] - 'A';
+        wheelFrames[k] = index < static_cast<int>(frames.size()) ? index : -1;
+        if (wheelFrames[k] < 0)
+            missing += letters[k];
+    }
+    if (!missing.empty())
+        DebugWarning("Bike::Init: model %s has no frames %s, its wheels stay still\n", ModelName(model),
+                     missing.c_str());
+}
+
+void Bike::UpdateWheelFrames(float dt) {
+    if (!vehicle || !vehicle->GetRaycastVehicle())
+        return;
+    const Quaternion toModel = (rotation * kModelRotation).Inverse();
+    const Quaternion modelAxes = kModelRotation.Inverse();
+    Vector3 wheelLocal[2];
+    for (int i = 0; i < 2; ++i) {
+        const kit::phys::VehicleWheelState& wheel = vehicle->GetRaycastVehicle()->GetWheel(i);
+        if (vehicle->onGround[i]) {
+            wheelSpin[i] = wheel.spinSpeed;
+            wheelAngle[i] = wheel.rotationAngle;
+        } else {
+            wheelSpin[i] *= 0.98f;
+            wheelAngle[i] = std::fmod(wheelAngle[i] + dt * wheelSpin[i], 2.0f * kPi);
+        }
+        const Vector3 centre(wheel.transform.position.x, wheel.transform.position.y,
+                             wheel.transform.position.z);
+        // The wheel turned in chassis axes (steering about up, spin about the side axis),
+        // brought into the model's axes.
+        const Quaternion turn = Quaternion::FromAxisAngle(-wheel.steeringAngle, kUp) *
+                                Quaternion::FromAxisAngle(-wheelAngle[i], Vector3(0.0f, 0.0f, 1.0f));
+        wheelLocal[i] = toModel.Rotate(centre - position) - chassisOffset;
+        if (wheelFrames[i] >= 0)
+            SetFrame(wheelFrames[i], wheelLocal[i], modelAxes * turn * kModelRotation);
+    }
+    if (const int fork = wheelFrames[2]; fork >= 0) {
+        const Vector3 rest = wheelFrames[0] >= 0 ? restPositions[wheelFrames[0]] : wheelLocal[0];
+        SetFrame(fork, restPositions[fork] + (wheelLocal[0] - rest), restRotations[fork]);
+    }
+    if (const int arm = wheelFrames[3]; arm >= 0) {
+        const float rise = wheelFrames[1] >= 0 ? wheelLocal[1].y - restPositions[wheelFrames[1]].y : 0.0f;
+        const Quaternion swing =
+            Quaternion::FromAxisAngle(rise * 6.6666665f * 0.26179937f, Vector3(1.0f, 0.0f, 0.0f));
+        SetFrame(arm, restPositions[arm], swing * restRotations[arm]);
+    }
+}
+
+void Bike::SetFrame(int index, const Vector3& at, const Quaternion& turn) {
+    kit::gfx::Frame* frame = frames[index];
+    RwMatrixFromPositionRotation(at, turn, frame->modelling);
+    kit::gfx::FrameUpdateObjects(frame);
 }
 
 // [SECTION] boost and mass shift
@@ -582,9 +690,13 @@ void Bike::Update(float dt) {
     if (crashRetriggerTimer > 0.0f)
         crashRetriggerTimer -= dt;
 
-    if (crashState == 0 && crashing && crashing->IsActive()) {
-        crashing->Deactivate();
-        DebugError("CrashingBike was still active, must not happen!\n");
+    if (crashState == 0) {
+        if (lod && lod->GetActiveLevel() == 0)
+            UpdateWheelFrames(dt);
+        if (crashing && crashing->IsActive()) {
+            crashing->Deactivate();
+            DebugError("CrashingBike was still active, must not happen!\n");
+        }
     }
     if (human && (wheelie || stoppie))
         UpdateWheelieParticles(dt);
@@ -714,6 +826,13 @@ void Bike::UpdateFromPhysics(float dt) {
 
     modelRotation = rotation * kModelRotation;
     modelPosition = position;
+    // Riders 0-2 shake on rumbling ground.
+    if (rider && rider->GetId() <= 2 && !worldPaused && vehicle && vehicle->wheelMaterial[1] >= 0 &&
+        ForceFeedback::Instance()->HasRumble(vehicle->wheelMaterial[1])) {
+        const Vector3 shake(RandomSigned() * bikeNoise.x, RandomSigned() * bikeNoise.y,
+                            RandomSigned() * bikeNoise.z);
+        modelPosition = modelPosition + modelRotation.Rotate(shake * (GetSpeed() * 0.004f));
+    }
     UpdateTrackPosition();
 
     const BikeController* controller = GetController();
@@ -777,7 +896,8 @@ void Bike::UpdateFromPhysics(float dt) {
         const float v = std::clamp(r * slideStrength * kSlideRumble, 0.3f, 0.7f);
         ForceFeedback::Instance()->Rumble(rider->GetId(), 7, v, v, 0);
     }
-    chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * kRollingDrag * mass * scale));
+    chassis->ApplyLinearImpulse(forward *
+                                (GetSignedSpeed() * kKmhToMetresPerSecond * kRollingDrag * mass * scale));
 
     if (vehicle) {
         wheelContact[0] = vehicle->wheelContactPoint[0];

@@ -163,6 +163,7 @@ void GameBrisan::Update(float dt) {
         TrafficManager::Instance()->Update(dt);
     }
     HavokEngine::Instance()->Update(dt);
+    Bike::worldPaused = paused;
     BikerManager* bikers = BikerManager::Instance();
     bikers->UpdateActiveStates();
     bikers->UpdateAfterPhysics();

@@ -1,5 +1,7 @@
 #include "game/ingame/LevelBikeTrack.h"
 
+#include "kit/phys/Shape.h"
+#include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 
@@ -23,4 +25,22 @@ bool LevelBikeTrack::CastRay(const Vector3& from, const Vector3& to, Vector3* hi
         *hit = result.point;
     }
     return result.hit;
+}
+
+bool LevelBikeTrack::CastRayHit(const Vector3& from, const Vector3& to, RayHit* hit) {
+    Track* track = Track::Instance();
+    const Track::RayResult result = track->CastRay(from, to);
+    if (!result.hit || !hit) {
+        return result.hit;
+    }
+    hit->point = result.point;
+    hit->normal = result.normal;
+    hit->fraction = result.fraction;
+    hit->body = track->GetStaticBody() ? track->GetStaticBody()->GetBody() : nullptr;
+    hit->shapeKey = result.shapeKey;
+    return true;
+}
+
+float LevelBikeTrack::GetMaterialFriction(int shapeKey) const {
+    return shapeKey < 0 ? 1.0f : Track::Instance()->GetMaterialFriction(kit::phys::SubPartOf(shapeKey));
 }

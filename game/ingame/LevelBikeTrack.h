@@ -15,6 +15,10 @@ public:
     Vector3 TrackSpaceToWorld(float distance, float lateral, Vector3* direction) const override;
     float SkipInvalidRespawnArea(float distance) const override;
     bool CastRay(const Vector3& from, const Vector3& to, Vector3* hit) override;
+    // The hit's normal, the track's body and the shape key of the triangle hit.
+    bool CastRayHit(const Vector3& from, const Vector3& to, RayHit* hit) override;
+    // The friction of the shape key's track material.
+    float GetMaterialFriction(int shapeKey) const override;
 
 private:
     TrackPath* path; // not owned

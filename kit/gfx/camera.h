@@ -26,8 +26,8 @@ public:
     V2 viewOffset{0, 0};
     int projection = kPerspective;
     float nearPlane = 0.05f, farPlane = 10.0f;
-    float fogDistance = 5.0f;
-    void* world = nullptr; // the kit World it was added to (WorldAddCamera)
+    float fogDistance = 5.0f; // where linear fog starts
+    void* world = nullptr;    // the kit World it was added to (WorldAddCamera)
     bool updating = false;
 };
 

@@ -99,10 +99,10 @@ enum RenderState {
     kStateDestBlend = 11,
     kStateVertexAlpha = 12,
     kStateBorderColour = 13,
-    kStateFog = 14,
-    kStateFogColour = 15,
-    kStateFogType = 16,
-    kStateFogDensity = 17,
+    kStateFog = 14,        // on for the scene's meshes (atomics and world sectors)
+    kStateFogColour = 15,  // 0xAARRGGBB
+    kStateFogType = 16,    // FogType
+    kStateFogDensity = 17, // a float's bits
     kStateCullMode = 20,
     kStateAlphaTestFunction = 29,
     kStateAlphaTestRef = 30,
@@ -121,6 +121,9 @@ enum BlendMode {
     kBlendInvDestColour = 10,
     kBlendSrcAlphaSat = 11
 };
+// Linear fog runs from the camera's fog distance to its far plane; the exponential
+// ones fade by exp(-density x depth), squared or not.
+enum FogType { kFogLinear = 1, kFogExponential = 2, kFogExponential2 = 3 };
 enum CullMode { kCullNone = 1, kCullBack = 2, kCullFront = 3 };
 enum ShadeMode { kShadeFlat = 1, kShadeGouraud = 2 };
 enum AlphaFunction {

@@ -11,6 +11,9 @@
 namespace kit::gfx {
 
 DeviceMesh::~DeviceMesh() {
+    // Names are left only while the device that made them is open.
+    if (!vertexArray && !vertexBuffer && !indexBuffer)
+        return;
     if (detail::Device* device = detail::CurrentDevice())
         device->ReleaseMesh(*this);
 }

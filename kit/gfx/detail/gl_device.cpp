@@ -544,7 +544,9 @@ public:
         glUniform4fv(scene.materialColour, 1, call.materialColour);
         // Fog from the render states: colour 0xAARRGGBB, density as float bits; the
         // linear fog runs from the camera's fog distance to its far plane.
-        int fogType = states[kStateFog] ? std::clamp(int(states[kStateFogType]), 1, 3) : 0;
+        int fogType = states[kStateFog]
+                          ? std::clamp(int(states[kStateFogType]), int(kFogLinear), int(kFogExponential2))
+                          : 0;
         glUniform1i(scene.fogType, fogType);
         if (fogType) {
             auto fog = uint32_t(states[kStateFogColour]);

@@ -315,10 +315,12 @@ TEST_F(GfxSceneGL, FogTintsByDepthWhenOn) {
         std::array<int, 3> wanted;
     } cases[] = {
         // The mesh is about 3.4 to 4 in front of the camera.
-        {"linear, starting beyond", 1, 9, unfogged},
-        {"linear, starting far behind", 1, -1000, {255, 0, 0}},
-        // exp(-0.5 x 3.43) of the mesh's own colour (white here), the rest fog.
-        {"exponential", 2, 0, {255, 46, 46}},
+        {"linear, starting beyond", kFogLinear, 9, unfogged},
+        {"linear, starting far behind", kFogLinear, -1000, {255, 0, 0}},
+        // exp(-0.5 x 3.43) (squared: exp(-(0.5 x 3.43)^2)) of the mesh's own colour
+        // (white here), the rest fog.
+        {"exponential", kFogExponential, 0, {255, 46, 46}},
+        {"exponential squared", kFogExponential2, 0, {255, 14, 14}},
     };
     RenderStateSet(kStateFog, 1);
     for (const Case& c : cases) {
