@@ -110,4 +110,29 @@ TEST_F(BikeRide, AHitLeansTheBikeThroughTheWobbleSpring) {
     EXPECT_LT(std::fabs(bike->driverInput.wobble), 0.1f * std::fabs(peak));
 }
 
+TEST_F(BikeRide, SteeringCurvesFollowTheVehiclesSpeed) {
+    Bike* bike = AddPlayer();
+    float start = 0.1f;
+    MessageServer* server = MessageServer::Instance();
+    server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+    bike->steeringSpeedFactor = 0.5f;
+    // The speed scale: 1 standing, 0.75 at 100 km/h, 1 again from 200 km/h; upright,
+    // the lean does not attenuate.
+    struct Case {
+        float kmh, scale;
+    } cases[] = {{0.0f, 1.0f}, {100.0f, 0.75f}, {250.0f, 1.0f}};
+    for (const Case& c : cases) {
+        Vector3 direction;
+        level.At(bike->lapFraction, 0.5f, &direction);
+        bike->chassis->SetLinearVelocity(direction * (c.kmh / 3.6f));
+        bike->chassis->SetAngularVelocity(Vector3());
+        bike->UpdateVehicle(vehicletest::kFrame);
+        EXPECT_NEAR(bike->GetSpeed(), c.kmh, 2.0f);
+        EXPECT_NEAR(bike->leanAngle, 0.0f, 1e-3f);
+        EXPECT_NEAR(bike->GetSteeringFactor(), c.scale * bike->linearSteeringFactor, 0.01f) << c.kmh;
+        EXPECT_NEAR(bike->GetSteeringSpeed(), c.scale * bike->proportionalSteeringSpeed, 0.03f) << c.kmh;
+        EXPECT_NEAR(bike->GetSteeringResetSpeed(), c.scale * bike->proportionalResetSpeed, 0.04f) << c.kmh;
+    }
+}
+
 } // namespace
