@@ -1,14 +1,15 @@
 // Bikes on the generated flat test level, run frame by frame in the in-game order
 // (physics step, the post-physics pass, then the biker manager's frame): the drawn
-// model follows the chassis and its wheels follow the vehicle's.
-#include "BikeTestWorld.h"
+// model follows the chassis and its wheels, boost, coasting and wheelies agree at 50
+// and 100 frames per second, a crash into a box leaves the world and comes back
+// behind it, the tunnelling guard at the infield wall and the fall-through check past
+// the square's edge.
+#include "FlatLevel.h"
 #include "VehicleTestUtil.h"
 #include "core/FileSystem.h"
-#include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
-#include "game/ingame/LevelBikeTrack.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/frame.h"
 #include "kit/phys/Shape.h"
@@ -18,7 +19,6 @@
 #include "physics/HavokUtil.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RaycastVehicle.h"
-#include "physics/TrackPath.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
 #include "render/RwMatrixConvert.h"
@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,37 +36,21 @@ constexpr float kKmh = 1.0f / 3.6f;
 
 // The level's oval runs anticlockwise from (0, 0, r) along +x; the infield wall
 // stands across z = 0 from x = -30 to 30; the square ends at |x|, |z| = 150.
-class FlatLevel : public ::testing::Test {
+class BikeOnFlatLevel : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(level.loaded);
         HavokParameters::Get()->timeScale = 1.0f;
-        ASSERT_TRUE(HavokEngine::Instance()->Init());
-        MessageServer::Instance()->Init();
         TimeInfo::Instance()->Reset();
         *GameSettings::Instance() = GameSettings();
-        std::filesystem::copy(testsupport::RunFolder() + "/data/common/flatlevel", "level",
-                              std::filesystem::copy_options::recursive);
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<CLP>", "level");
-        RwInstallFileSystem();
-        ASSERT_TRUE(Track::Instance()->Create("<CLP>\\objects\\level_collision.bsp"));
-        Track::Instance()->CreateCollision();
-        ASSERT_TRUE(path.Init("<CLP>\\objects\\"));
-        BikeTrack::Install(&level);
         GameParameters::Instance()->game_mode = 0;
         GameParameters::Instance()->player_count = 1;
     }
     void TearDown() override {
         BikerManager::Instance()->Clear();
         Bike::ReleaseCollisionShapes();
-        BikeTrack::Install(nullptr);
-        Track::Instance()->Destroy();
-        RwUninstallFileSystem();
-        MessageServer::Instance()->Shutdown();
-        HavokEngine::Instance()->Shutdown();
-        FileSystem* files = FileSystem::Instance();
-        files->RemovePath("<CLP>");
         if (modelsLoaded) {
+            FileSystem* files = FileSystem::Instance();
             files->RemoveDataFile("data\\bikes.dat");
             files->RemovePath("<PP>");
             files->RemovePath("<CP>");
@@ -102,7 +85,7 @@ protected:
         rider->state = kRiderRiding;
         BikerManager::Instance()->AddRider(rider);
         BikerManager::Instance()->AddBike(bike);
-        BikerManager::Instance()->trackLength = level.GetLength();
+        BikerManager::Instance()->trackLength = level.Length();
         Place(*bike, at, kmh);
         return rider;
     }
@@ -126,16 +109,15 @@ protected:
     }
     static float Kmh(const Bike& bike) { return bike.chassis->GetLinearVelocity().Length() / kKmh; }
 
-    TrackPath path;
-    LevelBikeTrack level{&path};
-    testsupport::ScriptedInput input;
+    biketest::FlatLevel level;
+    testsupport::ScriptedInput& input = level.input;
     bool modelsLoaded = false;
 };
 
 // The start of the oval's first straight, on the ground.
 const Vector3 kStraight(-20.0f, 0.6f, 61.3f);
 
-TEST_F(FlatLevel, DrawnModelAndItsWheelsFollowTheChassis) {
+TEST_F(BikeOnFlatLevel, DrawnModelAndItsWheelsFollowTheChassis) {
     LoadModels();
     Character* rider = AddRider(kStraight, 60.0f);
     Bike* bike = rider->GetBike();
@@ -181,14 +163,15 @@ TEST_F(FlatLevel, DrawnModelAndItsWheelsFollowTheChassis) {
         if (model->GetActiveLevel() != 0)
             break;
         const kit::gfx::Matrix& at = kit::gfx::FrameGetLTM(bike->frames[letters[wheel] - 'A']);
-        const kit::phys::Vec3 centre = bike->GetVehicle()->GetRaycastVehicle()->GetWheel(wheel).transform.position;
+        const kit::phys::Vec3 centre =
+            bike->GetVehicle()->GetRaycastVehicle()->GetWheel(wheel).transform.position;
         EXPECT_NEAR(at.pos.x, centre.x, 0.05f) << wheel;
         EXPECT_NEAR(at.pos.y, centre.y, 0.05f) << wheel;
         EXPECT_NEAR(at.pos.z, centre.z, 0.05f) << wheel;
     }
 }
 
-TEST_F(FlatLevel, ModelWithoutWheelFramesLogsOnceAndRides) {
+TEST_F(BikeOnFlatLevel, ModelWithoutWheelFramesLogsOnceAndRides) {
     // No model files: every bike gets the one-frame dummy model.
     Character* first = AddRider(kStraight, 60.0f);
     AddRider(kStraight + Vector3(0.0f, 0.0f, 4.0f), 60.0f);
@@ -203,6 +186,219 @@ TEST_F(FlatLevel, ModelWithoutWheelFramesLogsOnceAndRides) {
         ++count;
     EXPECT_EQ(count, 2u); // once per bike, at Init
     EXPECT_GT(first->GetBike()->GetSpeed(), 40.0f);
+}
+
+// What a ride of `seconds` in frames of dt leaves: the speed at the end and the time
+// the wheelie flag was up.
+struct Ride {
+    float kmh = 0.0f;
+    float wheelieSeconds = 0.0f;
+    float firstFrontLift = -1.0f; // seconds until the front wheel first left the ground
+};
+
+class FlatLevelRates : public BikeOnFlatLevel {
+protected:
+    // From `kmh` on open ground (the square south of the oval), heading +x; for the
+    // first `holdSeconds` the speed is held (the gearbox settles into its gear).
+    Ride RideFor(float dt, float seconds, float kmh, float holdSeconds = 0.0f) {
+        Character* rider = AddRider(Vector3(-120.0f, 0.6f, -100.0f), kmh);
+        Bike* bike = rider->GetBike();
+        bike->boostAmount = 0.8f;
+        for (int i = 0; i < static_cast<int>(holdSeconds / dt + 0.5f); ++i) {
+            Frame(dt);
+            bike->chassis->SetLinearVelocity(bike->GetForward() * (kmh * kKmh));
+        }
+        Ride ride;
+        const int frames = static_cast<int>(seconds / dt + 0.5f);
+        for (int i = 0; i < frames; ++i) {
+            Frame(dt);
+            if (bike->wheelie)
+                ride.wheelieSeconds += dt;
+            if (ride.firstFrontLift < 0.0f && !bike->GetVehicle()->onGround[0])
+                ride.firstFrontLift = static_cast<float>(i + 1) * dt;
+        }
+        ride.kmh = Kmh(*bike);
+        BikerManager::Instance()->Clear();
+        Bike::ReleaseCollisionShapes();
+        return ride;
+    }
+};
+
+TEST_F(FlatLevelRates, BoostAndCoastingAgreeAtFiftyAndAHundredFramesPerSecond) {
+    input.Set(kActionBoostHeld, 1.0f);
+    input.Set(kActionBoostPressed, 1.0f);
+    const float gain50 = RideFor(0.02f, 0.5f, 60.0f).kmh - 60.0f;
+    const float gain100 = RideFor(0.01f, 0.5f, 60.0f).kmh - 60.0f;
+    EXPECT_GT(gain50, 10.0f);
+    EXPECT_NEAR(gain100, gain50, 0.05f * gain50);
+
+    input.ClearAll();
+    const float coast50 = RideFor(0.02f, 2.0f, 100.0f, 1.0f).kmh;
+    const float coast100 = RideFor(0.01f, 2.0f, 100.0f, 1.0f).kmh;
+    EXPECT_LT(coast50, 99.0f);
+    EXPECT_GT(coast50, 5.0f);
+    EXPECT_NEAR(coast100, coast50, 0.03f * coast50);
+}
+
+TEST_F(FlatLevelRates, HeldWheelieLiftsTheFrontWheelAtBothRates) {
+    input.Set(kActionLean, 1.0f);
+    input.Set(kActionAccelerate, 1.0f);
+    const Ride at50 = RideFor(0.02f, 2.0f, 60.0f);
+    const Ride at100 = RideFor(0.01f, 2.0f, 60.0f);
+    EXPECT_GT(at50.firstFrontLift, 0.0f);
+    EXPECT_LE(at50.firstFrontLift, 1.0f);
+    EXPECT_GT(at100.firstFrontLift, 0.0f);
+    EXPECT_LE(at100.firstFrontLift, 1.0f);
+    EXPECT_GT(at50.wheelieSeconds, 0.2f);
+    EXPECT_NEAR(at100.wheelieSeconds, at50.wheelieSeconds, 0.1f * at50.wheelieSeconds);
+}
+
+TEST_F(BikeOnFlatLevel, CrashIntoABoxLeavesTheWorldAndComesBackBehindIt) {
+    GameSettings* settings = GameSettings::Instance();
+    settings->minSpeedToCrash = 10.0f;
+    settings->crashType2Factor = 1.5f;
+    settings->crashType3Factor = 2.0f;
+    // A fixed obstacle box across the straight, 30 m ahead: a crash into it respawns
+    // "respawnMetresBackObstacle" (50 m) back.
+    const Vector3 boxAt(10.0f, 1.0f, kStraight.z);
+    std::unique_ptr<RigidBody> box(HavokUtil::CreateBoxBody(boxAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
+    box->SetProperty(kPropertyRamp, 1);
+    HavokEngine::Instance()->AddRigidBody(box.get());
+    Character* rider = AddRider(kStraight, 100.0f);
+    Bike* bike = rider->GetBike();
+    input.Set(kActionAccelerate, 1.0f);
+    const float dt = 1.0f / 60.0f;
+    int frames = 0;
+    while (rider->bikeCrashes == 0 && frames < 120) {
+        Frame(dt);
+        ++frames;
+    }
+    ASSERT_EQ(rider->bikeCrashes, 1);
+    EXPECT_EQ(rider->lastCrashSeverity, 3); // above 2 x 10 m/s
+    EXPECT_EQ(rider->state, kRiderOffBike);
+    Frame(dt);
+    EXPECT_FALSE(bike->GetVehicle()->IsInWorld());
+    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_TRUE(bike->crashing->IsActive());
+
+    for (int i = 0; i < 118; ++i)
+        Frame(dt);
+    EXPECT_EQ(bike->crashState, 2); // 1.98 s: still down
+    for (int i = 0; i < 4; ++i)
+        Frame(dt);
+    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_TRUE(bike->GetVehicle()->IsInWorld());
+    EXPECT_FALSE(bike->crashing->IsActive());
+    // Back on the track path, behind the box.
+    float behind =
+        level.track.FindDistance(boxAt, 7) - level.track.FindDistance(bike->chassis->GetPosition(), 7);
+    behind -= std::round(behind);
+    EXPECT_GT(behind * level.Length(), 45.0f);
+    EXPECT_LT(behind * level.Length(), 70.0f);
+    EXPECT_EQ(rider->bikeCrashes, 1);
+    EXPECT_GE(bike->lateral, 0.0f);
+    EXPECT_LE(bike->lateral, 1.0f);
+    HavokEngine::Instance()->RemoveRigidBody(box.get());
+}
+
+TEST_F(BikeOnFlatLevel, RaceStartEndsACrashAndTheStrayPiecesAreCleared) {
+    Character* rider = AddRider(kStraight, 60.0f);
+    Bike* bike = rider->GetBike();
+    MessageServer* server = MessageServer::Instance();
+    int kind = 1;
+    server->SendMessageTo(bike, server->GetMessageId("activate crashing bike"), &kind);
+    Frame(1.0f / 60.0f);
+    ASSERT_EQ(bike->crashState, 2);
+    ASSERT_TRUE(bike->crashing->IsActive());
+    server->SendMessageTo(bike, server->GetMessageId("race start"), nullptr);
+    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(testsupport::ReadLog().find("CrashingBike was still active"), std::string::npos);
+    Frame(1.0f / 60.0f);
+    EXPECT_FALSE(bike->crashing->IsActive());
+    EXPECT_NE(testsupport::ReadLog().find("CrashingBike was still active, must not happen!"),
+              std::string::npos);
+}
+
+// Records the contacts the bike is sent.
+class RecordingBike : public Bike {
+public:
+    intptr_t OnMessage(int id, void* data) override {
+        if (id == kMessageContactAdded && data)
+            records.push_back(*static_cast<ContactAddedData*>(data));
+        return Bike::OnMessage(id, data);
+    }
+    std::vector<ContactAddedData> records;
+};
+
+TEST_F(BikeOnFlatLevel, TunnellingGuardAtTheInfieldWall) {
+    struct Case {
+        float fromZ, toZ; // test point's path across the wall at z = 0 within one step
+        float boostRamp;  // after the contact (12 m/s keeps 1 - 7 / 15 of it)
+    } cases[] = {
+        {-1.0f, 1.0f, 8.0f / 15.0f}, // passed through: the hit lies in the ray's first half
+        {-1.5f, -0.5f, 0.0f},        // still short of it: the hit lies beyond half the ray
+    };
+    Bike::LoadCollisionShapes({1});
+    const float threshold = GameSettings::Instance()->minSpeedToCrash / 1.8f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fromZ);
+        Character* rider = new Character;
+        rider->humanPlayers = 1;
+        auto* bike = new RecordingBike;
+        bike->Init(1, 0);
+        rider->SetBike(bike);
+        rider->SetController(new HumanBikeController);
+        rider->state = kRiderRiding;
+        BikerManager::Instance()->AddRider(rider);
+        BikerManager::Instance()->AddBike(bike);
+        // The test point is 0.4 m above the chassis.
+        const Vector3 from(0.0f, 0.6f, c.fromZ), to(0.0f, 0.6f, c.toZ);
+        bike->position = from;
+        bike->rotation = Quaternion();
+        bike->chassis->SetPosition(to);
+        bike->chassis->SetRotation(Quaternion());
+        bike->chassis->SetLinearVelocity(Vector3(0.0f, 0.0f, 12.0f));
+        bike->boostRamp = 1.0f;
+        bike->UpdateFromPhysics(1.0f / 60.0f);
+
+        EXPECT_NEAR(bike->chassis->GetPosition().z, from.z, 1e-4f);
+        EXPECT_NEAR(bike->position.z, from.z, 1e-4f);
+        EXPECT_NEAR(std::fabs(bike->chassis->GetLinearVelocity().z), threshold, 0.01f);
+        ASSERT_EQ(bike->records.size(), 1u);
+        const ContactAddedData& record = bike->records[0];
+        EXPECT_NEAR(record.projectedVelocity, 12.0f, 0.01f);
+        EXPECT_EQ(record.other, Track::Instance()->GetStaticBody()->GetBody());
+        EXPECT_EQ(record.body, bike->chassis);
+        Track::MaterialProperty* material =
+            Track::Instance()->GetMaterial(kit::phys::SubPartOf(record.shapeKey));
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(std::string(material->GetName()), "C_wall");
+        EXPECT_NEAR(bike->boostRamp, c.boostRamp, 1e-4f);
+        BikerManager::Instance()->Clear();
+    }
+}
+
+TEST_F(BikeOnFlatLevel, FallingPastTheSquaresEdgeResetsAfterHalfASecond) {
+    Character* rider = AddRider(Vector3(155.0f, 0.6f, 0.0f), 0.0f);
+    Bike* bike = rider->GetBike();
+    const char* warning = "Reset bike because we fell through the world!";
+    const float dt = 1.0f / 60.0f;
+    for (int i = 0; i < 27; ++i) // 0.45 s
+        Frame(dt);
+    EXPECT_EQ(testsupport::ReadLog().find(warning), std::string::npos);
+    EXPECT_GT(bike->chassis->GetPosition().x, 150.0f);
+    for (int i = 0; i < 6; ++i)
+        Frame(dt);
+    const std::string log = testsupport::ReadLog();
+    const size_t first = log.find(warning);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(warning, first + 1), std::string::npos);
+    // Back on the oval.
+    const Vector3 at = bike->chassis->GetPosition();
+    EXPECT_LT(std::fabs(at.x), 100.0f);
+    EXPECT_LT(std::fabs(at.z), 100.0f);
+    EXPECT_GE(bike->lateral, 0.0f);
+    EXPECT_LE(bike->lateral, 1.0f);
 }
 
 } // namespace
