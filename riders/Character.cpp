@@ -13,6 +13,9 @@ Character::~Character() {
     if (controller)
         controller->Detach();
     delete controller;
+    // The bike may outlive its rider (the biker manager deletes riders first).
+    if (bike && bike->rider == this)
+        bike->rider = nullptr;
 }
 
 void Character::StartListening() {

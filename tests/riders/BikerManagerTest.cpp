@@ -28,6 +28,18 @@ protected:
 
 TEST_F(BikerManagerTest, IsTheBikesRoster) { EXPECT_EQ(BikeRoster::Get(), manager); }
 
+TEST(CharacterTest, ABikeOutlivingItsRiderForgetsIt) {
+    // The biker manager deletes the riders before the bikes; contacts ended while the
+    // bikes leave the world still reach them.
+    Bike bike;
+    auto* rider = new Character;
+    rider->SetBike(&bike);
+    ASSERT_EQ(bike.rider, rider);
+    delete rider;
+    EXPECT_EQ(bike.rider, nullptr);
+    EXPECT_TRUE(bike.IsRiderInactive());
+}
+
 TEST_F(BikerManagerTest, WrappedDistanceTakesTheShortWayRound) {
     struct Case {
         float a, b, metres;
