@@ -68,7 +68,7 @@ public:
     void UpdateRaceProgress(float dt);
     // Time attack, at a lap boundary: the medal the lap just completed earned or missed.
     void ShowTimeAttackMedal(int lap, int layout);
-    int GetLap() const { return race.GetLap(); }
+    int GetLap() const override { return race.GetLap(); }
     float GetLapTime(int lap) const { return race.GetLapTime(lap); }
     float GetCurrentLapTime() const { return race.GetCurrentLapTime(); }
     float GetRaceTime(int lastLap) const { return race.GetRaceTime(lastLap); }
