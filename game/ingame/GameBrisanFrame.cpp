@@ -274,7 +274,11 @@ void GameBrisan::Update(float dt) {
 Camera* GameBrisan::PlayerCamera(int player) const {
     if (GameParameters::Instance()->player_count == 2) {
         PlayerInfo* info = PlayerInfo::Instance();
-        return player == 0 ? static_cast<Camera*>(info->player1Camera) : info->player2Camera;
+        Camera* camera = player == 0 ? static_cast<Camera*>(info->player1Camera) : info->player2Camera;
+        if (camera) {
+            return camera;
+        }
+        // No split screen yet: player 1 keeps the whole screen, player 2 is not shown.
     }
     return player == 0 ? RwGraphics::Instance()->GetPrimaryCamera() : nullptr;
 }
@@ -403,7 +407,8 @@ void GameBrisan::Render() {
         primary->GetViewWindow(width, height);
         primary->GetClipPlanes(nearPlane, farPlane);
         for (int p = 0; p < players; ++p) {
-            if (Camera* camera = PlayerCamera(p)) {
+            Camera* camera = PlayerCamera(p);
+            if (camera && camera != primary) {
                 camera->SetViewWindow(width, height);
                 camera->SetClipPlanes(nearPlane, farPlane * 0.5f);
             }
@@ -427,8 +432,10 @@ void GameBrisan::Render() {
                 }
             }
             input.boostHeldTime = boostHeldTime[p];
-            input.baseEveryFrame = players == 2;
-            speedDistortion.Apply(p, PlayerCamera(p), input);
+            // A split-screen half gets its window anew each frame: that is its base.
+            Camera* camera = PlayerCamera(p);
+            input.baseEveryFrame = players == 2 && camera != primary;
+            speedDistortion.Apply(p, camera, input);
         }
     }
 
