@@ -33,7 +33,7 @@ namespace {
 constexpr int kBikes = 6;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSeconds = 60.0f;
-constexpr float kAimAhead = 15.0f; // metres
+constexpr float kAimAhead = 15.0f;    // metres
 constexpr float kTargetSpeed = 80.0f; // km/h
 
 // Each player aims at the middle of the road a few metres ahead and holds its speed.
