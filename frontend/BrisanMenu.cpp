@@ -18,7 +18,12 @@ void BrisanMenu::SetMenu(const char* name) {
 
 bool BrisanMenu::AnswersSelect() const {
     return menu == "ingame_start_race" || menu == "ingame_menu" || menu == "tutorial" ||
-           menu.compare(0, 6, "start_") == 0;
+           menu.compare(0, 6, "start_") == 0 || IsResultsScreen();
+}
+
+bool BrisanMenu::IsResultsScreen() const {
+    return menu == "ingame_mission_summary" || menu == "ingame_mission_failed_summary" ||
+           menu == "ingame_mp_summary_gangwar" || menu == "ingame_mp_summary_race";
 }
 
 int BrisanMenu::Update(float) {

@@ -3,9 +3,9 @@
 // Stand-in until the front end lands: it keeps the current menu and its text
 // variables, shows nothing, and answers 1 once when "menu select" (input action 25)
 // is pressed on the start screen, the pause menu, a tutorial box or a briefing, and
-// when "menu back" (26) is pressed on the pause menu. The results screens answer
-// nothing (their answers lead to the menus, which are not there yet). Tests queue
-// answers of their own with QueueAnswer.
+// when "menu back" (26) is pressed on the pause menu. On the results screens "menu
+// select" answers 1 as well: continue (to the debriefing). Tests queue answers of
+// their own with QueueAnswer.
 #include "core/Singleton.h"
 
 #include <deque>
@@ -35,6 +35,7 @@ public:
 
 private:
     bool AnswersSelect() const;
+    bool IsResultsScreen() const;
 
     std::deque<int> queuedAnswers;
     bool selectHeld = true; // a key held when a screen opens is not a press

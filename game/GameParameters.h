@@ -119,6 +119,7 @@ public:
     int laps = 0;
     int forcedResult = 0; // 1, 2 win with that medal, 3 lose (cheats)
     int currentLap[2] = {};
+    bool jackBoostActive = false; // a player's jack boost is running (the human bike controller)
     float lapTimes[kMaxLaps][2];
     int pointsForTrackUnlock = 0;
     int jackUnlockedBikes[kUnlockListSize] = {};

@@ -164,6 +164,7 @@ void Bike::UpdateVehicle(float dt) {
     controls.handbrake = driverInput.handbrake;
     vehicle->SetControls(controls);
     vehicle->leanOverride = driverInput.leanOver;
+    vehicle->controllerLeanOffset = driverInput.wobble;
     vehicle->ApplyDriveModifiers(driverInput.duck, false, driverInput.brakeModifiers);
     BikeController* controller = GetController();
     const bool stepped = vehicle->Step(dt, controller ? controller->IsComputerControlled() == 0 : false);

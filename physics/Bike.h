@@ -351,8 +351,8 @@ public:
         bool handbrake = false;
         bool reverse = false;
         float tuning[2] = {0.0f, 0.0f};
-        float wobble = 0.0f;
-        float duck = 0.0f; // the drive modifier
+        float wobble = 0.0f; // the wobble spring: the vehicle's controller lean offset
+        float duck = 0.0f;   // the drive modifier
         bool brakeModifiers = false;
         float leanOver = 1e9f; // riderless lean-over angle; above 10000 none
     };

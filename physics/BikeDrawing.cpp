@@ -50,7 +50,7 @@ void Bike::RenderIndicator() {
     float alpha = IndicatorAlpha(GetCameraDistance(), settings->distanceForFadingOf3dHud, rider->IsHuman(),
                                  rider->GetHitFadeTimer(), settings->playerHitFadeHudTime);
     const float t = TimeInfo::Instance()->GetTotalTime();
-    const Quaternion flat = Quaternion::FromAxisAngle(kHalfPi, Vector3(1.0f, 0.0f, 0.0f));
+    const Quaternion flat; // the arcs lie level round the bike, in the ground plane
     if (rider->GetState() == kRiderWoosy) {
         const float arc = (std::sin(t * 25.13274f) + 1.0f) * 0.61086524f;
         alpha = std::min(alpha + 1.0f, 1.0f);

@@ -50,8 +50,10 @@ public:
     virtual float GetHitFadeTimer() const = 0;
     virtual Vector3 GetPosition() const = 0;
     virtual void SetFellFromWoosy(bool fell) = 0;
-    // The lap counters from the whole laps of the start position ("init bike").
+    // The lap counters from the whole laps of the start position ("init bike"), and
+    // the lap the rider is in (at least 1).
     virtual void SetLapCounters(int laps) = 0;
+    virtual int GetLap() const = 0;
     virtual void InitCheckpoints(float startPosition) = 0;
     virtual void StartNitro() = 0;
     virtual void ContinueNitroAnimation() = 0;

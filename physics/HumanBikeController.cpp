@@ -8,6 +8,7 @@
 #include "core/RwAudio.h"
 #include "core/StringUtil.h"
 #include "core/TextFormat.h"
+#include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
@@ -291,6 +292,7 @@ void HumanBikeController::UpdateJackBoost(Bike& bike, float dt) {
         }
     }
     bike.jackBoost = jackBoostTimeLeft > 0.0f;
+    GameParameters::Instance()->jackBoostActive = bike.jackBoost;
 }
 
 // [11] boost from the store, or the jack boost.
@@ -685,4 +687,10 @@ void HumanBikeController::OnJackSuccess() {
     }
     bike->SetBoostAmount(bike->maxBoostAmount);
     rider->PlayVoice("jacking_success", 1.0f);
+    // Taking over the target bike is the jack-bike mission's goal: the lap it happened in.
+    if (parameters->game_mode == kGameModeJackBike &&
+        bike->slot == GameMissions::Instance()->jackTargetIndex) {
+        parameters->targetBikeTaken = true;
+        parameters->jackTargetLap = rider->GetLap();
+    }
 }

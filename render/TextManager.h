@@ -1,18 +1,34 @@
 #pragma once
-// The game's text tables, looked up by number. Stand-in until the text tables land:
-// no table is read, so every lookup gives the missing-text reply.
+// The game's text tables: every text the player reads, looked up by number. A text
+// may hold several lines. LoadTexts reads "<CP>\text_<language>.csv", then the
+// platform's "<PP>\text_pc_<language>.csv" and "<PP>\text_extra_<language>.csv"; a
+// later file replaces every line of each number it defines. Files are 8-bit or UTF-16
+// (FF FE first) with carriage-return line ends; a line holds the number, ";" and the
+// text (double quotes quote, "" is one quote; "#" starts a remark line). Codes above
+// 255 are kept as "&x20ac;" entities.
 #include "core/Singleton.h"
 
+#include <map>
 #include <string>
 
 class TextManager : public Singleton<TextManager> {
 public:
-    // Reads the tables of the locale; the stand-in keeps only the locale.
-    bool LoadTexts(const char* locale);
-    void Clear();
-    // Line `line` of text `id`; "**TEXT*NOT*FOUND***(#id)" with an error line when absent.
+    // The texts of the language ("english", "german", ...); false when its main file
+    // is missing or empty (nothing else is read then).
+    bool LoadTexts(const char* language);
+    bool LoadFile(const char* path);
+    // Reads the texts of a file already in memory (tests, tools).
+    void LoadBytes(const std::string& bytes);
+    bool Clear();
+    // Line `line` of text `id` (0 and below: line 0); "**TEXT*NOT*FOUND***(#id)" with
+    // an error line when absent.
     std::string GetText(int id, int line = 0);
-    bool HasText(int, int = 0) const { return false; }
+    bool HasText(int id, int line = 0) const;
 
     std::string locale;
+
+private:
+    const std::string* Find(int id, int line) const;
+
+    std::multimap<int, std::string> texts;
 };

@@ -66,7 +66,9 @@ public:
     // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
     // points, lap times and the lap shown for a human player.
     void UpdateRaceProgress(float dt);
-    int GetLap() const { return race.GetLap(); }
+    // Time attack, at a lap boundary: the medal the lap just completed earned or missed.
+    void ShowTimeAttackMedal(int lap, int layout);
+    int GetLap() const override { return race.GetLap(); }
     float GetLapTime(int lap) const { return race.GetLapTime(lap); }
     float GetCurrentLapTime() const { return race.GetCurrentLapTime(); }
     float GetRaceTime(int lastLap) const { return race.GetRaceTime(lastLap); }

@@ -2,8 +2,10 @@
 // queued, the transform that follows the bike and the switch of activity.
 #include "riders/Character.h"
 
+#include "core/RwAudio.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/LevelSettings.h"
 #include "game/SaveData.h"
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
@@ -13,6 +15,7 @@
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
 #include "render/Hud.h"
+#include "render/TextManager.h"
 #include "riders/BikerManager.h"
 
 namespace {
@@ -20,6 +23,11 @@ namespace {
 constexpr float kLeapStartTime = 1.2f;
 constexpr float kMessageSeconds = 1.5f;
 constexpr int kMessagePriority = 9;
+constexpr int kTextFinalLap = 3206;
+constexpr int kTextTimeAttackSilverMissed = 3230;
+constexpr int kTextTimeAttackGold = 3231;
+constexpr int kTextTimeAttackSilver = 3237;
+constexpr int kTextTimeAttackGoldMissed = 3245;
 
 // Game modes whose laps show the gap to the leader.
 bool IsRaceMode(int mode) { return mode == 1 || mode == 9; }
@@ -55,13 +63,51 @@ void Character::UpdateRaceProgress(float) {
         return;
     }
     int lap = race.GetLap();
-    if (IsRaceMode(parameters->game_mode) && lap - 2 >= 0 && lap - 2 < parameters->laps - 1) {
+    const int mode = parameters->game_mode;
+    const int layout = id == 0 ? parameters->controller_layout : parameters->controller_layout_2;
+    Hud* hud = Hud::Instance();
+    TextManager* texts = TextManager::Instance();
+    if (IsRaceMode(mode) && lap - 2 >= 0 && lap - 2 < parameters->laps - 1) {
         float behind = BikerManager::Instance()->GetTimeBehindLeader(bike);
         if (behind > 0.0f) {
-            Hud::Instance()->ShowPopupMessage(id, "+" + Hud::FormatTime(behind, true), kMessageSeconds, true,
-                                              kMessagePriority, true);
+            hud->ShowPopupMessage(id, "+" + Hud::FormatTime(behind, true), kMessageSeconds, true,
+                                  kMessagePriority, true);
         }
+    } else if (mode == 2) {
+        ShowTimeAttackMedal(lap, layout);
+    } else if (mode >= 3 && mode <= 7 && lap == parameters->laps) {
+        RwAudio::Instance()->PlayEventByName("final lap");
+        hud->ShowPopupMessage(id, texts->GetText(kTextFinalLap + 1000 * layout), 1.0f, true, kMessagePriority,
+                              true);
     }
+}
+
+void Character::ShowTimeAttackMedal(int lap, int layout) {
+    GameParameters* parameters = GameParameters::Instance();
+    if (lap - 2 < 0 || lap - 2 >= RaceProgress::kMaxLaps || parameters->goldTimeReached) {
+        return;
+    }
+    const float lapTime = race.GetLapTime(lap - 2);
+    const LevelSettings& level = *LevelSettings::Instance();
+    TextManager* texts = TextManager::Instance();
+    std::string text;
+    if (lapTime <= level.goldLapTime) {
+        text = texts->GetText(kTextTimeAttackGold + 1000 * layout);
+        parameters->goldTimeReached = true;
+        parameters->silverTimeReached = true;
+        parameters->medal = 2;
+    } else if (lapTime <= level.silverLapTime && !parameters->silverTimeReached) {
+        text = texts->GetText(kTextTimeAttackSilver + 1000 * layout);
+        parameters->silverTimeReached = true;
+        parameters->medal = 1;
+    } else if (!parameters->silverTimeReached) {
+        text = texts->GetText(kTextTimeAttackSilverMissed + 1000 * layout) + "<br>+" +
+               Hud::FormatTime(lapTime - level.silverLapTime, true);
+    } else {
+        text = texts->GetText(kTextTimeAttackGoldMissed + 1000 * layout) + "<br>+" +
+               Hud::FormatTime(lapTime - level.goldLapTime, true);
+    }
+    Hud::Instance()->ShowPopupMessage(id, text, kMessageSeconds, true, kMessagePriority, true);
 }
 
 void Character::ProcessCommands(float) {

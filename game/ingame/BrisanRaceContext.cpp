@@ -155,3 +155,41 @@ int BrisanRaceContext::GetPoints() const {
 void BrisanRaceContext::AddPoints(int points) {
     GameParameters::Instance()->GetSaveData(true)->AddPoints(points, true);
 }
+
+void BrisanRaceContext::ResetHud(int totalLaps, int racerCount) {
+    Hud* hud = Hud::Instance();
+    hud->totalLaps = totalLaps;
+    hud->racerCount = racerCount;
+    for (int player = 0; player < Hud::kPlayers; ++player) {
+        for (int lap = 0; lap < Hud::kLapTimes; ++lap) {
+            hud->SetLapTime(player, lap, 0.0f);
+        }
+        hud->SetBestLapTime(player, 1e9f);
+        hud->SetLap(player, 1);
+        hud->SetRacePosition(player, 1);
+    }
+}
+
+void BrisanRaceContext::SetHudRacePosition(int player, int position) {
+    Hud::Instance()->SetRacePosition(player, position);
+}
+
+void BrisanRaceContext::SetHudRaceTime(int player, float seconds) {
+    Hud::Instance()->SetRaceTime(player, seconds);
+}
+
+void BrisanRaceContext::SetHudLapTime(int player, int lap, float seconds) {
+    Hud::Instance()->SetLapTime(player, lap, seconds);
+}
+
+void BrisanRaceContext::SetHudBestLapTime(int player, float seconds) {
+    Hud::Instance()->SetBestLapTime(player, seconds);
+}
+
+void BrisanRaceContext::SetHudLap(int player, int lap) { Hud::Instance()->SetLap(player, lap); }
+
+void BrisanRaceContext::SetHudSilverMedal(int player) { Hud::Instance()->SetSilverMedal(player, true); }
+
+void BrisanRaceContext::SetHudGoldMedal(int player) { Hud::Instance()->SetGoldMedal(player, true); }
+
+void BrisanRaceContext::HideHud() { Hud::Instance()->visible = false; }

@@ -30,6 +30,15 @@ public:
     void PlaySoundEvent(const char* name) override;
     void Broadcast(const char* message) override;
     std::string GetText(int id) const override;
+    void ResetHud(int totalLaps, int racerCount) override;
+    void SetHudRacePosition(int player, int position) override;
+    void SetHudRaceTime(int player, float seconds) override;
+    void SetHudLapTime(int player, int lap, float seconds) override;
+    void SetHudBestLapTime(int player, float seconds) override;
+    void SetHudLap(int player, int lap) override;
+    void SetHudSilverMedal(int player) override;
+    void SetHudGoldMedal(int player) override;
+    void HideHud() override;
     float Random01() override;
 
     void SetMenu(const char* screen) override;

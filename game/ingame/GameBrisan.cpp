@@ -419,7 +419,14 @@ void GameBrisan::Init() {
     files->AddDataFile("<PP>\\traffic\\traffic.dat", true);
     files->AddDataFile("<PP>\\weapons\\weapons.dat", true);
     files->AddDataFile("<PP>\\hud\\hud.dat", true);
-    AddToCast("hud", Hud::Instance(), "Hud");
+    Hud* hud = Hud::Instance();
+    hud->Init(parameters->player_count);
+    hud->gameMode = parameters->game_mode;
+    hud->lapSource = [](int player) {
+        Character* rider = BikerManager::Instance()->GetCharacter(player);
+        return rider ? rider->GetLap() : -1;
+    };
+    AddToCast("hud", hud, "Hud");
     RigidBodyElement::Init();
     ProjectileElement::Init();
     AiObstacleManager::Init();
@@ -552,7 +559,10 @@ void GameBrisan::SetLevelPaths() {
 
 void GameBrisan::LoadFonts() {
     FileSystem* files = FileSystem::Instance();
-    TextManager::Instance()->LoadTexts(GetStartupString(StartupKeys::kLocale).c_str());
+    GameParameters* parameters = GameParameters::Instance();
+    if (TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
+        parameters->textsLoaded = true;
+    }
     TextDisplay::Instance()->Init();
     TextureManager* textures = TextureManager::Instance();
     textures->Init();
@@ -562,10 +572,12 @@ void GameBrisan::LoadFonts() {
     }
     files->AddDataFile("<PP>\\misc\\misc.dat", true);
     for (const FontRow& row : kFonts) {
-        Font* font = new (std::nothrow) Font(std::string("<CP>\\misc\\fonts\\<TP>\\") + row.image);
+        Font* font = new (std::nothrow) Font();
         if (!font) {
             continue;
         }
+        // A missing image is logged; the font stays empty and draws nothing.
+        font->Load(std::string("<CP>\\misc\\fonts\\<TP>\\") + row.image, Font::kDefaultCharset);
         fonts.push_back(font);
         for (const char* name : row.names) {
             if (name) {
@@ -986,6 +998,7 @@ void GameBrisan::Exit() {
         Unpause();
     }
     BrisanMenu::Instance()->Shutdown();
+    Hud::Instance()->lapSource = nullptr;
     files->RemoveDataFile("<PP>\\Menu\\ingame_menu.dat");
     audio->pitchScale = 1.0f;
     savedPitch = 1.0f;
@@ -1160,6 +1173,7 @@ void GameBrisan::Restart() {
     }
     TimeInfo::Instance()->Reset();
     ClearStateStack();
+    Hud::Instance()->Reset();
     for (auto& player : sparks) {
         for (GameElement* system : player) {
             ClearLiveParticles(system);

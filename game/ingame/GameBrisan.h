@@ -94,6 +94,7 @@ public:
     void FadeVolumes(float factor);
     bool UpdateIngameMenu(float dt);
     void ReturnToMenu();
+    void DrawPauseOverlay();
     // Every texture of the dictionary gets half the device's largest anisotropy, but
     // those "<LP>\\<TP>\\anisotropic.txt" names; without that file none does.
     void SetAnisotropicFiltering(kit::gfx::TexDictionary* dictionary);
@@ -149,6 +150,12 @@ private:
     void DeleteParticleSystems();
     void DeleteLights();
     void DestroyTrack();
+    // The frame's helpers (GameBrisanFrame.cpp).
+    class Camera* PlayerCamera(int player) const;
+    void UpdateAudioListeners(int players);
+    std::vector<GameElement*> ParticleSystemsInDrawOrder(bool withHeatHaze) const;
+    void UpdateParticleSystems(float dt);
+    void PlaceFlyByCamera(int player, class Camera* camera);
 
     // Calls into work still to come: empty until then.
     // The race (GameBrisanRace.cpp): the state stack, the race views and the cameras.
@@ -183,6 +190,7 @@ private:
     GameElement* sparks[2][3] = {};
     std::vector<GameElement*> sparkClones; // owned
     FullscreenEffects* fullscreenEffects = nullptr;
+    int effectsMode = 0; // 1 boost, 2 jacking, 3 woozy
     bool paused = false;
     bool pausedByPlayer = false;
     int pauseKind = 0;

@@ -4,26 +4,40 @@
 // until they land.
 #include "game/ingame/GameBrisan.h"
 
+#include "core/Debug.h"
 #include "core/InputController.h"
 #include "core/MainProgram.h"
+#include "core/Registries.h"
 #include "core/RwAudio.h"
+#include "core/StringUtil.h"
+#include "core/TimeInfo.h"
+#include "elements/GameElement.h"
 #include "elements/TrafficManager.h"
+#include "elements/TrafficVehicle.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/PlayerInfo.h"
 #include "game/ingame/IngameFrame.h"
 #include "game/ingame/State.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
+#include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "render/Billboard.h"
 #include "render/Camera.h"
 #include "render/CameraControl.h"
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
+#include "render/Fog.h"
+#include "render/Hud.h"
+#include "render/Rain.h"
+#include "render/RenderUtil.h"
 #include "render/RwGraphics.h"
+#include "render/Skydome.h"
+#include "render/TextDisplay.h"
 #include "render/World.h"
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
@@ -31,6 +45,7 @@
 #include "riders/Character.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Seconds each player has held the boost button, and the length of the race-end fade.
 float boostHeldTime[2] = {};
@@ -39,6 +54,7 @@ float raceEndFadeTime = 4.0f;
 namespace {
 
 constexpr int kActionPause = 18;
+constexpr const char* kMenuState = "GameBrisanMenu";
 
 BikeController* PlayerController(int player) {
     Character* rider = BikerManager::Instance()->GetCharacter(player);
@@ -57,7 +73,17 @@ void GameBrisan::FadeVolumes(float factor) {
     audio->RefreshVolumes();
 }
 
-void GameBrisan::ReturnToMenu() { MainProgram::Instance()->RequestGame("GameBrisanMenu"); }
+void GameBrisan::ReturnToMenu() {
+    if (GameStateRegistry().Has(kMenuState)) {
+        MainProgram::Instance()->RequestGame(kMenuState);
+        return;
+    }
+    // Without the menus there is nothing to return to: the race is played again.
+    DebugError("GameBrisan: no game state \"%s\" for the menu \"%s\"; the race starts again\n", kMenuState,
+               GameParameters::Instance()->nextMenu);
+    Unpause();
+    Restart();
+}
 
 bool GameBrisan::UpdateIngameMenu(float dt) {
     GameParameters* parameters = GameParameters::Instance();
@@ -94,12 +120,32 @@ void GameBrisan::Update(float dt) {
     }
     GameParameters* parameters = GameParameters::Instance();
     int players = parameters->player_count == 2 ? 2 : 1;
+    effectsMode = 0;
     parameters->slowMotion = false;
+
+    // Slow motion while player 1 jacks a bike (its first 1.6 s) or is woozy.
+    if (players == 1 && !paused) {
+        Character* rider = BikerManager::Instance()->GetCharacter(0);
+        const GameSettings& settings = *GameSettings::Instance();
+        if (rider) {
+            SlowMotion slow =
+                ChooseSlowMotion(settings.slowMotionJacking, rider->GetState() == kRiderJacking,
+                                 rider->jackTimer, rider->IsWoosy(), settings.slowMotionFactorWorld);
+            if (slow.active) {
+                dt /= slow.divisor;
+                effectsMode = slow.effectsMode;
+                parameters->slowMotion = true;
+            }
+        }
+    }
 
     // Boost timers.
     for (int p = 0; p < players; ++p) {
         BikeController* controller = PlayerController(p);
         if (controller && controller->IsBoostButtonDown()) {
+            if (players == 1 && p == 0 && boostHeldTime[0] < kBoostBlurTime) {
+                effectsMode = 1;
+            }
             boostHeldTime[p] += dt;
         } else {
             boostHeldTime[p] = 0.0f;
@@ -150,15 +196,35 @@ void GameBrisan::Update(float dt) {
 
     GameMissions::Instance()->Update(dt);
 
+    // The gates scroll past the fly-by camera (faster before the race than after it).
+    if (trackPath && trackPath->GetLength() > 0.0f) {
+        flyByPosition += GateScrollStep(trackPath->GetLength(), TimeInfo::Instance()->GetDeltaTime(),
+                                        parameters->raceOver);
+    }
+
+    // Rain follows the camera.
+    if (rain) {
+        rain->Update(dt);
+    }
+    if (rain2) {
+        rain2->Update(dt);
+    }
+
     // The race-end fade: the sounds fade out, then the world stands still.
     if (raceEndTime > raceEndFadeTime) {
         FadeVolumes(0.0f);
+        if (world) {
+            world->Update(dt);
+        }
         return;
     }
     if (raceEndTime > 0.0f) {
         FadeVolumes(RaceEndVolume(raceEndTime, raceEndFadeTime));
     }
 
+    if (trackPath) {
+        trackPath->Update(dt);
+    }
     if (FrameRunsTraffic(startScreen)) {
         TrafficManager::Instance()->Update(dt);
     }
@@ -172,11 +238,145 @@ void GameBrisan::Update(float dt) {
     chaseSubjects.paused = paused;
     CameraManager* cameras = CameraManager::Instance();
     for (int p = 0; p < players; ++p) {
-        if (CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[p])) {
+        CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[p]);
+        if (control) {
             control->Update(dt);
+        }
+        Camera* camera = PlayerCamera(p);
+        if (!camera || !camera->GetFrame()) {
+            continue;
+        }
+        RwFrameWrapper frame(camera->GetFrame());
+        if (!startScreen) {
+            if (control) {
+                control->ApplyToFrame(frame);
+            }
+        } else {
+            ApplyFlyByToFrame(frame, flyByYaw, flyByBank,
+                              Vector3(flyByCentre[0], flyByCentre[1], flyByCentre[2]));
         }
     }
     bikers->Update(dt);
+
+    UpdateAudioListeners(players);
+
+    Track::Instance()->Update(dt);
+    if (world) {
+        world->Update(dt);
+    }
+    if (skydome) {
+        skydome->Update(dt);
+    }
+    UpdateParticleSystems(dt);
+    Hud::Instance()->Update(dt);
+}
+
+Camera* GameBrisan::PlayerCamera(int player) const {
+    if (GameParameters::Instance()->player_count == 2) {
+        PlayerInfo* info = PlayerInfo::Instance();
+        return player == 0 ? static_cast<Camera*>(info->player1Camera) : info->player2Camera;
+    }
+    return player == 0 ? RwGraphics::Instance()->GetPrimaryCamera() : nullptr;
+}
+
+void GameBrisan::UpdateAudioListeners(int players) {
+    RwAudio* audio = RwAudio::Instance();
+    for (int p = 0; p < players; ++p) {
+        Camera* camera = PlayerCamera(p);
+        if (!camera || !camera->GetFrame()) {
+            continue;
+        }
+        audio->SetListenerPosition(p, camera->GetPosition());
+        audio->SetListenerOrientation(p, Quaternion::FromMatrix(camera->GetOrientation()).Inverse());
+        if (players == 1) {
+            Character* rider = BikerManager::Instance()->GetCharacter(0);
+            Bike* bike = rider ? rider->GetBike() : nullptr;
+            audio->SetListenerVelocity(p, bike ? bike->GetLinearVelocity() : Vector3());
+        }
+    }
+}
+
+std::vector<GameElement*> GameBrisan::ParticleSystemsInDrawOrder(bool withHeatHaze) const {
+    std::vector<GameElement*> order;
+    auto add = [&](const std::string& name) {
+        if (GameElement* system = GetParticleSystem(name)) {
+            order.push_back(system);
+        }
+    };
+    const int players = GameParameters::Instance()->player_count == 2 ? 2 : 1;
+    for (int n = 1; n <= 3; ++n) {
+        add(StringUtil::Format("Boost Particles %d", n));
+    }
+    add("Wheelie Particles");
+    for (int p = 1; p <= players; ++p) {
+        add(StringUtil::Format("Power Slide Particles %d", p));
+    }
+    for (int n = 1; n <= 7; ++n) {
+        add(StringUtil::Format("Hit Particles %d", n));
+    }
+    for (int n = 1; n <= 3; ++n) {
+        add(StringUtil::Format("Road fire Particles %d", n));
+    }
+    for (int n = 1; n <= 3; ++n) {
+        add(StringUtil::Format("Explosion Particles %d", n));
+    }
+    for (int n = 1; n <= 3; ++n) {
+        add(StringUtil::Format("Projectile Particles %d", n));
+    }
+    if (withHeatHaze) {
+        add("Heat Haze Particles 1");
+    }
+    for (int p = 0; p < players; ++p) {
+        for (GameElement* system : sparks[p]) {
+            if (system) {
+                order.push_back(system);
+            }
+        }
+    }
+    if (withHeatHaze) {
+        add("Character Heat Haze Particles 1");
+    }
+    return order;
+}
+
+void GameBrisan::UpdateParticleSystems(float dt) {
+    for (GameElement* system : ParticleSystemsInDrawOrder(true)) {
+        system->Update(dt);
+    }
+}
+
+void GameBrisan::PlaceFlyByCamera(int player, Camera* camera) {
+    if (!trackPath || !camera || !camera->GetFrame()) {
+        return; // without a track path the camera stays where it is
+    }
+    while (flyByPosition >= 1.0f) {
+        flyByPosition -= 1.0f;
+    }
+    if (player == 0) {
+        Vector3 direction;
+        const Vector3 p = trackPath->TrackSpaceToWorld(flyByPosition, 0.5f, &direction);
+        const float heading = std::atan2(direction.x, direction.z);
+        Vector3 centre(flyByCentre[0], flyByCentre[1], flyByCentre[2]);
+        StepFlyBy(flyByYaw, flyByBank, centre, p, heading);
+        flyByCentre[0] = centre.x;
+        flyByCentre[1] = centre.y;
+        flyByCentre[2] = centre.z;
+        // Ramps near the camera are not raised: the level has no ramp elements yet.
+    }
+    RwFrameWrapper frame(camera->GetFrame());
+    ApplyFlyByToFrame(frame, flyByYaw, flyByBank, Vector3(flyByCentre[0], flyByCentre[1], flyByCentre[2]));
+}
+
+void GameBrisan::DrawPauseOverlay() {
+    RwGraphics* graphics = RwGraphics::Instance();
+    if (pausedByPlayer) {
+        const float rect[4] = {0.0f, 0.0f, float(graphics->GetScreenWidth()),
+                               float(graphics->GetScreenHeight())};
+        RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.0f, 0.0f, 0.0f, 0.5f));
+    }
+    BrisanMenu::Instance()->Render();
+    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, float(graphics->GetScreenWidth()),
+                                         float(graphics->GetScreenHeight()));
 }
 
 void GameBrisan::Render() {
@@ -184,84 +384,185 @@ void GameBrisan::Render() {
         return;
     }
     GameParameters* parameters = GameParameters::Instance();
-    PrimaryCamera* primary = RwGraphics::Instance()->GetPrimaryCamera();
-    if (primary && !paused) {
-        SpeedDistortion::Input input;
-        if (Character* rider = BikerManager::Instance()->GetCharacter(0)) {
-            if (Bike* bike = rider->GetBike()) {
-                input.hasBike = true;
-                input.signedSpeed = bike->GetSignedSpeed();
-                input.boostRamp = bike->boostRamp;
-                input.vehicleSpeed = bike->GetSpeed();
-            }
-            if (BikeController* controller = rider->GetController()) {
-                input.boostDown = controller->IsBoostButtonDown();
-            }
-        }
-        input.boostHeldTime = boostHeldTime[0];
-        if (parameters->player_count != 2) {
-            speedDistortion.Apply(0, primary, input);
-        }
-    }
+    RwGraphics* graphics = RwGraphics::Instance();
+    PrimaryCamera* primary = graphics->GetPrimaryCamera();
     if (!primary) {
         StateStack::Render();
         return;
     }
-    RwGraphics* graphics = RwGraphics::Instance();
+    const int players = parameters->player_count == 2 ? 2 : 1;
     const bool worldShown = raceEndTime <= raceEndFadeTime;
+    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
     graphics->SetCamera(primary, false);
     graphics->BeginPaint();
     primary->Clear(clearColour, 3);
 
-    // The player's camera control places the camera; the visible part of the world
-    // follows the lap fraction the player's bike last rode at.
-    CameraManager* cameras = CameraManager::Instance();
-    CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[0]);
-    if (control && primary->GetFrame()) {
-        RwFrameWrapper frame(primary->GetFrame());
-        control->ApplyToFrame(frame);
-    }
-    Character* rider = BikerManager::Instance()->GetCharacter(0);
-    Bike* bike = rider ? rider->GetBike() : nullptr;
-    if (bike) {
-        bool looksBack = false;
-        if (trackPath) {
-            Vector3 direction;
-            trackPath->TrackSpaceToWorld(bike->lastSafeLapFraction, 0.0f, &direction);
-            looksBack = primary->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
+    // Split screen: both halves see through the primary camera's window (unhalved).
+    if (players == 2) {
+        float width = 0.0f, height = 0.0f, nearPlane = 0.0f, farPlane = 0.0f;
+        primary->GetViewWindow(width, height);
+        primary->GetClipPlanes(nearPlane, farPlane);
+        for (int p = 0; p < players; ++p) {
+            if (Camera* camera = PlayerCamera(p)) {
+                camera->SetViewWindow(width, height);
+                camera->SetClipPlanes(nearPlane, farPlane * 0.5f);
+            }
         }
-        WorldPVS::SetCameraTrackPosition(bike->lastSafeLapFraction, looksBack);
     }
+    // No effects camera yet: nothing to keep in step with the current camera.
+
+    if (!paused) {
+        for (int p = 0; p < players; ++p) {
+            Character* rider = BikerManager::Instance()->GetCharacter(p);
+            SpeedDistortion::Input input;
+            if (rider) {
+                if (Bike* bike = rider->GetBike()) {
+                    input.hasBike = true;
+                    input.signedSpeed = bike->GetSignedSpeed();
+                    input.boostRamp = bike->boostRamp;
+                    input.vehicleSpeed = bike->GetSpeed();
+                }
+                if (BikeController* controller = rider->GetController()) {
+                    input.boostDown = controller->IsBoostButtonDown();
+                }
+            }
+            input.boostHeldTime = boostHeldTime[p];
+            input.baseEveryFrame = players == 2;
+            speedDistortion.Apply(p, PlayerCamera(p), input);
+        }
+    }
+
+    CameraManager* cameras = CameraManager::Instance();
+    for (int p = 0; p < players; ++p) {
+        Camera* camera = PlayerCamera(p);
+        if (!camera) {
+            continue;
+        }
+        PlayerInfo::Instance()->currentPlayer = p;
+        graphics->SetCamera(camera, false);
+        CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[p]);
+        Character* rider = BikerManager::Instance()->GetCharacter(p);
+        Bike* bike = rider ? rider->GetBike() : nullptr;
+
+        // Camera placement.
+        if (!startScreen) {
+            if (control && camera->GetFrame()) {
+                RwFrameWrapper frame(camera->GetFrame());
+                control->ApplyToFrame(frame);
+                if (!paused) {
+                    float x = 0.0f, y = 0.0f;
+                    Hud::Instance()->GetShakeOffset(p, x, y);
+                    frame.Translate(Vector3(0.02f * x, 0.02f * y, 0.02f * (x + y)),
+                                    RwFrameWrapper::kPostConcat);
+                }
+            }
+            if (bike) {
+                bool looksBack = false;
+                if (trackPath) {
+                    Vector3 direction;
+                    trackPath->TrackSpaceToWorld(bike->lastSafeLapFraction, 0.0f, &direction);
+                    looksBack =
+                        camera->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
+                }
+                WorldPVS::SetCameraTrackPosition(bike->lastSafeLapFraction, looksBack);
+            }
+        } else {
+            PlaceFlyByCamera(p, camera);
+            WorldPVS::SetCameraTrackPosition(flyByPosition, false);
+        }
+        if (!camera->BeginUpdate()) {
+            graphics->EndPaint(false);
+            return;
+        }
+        if (skydome) {
+            skydome->Render();
+        }
+        if (Fog* levelFog = players == 2 ? fogMultiplayer : fog) {
+            levelFog->Render();
+        }
+        // The world's opaque pass.
+        if (world) {
+            WorldPVS::RenderWorld(world);
+            world->RenderOpaque();
+        }
+        // The full-screen effects build no chain yet: nothing is drawn over the picture.
+        if (worldShown) {
+            BikerManager::Instance()->RenderShadows();
+        }
+        if (!startScreen) {
+            TrafficManager::Instance()->Render();
+        }
+        // A first-person camera hides the player's own rider and bike.
+        int hidden = 0;
+        auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
+        if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != 2 &&
+            rider->GetState() != 3) {
+            hidden = 1 << p;
+        }
+        BikerManager::Instance()->hiddenRiders = hidden;
+        if (worldShown) {
+            BikerManager::Instance()->Render();
+        }
+        // The world's transparent pass.
+        if (world) {
+            if (worldTransparency) {
+                worldTransparency->RenderTransparent();
+            }
+            world->RenderTransparent();
+        }
+        Track::Instance()->RenderElements();
+        // Skid marks keep only their last points until they are drawn.
+        if (!startScreen) {
+            TrafficVehicle::RenderLights();
+        } else {
+            TrafficVehicle::ClearLights();
+        }
+        for (GameElement* system : ParticleSystemsInDrawOrder(false)) {
+            system->Render();
+        }
+        // Gates: the race modes have no checkpoint gates (their count is a gang-war setting).
+        if (trackPath) {
+            trackPath->RenderGates(0, false);
+        }
+        if (rain) {
+            rain->Render();
+        }
+        if (rain2) {
+            rain2->Render();
+        }
+        Track::Instance()->Render();
+        if (!camera->EndUpdate()) {
+            graphics->EndPaint(false);
+            return;
+        }
+    }
+    TrafficVehicle::ClearLights();
+    graphics->SetCamera(primary, false);
     if (!primary->BeginUpdate()) {
         graphics->EndPaint(false);
         return;
     }
-    if (world) {
-        WorldPVS::RenderWorld(world);
-        world->RenderOpaque();
+
+    // The race-end fade to black, and back in on the fly-by camera.
+    bool startFlyBy = false;
+    const float alpha = RaceEndOverlayAlpha(raceEndTime, raceEndFadeTime, &startFlyBy);
+    if (startFlyBy && !startScreen) {
+        flyByPosition = 0.0f;
+        startScreen = true;
+        flyByYaw = flyByBank = kFlyByUnset;
+        flyByCentre[0] = flyByCentre[1] = flyByCentre[2] = 0.0f;
     }
-    // A first-person camera hides the player's own rider and bike.
-    int hidden = 0;
-    auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
-    if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != 2 &&
-        rider->GetState() != 3) {
-        hidden = 1;
+    if (alpha >= 0.0f) {
+        const float rect[4] = {0.0f, 0.0f, primary->GetWidth(), primary->GetHeight()};
+        RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f - alpha));
     }
-    BikerManager::Instance()->hiddenRiders = hidden;
-    if (worldShown) {
-        BikerManager::Instance()->Render();
-    }
-    if (world) {
-        if (worldTransparency) {
-            worldTransparency->RenderTransparent();
-        }
-        world->RenderTransparent();
-    }
-    // Gates: the race modes have no checkpoint gates yet (their count is a gang-war setting).
-    if (trackPath) {
-        trackPath->RenderGates(0, false);
-    }
+
     StateStack::Render();
+    if (!paused) {
+        Hud::Instance()->Render();
+    } else {
+        DrawPauseOverlay();
+    }
     primary->EndUpdate();
     graphics->EndPaint(true);
 }

@@ -1,6 +1,8 @@
 #include "game/ingame/IngameFrame.h"
 
+#include "core/MathUtil.h"
 #include "game/GameSettings.h"
+#include "render/Billboard.h"
 #include "render/Camera.h"
 
 #include <algorithm>
@@ -128,4 +130,48 @@ void SpeedDistortion::Forget() {
     for (Base& base : bases) {
         base = Base();
     }
+}
+
+SlowMotion ChooseSlowMotion(bool jackingSetting, bool jacking, float jackTime, bool woozy,
+                            float worldFactor) {
+    SlowMotion slow;
+    if (jackingSetting && jacking && jackTime < kSlowMotionJackTime && worldFactor > 0.0f) {
+        slow.active = true;
+        slow.divisor = worldFactor;
+        slow.effectsMode = 2;
+    }
+    if (woozy) {
+        slow.active = true;
+        slow.divisor = kWoozySlowDown;
+        slow.effectsMode = 3;
+    }
+    return slow;
+}
+
+float GateScrollStep(float trackLength, float frameTime, bool raceOver) {
+    if (!(trackLength > 0.0f)) {
+        return 0.0f;
+    }
+    return (1.0f / trackLength) * frameTime * (raceOver ? 20.0f : 50.0f);
+}
+
+void StepFlyBy(float& yaw, float& bank, Vector3& centre, const Vector3& p, float heading) {
+    if (yaw == kFlyByUnset) {
+        yaw = heading;
+    }
+    if (bank == kFlyByUnset) {
+        bank = 0.0f;
+    }
+    bank = LerpAngle(bank, AngleDifference(heading, yaw), 0.05f);
+    yaw = LerpAngle(yaw, heading, 0.1f);
+    if (centre.x == 0.0f && centre.y == 0.0f && centre.z == 0.0f) {
+        centre = p;
+    }
+    centre = centre + (p - centre) * 0.1f;
+}
+
+void ApplyFlyByToFrame(RwFrameWrapper& frame, float yaw, float bank, const Vector3& centre) {
+    frame.SetAxisRotation(Vector3(0.0f, 0.0f, 1.0f), bank == kFlyByUnset ? 0.0f : bank);
+    frame.Rotate(Vector3(0.0f, 1.0f, 0.0f), yaw == kFlyByUnset ? 0.0f : yaw, RwFrameWrapper::kPostConcat);
+    frame.Translate(centre + Vector3(0.0f, 3.0f, 0.0f), RwFrameWrapper::kPostConcat);
 }

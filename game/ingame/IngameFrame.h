@@ -2,7 +2,10 @@
 // The rules of the in-game frame that do not need a level: what a race-end choice
 // leads to, which parts run under each pause kind, the race-end fade, the boost blur,
 // the two-player idle menu and the speed distortion of the player cameras.
+#include "core/Vector.h"
+
 class Camera;
+class RwFrameWrapper;
 
 // What the in-game state does with the race-end choice of the win state.
 struct RaceEndDecision {
@@ -68,3 +71,26 @@ private:
     };
     Base bases[kPlayers];
 };
+
+// Slow motion of player 1 in a one-player game: the first 1.6 s of jacking a bike
+// (state 5, when the settings ask for it) or being woozy slow the world down.
+struct SlowMotion {
+    bool active = false;
+    float divisor = 1.0f;
+    int effectsMode = 0; // 2 jacking, 3 woozy
+};
+inline constexpr float kSlowMotionJackTime = 1.6f;
+inline constexpr float kWoozySlowDown = 2.0f;
+SlowMotion ChooseSlowMotion(bool jackingSetting, bool jacking, float jackTime, bool woozy, float worldFactor);
+
+// How far the fly-by position moves along the lap in one frame: 50 m a second before
+// the race is over, 20 after it, as a lap fraction.
+float GateScrollStep(float trackLength, float frameTime, bool raceOver);
+
+// The fly-by camera over the track: it swings after the track point p (lateral 0.5 at
+// the fly-by position) with heading h. Unset angles (-9999) start at the heading
+// and 0; a centre of (0, 0, 0) starts at p.
+inline constexpr float kFlyByUnset = -9999.0f;
+void StepFlyBy(float& yaw, float& bank, Vector3& centre, const Vector3& p, float heading);
+// Bank about z, then yaw about y, then 3 m above the centre.
+void ApplyFlyByToFrame(RwFrameWrapper& frame, float yaw, float bank, const Vector3& centre);

@@ -24,22 +24,28 @@ protected:
         GameParameters::Instance()->game_mode = 10;
     }
 
+    // A human rider on a bike of variant 1, riding, in the biker manager's lists.
+    Bike* AddPlayer() {
+        Character* rider = new Character;
+        Bike* bike = new Bike;
+        bike->Init(1, 0);
+        EXPECT_NE(bike->GetVehicle(), nullptr);
+        rider->SetBike(bike);
+        rider->SetController(new HumanBikeController);
+        rider->state = kRiderRiding;
+        BikerManager::Instance()->AddRider(rider);
+        BikerManager::Instance()->AddBike(bike);
+        BikerManager::Instance()->trackLength = level.Length();
+        return bike;
+    }
+
     biketest::FlatLevel level;
     testsupport::ScriptedInput& input = level.input;
 };
 
 TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
-    Character* rider = new Character;
-    Bike* bike = new Bike;
-    bike->Init(1, 0);
-    ASSERT_NE(bike->GetVehicle(), nullptr);
-    rider->SetBike(bike);
-    rider->SetController(new HumanBikeController);
-    rider->state = kRiderRiding;
-    BikerManager::Instance()->AddRider(rider);
-    BikerManager::Instance()->AddBike(bike);
-    BikerManager::Instance()->trackLength = level.Length();
-
+    Bike* bike = AddPlayer();
+    Character* rider = static_cast<Character*>(bike->rider);
     float start = 0.5f;
     MessageServer* server = MessageServer::Instance();
     server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
@@ -77,6 +83,56 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     EXPECT_EQ(startLaps, 0);
     EXPECT_EQ(bike->lapCount, 1);
     EXPECT_NEAR(bike->lateral, 0.5f, 0.3f);
+}
+
+TEST_F(BikeRide, AHitLeansTheBikeThroughTheWobbleSpring) {
+    Bike* bike = AddPlayer();
+    ASSERT_NE(bike->GetVehicle(), nullptr);
+    float start = 0.5f;
+    MessageServer* server = MessageServer::Instance();
+    server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+    auto* controller = static_cast<HumanBikeController*>(bike->GetController());
+    controller->OnHit(0.5f, nullptr, false);
+    const float dt = vehicletest::kFrame;
+    float peak = 0.0f;
+    for (int i = 0; i < 300; ++i) { // 6 s, no input
+        controller->Update(dt);
+        bike->UpdateVehicle(dt);
+        HavokEngine::Instance()->Update(dt);
+        const Vehicle* vehicle = bike->GetVehicle();
+        EXPECT_EQ(vehicle->controllerLeanOffset, bike->driverInput.wobble);
+        EXPECT_NEAR(vehicle->leanAngle, bike->driverInput.wobble, 1e-6f) << i;
+        if (std::fabs(bike->driverInput.wobble) > std::fabs(peak))
+            peak = bike->driverInput.wobble;
+    }
+    // Wobble velocity 0.5 x -0.38: the lean swings one way and settles.
+    EXPECT_LT(peak, -0.02f);
+    EXPECT_LT(std::fabs(bike->driverInput.wobble), 0.1f * std::fabs(peak));
+}
+
+TEST_F(BikeRide, SteeringCurvesFollowTheVehiclesSpeed) {
+    Bike* bike = AddPlayer();
+    float start = 0.1f;
+    MessageServer* server = MessageServer::Instance();
+    server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+    bike->steeringSpeedFactor = 0.5f;
+    // The speed scale: 1 standing, 0.75 at 100 km/h, 1 again from 200 km/h; upright,
+    // the lean does not attenuate.
+    struct Case {
+        float kmh, scale;
+    } cases[] = {{0.0f, 1.0f}, {100.0f, 0.75f}, {250.0f, 1.0f}};
+    for (const Case& c : cases) {
+        Vector3 direction;
+        level.At(bike->lapFraction, 0.5f, &direction);
+        bike->chassis->SetLinearVelocity(direction * (c.kmh / 3.6f));
+        bike->chassis->SetAngularVelocity(Vector3());
+        bike->UpdateVehicle(vehicletest::kFrame);
+        EXPECT_NEAR(bike->GetSpeed(), c.kmh, 2.0f);
+        EXPECT_NEAR(bike->leanAngle, 0.0f, 1e-3f);
+        EXPECT_NEAR(bike->GetSteeringFactor(), c.scale * bike->linearSteeringFactor, 0.01f) << c.kmh;
+        EXPECT_NEAR(bike->GetSteeringSpeed(), c.scale * bike->proportionalSteeringSpeed, 0.03f) << c.kmh;
+        EXPECT_NEAR(bike->GetSteeringResetSpeed(), c.scale * bike->proportionalResetSpeed, 0.04f) << c.kmh;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The player's controller driven by scripted input actions on the flat test level.
 #include "physics/HumanBikeController.h"
 #include "FlatLevel.h"
+#include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
@@ -65,7 +66,11 @@ protected:
     }
     void TearDown() override {
         HumanBikeController::SetTextSource(nullptr);
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters* parameters = GameParameters::Instance();
+        parameters->game_mode = 10;
+        parameters->targetBikeTaken = false;
+        parameters->jackTargetLap = -1;
+        GameMissions::Instance()->jackTargetIndex = -1;
     }
     void Run(int frames, float dt = 0.02f) {
         for (int i = 0; i < frames; ++i)
@@ -325,7 +330,48 @@ TEST_F(HumanController, StuckJackBoostCrashes) {
     EXPECT_EQ(bike->crashState, 1);
     EXPECT_EQ(controller->jackBoostTimeLeft, 0.0f);
     EXPECT_FALSE(bike->jackBoost);
+    EXPECT_FALSE(GameParameters::Instance()->jackBoostActive);
     EXPECT_EQ(GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile().jacksCrashed, 1);
+}
+
+TEST_F(HumanController, JackBoostKeepsTheStoreAndTakesTheTargetBike) {
+    GameParameters* parameters = GameParameters::Instance();
+    parameters->game_mode = kGameModeJackBike;
+    GameMissions::Instance()->jackTargetIndex = bike->slot;
+    controller->autoSpawnTimer = 100.0f;
+    bike->boostAmount = 0.3f;
+    controller->StartJackBoost(2.5f);
+    // Riding on at 20 m/s: the 2 s progress check passes.
+    auto frame = [&] {
+        bike->totalTrackPosition += 20.0f * 0.02f / world.Length();
+        controller->Update(0.02f);
+        bike->UpdateBoost(0.02f);
+    };
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        ASSERT_TRUE(parameters->jackBoostActive) << i;
+    }
+    EXPECT_TRUE(controller->boostButton);
+    EXPECT_FLOAT_EQ(bike->boostAmount, 0.3f); // a jack boost does not drain
+    EXPECT_FALSE(parameters->targetBikeTaken);
+    for (int i = 0; i < 10; ++i) // the end, and the next frame's mirror
+        frame();
+    EXPECT_EQ(rider->bikeCrashes, 0);
+    EXPECT_FALSE(parameters->jackBoostActive);
+    EXPECT_TRUE(bike->IsBoostFull());
+    EXPECT_TRUE(parameters->targetBikeTaken);
+    EXPECT_EQ(parameters->jackTargetLap, 1);
+
+    // Another bike, or another mode, is no goal.
+    for (int mode : {kGameModeJackBike, 0}) {
+        parameters->game_mode = mode;
+        parameters->targetBikeTaken = false;
+        parameters->jackTargetLap = -1;
+        GameMissions::Instance()->jackTargetIndex = mode == 0 ? bike->slot : bike->slot + 1;
+        controller->OnJackSuccess();
+        EXPECT_FALSE(parameters->targetBikeTaken) << mode;
+        EXPECT_EQ(parameters->jackTargetLap, -1);
+    }
 }
 
 TEST_F(HumanController, JackSuccessUnlocksTheBike) {

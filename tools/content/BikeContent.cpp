@@ -33,8 +33,10 @@ constexpr HullSize kHullSizes[kModels] = {{2.0f, 0.9f, 0.5f}, {2.05f, 0.95f, 0.5
                                           {2.1f, 1.0f, 0.6f}, {2.3f, 0.95f, 0.65f},  {2.2f, 1.0f, 0.6f}};
 
 // A distinct body colour per variant: hues round the colour wheel, two brightnesses.
+// Stepping five of the 18 hues per variant keeps the variants of one model (five
+// apart, or the last three) far apart on the wheel.
 void VariantColour(int variant, uint8_t rgb[3]) {
-    const float hue = static_cast<float>(variant * 7 % kVariants) / kVariants * 6.0f;
+    const float hue = static_cast<float>(variant * 5 % kVariants) / kVariants * 6.0f;
     const float value = variant % 2 ? 0.95f : 0.7f;
     const int sector = static_cast<int>(hue) % 6;
     const float f = hue - static_cast<float>(static_cast<int>(hue));

@@ -48,6 +48,9 @@ bool GenerateBikes(const std::string& outputFolder);
 // The archive's bytes (the same every time).
 bool BuildBikeArchive(std::vector<uint8_t>& archive);
 
+// The in-game fonts: strip images under "<CP>\misc\fonts\<TP>\" (FontContent.cpp).
+bool GenerateFonts(const std::string& outputFolder);
+
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);

@@ -1,5 +1,5 @@
 // The in-game menu stand-in: one answer per press of "menu select" on the screens that
-// take it, "menu back" on the pause menu only, nothing on the results, queued answers
+// take it (the results included), "menu back" on the pause menu only, queued answers
 // first.
 #include "frontend/BrisanMenu.h"
 #include "core/InputController.h"
@@ -44,8 +44,9 @@ TEST(BrisanMenuStandIn, AnswersOncePerPressOnTheScreensThatTakeIt) {
         {"start_race_sp", false, 1},
         {"ingame_menu", true, 1},
         {"ingame_start_race", true, 0},
-        {"ingame_mission_summary", false, 0},
-        {"ingame_mp_summary_race", false, 0},
+        {"ingame_mission_summary", false, 1},
+        {"ingame_mission_failed_summary", false, 1},
+        {"ingame_mp_summary_race", true, 0},
     };
     for (const Case& c : cases) {
         keys.select = keys.back = false;

@@ -6,6 +6,8 @@
 #include "core/CastManager.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MathUtil.h"
+#include "core/Registries.h"
 #include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
@@ -26,8 +28,12 @@
 #include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
+#include "render/Font.h"
 #include "render/FreeCameraControl.h"
+#include "render/Hud.h"
 #include "render/RwGraphics.h"
+#include "render/TextDisplay.h"
+#include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
@@ -305,6 +311,20 @@ TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
     float nowWidth = 0.0f, nowHeight = 0.0f;
     RwGraphics::Instance()->GetPrimaryCamera()->GetViewWindow(nowWidth, nowHeight);
     EXPECT_GE(nowWidth, width);
+    // The sound is heard from the chase camera.
+    Vector3 listener = RwAudio::Instance()->GetListenerPosition(0);
+    Vector3 eye = RwGraphics::Instance()->GetPrimaryCamera()->GetPosition();
+    EXPECT_NEAR(listener.x, eye.x, 1e-3f);
+    EXPECT_NEAR(listener.z, eye.z, 1e-3f);
+
+    // Without the menu state a request for the menus plays the race again.
+    ASSERT_FALSE(GameStateRegistry().Has("GameBrisanMenu"));
+    GameParameters::Instance()->SetNextMenu("debriefing");
+    game.ReturnToMenu();
+    EXPECT_TRUE(MainProgram::Instance()->GetRequestedGame().empty());
+    EXPECT_NE(dynamic_cast<GridState*>(StateStack::GetTop()), nullptr);
+    EXPECT_NE(testsupport::ReadLog().find("no game state \"GameBrisanMenu\" for the menu \"debriefing\""),
+              std::string::npos);
     Unload();
 }
 
@@ -332,5 +352,38 @@ TEST_F(GameBrisanLevel, RendersTheRaceFrameOfLevelOne) {
                        uint32_t(picture.rgba[i + 2]) << 16);
     }
     EXPECT_GT(colours.size(), 16u);
+    Unload();
+}
+
+// The frame 1.5 s into the grid of a soak start (no start screen) with a fixed seed
+// under chase camera 1: the track, the bike on the grid and the HUD with the
+// countdown, as stored.
+TEST_F(GameBrisanLevel, GridFrameAtOneAndAHalfSecondsMatchesTheStoredPicture) {
+    GameParameters::Instance()->soakTest = true;
+    GameBrisan& game = Load();
+    ASSERT_FALSE(game.IsPaused());
+    SeedRandom(1234);
+    CameraManager* cameras = CameraManager::Instance();
+    ASSERT_EQ(cameras->activeIndex[0], 0);
+    for (int frame = 0; frame < 90; ++frame) { // 1.5 s
+        game.Update(1.0f / 60.0f);
+    }
+    ASSERT_NE(dynamic_cast<GridState*>(StateStack::GetTop()), nullptr);
+    // The HUD counts down from the level's texts, in the layout of its settings file.
+    Hud* hud = Hud::Instance();
+    EXPECT_EQ(hud->players[0].popupText, "<scale 2><font hud>2</font></scale>");
+    EXPECT_EQ(hud->players[0].lap, 1);
+    EXPECT_EQ(hud->totalLaps, GameParameters::Instance()->laps);
+    EXPECT_FLOAT_EQ(hud->positionNumber.x, 690.0f);
+    EXPECT_EQ(TextManager::Instance()->GetText(3207), "GO!");
+    ASSERT_NE(TextDisplay::Instance()->GetFont("hud"), nullptr);
+    EXPECT_NE(TextDisplay::Instance()->GetFont("hud")->GetGlyph('2'), nullptr);
+    game.Render();
+    testsupport::Picture picture;
+    picture.width = 160;
+    picture.height = 120;
+    ASSERT_TRUE(
+        kit::gfx::RasterReadPixels(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster(), picture.rgba));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("ingame_grid_frame", picture));
     Unload();
 }

@@ -1,6 +1,8 @@
 // The in-game frame's rules: race-end choices, pause kinds, the race-end fade, the
-// boost blur, the two-player idle menu and the camera speed distortion.
+// boost blur, the two-player idle menu, the camera speed distortion, slow motion, the
+// gate scrolling and the fly-by camera.
 #include "game/ingame/IngameFrame.h"
+#include "core/MathUtil.h"
 #include "game/GameSettings.h"
 #include "render/Camera.h"
 
@@ -106,6 +108,47 @@ TEST(IngameFrame, SpeedDistortionWidensAroundThePerLevelBaseAndRestoresIt) {
     EXPECT_TRUE(std::isfinite(w));
     EXPECT_NEAR(w, 0.4f + 0.2f + 0.1f, 1e-4f);
     *GameSettings::Instance() = GameSettings();
+}
+
+TEST(IngameFrame, SlowMotionWhileJackingItsFirst1Point6SecondsOrWoozy) {
+    struct Case {
+        bool setting, jacking;
+        float jackTime;
+        bool woozy;
+        bool active;
+        float divisor;
+        int mode;
+    };
+    const Case cases[] = {
+        {true, true, 0.5f, false, true, 25.0f, 2},   {true, true, 1.6f, false, false, 1.0f, 0},
+        {false, true, 0.5f, false, false, 1.0f, 0},  {true, false, 0.0f, true, true, 2.0f, 3},
+        {false, false, 0.0f, false, false, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SlowMotion slow = ChooseSlowMotion(c.setting, c.jacking, c.jackTime, c.woozy, 25.0f);
+        EXPECT_EQ(slow.active, c.active);
+        EXPECT_FLOAT_EQ(slow.divisor, c.divisor);
+        EXPECT_EQ(slow.effectsMode, c.mode);
+    }
+}
+
+TEST(IngameFrame, GatesScrollFasterBeforeTheRaceEndsAndTheFlyByFollowsTheTrack) {
+    EXPECT_FLOAT_EQ(GateScrollStep(1000.0f, 0.1f, false), 0.005f);
+    EXPECT_FLOAT_EQ(GateScrollStep(1000.0f, 0.1f, true), 0.002f);
+    EXPECT_FLOAT_EQ(GateScrollStep(0.0f, 0.1f, false), 0.0f); // no track: no step
+
+    // The first step starts at the heading and the point, then swings after them.
+    float yaw = kFlyByUnset, bank = kFlyByUnset;
+    Vector3 centre;
+    StepFlyBy(yaw, bank, centre, Vector3(10.0f, 0.0f, 20.0f), 1.0f);
+    EXPECT_FLOAT_EQ(yaw, 1.0f);
+    EXPECT_FLOAT_EQ(bank, 0.0f);
+    EXPECT_FLOAT_EQ(centre.x, 10.0f);
+    EXPECT_FLOAT_EQ(centre.z, 20.0f);
+    StepFlyBy(yaw, bank, centre, Vector3(20.0f, 0.0f, 20.0f), 2.0f);
+    EXPECT_NEAR(yaw, 1.1f, 1e-5f);
+    EXPECT_NEAR(AngleDifference(0.0f, bank), -0.05f, 1e-5f); // leans into the turn
+    EXPECT_FLOAT_EQ(centre.x, 11.0f);
 }
 
 } // namespace
