@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -461,6 +462,9 @@ public:
     static bool ShadowRefreshDue(float d2, float dt, int frame, int slot, float& timer, int& firstCalls);
     // Fragment sound size 0 small, 1 medium, 2 big for the other body's mass.
     static int FragmentSize(float mass);
+    // The type (0-7) of the track material under a wheel; -1 when the wheel's material
+    // index names no material of the track.
+    int WheelMaterialType(int wheel) const;
     // The HUD/effects tests.
     bool PassesDisplayTest() const;
     static bool IsMainCamera();
@@ -486,6 +490,9 @@ public:
     float boostAccumulators[3] = {0.0f, 0.0f, 0.0f};
     float wheelieAccumulator = 0.0f, powerSlideAccumulator = 0.0f, heatHazeAccumulator = 0.0f;
     float sparkTrailAccumulator = 0.0f, sparkAccumulator = 0.0f, sparkGlowAccumulator = 0.0f;
+    // The wheel particles' accumulators by effect number, and the crash pieces' impacts.
+    std::map<int, float> effectAccumulators;
+    float impactAccumulator = 0.0f;
 
     // Frame state.
     std::unique_ptr<CollisionListener> crashPieceListener;

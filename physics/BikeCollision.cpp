@@ -6,12 +6,15 @@
 #include "core/MessageServer.h"
 #include "core/TimeInfo.h"
 #include "game/GameSettings.h"
+#include "kit/phys/Shape.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/BikeRiders.h"
 #include "physics/BikeTrack.h"
 #include "physics/CollisionListener.h"
 #include "physics/RigidBody.h"
+#include "physics/Track.h"
+#include "render/ParticleEmitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr int kCrashVariantTrackHit = 4;
+// The impact effect where the shape key names no track material.
+constexpr int kDefaultImpactEffect = 5;
 constexpr float kFragmentInterval[3] = {0.25f, 0.5f, 0.5f};
 constexpr const char* kFragmentSounds[3] = {"bike fragment small", "bike fragment medium",
                                             "bike fragment big"};
@@ -178,7 +183,23 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
         PlaySound(kFragmentSounds[size], ToVector(record.position), std::min(volume, 1.0f));
         fragmentSoundTime[size] = now;
     }
-    // The track's impact particles come with the particle systems.
+    // Impacts on the track throw up the particles of the material hit.
+    BikeTrack* track = BikeTrack::Get();
+    if (i >= 2.0f && track && rider && EntityHasProperty(record.other, kPropertyTrack)) {
+        const int index = record.shapeKey >= 0 ? kit::phys::SubPartOf(record.shapeKey) : -1;
+        const Track::MaterialProperty* material =
+            index >= 0 ? Track::Instance()->GetMaterial(index) : nullptr;
+        ParticleEmitter* emitter = track->GetParticleSystem(
+            material ? material->particleEffect : kDefaultImpactEffect, rider->GetId());
+        if (emitter) {
+            const int count = Emit(impactAccumulator, std::clamp((i - 0.1f) * 0.2f, 0.0f, 1.0f) * 20.0f);
+            for (int n = 0; n < count; ++n) {
+                EmittedParticle particle;
+                particle.position = ToVector(record.position);
+                emitter->Emit(particle);
+            }
+        }
+    }
 }
 
 void Bike::OnContactEnded(const ContactRemovedData& record) {

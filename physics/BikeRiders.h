@@ -67,6 +67,16 @@ public:
     virtual MessageListener* GetListener() = 0;
     virtual Bike* GetBike() const = 0;
     virtual BikeController* GetController() const = 0;
+
+    // The gang war's team handling at the end of a crash: a rider with a team leader is
+    // marked killed and goes inactive, and comes back at the leader unless it is out of
+    // the war or its leader is a computer rider. Riders without teams have no leader.
+    virtual BikeRider* GetTeamLeader() const { return nullptr; }
+    virtual void MarkKilled() {}
+    virtual bool IsKilled() const { return false; }
+    virtual void RequestInactive(bool inactive) = 0;
+    virtual void UpdateActiveState() = 0;
+    virtual void RespawnAtLeader() {}
 };
 
 class BikeRoster {

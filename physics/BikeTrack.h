@@ -11,6 +11,7 @@
 namespace kit::phys {
 class Body;
 }
+class ParticleEmitter;
 
 class BikeTrack {
 public:
@@ -34,6 +35,10 @@ public:
     // The "friction" of the track material of a shape key of the track body (1 for a
     // key outside the material table).
     virtual float GetMaterialFriction(int /*shapeKey*/) const { return 1.0f; }
+    // The track's particle system of an effect number (a track material's
+    // "particleEffect" or "skidParticleEffect") for a player; null while the track has
+    // none.
+    virtual ParticleEmitter* GetParticleSystem(int /*effect*/, int /*player*/) { return nullptr; }
     // The same ray with the hit's normal, the fraction of the segment, the track body
     // and the shape key of the part hit (by default: CastRay, normal up, no body).
     struct RayHit {

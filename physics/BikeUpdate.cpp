@@ -15,6 +15,7 @@
 #include "core/MessageServer.h"
 #include "core/RwAudio.h"
 #include "core/TimeInfo.h"
+#include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/PlayerInfo.h"
 #include "kit/gfx/frame.h"
@@ -30,13 +31,16 @@
 #include "physics/RaycastVehicle.h"
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
+#include "physics/Track.h"
 #include "physics/Vehicle.h"
+#include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
 #include "render/Hud.h"
 #include "render/ParticleEmitter.h"
 #include "render/ProjectedShadow.h"
+#include "render/RenderContext.h"
 #include "render/RwMatrixConvert.h"
 
 #include <algorithm>
@@ -66,6 +70,7 @@ constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
 constexpr float kCrashPieceRetriggerTime = 0.5f;
+constexpr int kRaceTypeGangWar = 2;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 // The model's axes: the chassis turned a quarter round the up axis.
 const Quaternion kModelRotation = Quaternion::FromAxisAngle(kPi * 0.5f, kUp);
@@ -242,8 +247,20 @@ void Bike::UpdateCrash() {
         if (vehicle)
             vehicle->AddToWorld();
         crashState = 0;
-        // Team handling in a gang war goes through the riders; every other rider respawns.
-        server->SendMessageTo(this, server->GetMessageId("reset"), nullptr);
+        // In a gang war a rider with a team leader is out until its team brings it back;
+        // every other rider respawns.
+        BikeRider* leader = rider ? rider->GetTeamLeader() : nullptr;
+        if (GameParameters::Instance()->raceType == kRaceTypeGangWar && leader) {
+            rider->MarkKilled();
+            rider->RequestInactive(true);
+            rider->UpdateActiveState();
+            BikeController* leaderController = leader->GetController();
+            const bool computerLeader = leaderController && leaderController->IsComputerControlled() != 0;
+            if (!rider->IsKilled() && !computerLeader)
+                rider->RespawnAtLeader();
+        } else {
+            server->SendMessageTo(this, server->GetMessageId("reset"), nullptr);
+        }
     }
 }
 
@@ -515,8 +532,8 @@ void Bike::UpdateSkidMarks() {
             slideRotation.Rotate(wheelContact[i] - position) + position + Vector3(0.0f, 0.15f, 0.0f);
         float intensity = 0.0f;
         if (vehicle && vehicle->onGround[i] && vehicle->wheelMaterial[i] >= 0) {
-            const int type = vehicle->wheelMaterial[i];
-            intensity = type < 8 ? strength * kMaterialFactor[type] : strength;
+            const int type = WheelMaterialType(i);
+            intensity = type >= 0 ? strength * kMaterialFactor[type] : strength;
         }
         skidMarks->AddPoint(i, point, direction, width, intensity);
     }
@@ -529,9 +546,59 @@ void Bike::UpdateSfx(float dt) {
         sfx->Update(dt);
 }
 
-void Bike::UpdateWheelParticles(float /*dt*/) {
-    // The track's wheel particle systems come with the particle systems; until they
-    // land no material has an effect to emit.
+int Bike::WheelMaterialType(int wheel) const {
+    const int index = vehicle ? vehicle->wheelMaterial[wheel] : -1;
+    const Track* track = Track::Instance();
+    if (index < 0 || index >= track->GetMaterialCount())
+        return -1;
+    return track->GetMaterialType(index);
+}
+
+void Bike::UpdateWheelParticles(float dt) {
+    BikeTrack* track = BikeTrack::Get();
+    if (IsRiderInactive() || !vehicle || !track || !PassesDisplayTest())
+        return;
+    const int player = rider->GetId();
+    const int first = RandomInt(2);
+    for (int k = 0; k < 2; ++k) {
+        const int wheel = (first + k) % 2;
+        const int index = vehicle->wheelMaterial[wheel];
+        if (index == -1)
+            break;
+        const Track::MaterialProperty* material = Track::Instance()->GetMaterial(index);
+        if (!material)
+            continue;
+        float speedRate = Ramp(GetSpeed(), material->particleMinSpeed, material->particleMaxSpeed) *
+                          material->particleSpeedEmitterFreq;
+        if ((wheel == 0 && wheelie) || (wheel == 1 && stoppie))
+            speedRate += 50.0f;
+        float skid =
+            Ramp(vehicle->skidEnergy, material->particleMinSkidEnergy, material->particleMaxSkidEnergy);
+        if (sliding || slideAmountValue > 0.01f)
+            skid = (slideStrength + 1.0f) * 0.5f;
+        const float skidRate = skid * 0.4f * material->particleSkidEmitterFreq;
+        const float factor = material->particleBikeVelocityFactor;
+        struct Effect {
+            int number;
+            float rate;
+            Vector3 at;
+            float lifeFactor;
+        } const effects[2] = {{material->particleEffect, speedRate, wheelContact[wheel], kLifeFactor},
+                              {material->skidParticleEffect, skidRate, wheelContact[1], 1.0f}};
+        for (const Effect& effect : effects) {
+            ParticleEmitter* emitter = track->GetParticleSystem(effect.number, player);
+            if (!emitter)
+                continue;
+            const int count = Emit(effectAccumulators[effect.number], effect.rate * dt);
+            for (int n = 0; n < count; ++n) {
+                EmittedParticle particle;
+                particle.position = effect.at - storedVelocity * (dt * factor);
+                particle.velocity = storedVelocity * factor;
+                particle.lifeFactor = effect.lifeFactor;
+                emitter->Emit(particle);
+            }
+        }
+    }
 }
 
 void Bike::UpdateSparks(float dt) {
@@ -640,6 +707,14 @@ void Bike::FinishVehicleStep(float dt, bool rebuilt) {
         if (vehicle)
             vehicle->changed = false;
         return;
+    }
+    // A chassis the upright constraint can no longer hold is a crash for the rider to
+    // judge.
+    if (vehicle && !vehicle->IsUpright()) {
+        if (crashState != 2)
+            crashKind = 0;
+        int severity = 1;
+        SendToRider(rider, "bike crash", &severity);
     }
     crashDampingTimer = std::max(crashDampingTimer - dt, 0.0f);
     if (vehicle)
@@ -755,12 +830,13 @@ void Bike::UpdateSkidEnergy() {
 void Bike::UpdateShadow(float dt) {
     if (!projectedShadow)
         return;
-    // The nearest player camera stands in the players' bikes until the cameras land.
+    // The nearest player camera (none yet: only the first calls refresh).
+    const RenderContext& context = GetRenderContext();
+    const int cameras = std::clamp(context.playerCount, 1, RenderContext::kMaxPlayers);
     float d2 = 1e30f;
-    for (const Bike* other : BikeRoster::Get()->GetBikes()) {
-        if (!other || !other->rider || !other->IsHumanRider())
-            continue;
-        d2 = std::min(d2, (other->position - position).LengthSquared());
+    for (int i = 0; i < cameras; ++i) {
+        if (const Camera* camera = context.playerCameras[i])
+            d2 = std::min(d2, (camera->GetPosition() - position).LengthSquared());
     }
     if (ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot, shadowTimer,
                          shadowUpdateCountdown))
@@ -827,8 +903,8 @@ void Bike::UpdateFromPhysics(float dt) {
     modelRotation = rotation * kModelRotation;
     modelPosition = position;
     // Riders 0-2 shake on rumbling ground.
-    if (rider && rider->GetId() <= 2 && !worldPaused && vehicle && vehicle->wheelMaterial[1] >= 0 &&
-        ForceFeedback::Instance()->HasRumble(vehicle->wheelMaterial[1])) {
+    if (rider && rider->GetId() <= 2 && !worldPaused && WheelMaterialType(1) >= 0 &&
+        ForceFeedback::Instance()->HasRumble(WheelMaterialType(1))) {
         const Vector3 shake(RandomSigned() * bikeNoise.x, RandomSigned() * bikeNoise.y,
                             RandomSigned() * bikeNoise.z);
         modelPosition = modelPosition + modelRotation.Rotate(shake * (GetSpeed() * 0.004f));

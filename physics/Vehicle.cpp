@@ -262,6 +262,8 @@ void Vehicle::DestroyKitVehicle() {
     inWorld = false;
 }
 
+bool Vehicle::IsUpright() const { return !upright || upright->holds; }
+
 void Vehicle::Recreate() {
     Vector3 position = chassis ? chassis->GetPosition() : Vector3();
     Quaternion rotation = chassis ? chassis->GetRotation() : Quaternion();

@@ -63,6 +63,9 @@ public:
     void ScaleWheelFriction(float factor);
     void ResetLean();
     bool HasGroundContact() const { return onGround[0] || onGround[1]; }
+    // False once the upright constraint can no longer hold the chassis (its nose points
+    // steeply up or down).
+    bool IsUpright() const;
     void ApplyCollisionBox();
     // An offset in chassis axes added to "Center Of Mass: " (the rider's mass shift);
     // the body's reported position stays, the same offset again does nothing and

@@ -82,7 +82,8 @@ public:
     // Position and rotation follow the bike.
     void UpdateTransform();
     // Applies a requested change of activity to the rider and its bike.
-    void UpdateActiveState();
+    void UpdateActiveState() override;
+    void RequestInactive(bool inactive) override { requestedInactive = inactive; }
 
     int id = 0;
     int humanPlayers = 1;

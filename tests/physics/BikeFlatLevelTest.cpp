@@ -19,13 +19,17 @@
 #include "physics/HavokUtil.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RaycastVehicle.h"
+#include "physics/SkidMarks.h"
+#include "physics/Vehicle.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
+#include "render/ParticleEmitter.h"
 #include "render/RwMatrixConvert.h"
 #include "render/TextureManager.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -399,6 +403,112 @@ TEST_F(BikeOnFlatLevel, FallingPastTheSquaresEdgeResetsAfterHalfASecond) {
     EXPECT_LT(std::fabs(at.z), 100.0f);
     EXPECT_GE(bike->lateral, 0.0f);
     EXPECT_LE(bike->lateral, 1.0f);
+}
+
+TEST_F(BikeOnFlatLevel, SkidMarksTakeTheGroundMaterialsFactor) {
+    Bike* bike = AddRider(kStraight, 0.0f)->GetBike();
+    Vehicle* vehicle = bike->GetVehicle();
+    bike->sliding = true; // strength (0 x slide + 1) x 0.5 x 0.4 = 0.2
+    struct Case {
+        int material;
+        float intensity;
+    } cases[] = {{0, 0.2f}, {1, 0.0f}, {9, 0.2f}}; // C_street 1.0, C_wall 0, no material: as is
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.material);
+        vehicle->onGround[0] = vehicle->onGround[1] = true;
+        vehicle->wheelMaterial[0] = c.material;
+        vehicle->wheelMaterial[1] = -1; // unknown ground: no mark
+        bike->UpdateSkidMarks();
+        EXPECT_NEAR(bike->skidMarks->last[0].intensity, c.intensity, 1e-5f);
+        EXPECT_FLOAT_EQ(bike->skidMarks->last[1].intensity, 0.0f);
+        EXPECT_FLOAT_EQ(bike->skidMarks->last[0].width, 0.1f);
+    }
+}
+
+// The level's track with recording particle systems for every effect number.
+class EffectsTrack : public LevelBikeTrack {
+public:
+    using LevelBikeTrack::LevelBikeTrack;
+    ParticleEmitter* GetParticleSystem(int effect, int player) override {
+        lastPlayer = player;
+        return &systems[effect];
+    }
+    std::map<int, RecordingEmitter> systems;
+    int lastPlayer = -1;
+};
+
+TEST_F(BikeOnFlatLevel, WheelAndImpactParticlesOfTheGroundMaterial) {
+    EffectsTrack effects(&level.path);
+    BikeTrack::Install(&effects);
+    Bike* bike = AddRider(kStraight, 0.0f)->GetBike();
+    Vehicle* vehicle = bike->GetVehicle();
+    // C_street: speed particles (effect 0) at 10 per second and wheel above 25 km/h, skid
+    // particles (effect 20) only with skid energy or a slide.
+    bike->speed = 60.0f;
+    for (int i = 0; i < 50; ++i) {
+        vehicle->wheelMaterial[0] = vehicle->wheelMaterial[1] = 0;
+        vehicle->skidEnergy = 0.0f;
+        bike->UpdateWheelParticles(0.02f);
+    }
+    EXPECT_NEAR(static_cast<float>(effects.systems[0].particles.size()), 20.0f, 2.0f);
+    EXPECT_TRUE(effects.systems[20].particles.empty());
+    EXPECT_EQ(effects.lastPlayer, 0);
+    EXPECT_FLOAT_EQ(effects.systems[0].particles[0].lifeFactor, 1.00001f);
+    // Sliding: skid particles at (0 + 1) x 0.5 x 0.4 x 20 = 4 per second.
+    bike->sliding = true;
+    for (int i = 0; i < 50; ++i)
+        bike->UpdateWheelParticles(0.02f);
+    EXPECT_NEAR(static_cast<float>(effects.systems[20].particles.size()), 8.0f, 2.0f);
+    // A wheel off the known ground emits nothing.
+    effects.systems.clear();
+    vehicle->wheelMaterial[0] = vehicle->wheelMaterial[1] = -1;
+    for (int i = 0; i < 50; ++i)
+        bike->UpdateWheelParticles(0.02f);
+    EXPECT_TRUE(effects.systems.empty());
+
+    // A crash piece hitting the wall throws up the wall's particles; soft hits none.
+    ContactAddedData record{};
+    record.other = Track::Instance()->GetStaticBody()->GetBody();
+    record.shapeKey = 1 << kit::phys::kSubPartShift; // material 1, C_wall
+    record.position[1] = 2.0f;
+    record.projectedVelocity = 1.5f;
+    bike->OnCrashPieceImpact(record);
+    EXPECT_TRUE(effects.systems.empty());
+    record.projectedVelocity = 5.0f; // clamp((5 - 0.1) x 0.2) x 20 = 19.6: 20 at once
+    bike->OnCrashPieceImpact(record);
+    const int wallEffect = Track::Instance()->GetMaterial(1)->particleEffect;
+    ASSERT_EQ(effects.systems[wallEffect].particles.size(), 20u);
+    EXPECT_FLOAT_EQ(effects.systems[wallEffect].particles[0].position.y, 2.0f);
+    EXPECT_LE(bike->impactAccumulator, 0.0f);
+    EXPECT_GT(bike->impactAccumulator, -1.0f);
+    BikeTrack::Install(&level.track);
+}
+
+TEST_F(BikeOnFlatLevel, AChassisStandingOnItsTailIsABikeCrash) {
+    struct Case {
+        int crashState;
+        int crashKind; // after
+    } cases[] = {{0, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.crashState);
+        Character* rider = AddRider(kStraight, 0.0f);
+        Bike* bike = rider->GetBike();
+        // Nose 70 degrees up: the upright constraint cannot hold it.
+        bike->chassis->SetRotation(Quaternion::FromAxisAngle(1.2217305f, Vector3(0.0f, 0.0f, 1.0f)));
+        bike->crashState = c.crashState;
+        bike->crashKind = 2;
+        bike->UpdateVehicle(1.0f / 60.0f);
+        EXPECT_FALSE(bike->GetVehicle()->IsUpright());
+        EXPECT_EQ(rider->bikeCrashes, 1);
+        EXPECT_EQ(rider->lastCrashSeverity, 1);
+        EXPECT_EQ(bike->crashKind, c.crashKind);
+        BikerManager::Instance()->Clear();
+    }
+    // Upright, nothing.
+    Character* rider = AddRider(kStraight, 0.0f);
+    rider->GetBike()->UpdateVehicle(1.0f / 60.0f);
+    EXPECT_TRUE(rider->GetBike()->GetVehicle()->IsUpright());
+    EXPECT_EQ(rider->bikeCrashes, 0);
 }
 
 } // namespace

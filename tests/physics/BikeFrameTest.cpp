@@ -2,8 +2,10 @@
 // body, contacts and crashes, the crash loop, the post-physics pass and the effects.
 #include "BikeTestWorld.h"
 #include "core/MessageServer.h"
+#include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "kit/gfx/frame.h"
 #include "physics/BikeController.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
@@ -12,8 +14,11 @@
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
+#include "render/Camera.h"
 #include "render/Hud.h"
 #include "render/ParticleEmitter.h"
+#include "render/ProjectedShadow.h"
+#include "render/RenderContext.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -624,18 +629,107 @@ TEST_F(BikeFrame, LandingShakesTheHudAndTellsTheRider) {
     bike->vehicle.reset();
 }
 
-TEST_F(BikeFrame, SkidMarksGetAPointPerWheel) {
-    bike->vehicle = std::make_unique<Vehicle>(body.get());
-    bike->sliding = true;
-    bike->vehicle->onGround[0] = bike->vehicle->onGround[1] = true;
-    bike->vehicle->wheelMaterial[0] = 3; // stone: full marks
-    bike->vehicle->wheelMaterial[1] = 1; // path: none
-    bike->UpdateSkidMarks();
-    EXPECT_EQ(bike->skidMarks->points[0], 1);
-    EXPECT_NEAR(bike->skidMarks->last[0].intensity, 0.2f, 1e-5f);
-    EXPECT_FLOAT_EQ(bike->skidMarks->last[1].intensity, 0.0f);
-    EXPECT_FLOAT_EQ(bike->skidMarks->last[0].width, 0.1f);
-    bike->vehicle.reset();
+// A rider of a gang war's team, recording the team handling it is asked for.
+class TeamRider : public Character {
+public:
+    BikeRider* GetTeamLeader() const override { return leader; }
+    void MarkKilled() override { calls += "killed "; }
+    bool IsKilled() const override { return killed; }
+    void RequestInactive(bool inactive) override {
+        calls += inactive ? "inactive " : "active ";
+        Character::RequestInactive(inactive);
+    }
+    void UpdateActiveState() override {
+        calls += "update ";
+        Character::UpdateActiveState();
+    }
+    void RespawnAtLeader() override { calls += "at leader "; }
+    BikeRider* leader = nullptr;
+    bool killed = false;
+    std::string calls;
+};
+
+TEST_F(BikeFrame, EndOfACrashInAGangWarGoesThroughTheTeam) {
+    Character leader;
+    auto* leaderController = new TestController;
+    leader.SetController(leaderController);
+    struct Case {
+        int raceType;
+        bool hasLeader, computerLeader, killed;
+        const char* calls;
+        bool reset;
+    } cases[] = {
+        {2, true, false, false, "killed inactive update at leader ", false},
+        {2, true, true, false, "killed inactive update ", false},
+        {2, true, false, true, "killed inactive update ", false},
+        {2, false, false, false, "", true},
+        {0, true, false, false, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calls);
+        TeamRider member;
+        member.state = kRiderRiding;
+        member.leader = c.hasLeader ? &leader : nullptr;
+        member.killed = c.killed;
+        leaderController->SetComputerControlled(c.computerLeader ? 1 : 0);
+        bike->rider = &member;
+        GameParameters::Instance()->raceType = c.raceType;
+        bike->timeAlive = 5.0f;
+        bike->crashState = 3;
+        bike->UpdateCrash();
+        EXPECT_EQ(bike->crashState, 0);
+        EXPECT_EQ(member.calls, c.calls);
+        EXPECT_EQ(bike->timeAlive == 0.0f, c.reset); // "reset" starts the bike's life again
+        bike->rider = rider;
+    }
+    GameParameters::Instance()->raceType = 4;
+}
+
+// A camera standing at a point.
+class StandingCamera : public Camera {
+public:
+    explicit StandingCamera(const Vector3& at) : frame(kit::gfx::FrameCreate()) {
+        frame->modelling.pos = {at.x, at.y, at.z};
+    }
+    ~StandingCamera() override { kit::gfx::FrameDestroy(frame); }
+    kit::gfx::Frame* GetFrame() const override { return frame; }
+    kit::gfx::Frame* frame;
+};
+
+TEST_F(BikeFrame, ShadowRefreshFollowsTheNearestPlayerCamera) {
+    TimeInfo::Instance()->Reset();
+    bike->position = Vector3();
+    StandingCamera near(Vector3(10.0f, 0.0f, 0.0f)), far(Vector3(0.0f, 0.0f, 50.0f));
+    struct Case {
+        int players;
+        Camera* first;
+        Camera* second;
+        int renders; // of 10 frames after the first 5 calls
+    } cases[] = {
+        {1, &near, nullptr, 10}, {1, &far, &near, 0},      {2, &far, &near, 10},
+        {2, &far, nullptr, 0},   {1, nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players);
+        RenderContext& context = GetRenderContext();
+        context.playerCount = c.players;
+        context.playerCameras[0] = c.first;
+        context.playerCameras[1] = c.second;
+        bike->shadowUpdateCountdown = 5;
+        bike->projectedShadow->renders = 0;
+        for (int i = 0; i < 5; ++i) {
+            bike->UpdateShadow(0.02f);
+            TimeInfo::Instance()->Update(0.02f);
+        }
+        EXPECT_EQ(bike->projectedShadow->renders, 5); // the first calls always
+        for (int i = 0; i < 10; ++i) {
+            bike->UpdateShadow(0.02f);
+            TimeInfo::Instance()->Update(0.02f);
+        }
+        EXPECT_EQ(bike->projectedShadow->renders, 5 + c.renders);
+        EXPECT_TRUE(bike->shadowReady);
+    }
+    GetRenderContext() = RenderContext();
 }
 
 } // namespace
