@@ -36,7 +36,9 @@ TEST(TextTables, LinesQuotesEntitiesAndLaterFilesReplacingWholeTexts) {
     EXPECT_EQ(texts.GetText(12), "spaced");
 
     // UTF-16: the euro sign becomes an entity, its ";" does not end the text.
-    const std::string utf16("\xFF\xFE" "7\0;\0E\0u\0r\0o\0\xAC\x20\r\0", 18);
+    const std::string utf16("\xFF\xFE"
+                            "7\0;\0E\0u\0r\0o\0\xAC\x20\r\0",
+                            18);
     texts.LoadBytes(utf16);
     EXPECT_EQ(texts.GetText(7), "Euro&x20ac;");
     // Line feeds alone do not end lines: one text.

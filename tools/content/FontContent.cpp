@@ -110,13 +110,13 @@ struct Extra {
     Mark mark;
 };
 const Extra kExtras[] = {
-    {'a', kDiaeresis}, {'o', kDiaeresis}, {'u', kDiaeresis}, {'A', kDiaeresis}, {'O', kDiaeresis},
-    {'U', kDiaeresis}, {'B', kNone},      {'a', kRing},      {'A', kRing},      {'e', kAcute},
-    {'e', kGrave},     {'o', kCircumflex}, {'a', kCircumflex}, {'o', kNone},    {'c', kNone},
-    {'E', kAcute},     {'I', kCircumflex}, {'a', kGrave},   {'e', kCircumflex}, {'e', kDiaeresis},
-    {'i', kCircumflex}, {'i', kDiaeresis}, {'u', kGrave},   {'u', kCircumflex}, {'u', kDiaeresis},
-    {'y', kDiaeresis}, {'n', kTilde},     {'u', kAcute},     {'i', kAcute},     {'o', kAcute},
-    {'!', kInverted},  {'o', kDegree},    {'a', kAcute},
+    {'a', kDiaeresis},  {'o', kDiaeresis},  {'u', kDiaeresis},  {'A', kDiaeresis},  {'O', kDiaeresis},
+    {'U', kDiaeresis},  {'B', kNone},       {'a', kRing},       {'A', kRing},       {'e', kAcute},
+    {'e', kGrave},      {'o', kCircumflex}, {'a', kCircumflex}, {'o', kNone},       {'c', kNone},
+    {'E', kAcute},      {'I', kCircumflex}, {'a', kGrave},      {'e', kCircumflex}, {'e', kDiaeresis},
+    {'i', kCircumflex}, {'i', kDiaeresis},  {'u', kGrave},      {'u', kCircumflex}, {'u', kDiaeresis},
+    {'y', kDiaeresis},  {'n', kTilde},      {'u', kAcute},      {'i', kAcute},      {'o', kAcute},
+    {'!', kInverted},   {'o', kDegree},     {'a', kAcute},
 };
 
 const char kOrder[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!$%&/()?+'-.,;:\"";
@@ -187,7 +187,8 @@ std::vector<uint8_t> Strip(int scale, int& width, int& height) {
             ExtraCell(kExtras[g - kBaseCount], cell);
         const int left = kGap + g * (glyphW + kGap);
         auto on = [&](int x, int y) {
-            return x >= 0 && y >= 0 && x < kGlyphWidth * scale && y < kCellRows * scale && cell[y / scale][x / scale];
+            return x >= 0 && y >= 0 && x < kGlyphWidth * scale && y < kCellRows * scale &&
+                   cell[y / scale][x / scale];
         };
         for (int y = -1; y <= kCellRows * scale; ++y) {
             for (int x = -1; x <= kGlyphWidth * scale; ++x) {
@@ -237,8 +238,7 @@ const FontImage kFontImages[] = {
 
 bool GenerateFonts(const std::string& outputFolder) {
     bool ok = true;
-    const std::string folder =
-        outputFolder + "/" + kCommonFolder + "/misc/fonts/" + kTextureSetFolder + "/";
+    const std::string folder = outputFolder + "/" + kCommonFolder + "/misc/fonts/" + kTextureSetFolder + "/";
     for (const FontImage& font : kFontImages) {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba = Strip(font.scale, width, height);
