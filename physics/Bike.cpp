@@ -155,7 +155,7 @@ bool Bike::IsMovingForward() const {
 }
 
 void Bike::UpdateVehicle(float dt) {
-    if (!vehicle)
+    if (!vehicle || IsRiderInactive())
         return;
     kit::phys::DriverControls controls;
     controls.steering = driverInput.steering;

@@ -775,6 +775,11 @@ void Bike::Update(float dt) {
     }
     if (human && (wheelie || stoppie))
         UpdateWheelieParticles(dt);
+    if (lights) {
+        lights->brakeLight = vehicle && vehicle->GetControls().brake > 0.3f;
+        if (crashState == 0)
+            lights->Update(dt);
+    }
     if (watchdog)
         watchdog->Update(dt);
 

@@ -14,6 +14,7 @@
 #include "kit/gfx/frame.h"
 #include "kit/phys/Shape.h"
 #include "physics/BikeController.h"
+#include "physics/BikeLights.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
 #include "physics/HavokUtil.h"
@@ -509,6 +510,26 @@ TEST_F(BikeOnFlatLevel, AChassisStandingOnItsTailIsABikeCrash) {
     rider->GetBike()->UpdateVehicle(1.0f / 60.0f);
     EXPECT_TRUE(rider->GetBike()->GetVehicle()->IsUpright());
     EXPECT_EQ(rider->bikeCrashes, 0);
+}
+
+TEST_F(BikeOnFlatLevel, BrakeLightAndLightsUpdate) {
+    Bike* bike = AddRider(kStraight, 0.0f)->GetBike();
+    kit::phys::DriverControls controls;
+    struct Case {
+        float brake;
+        int crashState;
+        bool light;
+        int updates; // after
+    } cases[] = {{0.5f, 0, true, 1}, {0.2f, 0, false, 2}, {0.5f, 2, true, 2}};
+    for (const Case& c : cases) {
+        controls.brake = c.brake;
+        bike->GetVehicle()->SetControls(controls);
+        bike->crashState = c.crashState;
+        bike->Update(0.02f);
+        EXPECT_EQ(bike->lights->brakeLight, c.light) << c.brake;
+        EXPECT_EQ(bike->lights->updates, c.updates) << c.brake;
+    }
+    bike->crashState = 0;
 }
 
 } // namespace
