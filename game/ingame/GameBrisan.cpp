@@ -422,6 +422,7 @@ void GameBrisan::Init() {
     Hud* hud = Hud::Instance();
     hud->Init(parameters->player_count);
     hud->gameMode = parameters->game_mode;
+    hud->speedUnit = parameters->units;
     hud->lapSource = [](int player) {
         Character* rider = BikerManager::Instance()->GetCharacter(player);
         return rider ? rider->GetLap() : -1;
