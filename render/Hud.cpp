@@ -328,8 +328,33 @@ void Hud::GetShakeOffset(int player, float& x, float& y) {
 
 // [SECTION] Drawing
 
+void Hud::ZoomPopup(std::vector<TextDisplay::Word>& words, const PlayerState& state, float cx, float cy) {
+    float f = 1.0f, alpha = 1.0f;
+    if (state.popupAppearTimer > 0.0f) {
+        // Springs in from large while it appears.
+        const float s = 2.0f * state.popupAppearTimer;
+        const float k = std::pow(s, 1.5f);
+        f = (std::cos((1.0f - s) * (1.0f - s) * 31.415924f) + 1.0f) * 0.5f * k + 1.0f;
+    } else if (state.popupZoomOut && state.popupTimer < 0.1f) {
+        // Shrinks and fades in its last tenth of a second.
+        const float c = std::pow(10.0f * std::max(state.popupTimer, 0.0f), 3.0f);
+        f = (c + 1.0f) * 0.5f;
+        alpha = c;
+    }
+    for (TextDisplay::Word& word : words) {
+        word.x = cx + f * (word.x - cx);
+        word.y = cy + f * (word.y - cy);
+        word.width *= f;
+        word.height *= f;
+        word.style.scaleX *= f;
+        word.style.scaleY *= f;
+        word.style.top.a *= alpha;
+        word.style.bottom.a *= alpha;
+    }
+}
+
 void Hud::DrawElement(const TextElement& element, const std::string& text, float verticalOffset, int player,
-                      bool) {
+                      bool zoom) {
     TextDisplay* display = TextDisplay::Instance();
     display->PushStyle();
     float x = (twoPlayers ? element.mpX : element.x) * sx - shakeX * 4.0f;
@@ -353,7 +378,11 @@ void Hud::DrawElement(const TextElement& element, const std::string& text, float
     display->SetStyleScale(scale, scale);
     display->SetStyleColour(element.colour);
     display->proportionalNumbers = element.proportionalNumbers;
-    display->PrintOffset(text, x, y);
+    std::vector<TextDisplay::Word> words = display->Layout(text, x, y);
+    if (zoom && IsPlayer(player)) {
+        ZoomPopup(words, players[player], rect[0] + rect[2] * 0.5f, rect[1] + rect[3] * 0.5f);
+    }
+    display->Draw(words);
     display->proportionalNumbers = true;
     display->SetPrintRect(0.0f, 0.0f, screenWidth, screenHeight);
     display->defaultHorizontalAlignment = 0;

@@ -9,8 +9,10 @@
 #include "core/Color.h"
 #include "core/Object.h"
 #include "core/Singleton.h"
+#include "render/TextDisplay.h"
 
 #include <string>
+#include <vector>
 
 class Serializer;
 
@@ -111,6 +113,10 @@ public:
     // "mm:ss:hh" with hundredths, "mm:ss" without; a time below 0 or above 1000000 s
     // gives dashes ("--:--:--", "--:--"). Minutes are not limited to two digits.
     static std::string FormatTime(float seconds, bool withHundredths);
+    // The popup's zoom about the centre (cx, cy) of its rect: it springs in from twice
+    // its size while it appears and shrinks and fades in its last tenth of a second.
+    static void ZoomPopup(std::vector<TextDisplay::Word>& words, const PlayerState& state, float cx,
+                          float cy);
 
     // The lap a player's rider is on, or -1 when there is no rider; the in-game state
     // installs it (the HUD does not know the riders).

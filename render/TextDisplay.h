@@ -60,6 +60,11 @@ public:
     void PrintOffset(const std::string& text, float dx, float dy);
     // The words as they would be drawn (nothing is drawn).
     std::vector<Word> Layout(const std::string& text, float dx, float dy);
+    // Draws laid-out words (moved or zoomed by the caller).
+    void Draw(const std::vector<Word>& words) {
+        for (const Word& word : words)
+            DrawWord(word);
+    }
 
     float globalScaleX = 1.0f, globalScaleY = 1.0f;
     int defaultHorizontalAlignment = kAlignLeft;

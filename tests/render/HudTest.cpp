@@ -83,4 +83,31 @@ TEST(HudModel, MedalFlashOnceRestartKeepsKillsAndTheLapComesFromTheRider) {
     EXPECT_EQ(hud.players[1].lap, 2); // no rider: left as it was
 }
 
+TEST(HudModel, PopupsZoomInWhileAppearingAndOutAtTheirEnd) {
+    struct Case {
+        float appear, timer;
+        bool zoomOut;
+        float x, alpha; // of a word 10 right of the centre 100
+    };
+    const Case cases[] = {
+        {0.5f, 1.0f, true, 120.0f, 1.0f},      // just shown: twice the size
+        {0.0f, 0.5f, true, 110.0f, 1.0f},      // steady
+        {0.0f, 0.05f, true, 105.625f, 0.125f}, // ending: (0.125 + 1) / 2
+        {0.0f, 0.05f, false, 110.0f, 1.0f},    // short popups do not zoom out
+    };
+    for (const Case& c : cases) {
+        Hud::PlayerState state;
+        state.popupAppearTimer = c.appear;
+        state.popupTimer = c.timer;
+        state.popupZoomOut = c.zoomOut;
+        TextDisplay::Word word;
+        word.x = 110.0f;
+        word.y = 50.0f;
+        std::vector<TextDisplay::Word> words{word};
+        Hud::ZoomPopup(words, state, 100.0f, 50.0f);
+        EXPECT_NEAR(words[0].x, c.x, 1e-3f);
+        EXPECT_NEAR(words[0].style.top.a, c.alpha, 1e-4f);
+    }
+}
+
 } // namespace
