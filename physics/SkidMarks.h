@@ -3,6 +3,8 @@
 // marks land: ending the strips only counts and each strip keeps its last point.
 #include "core/Vector.h"
 
+class Camera;
+
 class SkidMarks {
 public:
     // One point of strip 0 (front) or 1 (rear): where, the width direction, the width
@@ -23,4 +25,6 @@ public:
     // Ends both strips (the next mark starts a new one).
     void EndStrips() { ++ends; }
     int ends = 0;
+    // Draws every bike's strips for the camera; nothing is drawn yet.
+    static void RenderAll(Camera*) {}
 };

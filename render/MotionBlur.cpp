@@ -4,5 +4,9 @@
 
 void MotionBlur::Serialize(Serializer& serializer, const char* name) {
     serializer.BeginSection("MotionBlur", name);
+    serializer.SerializeFloat("normalFactor", normalFactor);
+    serializer.SerializeFloat("boostFactor", boostFactor);
+    serializer.SerializeFloat("jackingFactor", jackingFactor);
+    serializer.SerializeFloat("woozyFactor", woozyFactor);
     serializer.EndSection();
 }

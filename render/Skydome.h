@@ -2,6 +2,7 @@
 // The sky dome drawn around the camera. Stand-in until the weather
 // effects land: a settings object that draws nothing.
 #include "core/RenderObject.h"
+#include "core/Vector.h"
 
 class Skydome : public RenderObject {
 public:
@@ -9,4 +10,6 @@ public:
     void Serialize(Serializer& serializer, const char* name) override;
     void Render() override {}
     void Update(float) override {}
+    // Kept round the camera.
+    Vector3 position;
 };

@@ -1,7 +1,8 @@
-// GameBrisan: the frame update and drawing of a running level. The parts of the frame
-// whose subsystems are not there yet (weather, particle systems, audio listeners, the
-// sky, the fly-by camera, the effects camera and the world's passes) are left out
-// until they land.
+// GameBrisan: the frame update and drawing of a running level, the fly-by camera,
+// pausing behind the in-game menu and the race-end fade. Sky, fog, rain, particles,
+// screen flash, skid marks and the full-screen effects are called through their
+// stand-ins, which draw nothing yet; there is no effects camera yet, so the scene is
+// drawn straight into the window's camera.
 #include "game/ingame/GameBrisan.h"
 
 #include "core/Debug.h"
@@ -18,12 +19,14 @@
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/LevelSettings.h"
 #include "game/PlayerInfo.h"
 #include "game/ingame/IngameFrame.h"
 #include "game/ingame/State.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
+#include "physics/SkidMarks.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "render/Billboard.h"
@@ -32,10 +35,13 @@
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
 #include "render/Fog.h"
+#include "render/FullscreenEffects.h"
 #include "render/Hud.h"
+#include "render/MotionBlur.h"
 #include "render/Rain.h"
 #include "render/RenderUtil.h"
 #include "render/RwGraphics.h"
+#include "render/ScreenFlash.h"
 #include "render/Skydome.h"
 #include "render/TextDisplay.h"
 #include "render/World.h"
@@ -120,6 +126,10 @@ void GameBrisan::Update(float dt) {
     }
     GameParameters* parameters = GameParameters::Instance();
     int players = parameters->player_count == 2 ? 2 : 1;
+    MotionBlur* blur = static_cast<MotionBlur*>(motionBlur.get());
+    if (blur) {
+        blur->currentFactor = blur->normalFactor;
+    }
     effectsMode = 0;
     parameters->slowMotion = false;
 
@@ -135,6 +145,9 @@ void GameBrisan::Update(float dt) {
                 dt /= slow.divisor;
                 effectsMode = slow.effectsMode;
                 parameters->slowMotion = true;
+                if (blur) {
+                    blur->currentFactor = slow.effectsMode == 2 ? blur->jackingFactor : blur->woozyFactor;
+                }
             }
         }
     }
@@ -145,11 +158,18 @@ void GameBrisan::Update(float dt) {
         if (controller && controller->IsBoostButtonDown()) {
             if (players == 1 && p == 0 && boostHeldTime[0] < kBoostBlurTime) {
                 effectsMode = 1;
+                if (blur) {
+                    blur->currentFactor = BoostMotionBlur(boostHeldTime[0], blur->boostFactor);
+                }
             }
             boostHeldTime[p] += dt;
         } else {
             boostHeldTime[p] = 0.0f;
         }
+    }
+    if (fullscreenEffects) {
+        fullscreenEffects->mode = effectsMode;
+        fullscreenEffects->strength = blur ? static_cast<int>(blur->currentFactor * 255.0f) : 0;
     }
     parameters->Update(dt);
     levelTime += dt;
@@ -202,12 +222,19 @@ void GameBrisan::Update(float dt) {
                                         parameters->raceOver);
     }
 
-    // Rain follows the camera.
-    if (rain) {
-        rain->Update(dt);
-    }
-    if (rain2) {
-        rain2->Update(dt);
+    // Rain follows the camera and fades out inside tunnels.
+    if (rain || rain2) {
+        const Vector3 eye = RwGraphics::Instance()->GetCurrentCameraPosition();
+        Character* rider = BikerManager::Instance()->GetCharacter(0);
+        Bike* bike = rider ? rider->GetBike() : nullptr;
+        const bool inTunnel = bike && LevelSettings::Instance()->IsInTunnel(bike->lapFraction);
+        for (Rain* drops : {rain, rain2}) {
+            if (drops) {
+                drops->position = eye;
+                drops->fadeSpeed = inTunnel ? -2.5f : 2.5f;
+                drops->Update(dt);
+            }
+        }
     }
 
     // The race-end fade: the sounds fade out, then the world stands still.
@@ -265,8 +292,10 @@ void GameBrisan::Update(float dt) {
         world->Update(dt);
     }
     if (skydome) {
+        skydome->position = RwGraphics::Instance()->GetCurrentCameraPosition();
         skydome->Update(dt);
     }
+    ScreenFlash::Update();
     UpdateParticleSystems(dt);
     Hud::Instance()->Update(dt);
 }
@@ -492,7 +521,9 @@ void GameBrisan::Render() {
             WorldPVS::RenderWorld(world);
             world->RenderOpaque();
         }
-        // The full-screen effects build no chain yet: nothing is drawn over the picture.
+        if (players == 1 && fullscreenEffects) {
+            fullscreenEffects->Render(true);
+        }
         if (worldShown) {
             BikerManager::Instance()->RenderShadows();
         }
@@ -518,7 +549,7 @@ void GameBrisan::Render() {
             world->RenderTransparent();
         }
         Track::Instance()->RenderElements();
-        // Skid marks keep only their last points until they are drawn.
+        SkidMarks::RenderAll(camera);
         if (!startScreen) {
             TrafficVehicle::RenderLights();
         } else {
@@ -537,6 +568,7 @@ void GameBrisan::Render() {
         if (rain2) {
             rain2->Render();
         }
+        ScreenFlash::Render(p, camera);
         Track::Instance()->Render();
         if (!camera->EndUpdate()) {
             graphics->EndPaint(false);

@@ -29,6 +29,8 @@
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
 #include "render/Font.h"
+#include "render/FullscreenEffects.h"
+#include "render/FullscreenEffectsParams.h"
 #include "render/FreeCameraControl.h"
 #include "render/Hud.h"
 #include "render/RwGraphics.h"
@@ -311,6 +313,10 @@ TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
     float nowWidth = 0.0f, nowHeight = 0.0f;
     RwGraphics::Instance()->GetPrimaryCamera()->GetViewWindow(nowWidth, nowHeight);
     EXPECT_GE(nowWidth, width);
+    // Riding on, the blur of ordinary riding ("normalFactor" 0.3) is asked for.
+    ASSERT_NE(FullscreenEffectsParams::Instance()->effects, nullptr);
+    EXPECT_EQ(FullscreenEffectsParams::Instance()->effects->strength, 76);
+    EXPECT_EQ(FullscreenEffectsParams::Instance()->effects->mode, 0);
     // The sound is heard from the chase camera.
     Vector3 listener = RwAudio::Instance()->GetListenerPosition(0);
     Vector3 eye = RwGraphics::Instance()->GetPrimaryCamera()->GetPosition();
