@@ -4,6 +4,7 @@
 // and 95th percentile microseconds per frame of the bike phases and of the physics
 // step. Run from the run folder (the level is read from data/common/flatlevel, the
 // bikes' models from data/pc/bikes/bikes.dat).
+#include "bench/ScriptedRiding.h"
 #include "core/FileSystem.h"
 #include "core/InputController.h"
 #include "core/InputMapper.h"
@@ -37,17 +38,8 @@ constexpr float kAimAhead = 15.0f;    // metres
 constexpr float kTargetSpeed = 80.0f; // km/h
 
 // Each player aims at the middle of the road a few metres ahead and holds its speed.
-class ScriptedPlayers : public InputMapper {
+class ScriptedPlayers : public bench::ScriptedMapper {
 public:
-    ScriptedPlayers() { InputController::Instance()->RegisterInputMapper(this); }
-    ~ScriptedPlayers() override { InputController::Instance()->UnregisterInputMapper(this); }
-    ScriptedPlayers(const ScriptedPlayers&) = delete;
-    ScriptedPlayers& operator=(const ScriptedPlayers&) = delete;
-
-    bool EnableDevice(const char*) override { return true; }
-    bool DisableDevice(const char*) override { return true; }
-    void Update(float) override {}
-    bool AnyInput() override { return true; }
     float GetValue(int action, int player) override {
         if (player < 0 || player >= kBikes)
             return kNotHandled;
@@ -62,14 +54,7 @@ public:
     }
 
     void Drive(int player, const Bike& bike, const TrackPath& path) {
-        const float ahead = bike.lapFraction + float(path.GetDirectionSign()) * kAimAhead / path.GetLength();
-        Vector3 to = path.TrackSpaceToWorld(ahead - std::floor(ahead), 0.5f, nullptr) - bike.position;
-        to.y = 0.0f;
-        to.Normalize();
-        Vector3 forward = bike.vehicleReadings.forward;
-        forward.y = 0.0f;
-        forward.Normalize();
-        steer[player] = std::clamp(-forward.Cross(to).y * 3.0f, -1.0f, 1.0f);
+        steer[player] = std::clamp(-bench::TurnTowards(bike, path, kAimAhead) * 3.0f, -1.0f, 1.0f);
         accelerate[player] = bike.GetSpeed() < kTargetSpeed ? 1.0f : 0.2f;
     }
 

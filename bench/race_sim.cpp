@@ -11,6 +11,7 @@
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
 // 0) gives 0 when at least one lap was completed and 1 when none was.
 #include "app/RegisterAllClasses.h"
+#include "bench/ScriptedRiding.h"
 #include "core/InputController.h"
 #include "core/InputMapper.h"
 #include "core/MainApp.h"
@@ -47,17 +48,8 @@ constexpr float kAimAhead = 15.0f; // metres
 constexpr float kLookAhead = 40.0f;
 
 // Answers the rider's actions before the game's own mapper does.
-class ScriptedRider : public InputMapper {
+class ScriptedRider : public bench::ScriptedMapper {
 public:
-    ScriptedRider() { InputController::Instance()->RegisterInputMapper(this); }
-    ~ScriptedRider() override { InputController::Instance()->UnregisterInputMapper(this); }
-    ScriptedRider(const ScriptedRider&) = delete;
-    ScriptedRider& operator=(const ScriptedRider&) = delete;
-
-    bool EnableDevice(const char*) override { return true; }
-    bool DisableDevice(const char*) override { return true; }
-    void Update(float) override {}
-    bool AnyInput() override { return true; }
     float GetValue(int action, int player) override {
         if (player != 0) {
             return kNotHandled;
@@ -76,22 +68,9 @@ public:
 
     // Aims at lateral 0.5 a few metres ahead on the track path.
     void Drive(const Bike& bike, const TrackPath& path) {
-        const float length = path.GetLength();
-        const float ahead = bike.lapFraction + float(path.GetDirectionSign()) * kAimAhead / length;
-        Vector3 to = path.TrackSpaceToWorld(ahead - std::floor(ahead), 0.5f, nullptr) - bike.position;
-        to.y = 0.0f;
-        to.Normalize();
-        Vector3 forward = bike.vehicleReadings.forward;
-        forward.y = 0.0f;
-        forward.Normalize();
-        const float turn = forward.Cross(to).y; // positive: the aim lies to the left
-        steer = std::clamp(-turn * 3.0f, -1.0f, 1.0f);
+        steer = std::clamp(-bench::TurnTowards(bike, path, kAimAhead) * 3.0f, -1.0f, 1.0f);
         // The target speed drops where the road 40 m on bends away (the hairpin).
-        const float far = bike.lapFraction + float(path.GetDirectionSign()) * kLookAhead / length;
-        Vector3 toFar = path.TrackSpaceToWorld(far - std::floor(far), 0.5f, nullptr) - bike.position;
-        toFar.y = 0.0f;
-        toFar.Normalize();
-        const float bend = std::fabs(forward.Cross(toFar).y);
+        const float bend = std::fabs(bench::TurnTowards(bike, path, kLookAhead));
         const float target = std::max(kMinTargetSpeed, kTargetSpeed - bend * 150.0f);
         const float speed = bike.GetSpeed();
         accelerate = speed < target ? 1.0f : 0.0f;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace gfx = kit::gfx;
 
@@ -33,6 +34,18 @@ bool ColumnEmpty(const gfx::Image& image, int x) {
 
 int ToUpper(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
 int ToLower(int code) { return code >= 'A' && code <= 'Z' ? code + 32 : code; }
+
+// The description's value of `key` where it has the key; otherwise `value` stays.
+template <typename T> void ReadKey(const Settings& settings, const char* key, T& value) {
+    if (!settings.Exists(key, nullptr))
+        return;
+    if constexpr (std::is_same_v<T, bool>)
+        value = settings.GetBool(key, nullptr);
+    else if constexpr (std::is_same_v<T, float>)
+        value = settings.GetFloat(key, nullptr);
+    else
+        value = settings.GetString(key, nullptr);
+}
 
 } // namespace
 
@@ -191,18 +204,12 @@ void Font::ReadDescription() {
     Settings settings;
     if (!settings.Load(path.c_str()))
         return;
-    if (settings.Exists("charset", nullptr))
-        charset = settings.GetString("charset", nullptr);
-    if (settings.Exists("spacingX", nullptr))
-        spacingX = settings.GetFloat("spacingX", nullptr);
-    if (settings.Exists("spacingY", nullptr))
-        spacingY = settings.GetFloat("spacingY", nullptr);
-    if (settings.Exists("proportionalNumbers", nullptr))
-        proportionalNumbers = settings.GetBool("proportionalNumbers", nullptr);
-    if (settings.Exists("onlyLowerCase", nullptr))
-        onlyLowerCase = settings.GetBool("onlyLowerCase", nullptr);
-    if (settings.Exists("onlyUpperCase", nullptr))
-        onlyUpperCase = settings.GetBool("onlyUpperCase", nullptr);
+    ReadKey(settings, "charset", charset);
+    ReadKey(settings, "spacingX", spacingX);
+    ReadKey(settings, "spacingY", spacingY);
+    ReadKey(settings, "proportionalNumbers", proportionalNumbers);
+    ReadKey(settings, "onlyLowerCase", onlyLowerCase);
+    ReadKey(settings, "onlyUpperCase", onlyUpperCase);
     kerning.clear();
     std::string line;
     for (int index = 0; settings.GetSectionLine(line, "kerning", index); ++index) {

@@ -4,9 +4,9 @@
 // and 100 frames per second, a crash into a box leaves the world and comes back
 // behind it, the tunnelling guard at the infield wall and the fall-through check past
 // the square's edge.
+#include "BikeArchive.h"
 #include "FlatLevel.h"
 #include "VehicleTestUtil.h"
-#include "core/FileSystem.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -26,7 +26,6 @@
 #include "render/ClumpLOD.h"
 #include "render/ParticleEmitter.h"
 #include "render/RwMatrixConvert.h"
-#include "render/TextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -54,42 +53,22 @@ protected:
     void TearDown() override {
         BikerManager::Instance()->Clear();
         Bike::ReleaseCollisionShapes();
-        if (modelsLoaded) {
-            FileSystem* files = FileSystem::Instance();
-            files->RemoveDataFile("data\\bikes.dat");
-            files->RemovePath("<PP>");
-            files->RemovePath("<CP>");
-            files->RemovePath("<TP>");
-            TextureManager::Instance()->Clear();
-        }
+        if (modelsLoaded)
+            biketest::RemoveBikeArchive();
         GameParameters::Instance()->game_mode = 10;
     }
     // The built bikes' models (without them every bike gets the dummy model).
     void LoadModels() {
-        TextureManager::Instance()->Init();
-        testsupport::WriteFile(testsupport::TestFolder() + "/data/bikes.dat",
-                               testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/bikes/bikes.dat"));
-        FileSystem* files = FileSystem::Instance();
-        files->AddDataFile("data\\bikes.dat", false);
-        files->SetPath("<PP>", "data\\pc");
-        files->SetPath("<CP>", "data\\common");
-        files->SetPath("<TP>", "pc");
+        biketest::AddBikeArchive();
         modelsLoaded = true;
     }
     // A human rider on variant 1, riding, its bike at `at` heading +x at `kmh`.
     Character* AddRider(const Vector3& at, float kmh) {
         const int id = static_cast<int>(BikerManager::Instance()->GetBikes().size());
         Bike::LoadCollisionShapes(std::vector<int>(static_cast<size_t>(id + 1), 1));
-        Character* rider = new Character;
-        rider->id = id;
-        rider->humanPlayers = id + 1;
         Bike* bike = new Bike;
         bike->Init(1, id);
-        rider->SetBike(bike);
-        rider->SetController(new HumanBikeController);
-        rider->state = kRiderRiding;
-        BikerManager::Instance()->AddRider(rider);
-        BikerManager::Instance()->AddBike(bike);
+        Character* rider = biketest::AddHumanRider(bike, id);
         BikerManager::Instance()->trackLength = level.Length();
         Place(*bike, at, kmh);
         return rider;
@@ -347,15 +326,9 @@ TEST_F(BikeOnFlatLevel, TunnellingGuardAtTheInfieldWall) {
     const float threshold = GameSettings::Instance()->minSpeedToCrash / 1.8f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fromZ);
-        Character* rider = new Character;
-        rider->humanPlayers = 1;
         auto* bike = new RecordingBike;
         bike->Init(1, 0);
-        rider->SetBike(bike);
-        rider->SetController(new HumanBikeController);
-        rider->state = kRiderRiding;
-        BikerManager::Instance()->AddRider(rider);
-        BikerManager::Instance()->AddBike(bike);
+        biketest::AddHumanRider(bike);
         // The test point is 0.4 m above the chassis.
         const Vector3 from(0.0f, 0.6f, c.fromZ), to(0.0f, 0.6f, c.toZ);
         bike->position = from;

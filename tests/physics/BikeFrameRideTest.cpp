@@ -46,14 +46,9 @@ protected:
     }
     // km/h gained by 0.5 s of boost from 60 km/h in frames of dt.
     float BoostGain(float dt) {
-        Character* rider = new Character;
         Bike* bike = new Bike;
         bike->Init(1, 0);
-        rider->SetBike(bike);
-        rider->SetController(new HumanBikeController);
-        rider->state = kRiderRiding;
-        BikerManager::Instance()->AddRider(rider);
-        BikerManager::Instance()->AddBike(bike);
+        Character* rider = biketest::AddHumanRider(bike);
         bike->chassis->SetPosition(Vector3(0.0f, 0.6f, 0.0f));
         bike->chassis->SetRotation(Quaternion());
         bike->chassis->SetLinearVelocity(Vector3(60.0f / 3.6f, 0.0f, 0.0f));

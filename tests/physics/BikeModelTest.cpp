@@ -1,5 +1,6 @@
 // The bikes' models from the built archive: shared per model, clones for the other
 // bikes, the variants' dictionaries, and a model without its dictionary.
+#include "BikeArchive.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "kit/gfx/clump.h"
@@ -35,24 +36,12 @@ class BikeModels : public ::testing::Test {
 protected:
     void SetUp() override {
         HavokEngine::Instance()->Init();
-        TextureManager::Instance()->Init();
-        testsupport::WriteFile(testsupport::TestFolder() + "/data/bikes.dat",
-                               testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/bikes/bikes.dat"));
-        FileSystem* files = FileSystem::Instance();
-        files->AddDataFile("data\\bikes.dat", false);
-        files->SetPath("<PP>", "data\\pc");
-        files->SetPath("<CP>", "data\\common");
-        files->SetPath("<TP>", "pc");
+        biketest::AddBikeArchive();
         Bike::LoadCollisionShapes({1, 6, 0, 2, 3, 4, 15});
     }
     void TearDown() override {
         Bike::ReleaseCollisionShapes();
-        FileSystem* files = FileSystem::Instance();
-        files->RemoveDataFile("data\\bikes.dat");
-        files->RemovePath("<PP>");
-        files->RemovePath("<CP>");
-        files->RemovePath("<TP>");
-        TextureManager::Instance()->Clear();
+        biketest::RemoveBikeArchive();
         HavokEngine::Instance()->Shutdown();
     }
 };

@@ -1,5 +1,6 @@
 // Two bikes of one model with their own skins, and their indicator rings, drawn on the
 // GL device and compared with a stored picture.
+#include "BikeArchive.h"
 #include "BikeTestWorld.h"
 #include "core/FileSystem.h"
 #include "core/TimeInfo.h"
@@ -8,49 +9,25 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "physics/HavokEngine.h"
-#include "render/Camera.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
 #include "render/Light.h"
-#include "render/RwGraphics.h"
-#include "render/TextureManager.h"
 #include "render/World.h"
-#include "render/WorldPVS.h"
-#include "tests/support/Picture.h"
+#include "tests/support/GLGraphics.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
-
-class BikePicture : public ::testing::Test {
+class BikePicture : public testsupport::GLGraphics {
 protected:
     void SetUp() override {
-        window = testsupport::OpenHiddenWindow(kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(kit::gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(kWidth, kHeight);
-        graphics->SetFullScreen(false);
-        ASSERT_TRUE(graphics->Initialise()) << "no GL 3.3 context on the offscreen window";
-        graphics->CreateCamera();
-        primary = graphics->GetPrimaryCamera();
-        ASSERT_TRUE(RenderWare::CreateWorld(&world));
-        graphics->SetWorld(&world);
-        graphics->SetCamera(primary, true);
-
+        StartGraphics(&world);
+        if (HasFatalFailure())
+            return;
         HavokEngine::Instance()->Init();
-        TextureManager::Instance()->Init();
-        testsupport::WriteFile(testsupport::TestFolder() + "/data/bikes.dat",
-                               testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/bikes/bikes.dat"));
-        FileSystem* files = FileSystem::Instance();
-        files->AddDataFile("data\\bikes.dat", false);
-        files->SetPath("<PP>", "data\\pc");
-        files->SetPath("<CP>", "data\\common");
-        files->SetPath("<TP>", "pc");
+        biketest::AddBikeArchive();
         Bike::LoadCollisionShapes({1, 6});
         *GameParameters::Instance()->GetSaveData(true) = SaveData();
         TimeInfo::Instance()->Reset();
@@ -58,23 +35,10 @@ protected:
     void TearDown() override {
         riders.ClearRiders();
         Bike::ReleaseCollisionShapes();
-        FileSystem* files = FileSystem::Instance();
-        files->RemoveDataFile("data\\bikes.dat");
-        files->RemovePath("<PP>");
-        files->RemovePath("<CP>");
-        files->RemovePath("<TP>");
-        TextureManager::Instance()->Clear();
+        biketest::RemoveBikeArchive();
         HavokEngine::Instance()->Shutdown();
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetWorld(nullptr);
-        graphics->SetCamera(nullptr, false);
-        world.DestroyRwWorld();
-        WorldPVS::Reset();
-        if (graphics->GetPrimaryCamera())
-            graphics->DestroyCamera();
-        graphics->Exit();
+        StopGraphics(&world);
         FileSystem::Instance()->ClearPaths();
-        testsupport::CloseHiddenWindow(window);
     }
     // A human rider's bike of the variant at `at`, its model turned to face +x.
     Bike* AddBike(int id, int variant, const Vector3& at, float stamina) {
@@ -96,26 +60,7 @@ protected:
         }
         return bike;
     }
-    void LookAt(kit::gfx::V3 eye, kit::gfx::V3 target) {
-        kit::gfx::Matrix m;
-        m.at = kit::gfx::Normalize(target - eye);
-        m.right = kit::gfx::Normalize(kit::gfx::Cross({0, 1, 0}, m.at));
-        m.up = kit::gfx::Cross(m.at, m.right);
-        m.pos = eye;
-        *kit::gfx::FrameGetMatrix(primary->GetFrame()) = m;
-        kit::gfx::FrameUpdateObjects(primary->GetFrame());
-    }
-    testsupport::Picture Read() {
-        testsupport::Picture picture;
-        kit::gfx::Raster* raster = primary->GetRaster();
-        picture.width = raster->width;
-        picture.height = raster->height;
-        EXPECT_TRUE(kit::gfx::RasterReadPixels(raster, picture.rgba));
-        return picture;
-    }
 
-    void* window = nullptr;
-    PrimaryCamera* primary = nullptr;
     World world;
     biketest::RiderWorld riders;
 };

@@ -26,15 +26,10 @@ protected:
 
     // A human rider on a bike of variant 1, riding, in the biker manager's lists.
     Bike* AddPlayer() {
-        Character* rider = new Character;
         Bike* bike = new Bike;
         bike->Init(1, 0);
         EXPECT_NE(bike->GetVehicle(), nullptr);
-        rider->SetBike(bike);
-        rider->SetController(new HumanBikeController);
-        rider->state = kRiderRiding;
-        BikerManager::Instance()->AddRider(rider);
-        BikerManager::Instance()->AddBike(bike);
+        biketest::AddHumanRider(bike);
         BikerManager::Instance()->trackLength = level.Length();
         return bike;
     }

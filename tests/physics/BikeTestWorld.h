@@ -6,6 +6,7 @@
 #include "core/MessageServer.h"
 #include "physics/Bike.h"
 #include "physics/BikeTrack.h"
+#include "physics/HumanBikeController.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "tests/support/ScriptedInput.h"
@@ -45,6 +46,20 @@ public:
     bool ground = true;
     int rays = 0;
 };
+
+// A riding human player `id` on `bike` (set up by the caller) with the human
+// controller, both in the biker manager's lists.
+inline Character* AddHumanRider(Bike* bike, int id = 0) {
+    Character* rider = new Character;
+    rider->id = id;
+    rider->humanPlayers = id + 1;
+    rider->SetBike(bike);
+    rider->SetController(new HumanBikeController);
+    rider->state = kRiderRiding;
+    BikerManager::Instance()->AddRider(rider);
+    BikerManager::Instance()->AddBike(bike);
+    return rider;
+}
 
 // The message server running, riders on bikes in the biker manager's lists and a
 // scripted input; the riders leave with it. The track is the caller's.

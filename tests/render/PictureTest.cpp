@@ -1,5 +1,4 @@
 // Frames drawn through RwGraphics on the GL device, compared with stored pictures.
-#include "tests/support/Picture.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/camera.h"
@@ -11,49 +10,25 @@
 #include "render/RwGraphics.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
+#include "tests/support/GLGraphics.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
-
-class RenderPictures : public ::testing::Test {
+class RenderPictures : public testsupport::GLGraphics {
 protected:
     void SetUp() override {
-        window = testsupport::OpenHiddenWindow(kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(kit::gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(kWidth, kHeight);
-        graphics->SetFullScreen(false);
-        ASSERT_TRUE(graphics->Initialise()) << "no GL 3.3 context on the offscreen window";
-        graphics->CreateCamera();
-        primary = graphics->GetPrimaryCamera();
-        graphics->SetCamera(primary, false);
+        StartGraphics(nullptr);
+        if (HasFatalFailure())
+            return;
         Immediate3DCache::Instance()->Init();
     }
     void TearDown() override {
-        RwGraphics* graphics = RwGraphics::Instance();
         Immediate3DCache::Instance()->Exit();
-        graphics->SetCamera(nullptr, false);
-        if (graphics->GetPrimaryCamera()) {
-            graphics->DestroyCamera();
-        }
-        graphics->Exit();
-        testsupport::CloseHiddenWindow(window);
+        StopGraphics(nullptr);
     }
-    testsupport::Picture Read(kit::gfx::Raster* raster) {
-        testsupport::Picture picture;
-        picture.width = raster->width;
-        picture.height = raster->height;
-        EXPECT_TRUE(kit::gfx::RasterReadPixels(raster, picture.rgba));
-        return picture;
-    }
-    void* window = nullptr;
-    PrimaryCamera* primary = nullptr;
 };
 
 std::string GradientTga(int size) {
@@ -81,7 +56,7 @@ TEST_F(RenderPictures, TgaThroughDrawTexturedRect) {
     const float corner[4] = {2, 2, 24, 24}, part[4] = {0.25f, 0.25f, 0.5f, 0.5f};
     RenderUtil::DrawTexturedRect(texture->GetRaster(), corner, part, Color::FromRGBA(1, 1, 1, 0.5f));
     primary->EndUpdate();
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("render_textured_rect", Read(primary->GetRaster())));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("render_textured_rect", Read()));
     TextureManager::Instance()->Clear();
     RwUninstallFileSystem();
 }
@@ -106,7 +81,7 @@ TEST_F(RenderPictures, Im3DLinesAndStripShowPlusXOnTheLeft) {
                               Color::FromRGBA(0, 0, 1, 1), Color::FromRGBA(0, 0, 1, 1)};
     RenderUtil::DrawTriangleStrip3D(strip, colours, nullptr, nullptr, 4, kit::gfx::kAddressClamp);
     primary->EndUpdate();
-    testsupport::Picture picture = Read(primary->GetRaster());
+    testsupport::Picture picture = Read();
     int redLeft = 0, redRight = 0, greenRight = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -145,7 +120,7 @@ TEST_F(RenderPictures, SplitScreenHalves) {
         players[i].EndUpdate();
     }
     RwGraphics::Instance()->SetCamera(primary, false);
-    testsupport::Picture picture = Read(primary->GetRaster());
+    testsupport::Picture picture = Read();
     EXPECT_EQ(picture.At(80, 5)[0], 255);
     EXPECT_EQ(picture.At(80, 115)[2], 255);
     EXPECT_EQ(picture.At(15, 15)[1], 255); // the top half's rectangle

@@ -5,14 +5,12 @@
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "render/Billboard.h"
-#include "render/Camera.h"
 #include "render/Light.h"
-#include "render/RwGraphics.h"
 #include "render/Texture.h"
 #include "render/World.h"
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
-#include "tests/support/Picture.h"
+#include "tests/support/GLGraphics.h"
 #include "tests/support/TestSupport.h"
 #include "tools/content/Meshes.h"
 
@@ -25,58 +23,14 @@
 
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
-
-class ScenePictures : public ::testing::Test {
+class ScenePictures : public testsupport::GLGraphics {
 protected:
-    void SetUp() override {
-        window = testsupport::OpenHiddenWindow(kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(kit::gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(kWidth, kHeight);
-        graphics->SetFullScreen(false);
-        ASSERT_TRUE(graphics->Initialise()) << "no GL 3.3 context on the offscreen window";
-        graphics->CreateCamera();
-        primary = graphics->GetPrimaryCamera();
-        ASSERT_TRUE(RenderWare::CreateWorld(&world));
-        graphics->SetWorld(&world);
-        graphics->SetCamera(primary, true);
-    }
+    void SetUp() override { StartGraphics(&world); }
     void TearDown() override {
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetWorld(nullptr);
-        graphics->SetCamera(nullptr, false);
-        world.DestroyRwWorld();
-        WorldPVS::Reset();
-        if (graphics->GetPrimaryCamera())
-            graphics->DestroyCamera();
-        graphics->Exit();
+        StopGraphics(&world);
         RwUninstallFileSystem();
         FileSystem::Instance()->ClearPaths();
-        testsupport::CloseHiddenWindow(window);
     }
-    // Puts the camera at `eye` looking at `target` (y up).
-    void LookAt(kit::gfx::V3 eye, kit::gfx::V3 target) {
-        kit::gfx::Matrix m;
-        m.at = kit::gfx::Normalize(target - eye);
-        m.right = kit::gfx::Normalize(kit::gfx::Cross({0, 1, 0}, m.at));
-        m.up = kit::gfx::Cross(m.at, m.right);
-        m.pos = eye;
-        *kit::gfx::FrameGetMatrix(primary->GetFrame()) = m;
-        kit::gfx::FrameUpdateObjects(primary->GetFrame());
-    }
-    testsupport::Picture Read() {
-        testsupport::Picture picture;
-        kit::gfx::Raster* raster = primary->GetRaster();
-        picture.width = raster->width;
-        picture.height = raster->height;
-        EXPECT_TRUE(kit::gfx::RasterReadPixels(raster, picture.rgba));
-        return picture;
-    }
-    void* window = nullptr;
-    PrimaryCamera* primary = nullptr;
     World world;
 };
 

@@ -1,6 +1,8 @@
 #include "tests/support/Picture.h"
 
+#include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/raster.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
@@ -40,6 +42,14 @@ bool WritePng(const std::string& path, const Picture& picture) {
         std::filesystem::create_directories(p.parent_path());
     }
     return png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+Picture ReadPicture(kit::gfx::Raster* raster) {
+    Picture picture;
+    picture.width = raster->width;
+    picture.height = raster->height;
+    EXPECT_TRUE(kit::gfx::RasterReadPixels(raster, picture.rgba));
+    return picture;
 }
 
 ::testing::AssertionResult MatchesStoredPicture(const std::string& name, const Picture& actual) {
@@ -124,7 +134,22 @@ void GLFixture::SetUp() {
     started = true;
 }
 
+void GLFixture::CreateCamera() {
+    using namespace kit::gfx;
+    cameraFrame = FrameCreate();
+    camera = CameraCreate();
+    raster = RasterCreate(kWidth, kHeight, 0, kRasterCameraTexture);
+    zRaster = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
+    CameraSetFrame(camera, cameraFrame);
+    CameraSetRaster(camera, raster);
+    CameraSetZRaster(camera, zRaster);
+}
+
 void GLFixture::TearDown() {
+    kit::gfx::CameraDestroy(camera);
+    kit::gfx::FrameDestroy(cameraFrame);
+    kit::gfx::RasterDestroy(raster);
+    kit::gfx::RasterDestroy(zRaster);
     kit::gfx::EngineStop();
     kit::gfx::EngineClose();
     kit::gfx::EngineTerm();

@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+namespace kit::gfx {
+class Camera;
+class Frame;
+class Raster;
+} // namespace kit::gfx
+
 namespace testsupport {
 
 struct Picture {
@@ -21,6 +27,8 @@ struct Picture {
 
 bool ReadPng(const std::string& path, Picture& picture);
 bool WritePng(const std::string& path, const Picture& picture);
+// The raster's pixels read back; a failed read fails the test.
+Picture ReadPicture(kit::gfx::Raster* raster);
 
 // Compares with tests/fixtures/pictures/<name>.png (or rewrites it).
 ::testing::AssertionResult MatchesStoredPicture(const std::string& name, const Picture& actual);
@@ -30,15 +38,21 @@ void* OpenHiddenWindow(int width, int height);
 void CloseHiddenWindow(void* window);
 
 // Starts the kit on the GL device with its own hidden window; a missing context
-// fails the test.
+// fails the test. CreateCamera adds a camera on a frame of its own that draws into a
+// kWidth x kHeight texture with a z buffer; TearDown destroys them first.
 class GLFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
     void SetUp() override;
     void TearDown() override;
+    void CreateCamera();
     void* window = nullptr; // the SDL window
     bool started = false;
+    kit::gfx::Frame* cameraFrame = nullptr;
+    kit::gfx::Camera* camera = nullptr;
+    kit::gfx::Raster* raster = nullptr;
+    kit::gfx::Raster* zRaster = nullptr;
 };
 
 } // namespace testsupport

@@ -11,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -48,8 +49,18 @@ void main() {
 }
 )";
 
-// The alpha test of both fragment shaders (functions by their render-state numbers).
-#define VOSTEK_ALPHA_TEST                                                                                    \
+// What both fragment shaders start from: the vertex colour times the texture where
+// there is one, and the alpha test (functions by their render-state numbers).
+#define VOSTEK_FRAGMENT_COMMON                                                                               \
+    "in vec4 vColour;\n"                                                                                     \
+    "in vec2 vUV;\n"                                                                                         \
+    "uniform sampler2D uTexture;\n"                                                                          \
+    "uniform int uTextured;\n"                                                                               \
+    "vec4 TexturedColour() {\n"                                                                              \
+    "    vec4 c = vColour;\n"                                                                                \
+    "    if (uTextured != 0) c *= texture(uTexture, vUV);\n"                                                 \
+    "    return c;\n"                                                                                        \
+    "}\n"                                                                                                    \
     "uniform int uAlphaFunction;\n"                                                                          \
     "uniform float uAlphaRef;\n"                                                                             \
     "bool AlphaPasses(float alpha) {\n"                                                                      \
@@ -64,17 +75,10 @@ void main() {
     "    return true;\n"                                                                                     \
     "}\n"
 
-const char* kFragmentShader = "#version 330 core\n" VOSTEK_ALPHA_TEST R"(
-in vec4 vColour;
-in vec2 vUV;
-uniform sampler2D uTexture;
-uniform int uTextured;
+const char* kFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON R"(
 out vec4 fragColour;
 void main() {
-    vec4 c = vColour;
-    if (uTextured != 0) {
-        c *= texture(uTexture, vUV);
-    }
+    vec4 c = TexturedColour();
     if (!AlphaPasses(c.a)) discard;
     fragColour = c;
 }
@@ -127,12 +131,8 @@ void main() {
 
 // Fog by the camera-space depth: 0 off, 1 linear from the start to the end
 // distance, 2 exponential, 3 exponential squared of the depth times the density.
-const char* kSceneFragmentShader = "#version 330 core\n" VOSTEK_ALPHA_TEST R"(
-in vec4 vColour;
-in vec2 vUV;
+const char* kSceneFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON R"(
 in float vDepth;
-uniform sampler2D uTexture;
-uniform int uTextured;
 uniform int uFogType;
 uniform vec3 uFogColour;
 uniform float uFogStart;
@@ -140,10 +140,7 @@ uniform float uFogEnd;
 uniform float uFogDensity;
 out vec4 fragColour;
 void main() {
-    vec4 c = vColour;
-    if (uTextured != 0) {
-        c *= texture(uTexture, vUV);
-    }
+    vec4 c = TexturedColour();
     if (!AlphaPasses(c.a)) discard;
     if (uFogType != 0) {
         float seen = 1.0;
@@ -161,7 +158,7 @@ void main() {
     fragColour = c;
 }
 )";
-#undef VOSTEK_ALPHA_TEST
+#undef VOSTEK_FRAGMENT_COMMON
 
 GLenum BlendFactor(int mode) {
     switch (mode) {
@@ -218,6 +215,13 @@ GLenum PrimitiveMode(int primitive) {
     default:
         return GL_TRIANGLES;
     }
+}
+
+// A render-state colour 0xAARRGGBB as red, green, blue and alpha from 0 to 1.
+std::array<float, 4> ColourOf(int32_t state) {
+    auto argb = uint32_t(state);
+    return {float((argb >> 16) & 0xFF) / 255, float((argb >> 8) & 0xFF) / 255, float(argb & 0xFF) / 255,
+            float(argb >> 24) / 255};
 }
 
 GLuint Compile(GLenum kind, const char* source) {
@@ -549,9 +553,7 @@ public:
                           : 0;
         glUniform1i(scene.fogType, fogType);
         if (fogType) {
-            auto fog = uint32_t(states[kStateFogColour]);
-            glUniform3f(scene.fogColour, float((fog >> 16) & 0xFF) / 255, float((fog >> 8) & 0xFF) / 255,
-                        float(fog & 0xFF) / 255);
+            glUniform3fv(scene.fogColour, 1, ColourOf(states[kStateFogColour]).data());
             float density;
             std::memcpy(&density, &states[kStateFogDensity], sizeof density);
             glUniform1f(scene.fogDensity, density);
@@ -872,10 +874,7 @@ private:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(magFilter));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Address(states[kStateTextureAddressU])));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Address(states[kStateTextureAddressV])));
-        auto border = uint32_t(states[kStateBorderColour]);
-        float colour[4] = {float((border >> 16) & 0xFF) / 255, float((border >> 8) & 0xFF) / 255,
-                           float(border & 0xFF) / 255, float(border >> 24) / 255};
-        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, colour);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, ColourOf(states[kStateBorderColour]).data());
         if (maxAnisotropy > 1.0f) {
             float wanted = std::clamp(float(anisotropy), 1.0f, maxAnisotropy);
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, wanted);

@@ -20,21 +20,11 @@ protected:
         GLFixture::SetUp();
         if (HasFatalFailure())
             return;
-        frame = FrameCreate();
-        camera = CameraCreate();
-        raster = RasterCreate(kWidth, kHeight, 0, kRasterCameraTexture);
-        zRaster = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
-        CameraSetFrame(camera, frame);
-        CameraSetRaster(camera, raster);
-        CameraSetZRaster(camera, zRaster);
+        CreateCamera();
         Im2DSetHalfPixelOffset(true);
     }
     void TearDown() override {
         Im2DSetHalfPixelOffset(true);
-        CameraDestroy(camera);
-        FrameDestroy(frame);
-        RasterDestroy(raster);
-        RasterDestroy(zRaster);
         GLFixture::TearDown();
     }
 
@@ -55,19 +45,6 @@ protected:
         ASSERT_TRUE(Im2DRenderTriangle(v, 4, 2, 1, 0));
         RenderStateSet(kStateTextureRaster, 0);
     }
-
-    testsupport::Picture Read(Raster* r) {
-        testsupport::Picture picture;
-        picture.width = r->width;
-        picture.height = r->height;
-        EXPECT_TRUE(RasterReadPixels(r, picture.rgba));
-        return picture;
-    }
-
-    Frame* frame = nullptr;
-    Camera* camera = nullptr;
-    Raster* raster = nullptr;
-    Raster* zRaster = nullptr;
 };
 
 Raster* Checkerboard(int width, int height) {
@@ -93,7 +70,7 @@ TEST_F(GfxGL, SameSizeLinearCopyBlursWithTheHalfPixelAndKeepsPixelsWithout) {
         CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
         DrawCopy(board, 0);
         CameraEndUpdate(camera);
-        testsupport::Picture out = Read(raster);
+        testsupport::Picture out = testsupport::ReadPicture(raster);
         int grey = 0, intact = 0, inside = 0;
         for (int y = 2; y < kHeight - 2; ++y) {
             for (int x = 2; x < kWidth - 2; ++x, ++inside) {
@@ -121,14 +98,14 @@ TEST_F(GfxGL, RasterDrawnOntoItselfShiftedMatchesTheCpuShift) {
         p[i * 4 + 3] = 255;
     }
     RasterUnlock(raster);
-    testsupport::Picture before = Read(raster);
+    testsupport::Picture before = testsupport::ReadPicture(raster);
     Im2DSetHalfPixelOffset(false);
     RenderStateSet(kStateTextureFilter, kFilterNearest);
     RenderStateSet(kStateZTest, 0);
     ASSERT_TRUE(CameraBeginUpdate(camera));
     DrawCopy(raster, 4);
     CameraEndUpdate(camera);
-    testsupport::Picture after = Read(raster);
+    testsupport::Picture after = testsupport::ReadPicture(raster);
     int wrong = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -201,7 +178,7 @@ TEST_F(GfxGL, BlendPairs) {
     RenderStateSet(kStateSrcBlend, kBlendSrcAlpha);
     RenderStateSet(kStateDestBlend, kBlendInvSrcAlpha);
     CameraEndUpdate(camera);
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("gfx_blend_pairs", Read(raster)));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("gfx_blend_pairs", testsupport::ReadPicture(raster)));
 }
 
 } // namespace

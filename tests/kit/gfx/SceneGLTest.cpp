@@ -1,5 +1,6 @@
 // Atomics and world sectors on the GL device: the scene shaders against the CPU
 // lighting (the reference the null device records), device buffers and fog.
+#include "LogCount.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/detail/device.h"
@@ -19,12 +20,8 @@ using namespace kit::gfx;
 
 namespace {
 
-int logLines = 0;
-std::string lastLog;
-void CountLog(const char* line) {
-    ++logLines;
-    lastLog = line;
-}
+using gfxtest::lastLog;
+using gfxtest::logLines;
 
 // A bulging grid of 9 x 9 vertices facing the camera (normals all different),
 // prelit in a gradient, with two materials: the left half textured and opaque,
@@ -91,16 +88,9 @@ protected:
         GLFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SetLogHook(CountLog);
-        logLines = 0;
-        cameraFrame = FrameCreate();
+        gfxtest::CountLogLines();
+        CreateCamera();
         FrameTranslate(cameraFrame, {0, 0, -4}, kCombineReplace);
-        camera = CameraCreate();
-        raster = RasterCreate(kWidth, kHeight, 0, kRasterCameraTexture);
-        zRaster = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
-        CameraSetFrame(camera, cameraFrame);
-        CameraSetRaster(camera, raster);
-        CameraSetZRaster(camera, zRaster);
         CameraSetViewWindow(camera, {0.5f, 0.375f});
         world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
         WorldAddCamera(world, camera);
@@ -112,10 +102,6 @@ protected:
         for (Frame* frame : lightFrames)
             FrameDestroy(frame);
         WorldDestroy(world);
-        CameraDestroy(camera);
-        FrameDestroy(cameraFrame);
-        RasterDestroy(raster);
-        RasterDestroy(zRaster);
         SetLogHook(nullptr);
         GLFixture::TearDown();
     }
@@ -145,17 +131,9 @@ protected:
         draw();
         CameraEndUpdate(camera);
         CameraShowRaster(camera, window, 0);
-        testsupport::Picture picture;
-        picture.width = raster->width;
-        picture.height = raster->height;
-        EXPECT_TRUE(RasterReadPixels(raster, picture.rgba));
-        return picture;
+        return testsupport::ReadPicture(raster);
     }
 
-    kit::gfx::Frame* cameraFrame = nullptr;
-    Camera* camera = nullptr;
-    Raster* raster = nullptr;
-    Raster* zRaster = nullptr;
     World* world = nullptr;
     std::vector<Light*> lights;
     std::vector<kit::gfx::Frame*> lightFrames;

@@ -1,3 +1,4 @@
+#include "LogCount.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
@@ -14,12 +15,8 @@ using namespace kit::gfx;
 
 namespace {
 
-int logLines = 0;
-std::string lastLog;
-void CountLog(const char* line) {
-    ++logLines;
-    lastLog = line;
-}
+using gfxtest::lastLog;
+using gfxtest::logLines;
 
 class GfxScene : public ::testing::Test {
 protected:
@@ -27,8 +24,7 @@ protected:
         ASSERT_TRUE(EngineInit(kDeviceNull, 2 << 20));
         ASSERT_TRUE(EngineOpen(nullptr));
         ASSERT_TRUE(EngineStart());
-        SetLogHook(CountLog);
-        logLines = 0;
+        gfxtest::CountLogLines();
     }
     void TearDown() override {
         SetLogHook(nullptr);

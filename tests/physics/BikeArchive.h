@@ -1,0 +1,31 @@
+#pragma once
+// The built bikes' models and textures: a copy of the run folder's bike archive in
+// the test's folder, added by its in-game name, with the texture manager started and
+// the model and texture paths set.
+#include "core/FileSystem.h"
+#include "render/TextureManager.h"
+#include "tests/support/TestSupport.h"
+
+namespace biketest {
+
+inline void AddBikeArchive() {
+    TextureManager::Instance()->Init();
+    testsupport::WriteFile(testsupport::TestFolder() + "/data/bikes.dat",
+                           testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/bikes/bikes.dat"));
+    FileSystem* files = FileSystem::Instance();
+    files->AddDataFile("data\\bikes.dat", false);
+    files->SetPath("<PP>", "data\\pc");
+    files->SetPath("<CP>", "data\\common");
+    files->SetPath("<TP>", "pc");
+}
+
+inline void RemoveBikeArchive() {
+    FileSystem* files = FileSystem::Instance();
+    files->RemoveDataFile("data\\bikes.dat");
+    files->RemovePath("<PP>");
+    files->RemovePath("<CP>");
+    files->RemovePath("<TP>");
+    TextureManager::Instance()->Clear();
+}
+
+} // namespace biketest
