@@ -8,7 +8,8 @@ FUZZ    := build/fuzz
 SUPP    := $(CURDIR)/tests/support
 
 # Sanitizer settings under which any report fails the test that caused it.
-# llvmpipe draws on the calling thread (LP_NUM_THREADS=0): fewer threads to stop at exit.
+# llvmpipe draws on the calling thread (LP_NUM_THREADS=0): its rasteriser threads crashed
+# the leak check's tracer at exit now and then, most likely by the TLS fault below.
 # intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 / clang 14 guesses the size
 # of a dynamic TLS block (here libLLVM's, loaded by llvmpipe) from a pre-2.25 glibc
 # header; when glibc's malloc'd block happens to sit 16 bytes past a 4 KiB boundary it
