@@ -8,11 +8,19 @@ FUZZ    := build/fuzz
 SUPP    := $(CURDIR)/tests/support
 
 # Sanitizer settings under which any report fails the test that caused it.
-# llvmpipe draws on the calling thread (LP_NUM_THREADS=0): its rasteriser threads,
-# still winding down at exit, crash LeakSanitizer's stop-the-world tracer now and then.
+# llvmpipe draws on the calling thread (LP_NUM_THREADS=0): its rasteriser threads crashed
+# the leak check's tracer at exit now and then, most likely by the TLS fault below.
+# intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 / clang 14 guesses the size
+# of a dynamic TLS block (here libLLVM's, loaded by llvmpipe) from a pre-2.25 glibc
+# header; when glibc's malloc'd block happens to sit 16 bytes past a 4 KiB boundary it
+# reads two words of the allocator's chunk header as the block's range, and the leak
+# check's tracer dies scanning it at exit ("Tracer caught signal 11", depending on the
+# heap layout only; fixed in LLVM 17, google/sanitizers#1322). Leak checking keeps
+# seeing pointers held in dynamic TLS: those blocks come from ld.so's allocations, which
+# LeakSanitizer always scans.
 TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
 	LP_NUM_THREADS=0 \
-	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(SUPP)/lsan.supp:print_suppressions=0
 
