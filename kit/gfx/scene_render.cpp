@@ -126,6 +126,25 @@ void MaterialStates(const Material* material, bool vertexAlpha, int32_t* states)
     states[kStateVertexAlpha] = material->colour.a != 255 || vertexAlpha ? 1 : 0;
 }
 
+// The material colour a draw is multiplied by: the material's own with the
+// geometry's modulate flag, otherwise white.
+std::array<float, 4> MaterialColour(const Material* material, bool modulate) {
+    if (!modulate)
+        return {1, 1, 1, 1};
+    return {material->colour.r / 255.0f, material->colour.g / 255.0f, material->colour.b / 255.0f,
+            material->colour.a / 255.0f};
+}
+
+// Appends the indices of material `m`'s triangles, leaving out those that name a
+// vertex past `count`.
+void AppendMaterialIndices(const std::vector<Triangle>& triangles, size_t m, size_t count,
+                           std::vector<uint16_t>& indices) {
+    for (const Triangle& t : triangles) {
+        if (t.material == m && t.vertex[0] < count && t.vertex[1] < count && t.vertex[2] < count)
+            indices.insert(indices.end(), {t.vertex[0], t.vertex[1], t.vertex[2]});
+    }
+}
+
 Matrix4 ToMatrix4(const Matrix& m) {
     Matrix4 r;
     const V3* rows[4] = {&m.right, &m.up, &m.at, &m.pos};
@@ -167,11 +186,13 @@ void UploadMesh(const MeshSource& mesh, detail::Device* device) {
     std::vector<std::pair<int, int>> ranges(mesh.materials.size());
     for (size_t m = 0; m < mesh.materials.size(); ++m) {
         ranges[m].first = int(indices.size());
-        for (const Triangle& t : mesh.triangles) {
-            if (t.material == m && t.vertex[0] < count && t.vertex[1] < count && t.vertex[2] < count)
-                indices.insert(indices.end(), {t.vertex[0], t.vertex[1], t.vertex[2]});
-        }
+        AppendMaterialIndices(mesh.triangles, m, count, indices);
         ranges[m].second = int(indices.size()) - ranges[m].first;
+    }
+    size_t kept = indices.size() / 3;
+    if (kept < mesh.triangles.size()) {
+        detail::Log("Mesh: %zu of %zu triangles name a vertex or material it lacks, left out\n",
+                    mesh.triangles.size() - kept, mesh.triangles.size());
     }
     DeviceMesh& target = mesh.deviceMesh;
     if (device->UploadMesh(target, vertices, indices)) {
@@ -211,14 +232,8 @@ void DrawOnDevice(const MeshSource& mesh, Camera* camera, detail::Device* device
             continue;
         call.firstIndex = first;
         call.indexCount = indexCount;
-        for (int k = 0; k < 4; ++k)
-            call.materialColour[k] = 1;
-        if (modulate) {
-            call.materialColour[0] = material->colour.r / 255.0f;
-            call.materialColour[1] = material->colour.g / 255.0f;
-            call.materialColour[2] = material->colour.b / 255.0f;
-            call.materialColour[3] = material->colour.a / 255.0f;
-        }
+        std::array<float, 4> colour = MaterialColour(material, modulate);
+        std::copy(colour.begin(), colour.end(), call.materialColour);
         call.surfaceAmbient = material->surface.ambient;
         call.surfaceDiffuse = material->surface.diffuse;
         Texture* texture = material->texture;
@@ -283,17 +298,10 @@ void DrawMeshes(const MeshSource& mesh) {
         if (mesh.pass && !mesh.pass(material))
             continue;
         indices.clear();
-        for (const Triangle& t : mesh.triangles) {
-            if (t.material == m)
-                indices.insert(indices.end(), {t.vertex[0], t.vertex[1], t.vertex[2]});
-        }
+        AppendMaterialIndices(mesh.triangles, m, count, indices);
         if (indices.empty())
             continue;
-        float mc[4] = {1, 1, 1, 1};
-        if (modulate) {
-            mc[0] = material->colour.r / 255.0f, mc[1] = material->colour.g / 255.0f;
-            mc[2] = material->colour.b / 255.0f, mc[3] = material->colour.a / 255.0f;
-        }
+        std::array<float, 4> mc = MaterialColour(material, modulate);
         for (size_t i = 0; i < count; ++i) {
             vertices[i] = base[i];
             std::array<float, 4> c = Combine(lit[i], material->surface);

@@ -267,6 +267,34 @@ TEST_F(GfxSceneGL, MeshesUploadAtTheFirstDrawAndAfterAChange) {
     FrameDestroy(frame);
 }
 
+TEST_F(GfxSceneGL, TrianglesNamingMissingVerticesAreLeftOutWithALogLine) {
+    AddLight(kLightAmbient, {1, 1, 1, 1});
+    Geometry* g = Bulge(kGeometryPositions, nullptr);
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, g);
+    kit::gfx::Frame* frame = FrameCreate();
+    AtomicSetFrame(atomic, frame);
+    testsupport::Picture whole = DrawFrame([&] { AtomicRender(atomic); });
+    EXPECT_EQ(logLines, 0);
+    // One triangle past the vertices, one past the materials: the rest is drawn.
+    ASSERT_TRUE(GeometryLock(g));
+    g->triangles[0].vertex[1] = uint16_t(g->numVertices);
+    g->triangles[1].material = 7;
+    GeometryUnlock(g);
+    testsupport::Picture holed = DrawFrame([&] { AtomicRender(atomic); });
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 1);
+    EXPECT_EQ(logLines, 1);
+    EXPECT_NE(lastLog.find("2 of 128 triangles"), std::string::npos) << lastLog;
+    int pixels = Difference(whole, holed).second;
+    EXPECT_GT(pixels, 0);
+    EXPECT_LT(pixels, kWidth * kHeight / 20);
+    DrawFrame([&] { AtomicRender(atomic); });
+    EXPECT_EQ(logLines, 1); // once per upload, not per frame
+    AtomicDestroy(atomic);
+    GeometryDestroy(g);
+    FrameDestroy(frame);
+}
+
 TEST_F(GfxSceneGL, FogTintsByDepthWhenOn) {
     AddLight(kLightAmbient, {1, 1, 1, 1});
     Geometry* g = Bulge(kGeometryPositions | kGeometryNormals, nullptr);
