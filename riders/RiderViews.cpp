@@ -28,7 +28,7 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
     subject.computerControlled = controller && controller->IsComputerControlled();
     subject.bikePosition = bike->position;
     subject.bikeRotation = bike->rotation;
-    subject.displayPosition = bike->position;
+    subject.displayPosition = bike->GetDisplayPosition();
     subject.crashKind = bike->crashKind;
     subject.bikeReset = bike->resetFlag;
     subject.slideAmount = bike->slideAmountState;
