@@ -1,5 +1,6 @@
 // The riders' race services over plain bikes: race positions, the leader and the time
 // behind it, lap counting through the rider, the command queue and camera switching.
+#include "RosterRider.h"
 #include "core/MessageServer.h"
 #include "game/GameParameters.h"
 #include "game/TrackSettings.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using ridertest::AddRider;
 
 // A controller that only queues commands.
 class QueueController : public BikeController {
@@ -51,17 +54,6 @@ protected:
         manager->Clear();
         manager->trackLength = 0.0f;
         CameraManager::Instance()->DeleteCameraControls();
-    }
-    Character* AddRider(int id, float progress, int humans = 1) {
-        Character* rider = new Character;
-        rider->id = id;
-        rider->humanPlayers = humans;
-        Bike* bike = new Bike;
-        bike->totalTrackPosition = progress;
-        rider->SetBike(bike);
-        manager->AddRider(rider);
-        manager->AddBike(bike);
-        return rider;
     }
     BikerManager* manager = BikerManager::Instance();
 };
