@@ -6,6 +6,7 @@
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
+#include "physics/CrashingBike.h"
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
 #include "riders/BikerManager.h"
@@ -13,6 +14,8 @@
 #include "riders/RiderViews.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -159,7 +162,14 @@ TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
     rider->GetBike()->resetFlag = true;
     ASSERT_TRUE(subjects.GetSubject(0, subject));
     EXPECT_EQ(subject.bikePosition, Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(subject.displayPosition, Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(subject.bikeReset);
+    // Crashed: the camera looks at the crash piece, the bike stays where it was.
+    rider->GetBike()->crashing = std::make_unique<CrashingBike>();
+    rider->GetBike()->crashing->Activate(Vector3(4.0f, 5.0f, 6.0f), Quaternion());
+    ASSERT_TRUE(subjects.GetSubject(0, subject));
+    EXPECT_EQ(subject.displayPosition, Vector3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(subject.bikePosition, Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_FALSE(subjects.GetSubject(1, subject));
     rider->UpdateTransform();
     EXPECT_EQ(rider->position, Vector3(1.0f, 2.0f, 3.0f));
