@@ -44,12 +44,11 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
 
 bool RiderChaseSubjects::CastTrackRay(const Vector3& from, const Vector3& to, float& fraction) const {
     BikeTrack* track = BikeTrack::Get();
-    float length = (to - from).Length();
-    Vector3 hit;
-    if (!track || length <= 0.0f || !track->CastRay(from, to, &hit)) {
+    BikeTrack::RayHit hit;
+    if (!track || !track->CastRayHit(from, to, &hit)) {
         return false;
     }
-    fraction = (hit - from).Length() / length;
+    fraction = hit.fraction;
     return true;
 }
 
