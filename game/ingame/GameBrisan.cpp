@@ -13,6 +13,7 @@
 #include "game/ingame/GameBrisan.h"
 
 #include "core/AudioEvent.h"
+#include "core/AudioEventNames.h"
 #include "core/AudioStream.h"
 #include "core/BannerAdManager.h"
 #include "core/Cast.h"
@@ -128,20 +129,6 @@ const char* const kLevelCasts[] = {"hud",      "particles",      "forceFeedback"
                                    "aiglobal", "weapons",        "misc",          "bikes",   "display",
                                    "objects",  "levelparticles", "level",         "levelai", "levelsfx",
                                    "traffic",  "tutorials",      "platform",      "banner"};
-
-const char* const kMenuEvents[] = {"select",
-                                   "cancel",
-                                   "toggle",
-                                   "track 1 voiceover",
-                                   "track 2 voiceover",
-                                   "track 3 voiceover",
-                                   "track 4 voiceover",
-                                   "track 5 voiceover",
-                                   "track 6 voiceover",
-                                   "track 7 voiceover",
-                                   "track 8 voiceover",
-                                   "engine",
-                                   "sfx sound"};
 
 // The music number of the level loads of one run: 3, 4, ... 8, 1, 2, 3 ...
 int musicCounter = 1;
@@ -626,7 +613,7 @@ void GameBrisan::LoadSounds() {
     CreateAudioEventLists();
     auto* menuSounds = new (std::nothrow) AudioEventList();
     if (menuSounds) {
-        for (const char* name : kMenuEvents) {
+        for (const char* name : audio_events::kMenuEvents) {
             menuSounds->AddEvent(name, nullptr);
         }
         audio->AddEventList(menuSounds); // the audio layer owns its lists

@@ -1,4 +1,5 @@
 #include "physics/BikeController.h"
+#include "TestController.h"
 #include "game/GameParameters.h"
 #include "physics/DampedSpring.h"
 #include "physics/FirstOrderFilter.h"
@@ -7,13 +8,7 @@
 
 namespace {
 
-class TestController : public BikeController {
-public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
-};
+using biketest::TestController;
 
 CharacterCommand Command(int number) { return CharacterCommand{number, 0.0f, 0}; }
 

@@ -1,6 +1,7 @@
 // The bike's frame update: the rules as tables, boost and mass shift on a free chassis
 // body, contacts and crashes, the crash loop, the post-physics pass and the effects.
 #include "BikeTestWorld.h"
+#include "TestController.h"
 #include "core/MessageServer.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
@@ -31,15 +32,8 @@
 namespace {
 
 using biketest::RingTrack;
+using biketest::TestController;
 using biketest::World;
-
-class TestController : public BikeController {
-public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
-};
 
 std::vector<std::string>& Sounds() {
     static std::vector<std::string> sounds;

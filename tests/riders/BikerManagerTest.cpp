@@ -1,4 +1,5 @@
 #include "riders/BikerManager.h"
+#include "RosterRider.h"
 #include "physics/Bike.h"
 #include "riders/Character.h"
 
@@ -6,22 +7,14 @@
 
 namespace {
 
+using ridertest::AddRider;
+
 class BikerManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { manager->trackLength = 1000.0f; }
     void TearDown() override {
         manager->Clear();
         manager->trackLength = 0.0f;
-    }
-    Character* AddRider(int id, float progress) {
-        Character* rider = new Character;
-        rider->id = id;
-        Bike* bike = new Bike;
-        bike->totalTrackPosition = progress;
-        rider->SetBike(bike);
-        manager->AddRider(rider);
-        manager->AddBike(bike);
-        return rider;
     }
     BikerManager* manager = BikerManager::Instance();
 };
