@@ -752,6 +752,8 @@ void GameBrisan::CreateParticleSystems() {
     if (GameElement* skid = GetParticleSystem("Skid Particles")) {
         Track::Instance()->AddElement(kSkidParticlesElement, skid);
     }
+    particleUpdateOrder = ParticleSystemsInDrawOrder(true);
+    particleDrawOrder = ParticleSystemsInDrawOrder(false);
     // The bikes get their spark systems with the bike frame update.
 }
 
@@ -1103,6 +1105,8 @@ void GameBrisan::DeleteParticleSystems() {
         skid && track->GetElement(kSkidParticlesElement) == skid) {
         track->AddElement(kSkidParticlesElement, nullptr);
     }
+    std::vector<GameElement*>().swap(particleUpdateOrder);
+    std::vector<GameElement*>().swap(particleDrawOrder);
     for (GameElement* system : particleSystems) {
         delete system;
     }
