@@ -56,32 +56,24 @@ void BikerManager::Update(float dt) {
     }
     // 2. The bike passes over the count taken at the start.
     const size_t bikeCount = bikes.size();
-    using Phase = void (Bike::*)(float);
     struct NamedPhase {
         const char* name;
-        Phase phase;
+        void (*run)(Bike& bike, float dt);
     };
-    static const NamedPhase phases[] = {{"SyncModelToChassis", &Bike::SyncModelToChassis},
-                                        {"UpdateBoost", &Bike::UpdateBoost},
-                                        {"UpdateMassShift", &Bike::UpdateMassShift},
-                                        {"UpdateSfx", &Bike::UpdateSfx},
-                                        {"UpdateWheelParticles", &Bike::UpdateWheelParticles},
-                                        {"UpdateSparks", &Bike::UpdateSparks},
-                                        {"UpdateVehicle", &Bike::UpdateVehicle}};
-    Pass("UpdateCrash");
-    for (size_t i = 0; i < bikeCount && i < bikes.size(); ++i) {
-        bikes[i]->UpdateCrash();
-    }
+    static constexpr NamedPhase phases[] = {
+        {"UpdateCrash", [](Bike& bike, float) { bike.UpdateCrash(); }},
+        {"SyncModelToChassis", [](Bike& bike, float dt) { bike.SyncModelToChassis(dt); }},
+        {"UpdateBoost", [](Bike& bike, float dt) { bike.UpdateBoost(dt); }},
+        {"UpdateMassShift", [](Bike& bike, float dt) { bike.UpdateMassShift(dt); }},
+        {"UpdateSkidMarks", [](Bike& bike, float) { bike.UpdateSkidMarks(); }},
+        {"UpdateSfx", [](Bike& bike, float dt) { bike.UpdateSfx(dt); }},
+        {"UpdateWheelParticles", [](Bike& bike, float dt) { bike.UpdateWheelParticles(dt); }},
+        {"UpdateSparks", [](Bike& bike, float dt) { bike.UpdateSparks(dt); }},
+        {"UpdateVehicle", [](Bike& bike, float dt) { bike.UpdateVehicle(dt); }}};
     for (const NamedPhase& phase : phases) {
         Pass(phase.name);
         for (size_t i = 0; i < bikeCount && i < bikes.size(); ++i) {
-            (bikes[i]->*phase.phase)(dt);
-        }
-        if (phase.phase == &Bike::UpdateMassShift) {
-            Pass("UpdateSkidMarks");
-            for (size_t i = 0; i < bikeCount && i < bikes.size(); ++i) {
-                bikes[i]->UpdateSkidMarks();
-            }
+            phase.run(*bikes[i], dt);
         }
     }
     // 3. The bikes' own update.

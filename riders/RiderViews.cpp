@@ -28,7 +28,7 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
     subject.computerControlled = controller && controller->IsComputerControlled();
     subject.bikePosition = bike->position;
     subject.bikeRotation = bike->rotation;
-    subject.displayPosition = bike->position;
+    subject.displayPosition = bike->GetDisplayPosition();
     subject.crashKind = bike->crashKind;
     subject.bikeReset = bike->resetFlag;
     subject.slideAmount = bike->slideAmountState;
@@ -44,12 +44,11 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
 
 bool RiderChaseSubjects::CastTrackRay(const Vector3& from, const Vector3& to, float& fraction) const {
     BikeTrack* track = BikeTrack::Get();
-    float length = (to - from).Length();
-    Vector3 hit;
-    if (!track || length <= 0.0f || !track->CastRay(from, to, &hit)) {
+    BikeTrack::RayHit hit;
+    if (!track || !track->CastRayHit(from, to, &hit)) {
         return false;
     }
-    fraction = (hit - from).Length() / length;
+    fraction = hit.fraction;
     return true;
 }
 

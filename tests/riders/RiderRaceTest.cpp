@@ -6,6 +6,8 @@
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
+#include "physics/BikeTrack.h"
+#include "physics/CrashingBike.h"
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
 #include "riders/BikerManager.h"
@@ -13,6 +15,8 @@
 #include "riders/RiderViews.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -159,10 +163,45 @@ TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
     rider->GetBike()->resetFlag = true;
     ASSERT_TRUE(subjects.GetSubject(0, subject));
     EXPECT_EQ(subject.bikePosition, Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(subject.displayPosition, Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(subject.bikeReset);
+    // Crashed: the camera looks at the crash piece, the bike stays where it was.
+    rider->GetBike()->crashing = std::make_unique<CrashingBike>();
+    rider->GetBike()->crashing->Activate(Vector3(4.0f, 5.0f, 6.0f), Quaternion());
+    ASSERT_TRUE(subjects.GetSubject(0, subject));
+    EXPECT_EQ(subject.displayPosition, Vector3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(subject.bikePosition, Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_FALSE(subjects.GetSubject(1, subject));
     rider->UpdateTransform();
     EXPECT_EQ(rider->position, Vector3(1.0f, 2.0f, 3.0f));
+}
+
+// Flat ground at height 0.
+class FloorTrack : public BikeTrack {
+public:
+    float GetLength() const override { return 1000.0f; }
+    float FindDistance(const Vector3&, int) override { return 0.0f; }
+    Vector3 TrackSpaceToWorld(float, float, Vector3*) const override { return {}; }
+    bool CastRay(const Vector3& from, const Vector3& to, Vector3* hit) override {
+        if (from.y < 0.0f || to.y >= 0.0f)
+            return false;
+        *hit = from + (to - from) * (from.y / (from.y - to.y));
+        return true;
+    }
+};
+
+TEST_F(RiderRaceTest, ChaseCameraRayReportsTheTrackHitFraction) {
+    RiderChaseSubjects subjects;
+    float fraction = -1.0f;
+    EXPECT_FALSE(subjects.CastTrackRay(Vector3(0, 1, 0), Vector3(0, -3, 0), fraction)); // no track
+    FloorTrack floor;
+    BikeTrack::Install(&floor);
+    EXPECT_TRUE(subjects.CastTrackRay(Vector3(0, 1, 0), Vector3(0, -3, 0), fraction));
+    EXPECT_FLOAT_EQ(fraction, 0.25f);
+    fraction = -1.0f;
+    EXPECT_FALSE(subjects.CastTrackRay(Vector3(0, 1, 0), Vector3(4, 2, 0), fraction));
+    EXPECT_EQ(fraction, -1.0f); // a miss leaves the fraction alone
+    BikeTrack::Install(nullptr);
 }
 
 } // namespace
