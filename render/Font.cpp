@@ -318,5 +318,5 @@ bool Font::GetGlyphUV(int code, float rect[4]) const {
     rect[1] = glyph->y / float(textureHeight);
     rect[2] = glyph->width / float(textureWidth);
     rect[3] = glyph->height / float(textureHeight);
-    return false;
+    return true;
 }

@@ -39,7 +39,8 @@ public:
     const FontGlyph* GetGlyph(int code) const;
     float GetCharWidth(int code, bool realWidth) const;
     float GetMaxHeight() const { return maxHeight; }
-    // The glyph's rectangle as fractions of the texture; (0, 0, 0, 0) without a glyph.
+    // The glyph's rectangle as fractions of the texture; false and (0, 0, 0, 0) without
+    // a glyph.
     bool GetGlyphUV(int code, float rect[4]) const;
     kit::gfx::Raster* GetRaster() const { return raster; }
     const std::string& GetFileName() const { return fileName; }

@@ -104,7 +104,7 @@
 
 namespace {
 
-constexpr int kSoundGroups = 8;
+constexpr int kSoundGroups = RwAudio::kSoundGroups;
 // The track element the skid particles are drawn as.
 constexpr int kSkidParticlesElement = 20;
 enum SoundGroup { kMusic, kSfx, kVoice, kMenu, kBikes, kAiBikes, kLevelSfx, kSynthSfx };
@@ -500,7 +500,7 @@ void GameBrisan::Init() {
             menu->SetTextVariable("%start_level_description1%", texts->GetText(12499 + levelNumber));
             menu->SetTextVariable("%start_level_description2%", texts->GetText(12549 + levelNumber));
         }
-        Pause(false, 2);
+        Pause(false, kPauseStartScreen);
         startScreen = true;
     }
     onScreenMessages = GetStartupBool(StartupKeys::kOnScreenMessages);
@@ -752,6 +752,8 @@ void GameBrisan::CreateParticleSystems() {
     if (GameElement* skid = GetParticleSystem("Skid Particles")) {
         Track::Instance()->AddElement(kSkidParticlesElement, skid);
     }
+    particleUpdateOrder = ParticleSystemsInDrawOrder(true);
+    particleDrawOrder = ParticleSystemsInDrawOrder(false);
     // The bikes get their spark systems with the bike frame update.
 }
 
@@ -1103,6 +1105,8 @@ void GameBrisan::DeleteParticleSystems() {
         skid && track->GetElement(kSkidParticlesElement) == skid) {
         track->AddElement(kSkidParticlesElement, nullptr);
     }
+    std::vector<GameElement*>().swap(particleUpdateOrder);
+    std::vector<GameElement*>().swap(particleDrawOrder);
     for (GameElement* system : particleSystems) {
         delete system;
     }
@@ -1242,10 +1246,10 @@ void GameBrisan::Pause(bool keepSounds, int kind) {
         }
         audio->RestartVoices();
     }
-    audio->PlayEventByName(kind == 1 ? "tutorial message" : "ingame menu");
+    audio->PlayEventByName(kind == kPauseTutorial ? "tutorial message" : "ingame menu");
     paused = true;
     // The riders stand still for the frame once they are there.
-    pausedByPlayer = kind == 0;
+    pausedByPlayer = kind == kPauseMenu;
 }
 
 void GameBrisan::Unpause() {

@@ -153,6 +153,7 @@ private:
     // The frame's helpers (GameBrisanFrame.cpp).
     class Camera* PlayerCamera(int player) const;
     void UpdateAudioListeners(int players);
+    // The order is taken once the particle systems are made (CreateParticleSystems).
     std::vector<GameElement*> ParticleSystemsInDrawOrder(bool withHeatHaze) const;
     void UpdateParticleSystems(float dt);
     void PlaceFlyByCamera(int player, class Camera* camera);
@@ -189,6 +190,8 @@ private:
     // Each player's spark trail, sparks and glow; player 2's sparks and glow are clones.
     GameElement* sparks[2][3] = {};
     std::vector<GameElement*> sparkClones; // owned
+    // The particle systems in the order they are updated (heat haze included) and drawn.
+    std::vector<GameElement*> particleUpdateOrder, particleDrawOrder;
     FullscreenEffects* fullscreenEffects = nullptr;
     int effectsMode = 0; // 1 boost, 2 jacking, 3 woozy
     bool paused = false;

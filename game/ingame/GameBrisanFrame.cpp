@@ -373,7 +373,7 @@ std::vector<GameElement*> GameBrisan::ParticleSystemsInDrawOrder(bool withHeatHa
 }
 
 void GameBrisan::UpdateParticleSystems(float dt) {
-    for (GameElement* system : ParticleSystemsInDrawOrder(true)) {
+    for (GameElement* system : particleUpdateOrder) {
         system->Update(dt);
     }
 }
@@ -555,7 +555,7 @@ void GameBrisan::Render() {
         } else {
             TrafficVehicle::ClearLights();
         }
-        for (GameElement* system : ParticleSystemsInDrawOrder(false)) {
+        for (GameElement* system : particleDrawOrder) {
             system->Render();
         }
         // Gates: the race modes have no checkpoint gates (their count is a gang-war setting).

@@ -91,8 +91,10 @@ TEST(Fonts, GlyphsAreSplitByThreeEmptyColumnsAndShareATopLine) {
     built.proportionalNumbers = false;
     EXPECT_FLOAT_EQ(built.GetCharWidth('1', false), 1.0f); // the width of "0"
     float uv[4];
-    built.GetGlyphUV('0', uv);
+    EXPECT_TRUE(built.GetGlyphUV('0', uv));
     EXPECT_GT(uv[2], 0.0f);
+    EXPECT_FALSE(built.GetGlyphUV('1', uv));
+    EXPECT_EQ(uv[2], 0.0f);
     kit::gfx::ImageDestroy(image);
 
     EXPECT_EQ(Font::CharsetCodes("ab&x20ac;c"), (std::vector<int>{'a', 'b', 0x20ac, 'c'}));

@@ -295,6 +295,14 @@ TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
     EXPECT_NE(dynamic_cast<DriverCameraControl2*>(cameras->GetCameraControl(0)), nullptr);
     EXPECT_NE(dynamic_cast<FreeCameraControl*>(cameras->GetCameraControl(4)), nullptr);
     EXPECT_EQ(cameras->activeIndex[0], 0);
+    // The start screen's texts exist, also those a two-player start of level 1 shows.
+    for (const char* variable :
+         {"%start_button_text%", "%start_level_description1%", "%start_level_description2%"}) {
+        EXPECT_EQ(BrisanMenu::Instance()->textVariables[variable].find("NOT*FOUND"), std::string::npos)
+            << variable;
+    }
+    EXPECT_TRUE(TextManager::Instance()->HasText(12600));
+    EXPECT_TRUE(TextManager::Instance()->HasText(12650));
     float width = 0.0f, height = 0.0f;
     RwGraphics::Instance()->GetPrimaryCamera()->GetViewWindow(width, height);
 
