@@ -33,6 +33,7 @@ constexpr const char* kSkyTexture = "skydome";
 
 const PackedFolder kPackedFolders[] = {
     {"common/settings/global", "data/pc/settings/settings.dat"},
+    {"pc/settings/global", "data/pc/settings/settings.dat"},
     {"common/level01/settings", kLevelArchive},
     {"pc/level01/settings", kLevelArchive},
 };
