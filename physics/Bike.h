@@ -426,6 +426,8 @@ public:
     void UpdateSkidEnergy();
     void UpdateWheelieParticles(float dt);
     void UpdatePowerSlideParticles(float dt);
+    // The rider's player's spark and power-slide systems, when the level published them.
+    void TakePlayerParticles();
     // Spins, steers and springs the wheel frames of the most detailed model level from
     // the vehicle's wheels; frames the model lacks are left alone.
     void UpdateWheelFrames(float dt);
@@ -488,8 +490,19 @@ public:
     static void SetSoundOutput(SoundOutput output);
     static int PlaySound(const char* name, const Vector3& at, float volume);
 
-    // Particle systems the bike emits into (null: none). The level hands them over;
-    // until the particle systems land nothing does, so the bike emits nothing.
+    // The particle systems the level publishes for every bike (null: none): a new bike
+    // takes the boost, wheelie and heat-haze ones; the power-slide and spark ones are
+    // the rider's player's (0, 1), taken at each emission.
+    struct SharedParticles {
+        ParticleEmitter* boost[3] = {nullptr, nullptr, nullptr};
+        ParticleEmitter* wheelie = nullptr;
+        ParticleEmitter* powerSlide[2] = {nullptr, nullptr};
+        ParticleEmitter* heatHaze = nullptr;
+    };
+    static void SetSharedParticles(const SharedParticles& systems);
+    static void SetSparkParticles(int player, ParticleEmitter* trail, ParticleEmitter* sparks,
+                                  ParticleEmitter* glow);
+    // Particle systems the bike emits into (null: none).
     ParticleEmitter* boostEmitters[3] = {nullptr, nullptr, nullptr};
     ParticleEmitter* wheelieEmitter = nullptr;
     ParticleEmitter* powerSlideEmitter = nullptr;

@@ -434,7 +434,8 @@ void Bike::UpdateBoostParticles(float dt) {
                 particle.position.y += GameSettings::Instance()->boostMoveUpInMainCam;
             particle.velocity = velocity * kBoostParticleVelocity;
             particle.lifeFactor = kLifeFactor;
-            emitter->Emit(particle);
+            if (!emitter->Emit(particle))
+                break;
         }
     }
 }
@@ -606,7 +607,8 @@ void Bike::UpdateWheelParticles(float dt) {
                 particle.position = effect.at - storedVelocity * (dt * factor);
                 particle.velocity = storedVelocity * factor;
                 particle.lifeFactor = effect.lifeFactor;
-                emitter->Emit(particle);
+                if (!emitter->Emit(particle))
+                    break;
             }
         }
     }
@@ -615,13 +617,20 @@ void Bike::UpdateWheelParticles(float dt) {
 void Bike::UpdateSparks(float dt) {
     if (!IsHumanRider())
         return;
+    TakePlayerParticles();
+    // The trail keeps its particles in the bike's axes and draws them at the bike.
+    if (sparkTrailEmitter) {
+        sparkTrailEmitter->SetFollowedObject(this);
+        sparkTrailEmitter->SetEmitterRotation(slideRotation * rotation * tiltRotation);
+    }
     if (heatHazeEmitter && PassesDisplayTest()) {
         const int count = Emit(heatHazeAccumulator, heatHazeEmitter->GetEmissionRate() * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
             particle.position = position + rotation.Rotate(Vector3(-1.1f, 0.7f, 0.3f));
             particle.velocity = storedVelocity * -0.05f;
-            heatHazeEmitter->Emit(particle);
+            if (!heatHazeEmitter->Emit(particle))
+                break;
         }
     }
     // The scrape ray towards the side of the last contact.
@@ -663,7 +672,8 @@ void Bike::UpdateSparks(float dt) {
             particle.hasTrail = true;
             for (Vector3& point : particle.trail)
                 point = particle.position;
-            sparkTrailEmitter->Emit(particle);
+            if (!sparkTrailEmitter->Emit(particle))
+                break;
         }
     }
     ParticleEmitter* const emitters[2] = {sparkEmitter, sparkGlowEmitter};
@@ -677,7 +687,8 @@ void Bike::UpdateSparks(float dt) {
             EmittedParticle particle;
             particle.position = position + rotation.Rotate(sparkOffset);
             particle.velocity = storedVelocity * -slowDown[k];
-            emitters[k]->Emit(particle);
+            if (!emitters[k]->Emit(particle))
+                break;
         }
     }
 }
@@ -692,11 +703,13 @@ void Bike::UpdateWheelieParticles(float dt) {
         particle.position = at - storedVelocity * (kBoostParticleVelocity * dt);
         particle.velocity = storedVelocity * kBoostParticleVelocity;
         particle.lifeFactor = kLifeFactor;
-        wheelieEmitter->Emit(particle);
+        if (!wheelieEmitter->Emit(particle))
+            break;
     }
 }
 
 void Bike::UpdatePowerSlideParticles(float dt) {
+    TakePlayerParticles();
     if (!powerSlideEmitter || !rider || rider->GetId() > 1 || !sliding || slideKind == 1 || crashState != 0)
         return;
     Vector3 at = wheelContact[1];
@@ -706,7 +719,8 @@ void Bike::UpdatePowerSlideParticles(float dt) {
     for (int n = 0; n < count; ++n) {
         EmittedParticle particle;
         particle.position = at;
-        powerSlideEmitter->Emit(particle);
+        if (!powerSlideEmitter->Emit(particle))
+            break;
     }
 }
 
