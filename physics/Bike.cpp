@@ -81,7 +81,7 @@ int Bike::CheckVariant(int variant, const char* caller) {
 constexpr int kShadowRasterSize = 64;
 
 Bike::Bike()
-    : watchdog(std::make_unique<BikeWatchdog>()), skidMarks(std::make_unique<SkidMarks>()),
+    : watchdog(std::make_unique<BikeWatchdog>(this)), skidMarks(std::make_unique<SkidMarks>()),
       projectedShadow(std::make_unique<ProjectedShadow>(kShadowRasterSize)) {}
 
 Bike::~Bike() {
