@@ -35,7 +35,6 @@ constexpr float kSlideSkidScale = 0.6f;
 constexpr float kCurveSlideSkid = 0.75f;
 constexpr float kSlideLoadKeep = 0.25f;
 constexpr int kCurveSlide = 1;
-constexpr int kCrashed = 2;
 
 AudioVoiceHandle NewSilentVoice(const std::string& name) {
     AudioVoiceHandle voice = RwAudio::Instance()->CreateVoiceByName(name.c_str(), false);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kRunAwayReason = "the physics went mad";
 constexpr const char* kStuckReason = "it is stuck";
-constexpr int kCrashStateNone = 0;
 
 bool OutOfRange(float x) {
     return !(x >= -BikeWatchdog::kPositionLimit && x <= BikeWatchdog::kPositionLimit);
@@ -71,7 +70,7 @@ void BikeWatchdog::SampleHuman(float dt) {
     const bool pushing =
         controller && (controller->GetAccelerator() > kStuckPedal || controller->GetBrake() > kStuckPedal);
     const bool riding = bike->rider && bike->rider->GetState() == kRiderRiding;
-    samplePushed = samplePushed && pushing && riding && bike->crashState == kCrashStateNone;
+    samplePushed = samplePushed && pushing && riding && bike->crashState == kCrashRiding;
     sampleTimer += dt;
     if (sampleTimer < kSampleTime)
         return;

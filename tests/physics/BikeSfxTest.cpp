@@ -213,13 +213,13 @@ TEST_F(BikeSfxVoices, PausedOrCrashedIsSilentAndComesBackOnTheNextUpdate) {
     ASSERT_FLOAT_EQ(sfx.roll->GetVolume(), 1.0f);
     for (int kind = 0; kind < 2; ++kind) {
         Bike::worldPaused = kind == 0;
-        bike.crashState = kind == 1 ? 2 : 0;
+        bike.crashState = kind == 1 ? kCrashed : kCrashRiding;
         sfx.Update(kDt);
         for (AudioVoiceHandle voice :
              {sfx.wind, sfx.skid, sfx.roll, sfx.idle, sfx.speed[0], sfx.speed[1], sfx.speed[2]})
             EXPECT_FLOAT_EQ(voice->GetVolume(), 0.0f) << kind;
         Bike::worldPaused = false;
-        bike.crashState = 0;
+        bike.crashState = kCrashRiding;
         sfx.Update(kDt);
         EXPECT_FLOAT_EQ(sfx.idle->GetVolume(), 1.0f) << kind;
         EXPECT_FLOAT_EQ(sfx.roll->GetVolume(), 1.0f) << kind;

@@ -91,12 +91,12 @@ TEST_F(BikeWatchdogTest, AHumanPushingWithoutMovingIsStuckAfterFiveSeconds) {
         int crashState;
         bool resets;
     } cases[] = {
-        {"accelerating against a wall", 1.0f, 0.0f, 0.0f, kRiderRiding, 0, true},
-        {"braking against a wall", 0.0f, 1.0f, 0.0f, kRiderRiding, 0, true},
-        {"standing without a pedal", 0.3f, 0.3f, 0.0f, kRiderRiding, 0, false},
-        {"backing out slowly", 0.0f, 1.0f, 0.06f, kRiderRiding, 0, false},
-        {"crashed", 1.0f, 0.0f, 0.0f, kRiderRiding, 2, false},
-        {"before the race", 1.0f, 0.0f, 0.0f, kRiderBeforeRace, 0, false},
+        {"accelerating against a wall", 1.0f, 0.0f, 0.0f, kRiderRiding, kCrashRiding, true},
+        {"braking against a wall", 0.0f, 1.0f, 0.0f, kRiderRiding, kCrashRiding, true},
+        {"standing without a pedal", 0.3f, 0.3f, 0.0f, kRiderRiding, kCrashRiding, false},
+        {"backing out slowly", 0.0f, 1.0f, 0.06f, kRiderRiding, kCrashRiding, false},
+        {"crashed", 1.0f, 0.0f, 0.0f, kRiderRiding, kCrashed, false},
+        {"before the race", 1.0f, 0.0f, 0.0f, kRiderBeforeRace, kCrashRiding, false},
     };
     for (const auto& c : cases) {
         controller->accelerator = c.accelerator;
