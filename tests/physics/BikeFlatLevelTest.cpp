@@ -508,7 +508,7 @@ TEST_F(BikeOnFlatLevel, BrakeLightAndLightsUpdate) {
 
 } // namespace
 
-// Nose first into the infield wall's south face at 100 km/h, 3 degrees off its normal,
+// Nose first into the infield wall's south face at 100 km/h, 8 degrees off its normal,
 // with the crash threshold raised so that the rider stays on: the bike stops at the
 // wall. `after` holds from the stop on: the pedals, and whether the watchdog is on.
 struct WallStop {
@@ -534,7 +534,7 @@ TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItSto
         Character* rider = AddRider(Vector3(0.0f, 0.6f, -10.0f), 0.0f);
         Bike* bike = rider->GetBike();
         bike->watchdog->startDelay = 0.0f; // well into the race
-        const float a = 3.0f * 3.14159265f / 180.0f;
+        const float a = 8.0f * 3.14159265f / 180.0f;
         const Vector3 heading(std::sin(a), 0.0f, std::cos(a));
         bike->chassis->SetRotation(
             Quaternion::FromAxisAngle(std::atan2(-heading.z, heading.x), Vector3(0, 1, 0)));
