@@ -4,6 +4,7 @@
 // being newer, wins. Archives that hold nothing yet are written empty, so that every
 // archive the load adds exists.
 #include "tools/content/Content.h"
+#include "tools/content/RiderContent.h"
 #include "tools/packer/packer.h"
 
 #include <algorithm>
@@ -33,10 +34,22 @@ const PackedFolder kPackedFolders[] = {
 };
 
 // Archives the level load adds that hold nothing of ours yet.
-const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",        "data/pc/sfx/sfx.dat",
-                                      "data/pc/items/items.dat",      "data/pc/traffic/traffic.dat",
-                                      "data/pc/weapons/weapons.dat",  "data/pc/hud/hud.dat",
-                                      "data/pc/Menu/ingame_menu.dat", "data/pc/characters/characters.dat"};
+const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",       "data/pc/sfx/sfx.dat",
+                                      "data/pc/items/items.dat",     "data/pc/traffic/traffic.dat",
+                                      "data/pc/weapons/weapons.dat", "data/pc/hud/hud.dat",
+                                      "data/pc/Menu/ingame_menu.dat"};
+
+// Generated settings packed beside data/'s: the riders' slot table.
+struct GeneratedSetting {
+    const char* folder; // the in-game folder under data/, with "/"
+    const char* file;
+    const char* archive;
+    std::string (*text)();
+};
+
+const GeneratedSetting kGeneratedSettings[] = {
+    {"common/settings/global", "anims.txt", "data/pc/settings/settings.dat", RiderAnimsText},
+};
 
 bool AddFolder(const std::string& dataFolder, const std::string& folder,
                std::vector<packer::Entry>& entries) {
@@ -84,6 +97,13 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         for (const PackedFolder& row : kPackedFolders) {
             if (archive == row.archive) {
                 ok = AddFolder(dataFolder, row.folder, entries) && ok;
+            }
+        }
+        for (const GeneratedSetting& setting : kGeneratedSettings) {
+            if (archive == setting.archive) {
+                const std::string text = setting.text();
+                entries.push_back({packer::EntryName(std::string("data/") + setting.folder, setting.file),
+                                   std::vector<uint8_t>(text.begin(), text.end())});
             }
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;
