@@ -29,6 +29,7 @@ struct PackedFolder {
 
 const PackedFolder kPackedFolders[] = {
     {"common/settings/global", "data/pc/settings/settings.dat"},
+    {"pc/settings/global", "data/pc/settings/settings.dat"},
     {"common/level01/settings", "data/pc/level01/level01.dat"},
     {"pc/level01/settings", "data/pc/level01/level01.dat"},
 };

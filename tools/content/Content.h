@@ -55,6 +55,9 @@ bool GenerateRiders(const std::string& outputFolder);
 // The in-game fonts: strip images under "<CP>\misc\fonts\<TP>\" (FontContent.cpp).
 bool GenerateFonts(const std::string& outputFolder);
 
+// The particle sprites under "<PP>\Particles\" (ParticleContent.cpp).
+bool GenerateParticles(const std::string& outputFolder);
+
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
