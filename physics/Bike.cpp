@@ -114,7 +114,7 @@ void Bike::TakePlayerParticles() {
 }
 
 Bike::Bike()
-    : watchdog(std::make_unique<BikeWatchdog>()), skidMarks(std::make_unique<SkidMarks>()),
+    : watchdog(std::make_unique<BikeWatchdog>(this)), skidMarks(std::make_unique<SkidMarks>()),
       projectedShadow(std::make_unique<ProjectedShadow>(kShadowRasterSize)) {
     std::copy(std::begin(sharedParticles.boost), std::end(sharedParticles.boost), boostEmitters);
     wheelieEmitter = sharedParticles.wheelie;

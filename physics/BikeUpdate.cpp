@@ -552,7 +552,8 @@ void Bike::UpdateSkidMarks() {
 }
 
 void Bike::UpdateSfx(float dt) {
-    if (IsRiderInactive())
+    // A vehicle waiting for its rebuild has no revs or gear to follow.
+    if (IsRiderInactive() || (vehicle && vehicle->changed))
         return;
     if (sfx)
         sfx->Update(dt);
