@@ -114,7 +114,7 @@ void Bike::TakePlayerParticles() {
 }
 
 Bike::Bike()
-    : watchdog(std::make_unique<BikeWatchdog>()), skidMarks(std::make_unique<SkidMarks>()),
+    : watchdog(std::make_unique<BikeWatchdog>(this)), skidMarks(std::make_unique<SkidMarks>()),
       projectedShadow(std::make_unique<ProjectedShadow>()) {
     // A bike whose shadow cannot be made has none.
     if (!projectedShadow->Create(kShadowRasterSize))

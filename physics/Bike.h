@@ -51,6 +51,11 @@ inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
 inline constexpr int kGridSlots = 10;
 inline constexpr int kGameModeJackBike = 3;
+// The crash states: riding, crash requested, crashed (the pieces fly), crash end requested.
+inline constexpr int kCrashRiding = 0;
+inline constexpr int kCrashRequested = 1;
+inline constexpr int kCrashed = 2;
+inline constexpr int kCrashEndRequested = 3;
 // The listener code of a crash piece's contacts.
 inline constexpr int kCrashPieceListenerCode = 111;
 
@@ -457,6 +462,11 @@ public:
     // The wheelie yaw factor of a steering input: 0 inside the 0.2 dead zone, beyond it
     // (steering -/+ 0.2) x 1.25 clamped to -1..1.
     static float WheelieYawFactor(float steering);
+    // The angular velocity with its pitch (the spin about `side`) divided by k per
+    // physics step; k at or below 1 divides nothing.
+    static Vector3 DividePitch(const Vector3& angular, const Vector3& side, float k, float dt);
+    // Centre of mass back, no shift, no wheelie or stoppie.
+    void ClearMassShift();
     // Crash severity 1..3 of a projected velocity over the threshold T.
     static int CrashSeverity(float velocity, float threshold, float factor2, float factor3);
     // The threshold scaled by the contact normal's y weighting.

@@ -310,8 +310,8 @@ void GameBrisan::Init() {
     Progress(2);
     clearColour = kColorBlack;
     SetLevelPaths();
-    FullscreenEffectsParams::Instance()->levelTextures =
-        files->FileExists("<LP>\\textures.dict") && files->FileExists("<LP>\\items.dict");
+    FullscreenEffectsParams::Instance()->SetLevelTextures(files->FileExists("<LP>\\textures.dict") &&
+                                                          files->FileExists("<LP>\\items.dict"));
 
     // 13, 14: texts, fonts, the immediate-mode cache.
     LoadFonts();
@@ -334,7 +334,7 @@ void GameBrisan::Init() {
     Progress(6);
     AStar::InitNodePool();
     WeaponSettings::Instance()->UpdateDerivedValues();
-    ScreenFlash::Reset();
+    ScreenFlash::Instance()->Reset();
 
     // 17 to 21: the casts, the editor, input, the settings objects, sound.
     CreateCasts();
@@ -1214,7 +1214,7 @@ void GameBrisan::Restart() {
     parameters->raceOver = false;
     parameters->raceWon = false;
     parameters->medal = 0;
-    ScreenFlash::Reset();
+    ScreenFlash::Instance()->Reset();
     for (int step = 0; step < 5; ++step) {
         HavokEngine::Instance()->Update(1.0f / 60.0f);
     }
