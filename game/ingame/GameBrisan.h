@@ -224,6 +224,7 @@ private:
     BrisanRaceContext raceContext;
     RiderChaseSubjects chaseSubjects;
     RiderRaceView raceView;
+    RiderHudView hudView;
     SpeedDistortion speedDistortion;
 };
 
