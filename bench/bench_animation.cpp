@@ -3,6 +3,7 @@
 // the GL device frame by frame (read back to wait for the frame), skinned in the
 // shaders against skinned on the CPU and sent every frame. Headless unless
 // SDL_VIDEODRIVER says otherwise; without a GL 3.3 context nothing is drawn.
+#include "bench/GLBench.h"
 #include "core/FileSystem.h"
 #include "kit/gfx/animation.h"
 #include "kit/gfx/camera.h"
@@ -79,21 +80,9 @@ void MirrorableUpdate(benchmark::State& state) {
 
 void DrawSixRiders(benchmark::State& state) {
     const bool cpu = state.range(0) != 0;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_Window* window = nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    }
-    if (!window || !EngineInit(kDeviceGL, 2 << 20) || !EngineOpen(window) || !EngineStart()) {
-        state.SkipWithError("no GL 3.3 context");
-        EngineTerm();
-        if (window)
-            SDL_DestroyWindow(window);
+    SDL_Window* window = benchgl::Open(state, kWidth, kHeight);
+    if (!window)
         return;
-    }
     detail::SetCpuSceneLighting(cpu);
     World* world = WorldCreate({{-20, -20, -20}, {20, 20, 20}});
     Frame* frame = FrameCreate();
@@ -161,10 +150,7 @@ void DrawSixRiders(benchmark::State& state) {
     RasterDestroy(raster);
     RasterDestroy(zRaster);
     detail::SetCpuSceneLighting(false);
-    EngineStop();
-    EngineClose();
-    EngineTerm();
-    SDL_DestroyWindow(window);
+    benchgl::Close(window);
 }
 
 } // namespace

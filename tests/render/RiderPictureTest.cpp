@@ -1,7 +1,6 @@
 // The built rider model on the GL device, compared with stored pictures: posed at the
 // end of a clip, two rider types side by side, and a mirrorable clump halfway through
 // a cross-fade with a delta animation on top.
-#include "core/File.h"
 #include "core/FileSystem.h"
 #include "kit/gfx/animation.h"
 #include "kit/gfx/texture.h"
@@ -58,21 +57,11 @@ protected:
         FileSystem::Instance()->RemoveDataFile("data\\characters.dat");
         FileSystem::Instance()->ClearPaths();
     }
-    static std::vector<uint8_t> Read(const std::string& path) {
-        File* file = FileSystem::Instance()->Open(path.c_str(), "rb");
-        if (!file)
-            return {};
-        std::vector<uint8_t> bytes(size_t(file->Length()));
-        file->Read(bytes.data(), int(bytes.size()));
-        file->Close();
-        delete file;
-        return bytes;
-    }
     // charA.dff textured from the type's dictionary, showing the type's parts, with the
     // clips of the given slots (a delta slot's clip made a delta, as the game loads it).
     AnimatedMirrorableClump* Rider(int type, std::initializer_list<int> slots) {
         std::vector<uint8_t> dictionaryBytes =
-            Read("<PP>\\Characters\\Male_" + std::to_string(type + 1) + ".dict");
+            testsupport::ReadGameFile("<PP>\\Characters\\Male_" + std::to_string(type + 1) + ".dict");
         gfx::TexDictionary* dictionary =
             gfx::TexDictionaryRead(dictionaryBytes.data(), dictionaryBytes.size());
         EXPECT_NE(dictionary, nullptr);
@@ -91,7 +80,7 @@ protected:
         std::vector<AnimSlot> table(content::kAnimationSlots);
         for (int slot : slots) {
             const content::RiderAnimRow& row = content::RiderAnimTable()[size_t(slot)];
-            std::vector<uint8_t> bytes = Read(row.file);
+            std::vector<uint8_t> bytes = testsupport::ReadGameFile(row.file);
             gfx::Animation* clip = gfx::AnimationRead(bytes.data(), bytes.size());
             EXPECT_NE(clip, nullptr) << row.file;
             if (row.delta)
@@ -113,7 +102,6 @@ protected:
         primary->EndUpdate();
         return Read();
     }
-    testsupport::Picture Read() { return GLGraphics::Read(); }
 
     World world;
     AmbientLight ambient;
