@@ -246,6 +246,7 @@ private:
     BrisanRaceContext raceContext;
     RiderChaseSubjects chaseSubjects;
     RiderRaceView raceView;
+    RiderHudView hudView;
     SpeedDistortion speedDistortion;
 };
 
