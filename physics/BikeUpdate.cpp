@@ -70,6 +70,7 @@ constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
 constexpr float kCrashPieceRetriggerTime = 0.5f;
+constexpr float kSkidMarkLift = 0.02f;
 constexpr int kRaceTypeGangWar = 2;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 // The model's axes: the chassis turned a quarter round the up axis.
@@ -540,8 +541,9 @@ void Bike::UpdateSkidMarks() {
     const float width = std::max(std::cos(leanAngle) * 0.1f, 0.05f);
     const Vector3 direction = GetForward();
     for (int i = 0; i < 2; ++i) {
+        // The contact point lies on the road: the mark goes just above it.
         const Vector3 point =
-            slideRotation.Rotate(wheelContact[i] - position) + position + Vector3(0.0f, 0.15f, 0.0f);
+            slideRotation.Rotate(wheelContact[i] - position) + position + Vector3(0.0f, kSkidMarkLift, 0.0f);
         float intensity = 0.0f;
         if (vehicle && vehicle->onGround[i] && vehicle->wheelMaterial[i] >= 0) {
             const int type = WheelMaterialType(i);
