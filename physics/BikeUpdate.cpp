@@ -223,14 +223,19 @@ void Bike::UpdateCrash() {
         if (crashing && crashing->IsActive()) {
             // A second crash while crashed: the pieces start again from where they are.
             crashPieceListener.reset();
+            const RigidBody* first = crashing->GetFirstPieceBody();
+            const Vector3 at = crashing->GetPiecePosition();
+            const Quaternion turn = crashing->GetPieceRotation();
+            const Vector3 linear = first ? first->GetLinearVelocity() : Vector3();
+            const Vector3 angular = first ? first->GetAngularVelocity() : Vector3();
             crashing->Deactivate();
-            crashing->Activate(crashing->GetPiecePosition(), crashing->pieceRotation);
+            crashing->Activate(crashVariant, at, turn, linear, angular);
         } else {
             if (vehicle)
                 vehicle->RemoveFromWorld();
             // Variant < 0 is the invisible crash: no pieces.
             if (crashing && crashVariant >= 0) {
-                crashing->Activate(p, q);
+                crashing->Activate(crashVariant, p, q, crashLinearVelocity, crashAngularVelocity);
                 RigidBody* piece = crashing->GetFirstPieceBody();
                 if (crashVariant == 0 && piece) {
                     const float pieceMass = piece->GetMass();
@@ -793,13 +798,16 @@ void Bike::Update(float dt) {
     if (crashRetriggerTimer > 0.0f)
         crashRetriggerTimer -= dt;
 
-    if (crashState == 0) {
+    if (crashState == kCrashRiding) {
         if (lod && lod->GetActiveLevel() == 0)
             UpdateWheelFrames(dt);
         if (crashing && crashing->IsActive()) {
             crashing->Deactivate();
             DebugError("CrashingBike was still active, must not happen!\n");
         }
+    } else if (crashing && crashing->IsActive()) {
+        // The model's frames follow the pieces.
+        crashing->Update(dt);
     }
     if (human && (wheelie || stoppie))
         UpdateWheelieParticles(dt);
