@@ -107,6 +107,8 @@
 namespace {
 
 constexpr int kSoundGroups = RwAudio::kSoundGroups;
+// The game parameters' slot of the first player (the players are slots 1 and 2).
+constexpr int kFirstPlayer = 1;
 // The track element the skid particles are drawn as.
 constexpr int kSkidParticlesElement = 20;
 enum SoundGroup { kMusic, kSfx, kVoice, kMenu, kBikes, kAiBikes, kLevelSfx, kSynthSfx };
@@ -525,10 +527,10 @@ void GameBrisan::SetUpLevelAndPlayers() {
             HasStartupKey(StartupKeys::kPlayerCount) ? GetStartupInt(StartupKeys::kPlayerCount) : 1;
         parameters->game_mode = ConfigGameMode(levelNumber, parameters->player_count);
         if (HasStartupKey(StartupKeys::kPlayerCharacter)) {
-            parameters->player_character[0] = GetStartupInt(StartupKeys::kPlayerCharacter);
+            parameters->player_character[kFirstPlayer] = GetStartupInt(StartupKeys::kPlayerCharacter);
         }
         if (HasStartupKey(StartupKeys::kPlayerBike)) {
-            parameters->bike[0] = GetStartupInt(StartupKeys::kPlayerBike);
+            parameters->bike[kFirstPlayer] = GetStartupInt(StartupKeys::kPlayerBike);
         }
     }
     DebugTrace("Active track %d, Level number %d, Game mode %d \n", parameters->activeTrack, levelNumber,
