@@ -68,7 +68,7 @@ struct RoadRider {
     static constexpr float kCornering = 12.0f;  // m/s^2 across the road
     static constexpr float kBraking = 3.5f;     // m/s^2
     static constexpr float kLookStep = 10.0f;   // metres between the bends looked at
-    static constexpr float kLookAhead = 150.0f; // metres
+    static constexpr float kLookAhead = 400.0f; // metres
     static constexpr float kBrakeMargin = 5.0f; // km/h
     static constexpr float kBrake = 0.4f;
 
