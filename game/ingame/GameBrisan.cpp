@@ -524,11 +524,13 @@ void GameBrisan::SetUpLevelAndPlayers() {
         parameters->player_count =
             HasStartupKey(StartupKeys::kPlayerCount) ? GetStartupInt(StartupKeys::kPlayerCount) : 1;
         parameters->game_mode = ConfigGameMode(levelNumber, parameters->player_count);
+        // The race reads player 1's slot; a refused value keeps the one it has.
         if (HasStartupKey(StartupKeys::kPlayerCharacter)) {
-            parameters->player_character[0] = GetStartupInt(StartupKeys::kPlayerCharacter);
+            ReadStartupInt(StartupKeys::kPlayerCharacter,
+                           parameters->player_character[GameParameters::kFirstPlayerSlot]);
         }
         if (HasStartupKey(StartupKeys::kPlayerBike)) {
-            parameters->bike[0] = GetStartupInt(StartupKeys::kPlayerBike);
+            ReadStartupInt(StartupKeys::kPlayerBike, parameters->bike[GameParameters::kFirstPlayerSlot]);
         }
     }
     DebugTrace("Active track %d, Level number %d, Game mode %d \n", parameters->activeTrack, levelNumber,
@@ -554,9 +556,7 @@ void GameBrisan::SetLevelPaths() {
 void GameBrisan::LoadFonts() {
     FileSystem* files = FileSystem::Instance();
     GameParameters* parameters = GameParameters::Instance();
-    if (TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
-        parameters->textsLoaded = true;
-    }
+    parameters->textsLoaded = LoadLocaleTexts();
     TextDisplay::Instance()->Init();
     TextureManager* textures = TextureManager::Instance();
     textures->Init();
@@ -580,6 +580,18 @@ void GameBrisan::LoadFonts() {
         }
     }
     files->RemoveDataFile("<PP>\\misc\\misc.dat");
+}
+
+bool GameBrisan::LoadLocaleTexts() {
+    GameParameters* parameters = GameParameters::Instance();
+    const std::string locale = GetStartupString(StartupKeys::kLocale);
+    if (parameters->SetLanguageByName(locale) &&
+        TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
+        return true;
+    }
+    DebugWarning("GameBrisan: no text table for locale <%s>, english used\n", locale.c_str());
+    parameters->language = 0;
+    return TextManager::Instance()->LoadTexts(parameters->GetLanguageName());
 }
 
 void GameBrisan::CreateCasts() {
