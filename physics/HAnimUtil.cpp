@@ -11,8 +11,9 @@ bool IsNode(const kit::gfx::Hierarchy* hierarchy, int node) {
 }
 
 const kit::gfx::Matrix* BoneMatrix(const kit::gfx::Hierarchy* hierarchy, int node) {
-    return IsNode(hierarchy, node) && size_t(node) < hierarchy->matrices.size() ? &hierarchy->matrices[size_t(node)]
-                                                                                : nullptr;
+    return IsNode(hierarchy, node) && size_t(node) < hierarchy->matrices.size()
+               ? &hierarchy->matrices[size_t(node)]
+               : nullptr;
 }
 
 int SkeletonParent(int node) {
@@ -23,9 +24,7 @@ int SkeletonParent(int node) {
 
 namespace HAnimUtil {
 
-int GetNumNodes(const kit::gfx::Hierarchy* hierarchy) {
-    return hierarchy ? int(hierarchy->nodes.size()) : 0;
-}
+int GetNumNodes(const kit::gfx::Hierarchy* hierarchy) { return hierarchy ? int(hierarchy->nodes.size()) : 0; }
 
 int GetNumChildren(const kit::gfx::Hierarchy* hierarchy, int node) {
     int count = 0;

@@ -3,7 +3,6 @@
 #include "core/Debug.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
-#include "kit/gfx/animation.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/frame.h"
 #include "kit/gfx/hierarchy.h"
@@ -17,6 +16,7 @@
 #include "render/Clump.h"
 #include "render/ClumpAlpha.h"
 #include "render/RwGraphics.h"
+#include "render/RwMatrixConvert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,21 +78,24 @@ int BoneOfName(const std::string& name) {
     return -1;
 }
 
+// The bones' matrices and the bodies' poses share the game's rotation convention.
 kit::phys::Pose PoseOfMatrix(const kit::gfx::Matrix& m) {
-    const kit::gfx::Quat q = kit::gfx::QuatFromMatrix(m);
-    return {{m.pos.x, m.pos.y, m.pos.z}, {q.w, q.x, q.y, q.z}};
+    return {ToKit(Vector3FromKit(m.pos)), ToKit(QuaternionFromRwMatrix(m))};
 }
 
 kit::gfx::Matrix MatrixOfPose(const kit::phys::Pose& p) {
-    return kit::gfx::MatrixFromPose({p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z},
-                                    {p.position.x, p.position.y, p.position.z});
+    kit::gfx::Matrix m;
+    RwMatrixFromPositionRotation(FromKit(p.position), FromKit(p.rotation), m);
+    return m;
 }
 
 kit::gfx::Hierarchy* HierarchyOf(Clump* clump) {
     return clump && clump->GetFrame() ? kit::gfx::FrameGetHierarchy(clump->GetFrame()) : nullptr;
 }
 
-bool Finite(const kit::phys::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const kit::phys::Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 } // namespace
 
@@ -154,7 +157,8 @@ int Ragdoll::loadRelevantElementsFromXMLFile(const char* path, kit::phys::Ragdol
     files->Close(file);
     std::vector<std::string> warnings;
     std::string error;
-    if (!kit::phys::ReadRagdollFile(bytes.data(), bytes.size(), path, BoneOfName, &context, &warnings, &error)) {
+    if (!kit::phys::ReadRagdollFile(bytes.data(), bytes.size(), path, BoneOfName, &context, &warnings,
+                                    &error)) {
         DebugError("Ragdoll::loadRelevantElementsFromXMLFile - %s\n", error.c_str());
         return 0;
     }
@@ -241,7 +245,8 @@ void Ragdoll::Activate(float seconds, const Vector3& start, const Vector3& targe
     kitRagdoll->BodiesFromBones(PlacedBones(target), to);
     const bool timed = std::isfinite(seconds) && seconds > 0;
     if (!timed) {
-        DebugWarning("Ragdoll::Activate - time %g is not above 0; the bodies start at rest\n", double(seconds));
+        DebugWarning("Ragdoll::Activate - time %g is not above 0; the bodies start at rest\n",
+                     double(seconds));
     }
     kitRagdoll->SetPose(from, timed ? &to : nullptr, seconds);
     settleTimer = 1.0f;
@@ -261,23 +266,30 @@ int Ragdoll::RemoveFromWorld() {
     return kitRagdoll->GetBodyCount();
 }
 
+bool Ragdoll::IsExploded(const std::vector<Vector3>& positions) {
+    Vector3 low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                std::numeric_limits<float>::max());
+    Vector3 high = low * -1.0f;
+    for (const Vector3& p : positions) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            return true;
+        }
+        low = Vector3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = Vector3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    return high.x - low.x > kExplodedExtent || high.y - low.y > kExplodedExtent ||
+           high.z - low.z > kExplodedExtent;
+}
+
 bool Ragdoll::CheckForExplodedRagdoll() {
     if (!active || !kitRagdoll) {
         return false;
     }
-    kit::phys::Vec3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                        std::numeric_limits<float>::max()};
-    kit::phys::Vec3 high{-low.x, -low.y, -low.z};
-    bool finite = true;
+    std::vector<Vector3> positions;
     for (int k = 0; k < kitRagdoll->GetBodyCount(); ++k) {
-        const kit::phys::Vec3 p = kitRagdoll->GetBody(k)->GetPosition();
-        finite = finite && Finite(p);
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        positions.push_back(FromKit(kitRagdoll->GetBody(k)->GetPosition()));
     }
-    const bool apart = high.x - low.x > kExplodedExtent || high.y - low.y > kExplodedExtent ||
-                       high.z - low.z > kExplodedExtent;
-    if (finite && !apart) {
+    if (!IsExploded(positions)) {
         return false;
     }
     RemoveFromWorld();
@@ -334,8 +346,10 @@ void Ragdoll::BlendVelocities() {
         kit::phys::Body* body = kitRagdoll->GetBody(k);
         const kit::phys::Vec3 v = body->GetLinearVelocity();
         const kit::phys::Vec3 w = body->GetAngularVelocity();
-        body->SetLinearVelocity({keep * v.x + velocityBlend * linear.x, v.y, keep * v.z + velocityBlend * linear.z});
-        body->SetAngularVelocity({keep * w.x + velocityBlend * angular.x, w.y, keep * w.z + velocityBlend * angular.z});
+        body->SetLinearVelocity(
+            {keep * v.x + velocityBlend * linear.x, v.y, keep * v.z + velocityBlend * linear.z});
+        body->SetAngularVelocity(
+            {keep * w.x + velocityBlend * angular.x, w.y, keep * w.z + velocityBlend * angular.z});
         body->Activate();
     }
 }

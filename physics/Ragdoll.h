@@ -28,9 +28,9 @@ struct Pose;
 class Ragdoll {
 public:
     static constexpr int kBoneCount = 42;
-    static constexpr int kLayer = 7;                 // ragdolls meet neither bikes nor each other
-    static constexpr float kExplodedExtent = 8.0f;   // metres
-    static constexpr float kCullRadius = 1.5f;       // around the spine body
+    static constexpr int kLayer = 7;               // ragdolls meet neither bikes nor each other
+    static constexpr float kExplodedExtent = 8.0f; // metres
+    static constexpr float kCullRadius = 1.5f;     // around the spine body
     static constexpr const char* kMaleFile = "<CP>\\Characters\\ragdoll\\ragdoll_male.xml";
     static constexpr const char* kFemaleFile = "<CP>\\Characters\\ragdoll\\ragdoll_female.xml";
 
@@ -73,6 +73,9 @@ public:
     static const char* GetBoneName(int bone);
     // The fade near the camera: 0 up to 0.5 m, 1 beyond 1 m.
     static float AlphaForDepth(float depth);
+    // Whether bodies at these places have flown apart: beyond kExplodedExtent along an
+    // axis, or not numbers.
+    static bool IsExploded(const std::vector<Vector3>& positions);
 
 private:
     bool ReadSkeleton();

@@ -186,8 +186,9 @@ bool ReadJoint(const tinyxml2::XMLElement* e, const RagdollTemplates& read, Ragd
     ElementReader r(e, error);
     if (type && !std::strcmp(type, "conetwist")) {
         joint.kind = RagdollJointKind::ConeTwist;
-        return r.Pose("positionA", "rotationA", joint.frameA) && r.Pose("positionB", "rotationB", joint.frameB) &&
-               r.Span("swing1", joint.swing1) && r.Span("swing2", joint.swing2) && r.Span("twist", joint.twist);
+        return r.Pose("positionA", "rotationA", joint.frameA) &&
+               r.Pose("positionB", "rotationB", joint.frameB) && r.Span("swing1", joint.swing1) &&
+               r.Span("swing2", joint.swing2) && r.Span("twist", joint.twist);
     }
     if (type && !std::strcmp(type, "hinge")) {
         joint.kind = RagdollJointKind::Hinge;
@@ -235,7 +236,8 @@ bool ReadRagdollFile(const char* bytes, size_t size, const char* fileName,
             warnings->push_back(file + ": " + Describe(e) + " dropped: " + why);
         }
     };
-    for (const tinyxml2::XMLElement* e = root->FirstChildElement("body"); e; e = e->NextSiblingElement("body")) {
+    for (const tinyxml2::XMLElement* e = root->FirstChildElement("body"); e;
+         e = e->NextSiblingElement("body")) {
         RagdollBodyTemplate body;
         std::string why;
         if (ReadBody(e, boneOf, *out, body, &why)) {
@@ -316,7 +318,8 @@ Ragdoll* Ragdoll::Create(const RagdollTemplates& templates, const std::vector<in
         ragdoll->bodyParents.push_back(parent);
     }
     for (const RagdollJointTemplate& t : templates.joints) {
-        if (t.bodyA < 0 || t.bodyB < 0 || t.bodyA >= ragdoll->GetBodyCount() || t.bodyB >= ragdoll->GetBodyCount()) {
+        if (t.bodyA < 0 || t.bodyB < 0 || t.bodyA >= ragdoll->GetBodyCount() ||
+            t.bodyB >= ragdoll->GetBodyCount()) {
             continue;
         }
         Body* a = ragdoll->bodies[size_t(t.bodyA)];
@@ -396,8 +399,8 @@ void Ragdoll::BodiesFromBones(const std::vector<Pose>& bones, std::vector<Pose>&
     bodyPoses.resize(bodies.size());
     for (size_t k = 0; k < bodies.size(); ++k) {
         const int bone = bodyBones[k];
-        const btTransform boneFrame = bone >= 0 && bone < int(bones.size()) ? Bt(bones[size_t(bone)])
-                                                                            : btTransform::getIdentity();
+        const btTransform boneFrame =
+            bone >= 0 && bone < int(bones.size()) ? Bt(bones[size_t(bone)]) : btTransform::getIdentity();
         bodyPoses[k] = FromBt(boneFrame * Bt(offsets[k]));
     }
 }

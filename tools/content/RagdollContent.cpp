@@ -48,15 +48,36 @@ struct BodyRow {
 const BodyRow kBodies[] = {
     {rider::kPelvis, 12, "type=\"box\" halfExtents=\"0.15 0.1 0.1\"", {0, 0, 0}},
     {rider::kLeftThigh, 8, "type=\"capsule\" radius=\"0.07\" halfHeight=\"0.14\" axis=\"1\"", {0, -0.21f, 0}},
-    {rider::kLeftCalf, 4, "type=\"capsule\" radius=\"0.055\" halfHeight=\"0.155\" axis=\"1\"", {0, -0.21f, 0}},
-    {rider::kRightThigh, 8, "type=\"capsule\" radius=\"0.07\" halfHeight=\"0.14\" axis=\"1\"", {0, -0.21f, 0}},
-    {rider::kRightCalf, 4, "type=\"capsule\" radius=\"0.055\" halfHeight=\"0.155\" axis=\"1\"", {0, -0.21f, 0}},
+    {rider::kLeftCalf,
+     4,
+     "type=\"capsule\" radius=\"0.055\" halfHeight=\"0.155\" axis=\"1\"",
+     {0, -0.21f, 0}},
+    {rider::kRightThigh,
+     8,
+     "type=\"capsule\" radius=\"0.07\" halfHeight=\"0.14\" axis=\"1\"",
+     {0, -0.21f, 0}},
+    {rider::kRightCalf,
+     4,
+     "type=\"capsule\" radius=\"0.055\" halfHeight=\"0.155\" axis=\"1\"",
+     {0, -0.21f, 0}},
     {rider::kSpine0, 25, "type=\"box\" halfExtents=\"0.17 0.22 0.11\"", {0, 0.22f, 0}},
-    {rider::kLeftUpperArm, 2.5f, "type=\"capsule\" radius=\"0.05\" halfHeight=\"0.09\" axis=\"0\"", {0.14f, 0, 0}},
-    {rider::kLeftForeArm, 2, "type=\"capsule\" radius=\"0.045\" halfHeight=\"0.1\" axis=\"0\"", {0.15f, 0, 0}},
+    {rider::kLeftUpperArm,
+     2.5f,
+     "type=\"capsule\" radius=\"0.05\" halfHeight=\"0.09\" axis=\"0\"",
+     {0.14f, 0, 0}},
+    {rider::kLeftForeArm,
+     2,
+     "type=\"capsule\" radius=\"0.045\" halfHeight=\"0.1\" axis=\"0\"",
+     {0.15f, 0, 0}},
     {rider::kHead, 5, "type=\"box\" halfExtents=\"0.1 0.12 0.11\"", {0, 0.1f, 0}},
-    {rider::kRightUpperArm, 2.5f, "type=\"capsule\" radius=\"0.05\" halfHeight=\"0.09\" axis=\"0\"", {-0.14f, 0, 0}},
-    {rider::kRightForeArm, 2, "type=\"capsule\" radius=\"0.045\" halfHeight=\"0.1\" axis=\"0\"", {-0.15f, 0, 0}},
+    {rider::kRightUpperArm,
+     2.5f,
+     "type=\"capsule\" radius=\"0.05\" halfHeight=\"0.09\" axis=\"0\"",
+     {-0.14f, 0, 0}},
+    {rider::kRightForeArm,
+     2,
+     "type=\"capsule\" radius=\"0.045\" halfHeight=\"0.1\" axis=\"0\"",
+     {-0.15f, 0, 0}},
 };
 
 const BodyRow& Row(int bone) {
@@ -74,7 +95,8 @@ V InBody(int bodyBone, int jointBone) {
     return Sub(BindPosition(jointBone), Add(BindPosition(bodyBone), Row(bodyBone).offset));
 }
 
-std::string ConeTwist(int parent, int child, const char* twistFrame, float swing1, float swing2, float twist) {
+std::string ConeTwist(int parent, int child, const char* twistFrame, float swing1, float swing2,
+                      float twist) {
     char limits[96];
     std::snprintf(limits, sizeof limits, "swing1=\"%g\" swing2=\"%g\" twist=\"%g\"", double(swing1),
                   double(swing2), double(twist));
@@ -87,10 +109,10 @@ std::string ConeTwist(int parent, int child, const char* twistFrame, float swing
 std::string Hinge(int parent, int child, const char* axis, float low, float high) {
     char limits[64];
     std::snprintf(limits, sizeof limits, "low=\"%g\" high=\"%g\"", double(low), double(high));
-    return std::string("  <joint type=\"hinge\" bodyA=\"") + rider::kBones[size_t(parent)].name + "\" bodyB=\"" +
-           rider::kBones[size_t(child)].name + "\"\n         pivotA=\"" + Numbers(InBody(parent, child)) +
-           "\" pivotB=\"" + Numbers(InBody(child, child)) + "\" axisA=\"" + axis + "\" axisB=\"" + axis +
-           "\"\n         " + limits + "/>\n";
+    return std::string("  <joint type=\"hinge\" bodyA=\"") + rider::kBones[size_t(parent)].name +
+           "\" bodyB=\"" + rider::kBones[size_t(child)].name + "\"\n         pivotA=\"" +
+           Numbers(InBody(parent, child)) + "\" pivotB=\"" + Numbers(InBody(child, child)) + "\" axisA=\"" +
+           axis + "\" axisB=\"" + axis + "\"\n         " + limits + "/>\n";
 }
 
 } // namespace
