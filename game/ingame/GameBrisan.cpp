@@ -416,10 +416,9 @@ void GameBrisan::Init() {
     hud->Init(parameters->player_count);
     hud->gameMode = parameters->game_mode;
     hud->speedUnit = parameters->units;
-    hud->lapSource = [](int player) {
-        Character* rider = BikerManager::Instance()->GetCharacter(player);
-        return rider ? rider->GetLap() : -1;
-    };
+    hud->raceType = parameters->raceType;
+    hud->track = parameters->track;
+    hud->recoveryBarFlashMultiplier = GameSettings::Instance()->recoveryBarFlashMultiplier;
     AddToCast("hud", hud, "Hud");
     RigidBodyElement::Init();
     ProjectileElement::Init();
@@ -700,6 +699,7 @@ void GameBrisan::CreateTrack() {
         bikeTrack = std::make_unique<LevelBikeTrack>(trackPath);
         BikeTrack::Install(bikeTrack.get());
     }
+    Hud::Instance()->trackLength = trackPath ? trackPath->GetLength() : 0.0f;
 }
 
 void GameBrisan::DestroyTrack() {
@@ -1024,7 +1024,7 @@ void GameBrisan::Exit() {
         Unpause();
     }
     BrisanMenu::Instance()->Shutdown();
-    Hud::Instance()->lapSource = nullptr;
+    Hud::Instance()->Release();
     files->RemoveDataFile("<PP>\\Menu\\ingame_menu.dat");
     audio->pitchScale = 1.0f;
     savedPitch = 1.0f;

@@ -228,6 +228,7 @@ private:
     BrisanRaceContext raceContext;
     RiderChaseSubjects chaseSubjects;
     RiderRaceView raceView;
+    RiderHudView hudView;
     SpeedDistortion speedDistortion;
 };
 
