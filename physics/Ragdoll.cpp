@@ -93,10 +93,6 @@ kit::gfx::Hierarchy* HierarchyOf(Clump* clump) {
     return clump && clump->GetFrame() ? kit::gfx::FrameGetHierarchy(clump->GetFrame()) : nullptr;
 }
 
-bool Finite(const kit::phys::Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 int Ragdoll::countInWorld = 0;
