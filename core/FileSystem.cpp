@@ -133,6 +133,20 @@ bool FileSystem::IsInsideGameFolder(const std::string& resolved) const {
 }
 
 // [SECTION] Opening and closing
+bool FileSystem::CreateFolderFor(const char* name) {
+    const std::string resolved = ResolveForOpen(name);
+    if (!IsInsideGameFolder(resolved)) {
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(kit::os::DiskPath(resolved.c_str())).parent_path();
+    if (folder.empty()) {
+        return true;
+    }
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    return std::filesystem::is_directory(folder, failure);
+}
+
 File* FileSystem::Open(const char* name, const char* mode, bool useArchives) {
     if (!name || !mode || !*mode) {
         return nullptr;

@@ -91,6 +91,10 @@ public:
     // True when a resolved name may be written: relative, and inside the write root
     // from the working directory ("a\..\b" is fine, "..\x" is not).
     bool IsInsideGameFolder(const std::string& resolved) const;
+    // Makes the folders a file of that name is written into, inside the game folder
+    // only (an editor save into a folder the shipped files keep in an archive); false
+    // when they are not there afterwards.
+    bool CreateFolderFor(const char* name);
 
     void AddDataFile(const char* name, bool memoryCached);
     void RemoveDataFile(const char* name);

@@ -4,6 +4,8 @@
 #include "core/Serializer.h"
 #include "elements/TrafficVehicle.h"
 
+#include <algorithm>
+
 void TrafficManager::Serialize(Serializer& serializer, const char* name) {
     serializer.BeginSection("TrafficManager", name);
     serializer.EndSection();
@@ -25,6 +27,28 @@ void TrafficManager::Exit() {
     }
     recreateTrafficId = -1;
     directionalLight = nullptr;
+    routes.clear();
+}
+
+void TrafficManager::AddRoute(GameElement* route) {
+    if (!route || HasRoute(route)) {
+        return;
+    }
+    routes.push_back(route);
+    ++routeRebuildCount;
+}
+
+void TrafficManager::RemoveRoute(GameElement* route) {
+    auto it = std::find(routes.begin(), routes.end(), route);
+    if (it == routes.end()) {
+        return;
+    }
+    routes.erase(it);
+    ++routeRebuildCount;
+}
+
+bool TrafficManager::HasRoute(const GameElement* route) const {
+    return std::find(routes.begin(), routes.end(), route) != routes.end();
 }
 
 intptr_t TrafficManager::OnMessage(int messageId, void*) {

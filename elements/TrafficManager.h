@@ -1,11 +1,13 @@
 #pragma once
 // The owner of the level's traffic routes and vehicles, a settings object ("Traffic
 // Manager" in cast "traffic") that rebuilds the traffic on "recreate traffic".
-// Stand-in until the elements land: there are no routes or vehicles yet; it counts
-// the rebuilds asked of it.
+// Stand-in until the elements land: there are no vehicles yet; it keeps the routes
+// handed to it (pointers, never dereferenced) and counts the rebuilds asked of it.
 #include "core/MessageListener.h"
 #include "core/Object.h"
 #include "core/Singleton.h"
+
+#include <vector>
 
 class DirectionalLight;
 class GameElement;
@@ -22,10 +24,16 @@ public:
     void Update(float) {}
     void Render() {}
     void Exit();
-    void RemoveRoute(GameElement*) {}
+    // A route joins once (and leaves) with a rebuild of the traffic; one already in
+    // (or not in) the list changes nothing.
+    void AddRoute(GameElement* route);
+    void RemoveRoute(GameElement* route);
+    bool HasRoute(const GameElement* route) const;
     void SetDirectionalLight(DirectionalLight* light) { directionalLight = light; }
 
     int recreateCount = 0;
+    int routeRebuildCount = 0; // asked by AddRoute and RemoveRoute
+    std::vector<GameElement*> routes; // not owned
     DirectionalLight* directionalLight = nullptr; // not owned
 
 private:

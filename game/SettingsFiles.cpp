@@ -18,6 +18,20 @@
 namespace {
 
 constexpr int kMaxLine = 999;
+
+// Whether a member of the cast has the name, letter case ignored.
+bool CastHasMember(Cast* cast, const std::string& name) {
+    if (!cast) {
+        return false;
+    }
+    for (const auto& member : cast->GetMembers()) {
+        if (member->object && StringUtil::EqualsNoCase(member->GetName(), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The object name under which a reader finds the stored object whatever its name.
 constexpr const char* kAnyObjectName = "***BADHACK***";
 
@@ -110,6 +124,7 @@ bool WriteSettingsFile(Cast* cast, const std::string& path, bool scrambled, std:
     if (backUp) {
         BackUp(path);
     }
+    files->CreateFolderFor(path.c_str());
     File* file = scrambled ? files->OpenCryptedWrite(path.c_str()) : files->OpenWrite(path.c_str(), false);
     if (!file) {
         DebugError("Could not save settings to %s\n", path.c_str());
@@ -178,7 +193,8 @@ bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scr
                          hasType ? "a name" : "a class type", path.c_str());
             continue;
         }
-        if (dynamic && maker) {
+        // A dynamic block whose member is there already (settings read again) feeds it.
+        if (dynamic && maker && !CastHasMember(cast, name)) {
             const int priority = maker->ProbePriority(memory);
             memory->seek(start, 0);
             if (priority >= maker->GetPriorityThreshold()) {

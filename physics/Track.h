@@ -112,6 +112,7 @@ public:
 
     void AddElement(int id, RenderObject* element);
     RenderObject* GetElement(int id) const;
+    const std::map<int, RenderObject*>& GetElements() const { return elements; }
     void RenderElements();
 
     TrackPath* GetTrackPath() const { return trackPath; }

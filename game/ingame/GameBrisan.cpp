@@ -875,6 +875,7 @@ void GameBrisan::FillBrowser() {
     for (const CastName& row : kBrowserCasts) {
         objectsBrowser->AddCast(GetCast(row.cast), row.displayName);
     }
+    objectsBrowser->DropUnlistedSelection();
 }
 
 void GameBrisan::ReadBikeFiles(int firstProgress) {
@@ -1253,6 +1254,7 @@ void GameBrisan::Restart() {
         }
     }
     EmptyParticles(GetParticleSystem("Character Heat Haze Particles 1"));
+    ForgetRacersInBrowser();
     GameMissions::Instance()->RemoveRacers();
     TextureManager::Instance()->DestroyTemporaryDictionaries();
     flyByPosition = 0.0f;
@@ -1305,6 +1307,8 @@ void GameBrisan::Restart() {
     StartStateStack("GridState");
     Progress(20);
     LoadingScreen::Instance()->End();
+    // The browser lists the new racers; a selection the old ones held is gone.
+    FillBrowser();
 }
 
 // [SECTION] Pause and frame
@@ -1346,4 +1350,3 @@ void GameBrisan::Unpause() {
     startScreen = false;
 }
 
-intptr_t GameBrisan::OnMessage(int, void*) { return 0; }

@@ -8,7 +8,8 @@
 // go to the empty functions at the end of the class.
 //
 // Sources: GameBrisan.cpp (construction, Init, ShowLevelLoadingScreen, Exit, Restart),
-// GameBrisanSettings.cpp (settings files, dynamic objects, element creation).
+// GameBrisanSettings.cpp (settings files, dynamic objects, element creation),
+// GameBrisanEditor.cpp (the editor's commands, messages, element deletion and rename).
 #include "core/Color.h"
 #include "core/GameState.h"
 #include "game/SettingsFiles.h"
@@ -83,6 +84,9 @@ public:
     void Update(float dt) override;
     void Render() override;
     intptr_t OnMessage(int messageId, void* data) override;
+    // The editor's and the window's text commands (GameBrisanEditor.cpp); 0 but for
+    // "rename object", 1 when the element was renamed.
+    int SystemMessage(const char* command, void* first, void* second) override;
     void Restart();
 
     void AddRenderObject(RenderObject* object);
@@ -107,7 +111,23 @@ public:
     void CopySettings(const char* file, Object* object, const char* name);
     void PasteSettings(const char* file, Object* object, void* unused);
     GameElement* CreateGameElement(const char* className, const char* name);
+    // The cast an element of the class joins ("objects" for most).
+    static const char* CastOfClass(const char* className);
+    // Whether a member of the cast but `except` has the name, letter case ignored (as
+    // the settings files match names).
+    static bool CastHoldsName(const Cast* cast, const std::string& name, const Object* except);
 
+    // Element management (GameBrisanEditor.cpp). An element of the level (one of
+    // `elements`) leaves its lists, casts and managers, every reference the level holds
+    // to it is cleared and it is freed; any other pointer is left alone with a log line.
+    // Always false.
+    bool DeleteGameElement(GameElement* element);
+    // The element's member in its own cast takes its folder ("Crates|") and the new text;
+    // false, with one "name not unique" box per clashing member (letter case ignored),
+    // when the name is taken, and false for an unchanged or unstorable name.
+    bool RenameGameElement(GameElement* element, const char* text);
+    CObjectSettingsDialog* GetObjectsBrowser() const { return objectsBrowser; }
+    const std::vector<GameElement*>& GetDeleteQueue() const { return deleteQueue; }
     // The particle system of the cast name, null when there is none.
     GameElement* GetParticleSystem(const std::string& name) const;
     const std::vector<GameElement*>& GetElements() const { return elements; }
@@ -160,6 +180,21 @@ private:
     void StartMusic();
     void ChooseRaceState();
     void FillBrowser();
+    // The editor (GameBrisanEditor.cpp).
+    void SaveAllSettings();
+    void LoadAllSettings();
+    void SwitchToCamera(int index);
+    void PauseOnLostFocus();
+    void ShowTutorialMessage(int number);
+    // Whether the pointer is one of `elements`, or an element the state or the track
+    // owns outside it; pointers are compared, never followed.
+    bool IsLevelElement(const Object* object) const;
+    bool IsStateOrTrackElement(const Object* object) const;
+    void ClearReferencesTo(GameElement* element);
+    // The end of a complete frame: the queued elements still in the level are deleted.
+    void DeleteQueuedElements();
+    // A rider or bike selected in the browser is dropped before the racers are deleted.
+    void ForgetRacersInBrowser();
     void ReadBikeFiles(int firstProgress);
     void DeleteParticleSystems();
     void DeleteLights();

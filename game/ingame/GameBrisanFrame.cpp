@@ -302,6 +302,7 @@ void GameBrisan::Update(float dt) {
     ScreenFlash::Instance()->Update(dt);
     UpdateParticleSystems(dt);
     Hud::Instance()->Update(dt);
+    DeleteQueuedElements();
 }
 
 Camera* GameBrisan::PlayerCamera(int player) const {

@@ -5,12 +5,16 @@
 #include "core/AsciiSerializer.h"
 #include "core/Cast.h"
 #include "core/CastManager.h"
+#include "core/BannerAdManager.h"
 #include "core/Debug.h"
 #include "core/Matrix3.h"
 #include "core/Registries.h"
+#include "core/StringUtil.h"
+#include "editor/CObjectSettingsDialog.h"
 #include "elements/ElementClasses.h"
 #include "elements/GameElement.h"
 #include "elements/PriorityCheckElement.h"
+#include "elements/TrafficManager.h"
 #include "game/GameParameters.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
@@ -25,12 +29,35 @@ namespace {
 // Elements made in this run of the program; names those made without one.
 int elementCounter = 0;
 
-const char* CastOfClass(const char* className) {
+constexpr const char* kTrafficRouteClass = "TrafficRoute";
+constexpr const char* kBannerAdClass = "BannerAdElement";
+
+std::string NumberedName(const char* className, int number) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s_%d", className, number);
+    return text;
+}
+
+} // namespace
+
+bool GameBrisan::CastHoldsName(const Cast* cast, const std::string& name, const Object* except) {
+    if (!cast) {
+        return false;
+    }
+    for (const auto& member : cast->GetMembers()) {
+        if (member->object != except && StringUtil::EqualsNoCase(member->GetName(), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* GameBrisan::CastOfClass(const char* className) {
     struct Row {
         const char* className;
         const char* cast;
-    } static const rows[] = {{"TrafficRoute", "traffic"},
-                             {"BannerAdElement", "banner"},
+    } static const rows[] = {{kTrafficRouteClass, "traffic"},
+                             {kBannerAdClass, "banner"},
                              {"TutorialMessage", "tutorials"},
                              {"GeParticleSystem", "levelparticles"},
                              {"GeFastParticleSystem", "levelparticles"}};
@@ -41,8 +68,6 @@ const char* CastOfClass(const char* className) {
     }
     return "objects";
 }
-
-} // namespace
 
 // The settings files of a level in the order the editor loads and saves them.
 const GameBrisan::SettingsFile GameBrisan::kSettingsFiles[] = {
@@ -117,15 +142,25 @@ GameElement* GameBrisan::CreateGameElement(const char* className, const char* na
     } else if (world) {
         world->AddRenderObject(element, IsTransparentElementClass(className));
     }
-    // 3, 4: its cast, under its name or one made from the class. Traffic routes and
-    // ad billboards join their managers once those exist.
-    ++elementCounter;
-    char madeName[160];
-    if (!name || !*name) {
-        std::snprintf(madeName, sizeof madeName, "%s_%d", className, elementCounter);
-        name = madeName;
+    // 3: traffic routes and ad billboards join their managers.
+    if (std::strcmp(className, kTrafficRouteClass) == 0) {
+        TrafficManager::Instance()->AddRoute(element);
+    } else if (std::strcmp(className, kBannerAdClass) == 0) {
+        BannerAdManager::Instance()->AddAdElement(element);
     }
-    if (Cast* cast = CastManager::Instance()->GetCast(CastOfClass(className))) {
+    // 4: its cast, under its name or one made from the class and the counter; a number
+    // whose name the cast holds already (saved in an earlier run) is skipped.
+    Cast* cast = CastManager::Instance()->GetCast(CastOfClass(className));
+    ++elementCounter;
+    std::string madeName;
+    if (!name || !*name) {
+        madeName = NumberedName(className, elementCounter);
+        while (cast && CastHoldsName(cast, madeName, nullptr)) {
+            madeName = NumberedName(className, ++elementCounter);
+        }
+        name = madeName.c_str();
+    }
+    if (cast) {
         cast->Add(element, name, 1);
     } else {
         element->SetName(name);
@@ -133,6 +168,11 @@ GameElement* GameBrisan::CreateGameElement(const char* className, const char* na
     // 5: ten units in front of the current camera.
     if (Camera* camera = RwGraphics::Instance()->GetCamera()) {
         element->SetPosition(camera->GetPosition() + camera->GetOrientation().Transform(Vector3(0, 0, 10)));
+    }
+    // 6: the browser lists it, selected.
+    FillBrowser();
+    if (objectsBrowser) {
+        objectsBrowser->SelectObject(element);
     }
     return element;
 }
