@@ -138,7 +138,8 @@ bool FileSystem::CreateFolderFor(const char* name) {
     if (!IsInsideGameFolder(resolved)) {
         return false;
     }
-    const std::filesystem::path folder = std::filesystem::path(kit::os::DiskPath(resolved.c_str())).parent_path();
+    const std::filesystem::path folder =
+        std::filesystem::path(kit::os::DiskPath(resolved.c_str())).parent_path();
     if (folder.empty()) {
         return true;
     }

@@ -32,8 +32,8 @@ public:
     void SetDirectionalLight(DirectionalLight* light) { directionalLight = light; }
 
     int recreateCount = 0;
-    int routeRebuildCount = 0; // asked by AddRoute and RemoveRoute
-    std::vector<GameElement*> routes; // not owned
+    int routeRebuildCount = 0;                    // asked by AddRoute and RemoveRoute
+    std::vector<GameElement*> routes;             // not owned
     DirectionalLight* directionalLight = nullptr; // not owned
 
 private:

@@ -1349,4 +1349,3 @@ void GameBrisan::Unpause() {
     paused = false;
     startScreen = false;
 }
-

@@ -248,7 +248,8 @@ void GameBrisan::ShowTutorialMessage(int number) {
     BrisanMenu* menu = BrisanMenu::Instance();
     menu->SetMenu(kTutorialMenu);
     const int id = number + kTutorialTextsPerLayout * GameParameters::Instance()->controller_layout;
-    menu->SetTextVariable(kTutorialTextVariable, ReplaceKeyPlaceholders(TextManager::Instance()->GetText(id)));
+    menu->SetTextVariable(kTutorialTextVariable,
+                          ReplaceKeyPlaceholders(TextManager::Instance()->GetText(id)));
     Pause(false, kPauseTutorial);
 }
 
@@ -341,20 +342,24 @@ bool GameBrisan::RenameGameElement(GameElement* element, const char* text) {
         return false;
     }
     if (!text || !*text || std::strpbrk(text, "\"\r\n")) {
-        DebugWarning("GameBrisan: rename refused, a settings file cannot hold the name <%s>\n", text ? text : "");
+        DebugWarning("GameBrisan: rename refused, a settings file cannot hold the name <%s>\n",
+                     text ? text : "");
         return false;
     }
     // The element's member in its own cast keeps its folder ("Crates|").
     Cast* cast = CastManager::Instance()->GetCast(CastOfClass(element->GetClassName()));
-    const bool member = cast && std::any_of(cast->GetMembers().begin(), cast->GetMembers().end(),
-                                            [element](const auto& record) { return record->object == element; });
+    const bool member =
+        cast && std::any_of(cast->GetMembers().begin(), cast->GetMembers().end(),
+                            [element](const auto& record) { return record->object == element; });
     if (!member) {
-        DebugWarning("GameBrisan: rename refused, %s is in no cast of its class\n", element->GetName().c_str());
+        DebugWarning("GameBrisan: rename refused, %s is in no cast of its class\n",
+                     element->GetName().c_str());
         return false;
     }
     const std::string& oldName = element->GetName();
     const size_t bar = oldName.rfind('|');
-    const std::string newName = (bar == std::string::npos ? std::string() : oldName.substr(0, bar + 1)) + text;
+    const std::string newName =
+        (bar == std::string::npos ? std::string() : oldName.substr(0, bar + 1)) + text;
     bool clash = false;
     for (const auto& record : cast->GetMembers()) {
         if (record->object != element && StringUtil::EqualsNoCase(record->GetName(), newName)) {

@@ -3,9 +3,9 @@
 #include "game/ingame/GameBrisan.h"
 
 #include "core/AsciiSerializer.h"
+#include "core/BannerAdManager.h"
 #include "core/Cast.h"
 #include "core/CastManager.h"
-#include "core/BannerAdManager.h"
 #include "core/Debug.h"
 #include "core/Matrix3.h"
 #include "core/Registries.h"

@@ -163,8 +163,9 @@ TEST_F(EditorLevel, CommandTable) {
 
     // Texts not in the table, or accepted without effect.
     const size_t elementCount = game.GetElements().size();
-    for (const char* command : {"Lost Focus", "LOST FOCUS", "lost focus ", "no such command", "Create Lightmaps",
-                                "Load Lightmaps", "Save Lightmaps", "object updated", "Reset"}) {
+    for (const char* command :
+         {"Lost Focus", "LOST FOCUS", "lost focus ", "no such command", "Create Lightmaps", "Load Lightmaps",
+          "Save Lightmaps", "object updated", "Reset"}) {
         SCOPED_TRACE(command);
         int dummy = 0;
         EXPECT_EQ(Send(command, &dummy, &dummy), 0);
@@ -228,7 +229,8 @@ TEST_F(EditorLevel, CreatedElementsAreNumberedPlacedListedAndSelected) {
     // The counter is shared by all classes; a number whose name the cast holds (in
     // another letter case, saved in an earlier run) is skipped.
     Object saved;
-    CastManager::Instance()->GetCast("objects")->Add(&saved, ("weaponcrate_" + std::to_string(first + 2)).c_str());
+    CastManager::Instance()->GetCast("objects")->Add(&saved,
+                                                     ("weaponcrate_" + std::to_string(first + 2)).c_str());
     Send("create game element", const_cast<char*>("BannerAdElement"));
     GameElement* banner = game.GetElements().back();
     GameElement* crate = game.CreateGameElement("WeaponCrate", "");
@@ -357,7 +359,8 @@ TEST_F(EditorLevel, RenameKeepsTheFolderAndRefusesTakenOrUnstorableNames) {
     struct {
         const char* text;
         int boxes;
-    } const refused[] = {{"crate_2", 1}, {"CRATE_3", 1}, {"big", 0}, {"", 0}, {"say \"hi\"", 0}, {"two\nlines", 0}};
+    } const refused[] = {{"crate_2", 1}, {"CRATE_3", 1},    {"big", 0},
+                         {"", 0},        {"say \"hi\"", 0}, {"two\nlines", 0}};
     for (auto row : refused) {
         SCOPED_TRACE(row.text);
         testsupport::ClearRecordedBoxes();
@@ -371,7 +374,8 @@ TEST_F(EditorLevel, RenameKeepsTheFolderAndRefusesTakenOrUnstorableNames) {
     GameElement* smoke = game.CreateGameElement("GeParticleSystem", "smoke");
     ASSERT_NE(smoke, nullptr);
     EXPECT_EQ(rename(smoke, "fog"), 1);
-    EXPECT_TRUE(GameBrisan::CastHoldsName(CastManager::Instance()->GetCast("levelparticles"), "fog", nullptr));
+    EXPECT_TRUE(
+        GameBrisan::CastHoldsName(CastManager::Instance()->GetCast("levelparticles"), "fog", nullptr));
     Unload();
 }
 
@@ -478,7 +482,9 @@ TEST_F(EditorLevel, SaveWithEveryTargetTakenByAFolderWarns) {
     GameBrisan& game = Load();
     FileSystem* files = FileSystem::Instance();
     auto block = [files](const std::string& name) {
-        std::filesystem::create_directories(kit::os::DiskPath(files->ResolvePath(name)));
+        const std::string path = kit::os::DiskPath(files->ResolvePath(name));
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(path);
     };
     for (int i = 0; i < GameBrisan::kSettingsFileCount; ++i) {
         block(std::string(GameBrisan::kSettingsFiles[i].folder) + GameBrisan::kSettingsFiles[i].file);
