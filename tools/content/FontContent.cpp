@@ -257,7 +257,7 @@ bool GenerateFonts(const std::string& outputFolder) {
     FT_Done_FreeType(library);
     std::vector<uint8_t> bytes;
     ok = kit::gfx::TexDictionaryWrite(dictionary, bytes) &&
-         WriteBinaryFile(outputFolder + "/" + kProjectFolder + "/Misc/gamefonts.dict", bytes) && ok;
+         WriteBinaryFile(outputFolder + "/" + kProjectFolder + "/misc/gamefonts.dict", bytes) && ok;
     kit::gfx::TexDictionaryDestroy(dictionary);
     return ok;
 }
