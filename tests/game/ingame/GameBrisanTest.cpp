@@ -12,6 +12,7 @@
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
+#include "elements/GeParticleSystem.h"
 #include "elements/ParticleElement.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
@@ -243,6 +244,18 @@ TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSpark
         EXPECT_GT(system->GetPoolSize(), 0);
         EXPECT_NE(system->GetTexture(), nullptr);
     }
+
+    // The smoke by the start line rises from its sheet.
+    GeParticleSystem* smoke = nullptr;
+    for (GameElement* element : game.GetElements()) {
+        if (element->GetName() == "startline_smoke")
+            smoke = dynamic_cast<GeParticleSystem*>(element);
+    }
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(smoke->GetTexture()->GetRaster(), nullptr);
+    EXPECT_EQ(smoke->GetFactory()->rows, 2);
+    smoke->Update(1.0f);
+    EXPECT_GT(smoke->GetParticleSystem()->GetLiveCount(), 0);
 
     Bike* bike = BikerManager::Instance()->GetBikes().at(0);
     const float dt = 1.0f / 60.0f;
