@@ -424,6 +424,12 @@ TEST_F(EditorLevel, SaveLoadAndACreatedElementSurvivesTheNextLoad) {
     Send("paste settings", crate);
     EXPECT_EQ(crate->group, 7);
     EXPECT_EQ(crate->displayDistance, 120);
+    // A particle system made and moved (its class keeps its position).
+    GameElement* smoke = game.CreateGameElement("GeParticleSystem", nullptr);
+    ASSERT_NE(smoke, nullptr);
+    const std::string smokeName = smoke->GetName();
+    const Vector3 moved(12.0f, 3.0f, -40.0f);
+    smoke->SetPosition(moved);
     LevelSettings::Instance()->startLineBehindDistance = 21.5f;
     Send("save settings");
     ASSERT_EQ(testsupport::RecordedBoxes().size(), 1u);
@@ -446,18 +452,22 @@ TEST_F(EditorLevel, SaveLoadAndACreatedElementSurvivesTheNextLoad) {
     EXPECT_EQ(crate->group, 7);
     EXPECT_EQ(game.GetElements().size(), count);
 
-    // The next load has it under its name with its values.
+    // The next load has them under their names with their values and place.
     Unload();
     GameBrisan& again = Load();
-    const GameElement* found = nullptr;
+    GameElement* found = nullptr;
+    GameElement* foundSmoke = nullptr;
     for (GameElement* element : again.GetElements()) {
-        if (element->GetName() == name) {
-            found = element;
-        }
+        found = element->GetName() == name ? element : found;
+        foundSmoke = element->GetName() == smokeName ? element : foundSmoke;
     }
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->group, 7);
     EXPECT_EQ(found->displayDistance, 120);
+    ASSERT_NE(foundSmoke, nullptr);
+    EXPECT_NEAR(foundSmoke->GetPosition()->x, moved.x, 1e-3f);
+    EXPECT_NEAR(foundSmoke->GetPosition()->y, moved.y, 1e-3f);
+    EXPECT_NEAR(foundSmoke->GetPosition()->z, moved.z, 1e-3f);
     Unload();
 }
 
