@@ -124,7 +124,6 @@ bool WriteSettingsFile(Cast* cast, const std::string& path, bool scrambled, std:
     if (backUp) {
         BackUp(path);
     }
-    files->CreateFolderFor(path.c_str());
     File* file = scrambled ? files->OpenCryptedWrite(path.c_str()) : files->OpenWrite(path.c_str(), false);
     if (!file) {
         DebugError("Could not save settings to %s\n", path.c_str());

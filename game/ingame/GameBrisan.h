@@ -186,10 +186,10 @@ private:
     void SwitchToCamera(int index);
     void PauseOnLostFocus();
     void ShowTutorialMessage(int number);
-    // Whether the pointer is one of `elements`, or an element the state or the track
-    // owns outside it; pointers are compared, never followed.
+    // Whether the pointer is one of `elements`; and "the state" or "the track" when one
+    // of them owns it outside that list. Pointers are compared, never followed.
     bool IsLevelElement(const Object* object) const;
-    bool IsStateOrTrackElement(const Object* object) const;
+    const char* OwnerOutsideLevel(const Object* object) const;
     void ClearReferencesTo(GameElement* element);
     // The end of a complete frame: the queued elements still in the level are deleted.
     void DeleteQueuedElements();

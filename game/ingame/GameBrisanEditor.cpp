@@ -144,8 +144,8 @@ int GameBrisan::SystemMessage(const char* command, void* first, void* second) {
     } else if (Is(command, Command::kDeleteObject)) {
         if (IsLevelElement(object)) {
             DeleteGameElement(static_cast<GameElement*>(object));
-        } else if (IsStateOrTrackElement(object)) {
-            DebugWarning("GameBrisan: delete refused, the element belongs to the state or the track\n");
+        } else if (const char* owner = OwnerOutsideLevel(object)) {
+            DebugWarning("GameBrisan: delete refused, the element belongs to %s\n", owner);
         } else {
             DebugWarning("GameBrisan: delete object: not an element of the level, nothing deleted\n");
         }
@@ -257,19 +257,19 @@ void GameBrisan::ShowTutorialMessage(int number) {
 
 bool GameBrisan::IsLevelElement(const Object* object) const { return object && Holds(elements, object); }
 
-bool GameBrisan::IsStateOrTrackElement(const Object* object) const {
+const char* GameBrisan::OwnerOutsideLevel(const Object* object) const {
     if (!object) {
-        return false;
+        return nullptr;
     }
     if (Holds(particleSystems, object) || Holds(sparkClones, object)) {
-        return true;
+        return "the state";
     }
     for (const auto& [id, element] : Track::Instance()->GetElements()) {
         if (static_cast<const Object*>(element) == object) {
-            return true;
+            return "the track";
         }
     }
-    return false;
+    return nullptr;
 }
 
 bool GameBrisan::DeleteGameElement(GameElement* element) {

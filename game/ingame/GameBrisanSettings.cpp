@@ -7,6 +7,7 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
+#include "core/FileSystem.h"
 #include "core/Matrix3.h"
 #include "core/Registries.h"
 #include "core/StringUtil.h"
@@ -100,10 +101,13 @@ void GameBrisan::LoadSettings(Cast* cast, const char* folder, const char* file, 
 }
 
 void GameBrisan::SaveSettings(Cast* cast, const char* folder, const char* file, bool scrambled) {
+    // An editor save may go where the shipped files are only in an archive.
+    FileSystem::Instance()->CreateFolderFor((std::string(folder) + file).c_str());
     ::SaveSettings(cast, folder, file, scrambled, &savedFilesText, true);
 }
 
 void GameBrisan::SaveBikeSettings(Cast* cast, const char* folder, const char* file, bool scrambled) {
+    FileSystem::Instance()->CreateFolderFor((std::string(folder) + file).c_str());
     ::SaveBikeSettings(cast, folder, file, scrambled, &savedFilesText, true);
 }
 

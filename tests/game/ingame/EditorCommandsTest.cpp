@@ -18,6 +18,7 @@
 #include "game/ingame/GameBrisan.h"
 #include "kit/os/disk.h"
 #include "physics/Bike.h"
+#include "physics/Track.h"
 #include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/RwGraphics.h"
@@ -287,8 +288,10 @@ TEST_F(EditorLevel, DeletionLeavesNoReferenceAndNeverFreesTwice) {
     GameElement* parent = game.CreateGameElement("WeaponCrate", "parent");
     GameElement* child = game.CreateGameElement("WeaponCrate", "child");
     child->cachedParent = parent;
+    const int repaints = browser->repaintCount;
     Send("select gameelement", parent);
     EXPECT_EQ(browser->GetSelectedObject(), parent);
+    EXPECT_EQ(browser->repaintCount, repaints + 1);
     Send("delete object", parent);
     EXPECT_FALSE(Listed(parent));
     EXPECT_EQ(child->cachedParent, nullptr);
@@ -331,7 +334,12 @@ TEST_F(EditorLevel, DeletionLeavesNoReferenceAndNeverFreesTwice) {
     ASSERT_NE(wheelie, nullptr);
     Send("delete object", wheelie);
     EXPECT_EQ(game.GetParticleSystem("Wheelie Particles"), wheelie);
-    EXPECT_TRUE(LogHas("delete refused, the element belongs to the state or the track"));
+    EXPECT_TRUE(LogHas("delete refused, the element belongs to the state"));
+    RenderObject* ground = Track::Instance()->GetElement(6); // "groundparticles_6"
+    ASSERT_NE(ground, nullptr);
+    Send("delete object", ground);
+    EXPECT_EQ(Track::Instance()->GetElement(6), ground);
+    EXPECT_TRUE(LogHas("delete refused, the element belongs to the track"));
     Send("delete object", LevelSettings::Instance());
     EXPECT_TRUE(LogHas("delete object: not an element of the level"));
     alignas(GameElement) char nothing[sizeof(GameElement)] = {};
