@@ -1,15 +1,18 @@
-// race_sim: rides the sample race headless with a scripted rider and prints how it went.
-// It starts like the game's shell in the run folder (config, offscreen video and null
-// audio), with the soak-test switch on so no start screen waits, and steps the game at a
-// fixed frame time. The scripted rider holds the throttle, steers towards the middle of
-// the road a few metres ahead and brakes above its target speed.
+// race_sim: rides the sample race headless and prints how it went: rider 0 scripted,
+// the level's computer riders on their own controllers. It starts like the game's
+// shell in the run folder (config, offscreen video and null audio), with the soak-test
+// switch on so no start screen waits, and steps the game at a fixed frame time. The
+// scripted rider holds the throttle, steers towards the middle of the road a few metres
+// ahead and brakes above its target speed.
 //
-//   race_sim [frames] [frame time] [render size]
+//   race_sim [frames] [frame time] [render size] [--alone] [--players 2]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
-// is the square-ish window width (height 3/4 of it), 0 for no rendering.
+// is the square-ish window width (height 3/4 of it), 0 for no rendering. --alone takes
+// the computer riders out of the race (rider 0 rides alone); --players 2 starts a
+// two-player race (the computer riders of slots 2 and 3; player 2 stands).
 // Exit code: 2 when the level did not load (no track path, no track body or no player
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
-// 0) gives 0 when at least one lap was completed and 1 when none was.
+// 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise.
 #include "app/RegisterAllClasses.h"
 #include "bench/ScriptedRiding.h"
 #include "core/InputController.h"
@@ -24,6 +27,7 @@
 #include "game/ingame/RaceStates.h"
 #include "game/ingame/State.h"
 #include "physics/Bike.h"
+#include "physics/BikeController.h"
 #include "physics/HumanBikeController.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
@@ -41,6 +45,7 @@
 namespace {
 
 constexpr uint32_t kSeed = 12345;
+constexpr int kTwoPlayerRace = 9; // game mode
 constexpr float kMaxSimulatedSeconds = 300.0f;
 constexpr float kTargetSpeed = 90.0f; // km/h
 constexpr float kMinTargetSpeed = 40.0f;
@@ -100,9 +105,10 @@ private:
     int width;
 };
 
+// Samples of one figure per frame (milliseconds unless the caller's unit says otherwise).
 struct Timings {
     std::vector<double> ms;
-    void Print(const char* what) {
+    void Print(const char* what, const char* unit = "ms") {
         if (ms.empty()) {
             std::printf("%s: none\n", what);
             return;
@@ -114,8 +120,8 @@ struct Timings {
             sum += v;
         }
         const size_t p95 = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95));
-        std::printf("%s ms: mean %.3f, p95 %.3f, max %.3f\n", what, sum / double(sorted.size()), sorted[p95],
-                    sorted.back());
+        std::printf("%s %s: mean %.3f, p95 %.3f, max %.3f\n", what, unit, sum / double(sorted.size()),
+                    sorted[p95], sorted.back());
     }
 };
 
@@ -145,12 +151,58 @@ const char* StateName(State* state) {
     return "other";
 }
 
+// The microseconds the biker manager's passes took, summed from its pass observer.
+struct ManagerClock {
+    static inline std::chrono::steady_clock::time_point passStart;
+    static inline bool inPass = false;
+    static inline double frameUs = 0.0;
+    static void Observe(const char* pass) {
+        const auto now = std::chrono::steady_clock::now();
+        if (inPass) {
+            frameUs += std::chrono::duration<double, std::micro>(now - passStart).count();
+        }
+        inPass = pass != nullptr;
+        passStart = now;
+    }
+};
+
+int CompletedLaps(const Character& rider) {
+    int completed = 0;
+    for (int lap = 0; lap < rider.GetLap() - 1; ++lap) {
+        if (rider.GetLapTime(lap) > 0.0f) {
+            ++completed;
+        }
+    }
+    if (rider.IsFinished()) {
+        completed = std::max(completed, GameParameters::Instance()->laps);
+    }
+    return completed;
+}
+
+bool IsComputer(const Character& rider) {
+    BikeController* controller = rider.GetController();
+    return controller && controller->IsComputerControlled();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 0;
-    const float dt = argc > 2 ? float(std::atof(argv[2])) : 1.0f / 60.0f;
-    const int renderWidth = argc > 3 ? std::atoi(argv[3]) : 160;
+    std::vector<const char*> positional;
+    bool alone = false;
+    int players = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--alone") {
+            alone = true;
+        } else if (arg == "--players" && i + 1 < argc) {
+            players = std::clamp(std::atoi(argv[++i]), 1, 2);
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    const int frames = positional.size() > 0 ? std::atoi(positional[0]) : 0;
+    const float dt = positional.size() > 1 ? float(std::atof(positional[1])) : 1.0f / 60.0f;
+    const int renderWidth = positional.size() > 2 ? std::atoi(positional[2]) : 160;
     if (!(dt > 0.0f)) {
         std::fprintf(stderr, "race_sim: the frame time must be above 0\n");
         return 2;
@@ -163,7 +215,15 @@ int main(int argc, char** argv) {
     // shell does not install it yet.
     RwInstallFileSystem();
     ScriptedRider rider; // registered before the game's mapper, so its answers win
-    GameParameters::Instance()->soakTest = true;
+    GameParameters* parameters = GameParameters::Instance();
+    parameters->soakTest = true;
+    if (players == 2) {
+        // Level 1 as a two-player race instead of the config's start.
+        parameters->startFromConfig = false;
+        parameters->activeTrack = 1;
+        parameters->player_count = 2;
+        parameters->game_mode = kTwoPlayerRace;
+    }
     HarnessServices services(renderWidth > 0 ? renderWidth : 160);
     KitShellPlatform platform;
     CMainApp app(&services, &platform);
@@ -187,7 +247,28 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    BikerManager* manager = BikerManager::Instance();
+    if (alone) {
+        for (int i = 1; i < manager->GetRiderCount(); ++i) {
+            manager->GetCharacter(i)->RequestInactive(true);
+        }
+        manager->UpdateActiveStates();
+    }
+    int riders = 0, computers = 0;
+    std::vector<float> starts;
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        Character* rider = manager->GetCharacter(i);
+        starts.push_back(rider->GetBike() ? rider->GetBike()->totalTrackPosition : 0.0f);
+        if (!rider->IsInactive()) {
+            ++riders;
+            computers += IsComputer(*rider) ? 1 : 0;
+        }
+    }
+    std::printf("riders: %d (%d computer)\n", riders, computers);
+    BikerManager::passObserver = ManagerClock::Observe;
+
     const float startPosition = bike->totalTrackPosition;
+    Timings managerUs;
     Timings updates, renders;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
@@ -198,9 +279,11 @@ int main(int argc, char** argv) {
         rider.Drive(*bike, *path);
         auto t0 = std::chrono::steady_clock::now();
         services.InputUpdate(dt);
+        ManagerClock::frameUs = 0.0;
         MainProgram::Instance()->Update(dt);
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
+        managerUs.ms.push_back(ManagerClock::frameUs);
         if (renderWidth > 0) {
             MainProgram::Instance()->Render();
             renders.ms.push_back(Ms(std::chrono::steady_clock::now() - t1));
@@ -212,20 +295,14 @@ int main(int argc, char** argv) {
     }
     const double wall = Ms(std::chrono::steady_clock::now() - wallStart) / 1000.0;
 
-    int completed = 0;
-    for (int lap = 0; lap < player->GetLap() - 1; ++lap) {
-        if (player->GetLapTime(lap) > 0.0f) {
-            ++completed;
-        }
-    }
-    if (player->IsFinished()) {
-        completed = std::max(completed, GameParameters::Instance()->laps);
-    }
+    BikerManager::passObserver = nullptr;
+    const int completed = CompletedLaps(*player);
     std::printf("frames: %d\n", frame);
     std::printf("simulated seconds: %.2f (%.2f per wall second)\n", simulated,
                 wall > 0 ? simulated / wall : 0.0);
     updates.Print("update");
     renders.Print("render");
+    managerUs.Print("biker manager", "us per frame");
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
     for (int lap = 0; lap < completed; ++lap) {
         std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));
@@ -233,6 +310,21 @@ int main(int argc, char** argv) {
     std::printf("lap progress: %.3f laps from the grid\n", bike->totalTrackPosition - startPosition);
     std::printf("speed km/h: mean %.1f, top %.1f, now %.1f\n", frame ? speedSum / float(frame) : 0.0f,
                 topSpeed, bike->GetSpeed());
+    bool computersLapped = true;
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        const Character* each = manager->GetCharacter(i);
+        if (each->IsInactive()) {
+            continue;
+        }
+        const int laps = CompletedLaps(*each);
+        const float progress =
+            each->GetBike() ? each->GetBike()->totalTrackPosition - starts[size_t(i)] : 0.0f;
+        std::printf("rider %d (%s): laps %d, %.3f laps from the grid\n", i,
+                    each->IsHuman() ? "human" : "computer", laps, progress);
+        if (IsComputer(*each) && laps < 1) {
+            computersLapped = false;
+        }
+    }
     std::printf("final state: %s\n", StateName(StateStack::GetTop()));
     const bool won = dynamic_cast<WinState*>(StateStack::GetTop()) != nullptr;
     if (won) {
@@ -248,5 +340,5 @@ int main(int argc, char** argv) {
     if (frames > 0) {
         return 0;
     }
-    return completed > 0 ? 0 : 1;
+    return completed > 0 && computersLapped ? 0 : 1;
 }

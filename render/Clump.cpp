@@ -50,6 +50,7 @@ void Clump::CreateInstanceFrames(bool enable, int n) {
 bool Clump::CreateDummy() {
     DestroyRwClump();
     rpClump = kit::gfx::ClumpCreateDummy();
+    dummy = true;
     return true;
 }
 
@@ -58,6 +59,7 @@ void Clump::DestroyRwClump() {
         return;
     kit::gfx::ClumpDestroy(rpClump);
     rpClump = nullptr;
+    dummy = false;
 }
 
 kit::gfx::Frame* Clump::GetFrame() const { return rpClump ? rpClump->frame : nullptr; }

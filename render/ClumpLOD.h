@@ -31,6 +31,11 @@ public:
     int GetActiveLevel() const { return active; }
     Clump* GetLevel(int level) const;
     const std::vector<float>& GetDistances() const { return distances; }
+    // The depth up to which a level is drawn (levels past the count are left alone).
+    void SetDistance(int level, float distance) {
+        if (level >= 0 && level < int(distances.size()))
+            distances[level] = distance;
+    }
 
 private:
     void MakeLevels(int count);
