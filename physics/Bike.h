@@ -51,6 +51,11 @@ inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
 inline constexpr int kGridSlots = 10;
 inline constexpr int kGameModeJackBike = 3;
+// The crash states: riding, crash requested, crashed (the pieces fly), crash end requested.
+inline constexpr int kCrashRiding = 0;
+inline constexpr int kCrashRequested = 1;
+inline constexpr int kCrashed = 2;
+inline constexpr int kCrashEndRequested = 3;
 // The listener code of a crash piece's contacts.
 inline constexpr int kCrashPieceListenerCode = 111;
 
@@ -421,6 +426,8 @@ public:
     void UpdateSkidEnergy();
     void UpdateWheelieParticles(float dt);
     void UpdatePowerSlideParticles(float dt);
+    // The rider's player's spark and power-slide systems, when the level published them.
+    void TakePlayerParticles();
     // Spins, steers and springs the wheel frames of the most detailed model level from
     // the vehicle's wheels; frames the model lacks are left alone.
     void UpdateWheelFrames(float dt);
@@ -451,6 +458,11 @@ public:
     // The wheelie yaw factor of a steering input: 0 inside the 0.2 dead zone, beyond it
     // (steering -/+ 0.2) x 1.25 clamped to -1..1.
     static float WheelieYawFactor(float steering);
+    // The angular velocity with its pitch (the spin about `side`) divided by k per
+    // physics step; k at or below 1 divides nothing.
+    static Vector3 DividePitch(const Vector3& angular, const Vector3& side, float k, float dt);
+    // Centre of mass back, no shift, no wheelie or stoppie.
+    void ClearMassShift();
     // Crash severity 1..3 of a projected velocity over the threshold T.
     static int CrashSeverity(float velocity, float threshold, float factor2, float factor3);
     // The threshold scaled by the contact normal's y weighting.
@@ -478,8 +490,19 @@ public:
     static void SetSoundOutput(SoundOutput output);
     static int PlaySound(const char* name, const Vector3& at, float volume);
 
-    // Particle systems the bike emits into (null: none). The level hands them over;
-    // until the particle systems land nothing does, so the bike emits nothing.
+    // The particle systems the level publishes for every bike (null: none): a new bike
+    // takes the boost, wheelie and heat-haze ones; the power-slide and spark ones are
+    // the rider's player's (0, 1), taken at each emission.
+    struct SharedParticles {
+        ParticleEmitter* boost[3] = {nullptr, nullptr, nullptr};
+        ParticleEmitter* wheelie = nullptr;
+        ParticleEmitter* powerSlide[2] = {nullptr, nullptr};
+        ParticleEmitter* heatHaze = nullptr;
+    };
+    static void SetSharedParticles(const SharedParticles& systems);
+    static void SetSparkParticles(int player, ParticleEmitter* trail, ParticleEmitter* sparks,
+                                  ParticleEmitter* glow);
+    // Particle systems the bike emits into (null: none).
     ParticleEmitter* boostEmitters[3] = {nullptr, nullptr, nullptr};
     ParticleEmitter* wheelieEmitter = nullptr;
     ParticleEmitter* powerSlideEmitter = nullptr;

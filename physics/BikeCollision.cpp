@@ -196,7 +196,8 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
             for (int n = 0; n < count; ++n) {
                 EmittedParticle particle;
                 particle.position = ToVector(record.position);
-                emitter->Emit(particle);
+                if (!emitter->Emit(particle))
+                    break;
             }
         }
     }

@@ -155,6 +155,7 @@ intptr_t Bike::OnMessage(int id, void* data) {
                                                              LevelSettings::Instance()->rabbitInitialLead));
             lastSafeTrackPosition = totalTrackPosition;
             if (initBike) {
+                InitSfx();
                 boostAmount = GameSettings::Instance()->minBoost;
                 if (rider)
                     rider->SetLapCounters(static_cast<int>(std::trunc(totalTrackPosition)));

@@ -49,7 +49,6 @@
 
 namespace {
 
-constexpr float kKmhToMetresPerSecond = 0.2777778f;
 constexpr float kRumbleBoostFall = 0.005f;
 constexpr float kRumbleBoostRise = 0.0066667f;
 constexpr float kBoostRefillDelay = 4.0f;
@@ -62,7 +61,8 @@ constexpr float kTiltBase = 0.4363323f;
 constexpr float kWobbleFast = 25.13274f;
 constexpr float kWobbleSlow = 15.707962f;
 constexpr float kSlideRumble = 47.746483f;
-// Rolling drag takes 1 % of the forward velocity (m/s) per physics step.
+// Rolling drag: a deceleration (m/s per second) of 1 % of the speed in km/h, so a
+// bike coasting at 100 km/h loses about 11 km/h in the first second.
 constexpr float kRollingDrag = -0.01f;
 constexpr float kShadowNear = 400.0f; // 20 m, squared
 constexpr float kShadowFar = 2025.0f; // 45 m, squared
@@ -214,10 +214,11 @@ void Bike::UpdateCrash() {
     if (IsRiderInactive())
         return;
     MessageServer* server = MessageServer::Instance();
-    if (crashState == 1) {
+    if (crashState == kCrashRequested) {
         const Vector3 p = position;
         const Quaternion q = rotation;
         boostRamp = 0.0f;
+        ClearMassShift();
         if (crashing && crashing->IsActive()) {
             // A second crash while crashed: the pieces start again from where they are.
             crashPieceListener.reset();
@@ -239,14 +240,14 @@ void Bike::UpdateCrash() {
                 }
             }
         }
-        crashState = 2;
-    } else if (crashState == 3) {
+        crashState = kCrashed;
+    } else if (crashState == kCrashEndRequested) {
         crashPieceListener.reset();
         if (crashing)
             crashing->Deactivate();
         if (vehicle)
             vehicle->AddToWorld();
-        crashState = 0;
+        crashState = kCrashRiding;
         // In a gang war a rider with a team leader is out until its team brings it back;
         // every other rider respawns.
         BikeRider* leader = rider ? rider->GetTeamLeader() : nullptr;
@@ -376,7 +377,8 @@ void Bike::SetFrame(int index, const Vector3& at, const Quaternion& turn) {
 // [SECTION] boost and mass shift
 
 void Bike::UpdateBoost(float dt) {
-    if (IsRiderInactive())
+    // No boost pushes a crashed chassis.
+    if (IsRiderInactive() || crashState != kCrashRiding)
         return;
     BikeController* controller = GetController();
     if (!controller)
@@ -432,13 +434,29 @@ void Bike::UpdateBoostParticles(float dt) {
                 particle.position.y += GameSettings::Instance()->boostMoveUpInMainCam;
             particle.velocity = velocity * kBoostParticleVelocity;
             particle.lifeFactor = kLifeFactor;
-            emitter->Emit(particle);
+            if (!emitter->Emit(particle))
+                break;
         }
     }
 }
 
+void Bike::ClearMassShift() {
+    if (vehicle)
+        vehicle->ShiftCenterOfMass(Vector3());
+    massShift = smoothedMassShift = wheelieTime = 0.0f;
+    wheelie = stoppie = false;
+}
+
+Vector3 Bike::DividePitch(const Vector3& angular, const Vector3& side, float k, float dt) {
+    if (k <= 1.0f)
+        return angular;
+    const float pitch = angular.Dot(side);
+    return angular - side * (pitch * (1.0f - 1.0f / StepDivisor(k, dt)));
+}
+
 void Bike::UpdateMassShift(float dt) {
-    if (IsRiderInactive())
+    // A crashed chassis is left alone (its shift was cleared at the crash).
+    if (IsRiderInactive() || crashState != kCrashRiding)
         return;
     BikeController* controller = GetController();
     if (!controller)
@@ -451,10 +469,7 @@ void Bike::UpdateMassShift(float dt) {
     const bool rear = vehicle ? vehicle->onGround[1] : true;
 
     if (sliding || std::fabs(s) > (wheelie ? maxSteeringForWheelie : maxSteeringForStoppie)) {
-        if (vehicle)
-            vehicle->ShiftCenterOfMass(Vector3());
-        massShift = smoothedMassShift = wheelieTime = 0.0f;
-        wheelie = stoppie = false;
+        ClearMassShift();
         return;
     }
 
@@ -483,24 +498,21 @@ void Bike::UpdateMassShift(float dt) {
     const float mass = GetMass();
     const float scale = StepScale(dt);
     const Vector3 forward = GetForward();
+    const Vector3 side = chassis ? chassis->GetRotation().Rotate(Vector3(0.0f, 0.0f, 1.0f)) : Vector3();
     if (chassis && wheelie && std::fabs(l) > 0.3f) {
         const float e = WheelieYawFactor(vehicle ? vehicle->steering : s);
         if (e != 0.0f)
             chassis->ApplyAngularImpulse(Vector3(0.0f, -mass * e * wheelieExtraTorque * scale, 0.0f));
-        const Vector3 side = chassis->GetRotation().Rotate(Vector3(0.0f, 0.0f, 1.0f));
         Vector3 linear = chassis->GetLinearVelocity();
         chassis->SetLinearVelocity(linear - side * linear.Dot(side));
         Vector3 angular = chassis->GetAngularVelocity();
         if (wheelieDampenAngularVelocity != 0.0f)
             angular.y /= StepDivisor(wheelieDampenAngularVelocity, dt);
-        chassis->SetAngularVelocity(angular);
-        chassis->ApplyLinearImpulse(forward * (wheelieForce * mass * scale));
+        chassis->SetAngularVelocity(DividePitch(angular, side, wheelieForce, dt));
     }
-    if (chassis && stoppie && l < 0.0f && stoppieDampenAngularVelocity != 0.0f) {
-        Vector3 angular = chassis->GetAngularVelocity();
-        angular.z /= StepDivisor(stoppieDampenAngularVelocity, dt);
-        chassis->SetAngularVelocity(angular);
-    }
+    if (chassis && stoppie && l < 0.0f)
+        chassis->SetAngularVelocity(
+            DividePitch(chassis->GetAngularVelocity(), side, stoppieDampenAngularVelocity, dt));
     if (wheelie) {
         if (chassis)
             chassis->ApplyLinearImpulse(forward * (v * v * wheelieAirResistance * mass * scale));
@@ -540,7 +552,8 @@ void Bike::UpdateSkidMarks() {
 }
 
 void Bike::UpdateSfx(float dt) {
-    if (IsRiderInactive())
+    // A vehicle waiting for its rebuild has no revs or gear to follow.
+    if (IsRiderInactive() || (vehicle && vehicle->changed))
         return;
     if (sfx)
         sfx->Update(dt);
@@ -595,7 +608,8 @@ void Bike::UpdateWheelParticles(float dt) {
                 particle.position = effect.at - storedVelocity * (dt * factor);
                 particle.velocity = storedVelocity * factor;
                 particle.lifeFactor = effect.lifeFactor;
-                emitter->Emit(particle);
+                if (!emitter->Emit(particle))
+                    break;
             }
         }
     }
@@ -604,13 +618,20 @@ void Bike::UpdateWheelParticles(float dt) {
 void Bike::UpdateSparks(float dt) {
     if (!IsHumanRider())
         return;
+    TakePlayerParticles();
+    // The trail keeps its particles in the bike's axes and draws them at the bike.
+    if (sparkTrailEmitter) {
+        sparkTrailEmitter->SetFollowedObject(this);
+        sparkTrailEmitter->SetEmitterRotation(slideRotation * rotation * tiltRotation);
+    }
     if (heatHazeEmitter && PassesDisplayTest()) {
         const int count = Emit(heatHazeAccumulator, heatHazeEmitter->GetEmissionRate() * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
             particle.position = position + rotation.Rotate(Vector3(-1.1f, 0.7f, 0.3f));
             particle.velocity = storedVelocity * -0.05f;
-            heatHazeEmitter->Emit(particle);
+            if (!heatHazeEmitter->Emit(particle))
+                break;
         }
     }
     // The scrape ray towards the side of the last contact.
@@ -652,7 +673,8 @@ void Bike::UpdateSparks(float dt) {
             particle.hasTrail = true;
             for (Vector3& point : particle.trail)
                 point = particle.position;
-            sparkTrailEmitter->Emit(particle);
+            if (!sparkTrailEmitter->Emit(particle))
+                break;
         }
     }
     ParticleEmitter* const emitters[2] = {sparkEmitter, sparkGlowEmitter};
@@ -666,7 +688,8 @@ void Bike::UpdateSparks(float dt) {
             EmittedParticle particle;
             particle.position = position + rotation.Rotate(sparkOffset);
             particle.velocity = storedVelocity * -slowDown[k];
-            emitters[k]->Emit(particle);
+            if (!emitters[k]->Emit(particle))
+                break;
         }
     }
 }
@@ -681,11 +704,13 @@ void Bike::UpdateWheelieParticles(float dt) {
         particle.position = at - storedVelocity * (kBoostParticleVelocity * dt);
         particle.velocity = storedVelocity * kBoostParticleVelocity;
         particle.lifeFactor = kLifeFactor;
-        wheelieEmitter->Emit(particle);
+        if (!wheelieEmitter->Emit(particle))
+            break;
     }
 }
 
 void Bike::UpdatePowerSlideParticles(float dt) {
+    TakePlayerParticles();
     if (!powerSlideEmitter || !rider || rider->GetId() > 1 || !sliding || slideKind == 1 || crashState != 0)
         return;
     Vector3 at = wheelContact[1];
@@ -695,7 +720,8 @@ void Bike::UpdatePowerSlideParticles(float dt) {
     for (int n = 0; n < count; ++n) {
         EmittedParticle particle;
         particle.position = at;
-        powerSlideEmitter->Emit(particle);
+        if (!powerSlideEmitter->Emit(particle))
+            break;
     }
 }
 
@@ -730,7 +756,7 @@ void Bike::FinishVehicleStep(float dt, bool rebuilt) {
         freeSteerTime = std::max(freeSteerTime - dt, 0.0f);
     const BikeController* controller = GetController();
     const float steering = controller ? controller->steering : 0.0f;
-    if (freeSteerTime > 0.0f && freeSteerTimer > 0.0f && IsHumanRider()) {
+    if (freeSteerTime > 0.0f && freeSteerTimer > 0.0f && IsHumanRider() && crashState == kCrashRiding) {
         freeSteerTimer = std::max(freeSteerTimer - dt, 0.0f);
         if (GetSpeed() < 30.0f && std::fabs(steering) > 0.5f) {
             frictionOff = true;
@@ -970,15 +996,16 @@ void Bike::UpdateFromPhysics(float dt) {
     const float scale = StepScale(dt);
     const Vector3 forward = GetForward();
     const bool human = IsHumanRider();
-    if (sliding && slideKind == 0)
+    const bool riding = crashState == kCrashRiding;
+    if (riding && sliding && slideKind == 0)
         chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * slideAirResistance * mass * scale));
-    if (slideStrength > 0.1f && human && crashState == 0) {
+    if (slideStrength > 0.1f && human && riding) {
         const float r = slideKind == 0 ? slideRandomRotation : slideRandomRotation2;
         const float v = std::clamp(r * slideStrength * kSlideRumble, 0.3f, 0.7f);
         ForceFeedback::Instance()->Rumble(rider->GetId(), 7, v, v, 0);
     }
-    chassis->ApplyLinearImpulse(forward *
-                                (GetSignedSpeed() * kKmhToMetresPerSecond * kRollingDrag * mass * scale));
+    if (riding)
+        chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * kRollingDrag * mass * dt));
 
     if (vehicle) {
         wheelContact[0] = vehicle->wheelContactPoint[0];

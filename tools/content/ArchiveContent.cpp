@@ -4,6 +4,7 @@
 // being newer, wins. Archives that hold nothing yet are written empty, so that every
 // archive the load adds exists.
 #include "tools/content/Content.h"
+#include "tools/content/Meshes.h"
 #include "tools/packer/packer.h"
 
 #include <algorithm>
@@ -26,10 +27,15 @@ struct PackedFolder {
     const char* archive; // under the run folder
 };
 
+constexpr const char* kLevelArchive = "data/pc/level01/level01.dat";
+constexpr float kSkydomeRadius = 300.0f;
+constexpr const char* kSkyTexture = "skydome";
+
 const PackedFolder kPackedFolders[] = {
     {"common/settings/global", "data/pc/settings/settings.dat"},
-    {"common/level01/settings", "data/pc/level01/level01.dat"},
-    {"pc/level01/settings", "data/pc/level01/level01.dat"},
+    {"pc/settings/global", "data/pc/settings/settings.dat"},
+    {"common/level01/settings", kLevelArchive},
+    {"pc/level01/settings", kLevelArchive},
 };
 
 // Archives the level load adds that hold nothing of ours yet.
@@ -59,6 +65,22 @@ bool AddFolder(const std::string& dataFolder, const std::string& folder,
     return true;
 }
 
+// Level 1's sky: the dome and its gradient texture, under the level folder.
+bool AddSky(std::vector<packer::Entry>& entries) {
+    const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(1);
+    kit::gfx::Clump* dome = MakeSkydomeClump(kSkydomeRadius, kSkyTexture);
+    packer::Entry model;
+    model.name = packer::EntryName(level, "objects/skydome.dff");
+    const bool written = kit::gfx::ClumpWrite(dome, model.bytes);
+    kit::gfx::ClumpDestroy(dome);
+    packer::Entry texture;
+    texture.name = packer::EntryName(level, std::string(kTextureSetFolder) + "/" + kSkyTexture + ".tga");
+    texture.bytes = EncodeTga(4, 64, 24, SkyTexels(4, 64));
+    entries.push_back(std::move(model));
+    entries.push_back(std::move(texture));
+    return written;
+}
+
 bool WriteArchive(const std::string& path, std::vector<packer::Entry> entries) {
     std::vector<uint8_t> archive;
     std::string error;
@@ -85,6 +107,9 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
             if (archive == row.archive) {
                 ok = AddFolder(dataFolder, row.folder, entries) && ok;
             }
+        }
+        if (archive == kLevelArchive) {
+            ok = AddSky(entries) && ok;
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;
     }

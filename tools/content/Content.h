@@ -51,6 +51,9 @@ bool BuildBikeArchive(std::vector<uint8_t>& archive);
 // The in-game fonts: strip images under "<CP>\misc\fonts\<TP>\" (FontContent.cpp).
 bool GenerateFonts(const std::string& outputFolder);
 
+// The particle sprites under "<PP>\Particles\" (ParticleContent.cpp).
+bool GenerateParticles(const std::string& outputFolder);
+
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
