@@ -9,6 +9,7 @@
 #include "physics/Bike.h"
 #include "physics/BikeRiders.h"
 #include "physics/BikeTrack.h"
+#include "physics/BikeWatchdog.h"
 #include "physics/Vehicle.h"
 
 #include <algorithm>
@@ -133,6 +134,7 @@ void ComputerBikeController::UpdateSteering(float dt) {
     brake = 0.0f;
     steering = 0.0f;
     boostButton = false;
+    UpdateStuck(*bike, dt);
     // 2. The aim on the grid line ahead, within reach of the handlebar.
     float angle = std::remainder(TargetAngle(*bike), 360.0f);
     angle = std::clamp(angle, -kMaxTargetAngle, kMaxTargetAngle);
@@ -143,6 +145,31 @@ void ComputerBikeController::UpdateSteering(float dt) {
     // 4. The cruising speed, held below what the bend ahead allows.
     const float limit = CurvatureSpeedLimit(TurnRadiusAhead(*bike));
     SetTargetSpeed(std::min(kCruiseSpeed, limit));
+}
+
+void ComputerBikeController::UpdateStuck(Bike& bike, float dt) {
+    BikeWatchdog* watchdog = bike.watchdog.get();
+    if (watchdog && !watchdog->IsEnabled()) {
+        sampleTimer = 0.0f;
+        sampleDistance = 0.0f;
+        sampleStarted = false;
+    } else if (rider->GetState() == CHAR_STATE_RIDING) {
+        if (!sampleStarted) {
+            samplePosition = bike.position;
+            sampleStarted = true;
+        }
+        sampleTimer += dt;
+        if (sampleTimer > kStuckSampleTime) {
+            stuck = sampleDistance < kStuckDistance && targetSpeed > kStuckMinTargetSpeed;
+            sampleTimer = 0.0f;
+            sampleDistance = 0.0f;
+        } else {
+            sampleDistance += (bike.position - samplePosition).Length();
+        }
+        samplePosition = bike.position;
+    }
+    if (watchdog)
+        watchdog->SetStuck(stuck);
 }
 
 void ComputerBikeController::SetTargetSpeed(float v) {

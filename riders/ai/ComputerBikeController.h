@@ -25,6 +25,11 @@ public:
     // The driver input's two response values.
     static constexpr float kInputResponse[2] = {1.0f, 0.02f};
     static constexpr float kAccelerationBelowSpeed = 20.0f; // km/h
+    // Stuck: moved less than this (metres) in a sample of this length (seconds) while
+    // aiming faster than this (km/h).
+    static constexpr float kStuckDistance = 0.5f;
+    static constexpr float kStuckSampleTime = 1.0f;
+    static constexpr float kStuckMinTargetSpeed = 30.0f;
 
     explicit ComputerBikeController(ComputerBikeAi* plannedPath);
     ~ComputerBikeController() override;
@@ -56,6 +61,7 @@ public:
     ComputerBikeAi* GetPlannedPath() const { return plannedPath; }
     float GetTargetSpeed() const { return targetSpeed; }
     float GetTargetLateral() const { return targetLateral; }
+    bool IsStuck() const { return stuck; }
 
     // The rider finished its race and rides on under the computer.
     bool finishedRacer = false;
@@ -67,8 +73,15 @@ private:
     // Degrees from the bike's heading to the look-ahead point (right positive).
     float TargetAngle(const Bike& bike) const;
     float TurnRadiusAhead(const Bike& bike) const;
+    // The stuck samples, copied into the bike's watchdog.
+    void UpdateStuck(Bike& bike, float dt);
 
     ComputerBikeAi* plannedPath;
     float targetSpeed = 0.0f;
     float targetLateral = 0.5f;
+    Vector3 samplePosition;
+    bool sampleStarted = false;
+    float sampleTimer = 0.0f;
+    float sampleDistance = 0.0f;
+    bool stuck = false;
 };

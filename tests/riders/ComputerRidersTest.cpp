@@ -8,6 +8,7 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
+#include "physics/BikeWatchdog.h"
 #include "physics/HavokEngine.h"
 #include "physics/HavokParameters.h"
 #include "physics/HumanBikeController.h"
@@ -75,6 +76,34 @@ TEST(ComputerBikeController, TargetSpeedBecomesThrottleOrBrake) {
     EXPECT_FLOAT_EQ(bike.driverInput.steering, 0.25f);
     EXPECT_FLOAT_EQ(bike.driverInput.pedal, 0.0f - 1.0f); // brake - throttle
     EXPECT_EQ(controller->IsComputerControlled(), 1);
+    rider.SetBike(nullptr);
+}
+
+TEST(ComputerBikeController, ABikeThatDoesNotMoveIsStuckForItsWatchdog) {
+    *GameSettings::Instance() = GameSettings();
+    Bike bike;
+    Character rider;
+    ComputerBikeAi planner(&rider);
+    auto* controller = new ComputerBikeController(&planner);
+    rider.SetController(controller);
+    rider.SetBike(&bike);
+    rider.Activate();
+    rider.SetState(CHAR_STATE_RIDING);
+    const auto ride = [&](float metresPerFrame) {
+        for (int frame = 0; frame < 60; ++frame) { // 1.2 s
+            bike.position.x += metresPerFrame;
+            controller->UpdateSteering(0.02f);
+        }
+    };
+    ride(0.0f);
+    EXPECT_TRUE(controller->IsStuck());
+    EXPECT_TRUE(bike.watchdog->IsStuck());
+    ride(0.5f);
+    EXPECT_FALSE(controller->IsStuck());
+    // Held on the grid (the watchdog off) a standing bike is not stuck.
+    bike.watchdog->SetEnabled(false);
+    ride(0.0f);
+    EXPECT_FALSE(controller->IsStuck());
     rider.SetBike(nullptr);
 }
 
