@@ -285,7 +285,16 @@ void Character::Update(float dt) {
     justRespawned = false;
     if (inactive || !bike)
         return;
+    UpdateHud();
     lastFrameTime = dt;
+}
+
+void Character::UpdateHud() {
+    Hud* hud = Hud::Instance();
+    hud->SetWeapon(id, weaponKind);
+    hud->SetPlayerLevel(id, stamina);
+    if (IsHuman() && bike->vehicleReadings.groundContact)
+        hud->SetGear(id, bike->vehicleReadings.gear);
 }
 
 void Character::UpdateStates(float dt) {

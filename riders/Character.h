@@ -81,6 +81,7 @@ public:
     int NextFreeFormationSlot();
 
     // [SECTION] the frame
+    // Clears the just-respawned flag, feeds the HUD and keeps the frame time.
     void Update(float dt) override;
     void UpdateStamina(float) {}
     void UpdateGunAim() {}
@@ -301,6 +302,8 @@ public:
     int lastCrashSeverity = -1;
 
 private:
+    // The HUD's weapon, stamina and, on the ground, the gear of the player's bike.
+    void UpdateHud();
     // The start hold: the bike stands on its grid spot with its watchdog off.
     void HoldOnGrid();
     void HandleCrash(int messageId, void* data, bool finishingMove);

@@ -5,6 +5,7 @@
 // archive the load adds exists.
 #include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
+#include "tools/content/RiderContent.h"
 #include "tools/packer/packer.h"
 
 #include <algorithm>
@@ -39,10 +40,22 @@ const PackedFolder kPackedFolders[] = {
 };
 
 // Archives the level load adds that hold nothing of ours yet.
-const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",        "data/pc/sfx/sfx.dat",
-                                      "data/pc/items/items.dat",      "data/pc/traffic/traffic.dat",
-                                      "data/pc/weapons/weapons.dat",  "data/pc/hud/hud.dat",
-                                      "data/pc/Menu/ingame_menu.dat", "data/pc/characters/characters.dat"};
+const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",       "data/pc/sfx/sfx.dat",
+                                      "data/pc/items/items.dat",     "data/pc/traffic/traffic.dat",
+                                      "data/pc/weapons/weapons.dat", "data/pc/hud/hud.dat",
+                                      "data/pc/Menu/ingame_menu.dat"};
+
+// Generated settings packed beside data/'s: the riders' slot table.
+struct GeneratedSetting {
+    const char* folder; // the in-game folder under data/, with "/"
+    const char* file;
+    const char* archive;
+    std::string (*text)();
+};
+
+const GeneratedSetting kGeneratedSettings[] = {
+    {"common/settings/global", "anims.txt", "data/pc/settings/settings.dat", RiderAnimsText},
+};
 
 bool AddFolder(const std::string& dataFolder, const std::string& folder,
                std::vector<packer::Entry>& entries) {
@@ -106,6 +119,13 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         for (const PackedFolder& row : kPackedFolders) {
             if (archive == row.archive) {
                 ok = AddFolder(dataFolder, row.folder, entries) && ok;
+            }
+        }
+        for (const GeneratedSetting& setting : kGeneratedSettings) {
+            if (archive == setting.archive) {
+                const std::string text = setting.text();
+                entries.push_back({packer::EntryName(std::string("data/") + setting.folder, setting.file),
+                                   std::vector<uint8_t>(text.begin(), text.end())});
             }
         }
         if (archive == kLevelArchive) {

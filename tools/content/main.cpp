@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateTrack(folder) && ok;
     ok = content::GenerateFlatLevel(folder) && ok;
     ok = content::GenerateBikes(folder) && ok;
+    ok = content::GenerateRiders(folder) && ok;
     ok = content::GenerateFonts(folder) && ok;
     ok = content::GenerateParticles(folder) && ok;
     if (argc == 3) {

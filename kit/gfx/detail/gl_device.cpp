@@ -259,7 +259,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         context = SDL_GL_CreateContext(sdlWindow);
         if (!context) {
-            SDL_Log("kit::gfx: no GL context: %s", SDL_GetError());
+            detail::Log("kit::gfx: no GL context: %s\n", SDL_GetError());
             sdlWindow = nullptr;
             return false;
         }
