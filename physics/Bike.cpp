@@ -115,7 +115,10 @@ void Bike::TakePlayerParticles() {
 
 Bike::Bike()
     : watchdog(std::make_unique<BikeWatchdog>(this)), skidMarks(std::make_unique<SkidMarks>()),
-      projectedShadow(std::make_unique<ProjectedShadow>(kShadowRasterSize)) {
+      projectedShadow(std::make_unique<ProjectedShadow>()) {
+    // A bike whose shadow cannot be made has none.
+    if (!projectedShadow->Create(kShadowRasterSize))
+        projectedShadow.reset();
     std::copy(std::begin(sharedParticles.boost), std::end(sharedParticles.boost), boostEmitters);
     wheelieEmitter = sharedParticles.wheelie;
     heatHazeEmitter = sharedParticles.heatHaze;

@@ -17,7 +17,9 @@
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/LevelSettings.h"
 #include "game/PlayerInfo.h"
+#include "kit/gfx/clump.h"
 #include "kit/gfx/frame.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
@@ -859,7 +861,7 @@ void Bike::UpdateSkidEnergy() {
 // [SECTION] shadow
 
 void Bike::UpdateShadow(float dt) {
-    if (!projectedShadow)
+    if (!projectedShadow || !shadowsOn)
         return;
     // The nearest player camera (none yet: only the first calls refresh).
     const RenderContext& context = GetRenderContext();
@@ -869,10 +871,45 @@ void Bike::UpdateShadow(float dt) {
         if (const Camera* camera = context.playerCameras[i])
             d2 = std::min(d2, (camera->GetPosition() - position).LengthSquared());
     }
-    if (ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot, shadowTimer,
-                         shadowUpdateCountdown))
-        projectedShadow->Render();
+    const bool refresh = ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot, shadowTimer,
+                                          shadowUpdateCountdown);
+    const LevelSettings* level = LevelSettings::Instance();
+    ProjectedShadow::SetLightAngles(level->shadowLightAngleX, level->shadowLightAngleY);
+    // The bike's own model is the one caster drawn.
+    RenderObject* casters[1] = {GetActiveClump()};
+    const ProjectedShadow::Sphere sphere = GetShadowSphere();
+    projectedShadow->Update(refresh, casters, casters[0] ? 1 : 0, sphere, sphere.centre);
     shadowReady = true;
+}
+
+Clump* Bike::GetActiveClump() const { return lod ? lod->GetLevel(lod->GetActiveLevel()) : nullptr; }
+
+ProjectedShadow::Sphere Bike::GetShadowSphere() const {
+    ProjectedShadow::Sphere sphere;
+    sphere.centre = position;
+    sphere.radius = 1.0f;
+    Clump* clump = GetActiveClump();
+    std::vector<kit::gfx::Atomic*> atomics;
+    if (!clump || clump->GetAtomics(atomics) == 0)
+        return sphere;
+    // The box round the atomics' spheres, and the sphere round them from its centre.
+    Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    std::vector<kit::gfx::Sphere> parts;
+    for (kit::gfx::Atomic* atomic : atomics) {
+        const kit::gfx::Sphere part = kit::gfx::AtomicGetWorldBoundingSphere(atomic);
+        parts.push_back(part);
+        const Vector3 c = Vector3FromKit(part.centre);
+        low = Vector3(std::min(low.x, c.x - part.radius), std::min(low.y, c.y - part.radius),
+                      std::min(low.z, c.z - part.radius));
+        high = Vector3(std::max(high.x, c.x + part.radius), std::max(high.y, c.y + part.radius),
+                       std::max(high.z, c.z + part.radius));
+    }
+    sphere.centre = (low + high) * 0.5f;
+    sphere.radius = 0.0f;
+    for (const kit::gfx::Sphere& part : parts)
+        sphere.radius =
+            std::max(sphere.radius, (Vector3FromKit(part.centre) - sphere.centre).Length() + part.radius);
+    return sphere;
 }
 
 // [SECTION] after the physics step

@@ -18,6 +18,7 @@
 
 #include <vector>
 
+class Camera;
 class Character;
 class ComputerBikeAi;
 class Light;
@@ -117,7 +118,8 @@ public:
     // Bikes and riders not hidden by the mask (bit i: rider i and its bike), each lit
     // by the two lights in its bike's colour.
     void Render();
-    void RenderShadows();
+    // Every bike's shadow near the camera.
+    void RenderShadows(const Camera& camera);
 
     int hiddenRiders = 0;
     // Told the name of each pass as it starts, and null when UpdateAfterPhysics,

@@ -8,6 +8,7 @@
 #include "physics/BikeController.h"
 #include "physics/HumanBikeController.h"
 #include "physics/Vehicle.h"
+#include "render/Camera.h"
 #include "render/DisplaySettings.h"
 #include "render/Light.h"
 #include "render/WorldPVS.h"
@@ -268,4 +269,7 @@ void BikerManager::Render() {
     }
 }
 
-void BikerManager::RenderShadows() {}
+void BikerManager::RenderShadows(const Camera& camera) {
+    for (Bike* bike : bikes)
+        bike->RenderShadow(camera.GetPosition());
+}

@@ -711,17 +711,17 @@ TEST_F(BikeFrame, ShadowRefreshFollowsTheNearestPlayerCamera) {
         context.playerCameras[0] = c.first;
         context.playerCameras[1] = c.second;
         bike->shadowUpdateCountdown = 5;
-        bike->projectedShadow->renders = 0;
+        bike->projectedShadow->refreshes = 0;
         for (int i = 0; i < 5; ++i) {
             bike->UpdateShadow(0.02f);
             TimeInfo::Instance()->Update(0.02f);
         }
-        EXPECT_EQ(bike->projectedShadow->renders, 5); // the first calls always
+        EXPECT_EQ(bike->projectedShadow->refreshes, 5); // the first calls always
         for (int i = 0; i < 10; ++i) {
             bike->UpdateShadow(0.02f);
             TimeInfo::Instance()->Update(0.02f);
         }
-        EXPECT_EQ(bike->projectedShadow->renders, 5 + c.renders);
+        EXPECT_EQ(bike->projectedShadow->refreshes, 5 + c.renders);
         EXPECT_TRUE(bike->shadowReady);
     }
     GetRenderContext() = RenderContext();
