@@ -5,6 +5,7 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/frame.h"
 #include "kit/gfx/texture.h"
+#include "render/AnimatedClump.h"
 #include "render/Clump.h"
 #include "render/ClumpAlpha.h"
 #include "render/ClumpLOD.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr const char* kModelFolder = "<PP>\\Characters\\Male_1\\";
 constexpr const char* kModelFile = "char.dff"; // levels "charA.dff" .. "charC.dff"
+// Until the rider animations come every rider holds the riding clip's pose on the saddle.
+constexpr const char* kRidingClip = "<PP>\\Characters\\Anims\\ride_normal.anm";
 constexpr int kLevelLoadFlags[CharacterPuppet::kLevels] = {1, 1, 9};
 // The parts (A = atomic 0) each rider type shows.
 constexpr const char* kVisibleParts[Character::kRiderTypes] = {"BDFM",   "CEFGHK", "AFIJLN",
@@ -58,6 +61,9 @@ CharacterPuppet::CharacterPuppet(int type) : riderType(CheckedType(type)) {
                                    kLevelLoadFlags[level]);
         const Clump* near = sharedModel->GetLevel(0);
         modelLoaded = near && !near->IsDummy();
+        for (int level = 0; modelLoaded && level < kLevels; ++level)
+            if (auto* animated = dynamic_cast<AnimatedClump*>(sharedModel->GetLevel(level)))
+                animated->LoadAnimation(kRidingClip);
         model = sharedModel;
     } else {
         model = sharedModel->Clone("", "", true);
