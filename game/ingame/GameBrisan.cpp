@@ -1066,6 +1066,7 @@ void GameBrisan::Exit() {
     savedPitch = 1.0f;
     ClearStateStack();
     GameMissions::Instance()->RemoveRacers();
+    Character::DestroyRagdollPool(); // after the riders, whose models the ragdolls lay on
     GameMissions::Instance()->SetRacerFactory(nullptr);
     Bike::ReleaseCollisionShapes();
     TrafficManager::Instance()->Exit();
