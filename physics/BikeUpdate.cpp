@@ -72,6 +72,7 @@ constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
 constexpr float kCrashPieceRetriggerTime = 0.5f;
+constexpr float kSkidMarkLift = 0.02f;
 constexpr int kRaceTypeGangWar = 2;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 // The model's axes: the chassis turned a quarter round the up axis.
@@ -224,14 +225,19 @@ void Bike::UpdateCrash() {
         if (crashing && crashing->IsActive()) {
             // A second crash while crashed: the pieces start again from where they are.
             crashPieceListener.reset();
+            const RigidBody* first = crashing->GetFirstPieceBody();
+            const Vector3 at = crashing->GetPiecePosition();
+            const Quaternion turn = crashing->GetPieceRotation();
+            const Vector3 linear = first ? first->GetLinearVelocity() : Vector3();
+            const Vector3 angular = first ? first->GetAngularVelocity() : Vector3();
             crashing->Deactivate();
-            crashing->Activate(crashing->GetPiecePosition(), crashing->pieceRotation);
+            crashing->Activate(crashVariant, at, turn, linear, angular);
         } else {
             if (vehicle)
                 vehicle->RemoveFromWorld();
             // Variant < 0 is the invisible crash: no pieces.
             if (crashing && crashVariant >= 0) {
-                crashing->Activate(p, q);
+                crashing->Activate(crashVariant, p, q, crashLinearVelocity, crashAngularVelocity);
                 RigidBody* piece = crashing->GetFirstPieceBody();
                 if (crashVariant == 0 && piece) {
                     const float pieceMass = piece->GetMass();
@@ -542,8 +548,9 @@ void Bike::UpdateSkidMarks() {
     const float width = std::max(std::cos(leanAngle) * 0.1f, 0.05f);
     const Vector3 direction = GetForward();
     for (int i = 0; i < 2; ++i) {
+        // The contact point lies on the road: the mark goes just above it.
         const Vector3 point =
-            slideRotation.Rotate(wheelContact[i] - position) + position + Vector3(0.0f, 0.15f, 0.0f);
+            slideRotation.Rotate(wheelContact[i] - position) + position + Vector3(0.0f, kSkidMarkLift, 0.0f);
         float intensity = 0.0f;
         if (vehicle && vehicle->onGround[i] && vehicle->wheelMaterial[i] >= 0) {
             const int type = WheelMaterialType(i);
@@ -793,13 +800,16 @@ void Bike::Update(float dt) {
     if (crashRetriggerTimer > 0.0f)
         crashRetriggerTimer -= dt;
 
-    if (crashState == 0) {
+    if (crashState == kCrashRiding) {
         if (lod && lod->GetActiveLevel() == 0)
             UpdateWheelFrames(dt);
         if (crashing && crashing->IsActive()) {
             crashing->Deactivate();
             DebugError("CrashingBike was still active, must not happen!\n");
         }
+    } else if (crashing && crashing->IsActive()) {
+        // The model's frames follow the pieces.
+        crashing->Update(dt);
     }
     if (human && (wheelie || stoppie))
         UpdateWheelieParticles(dt);

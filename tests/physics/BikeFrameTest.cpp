@@ -7,6 +7,7 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "kit/gfx/frame.h"
+#include "kit/phys/Shape.h"
 #include "physics/BikeController.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
@@ -440,9 +441,16 @@ TEST_F(BikeFrame, HealthDamageOnlyOnFrictionlessTrack) {
 }
 
 TEST_F(BikeFrame, CrashPiecesRetriggerOnTheTrackOnce) {
+    // One box piece in the final crash's variant 0 and in the retrigger's variant 4.
     bike->crashing = std::make_unique<CrashingBike>();
-    std::unique_ptr<RigidBody> piece(HavokUtil::CreateBoxBody(Vector3(), Vector3(1, 1, 1), 20.0f));
-    bike->crashing->firstPieceBody = piece.get();
+    for (int variant : {0, 4}) {
+        CrashingBike::Piece piece;
+        piece.shape = kit::phys::CreateBoxShape({0.5f, 0.5f, 0.5f});
+        piece.mass = 20.0f;
+        std::vector<CrashingBike::Piece> pieces;
+        pieces.push_back(piece);
+        bike->crashing->SetPieces(variant, std::move(pieces));
+    }
     RigidBody* trackBody = Obstacle(kPropertyTrack, 1);
     world.Send(*bike, "activate final crashing bike", nullptr);
     bike->UpdateCrash();
@@ -463,7 +471,6 @@ TEST_F(BikeFrame, CrashPiecesRetriggerOnTheTrackOnce) {
     bike->OnCollision(Contact(30.0f, trackBody));
     EXPECT_EQ(bike->crashState, 2);
     bike->crashing->Deactivate();
-    bike->crashing->firstPieceBody = nullptr;
 }
 
 TEST_F(BikeFrame, FragmentSoundsKeepOneStampPerSize) {
