@@ -3,11 +3,14 @@
 // audio), with the soak-test switch on so no start screen waits, and steps the game at a
 // fixed frame time. The scripted rider is the benches' road rider (bench/ScriptedRiding.h).
 //
-//   race_sim [frames] [frame time] [render size] [bike] [straight speed]
+//   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--players 2]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
 // the rider's target speed (km/h) where the road runs straight, 90 unless given.
+// --players 2 (anywhere after the numbers it follows) rides a two-player race on the
+// split screen, both players scripted; the figures are player 1's, and the render line
+// is the time per drawn frame of both halves.
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
 // in the race) and the peak lean of the drawn bike where the road bends at a radius of
 // 35-70 m.
@@ -54,45 +57,50 @@ constexpr float kStallSeconds = 5.0f;
 constexpr float kBendMin = 35.0f, kBendMax = 70.0f; // road radius, metres
 constexpr float kDegrees = 57.29578f;
 
-// Answers the rider's actions before the game's own mapper does.
-class ScriptedRider : public bench::ScriptedMapper {
+// Answers the riders' actions before the game's own mapper does: one scripted road
+// rider per human player.
+class ScriptedRiders : public bench::ScriptedMapper {
 public:
+    static constexpr int kPlayers = 2;
     float GetValue(int action, int player) override {
-        if (player != 0) {
+        if (player < 0 || player >= players) {
             return kNotHandled;
         }
+        const bench::RoadRider& road = riders[player];
         switch (action) {
         case kActionSteer:
-            return steer;
+            return road.steer;
         case kActionAccelerate:
-            return accelerate;
+            return road.accelerate;
         case kActionBrake:
-            return brake;
+            return road.brake;
         default:
             return kNotHandled;
         }
     }
 
-    void Drive(const Bike& bike, const TrackPath& path) {
-        road.Drive(bike, path);
-        steer = road.steer;
-        accelerate = road.accelerate;
-        brake = road.brake;
-    }
+    void Drive(int player, const Bike& bike, const TrackPath& path) { riders[player].Drive(bike, path); }
 
-    bench::RoadRider road;
-    float steer = 0.0f, accelerate = 1.0f, brake = 0.0f;
+    bench::RoadRider riders[kPlayers];
+    int players = 1;
 };
 
 // The shell's services with the window size of the harness and, when asked, the
 // player's bike ahead of the config's.
 class HarnessServices : public LiveShellServices {
 public:
-    HarnessServices(int width, int bike) : width(width), bike(bike) {}
+    HarnessServices(int width, int bike, int players) : width(width), bike(bike), players(players) {}
     bool MainProgramInit() override {
+        std::vector<std::string> lines;
         if (bike >= 0) {
+            lines.push_back("playerBike " + std::to_string(bike));
+        }
+        if (players == 2) {
+            lines.push_back("playerCount 2");
+        }
+        if (!lines.empty()) {
             auto choice = std::make_unique<Settings>();
-            choice->SetLines("race_sim", {"playerBike " + std::to_string(bike)});
+            choice->SetLines("race_sim", lines);
             SettingsManager::Instance()->AddSettings(std::move(choice)); // read before the config
         }
         return LiveShellServices::MainProgramInit();
@@ -112,6 +120,7 @@ public:
 private:
     int width;
     int bike;
+    int players;
 };
 
 // The drawn model's lean from the vertical, across the bike's travel (degrees).
@@ -169,14 +178,40 @@ const char* StateName(State* state) {
     return "other";
 }
 
+// The numbers in their order, and the value of "--players".
+struct Arguments {
+    std::vector<const char*> numbers;
+    int players = 1;
+};
+
+Arguments ReadArguments(int argc, char** argv) {
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--players" && i + 1 < argc) {
+            arguments.players = std::atoi(argv[++i]);
+        } else {
+            arguments.numbers.push_back(argv[i]);
+        }
+    }
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 0;
-    const float dt = argc > 2 ? float(std::atof(argv[2])) : 1.0f / 60.0f;
-    const int renderWidth = argc > 3 ? std::atoi(argv[3]) : 160;
-    const int bikeVariant = argc > 4 ? std::atoi(argv[4]) : -1;
-    const float straightSpeed = argc > 5 ? float(std::atof(argv[5])) : bench::RoadRider::kStraightSpeed;
+    const Arguments arguments = ReadArguments(argc, argv);
+    const std::vector<const char*>& numbers = arguments.numbers;
+    auto number = [&](size_t index) { return index < numbers.size() ? numbers[index] : nullptr; };
+    const int frames = number(0) ? std::atoi(number(0)) : 0;
+    const float dt = number(1) ? float(std::atof(number(1))) : 1.0f / 60.0f;
+    const int renderWidth = number(2) ? std::atoi(number(2)) : 160;
+    const int bikeVariant = number(3) ? std::atoi(number(3)) : -1;
+    const float straightSpeed = number(4) ? float(std::atof(number(4))) : bench::RoadRider::kStraightSpeed;
+    const int players = arguments.players;
+    if (players != 1 && players != 2) {
+        std::fprintf(stderr, "race_sim: --players is 1 or 2\n");
+        return 2;
+    }
     if (!(dt > 0.0f)) {
         std::fprintf(stderr, "race_sim: the frame time must be above 0\n");
         return 2;
@@ -188,11 +223,14 @@ int main(int argc, char** argv) {
     // The kits read the level's splines and worlds through the game's file system; the
     // shell does not install it yet.
     RwInstallFileSystem();
-    ScriptedRider rider; // registered before the game's mapper, so its answers win
-    rider.road.straightSpeed = straightSpeed > 0.0f ? straightSpeed : bench::RoadRider::kStraightSpeed;
+    ScriptedRiders riders; // registered before the game's mapper, so its answers win
+    riders.players = players;
+    for (bench::RoadRider& road : riders.riders) {
+        road.straightSpeed = straightSpeed > 0.0f ? straightSpeed : bench::RoadRider::kStraightSpeed;
+    }
     GameParameters::Instance()->soakTest = true;
     HarnessServices services(renderWidth > 0 ? renderWidth : 160,
-                             bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1);
+                             bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1, players);
     KitShellPlatform platform;
     CMainApp app(&services, &platform);
     const char* appArgs[] = {"race_sim"};
@@ -226,7 +264,12 @@ int main(int argc, char** argv) {
     const auto wallStart = std::chrono::steady_clock::now();
     while ((frames > 0 ? frame < frames : simulated < kMaxSimulatedSeconds) &&
            !dynamic_cast<WinState*>(StateStack::GetTop())) {
-        rider.Drive(*bike, *path);
+        for (int p = 0; p < players; ++p) {
+            Character* rider = BikerManager::Instance()->GetCharacter(p);
+            if (Bike* ridden = rider ? rider->GetBike() : nullptr) {
+                riders.Drive(p, *ridden, *path);
+            }
+        }
         auto t0 = std::chrono::steady_clock::now();
         services.InputUpdate(dt);
         MainProgram::Instance()->Update(dt);
@@ -269,6 +312,14 @@ int main(int argc, char** argv) {
                 wall > 0 ? simulated / wall : 0.0);
     updates.Print("update");
     renders.Print("render");
+    if (!renders.ms.empty()) {
+        double sum = 0.0;
+        for (double v : renders.ms) {
+            sum += v;
+        }
+        std::printf("ms per drawn frame: %.3f (%d player%s)\n", sum / double(renders.ms.size()), players,
+                    players == 2 ? "s, split screen" : "");
+    }
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
     for (int lap = 0; lap < completed; ++lap) {
         std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));

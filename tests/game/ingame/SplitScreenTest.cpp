@@ -19,8 +19,8 @@
 #include "physics/BikeController.h"
 #include "physics/HumanBikeController.h"
 #include "render/Camera.h"
-#include "render/CameraManager.h"
 #include "render/CameraControl.h"
+#include "render/CameraManager.h"
 #include "render/RenderContext.h"
 #include "render/RwGraphics.h"
 #include "render/World.h"
@@ -199,6 +199,11 @@ TEST_F(SplitScreenLevel, GridFrameShowsBothPlayersInTheirHalves) {
     testsupport::Picture picture =
         testsupport::ReadPicture(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster());
     ASSERT_EQ(picture.width, kWidth);
+    // The window shows the colours only: the alphas (the world's glow masks, which no
+    // full-screen effect reads with two players) are left out.
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) {
+        picture.rgba[i] = 255;
+    }
     // The halves differ: two cameras, not one picture twice.
     int differing = 0;
     for (int y = 0; y < kHeight / 2; ++y) {
