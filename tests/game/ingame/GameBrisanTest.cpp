@@ -194,6 +194,27 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
         << "after the first exit " << afterFirst << ", after the third " << afterThird;
 }
 
+// The HUD's two fonts come from their font files, and the HUD font draws its suffixes
+// and units as glyph art, wider than a digit.
+TEST_F(GameBrisanLevel, HudFontsAreReadFromTheirFontFilesWithTheirGlyphArt) {
+    Load();
+    const std::string log = testsupport::ReadLog();
+    EXPECT_EQ(log.find("the image is used"), std::string::npos);
+    for (const char* name : {"hud", "hud_lcd"}) {
+        Font* font = TextDisplay::Instance()->GetFont(name);
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(font->IsFromFontFile()) << name;
+        EXPECT_NE(font->GetRaster(), nullptr) << name;
+    }
+    Font* hud = TextDisplay::Instance()->GetFont("hud");
+    const float zero = hud->GetCharWidth('0', true);
+    ASSERT_GT(zero, 0.0f);
+    for (char art : {'s', 'n', 'r', 't', 'k'})
+        EXPECT_GE(hud->GetCharWidth(art, true), 1.3f * zero) << art;
+    EXPECT_FALSE(TextDisplay::Instance()->GetFont("normal")->IsFromFontFile());
+    Unload();
+}
+
 // The fast system a particle element wraps (null for none).
 FastParticlePool* FastSystem(RenderObject* element) {
     auto* particles = dynamic_cast<ParticleElement*>(element);
