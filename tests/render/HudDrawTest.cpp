@@ -84,8 +84,10 @@ TEST_F(HudDrawing, ASegmentOfTwoAtomicsIsLoggedAndAFrameRestoresStatesAndCamera)
     for (const kit::gfx::NullDraw& draw : kit::gfx::NullDeviceRecord().draws)
         panelDraws += draw.threeD ? 1 : 0;
     EXPECT_GE(panelDraws, 1); // the bottom panel, through the HUD's camera
-    for (auto [state, value] : {std::pair{kit::gfx::kStateZTest, 1}, {kit::gfx::kStateZWrite, 1},
-                                {kit::gfx::kStateFog, 1}, {kit::gfx::kStateSrcBlend, int(kit::gfx::kBlendOne)}}) {
+    for (auto [state, value] : {std::pair{kit::gfx::kStateZTest, 1},
+                                {kit::gfx::kStateZWrite, 1},
+                                {kit::gfx::kStateFog, 1},
+                                {kit::gfx::kStateSrcBlend, int(kit::gfx::kBlendOne)}}) {
         int32_t now = -1;
         kit::gfx::RenderStateGet(state, now);
         EXPECT_EQ(now, value) << state;
@@ -94,6 +96,27 @@ TEST_F(HudDrawing, ASegmentOfTwoAtomicsIsLoggedAndAFrameRestoresStatesAndCamera)
     EXPECT_EQ(RwGraphics::Instance()->GetCamera(), camera);
     EXPECT_FLOAT_EQ(TextDisplay::Instance()->globalScaleX, 1.0f);
     camera->EndUpdate();
+}
+
+// The active gear is laid out afresh each frame; the gear it was still draws its own
+// text once another is active.
+TEST_F(HudDrawing, EveryGearDrawsAfterTheActiveOneChanges) {
+    hud.Init(1);
+    auto fontDraws = [&] {
+        kit::gfx::NullDeviceRecord().draws.clear();
+        EXPECT_TRUE(camera->BeginUpdate());
+        hud.Render();
+        camera->EndUpdate();
+        int count = 0;
+        for (const kit::gfx::NullDraw& draw : kit::gfx::NullDeviceRecord().draws)
+            count += draw.textureRaster == kit::gfx::RasterHandle(font.GetRaster()) ? 1 : 0;
+        return count;
+    };
+    hud.SetGear(0, 1);
+    const int first = fontDraws();
+    hud.SetGear(0, 2);
+    EXPECT_EQ(fontDraws(), first);
+    EXPECT_EQ(fontDraws(), first);
 }
 
 } // namespace
