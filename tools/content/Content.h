@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace packer {
+struct Entry;
+}
+
 namespace content {
 
 // The folders the game's path aliases name, under the run folder.
@@ -63,6 +67,8 @@ bool GenerateParticles(const std::string& outputFolder);
 
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).
+// The HUD's panels and textures, the entries of "<PP>\hud\hud.dat" (HudContent.cpp).
+bool HudEntries(std::vector<packer::Entry>& entries);
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
 
 } // namespace content

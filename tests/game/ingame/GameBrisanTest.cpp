@@ -12,6 +12,7 @@
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
+#include "elements/GeParticleSystem.h"
 #include "elements/ParticleElement.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
@@ -193,6 +194,27 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
         << "after the first exit " << afterFirst << ", after the third " << afterThird;
 }
 
+// The HUD's two fonts come from their font files, and the HUD font draws its suffixes
+// and units as glyph art, wider than a digit.
+TEST_F(GameBrisanLevel, HudFontsAreReadFromTheirFontFilesWithTheirGlyphArt) {
+    Load();
+    const std::string log = testsupport::ReadLog();
+    EXPECT_EQ(log.find("the image is used"), std::string::npos);
+    for (const char* name : {"hud", "hud_lcd"}) {
+        Font* font = TextDisplay::Instance()->GetFont(name);
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(font->IsFromFontFile()) << name;
+        EXPECT_NE(font->GetRaster(), nullptr) << name;
+    }
+    Font* hud = TextDisplay::Instance()->GetFont("hud");
+    const float zero = hud->GetCharWidth('0', true);
+    ASSERT_GT(zero, 0.0f);
+    for (char art : {'s', 'n', 'r', 't', 'k'})
+        EXPECT_GE(hud->GetCharWidth(art, true), 1.3f * zero) << art;
+    EXPECT_FALSE(TextDisplay::Instance()->GetFont("normal")->IsFromFontFile());
+    Unload();
+}
+
 // The fast system a particle element wraps (null for none).
 FastParticlePool* FastSystem(RenderObject* element) {
     auto* particles = dynamic_cast<ParticleElement*>(element);
@@ -222,6 +244,18 @@ TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSpark
         EXPECT_GT(system->GetPoolSize(), 0);
         EXPECT_NE(system->GetTexture(), nullptr);
     }
+
+    // The smoke by the start line rises from its sheet.
+    GeParticleSystem* smoke = nullptr;
+    for (GameElement* element : game.GetElements()) {
+        if (element->GetName() == "startline_smoke")
+            smoke = dynamic_cast<GeParticleSystem*>(element);
+    }
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(smoke->GetTexture()->GetRaster(), nullptr);
+    EXPECT_EQ(smoke->GetFactory()->rows, 2);
+    smoke->Update(1.0f);
+    EXPECT_GT(smoke->GetParticleSystem()->GetLiveCount(), 0);
 
     Bike* bike = BikerManager::Instance()->GetBikes().at(0);
     const float dt = 1.0f / 60.0f;
