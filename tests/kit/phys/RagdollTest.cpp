@@ -29,9 +29,9 @@ int BoneOf(const std::string& name) {
 
 const std::vector<int> kParents = {-1, 0, 1};
 
-std::string
-BodyText(const std::string& name, const std::string& extra = "mass=\"2\"",
-     const std::string& shape = "<shape type=\"capsule\" radius=\"0.1\" halfHeight=\"0.2\" axis=\"1\"/>") {
+std::string BodyText(
+    const std::string& name, const std::string& extra = "mass=\"2\"",
+    const std::string& shape = "<shape type=\"capsule\" radius=\"0.1\" halfHeight=\"0.2\" axis=\"1\"/>") {
     return "<body name=\"" + name + "\" " + extra + " position=\"0 -0.3 0\">" + shape + "</body>\n";
 }
 
@@ -74,10 +74,12 @@ TEST(RagdollFile, EachBadElementIsDroppedWithItsWarning) {
     } cases[] = {
         {"good body", BodyText("lower"), ""},
         {"unknown bone", BodyText("elbow"), "<body name=\"elbow\"> (line 3) dropped: no bone of that name"},
-        {"second body", BodyText("upper"), "<body name=\"upper\"> (line 3) dropped: a second body of that name"},
+        {"second body", BodyText("upper"),
+         "<body name=\"upper\"> (line 3) dropped: a second body of that name"},
         {"mass 0", BodyText("lower", "mass=\"0\""), "dropped: mass must be positive"},
         {"mass nan", BodyText("lower", "mass=\"nan\""), "dropped: attribute mass needs 1 finite numbers"},
-        {"bad shape", BodyText("lower", "mass=\"1\"", "<shape type=\"capsule\" radius=\"-1\" halfHeight=\"1\"/>"),
+        {"bad shape",
+         BodyText("lower", "mass=\"1\"", "<shape type=\"capsule\" radius=\"-1\" halfHeight=\"1\"/>"),
          "dropped: capsule needs a positive radius"},
         {"joint to nothing",
          "<joint type=\"hinge\" bodyA=\"upper\" bodyB=\"foot\" pivotA=\"0 0 0\" pivotB=\"0 0 0\" axisA=\"1 0 "
