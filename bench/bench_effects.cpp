@@ -163,10 +163,19 @@ void Run(int width, int height, bool exact) {
             scene.RenderMotionBlur(EffectsCamera::kModeBoost, 127);
             scene.EndUpdate();
         };
+        // The yardsticks: one full-screen blended quad, untextured and textured (every
+        // effects stage samples a texture).
         auto quad = [&] {
             primary->BeginUpdate();
             const float rect[4] = {0, 0, float(width), float(height)};
             RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.2f, 0.3f, 0.4f, 0.5f));
+            primary->EndUpdate();
+        };
+        auto texturedQuad = [&] {
+            primary->BeginUpdate();
+            const float rect[4] = {0, 0, float(width), float(height)}, uv[4] = {0, 0, 1, 1};
+            RenderUtil::DrawTexturedRect(effects.GetWorkCamera(0)->GetRaster(), rect, uv,
+                                         Color::FromRGBA(1, 1, 1, 0.5f));
             primary->EndUpdate();
         };
         auto drySky = inScene([&] { sky.Render(); });
@@ -207,10 +216,13 @@ void Run(int width, int height, bool exact) {
             },
             primary->GetRaster());
         const Figure one = Measure(quad, primary->GetRaster());
+        const Figure textured = Measure(texturedQuad, primary->GetRaster());
         std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "total", total.mean, total.p95);
         std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "blended quad", one.mean, one.p95);
-        std::printf("  sky, chains and blur of a dry frame: %.1f quads (target at most 8)\n",
-                    one.mean > 0 ? dry / one.mean : 0.0);
+        std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "textured quad", textured.mean, textured.p95);
+        std::printf(
+            "  sky, chains and blur of a dry frame: %.1f quads, %.1f textured quads (target at most 8)\n",
+            one.mean > 0 ? dry / one.mean : 0.0, textured.mean > 0 ? dry / textured.mean : 0.0);
         graphics->SetCamera(primary, false);
         ScreenFlash::Instance()->Reset();
     }
