@@ -209,6 +209,7 @@ int main() {
         rider->SetBike(bike);
         rider->SetController(new HumanBikeController);
         rider->state = kRiderRiding;
+        rider->Activate();
         manager->AddRider(rider);
         manager->AddBike(bike);
         float start = 0.5f;

@@ -1471,8 +1471,10 @@ void Hud::DrawText(const Draw& draw) {
     TextDisplay::TextCache copyCache;
     TextDisplay::TextCache& cache = draw.elementCopy ? copyCache : element.caches[p];
     if (draw.elementCopy || !element.cached[p] || element.lastText[p] != draw.text || draw.shaking) {
-        element.lastText[p] = draw.text;
-        element.cached[p] = true;
+        if (!draw.elementCopy) {
+            element.lastText[p] = draw.text;
+            element.cached[p] = true;
+        }
         display->PushStyle();
         display->defaultHorizontalAlignment = element.alignment;
         display->SetFont(element.font.c_str());

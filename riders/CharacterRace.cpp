@@ -2,6 +2,7 @@
 // queued, the transform that follows the bike and the switch of activity.
 #include "riders/Character.h"
 
+#include "core/MathUtil.h"
 #include "core/RwAudio.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -17,6 +18,7 @@
 #include "render/Hud.h"
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
+#include "riders/CharacterPuppet.h"
 
 namespace {
 
@@ -111,7 +113,7 @@ void Character::ShowTimeAttackMedal(int lap, int layout) {
 }
 
 void Character::ProcessCommands(float) {
-    if (!controller) {
+    if (inactive || !bike || !controller) {
         return;
     }
     CharacterCommand command;
@@ -119,7 +121,7 @@ void Character::ProcessCommands(float) {
         if (command.command != kCommandCamera || !IsHuman() || id < 0 || id >= CameraManager::kPlayers) {
             continue; // the other commands wait for the riders
         }
-        if (state == kRiderOffBike || state == kRiderThrownOff || state == kRiderJacking) {
+        if (state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN || state == CHAR_STATE_JACKING) {
             continue;
         }
         CameraManager* cameras = CameraManager::Instance();
@@ -141,11 +143,18 @@ void Character::UpdateTransform() {
         return;
     }
     previousPosition = position;
-    if (state == kRiderJacking && jackTimer > kLeapStartTime) {
+    if (state == CHAR_STATE_JACKING && jackTimer > kLeapStartTime) {
         return; // the leap onto the other bike belongs to the jack
     }
-    position = bike->position;
-    rotation = bike->rotation;
+    // The model's rotation is the chassis axes turned a quarter round the up axis.
+    static const Quaternion kQuarterTurnBack =
+        Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f)).Inverse();
+    position = bike->modelPosition;
+    rotation = bike->modelRotation * kQuarterTurnBack;
+    if (puppet) {
+        puppet->SetPosition(position);
+        puppet->SetRotation(bike->modelRotation);
+    }
 }
 
 void Character::UpdateActiveState() {

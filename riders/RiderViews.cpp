@@ -30,7 +30,7 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
     subject.bikeRotation = bike->rotation;
     subject.displayPosition = bike->GetDisplayPosition();
     subject.crashKind = bike->crashKind;
-    subject.bikeReset = bike->resetFlag;
+    subject.bikeReset = rider->justRespawned;
     subject.slideAmount = bike->slideAmountState;
     subject.slideMode = bike->slideKind;
     subject.slideSide = bike->slideInput < 0.0f ? -1 : 1;

@@ -670,6 +670,7 @@ TEST_F(BikeFrame, EndOfACrashInAGangWarGoesThroughTheTeam) {
         SCOPED_TRACE(c.calls);
         TeamRider member;
         member.state = kRiderRiding;
+        member.Activate();
         member.leader = c.hasLeader ? &leader : nullptr;
         member.killed = c.killed;
         leaderController->SetComputerControlled(c.computerLeader ? 1 : 0);
