@@ -28,7 +28,8 @@ public:
 // How far the middle of the road `metres` ahead on the path lies to the bike's left,
 // seen flat: the sine of the angle from its heading (negative to the right).
 inline float TurnTowards(const Bike& bike, const TrackPath& path, float metres) {
-    const float ahead = bike.lapFraction + float(path.GetDirectionSign()) * metres / path.GetLength();
+    const float ahead =
+        bike.trackPlace.lapFraction + float(path.GetDirectionSign()) * metres / path.GetLength();
     Vector3 to = path.TrackSpaceToWorld(ahead - std::floor(ahead), 0.5f, nullptr) - bike.position;
     to.y = 0.0f;
     to.Normalize();

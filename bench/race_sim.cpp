@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const float startPosition = bike->totalTrackPosition;
+    const float startPosition = bike->trackPlace.totalTrackPosition;
     Timings updates, renders;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
@@ -230,7 +230,8 @@ int main(int argc, char** argv) {
     for (int lap = 0; lap < completed; ++lap) {
         std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));
     }
-    std::printf("lap progress: %.3f laps from the grid\n", bike->totalTrackPosition - startPosition);
+    std::printf("lap progress: %.3f laps from the grid\n",
+                bike->trackPlace.totalTrackPosition - startPosition);
     std::printf("speed km/h: mean %.1f, top %.1f, now %.1f\n", frame ? speedSum / float(frame) : 0.0f,
                 topSpeed, bike->GetSpeed());
     std::printf("final state: %s\n", StateName(StateStack::GetTop()));
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
         std::printf("medal: %d\n", GameParameters::Instance()->medal);
     } else {
         std::printf("medal: none, the race did not reach the win state (%.3f laps ridden)\n",
-                    bike->totalTrackPosition - startPosition);
+                    bike->trackPlace.totalTrackPosition - startPosition);
     }
     app.ExitApplication();
     RwUninstallFileSystem();

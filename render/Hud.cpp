@@ -1,5 +1,6 @@
 #include "render/Hud.h"
 
+#include "core/GameModes.h"
 #include "core/MathUtil.h"
 #include "core/Serializer.h"
 #include "core/StringUtil.h"
@@ -271,7 +272,7 @@ void Hud::ShowPopupMessage(int player, const std::string& text, float duration, 
     state.popupPriority = priority;
     state.popupAppearTimer = fade ? 0.3f : 0.0f;
     state.popupZoomOut = duration > 0.5f;
-    state.popupAlternate = gameMode == 9 ? (alternate ? 0 : 1) : 0;
+    state.popupAlternate = gameMode == kGameModeTwoPlayerRace ? (alternate ? 0 : 1) : 0;
     ++state.popupCount;
 }
 
@@ -391,11 +392,11 @@ void Hud::DrawElement(const TextElement& element, const std::string& text, float
 
 void Hud::RenderPlayer(int p) {
     const PlayerState& state = players[p];
-    const bool race = gameMode == 1 || gameMode == 9;
-    const bool timeAttack = gameMode == 2;
+    const bool race = gameMode == kGameModeRace || gameMode == kGameModeTwoPlayerRace;
+    const bool timeAttack = gameMode == kGameModeTimeAttack;
     const bool showPosition = race;
-    const bool showLap = race || timeAttack || gameMode == 3;
-    const float modeOffset = gameMode == 1 ? 50.0f : 0.0f;
+    const bool showLap = race || timeAttack || gameMode == kGameModeJackBike;
+    const float modeOffset = gameMode == kGameModeRace ? 50.0f : 0.0f;
 
     if (showPosition) {
         DrawElement(positionNumber, Digit(state.racePosition), 0.0f, p, false);
@@ -414,7 +415,7 @@ void Hud::RenderPlayer(int p) {
         }
         DrawElement(time, FormatTime(shown, true), 0.0f, p, false);
     }
-    if (gameMode == 1 || timeAttack) {
+    if (gameMode == kGameModeRace || timeAttack) {
         if (state.lap > 1 && state.lap <= totalLaps && !twoPlayers) {
             const int completed = timeAttack ? state.lap - 1 : state.lap;
             for (int k = 0; k < completed && k < kLapTimes; ++k) {

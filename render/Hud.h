@@ -7,6 +7,7 @@
 // their models and textures are not in the content. Player indices are 0 and 1;
 // other indices are ignored.
 #include "core/Color.h"
+#include "core/GameModes.h"
 #include "core/Object.h"
 #include "core/Singleton.h"
 #include "render/TextDisplay.h"
@@ -128,7 +129,7 @@ public:
     bool twoPlayers = false;
     int totalLaps = 3;
     int racerCount = 1;
-    int gameMode = 1;
+    int gameMode = kGameModeRace;
     int speedUnit = 1; // 1 km/h, else mph
 
     // Layout (cast "hud"), in a virtual 800 x 600 screen.

@@ -35,7 +35,7 @@ int BikerManager::FindBikeIndex(const RigidBody* body) const {
 
 float BikerManager::ProgressOf(const BikeRider* rider) const {
     const Bike* bike = rider ? rider->GetBike() : nullptr;
-    return bike ? bike->totalTrackPosition : 0.0f;
+    return bike ? bike->trackPlace.totalTrackPosition : 0.0f;
 }
 
 float BikerManager::WrappedDistance(float progressA, float progressB, float trackLength) {
@@ -74,10 +74,10 @@ float BikerManager::GetWrappedProgressToPlayers(const Bike* bike) const {
     float players = -1e30f;
     for (Character* rider : riders)
         if (rider->IsHuman() && rider->GetBike())
-            players = std::max(players, rider->GetBike()->totalTrackPosition);
+            players = std::max(players, rider->GetBike()->trackPlace.totalTrackPosition);
     if (players < -1e29f)
         return 0.0f;
-    float d = bike->totalTrackPosition - players;
+    float d = bike->trackPlace.totalTrackPosition - players;
     d -= std::floor(d + 0.5f);
     return d == -0.5f ? 0.5f : d;
 }

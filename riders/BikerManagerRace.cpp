@@ -183,8 +183,8 @@ Character* BikerManager::GetRaceLeader(const Bike* excluded) const {
         if (!rider->IsRiding() || !bike || bike == excluded) {
             continue;
         }
-        if (bike->totalTrackPosition > best) {
-            best = bike->totalTrackPosition;
+        if (bike->trackPlace.totalTrackPosition > best) {
+            best = bike->trackPlace.totalTrackPosition;
             leader = rider;
         }
     }

@@ -1,5 +1,6 @@
 #include "riders/Character.h"
 
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "game/GameParameters.h"
 #include "game/TrackSettings.h"
@@ -30,32 +31,32 @@ intptr_t Character::OnMessage(int messageId, void* data) {
     if (!MessageServer::Instance()->IsRunning())
         return 0;
     MessageServer* server = MessageServer::Instance();
-    if (messageId == server->GetMessageId("race start")) {
-        if (state == kRiderBeforeRace)
-            state = kRiderRiding;
+    if (messageId == messages::kRaceStart.Id()) {
+        if (state == CHAR_STATE_NONE)
+            state = CHAR_STATE_RIDING;
         return 1;
     }
-    const bool crash = messageId == server->GetMessageId("bike crash");
-    const bool finishingMove = messageId == server->GetMessageId("finishing move bike crash");
+    const bool crash = messageId == messages::kBikeCrash.Id();
+    const bool finishingMove = messageId == messages::kFinishingMoveBikeCrash.Id();
     if (crash || finishingMove) {
         if (crash) {
             ++bikeCrashes;
             lastCrashSeverity = data ? *static_cast<int*>(data) : 0;
         }
         crashedAlone = crash;
-        if (state != kRiderRiding && state != kRiderWoosy)
+        if (state != CHAR_STATE_RIDING && state != CHAR_STATE_WOOSY)
             return 1;
         // Every crash counts as seen until the cameras can tell.
         if (bike) {
             int kind = crash && data ? *static_cast<int*>(data) : 0;
             int zero = 0;
             if (finishingMove)
-                server->SendMessageTo(bike, server->GetMessageId("activate final crashing bike"), &zero);
+                server->SendMessageTo(bike, messages::kActivateFinalCrashingBike.Id(), &zero);
             else
-                server->SendMessageTo(bike, server->GetMessageId("activate crashing bike"), &kind);
+                server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
         }
         crashTimer = kCrashTime;
-        state = kRiderOffBike;
+        state = CHAR_STATE_CRASHED;
         Hud::Instance()->Shake(id, 1.0f);
         return 1;
     }
@@ -65,13 +66,13 @@ intptr_t Character::OnMessage(int messageId, void* data) {
 void Character::UpdateStates(float dt) {
     if (inactive || !bike)
         return;
-    if (state == kRiderOffBike) {
+    if (state == CHAR_STATE_CRASHED) {
         crashTimer -= dt;
         if (crashTimer < 0.0f) {
             MessageServer* server = MessageServer::Instance();
-            server->SendMessageTo(bike, server->GetMessageId("deactivate crashing bike"), nullptr);
+            server->SendMessageTo(bike, messages::kDeactivateCrashingBike.Id(), nullptr);
             stamina = 1.0f;
-            state = kRiderRiding;
+            state = CHAR_STATE_RIDING;
         }
     }
 }

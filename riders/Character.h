@@ -22,11 +22,13 @@ public:
     void StartListening();
 
     int GetId() const override { return id; }
-    int GetState() const override { return state; }
+    CharState GetState() const override { return state; }
     bool IsInactive() const override { return inactive; }
     bool IsHuman() const override { return id < humanPlayers; }
-    bool IsRiding() const override { return state != kRiderOffBike && state != kRiderThrownOff && !inactive; }
-    bool IsWoosy() const override { return state == kRiderWoosy; }
+    bool IsRiding() const override {
+        return state != CHAR_STATE_CRASHED && state != CHAR_STATE_FALLEN && !inactive;
+    }
+    bool IsWoosy() const override { return state == CHAR_STATE_WOOSY; }
     bool IsJackVictim() const override { return jackVictim; }
     bool HasClub() const override { return weaponKind >= 0 && weaponKind <= 3; }
     int GetWeaponKind() const override { return weaponKind; }
@@ -87,7 +89,7 @@ public:
 
     int id = 0;
     int humanPlayers = 1;
-    int state = kRiderBeforeRace;
+    CharState state = CHAR_STATE_NONE;
     bool listening = false;
     bool inactive = false;
     bool jackVictim = false;

@@ -2,6 +2,7 @@
 // queued, the transform that follows the bike and the switch of activity.
 #include "riders/Character.h"
 
+#include "core/GameModes.h"
 #include "core/RwAudio.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -30,7 +31,7 @@ constexpr int kTextTimeAttackSilver = 3237;
 constexpr int kTextTimeAttackGoldMissed = 3245;
 
 // Game modes whose laps show the gap to the leader.
-bool IsRaceMode(int mode) { return mode == 1 || mode == 9; }
+bool IsRaceMode(int mode) { return mode == kGameModeRace || mode == kGameModeTwoPlayerRace; }
 
 } // namespace
 
@@ -43,7 +44,7 @@ void Character::UpdateRaceProgress(float) {
     int lapBefore = race.GetLap();
     int lapsBegunBefore = race.lapsBegun;
     RaceProgress::Step step =
-        race.Update(bike->lapFraction, parameters->raceTime, parameters->raceOver, splits);
+        race.Update(bike->trackPlace.lapFraction, parameters->raceTime, parameters->raceOver, splits);
     totalTrackPosition = race.GetProgress();
     if (!step.lapBoundary) {
         return;
@@ -73,9 +74,9 @@ void Character::UpdateRaceProgress(float) {
             hud->ShowPopupMessage(id, "+" + Hud::FormatTime(behind, true), kMessageSeconds, true,
                                   kMessagePriority, true);
         }
-    } else if (mode == 2) {
+    } else if (mode == kGameModeTimeAttack) {
         ShowTimeAttackMedal(lap, layout);
-    } else if (mode >= 3 && mode <= 7 && lap == parameters->laps) {
+    } else if (mode >= kGameModeJackBike && mode <= kGameModeNone && lap == parameters->laps) {
         RwAudio::Instance()->PlayEventByName("final lap");
         hud->ShowPopupMessage(id, texts->GetText(kTextFinalLap + 1000 * layout), 1.0f, true, kMessagePriority,
                               true);
@@ -119,7 +120,7 @@ void Character::ProcessCommands(float) {
         if (command.command != kCommandCamera || !IsHuman() || id < 0 || id >= CameraManager::kPlayers) {
             continue; // the other commands wait for the riders
         }
-        if (state == kRiderOffBike || state == kRiderThrownOff || state == kRiderJacking) {
+        if (state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN || state == CHAR_STATE_JACKING) {
             continue;
         }
         CameraManager* cameras = CameraManager::Instance();
@@ -141,7 +142,7 @@ void Character::UpdateTransform() {
         return;
     }
     previousPosition = position;
-    if (state == kRiderJacking && jackTimer > kLeapStartTime) {
+    if (state == CHAR_STATE_JACKING && jackTimer > kLeapStartTime) {
         return; // the leap onto the other bike belongs to the jack
     }
     position = bike->position;

@@ -1,7 +1,10 @@
 #include "game/ingame/RaceStates.h"
 
 #include "core/Debug.h"
+#include "core/GameModes.h"
+#include "core/MessageNames.h"
 #include "core/Registries.h"
+#include "core/RiderStates.h"
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -23,7 +26,6 @@ constexpr int kLayoutTextStep = 1000;
 constexpr int kAnimRaceStart = 81;
 constexpr int kAnimWin = 82;
 constexpr int kAnimLose = 84;
-constexpr int kRiderThrownOff = 3;
 constexpr float kGridTime = 3.0f;
 constexpr float kTimeAttackLimit = 600.0f;
 
@@ -47,7 +49,7 @@ void Gold() { SetResult(true, 2); }
 void Silver() { SetResult(true, 1); }
 void Lost() { SetResult(false, 0); }
 
-bool TwoPlayerGangWar() { return Params().game_mode == 8; }
+bool TwoPlayerGangWar() { return Params().game_mode == kGameModeTwoPlayerGangWar; }
 
 const char* SummaryScreen() {
     if (TwoPlayerGangWar()) {
@@ -161,7 +163,7 @@ bool GridState::Exit() {
     for (int i = 0; i < context.GetRiderCount(); ++i) {
         context.StopAction(i);
     }
-    context.Broadcast("race start");
+    context.Broadcast(messages::kRaceStart);
     return StateStack::Push(raceStateName.c_str(), nullptr);
 }
 
@@ -187,7 +189,7 @@ bool RaceState::UpdateRace(float dt) {
     params.raceTime = timeInState;
 
     int lapCount = params.laps;
-    if (lapCount >= GameParameters::kMaxLaps || params.game_mode == 8) {
+    if (lapCount >= GameParameters::kMaxLaps || params.game_mode == kGameModeTwoPlayerGangWar) {
         lapCount = GameParameters::kMaxLaps;
     }
     lapCount = std::clamp(lapCount, 0, GameParameters::kMaxLaps);
@@ -207,7 +209,7 @@ bool RaceState::UpdateRace(float dt) {
         }
         int position = context.UpdateRacePosition(rider);
         if (context.IsComputerControlled(rider)) {
-            if (params.game_mode == 3 && context.GetLap(rider) > params.laps) {
+            if (params.game_mode == kGameModeJackBike && context.GetLap(rider) > params.laps) {
                 return false;
             }
             continue;
@@ -218,7 +220,7 @@ bool RaceState::UpdateRace(float dt) {
             ++passedLaps;
             lastPassed = rider;
         }
-        if (params.raceType == 2) {
+        if (params.raceType == kRaceTypeGangWar) {
             if (CheckGangWarScoreLimit() == 1) {
                 return false;
             }
@@ -226,22 +228,22 @@ bool RaceState::UpdateRace(float dt) {
             params.racePosition[id] = position;
             int done = 0;
             switch (params.game_mode) {
-            case 3:
+            case kGameModeJackBike:
                 done = CheckJackBikeGoal();
                 break;
-            case 1:
+            case kGameModeRace:
                 done = CheckRaceGoal(position, params.bestLapTime[id], rider);
                 break;
-            case 2:
+            case kGameModeTimeAttack:
                 done = CheckTimeAttackGoal(context.GetCurrentLapTime(rider));
                 break;
-            case 4:
+            case kGameModeTimedAssault:
                 done = CheckTimedAssaultGoal(params.raceTime, params.enemiesKilled, id);
                 break;
-            case 5:
+            case kGameModeDropOut:
                 done = CheckDropOutGoal(rider);
                 break;
-            case 6:
+            case kGameModeSurvival:
                 done = CheckSurvivalGoal(rider);
                 break;
             default:
@@ -267,10 +269,10 @@ bool RaceState::UpdateRace(float dt) {
                     if (params.player_count == 2) {
                         params.countdown = GameSettings::Instance()->extraTimeForPlayer2;
                     }
-                    if (params.game_mode == 3 && done != 1 && params.targetBikeTaken) {
+                    if (params.game_mode == kGameModeJackBike && done != 1 && params.targetBikeTaken) {
                         context.OnJackSuccess(rider);
                     }
-                    context.HandOverToComputer(rider, params.raceType == 2);
+                    context.HandOverToComputer(rider, params.raceType == kRaceTypeGangWar);
                 }
                 ++finishedCount;
             }
@@ -281,7 +283,7 @@ bool RaceState::UpdateRace(float dt) {
                                   0.5f, 3, false);
             }
         }
-        if (params.game_mode < 7 && finishedCount > 0) {
+        if (IsOnePlayerMode(params.game_mode) && finishedCount > 0) {
             return false;
         }
         int lap = context.GetLap(rider);
@@ -292,7 +294,7 @@ bool RaceState::UpdateRace(float dt) {
         context.SetHudRacePosition(id, position);
     }
 
-    if (params.game_mode == 9 && passedLaps == 1 && lastPassed >= 0) {
+    if (params.game_mode == kGameModeTwoPlayerRace && passedLaps == 1 && lastPassed >= 0) {
         context.ShowPopup(std::clamp(lastPassed, 0, 1), context.GetText(kTextOtherFinished), 0.5f, 9, false);
     }
 
@@ -315,9 +317,9 @@ bool RaceState::UpdateRace(float dt) {
 void RaceState::FinishRace() {
     GameParameters& params = Params();
     const char* screen = params.medal == 2 ? "ingame_mission_summary" : "ingame_mission_failed_summary";
-    if (params.game_mode >= 1 && params.game_mode <= 6) {
+    if (params.game_mode >= kGameModeRace && params.game_mode <= kGameModeSurvival) {
         StateStack::Push("WinState", screen);
-    } else if (params.game_mode == 9) {
+    } else if (params.game_mode == kGameModeTwoPlayerRace) {
         StateStack::Push("WinState", "ingame_mp_summary_race");
     }
 }
@@ -490,7 +492,7 @@ int RaceState::CheckSurvivalGoal(int rider) {
         }
         Silver();
     }
-    if (context.GetRiderState(rider) == kRiderThrownOff || context.GetSurvivalTime(rider) <= -3.0f ||
+    if (context.GetRiderState(rider) == CHAR_STATE_FALLEN || context.GetSurvivalTime(rider) <= -3.0f ||
         context.IsSurvivalEnded(rider)) {
         return 1;
     }
@@ -553,20 +555,20 @@ bool PreRaceState::Enter(const char* /*argument*/) {
     params.raceMenuOpen = true;
     const char* screen = "error";
     switch (params.game_mode) {
-    case 0:
+    case kGameModeGangWar:
         screen = "start_gangwar_sp";
         break;
-    case 1:
-    case 3:
+    case kGameModeRace:
+    case kGameModeJackBike:
         screen = "start_race_sp";
         break;
-    case 2:
+    case kGameModeTimeAttack:
         screen = "start_timeattack_sp";
         break;
-    case 8:
+    case kGameModeTwoPlayerGangWar:
         screen = "start_gangwar_mp";
         break;
-    case 9:
+    case kGameModeTwoPlayerRace:
         screen = "start_race_mp";
         break;
     default:
@@ -615,7 +617,7 @@ bool WinState::Enter(const char* argument) {
             continue;
         }
         int position = context.UpdateRacePosition(rider);
-        if (params.game_mode < 8) {
+        if (params.game_mode < kTwoPlayerModeOffset) {
             float points = 0.0f;
             if (position == 1) {
                 points = settings->pointsFinish1st;

@@ -67,7 +67,7 @@ TEST_F(BikerManagerTest, ProgressToPlayersIsWrapped) {
     AddRider(0, 2.1f);
     Character* computer = AddRider(1, 1.8f);
     EXPECT_NEAR(manager->GetWrappedProgressToPlayers(computer->GetBike()), -0.3f, 1e-5f);
-    computer->GetBike()->totalTrackPosition = 4.0f;
+    computer->GetBike()->trackPlace.totalTrackPosition = 4.0f;
     EXPECT_NEAR(manager->GetWrappedProgressToPlayers(computer->GetBike()), -0.1f, 1e-5f);
 }
 

@@ -96,7 +96,7 @@ void ExpectBikeOnTheGrid(GameBrisan& game) {
     const float start = path->GetStartDistance(LevelSettings::Instance()->startLineBehindDistance);
     const float expected =
         start + Bike::GridOffset(0, path->GetLength(), GameParameters::Instance()->game_mode, 0);
-    EXPECT_NEAR(bike->totalTrackPosition, expected, 1e-4f);
+    EXPECT_NEAR(bike->trackPlace.totalTrackPosition, expected, 1e-4f);
     const Vector3 spot = path->TrackSpaceToWorld(expected - std::floor(expected), Bike::GridLateral(0));
     EXPECT_NEAR(bike->position.x, spot.x, 1.0f);
     EXPECT_NEAR(bike->position.z, spot.z, 1.0f);
@@ -214,7 +214,7 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     EXPECT_TRUE(HasMember("level", "Level Settings"));
     for (int restart = 0; restart < 2; ++restart) {
         Bike* bike = BikerManager::Instance()->GetBikes().at(0);
-        bike->SetTrackPosition(bike->totalTrackPosition + 0.3f); // ridden away
+        bike->SetTrackPosition(bike->trackPlace.totalTrackPosition + 0.3f); // ridden away
         again.Restart();
         ExpectBikeOnTheGrid(again);
     }
