@@ -1,15 +1,20 @@
 #pragma once
-// A particle-system element. Stand-in until the elements land: it holds no system yet,
-// so emitting, updating and drawing do nothing; the live count is kept for the callers.
-#include "elements/GameElement.h"
+// A placed heat shimmer, drawn whatever the camera distance.
+// It is updated when its quality passes.
+#include "elements/ParticleElement.h"
+#include "render/FastParticleSystem.h"
 
-class GeFastHeatHazeParticleSystem : public GameElement {
+class GeFastHeatHazeParticleSystem : public ParticleElement {
 public:
     const char* GetClassName() const override { return "GeFastHeatHazeParticleSystem"; }
-    // Keeps the configured status bits as they are.
-    void ResetStatus() override {}
-    // A new system with this one's settings (not in any cast).
-    GeFastHeatHazeParticleSystem* Clone() const;
+    void Update(float dt) override {
+        if (PassesQuality())
+            system.Update(dt);
+    }
+    void Render() override { RenderSystem(); }
+    RenderObject* GetSystem() const override { return const_cast<FastHeatHazeParticleSystem*>(&system); }
+    FastHeatHazeParticleSystem* GetParticleSystem() { return &system; }
 
-    int liveParticles = 0;
+private:
+    FastHeatHazeParticleSystem system;
 };

@@ -1,15 +1,41 @@
 #pragma once
-// A particle-system element. Stand-in until the elements land: it holds no system yet,
-// so emitting, updating and drawing do nothing; the live count is kept for the callers.
-#include "elements/GameElement.h"
+// A placed fast particle system (dust, smoke, sparks). It keeps simulating outside its
+// display distance but is drawn only within it. Clones (the second player's sparks,
+// a rider's fire) take this element's settings whenever they are read here.
+#include "elements/ParticleElement.h"
+#include "render/FastParticleSystem.h"
 
-class GeFastParticleSystem : public GameElement {
+#include <vector>
+
+class GeFastParticleSystem : public ParticleElement {
 public:
-    const char* GetClassName() const override { return "GeFastParticleSystem"; }
-    // Keeps the configured status bits as they are.
-    void ResetStatus() override {}
-    // A new system with this one's settings (not in any cast).
-    GeFastParticleSystem* Clone() const;
+    GeFastParticleSystem() = default;
+    ~GeFastParticleSystem() override;
+    GeFastParticleSystem(const GeFastParticleSystem&) = delete;
+    GeFastParticleSystem& operator=(const GeFastParticleSystem&) = delete;
 
-    int liveParticles = 0;
+    const char* GetClassName() const override { return "GeFastParticleSystem"; }
+    void Update(float dt) override;
+    void Render() override;
+    RenderObject* GetSystem() const override { return const_cast<FastParticleSystem*>(&system); }
+    FastParticleSystem* GetParticleSystem() { return &system; }
+
+    // A new element with this one's settings (not in any cast, owned by the caller),
+    // kept in the clone list until RemoveClone or this element's end.
+    GeFastParticleSystem* Clone();
+    void RemoveClone(GeFastParticleSystem* clone);
+    // This element's settings into every clone.
+    void UpdateClones();
+    // The whole settings block written and read back into the other element.
+    void CopySettingsTo(GeFastParticleSystem* other);
+    void Translate(const Vector3& offset) { system.Translate(offset); }
+    const std::vector<GeFastParticleSystem*>& GetClones() const { return clones; }
+
+protected:
+    void SettingsRead() override { UpdateClones(); }
+
+private:
+    FastParticleSystem system;
+    std::vector<GeFastParticleSystem*> clones; // not owned
+    GeFastParticleSystem* source = nullptr;    // the element this is a clone of
 };

@@ -17,6 +17,7 @@
 #include "physics/Vehicle.h"
 #include "render/Clump.h"
 #include "render/Hud.h"
+#include "render/ParticleEmitter.h"
 #include "render/ProjectedShadow.h"
 
 #include <algorithm>
@@ -81,11 +82,53 @@ int Bike::CheckVariant(int variant, const char* caller) {
 
 constexpr int kShadowRasterSize = 64;
 
+namespace {
+Bike::SharedParticles sharedParticles;
+struct SparkParticles {
+    ParticleEmitter* trail = nullptr;
+    ParticleEmitter* sparks = nullptr;
+    ParticleEmitter* glow = nullptr;
+};
+SparkParticles sparkParticles[2];
+} // namespace
+
+void Bike::SetSharedParticles(const SharedParticles& systems) { sharedParticles = systems; }
+
+void Bike::SetSparkParticles(int player, ParticleEmitter* trail, ParticleEmitter* sparks,
+                             ParticleEmitter* glow) {
+    if (player == 0 || player == 1)
+        sparkParticles[player] = {trail, sparks, glow};
+}
+
+void Bike::TakePlayerParticles() {
+    const int player = rider ? rider->GetId() : -1;
+    if (player != 0 && player != 1)
+        return;
+    const SparkParticles& sparks = sparkParticles[player];
+    if (sparks.trail || sparks.sparks || sparks.glow) {
+        effects.sparkTrailEmitter = sparks.trail;
+        effects.sparkEmitter = sparks.sparks;
+        effects.sparkGlowEmitter = sparks.glow;
+    }
+    if (ParticleEmitter* slide = sharedParticles.powerSlide[player])
+        effects.powerSlideEmitter = slide;
+}
+
 Bike::Bike()
-    : watchdog(std::make_unique<BikeWatchdog>()), skidMarks(std::make_unique<SkidMarks>()),
-      projectedShadow(std::make_unique<ProjectedShadow>(kShadowRasterSize)) {}
+    : watchdog(std::make_unique<BikeWatchdog>(this)), skidMarks(std::make_unique<SkidMarks>()),
+      projectedShadow(std::make_unique<ProjectedShadow>(kShadowRasterSize)) {
+    std::copy(std::begin(sharedParticles.boost), std::end(sharedParticles.boost), effects.boostEmitters);
+    effects.wheelieEmitter = sharedParticles.wheelie;
+    effects.heatHazeEmitter = sharedParticles.heatHaze;
+}
 
 Bike::~Bike() {
+    // No particle system keeps following a bike that is gone.
+    for (ParticleEmitter* system : {effects.sparkTrailEmitter, effects.sparkEmitter, effects.sparkGlowEmitter,
+                                    effects.heatHazeEmitter}) {
+        if (system && system->GetFollowedObject() == this)
+            system->SetFollowedObject(nullptr);
+    }
     if (listenerId != 0)
         MessageServer::Instance()->UnregisterListener(this);
     chassisListener.reset();

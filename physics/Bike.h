@@ -53,14 +53,14 @@ class Material;
 inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
 inline constexpr int kGridSlots = 10;
-// The crash state machine: none -> start (a crash message) -> crashed (the next
+// The crash state machine: riding -> requested (a crash message) -> crashed (the next
 // UpdateCrash takes the vehicle out of the world and shows the crash pieces) -> end
-// ("deactivate crashing bike") -> none (the next UpdateCrash puts the vehicle back).
+// requested ("deactivate crashing bike") -> riding (the next UpdateCrash puts the vehicle back).
 enum CrashState : int {
-    kCrashStateNone = 0,
-    kCrashStateStart = 1,
-    kCrashStateCrashed = 2,
-    kCrashStateEnd = 3,
+    kCrashRiding = 0,
+    kCrashRequested = 1,
+    kCrashed = 2,
+    kCrashEndRequested = 3,
 };
 // The listener code of a crash piece's contacts.
 inline constexpr int kCrashPieceListenerCode = 111;
@@ -383,7 +383,7 @@ public:
     // The crash state machine and what a crash keeps: the chassis velocities and the
     // extra impulses ("activate final crashing bike") handed to the crash pieces.
     struct Crash {
-        CrashState crashState = kCrashStateNone;
+        CrashState crashState = kCrashRiding;
         int crashVariant = 0;
         int crashKind = 0;
         float speedAtCrash = 0.0f;
@@ -466,6 +466,8 @@ public:
     void UpdateSkidEnergy();
     void UpdateWheelieParticles(float dt);
     void UpdatePowerSlideParticles(float dt);
+    // The rider's player's spark and power-slide systems, when the level published them.
+    void TakePlayerParticles();
     // Spins, steers and springs the wheel frames of the most detailed model level from
     // the vehicle's wheels; frames the model lacks are left alone.
     void UpdateWheelFrames(float dt);
@@ -496,6 +498,11 @@ public:
     // The wheelie yaw factor of a steering input: 0 inside the 0.2 dead zone, beyond it
     // (steering -/+ 0.2) x 1.25 clamped to -1..1.
     static float WheelieYawFactor(float steering);
+    // The angular velocity with its pitch (the spin about `side`) divided by k per
+    // physics step; k at or below 1 divides nothing.
+    static Vector3 DividePitch(const Vector3& angular, const Vector3& side, float k, float dt);
+    // Centre of mass back, no shift, no wheelie or stoppie.
+    void ClearMassShift();
     // Crash severity 1..3 of a projected velocity over the threshold T.
     static int CrashSeverity(float velocity, float threshold, float factor2, float factor3);
     // The threshold scaled by the contact normal's y weighting.
@@ -523,10 +530,22 @@ public:
     static void SetSoundOutput(SoundOutput output);
     static int PlaySound(const char* name, const Vector3& at, float volume);
 
+    // The particle systems the level publishes for every bike (null: none): a new bike
+    // takes the boost, wheelie and heat-haze ones; the power-slide and spark ones are
+    // the rider's player's (0, 1), taken at each emission.
+    struct SharedParticles {
+        ParticleEmitter* boost[3] = {nullptr, nullptr, nullptr};
+        ParticleEmitter* wheelie = nullptr;
+        ParticleEmitter* powerSlide[2] = {nullptr, nullptr};
+        ParticleEmitter* heatHaze = nullptr;
+    };
+    static void SetSharedParticles(const SharedParticles& systems);
+    static void SetSparkParticles(int player, ParticleEmitter* trail, ParticleEmitter* sparks,
+                                  ParticleEmitter* glow);
+
     // Particles, sparks, skid energy, the shadow, fragment sounds and the ring's marker.
     struct Effects {
-        // Particle systems the bike emits into (null: none). The level hands them
-        // over; until the particle systems land nothing does, so the bike emits nothing.
+        // Particle systems the bike emits into (null: none).
         ParticleEmitter* boostEmitters[3] = {nullptr, nullptr, nullptr};
         ParticleEmitter* wheelieEmitter = nullptr;
         ParticleEmitter* powerSlideEmitter = nullptr;

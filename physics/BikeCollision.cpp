@@ -73,11 +73,11 @@ void Bike::OnCollision(const ContactAddedData& record) {
         damageAllowed = track && track->GetMaterialFriction(record.shapeKey) == 0.0f;
     }
 
-    if (crash.crashState != kCrashStateNone) {
-        if (crash.crashState == kCrashStateCrashed && crash.crashRetriggerTimer <= 0.0f && trackContact &&
+    if (crash.crashState != kCrashRiding) {
+        if (crash.crashState == kCrashed && crash.crashRetriggerTimer <= 0.0f && trackContact &&
             crashPieceListener) {
             crash.crashVariant = kCrashVariantTrackHit;
-            crash.crashState = kCrashStateStart;
+            crash.crashState = kCrashRequested;
         }
         return;
     }
@@ -199,7 +199,8 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
             for (int n = 0; n < count; ++n) {
                 EmittedParticle particle;
                 particle.position = ToVector(record.position);
-                emitter->Emit(particle);
+                if (!emitter->Emit(particle))
+                    break;
             }
         }
     }

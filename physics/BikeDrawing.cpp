@@ -83,7 +83,7 @@ void Bike::RenderIndicator() {
 void Bike::RenderLights() {
     if (!rider || rider->IsInactive())
         return;
-    if (crash.crashState == kCrashStateNone && lights)
+    if (crash.crashState == kCrashRiding && lights)
         lights->Render();
     // The team and target markers need the HUD's marker texture (DrawMarker).
 }
@@ -93,7 +93,7 @@ void Bike::RenderShadow(const Vector3& camera) {
         return;
     if (rider && rider->IsInactive())
         return;
-    if ((camera - position).LengthSquared() < kShadowRange && crash.crashState != kCrashStateCrashed) {
+    if ((camera - position).LengthSquared() < kShadowRange && crash.crashState != kCrashed) {
         projectedShadow->SetAlpha(LevelSettings::Instance()->shadowAlpha);
         projectedShadow->Render();
     }

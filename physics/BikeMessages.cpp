@@ -154,6 +154,7 @@ intptr_t Bike::OnMessage(int id, void* data) {
                                         LevelSettings::Instance()->rabbitInitialLead));
             trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition;
             if (initBike) {
+                InitSfx();
                 handling.boostAmount = GameSettings::Instance()->minBoost;
                 if (rider)
                     rider->SetLapCounters(static_cast<int>(std::trunc(trackPlace.totalTrackPosition)));
@@ -207,7 +208,7 @@ intptr_t Bike::OnMessage(int id, void* data) {
         return 1;
     }
     if (messages::kRaceStart.Is(id)) {
-        crash.crashState = kCrashStateNone;
+        crash.crashState = kCrashRiding;
         return 1;
     }
     const bool variantCrash = messages::kActivateCrashingBike.Is(id);
@@ -223,7 +224,7 @@ intptr_t Bike::OnMessage(int id, void* data) {
             crash.crashLinearVelocity = chassis->GetLinearVelocity();
             crash.crashAngularVelocity = chassis->GetAngularVelocity();
         }
-        crash.crashState = kCrashStateStart;
+        crash.crashState = kCrashRequested;
         crash.crashVariant = variantCrash ? (data ? *static_cast<int*>(data) : 0) : (finalCrash ? 0 : -1);
         if (finalCrash) {
             const Quaternion h = Quaternion::FromAxisAngle(trackPlace.heading, kUp);
@@ -237,7 +238,7 @@ intptr_t Bike::OnMessage(int id, void* data) {
     if (messages::kDeactivateCrashingBike.Is(id)) {
         if (victim)
             return 0;
-        crash.crashState = kCrashStateEnd;
+        crash.crashState = kCrashEndRequested;
         return 1;
     }
     if (id == kMessageContactAdded || id == kMessageContactRemoved) {

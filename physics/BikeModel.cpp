@@ -138,7 +138,7 @@ void Bike::LoadShadowModel() {
 void Bike::Render() {
     if (rider && rider->IsInactive())
         return;
-    if (crash.crashState == kCrashStateNone) {
+    if (crash.crashState == kCrashRiding) {
         if (lod)
             lod->Render();
     } else if (crashing && crashing->IsActive()) {

@@ -63,7 +63,8 @@ constexpr float kTiltBase = 0.4363323f;
 constexpr float kWobbleFast = 25.13274f;
 constexpr float kWobbleSlow = 15.707962f;
 constexpr float kSlideRumble = 47.746483f;
-// Rolling drag takes 1 % of the forward velocity (m/s) per physics step.
+// Rolling drag: a deceleration (m/s per second) of 1 % of the speed in km/h, so a
+// bike coasting at 100 km/h loses about 11 km/h in the first second.
 constexpr float kRollingDrag = -0.01f;
 constexpr float kShadowNear = 400.0f; // 20 m, squared
 constexpr float kShadowFar = 2025.0f; // 45 m, squared
@@ -214,10 +215,11 @@ void Bike::UpdateCrash() {
     if (IsRiderInactive())
         return;
     MessageServer* server = MessageServer::Instance();
-    if (crash.crashState == kCrashStateStart) {
+    if (crash.crashState == kCrashRequested) {
         const Vector3 p = position;
         const Quaternion q = rotation;
         handling.boostRamp = 0.0f;
+        ClearMassShift();
         if (crashing && crashing->IsActive()) {
             // A second crash while crashed: the pieces start again from where they are.
             crashPieceListener.reset();
@@ -239,14 +241,14 @@ void Bike::UpdateCrash() {
                 }
             }
         }
-        crash.crashState = kCrashStateCrashed;
-    } else if (crash.crashState == kCrashStateEnd) {
+        crash.crashState = kCrashed;
+    } else if (crash.crashState == kCrashEndRequested) {
         crashPieceListener.reset();
         if (crashing)
             crashing->Deactivate();
         if (vehicle)
             vehicle->AddToWorld();
-        crash.crashState = kCrashStateNone;
+        crash.crashState = kCrashRiding;
         // In a gang war a rider with a team leader is out until its team brings it back;
         // every other rider respawns.
         BikeRider* leader = rider ? rider->GetTeamLeader() : nullptr;
@@ -377,7 +379,8 @@ void Bike::SetFrame(int index, const Vector3& at, const Quaternion& turn) {
 // [SECTION] boost and mass shift
 
 void Bike::UpdateBoost(float dt) {
-    if (IsRiderInactive())
+    // No boost pushes a crashed chassis.
+    if (IsRiderInactive() || crash.crashState != kCrashRiding)
         return;
     BikeController* controller = GetController();
     if (!controller)
@@ -434,13 +437,29 @@ void Bike::UpdateBoostParticles(float dt) {
                 particle.position.y += GameSettings::Instance()->boostMoveUpInMainCam;
             particle.velocity = velocity * kBoostParticleVelocity;
             particle.lifeFactor = kLifeFactor;
-            emitter->Emit(particle);
+            if (!emitter->Emit(particle))
+                break;
         }
     }
 }
 
+void Bike::ClearMassShift() {
+    if (vehicle)
+        vehicle->ShiftCenterOfMass(Vector3());
+    handling.massShift = handling.smoothedMassShift = handling.wheelieTime = 0.0f;
+    handling.wheelie = handling.stoppie = false;
+}
+
+Vector3 Bike::DividePitch(const Vector3& angular, const Vector3& side, float k, float dt) {
+    if (k <= 1.0f)
+        return angular;
+    const float pitch = angular.Dot(side);
+    return angular - side * (pitch * (1.0f - 1.0f / StepDivisor(k, dt)));
+}
+
 void Bike::UpdateMassShift(float dt) {
-    if (IsRiderInactive())
+    // A crashed chassis is left alone (its shift was cleared at the crash).
+    if (IsRiderInactive() || crash.crashState != kCrashRiding)
         return;
     BikeController* controller = GetController();
     if (!controller)
@@ -454,10 +473,7 @@ void Bike::UpdateMassShift(float dt) {
 
     if (handling.sliding ||
         std::fabs(s) > (handling.wheelie ? tuning.maxSteeringForWheelie : tuning.maxSteeringForStoppie)) {
-        if (vehicle)
-            vehicle->ShiftCenterOfMass(Vector3());
-        handling.massShift = handling.smoothedMassShift = handling.wheelieTime = 0.0f;
-        handling.wheelie = handling.stoppie = false;
+        ClearMassShift();
         return;
     }
 
@@ -492,24 +508,21 @@ void Bike::UpdateMassShift(float dt) {
     const float mass = GetMass();
     const float scale = StepScale(dt);
     const Vector3 forward = GetForward();
+    const Vector3 side = chassis ? chassis->GetRotation().Rotate(Vector3(0.0f, 0.0f, 1.0f)) : Vector3();
     if (chassis && handling.wheelie && std::fabs(l) > 0.3f) {
         const float e = WheelieYawFactor(vehicle ? vehicle->steering : s);
         if (e != 0.0f)
             chassis->ApplyAngularImpulse(Vector3(0.0f, -mass * e * tuning.wheelieExtraTorque * scale, 0.0f));
-        const Vector3 side = chassis->GetRotation().Rotate(Vector3(0.0f, 0.0f, 1.0f));
         Vector3 linear = chassis->GetLinearVelocity();
         chassis->SetLinearVelocity(linear - side * linear.Dot(side));
         Vector3 angular = chassis->GetAngularVelocity();
         if (tuning.wheelieDampenAngularVelocity != 0.0f)
             angular.y /= StepDivisor(tuning.wheelieDampenAngularVelocity, dt);
-        chassis->SetAngularVelocity(angular);
-        chassis->ApplyLinearImpulse(forward * (tuning.wheelieForce * mass * scale));
+        chassis->SetAngularVelocity(DividePitch(angular, side, tuning.wheelieForce, dt));
     }
-    if (chassis && handling.stoppie && l < 0.0f && tuning.stoppieDampenAngularVelocity != 0.0f) {
-        Vector3 angular = chassis->GetAngularVelocity();
-        angular.z /= StepDivisor(tuning.stoppieDampenAngularVelocity, dt);
-        chassis->SetAngularVelocity(angular);
-    }
+    if (chassis && handling.stoppie && l < 0.0f)
+        chassis->SetAngularVelocity(
+            DividePitch(chassis->GetAngularVelocity(), side, tuning.stoppieDampenAngularVelocity, dt));
     if (handling.wheelie) {
         if (chassis)
             chassis->ApplyLinearImpulse(forward * (v * v * tuning.wheelieAirResistance * mass * scale));
@@ -550,7 +563,8 @@ void Bike::UpdateSkidMarks() {
 }
 
 void Bike::UpdateSfx(float dt) {
-    if (IsRiderInactive())
+    // A vehicle waiting for its rebuild has no revs or gear to follow.
+    if (IsRiderInactive() || (vehicle && vehicle->changed))
         return;
     if (sfx)
         sfx->Update(dt);
@@ -606,7 +620,8 @@ void Bike::UpdateWheelParticles(float dt) {
                 particle.position = effect.at - life.storedVelocity * (dt * factor);
                 particle.velocity = life.storedVelocity * factor;
                 particle.lifeFactor = effect.lifeFactor;
-                emitter->Emit(particle);
+                if (!emitter->Emit(particle))
+                    break;
             }
         }
     }
@@ -615,13 +630,21 @@ void Bike::UpdateWheelParticles(float dt) {
 void Bike::UpdateSparks(float dt) {
     if (!IsHumanRider())
         return;
+    TakePlayerParticles();
+    // The trail keeps its particles in the bike's axes and draws them at the bike.
+    if (effects.sparkTrailEmitter) {
+        effects.sparkTrailEmitter->SetFollowedObject(this);
+        effects.sparkTrailEmitter->SetEmitterRotation(handling.slideRotation * rotation *
+                                                      handling.tiltRotation);
+    }
     if (effects.heatHazeEmitter && PassesDisplayTest()) {
         const int count = Emit(effects.heatHazeAccumulator, effects.heatHazeEmitter->GetEmissionRate() * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
             particle.position = position + rotation.Rotate(Vector3(-1.1f, 0.7f, 0.3f));
             particle.velocity = life.storedVelocity * -0.05f;
-            effects.heatHazeEmitter->Emit(particle);
+            if (!effects.heatHazeEmitter->Emit(particle))
+                break;
         }
     }
     // The scrape ray towards the side of the last contact.
@@ -646,7 +669,7 @@ void Bike::UpdateSparks(float dt) {
         effects.sparkTimer -= dt;
     if (effects.sparkTimer <= 0.0f)
         effects.sparkTimer = effects.sparkIntensity = 0.0f;
-    if (crash.crashState != kCrashStateNone) {
+    if (crash.crashState != kCrashRiding) {
         effects.sparkTimer = effects.sparkIntensity = 0.0f;
         return;
     }
@@ -663,7 +686,8 @@ void Bike::UpdateSparks(float dt) {
             particle.hasTrail = true;
             for (Vector3& point : particle.trail)
                 point = particle.position;
-            effects.sparkTrailEmitter->Emit(particle);
+            if (!effects.sparkTrailEmitter->Emit(particle))
+                break;
         }
     }
     ParticleEmitter* const emitters[2] = {effects.sparkEmitter, effects.sparkGlowEmitter};
@@ -678,7 +702,8 @@ void Bike::UpdateSparks(float dt) {
             EmittedParticle particle;
             particle.position = position + rotation.Rotate(effects.sparkOffset);
             particle.velocity = life.storedVelocity * -slowDown[k];
-            emitters[k]->Emit(particle);
+            if (!emitters[k]->Emit(particle))
+                break;
         }
     }
 }
@@ -693,13 +718,15 @@ void Bike::UpdateWheelieParticles(float dt) {
         particle.position = at - life.storedVelocity * (kBoostParticleVelocity * dt);
         particle.velocity = life.storedVelocity * kBoostParticleVelocity;
         particle.lifeFactor = kLifeFactor;
-        effects.wheelieEmitter->Emit(particle);
+        if (!effects.wheelieEmitter->Emit(particle))
+            break;
     }
 }
 
 void Bike::UpdatePowerSlideParticles(float dt) {
+    TakePlayerParticles();
     if (!effects.powerSlideEmitter || !rider || rider->GetId() > 1 || !handling.sliding ||
-        handling.slideKind == 1 || crash.crashState != kCrashStateNone)
+        handling.slideKind == 1 || crash.crashState != kCrashRiding)
         return;
     Vector3 at = life.wheelContact[1];
     if (IsMainCamera())
@@ -708,7 +735,8 @@ void Bike::UpdatePowerSlideParticles(float dt) {
     for (int n = 0; n < count; ++n) {
         EmittedParticle particle;
         particle.position = at;
-        effects.powerSlideEmitter->Emit(particle);
+        if (!effects.powerSlideEmitter->Emit(particle))
+            break;
     }
 }
 
@@ -724,7 +752,7 @@ void Bike::FinishVehicleStep(float dt, bool rebuilt) {
     // A chassis the upright constraint can no longer hold is a crash for the rider to
     // judge.
     if (vehicle && !vehicle->IsUpright()) {
-        if (crash.crashState != kCrashStateCrashed)
+        if (crash.crashState != kCrashed)
             crash.crashKind = 0;
         int severity = 1;
         SendToRider(rider, messages::kBikeCrash, &severity);
@@ -745,7 +773,8 @@ void Bike::FinishVehicleStep(float dt, bool rebuilt) {
         handling.freeSteerTime = std::max(handling.freeSteerTime - dt, 0.0f);
     const BikeController* controller = GetController();
     const float steering = controller ? controller->steering : 0.0f;
-    if (handling.freeSteerTime > 0.0f && handling.freeSteerTimer > 0.0f && IsHumanRider()) {
+    if (handling.freeSteerTime > 0.0f && handling.freeSteerTimer > 0.0f && IsHumanRider() &&
+        crash.crashState == kCrashRiding) {
         handling.freeSteerTimer = std::max(handling.freeSteerTimer - dt, 0.0f);
         if (GetSpeed() < 30.0f && std::fabs(steering) > 0.5f) {
             handling.frictionOff = true;
@@ -781,7 +810,7 @@ void Bike::Update(float dt) {
     if (crash.crashRetriggerTimer > 0.0f)
         crash.crashRetriggerTimer -= dt;
 
-    if (crash.crashState == kCrashStateNone) {
+    if (crash.crashState == kCrashRiding) {
         if (lod && lod->GetActiveLevel() == 0)
             UpdateWheelFrames(dt);
         if (crashing && crashing->IsActive()) {
@@ -793,7 +822,7 @@ void Bike::Update(float dt) {
         UpdateWheelieParticles(dt);
     if (lights) {
         lights->brakeLight = vehicle && vehicle->GetControls().brake > 0.3f;
-        if (crash.crashState == kCrashStateNone)
+        if (crash.crashState == kCrashRiding)
             lights->Update(dt);
     }
     if (watchdog)
@@ -995,15 +1024,16 @@ void Bike::UpdateFromPhysics(float dt) {
     const float scale = StepScale(dt);
     const Vector3 forward = GetForward();
     const bool human = IsHumanRider();
-    if (handling.sliding && handling.slideKind == 0)
+    const bool riding = crash.crashState == kCrashRiding;
+    if (riding && handling.sliding && handling.slideKind == 0)
         chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * tuning.slideAirResistance * mass * scale));
-    if (handling.slideStrength > 0.1f && human && crash.crashState == kCrashStateNone) {
+    if (handling.slideStrength > 0.1f && human && riding) {
         const float r = handling.slideKind == 0 ? tuning.slideRandomRotation : tuning.slideRandomRotation2;
         const float v = std::clamp(r * handling.slideStrength * kSlideRumble, 0.3f, 0.7f);
         ForceFeedback::Instance()->Rumble(rider->GetId(), 7, v, v, 0);
     }
-    chassis->ApplyLinearImpulse(forward *
-                                (GetSignedSpeed() * kMetresPerSecondPerKmh * kRollingDrag * mass * scale));
+    if (riding)
+        chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * kRollingDrag * mass * dt));
 
     if (vehicle) {
         life.wheelContact[0] = vehicle->wheelContactPoint[0];

@@ -1,8 +1,59 @@
 #pragma once
-// Respawns a bike whose physics position has run away. Stand-in until the watchdog
-// lands: updates only count.
+// Respawns a bike that cannot go on: one whose physics position has run away (a
+// component beyond -/+10000 or not a number), and one that is stuck. The stuck flag
+// is the one interface for both kinds of rider: a computer controller copies its own
+// stuck test into SetStuck every frame; for a human rider the watchdog raises it
+// itself when five 1 s samples in a row find the rider riding, the bike not crashed,
+// accelerator or brake above 0.5 and the bike moved less than 0.5 m (any other sample
+// starts the count again, so stopping or backing out is never reset).
+//
+// Nothing happens while disabled (the start hold) or during the first 5 s (the start
+// delay), nor without a track to respawn on. A raised stuck flag sends "reset" once:
+// the bike resets again only after the flag was cleared (a human's flag clears itself
+// with the reset). Each reset is traced with the rider id, the position and the game
+// time.
+#include "core/Vector.h"
+
+class Bike;
+
 class BikeWatchdog {
 public:
-    void Update(float) { ++updates; }
-    int updates = 0;
+    static constexpr float kStartDelay = 5.0f;
+    static constexpr float kPositionLimit = 10000.0f;
+    static constexpr float kSampleTime = 1.0f;
+    static constexpr float kStuckDistance = 0.5f;
+    static constexpr float kStuckPedal = 0.5f;
+    static constexpr int kStuckSamples = 5;
+
+    explicit BikeWatchdog(Bike* owner = nullptr) : bike(owner) {}
+    virtual ~BikeWatchdog() = default;
+
+    void SetBike(Bike* owner) { bike = owner; }
+    void SetEnabled(bool on) { enabled = on; }
+    bool IsEnabled() const { return enabled; }
+    // Set by a computer controller every frame; a rise sends one "reset".
+    void SetStuck(bool stuck);
+    bool IsStuck() const { return stuck; }
+    void Update(float dt);
+
+    // True when a component lies beyond -/+10000 or is not a number.
+    static bool IsRunAway(const Vector3& position);
+
+    Bike* bike = nullptr;
+    bool enabled = true;
+    float startDelay = kStartDelay;
+    int resets = 0;
+
+private:
+    bool Ready() const;
+    void SampleHuman(float dt);
+    void SendReset(const char* why);
+
+    bool stuck = false;
+    bool stuckHandled = false; // the reset of this raising was sent
+    float sampleTimer = 0.0f;
+    Vector3 sampleStart;
+    bool sampleStarted = false;
+    bool samplePushed = true;
+    int stuckCount = 0;
 };

@@ -285,8 +285,7 @@ void HumanBikeController::UpdateJackBoost(Bike& bike, float dt) {
             jackBoostStartPosition = bike.trackPlace.totalTrackPosition;
             jackBoostCheckTimer = kJackBoostCheckTime;
         }
-        const bool crashed =
-            bike.crash.crashState == kCrashStateStart || bike.crash.crashState == kCrashStateCrashed;
+        const bool crashed = bike.crash.crashState == kCrashRequested || bike.crash.crashState == kCrashed;
         if (crashed || rider->GetState() == CHAR_STATE_FALLEN) {
             ShowPopup(kTextJackBoostFailed + 1000 * Layout(), std::string(), 1.0f, 9);
             jackBoostTimeLeft = 0.0f;

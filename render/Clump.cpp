@@ -7,6 +7,7 @@
 #include "core/FileSystem.h"
 #include "core/Serializer.h"
 #include "kit/gfx/clump.h"
+#include "kit/gfx/hierarchy.h"
 #include "kit/gfx/image.h"
 #include "kit/gfx/texture.h"
 #include "kit/io/stream.h"
@@ -56,6 +57,10 @@ bool Clump::CreateDummy() {
 void Clump::DestroyRwClump() {
     if (!rpClump)
         return;
+    if (kit::gfx::Hierarchy* hierarchy = kit::gfx::FrameGetHierarchy(rpClump->frame)) {
+        kit::gfx::HierarchyDetach(hierarchy);
+        kit::gfx::HierarchyDestroy(hierarchy);
+    }
     kit::gfx::ClumpDestroy(rpClump);
     rpClump = nullptr;
 }
@@ -127,7 +132,29 @@ bool Clump::LoadClump(const char* file, const char* newTexturePath, int flags) {
     localOffset = Vector3FromKit(root.pos);
     position = Vector3();
     rotation = Quaternion();
-    // Hierarchies and skins (the clump's extensions) are read by the animated clumps.
+    return AttachSkins(flags);
+}
+
+bool Clump::AttachSkins(int flags) {
+    kit::gfx::Hierarchy* hierarchy = kit::gfx::FrameGetHierarchy(rpClump->frame);
+    if (!hierarchy)
+        return true;
+    if (hierarchy->flags & kit::gfx::kHierarchyNoMatrices) {
+        DebugError("Clump::LoadClump: Clump is exported with no matrices!\n");
+        DestroyRwClump();
+        return false;
+    }
+    for (kit::gfx::Atomic* atomic : rpClump->atomics) {
+        const kit::gfx::Skin* skin = kit::gfx::GeometryGetSkin(atomic->geometry);
+        if (!skin)
+            continue;
+        kit::gfx::SkinAtomicSetHierarchy(atomic, hierarchy);
+        if (!(flags & kLoadBindPose))
+            continue;
+        hierarchy->flags |= kit::gfx::kHierarchyLocalSpace;
+        for (int i = 0; i < skin->boneCount && i < int(hierarchy->matrices.size()); ++i)
+            hierarchy->matrices[size_t(i)] = kit::gfx::Invert(skin->skinToBone[size_t(i)]);
+    }
     return true;
 }
 
@@ -209,13 +236,17 @@ void Clump::FreezeTransform() {
     position = Vector3();
 }
 
+void Clump::CloneInto(Clump& copy) const {
+    copy.position = position;
+    copy.rotation = rotation;
+    copy.scale = scale;
+    if (rpClump)
+        copy.rpClump = kit::gfx::ClumpClone(rpClump); // atomics keep the source's order
+}
+
 Clump* Clump::Clone() {
     Clump* copy = new Clump;
-    copy->position = position;
-    copy->rotation = rotation;
-    copy->scale = scale;
-    if (rpClump)
-        copy->rpClump = kit::gfx::ClumpClone(rpClump); // atomics keep the source's order
+    CloneInto(*copy);
     return copy;
 }
 

@@ -4,6 +4,9 @@
 // over the offset and rotation its file's root frame carries. Listed atomics can
 // be hidden; clones share geometry; alternate textures are swapped in only while
 // the clump is drawn (ClonedClumpWrapper). A missing model gets a dummy cube.
+// A skinned model's atomics follow the bone hierarchy on its root frame (or the
+// root's first child holding one); with kLoadBindPose its bones hold the bind pose
+// relative to the root. A hierarchy made without matrices is refused.
 #include "core/RenderObject.h"
 
 #include <string>
@@ -23,6 +26,7 @@ class Texture;
 class Clump : public RenderObject {
 public:
     using Callback = void (*)(Clump* clump);
+    // Other bits (the riders pass 1 and 8) mean nothing here.
     enum LoadFlags { kLoadBindPose = 2, kLoadIgnoreInst = 4 };
 
     Clump() = default;
@@ -67,7 +71,13 @@ public:
     const Quaternion& GetLocalRotation() const { return localRotation; }
     int GetAlternateTextureCount() const { return int(alternateMaterials.size()); }
 
+protected:
+    // What every clone takes: placement and an engine copy of the clump.
+    void CloneInto(Clump& copy) const;
+
 private:
+    // Steps after reading: the skinned atomics follow the hierarchy.
+    bool AttachSkins(int flags);
     Vector3 scale{1, 1, 1};
     bool instancing = false;
     std::vector<kit::gfx::Frame*> instanceFrames;

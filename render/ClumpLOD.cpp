@@ -4,6 +4,7 @@
 #include "core/GameModes.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
+#include "render/AnimatedClump.h"
 #include "render/Camera.h"
 #include "render/Clump.h"
 #include "render/RenderContext.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr float kDistances[4] = {20, 25, 60, 65};
+constexpr float kLevelSwitchFade = 0.2f;
 
 float Depth(Clump* level, Camera* camera) {
     if (!level || !camera || !level->GetFrame() || !camera->GetFrame())
@@ -69,7 +71,8 @@ bool ClumpLOD::LoadLevel(int level, const char* directory, const char* fileName,
     }
     std::string levelName = name.substr(0, name.size() - 4) + char('A' + level) + ".dff";
     delete levels[level];
-    levels[level] = new Clump;
+    animated = !(flags & Clump::kLoadBindPose);
+    levels[level] = animated ? new AnimatedMirrorableClump : new Clump;
     if (!levels[level]->LoadClump((std::string(directory ? directory : "") + levelName).c_str(), texturePath,
                                   flags)) {
         DebugError("ClumpLOD: Could not load LOD %s.\n", levelName.c_str());
@@ -127,6 +130,14 @@ void ClumpLOD::SetLOD(int level) {
         to->SetPosition(*from->GetPosition());
         to->SetRotation(*from->GetRotation());
         to->SetScale(from->GetScale());
+    }
+    auto* fromAnimated = dynamic_cast<AnimatedMirrorableClump*>(from);
+    auto* toAnimated = dynamic_cast<AnimatedMirrorableClump*>(to);
+    if (animated && fromAnimated && toAnimated) {
+        toAnimated->SetTime(fromAnimated->GetTime());
+        toAnimated->SetBlendTime(fromAnimated->GetBlendTime());
+        toAnimated->SetAnimation(fromAnimated->GetAnimation(), kLevelSwitchFade);
+        toAnimated->SetDeltaAnimation(fromAnimated->GetBlendAnimation(), kLevelSwitchFade);
     }
     active = level;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Several detail levels of one model ("carA.dff", "carB.dff", ... for "car.dff");
 // each frame draws the level whose switch distance lies beyond the model's depth
-// in front of the camera. Animated levels come with the animated clumps; until
-// then every level is a plain Clump.
+// in front of the camera. Levels loaded without kLoadBindPose are animated
+// (AnimatedMirrorableClump): a level switch carries the animation slot, its time,
+// the delta slot and its time over with 0.2 s fades. Bikes load plain levels.
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
     void KeepLevelThisFrame() { keepLevel = true; }
     int GetLevelCount() const { return levelCount; }
     int GetActiveLevel() const { return active; }
+    bool IsAnimated() const { return animated; }
     Clump* GetLevel(int level) const;
     const std::vector<float>& GetDistances() const { return distances; }
 

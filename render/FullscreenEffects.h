@@ -8,6 +8,7 @@ public:
     explicit FullscreenEffects(Camera* target) : camera(target) {}
     void BuildChains() { chainsBuilt = true; }
     void Release() { chainsBuilt = false; }
+    void DestroyChains() { chainsBuilt = false; }
     Camera* GetCamera() const { return camera; }
     // Draws the chains over the camera's picture; nothing yet.
     void Render(bool) {}

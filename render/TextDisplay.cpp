@@ -62,14 +62,11 @@ std::vector<Token> Tokenise(const std::string& text) {
 std::vector<int> Codes(const std::string& word) {
     std::vector<int> codes;
     for (size_t i = 0; i < word.size(); ++i) {
-        if (word.compare(i, 2, "&x") == 0) {
-            const size_t end = word.find(';', i);
-            unsigned value = 0;
-            if (end != std::string::npos && std::sscanf(word.c_str() + i, "&x%x;", &value) == 1) {
-                codes.push_back(int(value & 0xffff));
-                i = end;
-                continue;
-            }
+        int code = Font::kNoCode;
+        if (const size_t length = Font::ReadEntity(word, i, code)) {
+            codes.push_back(code); // beyond the table: no glyph
+            i += length - 1;
+            continue;
         }
         codes.push_back(static_cast<unsigned char>(word[i]));
     }

@@ -112,14 +112,16 @@ void TextManager::LoadBytes(const std::string& bytes) {
         }
         line.clear();
     };
+    // A line ends at CR, LF or CR LF (files saved anywhere); the empty lines after
+    // it are skipped.
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\r') {
+        if (c == '\r' || c == '\n') {
             finishLine();
             while (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n')) {
                 ++i;
             }
-        } else if (c != '\n') {
+        } else {
             line += c;
         }
     }

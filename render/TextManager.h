@@ -3,7 +3,7 @@
 // may hold several lines. LoadTexts reads "<CP>\text_<language>.csv", then the
 // platform's "<PP>\text_pc_<language>.csv" and "<PP>\text_extra_<language>.csv"; a
 // later file replaces every line of each number it defines. Files are 8-bit or UTF-16
-// (FF FE first) with carriage-return line ends; a line holds the number, ";" and the
+// (FF FE first); a line ends at CR, LF or CR LF and holds the number, ";" and the
 // text (double quotes quote, "" is one quote; "#" starts a remark line). Codes above
 // 255 are kept as "&x20ac;" entities.
 #include "core/Singleton.h"

@@ -7,6 +7,7 @@
 // [SECTION] Texture modging
 #include "render/World.h"
 
+#include "core/Color.h"
 #include "core/Debug.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
@@ -22,6 +23,7 @@
 #include "render/Light.h"
 #include "render/RenderContext.h"
 #include "render/RwGraphics.h"
+#include "render/RwTextureUtil.h"
 #include "render/WorldPVS.h"
 
 #include <algorithm>
@@ -323,45 +325,6 @@ float WeightedFactor(float factor, int a) {
 
 namespace {
 
-// Runs `visit` on every RGBA texel (the palette of a palettised raster).
-template <typename Visit> void ForAllTexels(kit::gfx::Raster* raster, Visit visit) {
-    if (!raster)
-        return;
-    raster = kit::gfx::RasterGetRoot(raster);
-    if (kit::gfx::RasterIsPalettised(raster)) {
-        kit::gfx::Rgba* palette = kit::gfx::RasterLockPalette(raster, kit::gfx::kLockReadWrite);
-        if (!palette)
-            return;
-        for (kit::gfx::Rgba& entry : raster->palette)
-            visit(entry);
-        kit::gfx::RasterUnlockPalette(raster);
-        return;
-    }
-    // Texels keep their alpha from now on (the glow reads it); blending is
-    // still decided by the raster's own alpha flag.
-    if ((raster->format & kit::gfx::kFormatPixelMask) != kit::gfx::kFormat8888) {
-        raster->format = (raster->format & ~kit::gfx::kFormatPixelMask) | kit::gfx::kFormat8888;
-    }
-    uint8_t* pixels = kit::gfx::RasterLock(raster, 0, kit::gfx::kLockReadWrite);
-    if (!pixels)
-        return;
-    auto* texels = reinterpret_cast<kit::gfx::Rgba*>(pixels);
-    size_t count = raster->pixels.size() / 4;
-    for (size_t i = 0; i < count; ++i)
-        visit(texels[i]);
-    kit::gfx::RasterUnlock(raster);
-}
-
-void Tint(kit::gfx::Raster* raster, const float factors[3], bool weighted) {
-    ForAllTexels(raster, [&](kit::gfx::Rgba& texel) {
-        uint8_t* channels[3] = {&texel.r, &texel.g, &texel.b};
-        for (int c = 0; c < 3; ++c) {
-            float k = weighted ? TextureModging::WeightedFactor(factors[c], texel.a) : factors[c];
-            *channels[c] = uint8_t(TextureModging::TintByte(*channels[c], k));
-        }
-    });
-}
-
 std::string ReadText(const char* name) {
     File* file = FileSystem::Instance()->Open(name, "r");
     if (!file)
@@ -406,25 +369,28 @@ void World::ModgeTexture(kit::gfx::Material* material, const std::vector<Texture
     });
     if (road) {
         DebugTrace("as road ");
-        ForAllTexels(texture->raster, [&](kit::gfx::Rgba& t) {
-            t.a = uint8_t(TextureModging::RoadGlowAlpha(t.r, t.g, t.b, t.a, params, Random01()));
+        RwTextureUtil::SetAlphaFromColor(texture, [&](const Color& c) {
+            return uint8_t(TextureModging::RoadGlowAlpha(int(c.r * 256), int(c.g * 256), int(c.b * 256),
+                                                         int(c.a * 256), params, Random01()));
         });
         if (singlePlayer) {
-            const float darkening[3] = {params.textureDarkening, params.textureDarkening,
-                                        params.textureDarkening};
-            Tint(texture->raster, darkening, true);
+            const float k = params.textureDarkening;
+            RwTextureUtil::TintTexture(texture, k, k, k, true);
         } else {
-            Tint(texture->raster, params.roadBrightness, false);
+            const float* k = params.roadBrightness;
+            RwTextureUtil::TintTexture(texture, k[0], k[1], k[2], false);
         }
         return;
     }
     if (!WorldPVS::IsMaterialTransparent(material)) {
         DebugTrace("as World ");
-        ForAllTexels(texture->raster, [](kit::gfx::Rgba& t) {
+        RwTextureUtil::SetAlphaFromColor(texture, [](const Color&) {
             Random01();
-            t.a = 4;
+            return uint8_t(4);
         });
     }
-    if (GetRenderContext().playerCount == 2)
-        Tint(texture->raster, params.worldBrightness, false);
+    if (GetRenderContext().playerCount == 2) {
+        const float* k = params.worldBrightness;
+        RwTextureUtil::TintTexture(texture, k[0], k[1], k[2], false);
+    }
 }

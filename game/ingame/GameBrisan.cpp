@@ -38,6 +38,7 @@
 #include "elements/GeFastHeatHazeParticleSystem.h"
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
+#include "elements/ParticleElement.h"
 #include "elements/ProjectileElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/RoadFireExplosion.h"
@@ -64,6 +65,7 @@
 #include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/DisplaySettings.h"
+#include "render/FastParticleSystem.h"
 #include "render/Fog.h"
 #include "render/Font.h"
 #include "render/FullscreenEffects.h"
@@ -158,13 +160,17 @@ float LoadSeconds(uint64_t start) {
 
 template <class T> GameElement* MakeParticles() { return new (std::nothrow) T(); }
 
-void ClearLiveParticles(GameElement* system) {
-    if (auto* fast = dynamic_cast<GeFastParticleSystem*>(system)) {
-        fast->liveParticles = 0;
-    } else if (auto* trail = dynamic_cast<GeFastParticleTrailSystem*>(system)) {
-        trail->liveParticles = 0;
-    } else if (auto* haze = dynamic_cast<GeFastHeatHazeParticleSystem*>(system)) {
-        haze->liveParticles = 0;
+// The fast system an element wraps (null for any other element).
+FastParticlePool* FastSystemOf(GameElement* element) {
+    auto* particles = dynamic_cast<ParticleElement*>(element);
+    return particles ? dynamic_cast<FastParticlePool*>(particles->GetSystem()) : nullptr;
+}
+
+// Every particle back to the pool, and no bike followed any more.
+void EmptyParticles(GameElement* element) {
+    if (FastParticlePool* system = FastSystemOf(element)) {
+        system->Clear();
+        system->SetFollowedObject(nullptr);
     }
 }
 
@@ -305,8 +311,8 @@ void GameBrisan::Init() {
     Progress(2);
     clearColour = kColorBlack;
     SetLevelPaths();
-    FullscreenEffectsParams::Instance()->levelTextures =
-        files->FileExists("<LP>\\textures.dict") && files->FileExists("<LP>\\items.dict");
+    FullscreenEffectsParams::Instance()->SetLevelTextures(files->FileExists("<LP>\\textures.dict") &&
+                                                          files->FileExists("<LP>\\items.dict"));
 
     // 13, 14: texts, fonts, the immediate-mode cache.
     LoadFonts();
@@ -329,7 +335,7 @@ void GameBrisan::Init() {
     Progress(6);
     AStar::InitNodePool();
     WeaponSettings::Instance()->UpdateDerivedValues();
-    ScreenFlash::Reset();
+    ScreenFlash::Instance()->Reset();
 
     // 17 to 21: the casts, the editor, input, the settings objects, sound.
     CreateCasts();
@@ -755,7 +761,25 @@ void GameBrisan::CreateParticleSystems() {
     }
     particleUpdateOrder = ParticleSystemsInDrawOrder(true);
     particleDrawOrder = ParticleSystemsInDrawOrder(false);
-    // The bikes get their spark systems with the bike frame update.
+    PublishParticleSystems();
+}
+
+void GameBrisan::PublishParticleSystems() {
+    Bike::SharedParticles shared;
+    for (int n = 0; n < 3; ++n) {
+        shared.boost[n] = FastSystemOf(GetParticleSystem(StringUtil::Format("Boost Particles %d", n + 1)));
+    }
+    shared.wheelie = FastSystemOf(GetParticleSystem("Wheelie Particles"));
+    for (int p = 0; p < 2; ++p) {
+        shared.powerSlide[p] =
+            FastSystemOf(GetParticleSystem(StringUtil::Format("Power Slide Particles %d", p + 1)));
+    }
+    shared.heatHaze = FastSystemOf(GetParticleSystem("Heat Haze Particles 1"));
+    Bike::SetSharedParticles(shared);
+    for (int p = 0; p < 2; ++p) {
+        Bike::SetSparkParticles(p, FastSystemOf(sparks[p][0]), FastSystemOf(sparks[p][1]),
+                                FastSystemOf(sparks[p][2]));
+    }
 }
 
 GameElement* GameBrisan::GetParticleSystem(const std::string& name) const {
@@ -1108,14 +1132,18 @@ void GameBrisan::DeleteParticleSystems() {
     }
     std::vector<GameElement*>().swap(particleUpdateOrder);
     std::vector<GameElement*>().swap(particleDrawOrder);
-    for (GameElement* system : particleSystems) {
-        delete system;
-    }
-    std::vector<GameElement*>().swap(particleSystems);
+    Bike::SetSharedParticles({});
+    Bike::SetSparkParticles(0, nullptr, nullptr, nullptr);
+    Bike::SetSparkParticles(1, nullptr, nullptr, nullptr);
+    // The clones leave their sources' lists before the sources go.
     for (GameElement* clone : sparkClones) {
         delete clone;
     }
     std::vector<GameElement*>().swap(sparkClones);
+    for (GameElement* system : particleSystems) {
+        delete system;
+    }
+    std::vector<GameElement*>().swap(particleSystems);
     for (auto& player : sparks) {
         std::fill(std::begin(player), std::end(player), nullptr);
     }
@@ -1167,12 +1195,13 @@ void GameBrisan::Restart() {
     TimeInfo::Instance()->Reset();
     ClearStateStack();
     Hud::Instance()->Reset();
+    // The sparks of the aborted race do not fly on into the next.
     for (auto& player : sparks) {
         for (GameElement* system : player) {
-            ClearLiveParticles(system);
+            EmptyParticles(system);
         }
     }
-    ClearLiveParticles(GetParticleSystem("Character Heat Haze Particles 1"));
+    EmptyParticles(GetParticleSystem("Character Heat Haze Particles 1"));
     GameMissions::Instance()->RemoveRacers();
     TextureManager::Instance()->DestroyTemporaryDictionaries();
     flyByPosition = 0.0f;
@@ -1186,7 +1215,7 @@ void GameBrisan::Restart() {
     parameters->raceOver = false;
     parameters->raceWon = false;
     parameters->medal = 0;
-    ScreenFlash::Reset();
+    ScreenFlash::Instance()->Reset();
     for (int step = 0; step < 5; ++step) {
         HavokEngine::Instance()->Update(1.0f / 60.0f);
     }

@@ -138,6 +138,8 @@ private:
     void CreateEffects();
     void CreateTrack();
     void CreateParticleSystems();
+    // The boost, wheelie, power-slide, heat-haze and spark systems to the bikes.
+    void PublishParticleSystems();
     void CreateLights();
     void CreateWeather();
     void HandGroundParticlesToTrack();

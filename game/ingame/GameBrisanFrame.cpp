@@ -295,7 +295,7 @@ void GameBrisan::Update(float dt) {
         skydome->position = RwGraphics::Instance()->GetCurrentCameraPosition();
         skydome->Update(dt);
     }
-    ScreenFlash::Update();
+    ScreenFlash::Instance()->Update(dt);
     UpdateParticleSystems(dt);
     Hud::Instance()->Update(dt);
 }
@@ -568,7 +568,7 @@ void GameBrisan::Render() {
         if (rain2) {
             rain2->Render();
         }
-        ScreenFlash::Render(p, camera);
+        ScreenFlash::Instance()->Render(p, camera);
         Track::Instance()->Render();
         if (!camera->EndUpdate()) {
             graphics->EndPaint(false);

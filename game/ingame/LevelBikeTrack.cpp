@@ -1,9 +1,11 @@
 #include "game/ingame/LevelBikeTrack.h"
 
+#include "elements/ParticleElement.h"
 #include "kit/phys/Shape.h"
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "render/ParticleEmitter.h"
 
 float LevelBikeTrack::GetLength() const { return path->GetLength(); }
 
@@ -43,4 +45,9 @@ bool LevelBikeTrack::CastRayHit(const Vector3& from, const Vector3& to, RayHit* 
 
 float LevelBikeTrack::GetMaterialFriction(int shapeKey) const {
     return shapeKey < 0 ? 1.0f : Track::Instance()->GetMaterialFriction(kit::phys::SubPartOf(shapeKey));
+}
+
+ParticleEmitter* LevelBikeTrack::GetParticleSystem(int effect, int /*player*/) {
+    auto* element = dynamic_cast<ParticleElement*>(Track::Instance()->GetElement(effect));
+    return element ? dynamic_cast<ParticleEmitter*>(element->GetSystem()) : nullptr;
 }

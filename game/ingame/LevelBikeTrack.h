@@ -19,6 +19,10 @@ public:
     bool CastRayHit(const Vector3& from, const Vector3& to, RayHit* hit) override;
     // The friction of the shape key's track material.
     float GetMaterialFriction(int shapeKey) const override;
+    // The fast particle system of the track element of the effect number (the ground
+    // particles of the level, "Skid Particles" as element 20); null for an element
+    // without one.
+    ParticleEmitter* GetParticleSystem(int effect, int player) override;
 
 private:
     TrackPath* path; // not owned

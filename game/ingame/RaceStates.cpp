@@ -6,6 +6,7 @@
 #include "core/Registries.h"
 #include "core/RiderStates.h"
 #include "core/StringUtil.h"
+#include "core/TextFormat.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
@@ -62,44 +63,6 @@ const char* SummaryScreen() {
 
 int GridState::lastCountShown = -1;
 std::string GridState::raceStateName = "RaceState";
-
-std::string FormatOneString(const std::string& text, const std::string& argument) {
-    int strings = 0;
-    int others = 0;
-    size_t at = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            continue;
-        }
-        if (i + 1 < text.size() && text[i + 1] == '%') {
-            ++i;
-            continue;
-        }
-        if (i + 1 < text.size() && text[i + 1] == 's') {
-            ++strings;
-            at = i;
-            ++i;
-        } else {
-            ++others;
-        }
-    }
-    if (strings != 1 || others != 0) {
-        return text;
-    }
-    std::string result;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i == at) {
-            result += argument;
-            ++i;
-        } else if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') {
-            result += '%';
-            ++i;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
-}
 
 // ---- GridState
 
@@ -278,8 +241,8 @@ bool RaceState::UpdateRace(float dt) {
             }
             if (!context.IsFinished(rider) && params.countdown > 0.0f) {
                 context.ShowPopup(id,
-                                  FormatOneString(context.GetText(kTextCountdown),
-                                                  StringUtil::Format("%.1f", params.countdown)),
+                                  FormatText(context.GetText(kTextCountdown),
+                                             {StringUtil::Format("%.1f", params.countdown)}),
                                   0.5f, 3, false);
             }
         }

@@ -67,9 +67,5 @@ public:
     bool Render() override;
 };
 
-// The text with its one string conversion replaced by the argument; a text whose
-// conversions are anything but one "%s" is returned as it stands.
-std::string FormatOneString(const std::string& text, const std::string& argument);
-
 // Registers the five race states in StateRegistry.
 void RegisterRaceStates();

@@ -3,6 +3,7 @@
 
 #include "kit/gfx/detail/device.h"
 #include "kit/gfx/detail/scene_io.h"
+#include "kit/gfx/hierarchy.h"
 #include "kit/io/stream.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ Frame* FrameCloneHierarchy(const Frame* root) {
     Frame* copy = FrameCreate();
     copy->modelling = root->modelling;
     copy->name = root->name;
+    copy->boneId = root->boneId;
     for (const Frame* child : root->children) {
         FrameAddChild(copy, FrameCloneHierarchy(child));
     }
@@ -112,6 +114,8 @@ Sphere AtomicGetWorldBoundingSphere(const Atomic* atomic) {
     Sphere sphere;
     if (!atomic || !atomic->geometry)
         return sphere;
+    if (AtomicIsSkinned(atomic))
+        return detail::SkinnedWorldSphere(atomic);
     const Sphere& local = atomic->geometry->sphere;
     if (!atomic->frame)
         return local;
@@ -133,6 +137,8 @@ bool ClumpDestroy(Clump* clump) {
         atomic->clump = nullptr;
         AtomicDestroy(atomic);
     }
+    for (Frame* frame : FrameListHierarchy(clump->frame))
+        HierarchyDestroy(frame->hierarchy);
     FrameDestroyHierarchy(clump->frame);
     delete clump;
     return true;
@@ -188,8 +194,17 @@ Clump* ClumpClone(const Clump* clump) {
     copy->extensions = clump->extensions;
     std::vector<Frame*> from = FrameListHierarchy(clump->frame), to = FrameListHierarchy(copy->frame);
     std::map<const Frame*, Frame*> map;
-    for (size_t i = 0; i < from.size(); ++i)
+    std::map<const Hierarchy*, Hierarchy*> hierarchies;
+    for (size_t i = 0; i < from.size(); ++i) {
         map[from[i]] = to[i];
+        if (const Hierarchy* source = from[i]->hierarchy) {
+            Hierarchy* own =
+                HierarchyCreateFromHierarchy(source, source->flags, source->interpolator->maxKeyFrameSize);
+            FrameSetHierarchy(to[i], own);
+            HierarchyAttach(own);
+            hierarchies[source] = own;
+        }
+    }
     for (const Atomic* atomic : clump->atomics) {
         Atomic* twin = AtomicCreate();
         AtomicSetGeometry(twin, atomic->geometry);
@@ -197,6 +212,8 @@ Clump* ClumpClone(const Clump* clump) {
         twin->frame = found != map.end() ? found->second : atomic->frame;
         twin->renderCallBack = atomic->renderCallBack;
         twin->flags = atomic->flags;
+        auto own = hierarchies.find(atomic->hierarchy);
+        twin->hierarchy = own != hierarchies.end() ? own->second : atomic->hierarchy;
         ClumpAddAtomic(copy, twin);
     }
     return copy;
@@ -237,6 +254,15 @@ Clump* ClumpCreateDummy() {
 }
 
 // [SECTION] The clump chunk
+
+namespace {
+
+// Extensions the reader makes live (the writer writes them from the live data).
+bool IsLiveExtension(uint32_t id) {
+    return id == kExtensionMaterialEffects || id == kExtensionHierarchy || id == kExtensionSkins;
+}
+
+} // namespace
 
 bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
     if (!clump)
@@ -292,18 +318,20 @@ bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
             ++effectCount;
         }
     }
-    uint32_t extensionCount = effectCount ? 1 : 0;
+    std::vector<ClumpExtension> live;
+    detail::AppendAnimationExtensions(frames, geometries, live);
+    std::vector<const ClumpExtension*> kept;
     for (const ClumpExtension& extension : clump->extensions) {
-        if (extension.id != kExtensionMaterialEffects)
-            ++extensionCount;
+        if (!IsLiveExtension(extension.id))
+            kept.push_back(&extension);
     }
-    w.U32(extensionCount);
-    for (const ClumpExtension& extension : clump->extensions) {
-        if (extension.id == kExtensionMaterialEffects)
-            continue;
-        w.U32(extension.id);
-        w.U32(uint32_t(extension.bytes.size()));
-        w.Bytes(extension.bytes.data(), extension.bytes.size());
+    for (const ClumpExtension& extension : live)
+        kept.push_back(&extension);
+    w.U32(uint32_t(kept.size()) + (effectCount ? 1 : 0));
+    for (const ClumpExtension* extension : kept) {
+        w.U32(extension->id);
+        w.U32(uint32_t(extension->bytes.size()));
+        w.Bytes(extension->bytes.data(), extension->bytes.size());
     }
     if (effectCount) {
         w.U32(kExtensionMaterialEffects);
@@ -325,6 +353,7 @@ Clump* Fail(Clump* clump, std::vector<Frame*>& frames, std::vector<Geometry*>& g
         ClumpDestroy(clump);
     }
     for (Frame* frame : frames) {
+        HierarchyDestroy(frame->hierarchy);
         frame->children.clear();
         frame->parent = nullptr;
         FrameDestroy(frame);
@@ -427,6 +456,14 @@ Clump* ClumpRead(const uint8_t* data, size_t size, bool withTextures) {
             }
             continue;
         }
+        const char* why = "";
+        if (extension.id == kExtensionHierarchy &&
+            !detail::ApplyHierarchyExtension(extension.bytes, frames, why))
+            return Fail(clump, frames, geometries, why);
+        if (extension.id == kExtensionSkins && !detail::ApplySkinExtension(extension.bytes, geometries, why))
+            return Fail(clump, frames, geometries, why);
+        if (IsLiveExtension(extension.id))
+            continue;
         clump->extensions.push_back(std::move(extension));
     }
     if (!r.ok)

@@ -12,8 +12,12 @@
 //               specular, diffuse), positions, normals (0x10), prelit colours
 //               (0x08), UV sets, triangles (3 x u16 vertex, u16 material), sphere
 //   atomics:    count; per atomic frame index, geometry index, flags
-//   extensions: count; per extension id, size, bytes (the animation data of
-//               hierarchies and skins goes here; the clump keeps them as bytes)
+//   extensions: count; per extension id, size, bytes. Ours: the material
+//               effects (0x0120), the bone hierarchies (0x0121: frame, flags,
+//               nodes {bone id, flags}, the frames' bone ids) and the skins
+//               (0x0122: per geometry bones, skin-to-bone matrices, four indices
+//               and weights per vertex), made live on reading; others are kept
+//               as bytes
 //
 // Every count, size and index is checked: any failure gives none and one log line.
 #include "kit/gfx/frame.h"
@@ -28,6 +32,7 @@ namespace kit::gfx {
 
 class Atomic;
 class Clump;
+class Hierarchy;
 
 // Frames keep their names beside them (clump frames are named in files).
 void FrameSetName(Frame* frame, const std::string& name);
@@ -51,6 +56,7 @@ public:
     AtomicRenderCallBack renderCallBack = nullptr;
     int flags = kAtomicCollisionTest | kAtomicRender;
     void* userData = nullptr;
+    Hierarchy* hierarchy = nullptr; // drives the geometry's skin (not owned)
 };
 
 Atomic* AtomicCreate();
@@ -80,7 +86,7 @@ public:
 };
 
 Clump* ClumpCreate();
-// Destroys the atomics and the whole frame tree.
+// Destroys the atomics, the hierarchies on its frames and the whole frame tree.
 bool ClumpDestroy(Clump* clump);
 Clump* ClumpSetFrame(Clump* clump, Frame* frame);
 Clump* ClumpAddAtomic(Clump* clump, Atomic* atomic);
@@ -88,7 +94,8 @@ Clump* ClumpAddAtomic(Clump* clump, Atomic* atomic);
 Clump* ClumpRemoveAtomic(Clump* clump, Atomic* atomic);
 Clump* ClumpForAllAtomics(Clump* clump, const std::function<void(Atomic*)>& visit);
 Clump* ClumpRender(Clump* clump);
-// A copy with its own frame tree and atomics sharing the geometries.
+// A copy with its own frame tree, hierarchies (pose and matrices copied) and atomics
+// sharing the geometries (and skins).
 Clump* ClumpClone(const Clump* clump);
 // A white unit cube (normals, one untextured white material), for a missing model.
 Clump* ClumpCreateDummy();
@@ -97,6 +104,8 @@ constexpr uint32_t kChunkClump = 0x10;
 // The materials' effect types travel in a clump extension of this id (geometry index,
 // material index, effect type per entry); reading applies them and drops the entry.
 constexpr uint32_t kExtensionMaterialEffects = 0x0120;
+constexpr uint32_t kExtensionHierarchy = 0x0121;
+constexpr uint32_t kExtensionSkins = 0x0122;
 constexpr uint32_t kClumpLayoutVersion = 1;
 // The chunk, header included.
 bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out);

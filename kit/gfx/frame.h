@@ -8,6 +8,8 @@
 
 namespace kit::gfx {
 
+class Hierarchy;
+
 class Frame {
 public:
     Matrix modelling;
@@ -15,7 +17,9 @@ public:
     std::vector<Frame*> children;
     mutable Matrix ltm;
     mutable bool ltmDirty = true;
-    std::string name; // clump frames are named in files
+    std::string name;               // clump frames are named in files
+    int boneId = -1;                // the bone a hierarchy node attaches to (-1: none)
+    Hierarchy* hierarchy = nullptr; // a bone hierarchy sitting on the frame (owned by the clump)
 };
 
 Frame* FrameCreate();

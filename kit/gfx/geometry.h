@@ -9,12 +9,14 @@
 #include "kit/gfx/raster.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace kit::gfx {
 
 class Frame;
+class Skin;
 class Texture;
 
 // Geometry (and world) format bits.
@@ -105,6 +107,7 @@ public:
     int refCount = 1;
     bool locked = false;
     DeviceMesh deviceMesh;
+    std::shared_ptr<Skin> skin; // bone weights (hierarchy.h); none for a rigid mesh
 };
 
 // Counts and format bits; 0x04 gives one UV set, 0x80 two. Null (and a log line)

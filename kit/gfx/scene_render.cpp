@@ -6,6 +6,7 @@
 // shaders follow.
 #include "kit/gfx/camera.h"
 #include "kit/gfx/detail/device.h"
+#include "kit/gfx/hierarchy.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 
@@ -111,6 +112,7 @@ struct MeshSource {
     const LightSet& lights;
     MaterialPassPredicate pass;
     DeviceMesh& deviceMesh;
+    bool cpuOnly = false; // skinned on the CPU: drawn from CPU-lit vertices
 };
 
 // The render states of one material's draw: its texture with the texture's own
@@ -264,7 +266,7 @@ void DrawMeshes(const MeshSource& mesh) {
         normalMatrix.up = {inverse.right.y, inverse.up.y, inverse.at.y};
         normalMatrix.at = {inverse.right.z, inverse.up.z, inverse.at.z};
     }
-    if (device->DrawsMeshes()) {
+    if (device->DrawsMeshes() && !mesh.cpuOnly) {
         DrawOnDevice(mesh, camera, device, toCamera, p, normalMatrix);
         return;
     }
@@ -341,6 +343,19 @@ Atomic* AtomicDefaultRenderCallBack(Atomic* atomic) {
         return atomic;
     Geometry* g = atomic->geometry;
     LightSet lights = GatherLights(CameraGetWorld(camera), kLightAtomics);
+    if (AtomicIsSkinned(atomic)) {
+        std::vector<Matrix> palette;
+        SkinPalette(GeometryGetSkin(g), atomic->hierarchy, palette);
+        std::vector<V3> positions, normals;
+        SkinVertices(g, palette, positions, normals);
+        Matrix draw = SkinAtomicDrawMatrix(atomic);
+        MeshSource mesh{
+            positions,    normals,      g->prelit,     g->uvs.empty() ? nullptr : g->uvs[0].data(),
+            g->triangles, g->materials, g->flags,      &draw,
+            lights,       nullptr,      g->deviceMesh, true};
+        DrawMeshes(mesh);
+        return atomic;
+    }
     Matrix ltm = atomic->frame ? FrameGetLTM(atomic->frame) : Identity();
     MeshSource mesh{g->positions, g->normals,   g->prelit,    g->uvs.empty() ? nullptr : g->uvs[0].data(),
                     g->triangles, g->materials, g->flags,     &ltm,

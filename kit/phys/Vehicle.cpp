@@ -365,13 +365,19 @@ void RaycastVehicle::Update(World& world, float dt) {
         }
     }
 
-    // Engine and gears from the driven wheels.
+    // Engine and gears from the driven wheels: those on the ground while any driven
+    // wheel touches it (a wheel spinning freely in the air would rev the engine past its
+    // range in a wheelie), else all of them.
     const VehicleTransmission& tr = setup.transmission;
     const VehicleEngine& engine = setup.engine;
+    bool drivenOnGround = false;
+    for (int i = 0; i < kVehicleWheelCount; ++i) {
+        drivenOnGround = drivenOnGround || (tr.wheelTorqueRatio[i] > 0 && grounded[i]);
+    }
     float wheelSpin = 0;
     int driven = 0;
     for (int i = 0; i < kVehicleWheelCount; ++i) {
-        if (tr.wheelTorqueRatio[i] <= 0) {
+        if (tr.wheelTorqueRatio[i] <= 0 || (drivenOnGround && !grounded[i])) {
             continue;
         }
         float spin = wheels[i].spinSpeed;

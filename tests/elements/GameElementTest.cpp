@@ -79,16 +79,6 @@ TEST(GameElement, RegistryMakesTheElementsAndNamesTheTransparentOnes) {
     EXPECT_TRUE(IsTransparentElementClass("Lensflares"));
     EXPECT_FALSE(IsTransparentElementClass("PriorityCheckElement"));
     EXPECT_FALSE(IsTransparentElementClass("geFastParticleSystem"));
-
-    GeFastParticleSystem original;
-    original.priority = 1;
-    original.liveParticles = 40;
-    original.SetName("Spark Particles 2");
-    std::unique_ptr<GeFastParticleSystem> clone(original.Clone());
-    ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(clone->priority, 1);
-    EXPECT_EQ(clone->liveParticles, 0);
-    EXPECT_FALSE(clone->HasName());
 }
 
 } // namespace

@@ -1,9 +1,12 @@
-// The clump and world readers on any bytes: the first byte picks the reader. Each
-// gives a well-formed result (every triangle names a vertex and a material that are
-// there, frames form one tree) or none, never reads past the input (the input is
+// The clump, world and clip readers on any bytes: the first byte picks the reader.
+// Each gives a well-formed result (every triangle names a vertex and a material that
+// are there, frames form one tree, skins name bones they have, a clip plays on an
+// interpolator of its node count) or none, never reads past the input (the input is
 // copied to a block of its exact size).
+#include "kit/gfx/animation.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/hierarchy.h"
 #include "kit/gfx/world.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -28,13 +31,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rest) {
         std::memcpy(block.get(), data + 1, rest);
     }
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 2) {
+        if (kit::gfx::Animation* clip = kit::gfx::AnimationRead(block.get(), rest)) {
+            kit::gfx::Interpolator* in =
+                kit::gfx::InterpolatorCreate(clip->numNodes, kit::gfx::kStandardKeyFrameSize);
+            fuzz::Check(kit::gfx::InterpolatorSetCurrentAnim(in, clip));
+            kit::gfx::InterpolatorSetCurrentTime(in, clip->duration * 0.5f);
+            kit::gfx::InterpolatorDestroy(in);
+            kit::gfx::AnimationDestroy(clip);
+        }
+    } else if (data[0] % 3 == 0) {
         if (kit::gfx::Clump* clump = kit::gfx::ClumpRead(block.get(), rest, false)) {
             std::vector<kit::gfx::Frame*> frames = kit::gfx::FrameListHierarchy(clump->frame);
-            for (const kit::gfx::Atomic* atomic : clump->atomics) {
+            for (kit::gfx::Atomic* atomic : clump->atomics) {
                 fuzz::Check(kit::gfx::GeometryIsValid(atomic->geometry));
                 fuzz::Check(std::find(frames.begin(), frames.end(), atomic->frame) != frames.end());
+                if (const kit::gfx::Skin* skin = kit::gfx::GeometryGetSkin(atomic->geometry)) {
+                    for (const auto& indices : skin->indices)
+                        for (uint8_t index : indices)
+                            fuzz::Check(index < skin->boneCount);
+                }
+                kit::gfx::SkinAtomicSetHierarchy(atomic, kit::gfx::FrameGetHierarchy(clump->frame));
+                kit::gfx::AtomicGetWorldBoundingSphere(atomic);
             }
+            for (kit::gfx::Frame* frame : frames)
+                kit::gfx::HierarchyUpdateMatrices(frame->hierarchy);
             kit::gfx::ClumpDestroy(clump);
         }
     } else if (kit::gfx::World* world = kit::gfx::WorldRead(block.get(), rest, false)) {

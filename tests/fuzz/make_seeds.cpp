@@ -1,7 +1,9 @@
 // Writes the fuzz targets' seeds from the text fixture: archives from the packer
 // (stored and compressed), the fixture's lines scrambled, and the text itself.
 #include "core/CryptedStdFile.h"
+#include "kit/gfx/animation.h"
 #include "kit/gfx/clump.h"
+#include "kit/gfx/hierarchy.h"
 #include "kit/gfx/image.h"
 #include "kit/gfx/spline.h"
 #include "kit/gfx/texture.h"
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
     kit::gfx::TexDictionaryDestroy(dictionary);
     Write(out / "fuzz_images" / "dictionary.txd",
           std::string(1, '\2') + std::string(chunk.begin(), chunk.end()));
-    // fuzz_scene: the first byte picks the reader (0 clump, 1 world).
+    // fuzz_scene: the first byte picks the reader (0 clump, 1 world, 2 clip).
     kit::gfx::Clump* dummy = kit::gfx::ClumpCreateDummy();
     kit::gfx::Frame* child = kit::gfx::FrameCreate();
     kit::gfx::FrameSetName(child, "child");
@@ -93,6 +95,38 @@ int main(int argc, char** argv) {
     kit::gfx::ClumpWrite(dummy, clump);
     kit::gfx::ClumpDestroy(dummy);
     Write(out / "fuzz_scene" / "cube.dff", std::string(1, '\0') + std::string(clump.begin(), clump.end()));
+    {
+        // A cube skinned to a two-bone hierarchy on its child frame, and a clip for it.
+        kit::gfx::Clump* skinned = kit::gfx::ClumpCreateDummy();
+        kit::gfx::Frame* bone = kit::gfx::FrameCreate();
+        kit::gfx::Frame* tip = kit::gfx::FrameCreate();
+        kit::gfx::FrameAddChild(skinned->frame, bone);
+        kit::gfx::FrameAddChild(bone, tip);
+        kit::gfx::FrameSetBoneId(bone, 0);
+        kit::gfx::FrameSetBoneId(tip, 1);
+        const int ids[2] = {0, 1}, flags[2] = {0, kit::gfx::kNodePop};
+        kit::gfx::Hierarchy* hierarchy =
+            kit::gfx::HierarchyCreate(2, ids, flags, kit::gfx::kHierarchyFrameUpdates);
+        kit::gfx::FrameSetHierarchy(bone, hierarchy);
+        kit::gfx::Geometry* g = skinned->atomics[0]->geometry;
+        kit::gfx::Skin* skin = kit::gfx::SkinCreate(2, g->numVertices);
+        for (int v = 0; v < g->numVertices; ++v)
+            skin->indices[size_t(v)] = {uint8_t(v % 2), 0, 0, 0};
+        kit::gfx::SkinFinish(skin, g);
+        kit::gfx::GeometrySetSkin(g, skin);
+        std::vector<uint8_t> bytes;
+        kit::gfx::ClumpWrite(skinned, bytes);
+        kit::gfx::ClumpDestroy(skinned);
+        Write(out / "fuzz_scene" / "skinned.dff",
+              std::string(1, '\0') + std::string(bytes.begin(), bytes.end()));
+        kit::gfx::Animation* clip = kit::gfx::AnimationCreateFromNodeKeys(
+            0, {{{-1, 0, {}, {}}, {-1, 1, {0, 0.7f, 0, 0.7f}, {}}}, {{-1, 0, {}, {1, 0, 0}}}});
+        bytes.clear();
+        kit::gfx::AnimationWrite(clip, bytes);
+        kit::gfx::AnimationDestroy(clip);
+        Write(out / "fuzz_scene" / "clip.anm",
+              std::string(1, '\2') + std::string(bytes.begin(), bytes.end()));
+    }
     kit::gfx::World* world = kit::gfx::WorldCreate({{-1, -1, -1}, {1, 1, 1}});
     world->materials.push_back(kit::gfx::MaterialCreate());
     auto* sector = new kit::gfx::WorldSector;

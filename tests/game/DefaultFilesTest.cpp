@@ -6,6 +6,8 @@
 #include "game/LevelSettings.h"
 #include "game/SettingsFiles.h"
 #include "game/TrackSettings.h"
+#include "render/Fog.h"
+#include "render/RwGraphicsSettings.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include "tools/settings-defaults/DefaultSettings.h"
@@ -104,6 +106,29 @@ TEST_F(ContentFiles, SampleLevelHasNoComputerRidersYetAndReachableMedals) {
     EXPECT_FLOAT_EQ(level.goldBestLapTime, -1.0f);
     EXPECT_FLOAT_EQ(level.bikeInitialPosition.x, 0.0f);
     EXPECT_FLOAT_EQ(level.bikeInitialPosition.z, 0.0f);
+}
+
+// Level 1's display file switches on what a default of 0 or false leaves off: both
+// fogs and the far clip plane the linear fog ends at.
+TEST(LevelDisplayFile, FogsAreOnAndEndAtTheFarClip) {
+    const std::string text = testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
+                                                   "/data/pc/level01/settings/display/display.txt");
+    testsupport::WriteFile("display.txt", text);
+    Fog fog, fogMultiplayer;
+    RwGraphicsSettings clip;
+    clip.farClipLow = 10000.0f;
+    Cast cast;
+    cast.Add(&fog, "Fog");
+    cast.Add(&fogMultiplayer, "Fog Multiplayer");
+    cast.Add(&clip, "RenderWare");
+    ASSERT_TRUE(LoadSettings(&cast, "", "display.txt", false));
+    for (const Fog* f : {&fog, &fogMultiplayer}) {
+        EXPECT_TRUE(f->enable);
+        EXPECT_EQ(f->type, Fog::kLinear);
+        EXPECT_GT(f->distance, 0.0f);
+        EXPECT_LT(f->distance, clip.farClipLow);
+    }
+    EXPECT_FLOAT_EQ(clip.farClipLow, 500.0f);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "kit/phys/Shape.h"
 #include "physics/BikeController.h"
 #include "physics/BikeLights.h"
+#include "physics/BikeWatchdog.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
 #include "physics/HavokUtil.h"
@@ -265,15 +266,15 @@ TEST_F(BikeOnFlatLevel, CrashIntoABoxLeavesTheWorldAndComesBackBehindIt) {
     EXPECT_EQ(rider->state, CHAR_STATE_CRASHED);
     Frame(dt);
     EXPECT_FALSE(bike->GetVehicle()->IsInWorld());
-    EXPECT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_TRUE(bike->crashing->IsActive());
 
     for (int i = 0; i < 118; ++i)
         Frame(dt);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateCrashed); // 1.98 s: still down
+    EXPECT_EQ(bike->crash.crashState, kCrashed); // 1.98 s: still down
     for (int i = 0; i < 4; ++i)
         Frame(dt);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateNone);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_TRUE(bike->GetVehicle()->IsInWorld());
     EXPECT_FALSE(bike->crashing->IsActive());
     // Back on the track path, behind the box.
@@ -295,10 +296,10 @@ TEST_F(BikeOnFlatLevel, RaceStartEndsACrashAndTheStrayPiecesAreCleared) {
     int kind = 1;
     server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
     Frame(1.0f / 60.0f);
-    ASSERT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    ASSERT_EQ(bike->crash.crashState, kCrashed);
     ASSERT_TRUE(bike->crashing->IsActive());
     server->SendMessageTo(bike, messages::kRaceStart.Id(), nullptr);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateNone);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_EQ(testsupport::ReadLog().find("CrashingBike was still active"), std::string::npos);
     Frame(1.0f / 60.0f);
     EXPECT_FALSE(bike->crashing->IsActive());
@@ -465,7 +466,7 @@ TEST_F(BikeOnFlatLevel, AChassisStandingOnItsTailIsABikeCrash) {
     struct Case {
         CrashState crashState;
         int crashKind; // after
-    } cases[] = {{kCrashStateNone, 0}, {kCrashStateCrashed, 2}};
+    } cases[] = {{kCrashRiding, 0}, {kCrashed, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.crashState);
         Character* rider = AddRider(kStraight, 0.0f);
@@ -496,9 +497,7 @@ TEST_F(BikeOnFlatLevel, BrakeLightAndLightsUpdate) {
         CrashState crashState;
         bool light;
         int updates; // after
-    } cases[] = {{0.5f, kCrashStateNone, true, 1},
-                 {0.2f, kCrashStateNone, false, 2},
-                 {0.5f, kCrashStateCrashed, true, 2}};
+    } cases[] = {{0.5f, kCrashRiding, true, 1}, {0.2f, kCrashRiding, false, 2}, {0.5f, kCrashed, true, 2}};
     for (const Case& c : cases) {
         controls.brake = c.brake;
         bike->GetVehicle()->SetControls(controls);
@@ -507,7 +506,78 @@ TEST_F(BikeOnFlatLevel, BrakeLightAndLightsUpdate) {
         EXPECT_EQ(bike->lights->brakeLight, c.light) << c.brake;
         EXPECT_EQ(bike->lights->updates, c.updates) << c.brake;
     }
-    bike->crash.crashState = kCrashStateNone;
+    bike->crash.crashState = kCrashRiding;
 }
 
 } // namespace
+
+// Nose first into the infield wall's south face at 100 km/h, 8 degrees off its normal,
+// with the crash threshold raised so that the rider stays on: the bike stops at the
+// wall. `after` holds from the stop on: the pedals, and whether the watchdog is on.
+struct WallStop {
+    float accelerator = 1.0f, brake = 0.0f;
+    bool watchdog = true;
+};
+
+TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItStops) {
+    GameSettings::Instance()->minSpeedToCrash = 100.0f;
+    const struct {
+        const char* what;
+        WallStop after;
+        bool reset;
+    } cases[] = {
+        {"accelerate held", {}, true},
+        {"no pedal", {0.0f, 0.0f, true}, false},
+        {"reversing away", {0.0f, 1.0f, true}, false},
+        {"watchdog disabled", {1.0f, 0.0f, false}, false},
+    };
+    const float dt = 1.0f / 60.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Character* rider = AddRider(Vector3(0.0f, 0.6f, -10.0f), 0.0f);
+        Bike* bike = rider->GetBike();
+        bike->watchdog->startDelay = 0.0f; // well into the race
+        const float a = 8.0f * 3.14159265f / 180.0f;
+        const Vector3 heading(std::sin(a), 0.0f, std::cos(a));
+        bike->chassis->SetRotation(
+            Quaternion::FromAxisAngle(std::atan2(-heading.z, heading.x), Vector3(0, 1, 0)));
+        bike->chassis->SetLinearVelocity(heading * (100.0f * kKmh));
+        bike->ReadVehicle();
+        input.Set(kActionAccelerate, 1.0f);
+        input.Set(kActionBrake, 0.0f);
+        // Until it has stood within 0.5 m for a second.
+        std::vector<Vector3> track;
+        int stoppedAt = -1;
+        for (int i = 0; i < 5 * 60 && stoppedAt < 0; ++i) {
+            Frame(dt);
+            track.push_back(bike->position);
+            if (i >= 60 && (track[size_t(i)] - track[size_t(i - 60)]).Length() < 0.5f)
+                stoppedAt = i - 60;
+        }
+        ASSERT_GE(stoppedAt, 0);
+        EXPECT_EQ(bike->crash.crashState, 0);
+        EXPECT_LT(std::fabs(bike->position.z), 2.0f); // at the wall
+        const float since = float(int(track.size()) - stoppedAt) * dt;
+        input.Set(kActionAccelerate, c.after.accelerator);
+        input.Set(kActionBrake, c.after.brake);
+        bike->watchdog->SetEnabled(c.after.watchdog);
+        const int resetsBefore = bike->watchdog->resets;
+        float resetAfter = -1.0f;
+        for (int i = 0; i < 8 * 60 && resetAfter < 0.0f; ++i) {
+            Frame(dt);
+            if (bike->watchdog->resets > resetsBefore)
+                resetAfter = since + float(i + 1) * dt;
+        }
+        EXPECT_EQ(resetAfter >= 0.0f, c.reset) << resetAfter;
+        if (c.reset) {
+            EXPECT_GE(resetAfter, 5.0f);
+            EXPECT_LE(resetAfter, 6.1f);
+            // On the road (12 m wide), away from the wall.
+            const Vector3 at = bike->chassis->GetPosition();
+            const Vector3 centre = level.At(level.track.FindDistance(at, 7), 0.5f);
+            EXPECT_LT((Vector3(at.x, centre.y, at.z) - centre).Length(), 6.0f);
+            EXPECT_GT(std::fabs(at.z), 40.0f);
+        }
+        BikerManager::Instance()->Clear();
+    }
+}

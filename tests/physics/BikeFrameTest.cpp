@@ -449,22 +449,22 @@ TEST_F(BikeFrame, CrashPiecesRetriggerOnTheTrackOnce) {
     RigidBody* trackBody = Obstacle(kPropertyTrack, 1);
     world.Send(*bike, "activate final crashing bike", nullptr);
     bike->UpdateCrash();
-    ASSERT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    ASSERT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_TRUE(bike->crashPieceListener);
     bike->OnCollision(Contact(30.0f, trackBody)); // before 0.5 s
-    EXPECT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     bike->Update(0.6f);
     bike->OnCollision(Contact(30.0f, Obstacle(0, 0))); // not the track
-    EXPECT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     bike->OnCollision(Contact(30.0f, trackBody));
-    EXPECT_EQ(bike->crash.crashState, kCrashStateStart);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     EXPECT_EQ(bike->crash.crashVariant, 4);
     bike->UpdateCrash();
-    EXPECT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_FALSE(bike->crashPieceListener);
     bike->Update(1.0f);
     bike->OnCollision(Contact(30.0f, trackBody));
-    EXPECT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     bike->crashing->Deactivate();
     bike->crashing->firstPieceBody = nullptr;
 }
@@ -495,13 +495,13 @@ TEST_F(BikeFrame, CrashLoopTakesTheBikeOutAndBack) {
     bike->trackPlace.lastSafeTrackPosition = 0.3f;
     int variant = 1;
     world.Send(*bike, "activate crashing bike", &variant);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateStart);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     bike->UpdateCrash();
-    EXPECT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_TRUE(bike->crashing->IsActive());
     world.Send(*bike, "deactivate crashing bike", nullptr);
     bike->UpdateCrash();
-    EXPECT_EQ(bike->crash.crashState, kCrashStateNone);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_FALSE(bike->crashing->IsActive());
     EXPECT_TRUE(bike->life.resetFlag); // respawned through "reset"
 
@@ -509,7 +509,7 @@ TEST_F(BikeFrame, CrashLoopTakesTheBikeOutAndBack) {
     world.Send(*bike, "activate crashing bike", &variant);
     bike->UpdateCrash();
     world.Send(*bike, "race start", nullptr);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateNone);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     bike->Update(0.02f);
     EXPECT_FALSE(bike->crashing->IsActive());
     EXPECT_NE(testsupport::ReadLog().find("CrashingBike was still active, must not happen!"),
@@ -673,9 +673,9 @@ TEST_F(BikeFrame, EndOfACrashInAGangWarGoesThroughTheTeam) {
         bike->rider = &member;
         GameParameters::Instance()->raceType = c.raceType;
         bike->life.timeAlive = 5.0f;
-        bike->crash.crashState = kCrashStateEnd;
+        bike->crash.crashState = kCrashEndRequested;
         bike->UpdateCrash();
-        EXPECT_EQ(bike->crash.crashState, kCrashStateNone);
+        EXPECT_EQ(bike->crash.crashState, kCrashRiding);
         EXPECT_EQ(member.calls, c.calls);
         EXPECT_EQ(bike->life.timeAlive == 0.0f, c.reset); // "reset" starts the bike's life again
         bike->rider = rider;

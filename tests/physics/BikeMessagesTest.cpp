@@ -190,14 +190,14 @@ TEST_F(BikeOnLevel, JackVictimIgnoresResetAndCrashes) {
     int variant = 2;
     EXPECT_EQ(level.Send(*bike, "activate crashing bike", &variant), 0);
     EXPECT_EQ(body->GetPosition(), before);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateNone);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
 }
 
 TEST_F(BikeOnLevel, CrashMessagesSetTheState) {
     bike->speed = 80.0f;
     int variant = 2;
     level.Send(*bike, "activate crashing bike", &variant);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateStart);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     EXPECT_EQ(bike->crash.crashVariant, 2);
     EXPECT_EQ(bike->crash.speedAtCrash, 80.0f);
     level.Send(*bike, "activate crashing bike", nullptr);
@@ -205,9 +205,9 @@ TEST_F(BikeOnLevel, CrashMessagesSetTheState) {
     level.Send(*bike, "activate invisible crash", nullptr);
     EXPECT_EQ(bike->crash.crashVariant, -1);
     level.Send(*bike, "deactivate crashing bike", nullptr);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateEnd);
+    EXPECT_EQ(bike->crash.crashState, kCrashEndRequested);
     level.Send(*bike, "race start", nullptr);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateNone);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     // A position message without its position is refused with an error.
     EXPECT_EQ(level.Send(*bike, "init bike", nullptr), 0);
     EXPECT_NE(testsupport::ReadLog().find("Bike::OnMessage: a track position message without a position"),

@@ -328,7 +328,7 @@ TEST_F(HumanController, StuckJackBoostCrashes) {
     EXPECT_EQ(rider->bikeCrashes, 1);
     // The rider answers the crash at once (the bike's crash state is set), so the
     // crash ends the boost in the same frame and counts in the profile.
-    EXPECT_EQ(bike->crash.crashState, kCrashStateStart);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     EXPECT_EQ(controller->jackBoostTimeLeft, 0.0f);
     EXPECT_FALSE(bike->handling.jackBoost);
     EXPECT_FALSE(GameParameters::Instance()->jackBoostActive);

@@ -1,10 +1,16 @@
 // Text tables read from CSV bytes, fonts found in strip images, and the text
 // display's markup and line layout.
+#include "core/FileSystem.h"
+#include "core/TalvernFileSystem.h"
 #include "kit/gfx/image.h"
+#include "kit/gfx/raster.h"
+#include "kit/gfx/texture.h"
 #include "render/Font.h"
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
+#include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
+#include "tools/content/FontFile.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +47,13 @@ TEST(TextTables, LinesQuotesEntitiesAndLaterFilesReplacingWholeTexts) {
                             18);
     texts.LoadBytes(utf16);
     EXPECT_EQ(texts.GetText(7), "Euro&x20ac;");
-    // Line feeds alone do not end lines: one text.
+    // Line feeds alone end lines as well (a table saved on Linux).
     TextManager lf;
-    lf.LoadBytes("30;first\n31;second\n");
-    EXPECT_EQ(lf.GetText(30), "first31");
-    EXPECT_FALSE(lf.HasText(31));
+    lf.LoadBytes("30;first\n31;second\n\n32;\"third\"\r\n33;fourth");
+    EXPECT_EQ(lf.GetText(30), "first");
+    EXPECT_EQ(lf.GetText(31), "second");
+    EXPECT_EQ(lf.GetText(32), "third");
+    EXPECT_EQ(lf.GetText(33), "fourth");
 }
 
 // A strip image of glyphs: each glyph column range is filled on rows top..bottom.
@@ -99,6 +107,159 @@ TEST(Fonts, GlyphsAreSplitByThreeEmptyColumnsAndShareATopLine) {
 
     EXPECT_EQ(Font::CharsetCodes("ab&x20ac;c"), (std::vector<int>{'a', 'b', 0x20ac, 'c'}));
     EXPECT_EQ(Font::CharsetCodes(Font::kDefaultCharset).size(), 111u);
+}
+
+TEST(Fonts, HostileStripsPackInsideTheTextureAndWideEntitiesKeepTheirSlot) {
+    // A glyph far wider than the square of the rest, and one that reaches the last row.
+    kit::gfx::Image* image = Strip(120, 4, {{0, 99, 0, 0}, {104, 105, 0, 3}});
+    Font font;
+    ASSERT_TRUE(font.CreateFromImage(*image, "wide.tga", "ab"));
+    kit::gfx::ImageDestroy(image);
+    ASSERT_EQ(font.GetGlyphs().size(), 2u);
+    EXPECT_GE(font.GetTextureWidth(), 101);
+    for (const FontGlyph& glyph : font.GetGlyphs()) {
+        EXPECT_LE(glyph.x + glyph.width, float(font.GetTextureWidth()));
+        EXPECT_LE(glyph.y + glyph.height, float(font.GetTextureHeight()));
+    }
+    float rect[4];
+    EXPECT_TRUE(font.GetGlyphRect('a', rect));
+    EXPECT_EQ((std::array<float, 4>{rect[0], rect[1], rect[2], rect[3]}),
+              (std::array<float, 4>{0, 0, 100, 2}));
+    EXPECT_FALSE(font.GetGlyphRect('c', rect));
+    EXPECT_EQ(rect[2], 0.0f);
+
+    // "&x10000;" stands for no code but keeps its place: "c" still gets the third glyph.
+    EXPECT_EQ(Font::CharsetCodes("a&x10000;c&xffffffffff;"),
+              (std::vector<int>{'a', Font::kNoCode, 'c', Font::kNoCode}));
+    EXPECT_NE(testsupport::ReadLog().find("&x10000; is beyond 65535"), std::string::npos);
+    EXPECT_EQ(Font::CharsetCodes("&x;&xz;"), (std::vector<int>{'&', 'x', ';', '&', 'x', 'z', ';'}));
+}
+
+// Fonts made from a prepared font file whose texture is in the current dictionary,
+// and the image they fall back to.
+class FontFiles : public NullGraphics {
+protected:
+    void SetUp() override {
+        StartGraphics();
+        RwInstallFileSystem();
+        dictionary = kit::gfx::TexDictionaryCreate();
+        kit::gfx::TexDictionarySetCurrent(dictionary);
+        // The image: glyphs "a" and "b" (so a font from it knows no "x").
+        std::string tga(18, '\0');
+        tga[2] = 2, tga[12] = 16, tga[14] = 4, tga[16] = 32, tga[17] = 0x28;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x)
+                tga += std::string(3, '\xff') + ((x < 3 || (x > 8 && x < 11)) ? '\xff' : '\0');
+        testsupport::WriteFile("fonts/pc/ab.tga", tga);
+    }
+    void TearDown() override {
+        kit::gfx::TexDictionarySetCurrent(nullptr);
+        kit::gfx::TexDictionaryDestroy(dictionary);
+        RwUninstallFileSystem();
+        NullGraphics::TearDown();
+    }
+    // Font-file fields for glyphs "x", "y" and "&xe4;" of a 64 x 32 texture.
+    static Font::FileData Fields() {
+        Font::FileData data;
+        data.charset = "xy&xe4;";
+        data.glyphs = {{'x', 0, 0, 5, 9}, {'y', 6, 0, 4, 9}, {0xe4, 11, 0, 6, 9}};
+        data.textureWidth = 64;
+        data.textureHeight = 32;
+        data.spaceWidth = 3.0f;
+        data.spacingX = 1.0f;
+        data.proportionalNumbers = false;
+        data.onlyLowerCase = true;
+        data.maxHeight = 9.0f;
+        data.digitWidth = 4.5f;
+        return data;
+    }
+    kit::gfx::Raster* AddTexture(const char* name) {
+        kit::gfx::Raster* raster =
+            kit::gfx::RasterCreate(64, 32, 32, kit::gfx::kRasterTexture | kit::gfx::kFormat8888);
+        kit::gfx::Texture* texture = kit::gfx::TextureCreate(raster);
+        kit::gfx::TextureSetName(texture, name);
+        kit::gfx::TexDictionaryAddTexture(dictionary, texture);
+        return raster;
+    }
+    kit::gfx::TexDictionary* dictionary = nullptr;
+};
+
+TEST_F(FontFiles, AFontFileRoundTripsAndItsTextureIsSharedWithTheDictionary) {
+    const std::vector<uint8_t> bytes = content::EncodeFontFile(Fields());
+    EXPECT_EQ(bytes.size(), 52u + 8u + 3u * 20u);
+    testsupport::WriteFile("fonts/ab.fnt", std::string(bytes.begin(), bytes.end()));
+    kit::gfx::Raster* raster = AddTexture("ab.tga");
+    {
+        Font font;
+        ASSERT_TRUE(font.Create("fonts\\pc\\ab.tga", "", "ab"));
+        EXPECT_EQ(font.GetRaster(), raster);
+        EXPECT_EQ(font.GetGlyph('a'), nullptr);
+        ASSERT_NE(font.GetGlyph('x'), nullptr);
+        EXPECT_EQ(font.GetGlyph('X'), font.GetGlyph('x'));    // lower-case glyphs only
+        EXPECT_EQ(font.GetGlyph(0xc4), font.GetGlyph(0xe4));  // the pair table: Ä draws ä
+        EXPECT_FLOAT_EQ(font.GetCharWidth('7', false), 4.5f); // the file's digit width
+        EXPECT_FLOAT_EQ(font.GetCharWidth(' ', false), 3.0f);
+        const Font::FileData back = font.GetFileData();
+        EXPECT_EQ(back.charset, "xy&xe4;");
+        EXPECT_EQ(content::EncodeFontFile(back), bytes);
+        float uv[4];
+        font.GetGlyphUV('y', uv);
+        EXPECT_FLOAT_EQ(uv[0], 6.0f / 64.0f);
+    }
+    // The font's own reference is gone; the dictionary's stays.
+    kit::gfx::Texture* texture = kit::gfx::TexDictionaryFindNamedTexture(dictionary, "ab.tga");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->refCount, 1);
+}
+
+TEST_F(FontFiles, HostileFontFilesAreLoggedAndTheImageIsUsed) {
+    AddTexture("ab.tga");
+    auto patched = [](size_t at, int32_t value) {
+        std::vector<uint8_t> bytes = content::EncodeFontFile(Fields());
+        for (int k = 0; k < 4; ++k)
+            bytes[at + size_t(k)] = uint8_t(uint32_t(value) >> (8 * k));
+        return bytes;
+    };
+    std::vector<uint8_t> truncated = content::EncodeFontFile(Fields());
+    truncated.resize(truncated.size() - 3);
+    std::vector<uint8_t> longer = content::EncodeFontFile(Fields());
+    longer.push_back(0);
+    std::vector<uint8_t> notANumber = content::EncodeFontFile(Fields());
+    for (size_t k = 0; k < 4; ++k)
+        notANumber[28 + k] = 0xff; // the first glyph's y
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* logged;
+    } cases[] = {
+        {"truncated", truncated, "do not fit"},
+        {"one byte more", longer, "do not fit"},
+        {"n 5000", patched(4, 5000), "charset block of 5000"},
+        {"n 0", patched(4, 0), "charset block of 0"},
+        {"g 2^31 - 1", patched(16, 0x7fffffff), "2147483647 glyphs"},
+        {"version 2", patched(0, 2), "Font has wrong version (2)"},
+        {"glyph y NaN", notANumber, "out of range or not a number"},
+        {"texture width 0", patched(16 + 4 + 60, 0), "out of range"},
+        {"no bytes", {}, "wrong version"},
+    };
+    for (const Case& c : cases) {
+        testsupport::WriteFile("fonts/ab.fnt", std::string(c.bytes.begin(), c.bytes.end()));
+        Font font;
+        EXPECT_TRUE(font.Create("fonts\\pc\\ab.tga", "", "ab")) << c.name;
+        EXPECT_NE(font.GetGlyph('a'), nullptr) << c.name; // the image's glyphs
+        EXPECT_EQ(font.GetGlyph('x'), nullptr) << c.name;
+        const std::string log = testsupport::ReadLog();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.name;
+        EXPECT_NE(log.find("the image is used"), std::string::npos) << c.name;
+    }
+    // Without the texture in the dictionary the file is not read at all.
+    testsupport::WriteFile("fonts/ab.fnt", std::string(2, 'x'));
+    kit::gfx::TexDictionaryDestroy(dictionary);
+    dictionary = kit::gfx::TexDictionaryCreate();
+    kit::gfx::TexDictionarySetCurrent(dictionary);
+    Font font;
+    EXPECT_TRUE(font.Create("fonts\\pc\\ab.tga", "", "ab"));
+    EXPECT_NE(font.GetGlyph('a'), nullptr);
 }
 
 class TextLayout : public ::testing::Test {

@@ -86,13 +86,13 @@ TEST_F(BikeFramePasses, InactiveRidersBikeOnlyClearsItsResetFlag) {
     Bike* bike = rider->GetBike();
     rider->inactive = true;
     bike->life.resetFlag = true;
-    bike->crash.crashState = kCrashStateStart;
+    bike->crash.crashState = kCrashRequested;
     bike->life.timeAlive = 3.0f;
     const Vector3 before = bike->chassis->GetPosition();
     manager->UpdateAfterPhysics();
     manager->Update(0.02f);
     EXPECT_FALSE(bike->life.resetFlag);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateStart);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     EXPECT_FLOAT_EQ(bike->life.timeAlive, 3.0f);
     EXPECT_FALSE(bike->crashing->IsActive());
     EXPECT_EQ(bike->position.y, 0.0f); // the post-physics pass did not copy the chassis
@@ -111,9 +111,9 @@ TEST_F(BikeFramePasses, ACrashRunsFromTheContactToTheRidersTimerAndBack) {
     MessageServer::Instance()->SendMessageTo(bike, kMessageContactAdded, &record);
     EXPECT_GE(rider->lastCrashSeverity, 1);
     EXPECT_EQ(rider->state, CHAR_STATE_CRASHED);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateStart);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     manager->Update(0.02f);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateCrashed);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_TRUE(bike->crashing->IsActive());
     for (int i = 0; i < 95; ++i)
         manager->Update(0.02f);
@@ -121,7 +121,7 @@ TEST_F(BikeFramePasses, ACrashRunsFromTheContactToTheRidersTimerAndBack) {
     for (int i = 0; i < 10; ++i)
         manager->Update(0.02f);
     EXPECT_EQ(rider->state, CHAR_STATE_RIDING);
-    EXPECT_EQ(bike->crash.crashState, kCrashStateNone);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_FALSE(bike->crashing->IsActive());
 }
 

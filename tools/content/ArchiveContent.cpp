@@ -4,6 +4,8 @@
 // being newer, wins. Archives that hold nothing yet are written empty, so that every
 // archive the load adds exists.
 #include "tools/content/Content.h"
+#include "tools/content/Meshes.h"
+#include "tools/content/RiderContent.h"
 #include "tools/packer/packer.h"
 
 #include <algorithm>
@@ -26,17 +28,34 @@ struct PackedFolder {
     const char* archive; // under the run folder
 };
 
+constexpr const char* kLevelArchive = "data/pc/level01/level01.dat";
+constexpr float kSkydomeRadius = 300.0f;
+constexpr const char* kSkyTexture = "skydome";
+
 const PackedFolder kPackedFolders[] = {
     {"common/settings/global", "data/pc/settings/settings.dat"},
-    {"common/level01/settings", "data/pc/level01/level01.dat"},
-    {"pc/level01/settings", "data/pc/level01/level01.dat"},
+    {"pc/settings/global", "data/pc/settings/settings.dat"},
+    {"common/level01/settings", kLevelArchive},
+    {"pc/level01/settings", kLevelArchive},
 };
 
 // Archives the level load adds that hold nothing of ours yet.
-const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",        "data/pc/sfx/sfx.dat",
-                                      "data/pc/items/items.dat",      "data/pc/traffic/traffic.dat",
-                                      "data/pc/weapons/weapons.dat",  "data/pc/hud/hud.dat",
-                                      "data/pc/Menu/ingame_menu.dat", "data/pc/characters/characters.dat"};
+const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",       "data/pc/sfx/sfx.dat",
+                                      "data/pc/items/items.dat",     "data/pc/traffic/traffic.dat",
+                                      "data/pc/weapons/weapons.dat", "data/pc/hud/hud.dat",
+                                      "data/pc/Menu/ingame_menu.dat"};
+
+// Generated settings packed beside data/'s: the riders' slot table.
+struct GeneratedSetting {
+    const char* folder; // the in-game folder under data/, with "/"
+    const char* file;
+    const char* archive;
+    std::string (*text)();
+};
+
+const GeneratedSetting kGeneratedSettings[] = {
+    {"common/settings/global", "anims.txt", "data/pc/settings/settings.dat", RiderAnimsText},
+};
 
 bool AddFolder(const std::string& dataFolder, const std::string& folder,
                std::vector<packer::Entry>& entries) {
@@ -57,6 +76,22 @@ bool AddFolder(const std::string& dataFolder, const std::string& folder,
         entries.push_back(std::move(entry));
     }
     return true;
+}
+
+// Level 1's sky: the dome and its gradient texture, under the level folder.
+bool AddSky(std::vector<packer::Entry>& entries) {
+    const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(1);
+    kit::gfx::Clump* dome = MakeSkydomeClump(kSkydomeRadius, kSkyTexture);
+    packer::Entry model;
+    model.name = packer::EntryName(level, "objects/skydome.dff");
+    const bool written = kit::gfx::ClumpWrite(dome, model.bytes);
+    kit::gfx::ClumpDestroy(dome);
+    packer::Entry texture;
+    texture.name = packer::EntryName(level, std::string(kTextureSetFolder) + "/" + kSkyTexture + ".tga");
+    texture.bytes = EncodeTga(4, 64, 24, SkyTexels(4, 64));
+    entries.push_back(std::move(model));
+    entries.push_back(std::move(texture));
+    return written;
 }
 
 bool WriteArchive(const std::string& path, std::vector<packer::Entry> entries) {
@@ -85,6 +120,16 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
             if (archive == row.archive) {
                 ok = AddFolder(dataFolder, row.folder, entries) && ok;
             }
+        }
+        for (const GeneratedSetting& setting : kGeneratedSettings) {
+            if (archive == setting.archive) {
+                const std::string text = setting.text();
+                entries.push_back({packer::EntryName(std::string("data/") + setting.folder, setting.file),
+                                   std::vector<uint8_t>(text.begin(), text.end())});
+            }
+        }
+        if (archive == kLevelArchive) {
+            ok = AddSky(entries) && ok;
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;
     }

@@ -48,8 +48,15 @@ bool GenerateBikes(const std::string& outputFolder);
 // The archive's bytes (the same every time).
 bool BuildBikeArchive(std::vector<uint8_t>& archive);
 
+// Riders: the model, the rider types' dictionaries and the clips, packed into
+// "<PP>\characters\characters.dat" (RiderContent.cpp).
+bool GenerateRiders(const std::string& outputFolder);
+
 // The in-game fonts: strip images under "<CP>\misc\fonts\<TP>\" (FontContent.cpp).
 bool GenerateFonts(const std::string& outputFolder);
+
+// The particle sprites under "<PP>\Particles\" (ParticleContent.cpp).
+bool GenerateParticles(const std::string& outputFolder);
 
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).

@@ -63,7 +63,8 @@ struct MeshBuilder {
     gfx::Geometry* Build(int format) const {
         gfx::Geometry* g = gfx::GeometryCreate(int(positions.size()), int(triangles.size()), format);
         g->positions = positions;
-        g->normals = normals;
+        if (format & gfx::kGeometryNormals)
+            g->normals = normals;
         if (!g->uvs.empty())
             g->uvs[0] = uvs;
         if (format & gfx::kGeometryPrelit)
@@ -156,6 +157,59 @@ gfx::Clump* MakeTwoAtomicClump() {
     gfx::ClumpAddAtomic(clump, atomic);
     gfx::ClumpDestroy(top);
     return clump;
+}
+
+gfx::Clump* MakeSkydomeClump(float radius, const char* texture) {
+    constexpr int kRings = 12;    // from 30 degrees below the horizon to the zenith
+    constexpr int kSegments = 24; // round the up axis
+    constexpr float kLowest = -float(M_PI) / 6;
+    constexpr int kTextureRows = 64;
+    MeshBuilder mesh;
+    std::vector<uint16_t> index((kRings + 1) * (kSegments + 1));
+    for (int ring = 0; ring <= kRings; ++ring) {
+        const float elevation = kLowest + (float(M_PI) / 2 - kLowest) * float(ring) / kRings;
+        // Half a texel in from either end: the linear filter never wraps round.
+        const float height = std::fmax(0.0f, elevation) / (float(M_PI) / 2);
+        const float v = (0.5f + (1.0f - height) * (kTextureRows - 1)) / kTextureRows;
+        for (int segment = 0; segment <= kSegments; ++segment) {
+            const float heading = 2 * float(M_PI) * float(segment) / kSegments;
+            const gfx::V3 d{std::cos(elevation) * std::cos(heading), std::sin(elevation),
+                            std::cos(elevation) * std::sin(heading)};
+            index[ring * (kSegments + 1) + segment] =
+                mesh.Vertex(d * radius, d * -1.0f, {float(segment) / kSegments, v});
+        }
+    }
+    for (int ring = 0; ring < kRings; ++ring) {
+        for (int segment = 0; segment < kSegments; ++segment) {
+            const uint16_t a = index[ring * (kSegments + 1) + segment];
+            const uint16_t b = index[ring * (kSegments + 1) + segment + 1];
+            const uint16_t c = index[(ring + 1) * (kSegments + 1) + segment + 1];
+            const uint16_t d = index[(ring + 1) * (kSegments + 1) + segment];
+            mesh.Triangle(a, b, c, 0);
+            mesh.Triangle(a, c, d, 0);
+        }
+    }
+    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryTextured);
+    gfx::Material* material = MakeMaterial(texture);
+    gfx::GeometryAddMaterial(g, material);
+    gfx::MaterialDestroy(material);
+    return ClumpOf(g);
+}
+
+std::vector<uint8_t> SkyTexels(int width, int height) {
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        // Deep blue overhead, paling faster towards the horizon.
+        const float t = std::pow(float(y) / float(std::max(1, height - 1)), 1.6f);
+        const uint8_t c[3] = {uint8_t(std::lround(kSkyZenith.r + (kSkyHorizon.r - kSkyZenith.r) * t)),
+                              uint8_t(std::lround(kSkyZenith.g + (kSkyHorizon.g - kSkyZenith.g) * t)),
+                              uint8_t(std::lround(kSkyZenith.b + (kSkyHorizon.b - kSkyZenith.b) * t))};
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+            p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+        }
+    }
+    return rgba;
 }
 
 gfx::World* MakeRingWorld() {

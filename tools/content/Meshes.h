@@ -20,6 +20,17 @@ kit::gfx::Clump* MakeCylinderClump(float radius, float height, int segments, kit
 // A box on the root frame and a cylinder on a child frame 2 units up.
 kit::gfx::Clump* MakeTwoAtomicClump();
 
+// The sky: a sphere of the radius round the origin whose faces look inwards, its
+// texture coordinates running from the zenith (v near 0) to the horizon (v near 1),
+// which the lower half keeps. Unlit, one material with the texture.
+kit::gfx::Clump* MakeSkydomeClump(float radius, const char* texture);
+// The sky's texture: a vertical gradient from the zenith colour at the top to the
+// horizon colour at the bottom.
+std::vector<uint8_t> SkyTexels(int width, int height);
+// The sky's colour at the horizon (what the level's fog fades into).
+inline constexpr kit::gfx::Rgba kSkyHorizon{184, 199, 217, 255};
+inline constexpr kit::gfx::Rgba kSkyZenith{62, 112, 196, 255};
+
 constexpr float kRingRadius = 80.0f;
 constexpr float kRoadHalfWidth = 6.0f;
 constexpr int kRingSectors = 12;

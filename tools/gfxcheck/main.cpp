@@ -1,14 +1,17 @@
-// gfxcheck: a look at the graphics kit on this machine. Draws four scenes (a
-// textured quad, 3-D lines, a split screen, the build's ring-road world) in a
-// window, two seconds each, or with --out DIR into DIR/<scene>.png from a hidden
-// window.
+// gfxcheck: a look at the graphics kit on this machine. Draws five scenes (a
+// textured quad, 3-D lines, a split screen, the build's ring-road world, three
+// skinned riders riding, leaning and punching) in a window, two seconds each, or
+// with --out DIR into DIR/<scene>.png from a hidden window.
+#include "kit/gfx/animation.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/hierarchy.h"
 #include "kit/gfx/image.h"
 #include "kit/gfx/immediate.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "render/ImageReadTGA.h"
+#include "tools/content/RiderContent.h"
 
 #include <SDL.h>
 #include <png.h>
@@ -93,6 +96,83 @@ void SceneRingWorld(Camera* camera) {
     CameraSetFarClipPlane(camera, farPlane);
     m = saved;
     FrameUpdateObjects(CameraGetFrame(camera));
+}
+
+// A rider at x, posed by a clip at a time (the model and clips as the builder makes them).
+struct PosedRider {
+    const char* clip;
+    float time, x;
+};
+
+void SceneRiders(Camera* camera) {
+    World* world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
+    WorldAddCamera(world, camera);
+    Light* ambient = LightCreate(kLightAmbient);
+    LightSetColour(ambient, {0.35f, 0.35f, 0.4f, 1});
+    Light* sun = LightCreate(kLightDirectional);
+    LightSetColour(sun, {0.8f, 0.75f, 0.7f, 1});
+    Frame* sunFrame = FrameCreate();
+    FrameRotate(sunFrame, {1, 0, 0}, 40, kCombineReplace);
+    FrameRotate(sunFrame, {0, 1, 0}, 30, kCombinePostConcat);
+    LightSetFrame(sun, sunFrame);
+    WorldAddLight(world, ambient);
+    WorldAddLight(world, sun);
+    TexDictionary* dictionary = content::MakeRiderDictionary(0);
+    TexDictionary* saved = TexDictionaryGetCurrent();
+    TexDictionarySetCurrent(dictionary);
+    Clump* built = content::MakeRiderClump(0);
+    std::vector<uint8_t> bytes;
+    ClumpWrite(built, bytes);
+    ClumpDestroy(built);
+    const PosedRider riders[] = {
+        {"ride_normal", 0.5f, 1.2f}, {"lean_left", 0.5f, 0}, {"punch_left", 0.3f, -1.2f}};
+    std::vector<Clump*> clumps;
+    std::vector<Animation*> clips;
+    for (const PosedRider& rider : riders) {
+        Clump* clump = ClumpRead(bytes.data(), bytes.size());
+        Hierarchy* hierarchy = FrameGetHierarchy(clump->frame);
+        Animation* clip = content::MakeRiderClip(rider.clip);
+        FrameTranslate(clump->frame, {rider.x, 0, 0}, kCombineReplace);
+        InterpolatorSetCurrentAnim(hierarchy->interpolator, clip);
+        InterpolatorSetCurrentTime(hierarchy->interpolator, rider.time);
+        HierarchyUpdateMatrices(hierarchy);
+        for (Atomic* atomic : clump->atomics)
+            SkinAtomicSetHierarchy(atomic, hierarchy);
+        clumps.push_back(clump);
+        clips.push_back(clip);
+    }
+    TexDictionarySetCurrent(saved);
+    Matrix& m = *FrameGetMatrix(CameraGetFrame(camera));
+    Matrix kept = m;
+    m.pos = {1.9f, 1.3f, 2.6f};
+    m.at = Normalize(V3{-0.55f, -0.25f, -0.8f});
+    m.right = Normalize(Cross({0, 1, 0}, m.at));
+    m.up = Cross(m.at, m.right);
+    FrameUpdateObjects(CameraGetFrame(camera));
+    CameraBeginUpdate(camera);
+    CameraClear(camera, {70, 90, 120, 255}, kClearImage | kClearZ);
+    // Rider type 0's parts (B, D, F, M), as the riders show them.
+    for (Clump* clump : clumps) {
+        for (size_t part = 0; part < clump->atomics.size(); ++part) {
+            if (std::strchr("BDFM", int('A' + part)))
+                AtomicRender(clump->atomics[part]);
+        }
+    }
+    CameraEndUpdate(camera);
+    m = kept;
+    FrameUpdateObjects(CameraGetFrame(camera));
+    for (Clump* clump : clumps)
+        ClumpDestroy(clump);
+    for (Animation* clip : clips)
+        AnimationDestroy(clip);
+    TexDictionaryDestroy(dictionary);
+    WorldRemoveLight(world, ambient);
+    WorldRemoveLight(world, sun);
+    LightDestroy(ambient);
+    LightDestroy(sun);
+    FrameDestroy(sunFrame);
+    WorldRemoveCamera(world, camera);
+    WorldDestroy(world);
 }
 
 void SceneTexturedQuad(Camera* camera, Raster* texture) {
@@ -197,6 +277,7 @@ int main(int argc, char** argv) {
         {"lines", [](Camera* c, Raster*) { SceneLines(c); }},
         {"split_screen", [](Camera* c, Raster*) { SceneSplitScreen(c); }},
         {"ring_world", [](Camera* c, Raster*) { SceneRingWorld(c); }},
+        {"rider", [](Camera* c, Raster*) { SceneRiders(c); }},
     };
     ringWorld = LoadRingWorld();
     int failures = 0;

@@ -42,8 +42,10 @@ layout(location = 2) in vec2 aUV;
 uniform vec4 uUVTransform;
 out vec4 vColour;
 out vec2 vUV;
+out float vDepth;
 void main() {
     gl_Position = aPosition;
+    vDepth = aPosition.w; // the camera-space depth of a perspective 3-D vertex
     vColour = aColour.zyxw;
     vUV = aUV * uUVTransform.xy + uUVTransform.zw;
 }
@@ -73,6 +75,26 @@ void main() {
     "    if (uAlphaFunction == 6) return a != uAlphaRef;\n"                                                  \
     "    if (uAlphaFunction == 7) return a >= uAlphaRef;\n"                                                  \
     "    return true;\n"                                                                                     \
+    "}\n"                                                                                                    \
+    "in float vDepth;\n"                                                                                     \
+    "uniform int uFogType;\n"                                                                                \
+    "uniform vec3 uFogColour;\n"                                                                             \
+    "uniform float uFogStart;\n"                                                                             \
+    "uniform float uFogEnd;\n"                                                                               \
+    "uniform float uFogDensity;\n"                                                                           \
+    "vec3 Fogged(vec3 c) {\n"                                                                                \
+    "    if (uFogType == 0) return c;\n"                                                                     \
+    "    float seen = 1.0;\n"                                                                                \
+    "    if (uFogType == 1) {\n"                                                                             \
+    "        seen = uFogEnd > uFogStart ? (uFogEnd - vDepth) / (uFogEnd - uFogStart)\n"                      \
+    "                                   : (vDepth < uFogStart ? 1.0 : 0.0);\n"                               \
+    "    } else if (uFogType == 2) {\n"                                                                      \
+    "        seen = exp(-uFogDensity * vDepth);\n"                                                           \
+    "    } else {\n"                                                                                         \
+    "        float k = uFogDensity * vDepth;\n"                                                              \
+    "        seen = exp(-k * k);\n"                                                                          \
+    "    }\n"                                                                                                \
+    "    return mix(uFogColour, c, clamp(seen, 0.0, 1.0));\n"                                                \
     "}\n"
 
 const char* kFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON R"(
@@ -80,7 +102,7 @@ out vec4 fragColour;
 void main() {
     vec4 c = TexturedColour();
     if (!AlphaPasses(c.a)) discard;
-    fragColour = c;
+    fragColour = vec4(Fogged(c.rgb), c.a);
 }
 )";
 
@@ -131,31 +153,14 @@ void main() {
 
 // Fog by the camera-space depth: 0 off, 1 linear from the start to the end
 // distance, 2 exponential, 3 exponential squared of the depth times the density.
+// Fog by the camera-space depth (Fogged): 0 off, 1 linear from the start to the end
+// distance, 2 exponential, 3 exponential squared of the depth times the density.
 const char* kSceneFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON R"(
-in float vDepth;
-uniform int uFogType;
-uniform vec3 uFogColour;
-uniform float uFogStart;
-uniform float uFogEnd;
-uniform float uFogDensity;
 out vec4 fragColour;
 void main() {
     vec4 c = TexturedColour();
     if (!AlphaPasses(c.a)) discard;
-    if (uFogType != 0) {
-        float seen = 1.0;
-        if (uFogType == 1) {
-            seen = uFogEnd > uFogStart ? (uFogEnd - vDepth) / (uFogEnd - uFogStart)
-                                       : (vDepth < uFogStart ? 1.0 : 0.0);
-        } else if (uFogType == 2) {
-            seen = exp(-uFogDensity * vDepth);
-        } else {
-            float k = uFogDensity * vDepth;
-            seen = exp(-k * k);
-        }
-        c.rgb = mix(uFogColour, c.rgb, clamp(seen, 0.0, 1.0));
-    }
-    fragColour = c;
+    fragColour = vec4(Fogged(c.rgb), c.a);
 }
 )";
 #undef VOSTEK_FRAGMENT_COMMON
@@ -280,11 +285,6 @@ public:
         scene.lightColour = uniform("uLightColour");
         scene.surface = uniform("uSurface");
         scene.materialColour = uniform("uMaterialColour");
-        scene.fogType = uniform("uFogType");
-        scene.fogColour = uniform("uFogColour");
-        scene.fogStart = uniform("uFogStart");
-        scene.fogEnd = uniform("uFogEnd");
-        scene.fogDensity = uniform("uFogDensity");
         glUseProgram(program);
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
@@ -466,6 +466,7 @@ public:
         if (!Prepare(camera, call.texture, call.anisotropy, call.twoD, states, core)) {
             return false;
         }
+        SetFog(camera, states, !call.twoD, core);
         if (call.indices) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount * sizeof(uint16_t)),
@@ -546,20 +547,7 @@ public:
         }
         glUniform2f(scene.surface, call.surfaceAmbient, call.surfaceDiffuse);
         glUniform4fv(scene.materialColour, 1, call.materialColour);
-        // Fog from the render states: colour 0xAARRGGBB, density as float bits; the
-        // linear fog runs from the camera's fog distance to its far plane.
-        int fogType = states[kStateFog]
-                          ? std::clamp(int(states[kStateFogType]), int(kFogLinear), int(kFogExponential2))
-                          : 0;
-        glUniform1i(scene.fogType, fogType);
-        if (fogType) {
-            glUniform3fv(scene.fogColour, 1, ColourOf(states[kStateFogColour]).data());
-            float density;
-            std::memcpy(&density, &states[kStateFogDensity], sizeof density);
-            glUniform1f(scene.fogDensity, density);
-            glUniform1f(scene.fogStart, camera->fogDistance);
-            glUniform1f(scene.fogEnd, camera->farPlane);
-        }
+        SetFog(camera, states, true, scene.common);
         glDrawElements(GL_TRIANGLES, call.indexCount, GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(uintptr_t(call.firstIndex) * sizeof(uint16_t)));
         RasterGetRoot(camera->frameBuffer)->deviceDirty = true;
@@ -617,12 +605,13 @@ private:
     // The uniforms both programs share.
     struct CommonUniforms {
         GLint textured = -1, alphaFunction = -1, alphaRef = -1, uvTransform = -1;
+        GLint fogType = -1, fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
     };
     struct SceneUniforms {
         CommonUniforms common;
         GLint modelViewProjection = -1, modelView = -1, normalMatrix = -1, normals = -1, prelit = -1;
         GLint ambient = -1, lightCount = -1, lightTowards = -1, lightColour = -1, surface = -1;
-        GLint materialColour = -1, fogType = -1, fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
+        GLint materialColour = -1;
     };
 
     GLuint Link(const char* vertexSource, const char* fragmentSource, CommonUniforms& uniforms) {
@@ -644,6 +633,11 @@ private:
         uniforms.alphaFunction = glGetUniformLocation(linked, "uAlphaFunction");
         uniforms.alphaRef = glGetUniformLocation(linked, "uAlphaRef");
         uniforms.uvTransform = glGetUniformLocation(linked, "uUVTransform");
+        uniforms.fogType = glGetUniformLocation(linked, "uFogType");
+        uniforms.fogColour = glGetUniformLocation(linked, "uFogColour");
+        uniforms.fogStart = glGetUniformLocation(linked, "uFogStart");
+        uniforms.fogEnd = glGetUniformLocation(linked, "uFogEnd");
+        uniforms.fogDensity = glGetUniformLocation(linked, "uFogDensity");
         glUseProgram(linked);
         glUniform1i(glGetUniformLocation(linked, "uTexture"), 0);
         return linked;
@@ -718,6 +712,24 @@ private:
             glDisable(GL_CULL_FACE);
         }
         return true;
+    }
+
+    // Fog from the render states (3-D draws only): colour 0xAARRGGBB, density as
+    // float bits; the linear fog runs from the camera's fog distance to its far plane.
+    // Alpha is never fogged.
+    void SetFog(Camera* camera, const int32_t* states, bool threeD, const CommonUniforms& u) {
+        int fogType = threeD && states[kStateFog]
+                          ? std::clamp(int(states[kStateFogType]), int(kFogLinear), int(kFogExponential2))
+                          : 0;
+        glUniform1i(u.fogType, fogType);
+        if (fogType) {
+            glUniform3fv(u.fogColour, 1, ColourOf(states[kStateFogColour]).data());
+            float density;
+            std::memcpy(&density, &states[kStateFogDensity], sizeof density);
+            glUniform1f(u.fogDensity, density);
+            glUniform1f(u.fogStart, camera->fogDistance);
+            glUniform1f(u.fogEnd, camera->farPlane);
+        }
     }
 
     void FreeMesh(DeviceMesh& mesh) {

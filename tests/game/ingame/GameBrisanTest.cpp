@@ -12,6 +12,7 @@
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
+#include "elements/ParticleElement.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
@@ -25,9 +26,11 @@
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "physics/Vehicle.h"
 #include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
+#include "render/FastParticleSystem.h"
 #include "render/Font.h"
 #include "render/FreeCameraControl.h"
 #include "render/FullscreenEffects.h"
@@ -226,6 +229,93 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     const size_t afterThird = AllocatedBytes();
     EXPECT_LT(afterThird, afterFirst + 64 * 1024)
         << "after the first exit " << afterFirst << ", after the third " << afterThird;
+}
+
+// The fast system a particle element wraps (null for none).
+FastParticlePool* FastSystem(RenderObject* element) {
+    auto* particles = dynamic_cast<ParticleElement*>(element);
+    return particles ? dynamic_cast<FastParticlePool*>(particles->GetSystem()) : nullptr;
+}
+
+// Every particle system of the level has its settings, pool and sprite; the player's
+// bike fills the boost, ground and spark systems, and a restart empties the sparks.
+TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSparks) {
+    GameBrisan& game = Load();
+    Cast* particles = CastManager::Instance()->GetCast("particles");
+    ASSERT_NE(particles, nullptr);
+    ASSERT_GE(particles->GetCount(), 29);
+    for (const auto& member : particles->GetMembers()) {
+        FastParticlePool* system = FastSystem(dynamic_cast<RenderObject*>(member->object));
+        ASSERT_NE(system, nullptr) << member->GetName();
+        EXPECT_GT(system->GetPoolSize(), 0) << member->GetName();
+        if (auto* textured = dynamic_cast<FastParticleSystem*>(system)) {
+            EXPECT_NE(textured->GetTexture(), nullptr) << member->GetName();
+        }
+    }
+    for (int ground : {6, 7}) {
+        FastParticleSystem* system =
+            dynamic_cast<FastParticleSystem*>(FastSystem(Track::Instance()->GetElement(ground)));
+        ASSERT_NE(system, nullptr) << ground;
+        EXPECT_GT(system->GetPoolSize(), 0);
+        EXPECT_NE(system->GetTexture(), nullptr);
+    }
+
+    Bike* bike = BikerManager::Instance()->GetBikes().at(0);
+    const float dt = 1.0f / 60.0f;
+    // One second of boost gives the first boost system its rate in particles.
+    auto* flames = dynamic_cast<FastParticleSystem*>(FastSystem(game.GetParticleSystem("Boost Particles 1")));
+    ASSERT_NE(flames, nullptr);
+    ASSERT_EQ(bike->effects.boostEmitters[0], flames);
+    auto longLife = std::make_unique<ConstantEmitter>();
+    longLife->value = 5.0f;
+    flames->lifeTimeEmitter.Set(std::move(longLife));
+    flames->Clear();
+    for (int frame = 0; frame < 60; ++frame) {
+        bike->UpdateBoostParticles(dt);
+        flames->Update(dt);
+    }
+    EXPECT_NEAR(float(flames->GetLiveCount()), flames->rate, 1.0f);
+
+    // Both wheels on the grass verge throw up the grass particles.
+    FastParticlePool* grass = FastSystem(Track::Instance()->GetElement(6));
+    int grassMaterial = -1;
+    for (int i = 0; i < Track::Instance()->GetMaterialCount(); ++i) {
+        if (std::string(Track::Instance()->GetMaterial(i)->GetName()) == "C_grass")
+            grassMaterial = i;
+    }
+    ASSERT_GE(grassMaterial, 0);
+    bike->speed = 60.0f;
+    for (int frame = 0; frame < 30; ++frame) {
+        bike->GetVehicle()->wheelMaterial[0] = bike->GetVehicle()->wheelMaterial[1] = grassMaterial;
+        bike->UpdateWheelParticles(dt);
+    }
+    EXPECT_GT(grass->GetLiveCount(), 5);
+
+    // Scraping a wall at 80 km/h: the player's spark trail, sparks and glow fill.
+    FastParticlePool* sparkSystems[3] = {FastSystem(game.GetParticleSystem("Spark Particles 1")),
+                                         FastSystem(game.GetParticleSystem("Spark Particles 2")),
+                                         FastSystem(game.GetParticleSystem("Spark Glow Particles 3"))};
+    bike->speed = 80.0f;
+    for (int frame = 0; frame < 10; ++frame) {
+        bike->life.scraping = true;
+        bike->effects.sparkIntensity = 1.0f;
+        bike->effects.sparkTimer = 0.25f;
+        bike->UpdateSparks(dt);
+    }
+    for (FastParticlePool* system : sparkSystems) {
+        ASSERT_NE(system, nullptr);
+        EXPECT_GT(system->GetLiveCount(), 0) << system->GetClassName();
+    }
+    EXPECT_EQ(sparkSystems[0]->GetFollowedObject(), bike) << "the trail is drawn at the bike";
+
+    game.Restart();
+    for (FastParticlePool* system : sparkSystems) {
+        EXPECT_EQ(system->GetLiveCount(), 0);
+        EXPECT_EQ(system->GetFollowedObject(), nullptr);
+        system->Update(dt); // the old sparks do not come back with the next update
+        EXPECT_EQ(system->GetLiveCount(), 0);
+    }
+    Unload();
 }
 
 TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {

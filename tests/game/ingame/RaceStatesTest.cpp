@@ -399,12 +399,4 @@ TEST_F(RaceStatesTest, PreRaceShowsTheBriefingAndPushesTheGrid) {
     EXPECT_FALSE(params->raceMenuOpen);
 }
 
-TEST(FormatOneString, OnlyOneStringConversionIsFilled) {
-    EXPECT_EQ(FormatOneString("%s left", "2.0"), "2.0 left");
-    EXPECT_EQ(FormatOneString("100%% in %s", "x"), "100% in x");
-    EXPECT_EQ(FormatOneString("%d left", "x"), "%d left");
-    EXPECT_EQ(FormatOneString("%s %s", "x"), "%s %s");
-    EXPECT_EQ(FormatOneString("plain", "x"), "plain");
-}
-
 } // namespace

@@ -15,6 +15,7 @@ using namespace kit::gfx;
 
 namespace {
 
+using gfxtest::EveryTruncationFails;
 using gfxtest::lastLog;
 using gfxtest::logLines;
 
@@ -74,22 +75,6 @@ Clump* TwoAtomicClump() {
     MaterialDestroy(material);
     clump->extensions.push_back({7, {1, 2, 3}});
     return clump;
-}
-
-// Each cut of the file, as given and with its header mended to the cut size.
-template <typename Read> void EveryTruncationFails(const std::vector<uint8_t>& file, Read read) {
-    for (size_t cut = 0; cut < file.size(); ++cut) {
-        for (bool mend : {false, true}) {
-            std::vector<uint8_t> part(file.begin(), file.begin() + cut);
-            if (mend && cut >= 12) {
-                uint32_t body = uint32_t(cut - 12);
-                std::memcpy(part.data() + 4, &body, 4);
-            }
-            logLines = 0;
-            EXPECT_FALSE(read(part)) << "cut at " << cut << (mend ? " mended" : "");
-            EXPECT_EQ(logLines, 1) << "cut at " << cut << (mend ? " mended" : "");
-        }
-    }
 }
 
 TEST_F(GfxScene, ClumpRoundTripAndEveryTruncationFails) {
