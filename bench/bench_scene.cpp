@@ -3,6 +3,7 @@
 // lit in the scene shaders from buffers kept on the device, against the same
 // frames lit on the CPU and sent every frame. Headless unless SDL_VIDEODRIVER says
 // otherwise; without a GL 3.3 context nothing is measured.
+#include "bench/GLBench.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/detail/device.h"
 #include "kit/gfx/engine.h"
@@ -24,21 +25,9 @@ constexpr int kWidth = 320, kHeight = 240;
 
 void DrawRingWorld(benchmark::State& state) {
     bool cpu = state.range(0) != 0;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_Window* window = nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    }
-    if (!window || !EngineInit(kDeviceGL, 2 << 20) || !EngineOpen(window) || !EngineStart()) {
-        state.SkipWithError("no GL 3.3 context");
-        EngineTerm();
-        if (window)
-            SDL_DestroyWindow(window);
+    SDL_Window* window = benchgl::Open(state, kWidth, kHeight);
+    if (!window)
         return;
-    }
     detail::SetCpuSceneLighting(cpu);
     World* world = content::MakeRingWorld();
     Frame* frame = FrameCreate();
@@ -97,10 +86,7 @@ void DrawRingWorld(benchmark::State& state) {
     RasterDestroy(raster);
     RasterDestroy(zRaster);
     detail::SetCpuSceneLighting(false);
-    EngineStop();
-    EngineClose();
-    EngineTerm();
-    SDL_DestroyWindow(window);
+    benchgl::Close(window);
 }
 
 } // namespace

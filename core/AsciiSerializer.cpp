@@ -40,22 +40,23 @@ std::vector<std::string_view> SplitTokens(std::string_view text) {
     return tokens;
 }
 
-// The first `count` tokens as floats; false when fewer are numbers.
-bool ReadFloats(std::string_view text, float* values, int count) {
+// The first `count` tokens as finite floats; kNone only when every one is.
+NumberError ReadFloats(std::string_view text, float* values, int count) {
     std::vector<std::string_view> tokens = SplitTokens(text);
     if (static_cast<int>(tokens.size()) < count) {
-        return false;
+        return NumberError::kNotANumber;
     }
     float read[4] = {};
     for (int i = 0; i < count; ++i) {
-        if (!ReadFloatToken(tokens[i], read[i])) {
-            return false;
+        NumberError error = ReadFiniteFloatToken(tokens[i], read[i]);
+        if (error != NumberError::kNone) {
+            return error;
         }
     }
     for (int i = 0; i < count; ++i) {
         values[i] = read[i];
     }
-    return true;
+    return NumberError::kNone;
 }
 
 } // namespace
@@ -75,10 +76,15 @@ void AsciiSerializer::Parse() {
     }
     int level = 0;
     std::string line;
+    bool firstLine = true;
     while (file->ReadLine(line)) {
         // A CRLF file cut between "\r" and "\n" leaves the "\r" on its last line.
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
+        if (firstLine) {
+            StripByteOrderMark(line);
+            firstLine = false;
         }
         size_t start = line.find_first_not_of(' ');
         if (start == std::string::npos) {
@@ -121,6 +127,8 @@ void AsciiSerializer::Parse() {
         entry.keyHash = FileSystem::HashName(entry.key.c_str());
         entries.push_back(std::move(entry));
     }
+    // The input ended inside its outermost section: the file was cut short.
+    truncated = level > 0;
 }
 
 // [SECTION] Lookup
@@ -224,6 +232,13 @@ void AsciiSerializer::WarnMalformed(const char* key, const char* expected) {
                  fileName.empty() ? "" : " in ", fileName.c_str());
 }
 
+void AsciiSerializer::WarnRefused(const char* key, std::string_view text, NumberError error,
+                                  const std::string& kept) {
+    const std::string shown(text);
+    DebugWarning("AsciiSerializer: value <%s> of <%s> is %s, %s kept%s%s\n", shown.c_str(), key,
+                 NumberErrorText(error), kept.c_str(), fileName.empty() ? "" : " in ", fileName.c_str());
+}
+
 const std::string* AsciiSerializer::TakeValue(const char* key) {
     if (!FindEntry(key)) {
         return nullptr;
@@ -242,12 +257,9 @@ bool AsciiSerializer::SerializeInt(const char* key, int& value) {
     if (!text) {
         return false;
     }
-    bool clamped = false;
-    if (!ReadLeadingInt(*text, value, &clamped)) {
-        WarnMalformed(key, "a number, 0 used");
-    } else if (clamped) {
-        DebugWarning("AsciiSerializer: value of <%s> is out of range, %d used%s%s\n", key, value,
-                     fileName.empty() ? "" : " in ", fileName.c_str());
+    NumberError error = ReadIntToken(FirstToken(*text), value);
+    if (error != NumberError::kNone) {
+        WarnRefused(key, FirstToken(*text), error, std::to_string(value));
     }
     return true;
 }
@@ -270,8 +282,9 @@ bool AsciiSerializer::SerializeFloat(const char* key, float& value) {
     if (!text) {
         return false;
     }
-    if (!ReadLeadingFloat(*text, value)) {
-        WarnMalformed(key, "a number, 0 used");
+    NumberError error = ReadFiniteFloatToken(FirstToken(*text), value);
+    if (error != NumberError::kNone) {
+        WarnRefused(key, FirstToken(*text), error, FormatFloat(value));
     }
     return true;
 }
@@ -309,7 +322,14 @@ bool AsciiSerializer::SerializeNumbers(const char* key, float* values, int count
         return false;
     }
     float numbers[4];
-    if (!ReadFloats(*text, numbers, count)) {
+    NumberError error = ReadFloats(*text, numbers, count);
+    if (error == NumberError::kNotFinite || error == NumberError::kOutOfRange) {
+        std::string_view shown(*text);
+        shown.remove_prefix(std::min(shown.find_first_not_of(" \t"), shown.size()));
+        WarnRefused(key, shown, error, "value");
+        return true;
+    }
+    if (error != NumberError::kNone) {
         WarnMalformed(key, count == 3 ? "three numbers, value kept" : "four numbers, value kept");
         return true;
     }

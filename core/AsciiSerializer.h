@@ -21,12 +21,16 @@
 // breaks cannot be stored and are written as blanks with a warning.
 //
 // Damaged input never crashes the reader and never leaves a value undefined: a
-// malformed value keeps the variable's value (numbers without digits give 0) and
-// logs a warning naming the key and, when known, the file.
+// number is its whole first token or it is refused ("1x", "1.5e3" for an int, "nan",
+// "inf" or beyond the float range for a float), and a refused or malformed value
+// keeps the variable's value and logs a warning naming the key, the text and, when
+// known, the file. A UTF-8 byte-order mark before the first line is skipped.
+#include "core/NumberText.h"
 #include "core/Serializer.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class File;
@@ -53,6 +57,7 @@ public:
     AsciiSerializer(File* file, bool writing, const char* fileName = nullptr);
 
     bool IsWriting() override { return writing; }
+    std::string SourceName() const override { return fileName; }
     bool SerializeQuaternion(const char* key, Quaternion& value) override;
     bool SerializeColor(const char* key, Color& value) override;
     bool SerializeVector3(const char* key, Vector3& value) override;
@@ -73,6 +78,8 @@ public:
     bool IsSectionMissing() const { return sectionMissing; }
     // Forgets a missing section, so that the next lookups can be told apart.
     void ClearSectionMissing() { sectionMissing = false; }
+    // Reading: the input ended before its outermost section closed (a file cut short).
+    bool IsTruncated() const { return truncated; }
 
     const std::vector<SerializerEntry>& GetEntries() const { return entries; }
     int GetCursor() const { return cursor; }
@@ -87,6 +94,8 @@ private:
     void WriteLine(const std::string& text);
     std::string Storable(const char* text, const char* what);
     void WarnMalformed(const char* key, const char* expected);
+    // A number refused whole (the old value `kept`), naming key, text and file.
+    void WarnRefused(const char* key, std::string_view text, NumberError error, const std::string& kept);
     // Writes the key and `count` (3 or 4) numbers, or reads them into `values`; `read`
     // tells whether they were read (a value with too few numbers keeps what it had).
     // False when reading and the key is missing.
@@ -101,4 +110,5 @@ private:
     int cursor = 0;
     int sectionDepth = 0;
     bool sectionMissing = false;
+    bool truncated = false;
 };

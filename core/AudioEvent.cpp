@@ -86,6 +86,24 @@ void AudioEvent::Serialize(Serializer& serializer, const char* name) {
 
 // [SECTION] AudioEventList
 
+namespace {
+
+// A file cut short lacks the events after the cut: that is the file's fault, not a
+// program that knows other events.
+void ReportMissingEvents(const AsciiSerializer& reader) {
+    if (reader.IsTruncated()) {
+        DebugMessageBox("ERROR!!! The sound settings file %s is cut short: the sound events after its end "
+                        "have no settings\n",
+                        reader.SourceName().empty() ? "sfx.txt" : reader.SourceName().c_str());
+        return;
+    }
+    DebugMessageBox("ERROR!!! There is a mismatch between sfx.txt and the audioEvents registered "
+                    "in the .exe\n");
+    DebugMessageBox("Tell a programmer - get an up-to-date exe\n");
+}
+
+} // namespace
+
 void AudioEventList::AddEvent(const char* name, const AudioEvent* templateEvent) {
     AudioEvent& event = events[name ? name : ""];
     event = templateEvent ? *templateEvent : AudioEvent();
@@ -114,9 +132,7 @@ void AudioEventList::Serialize(Serializer& serializer, const char* name) {
                          eventName.c_str());
             if (!reported) {
                 reported = true;
-                DebugMessageBox("ERROR!!! There is a mismatch between sfx.txt and the audioEvents registered "
-                                "in the .exe\n");
-                DebugMessageBox("Tell a programmer - get an up-to-date exe\n");
+                ReportMissingEvents(*reader);
             }
         }
     }

@@ -1,11 +1,16 @@
 #include "core/Debug.h"
 
 #include "core/FileSystem.h"
+#include "kit/os/disk.h"
 #include "kit/os/os.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -27,6 +32,12 @@ std::string FormatV(const char* format, va_list args) {
 thread_local bool writingLog = false;
 
 void DefaultBox(const char* text) { kit::os::ShowMessageBox("Vostek", text); }
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+Debug::ClockHook clockHook = SteadySeconds;
 
 } // namespace
 
@@ -86,11 +97,79 @@ void Debug::Init() {
 
 void Debug::SetLogFile(const char* name) {
     logFileName = name ? name : "";
+    ResetLimits();
     writingLog = true;
-    if (File* file = FileSystem::Instance()->Open(logFileName.c_str(), "w")) {
+    // Emptied in place: the log needs no safe save, and a folder that takes no new
+    // file may still hold a writable log.
+    File* file = FileSystem::Instance()->Open(logFileName.c_str(), "w+");
+    writingLog = false;
+    if (file) {
         FileSystem::Instance()->Close(file);
+    } else {
+        AppendToFile(std::string());
+    }
+}
+
+void Debug::ResetLimits() {
+    lastLine.clear();
+    repeats = 0;
+    lastRepeatReport = clockHook();
+    budget = kLogBurstBytes;
+    budgetTime = lastRepeatReport;
+    leftOut = 0;
+    unwritableReported = false;
+}
+
+bool Debug::AppendToFile(const std::string& line) {
+    writingLog = true;
+    File* file = FileSystem::Instance()->Open(logFileName.c_str(), "a");
+    const int error = errno;
+    bool written = false;
+    if (file) {
+        written = line.empty() ||
+                  file->Write(line.data(), static_cast<int>(line.size())) == static_cast<int>(line.size());
+        written = FileSystem::Instance()->Close(file) && written;
     }
     writingLog = false;
+    if (!written && !unwritableReported) {
+        unwritableReported = true;
+        const std::string path = kit::os::DiskPath(FileSystem::Instance()->ResolvePath(logFileName.c_str()));
+        std::fprintf(stderr, "Vostek: cannot write the log %s (%s in %s): %s; reports are not logged\n",
+                     logFileName.c_str(), path.c_str(), kit::os::CurrentDirectory().c_str(),
+                     file ? "a write failed" : std::strerror(error));
+    }
+    return written;
+}
+
+void Debug::AppendWithinBudget(const std::string& line) {
+    const double now = clockHook();
+    budget = std::min(kLogBurstBytes, budget + std::max(0.0, now - budgetTime) * kLogBytesPerSecond);
+    budgetTime = now;
+    if (leftOut > 0) {
+        const std::string note = "... " + std::to_string(leftOut) + " reports left out of the log\n";
+        if (budget < static_cast<double>(note.size() + line.size())) {
+            ++leftOut;
+            return;
+        }
+        leftOut = 0;
+        budget -= static_cast<double>(note.size());
+        AppendToFile(note);
+    }
+    if (budget < static_cast<double>(line.size())) {
+        ++leftOut;
+        return;
+    }
+    budget -= static_cast<double>(line.size());
+    AppendToFile(line);
+}
+
+void Debug::FlushRepeats() {
+    if (repeats > 0) {
+        const long long counted = repeats;
+        repeats = 0;
+        lastRepeatReport = clockHook();
+        AppendWithinBudget("... repeated " + std::to_string(counted) + " times\n");
+    }
 }
 
 void Debug::WriteLog(const char* text) {
@@ -102,12 +181,16 @@ void Debug::WriteLog(const char* text) {
         std::fputs(line.c_str(), stderr);
         return;
     }
-    writingLog = true;
-    if (File* file = FileSystem::Instance()->Open(logFileName.c_str(), "a")) {
-        file->Write(line.data(), static_cast<int>(line.size()));
-        FileSystem::Instance()->Close(file);
+    if (line == lastLine) {
+        ++repeats;
+        if (clockHook() - lastRepeatReport >= kRepeatReportSeconds) {
+            FlushRepeats();
+        }
+        return;
     }
-    writingLog = false;
+    FlushRepeats();
+    lastLine = line;
+    AppendWithinBudget(line);
 }
 
 void Debug::Message(const char* text) {
@@ -134,6 +217,8 @@ void Debug::UpdateWatches() {
 }
 
 void Debug::SetWatchesHook(WatchesHook hook) { watchesHook = hook; }
+
+void Debug::SetClockHook(ClockHook hook) { clockHook = hook ? hook : SteadySeconds; }
 
 void Debug::SetMessageBoxHook(MessageBoxHook hook) { boxHook = hook; }
 

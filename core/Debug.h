@@ -4,6 +4,14 @@
 // message window. Reports are never exceptions: a failing operation logs a line that
 // starts with its class and method ("MessageServer::UnregisterListener - listener not
 // found\n") and returns false or null. Reports made before Debug::Init go to stderr.
+//
+// No input can flood the log: a report equal to the one before it is counted, not
+// written, and the count goes into the log as "... repeated N times" when another
+// report comes, and at most once a second while the repeats go on; past a burst of
+// kLogBurstBytes the log takes at most kLogBytesPerSecond, and reports beyond that are
+// counted ("... N reports left out of the log"). The editor's message window still
+// gets every report. A log that cannot be written is reported once on stderr, with its
+// path, instead of once per report.
 #include "core/Singleton.h"
 
 #include <deque>
@@ -30,8 +38,14 @@ public:
     // Refreshes the editor's watches window (unset until the editor installs one).
     using WatchesHook = void (*)();
 
+    // Seconds since some fixed point (a steady clock by default; tests install a fake).
+    using ClockHook = double (*)();
+
     static constexpr size_t kFormatBufferSize = 8192;
     static constexpr size_t kRecentLines = 500;
+    static constexpr double kLogBurstBytes = 64.0 * 1024.0;
+    static constexpr double kLogBytesPerSecond = 4.0 * 1024.0;
+    static constexpr double kRepeatReportSeconds = 1.0;
 
     void Init();
     void SetLogFile(const char* name);
@@ -40,6 +54,9 @@ public:
     void Error(const char* text);
     void Warning(const char* text);
     void UpdateWatches();
+    // Writes the count of a pending run of repeats (the next different report does it
+    // too).
+    void FlushRepeats();
 
     const std::string& GetLogFileName() const { return logFileName; }
     bool IsInitialised() const { return initialised; }
@@ -59,6 +76,7 @@ public:
     static void ShowBox(const char* text);
 
     static void SetWatchesHook(WatchesHook hook);
+    static void SetClockHook(ClockHook hook);
 
     bool watchesLocked = false;
 
@@ -66,9 +84,22 @@ private:
     friend class Singleton<Debug>;
     Debug() = default;
 
+    // Appends to the log within its byte budget.
+    void AppendWithinBudget(const std::string& line);
+    // Appends to the file; false (reported once on stderr) when it cannot be written.
+    bool AppendToFile(const std::string& line);
+    void ResetLimits();
+
     std::string logFileName;
     std::deque<std::string> recentLines;
     bool initialised = false;
+    std::string lastLine;          // the last report written, for counting repeats
+    long long repeats = 0;         // repeats of lastLine not yet counted in the log
+    double lastRepeatReport = 0.0; // when the last count went into the log
+    double budget = kLogBurstBytes;
+    double budgetTime = 0.0;
+    long long leftOut = 0; // reports beyond the budget
+    bool unwritableReported = false;
 };
 
 // Forty text lines for an on-screen trace; nothing writes or draws them.

@@ -85,6 +85,12 @@ void FileSystem::SetWriteRoot(const std::string& folder) {
     }
 }
 
+void FileSystem::RemoveStaleTemporaryFiles() {
+    for (const std::string& path : kit::os::RemoveStaleTemporaries(writeRoot)) {
+        DebugWarning("FileSystem: removed %s, left by a save that did not finish\n", path.c_str());
+    }
+}
+
 bool FileSystem::IsInsideGameFolder(const std::string& resolved) const {
     if (resolved.empty() || resolved[0] == '\\' || resolved[0] == '/') {
         return false;
@@ -196,6 +202,13 @@ bool FileSystem::FileExists(const char* name) {
     }
     if (File* file = Open(name, "rb", true)) {
         Close(file);
+        return true;
+    }
+    // Something there that does not read: it exists, and its reader's open fails with
+    // a line naming it; say why here.
+    std::string reason;
+    if (kit::os::ExistsButUnreadable(resolved, reason)) {
+        DebugWarning("FileSystem: %s exists but cannot be read: %s\n", name ? name : "", reason.c_str());
         return true;
     }
     return false;

@@ -85,6 +85,9 @@ public:
     // was first used (the run folder); tests set their own.
     void SetWriteRoot(const std::string& folder);
     const std::string& GetWriteRoot() const { return writeRoot; }
+    // Removes the temporary files of saves that a killed or crashed run left in the
+    // game folder (logged one line each); start-up calls it once.
+    void RemoveStaleTemporaryFiles();
     // True when a resolved name may be written: relative, and inside the write root
     // from the working directory ("a\..\b" is fine, "..\x" is not).
     bool IsInsideGameFolder(const std::string& resolved) const;
@@ -105,6 +108,7 @@ private:
     File* OpenEntry(const DataFileInfo& info, const DataFileEntry& entry);
 
     std::list<std::unique_ptr<DataFileInfo>> dataFiles; // oldest first
+    std::vector<std::string> refusedDataFiles;          // added, refused, not yet removed
     std::vector<std::pair<std::string, std::string>> aliases;
     std::string writeRoot;
 };

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/FileSystem.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 #include <cstring>
@@ -111,6 +112,7 @@ void FileSystem::AddDataFile(const char* name, bool memoryCached) {
         info->file.reset(file, DeleteArchiveFile);
     }
     if (!ReadEntryTable(*info)) {
+        refusedDataFiles.push_back(resolved); // its removal is then no surprise
         return;
     }
     DebugTrace("  entries in datafile: %d info->dataFile: %p \n", static_cast<int>(info->entries.size()),
@@ -217,6 +219,11 @@ void FileSystem::RemoveDataFile(const char* name) {
             dataFiles.erase(it);
             return;
         }
+    }
+    auto refused = std::find(refusedDataFiles.begin(), refusedDataFiles.end(), resolved);
+    if (refused != refusedDataFiles.end()) {
+        refusedDataFiles.erase(refused); // its refusal was logged when it was added
+        return;
     }
     DebugWarning("FileSystem::RemoveDataFile <%s> not found\n", name ? name : "");
 }

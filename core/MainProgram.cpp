@@ -57,10 +57,10 @@ bool MainProgram::Init() {
     // Only the volume keys the file has; the game parameters keep their own
     // defaults for the others.
     for (const StartupKey* row : kVolumeRows) {
-        if (!HasStartupKey(*row)) {
+        int value = 0;
+        if (!HasStartupKey(*row) || !ReadStartupInt(*row, value)) {
             continue;
         }
-        int value = GetStartupInt(*row);
         DebugPrint("MainProgram::Init - %s %d\n", row->name, value);
         if (volumeHook) {
             volumeHook(row->name, value);

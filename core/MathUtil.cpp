@@ -1,5 +1,6 @@
 #include "core/MathUtil.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -69,4 +70,17 @@ float RandomSigned() { return (Random01() - 0.5f) * 2.0f; }
 int RandomInt(int n) {
     int value = Rand();
     return n > 0 ? value % n : 0;
+}
+
+int TruncateToInt(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    if (value <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
 }

@@ -31,6 +31,10 @@ float LerpAngle(float from, float to, float t);
 // The smallest power of two >= n (1 for n <= 1; 0 when it does not fit).
 uint32_t NextPowerOfTwo(uint32_t n);
 
+// The integer part of a number as an int, saturated at the int range; NaN gives 0.
+// For counts and indices worked out from floats that data may have made huge.
+int TruncateToInt(double value);
+
 void SeedRandom(uint32_t seed);
 // 0 .. 32767.
 int Rand();

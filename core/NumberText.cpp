@@ -120,3 +120,73 @@ bool ReadFloatToken(std::string_view token, float& value) {
     value = parsed;
     return true;
 }
+
+NumberError ReadIntToken(std::string_view token, int& value) {
+    if (token.empty() || SkipBlanks(token) != 0) {
+        return NumberError::kNotANumber;
+    }
+    size_t digits = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    if (digits == token.size()) {
+        return NumberError::kNotANumber;
+    }
+    for (size_t i = digits; i < token.size(); ++i) {
+        if (token[i] < '0' || token[i] > '9') {
+            return NumberError::kNotANumber;
+        }
+    }
+    int parsed = 0;
+    bool clamped = false;
+    ReadLeadingInt(token, parsed, &clamped);
+    if (clamped) {
+        return NumberError::kOutOfRange;
+    }
+    value = parsed;
+    return NumberError::kNone;
+}
+
+NumberError ReadFiniteFloatToken(std::string_view token, float& value) {
+    float parsed = 0.0f;
+    if (!ReadFloatToken(token, parsed)) {
+        return NumberError::kNotANumber;
+    }
+    if (std::isinf(parsed)) {
+        // "inf" written as such, or a finite text beyond the float range.
+        const bool written = token.find_first_of("iI") != std::string_view::npos;
+        return written ? NumberError::kNotFinite : NumberError::kOutOfRange;
+    }
+    if (std::isnan(parsed)) {
+        return NumberError::kNotFinite;
+    }
+    value = parsed;
+    return NumberError::kNone;
+}
+
+const char* NumberErrorText(NumberError error) {
+    switch (error) {
+    case NumberError::kNone:
+        return "a number";
+    case NumberError::kNotANumber:
+        return "not a number";
+    case NumberError::kOutOfRange:
+        return "out of range";
+    case NumberError::kNotFinite:
+        return "not finite";
+    }
+    return "not a number";
+}
+
+std::string_view FirstToken(std::string_view text) {
+    size_t start = SkipBlanks(text);
+    size_t end = start;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') {
+        ++end;
+    }
+    return text.substr(start, end - start);
+}
+
+void StripByteOrderMark(std::string& firstLine) {
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (std::string_view(firstLine).substr(0, kMark.size()) == kMark) {
+        firstLine.erase(0, kMark.size());
+    }
+}

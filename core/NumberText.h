@@ -21,3 +21,19 @@ bool ReadLeadingFloat(std::string_view text, float& value);
 
 // The whole token must be a number (the tokens of a vector line).
 bool ReadFloatToken(std::string_view token, float& value);
+
+// The readers of settings values and start-up keys: the whole token is the number or it
+// is refused, and a refused token leaves `value` unchanged (the caller keeps its old
+// value and logs why, with NumberErrorText). "1x", "1.5e3" and "" are no int; "nan",
+// "inf" and numbers beyond the float range are no setting.
+enum class NumberError { kNone, kNotANumber, kOutOfRange, kNotFinite };
+NumberError ReadIntToken(std::string_view token, int& value);
+NumberError ReadFiniteFloatToken(std::string_view token, float& value);
+// "not a number", "out of range", "not finite" (for log lines).
+const char* NumberErrorText(NumberError error);
+
+// The first blank- or tab-separated token of a text ("" when there is none).
+std::string_view FirstToken(std::string_view text);
+
+// Drops a UTF-8 byte-order mark from the start of a file's first line.
+void StripByteOrderMark(std::string& firstLine);

@@ -1,5 +1,7 @@
 #include "core/Serializer.h"
 
+#include "core/Debug.h"
+#include "core/NumberText.h"
 #include "core/Vector.h"
 
 bool Serializer::SerializeBoolAsInt(const char* key, bool& value) {
@@ -17,3 +19,38 @@ bool Serializer::SerializeVector4(const char* key, Vector4& value) {
 }
 
 void Serializer::Hint(const char*, const char*) {}
+
+namespace {
+
+void WarnOutsideRange(const Serializer& s, const char* key, const std::string& value, const std::string& low,
+                      const std::string& high, const std::string& kept) {
+    const std::string source = s.SourceName();
+    DebugWarning("Serializer: value %s of <%s> is outside %s..%s, %s kept%s%s\n", value.c_str(), key,
+                 low.c_str(), high.c_str(), kept.c_str(), source.empty() ? "" : " in ", source.c_str());
+}
+
+} // namespace
+
+bool Serializer::SerializeIntInRange(const char* key, int& value, int low, int high) {
+    int read = value;
+    const bool found = SerializeInt(key, read);
+    if (IsReading() && found && (read < low || read > high)) {
+        WarnOutsideRange(*this, key, std::to_string(read), std::to_string(low), std::to_string(high),
+                         std::to_string(value));
+        return found;
+    }
+    value = read;
+    return found;
+}
+
+bool Serializer::SerializeFloatInRange(const char* key, float& value, float low, float high) {
+    float read = value;
+    const bool found = SerializeFloat(key, read);
+    if (IsReading() && found && !(read >= low && read <= high)) {
+        WarnOutsideRange(*this, key, FormatFloat(read), FormatFloat(low), FormatFloat(high),
+                         FormatFloat(value));
+        return found;
+    }
+    value = read;
+    return found;
+}

@@ -44,4 +44,12 @@ public:
     // An editor hint for the next value ("combobox [a] [b]", "hide", "popup",
     // "changed"); files ignore it.
     virtual void Hint(const char* descriptor, const char* extra);
+
+    // A value the game can only use within [low, high]: a value read outside it is
+    // refused with a warning naming the key, the value and the source, and the
+    // variable keeps what it had. Writing is as SerializeInt/SerializeFloat.
+    virtual bool SerializeIntInRange(const char* key, int& value, int low, int high);
+    virtual bool SerializeFloatInRange(const char* key, float& value, float low, float high);
+    // What is being read, for log lines ("" when unknown).
+    virtual std::string SourceName() const { return {}; }
 };

@@ -70,6 +70,9 @@ void Settings::Read(const char* name, File& file) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
+        if (lines.empty()) {
+            StripByteOrderMark(line);
+        }
         lines.push_back(line);
     }
     ReportUnnamedSections();
@@ -189,8 +192,11 @@ float Settings::GetFloat(const char* key, const char* section) const {
         return 0.0f;
     }
     float value = 0.0f;
-    if (tokens.size() < 2 || !ReadLeadingFloat(tokens[1], value)) {
-        DebugWarning("Settings: value of <%s> in <%s> is not a number, 0 used\n", key, fileName.c_str());
+    NumberError error = tokens.size() < 2 ? NumberError::kNotANumber : ReadFiniteFloatToken(tokens[1], value);
+    if (error != NumberError::kNone) {
+        DebugWarning("Settings: value <%s> of <%s> in <%s> is %s, 0 used\n",
+                     tokens.size() < 2 ? "" : tokens[1].c_str(), key, fileName.c_str(),
+                     NumberErrorText(error));
     }
     return value;
 }
@@ -201,8 +207,11 @@ bool Settings::GetBool(const char* key, const char* section) const {
         return false;
     }
     int value = 0;
-    if (tokens.size() < 2 || !ReadLeadingInt(tokens[1], value)) {
-        DebugWarning("Settings: value of <%s> in <%s> is not a number, 0 used\n", key, fileName.c_str());
+    NumberError error = tokens.size() < 2 ? NumberError::kNotANumber : ReadIntToken(tokens[1], value);
+    if (error != NumberError::kNone) {
+        DebugWarning("Settings: value <%s> of <%s> in <%s> is %s, 0 used\n",
+                     tokens.size() < 2 ? "" : tokens[1].c_str(), key, fileName.c_str(),
+                     NumberErrorText(error));
     }
     return value != 0;
 }

@@ -61,11 +61,10 @@ int SettingsManager::GetInt(const char* key, const char* section) const {
     }
     std::vector<std::string> tokens = Settings::Tokens(line);
     int value = 0;
-    bool clamped = false;
-    if (tokens.size() < 2 || !ReadLeadingInt(tokens[1], value, &clamped)) {
-        DebugWarning("SettingsManager: setting <%s> is not a number, 0 used\n", key);
-    } else if (clamped) {
-        DebugWarning("SettingsManager: setting <%s> is out of range, %d used\n", key, value);
+    NumberError error = tokens.size() < 2 ? NumberError::kNotANumber : ReadIntToken(tokens[1], value);
+    if (error != NumberError::kNone) {
+        DebugWarning("SettingsManager: setting <%s> value <%s> is %s, 0 used\n", key,
+                     tokens.size() < 2 ? "" : tokens[1].c_str(), NumberErrorText(error));
     }
     return value;
 }

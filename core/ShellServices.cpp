@@ -24,7 +24,10 @@
 
 // [SECTION] LiveShellServices
 
-void LiveShellServices::DebugInit() { Debug::Instance()->Init(); }
+void LiveShellServices::DebugInit() {
+    Debug::Instance()->Init();
+    FileSystem::Instance()->RemoveStaleTemporaryFiles();
+}
 
 void LiveShellServices::UpdateWatches() { Debug::Instance()->UpdateWatches(); }
 

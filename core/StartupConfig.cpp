@@ -38,22 +38,30 @@ int DefaultInt(const StartupKey& key) {
 
 bool HasStartupKey(const StartupKey& key) { return SettingsManager::Instance()->Exists(key.name, nullptr); }
 
-int GetStartupInt(const StartupKey& key) {
+bool ReadStartupInt(const StartupKey& key, int& value) {
     std::string text;
     if (!ValueToken(key, text)) {
-        return DefaultInt(key);
+        return false;
     }
-    int value = 0;
-    bool clamped = false;
-    if (!ReadLeadingInt(text, value, &clamped)) {
-        DebugWarning("SettingsManager: setting <%s> value <%s> is not a number, default <%s> used\n",
-                     key.name, text.c_str(), key.defaultValue);
-        return DefaultInt(key);
+    int parsed = 0;
+    NumberError error = ReadIntToken(text, parsed);
+    if (error != NumberError::kNone) {
+        DebugWarning("SettingsManager: setting <%s> value <%s> is %s, default <%s> used\n", key.name,
+                     text.c_str(), NumberErrorText(error), key.defaultValue);
+        return false;
     }
-    if (clamped) {
-        DebugWarning("SettingsManager: setting <%s> value <%s> is out of range, %d used\n", key.name,
-                     text.c_str(), value);
+    if (parsed < key.minValue || parsed > key.maxValue) {
+        DebugWarning("SettingsManager: setting <%s> value <%s> is outside %d..%d, default <%s> used\n",
+                     key.name, text.c_str(), key.minValue, key.maxValue, key.defaultValue);
+        return false;
     }
+    value = parsed;
+    return true;
+}
+
+int GetStartupInt(const StartupKey& key) {
+    int value = DefaultInt(key);
+    ReadStartupInt(key, value);
     return value;
 }
 

@@ -69,3 +69,11 @@ struct Vector4 {
 };
 
 inline Vector3 operator*(float s, const Vector3& v) { return v * s; }
+
+// No level reaches this far from the origin (metres): a point beyond it, or one that is
+// not a number, comes from damaged data and is refused where it is read.
+inline constexpr float kWorldBound = 1e5f;
+inline bool IsWithinWorld(const Vector3& p) {
+    auto near = [](float c) { return c >= -kWorldBound && c <= kWorldBound; };
+    return near(p.x) && near(p.y) && near(p.z);
+}

@@ -7,6 +7,7 @@
 #include "elements/GeParticleSystem.h"
 #include "elements/PriorityCheckElement.h"
 #include "elements/RigidBodyElement.h"
+#include "elements/TrafficVehicle.h"
 #include "elements/TutorialMessage.h"
 
 #include <cstring>
@@ -30,6 +31,7 @@ constexpr const char* kTransparentClasses[] = {
 } // namespace
 
 void RegisterElementsClasses() {
+    TrafficVehicle::InstallBikeLightQueue();
     Factory<GameElement>& registry = GameElementRegistry();
     registry.Register("GeFastHeatHazeParticleSystem", &Make<GeFastHeatHazeParticleSystem>);
     registry.Register("GeFastParticleSystem", &Make<GeFastParticleSystem>);

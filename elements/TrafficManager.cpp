@@ -3,6 +3,7 @@
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/Serializer.h"
+#include "elements/TrafficVehicle.h"
 
 void TrafficManager::Serialize(Serializer& serializer, const char* name) {
     serializer.BeginSection("TrafficManager", name);
@@ -13,9 +14,11 @@ void TrafficManager::Init() {
     recreateTrafficId = messages::kRecreateTraffic.Id();
     Register();
     recreateCount = 0;
+    TrafficVehicle::InitKinds();
 }
 
 void TrafficManager::Exit() {
+    TrafficVehicle::ShutdownKinds();
     if (listenerId > 0) {
         MessageServer::Instance()->UnregisterListener(this);
         listenerId = 0;

@@ -30,6 +30,10 @@ const RaceView defaultView;
 const char* const kBikesArchive = "<PP>\\bikes\\bikes.dat";
 const char* const kCharactersArchive = "<PP>\\characters\\characters.dat";
 constexpr int kMissionCount = 24;
+// The single-player game modes a mission can be (gang battle to survival), and the
+// two of a multiplayer track; a file's type outside them is refused at load.
+constexpr int kMissionTypeCount = 7;
+constexpr int kMpTrackTypeCount = 2;
 constexpr int kMpTrackCount = 8;
 constexpr int kNoFormation = 0;
 constexpr int kLeaderFormation = 1;
@@ -76,11 +80,13 @@ void GameMissions::Serialize(Serializer& s, const char* name) {
     s.BeginSection("Mission Type", name);
     for (int m = 1; m <= kMissionCount; ++m) {
         s.Hint("combobox [Gang Battle][Race][Time attack][Jack Bike][Timed assult][Drop out][Survival]", "");
-        s.SerializeInt(StringUtil::Format("Track %d type", m).c_str(), missionType[m]);
+        s.SerializeIntInRange(StringUtil::Format("Track %d type", m).c_str(), missionType[m], 0,
+                              kMissionTypeCount - 1);
     }
     for (int k = 1; k <= kMpTrackCount; ++k) {
         s.Hint("combobox [MP Gang Battle][MP Race]", "");
-        s.SerializeInt(StringUtil::Format("MultiplayerTrack %d type", k).c_str(), mpTrackType[k]);
+        s.SerializeIntInRange(StringUtil::Format("MultiplayerTrack %d type", k).c_str(), mpTrackType[k], 0,
+                              kMpTrackTypeCount - 1);
     }
     for (int k = 1; k <= kMpTrackCount; ++k) {
         s.Hint("combobox [Mission A][Mission B][Mission C]", "");

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 namespace {
@@ -117,9 +118,23 @@ void GameParameters::ResetOptions() {
     optionsDefaulted = true;
 }
 
+namespace {
+constexpr const char* kLanguageNames[] = {"english", "german", "french", "spanish", "italian"};
+constexpr int kLanguageCount = static_cast<int>(std::size(kLanguageNames));
+} // namespace
+
 const char* GameParameters::GetLanguageName() const {
-    static const char* const kNames[] = {"english", "german", "french", "spanish", "italian"};
-    return language >= 0 && language < 5 ? kNames[language] : kNames[0];
+    return language >= 0 && language < kLanguageCount ? kLanguageNames[language] : kLanguageNames[0];
+}
+
+bool GameParameters::SetLanguageByName(const std::string& name) {
+    for (int i = 0; i < kLanguageCount; ++i) {
+        if (StringUtil::EqualsNoCase(name, kLanguageNames[i])) {
+            language = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string GameParameters::GetDistanceUnitText() const { return GetText(units == 1 ? 11437 : 11438); }

@@ -22,6 +22,7 @@ class SaveData;
 class GameParameters : public Singleton<GameParameters> {
 public:
     static constexpr int kPlayerSlots = 3; // per player: element 1 and 2
+    static constexpr int kFirstPlayerSlot = 1;
     static constexpr int kMaxLaps = 50;
     static constexpr int kUnlockListSize = 6;
     static constexpr int kPlayerNameSize = 16;
@@ -44,6 +45,9 @@ public:
     void Update(float dt);
     void ResetOptions();
     const char* GetLanguageName() const;
+    // Sets `language` from its name ("english", "german", ... in any letter case);
+    // false, unchanged, for a name the game has no texts for.
+    bool SetLanguageByName(const std::string& name);
     std::string GetDistanceUnitText() const;
     std::string GetSpeedUnitText() const;
     int ConvertSpeed(int kmh) const;

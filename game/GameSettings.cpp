@@ -158,7 +158,7 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("maxJackingRange", maxJackingRange);
     s.SerializeFloat("minAiJackingRange", minAiJackingRange);
     s.SerializeFloat("maxAiJackingRange", maxAiJackingRange);
-    s.SerializeFloat("steeringLimit", steeringLimit);
+    s.SerializeFloatInRange("steeringLimit", steeringLimit, 0.0f, kMaxSteeringLimit);
     s.SerializeFloat("skidEnergySmoothSpring", skidEnergySmoothSpring);
     s.SerializeFloat("skidEnergySmoothDamp", skidEnergySmoothDamp);
     s.SerializeBool("slowMotionJacking", slowMotionJacking);

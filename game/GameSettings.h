@@ -161,6 +161,8 @@ public:
     float maxJackingRange = 20.0f;
     float minAiJackingRange = 6.0f;
     float maxAiJackingRange = 20.0f;
+    // The steering input is clamped to +-steeringLimit; a file may set 0..kMaxSteeringLimit.
+    static constexpr float kMaxSteeringLimit = 10.0f;
     float steeringLimit = 1.0f;
     float skidEnergySmoothSpring = 0.1f;
     float skidEnergySmoothDamp = 0.7f;

@@ -3,11 +3,12 @@
 #include "core/Debug.h"
 #include "core/Serializer.h"
 #include "core/StringUtil.h"
+#include "game/GameParameters.h"
 
 void SingleTrackSettings::Serialize(Serializer& s, const char* name) {
     s.BeginSection("Track Setting", name);
-    s.SerializeInt("gangwar numCheckPoints", gangwarNumCheckPoints);
-    s.SerializeInt("race numLaps", raceNumLaps);
+    s.SerializeIntInRange("gangwar numCheckPoints", gangwarNumCheckPoints, 1, kMaxCheckPoints);
+    s.SerializeIntInRange("race numLaps", raceNumLaps, 1, GameParameters::kMaxLaps);
     s.EndSection();
 }
 

@@ -11,6 +11,10 @@ public:
     void Serialize(Serializer& serializer, const char* name) override;
     const char* GetClassName() const override { return "SingleTrackSettings"; }
 
+    // A race needs at least one lap and one gang-war gate; a file's value outside
+    // 1..the race's lap table (checkpoints 1..kMaxCheckPoints) is refused at load.
+    static constexpr int kMaxCheckPoints = 100;
+
     int gangwarNumCheckPoints = 5;
     int raceNumLaps = 1;
 };

@@ -306,6 +306,10 @@ bool Track::DecodeCollisionFile(const std::vector<uint8_t>& bytes, const uint32_
             reason = "has a vertex that is not a number";
             return false;
         }
+        if (!IsWithinWorld(vertex)) {
+            reason = "has a vertex beyond the world's bounds";
+            return false;
+        }
     }
     geometry.indices.resize(size_t(t) * 3);
     for (size_t i = 0; i < geometry.indices.size(); ++i, p += 2) {

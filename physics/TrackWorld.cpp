@@ -19,7 +19,15 @@ bool ReadCollisionWorld(const std::vector<uint8_t>& bytes, CollisionWorld& world
     for (const kit::gfx::WorldSector* sector : read->sectors) {
         CollisionWorld::Sector& out = world.sectors.emplace_back();
         for (const kit::gfx::V3& p : sector->positions) {
-            out.vertices.push_back({p.x, p.y, p.z});
+            const Vector3 vertex(p.x, p.y, p.z);
+            if (!IsWithinWorld(vertex)) {
+                DebugError("ReadCollisionWorld - a vertex (%g, %g, %g) is not a number or lies beyond %g m\n",
+                           double(p.x), double(p.y), double(p.z), double(kWorldBound));
+                kit::gfx::WorldDestroy(read);
+                world = {};
+                return false;
+            }
+            out.vertices.push_back(vertex);
         }
         for (const kit::gfx::Triangle& t : sector->triangles) {
             out.triangles.push_back({{t.vertex[0], t.vertex[1], t.vertex[2]}, int(t.material)});

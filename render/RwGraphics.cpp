@@ -114,7 +114,7 @@ bool RwGraphics::Initialise() {
     kit::gfx::EngineSetPaletteQuantizerDepth(8);
     WorldPVS::RegisterPlugin();
     if (!kit::gfx::EngineOpen(window)) {
-        DebugError("\nRwGraphics::Initialise: Failed to open library.\n");
+        DebugError("RwGraphics::Initialise: Failed to open library.\n");
         kit::gfx::EngineTerm();
         return false;
     }
@@ -153,7 +153,7 @@ bool RwGraphics::Initialise() {
         kit::gfx::EngineSetSoftwareVertexProcessing(true);
     }
     if (!kit::gfx::EngineStart()) {
-        DebugError("\nRwGraphics::Initialise: Failed to start engine.\n");
+        DebugError("RwGraphics::Initialise: Failed to start engine.\n");
         kit::gfx::EngineClose();
         kit::gfx::EngineTerm();
         return false;

@@ -66,6 +66,7 @@ intptr_t Character::OnMessage(int messageId, void* data) {
 void Character::UpdateStates(float dt) {
     if (inactive || !bike)
         return;
+    UpdateHud();
     if (state == CHAR_STATE_CRASHED) {
         crashTimer -= dt;
         if (crashTimer < 0.0f) {
@@ -75,6 +76,15 @@ void Character::UpdateStates(float dt) {
             state = CHAR_STATE_RIDING;
         }
     }
+}
+
+// The HUD's weapon, stamina and, on the ground, the gear of the player's bike.
+void Character::UpdateHud() {
+    Hud* hud = Hud::Instance();
+    hud->SetWeapon(id, weaponKind);
+    hud->SetPlayerLevel(id, stamina);
+    if (IsHuman() && bike->vehicleReadings.groundContact)
+        hud->SetGear(id, bike->vehicleReadings.gear);
 }
 
 void Character::InitCheckpoints(float startPosition) {

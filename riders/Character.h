@@ -59,6 +59,7 @@ public:
     // The state timers of the frame; of them the crash timer: when it runs out the
     // crashing bike is put away and the rider rides again.
     void UpdateStates(float dt);
+    void UpdateHud();
 
     // Makes this rider the bike's rider.
     void SetBike(Bike* newBike);

@@ -1,5 +1,7 @@
 #include "riders/RaceProgress.h"
 
+#include "core/MathUtil.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -19,7 +21,10 @@ RaceProgress::RaceProgress() { std::fill(std::begin(lapTimes), std::end(lapTimes
 
 void RaceProgress::InitCheckpoints(float x, int splits) {
     int n = std::max(splits, 1);
-    int c = static_cast<int>(x * static_cast<float>(n)) + 1;
+    // A lap fraction lies in 0..1; anything a damaged track gives beyond that counts as
+    // the start line.
+    const float start = x >= -1.0f && x <= 2.0f ? x : 0.0f;
+    int c = TruncateToInt(start * static_cast<float>(n)) + 1;
     splitCount = c - n;
     nextSplit = static_cast<float>(c) / static_cast<float>(n);
     halfSplit = nextSplit - 0.5f / static_cast<float>(n);
@@ -51,8 +56,7 @@ RaceProgress::Step RaceProgress::Update(float bikeLapFraction, float raceTime, b
         step.splitPassed = true;
         splitTable[Wrap(splitCount, kMaxSplits)][Wrap(GetLap(), kMaxLaps)] = raceTime;
         ++splitCount;
-        nextSplit = static_cast<float>(static_cast<int>(progress * static_cast<float>(n)) + 1) /
-                    static_cast<float>(n);
+        nextSplit = (std::trunc(progress * static_cast<float>(n)) + 1.0f) / static_cast<float>(n);
         halfSplit = nextSplit - 0.5f / static_cast<float>(n);
         if (halfSplit < 0.0f) {
             halfSplit += 1.0f;
@@ -72,8 +76,7 @@ RaceProgress::Step RaceProgress::Update(float bikeLapFraction, float raceTime, b
     }
 
     if (!raceOver && GetLap() <= kMaxLaps) {
-        lapTimes[GetLap() - 1] =
-            static_cast<float>(static_cast<int>((raceTime - lapStartTime) * 100.0f)) * 0.01f;
+        lapTimes[GetLap() - 1] = std::trunc((raceTime - lapStartTime) * 100.0f) * 0.01f;
     }
     return step;
 }

@@ -100,3 +100,49 @@ int RiderRaceView::GetNearestRiderAhead(int index) const {
     }
     return best;
 }
+
+int RiderHudView::GetLap(int player) const {
+    Character* rider = BikerManager::Instance()->GetCharacter(player);
+    return rider ? rider->GetLap() : -1;
+}
+
+int RiderHudView::GetBikeVariant(int player) const {
+    Character* rider = BikerManager::Instance()->GetCharacter(player);
+    return rider && rider->GetBike() ? rider->GetBike()->variant : -1;
+}
+
+float RiderHudView::GetProgress(int player) const {
+    Character* rider = BikerManager::Instance()->GetCharacter(player);
+    return rider && rider->GetBike() ? rider->GetBike()->trackPlace.totalTrackPosition : 0.0f;
+}
+
+float RiderHudView::GetLateral(int player) const {
+    Character* rider = BikerManager::Instance()->GetCharacter(player);
+    return rider && rider->GetBike() ? rider->GetBike()->trackPlace.lateral : 0.0f;
+}
+
+int RiderHudView::GetActiveRiderCount() const { return BikerManager::Instance()->GetActiveRiderCount(); }
+
+std::vector<HudRaceView::RadarBike> RiderHudView::GetOtherBikes(int player) const {
+    BikerManager* manager = BikerManager::Instance();
+    std::vector<RadarBike> bikes;
+    for (int index = 0; index < manager->GetRiderCount(); ++index) {
+        Character* rider = manager->GetCharacter(index);
+        if (index == player || !rider || !rider->GetBike())
+            continue;
+        RadarBike bike;
+        bike.active = !rider->IsInactive();
+        bike.progress = rider->GetBike()->trackPlace.totalTrackPosition;
+        bike.lateral = rider->GetBike()->trackPlace.lateral;
+        bike.team = rider->team;
+        bike.leader = true; // riders do not follow leaders yet
+        bike.holdsBandana = rider->team == manager->bandanaTeam;
+        bikes.push_back(bike);
+    }
+    return bikes;
+}
+
+bool RiderHudView::PlayerTeamHoldsBandana(int player) const {
+    Character* rider = BikerManager::Instance()->GetCharacter(player);
+    return rider && rider->team == BikerManager::Instance()->bandanaTeam;
+}

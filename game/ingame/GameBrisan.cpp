@@ -417,10 +417,9 @@ void GameBrisan::Init() {
     hud->Init(parameters->player_count);
     hud->gameMode = parameters->game_mode;
     hud->speedUnit = parameters->units;
-    hud->lapSource = [](int player) {
-        Character* rider = BikerManager::Instance()->GetCharacter(player);
-        return rider ? rider->GetLap() : -1;
-    };
+    hud->raceType = parameters->raceType;
+    hud->track = parameters->track;
+    hud->recoveryBarFlashMultiplier = GameSettings::Instance()->recoveryBarFlashMultiplier;
     AddToCast("hud", hud, "Hud");
     RigidBodyElement::Init();
     ProjectileElement::Init();
@@ -525,11 +524,13 @@ void GameBrisan::SetUpLevelAndPlayers() {
         parameters->player_count =
             HasStartupKey(StartupKeys::kPlayerCount) ? GetStartupInt(StartupKeys::kPlayerCount) : 1;
         parameters->game_mode = ConfigGameMode(levelNumber, parameters->player_count);
+        // The race reads player 1's slot; a refused value keeps the one it has.
         if (HasStartupKey(StartupKeys::kPlayerCharacter)) {
-            parameters->player_character[0] = GetStartupInt(StartupKeys::kPlayerCharacter);
+            ReadStartupInt(StartupKeys::kPlayerCharacter,
+                           parameters->player_character[GameParameters::kFirstPlayerSlot]);
         }
         if (HasStartupKey(StartupKeys::kPlayerBike)) {
-            parameters->bike[0] = GetStartupInt(StartupKeys::kPlayerBike);
+            ReadStartupInt(StartupKeys::kPlayerBike, parameters->bike[GameParameters::kFirstPlayerSlot]);
         }
     }
     DebugTrace("Active track %d, Level number %d, Game mode %d \n", parameters->activeTrack, levelNumber,
@@ -555,9 +556,7 @@ void GameBrisan::SetLevelPaths() {
 void GameBrisan::LoadFonts() {
     FileSystem* files = FileSystem::Instance();
     GameParameters* parameters = GameParameters::Instance();
-    if (TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
-        parameters->textsLoaded = true;
-    }
+    parameters->textsLoaded = LoadLocaleTexts();
     TextDisplay::Instance()->Init();
     TextureManager* textures = TextureManager::Instance();
     textures->Init();
@@ -581,6 +580,18 @@ void GameBrisan::LoadFonts() {
         }
     }
     files->RemoveDataFile("<PP>\\misc\\misc.dat");
+}
+
+bool GameBrisan::LoadLocaleTexts() {
+    GameParameters* parameters = GameParameters::Instance();
+    const std::string locale = GetStartupString(StartupKeys::kLocale);
+    if (parameters->SetLanguageByName(locale) &&
+        TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
+        return true;
+    }
+    DebugWarning("GameBrisan: no text table for locale <%s>, english used\n", locale.c_str());
+    parameters->language = 0;
+    return TextManager::Instance()->LoadTexts(parameters->GetLanguageName());
 }
 
 void GameBrisan::CreateCasts() {
@@ -689,6 +700,7 @@ void GameBrisan::CreateTrack() {
         bikeTrack = std::make_unique<LevelBikeTrack>(trackPath);
         BikeTrack::Install(bikeTrack.get());
     }
+    Hud::Instance()->trackLength = trackPath ? trackPath->GetLength() : 0.0f;
 }
 
 void GameBrisan::DestroyTrack() {
@@ -1013,7 +1025,7 @@ void GameBrisan::Exit() {
         Unpause();
     }
     BrisanMenu::Instance()->Shutdown();
-    Hud::Instance()->lapSource = nullptr;
+    Hud::Instance()->Release();
     files->RemoveDataFile("<PP>\\Menu\\ingame_menu.dat");
     audio->pitchScale = 1.0f;
     savedPitch = 1.0f;

@@ -131,6 +131,8 @@ private:
     void SetUpLevelAndPlayers();
     void SetLevelPaths();
     void LoadFonts();
+    // The text tables of the "locale" start-up key; English, with a warning, when it has none.
+    bool LoadLocaleTexts();
     void CreateCasts();
     void AddSettingsObjects();
     void LoadSounds();
@@ -226,6 +228,7 @@ private:
     BrisanRaceContext raceContext;
     RiderChaseSubjects chaseSubjects;
     RiderRaceView raceView;
+    RiderHudView hudView;
     SpeedDistortion speedDistortion;
 };
 

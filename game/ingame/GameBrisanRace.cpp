@@ -36,6 +36,7 @@ CameraControl* CreateControl(const char* className) {
 void GameBrisan::StartStateStack(const char* name) {
     RaceContext::Install(&raceContext);
     ChaseSubjects::Install(&chaseSubjects);
+    HudRaceView::Install(&hudView);
     GameMissions::Instance()->SetRaceView(&raceView);
     GridState::raceStateName = raceStateName ? raceStateName : "RaceState";
     // Profiles that were never given their controls get the default maps.
@@ -103,6 +104,9 @@ void GameBrisan::DeactivateCameraControls() {
     }
     if (ChaseSubjects::Get() == &chaseSubjects) {
         ChaseSubjects::Install(nullptr);
+    }
+    if (HudRaceView::Get() == &hudView) {
+        HudRaceView::Install(nullptr);
     }
     GameMissions::Instance()->SetRaceView(nullptr);
 }

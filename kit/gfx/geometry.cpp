@@ -12,7 +12,7 @@ namespace kit::gfx {
 
 DeviceMesh::~DeviceMesh() {
     // Names are left only while the device that made them is open.
-    if (!vertexArray && !vertexBuffer && !indexBuffer)
+    if (!vertexArray && !vertexBuffer && !indexBuffer && !skinBuffer)
         return;
     if (detail::Device* device = detail::CurrentDevice())
         device->ReleaseMesh(*this);

@@ -61,6 +61,7 @@ public:
     ~DeviceMesh();
     // The device's names (0: none).
     uint32_t vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    uint32_t skinBuffer = 0; // a skinned mesh's bone indices and weights
     // Per material: the first index and the index count in the index buffer.
     std::vector<std::pair<int, int>> ranges;
     int vertexCount = 0;

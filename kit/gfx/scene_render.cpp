@@ -112,7 +112,9 @@ struct MeshSource {
     const LightSet& lights;
     MaterialPassPredicate pass;
     DeviceMesh& deviceMesh;
-    bool cpuOnly = false; // skinned on the CPU: drawn from CPU-lit vertices
+    bool cpuOnly = false;                         // skinned on the CPU: drawn from CPU-lit vertices
+    const Skin* skin = nullptr;                   // skinned on the device: bind-pose vertices
+    const std::vector<Matrix>* palette = nullptr; // ... moved by these bones
 };
 
 // The render states of one material's draw: its texture with the texture's own
@@ -196,8 +198,18 @@ void UploadMesh(const MeshSource& mesh, detail::Device* device) {
         detail::Log("Mesh: %zu of %zu triangles name a vertex or material it lacks, left out\n",
                     mesh.triangles.size() - kept, mesh.triangles.size());
     }
+    std::vector<detail::SkinVertex> skin;
+    if (mesh.skin) {
+        skin.resize(count);
+        for (size_t i = 0; i < count && i < mesh.skin->indices.size(); ++i) {
+            for (int k = 0; k < 4; ++k) {
+                skin[i].bones[k] = mesh.skin->indices[i][size_t(k)];
+                skin[i].weights[k] = mesh.skin->weights[i][size_t(k)];
+            }
+        }
+    }
     DeviceMesh& target = mesh.deviceMesh;
-    if (device->UploadMesh(target, vertices, indices)) {
+    if (device->UploadMesh(target, vertices, indices, mesh.skin ? &skin : nullptr)) {
         target.ranges = std::move(ranges);
         target.vertexAlpha = vertexAlpha;
     }
@@ -219,6 +231,18 @@ void DrawOnDevice(const MeshSource& mesh, Camera* camera, detail::Device* device
     for (int i = 0; i < 3; ++i) {
         call.normalMatrix[i][0] = rows[i]->x, call.normalMatrix[i][1] = rows[i]->y;
         call.normalMatrix[i][2] = rows[i]->z;
+    }
+    std::vector<float> palette;
+    if (mesh.palette) {
+        for (const Matrix& bone : *mesh.palette) {
+            for (int row = 0; row < 3; ++row) {
+                auto part = [row](V3 v) { return row == 0 ? v.x : row == 1 ? v.y : v.z; };
+                palette.insert(palette.end(),
+                               {part(bone.right), part(bone.up), part(bone.at), part(bone.pos)});
+            }
+        }
+        call.palette = palette.data();
+        call.paletteBones = int(mesh.palette->size());
     }
     call.lights = &mesh.lights;
     call.normals = !mesh.normals.empty();
@@ -346,9 +370,29 @@ Atomic* AtomicDefaultRenderCallBack(Atomic* atomic) {
     if (AtomicIsSkinned(atomic)) {
         std::vector<Matrix> palette;
         SkinPalette(GeometryGetSkin(g), atomic->hierarchy, palette);
+        Matrix draw = SkinAtomicDrawMatrix(atomic);
+        detail::Device* device = detail::CurrentDevice();
+        if (device && device->DrawsMeshes() && palette.size() <= size_t(detail::kMaxPaletteBones)) {
+            // The bind pose stays on the device; the shaders move it by the bones.
+            MeshSource mesh{g->positions,
+                            g->normals,
+                            g->prelit,
+                            g->uvs.empty() ? nullptr : g->uvs[0].data(),
+                            g->triangles,
+                            g->materials,
+                            g->flags,
+                            &draw,
+                            lights,
+                            nullptr,
+                            g->deviceMesh,
+                            false,
+                            GeometryGetSkin(g),
+                            &palette};
+            DrawMeshes(mesh);
+            return atomic;
+        }
         std::vector<V3> positions, normals;
         SkinVertices(g, palette, positions, normals);
-        Matrix draw = SkinAtomicDrawMatrix(atomic);
         MeshSource mesh{
             positions,    normals,      g->prelit,     g->uvs.empty() ? nullptr : g->uvs[0].data(),
             g->triangles, g->materials, g->flags,      &draw,

@@ -12,6 +12,13 @@ namespace kit::gfx {
 namespace {
 
 constexpr uint32_t kMaxSplinePoints = 1u << 20;
+// No track reaches this far from the origin (metres): such a point is damaged data.
+constexpr float kMaxSplineCoordinate = 1e5f;
+
+bool IsUsablePoint(const V3& p) {
+    auto near = [](float c) { return c >= -kMaxSplineCoordinate && c <= kMaxSplineCoordinate; };
+    return near(p.x) && near(p.y) && near(p.z);
+}
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -149,6 +156,11 @@ Spline* SplineRead(std::span<const uint8_t> body, uint32_t version) {
         points[i] = {GetF32(p), GetF32(p + 4), GetF32(p + 8)};
         if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z)) {
             detail::Log("Spline: point %u is not finite\n", i);
+            return nullptr;
+        }
+        if (!IsUsablePoint(points[i])) {
+            detail::Log("Spline: point %u (%g, %g, %g) lies beyond %g m\n", i, double(points[i].x),
+                        double(points[i].y), double(points[i].z), double(kMaxSplineCoordinate));
             return nullptr;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -189,6 +190,37 @@ bool FileExistsOnDisk(const std::string& name) {
     return stat(DiskPath(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool ExistsButUnreadable(const std::string& name, std::string& reason) {
+    const std::string path = DiskPath(name);
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return false;
+        }
+        reason = std::strerror(errno);
+        return true;
+    }
+    if (stat(path.c_str(), &info) != 0) {
+        reason = std::strerror(errno); // a link to nothing, or a loop of links
+        return true;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        reason = "it is a folder";
+        return true;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = "it is not a regular file";
+        return true;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return true;
+    }
+    close(fd);
+    return false;
+}
+
 bool FileModificationTime(const std::string& name, int64_t& nanoseconds) {
     struct stat info {};
     if (stat(DiskPath(name).c_str(), &info) != 0) {
@@ -270,6 +302,81 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& tempPat
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// The process id of a temporary's name ".<base>.tmp<pid>-<n>", or -1 for any other name.
+long TemporaryOwner(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') {
+        return -1;
+    }
+    const size_t tmp = name.rfind(".tmp");
+    const size_t dash = name.rfind('-');
+    if (tmp == std::string::npos || tmp == 0 || dash == std::string::npos || dash < tmp + 5 ||
+        dash + 1 >= name.size()) {
+        return -1;
+    }
+    auto digits = [&](size_t from, size_t to) {
+        return from < to && std::all_of(name.begin() + long(from), name.begin() + long(to),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(tmp + 4, dash) || !digits(dash + 1, name.size()) || dash - (tmp + 4) > 9) {
+        return -1;
+    }
+    return std::stol(name.substr(tmp + 4, dash - (tmp + 4)));
+}
+
+bool ProcessRuns(long pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    return pid == long(getpid()) || kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+void RemoveStaleIn(const std::string& folder, int depth, std::vector<std::string>& removed) {
+    constexpr int kMaxDepth = 16;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> subfolders;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = folder.empty() ? name : folder + "/" + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            subfolders.push_back(path);
+        } else if (S_ISREG(info.st_mode)) {
+            const long owner = TemporaryOwner(name);
+            if (owner > 0 && !ProcessRuns(owner) && unlink(path.c_str()) == 0) {
+                removed.push_back(path);
+            }
+        }
+    }
+    closedir(dir);
+    if (depth < kMaxDepth) {
+        for (const std::string& sub : subfolders) {
+            RemoveStaleIn(sub, depth + 1, removed);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder) {
+    std::vector<std::string> removed;
+    RemoveStaleIn(folder, 0, removed);
+    if (!removed.empty()) {
+        ForgetDiskListings();
+    }
+    return removed;
 }
 
 size_t WriteBytes(std::FILE* file, const void* data, size_t size) {

@@ -29,6 +29,10 @@ void ForgetDiskListings();
 bool RenameFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& name);
 bool FileExistsOnDisk(const std::string& name);
+// True when something of that name is on disk that cannot be read as a file (a
+// folder, a loop of links, a file without read permission, a device): `reason` says
+// why. False when nothing of that name is there, or when it reads.
+bool ExistsButUnreadable(const std::string& name, std::string& reason);
 // The last modification time of a file or folder, in nanoseconds since 1970; false
 // (and `nanoseconds` untouched) when there is nothing of that name.
 bool FileModificationTime(const std::string& name, int64_t& nanoseconds);
@@ -45,6 +49,11 @@ bool SetCurrentDirectory(const std::string& folder);
 // A new empty file beside the disk path `target`, opened for writing in binary;
 // its path comes back in tempPath. Null when it cannot be made.
 std::FILE* CreateTemporaryBeside(const std::string& target, std::string& tempPath);
+// Removes, in the folder and every folder below it, the temporary files that
+// CreateTemporaryBeside left behind for a process that no longer runs (a save cut short
+// by a kill or a crash). Files of running processes, this one included, stay. Gives the
+// paths removed.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder);
 // Writes through these calls can be made to fail by tests (below).
 size_t WriteBytes(std::FILE* file, const void* data, size_t size);
 // Flushes the stream and forces its bytes to the disk.

@@ -202,8 +202,13 @@ TEST_F(ArchiveTest, HostileArchivesAreRefusedAndTheGameGoesOn) {
                       std::string::npos)
                 << c.what;
             EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+            // Its removal, which the caller makes as usual, adds nothing to the refusal.
+            files.RemoveDataFile("data\\bad.dat");
+            EXPECT_EQ(testsupport::ReadLog().find("RemoveDataFile"), std::string::npos) << c.what;
         }
     }
+    files.RemoveDataFile("data\\bad.dat"); // never added, not refused any more
+    EXPECT_NE(testsupport::ReadLog().find("RemoveDataFile <data\\bad.dat> not found"), std::string::npos);
 }
 
 TEST_F(ArchiveTest, DamagedCompressedEntriesFailToOpen) {

@@ -446,20 +446,20 @@ TEST(AsciiSerializer, ReaderCases) {
     EXPECT_EQ(r.entries, 3u);
 
     // Short vectors, colours and quaternions keep their values; a string without
-    // quotes keeps its value; numbers without digits give 0.
+    // quotes keeps its value; so does a number that is not one whole number.
     r = read("[T] \"n\"\n{\n \"v\" 1 2\n \"c\" 1 2 3\n \"q\" 1 2 x 4\n \"s\" bare\n \"a\" abc\n \"b\" "
              "99999999999\n}\n");
     EXPECT_EQ(r.v.x, 7.0f);
     EXPECT_FALSE(r.c.IsSet());
     EXPECT_EQ(r.q.w, 7.0f);
     EXPECT_EQ(r.s, "kept");
-    EXPECT_EQ(r.a, 0);
-    EXPECT_EQ(r.b, INT_MAX);
+    EXPECT_EQ(r.a, -1);
+    EXPECT_EQ(r.b, -1);
     std::string log = testsupport::ReadLog();
     EXPECT_NE(log.find("value of <v> is not three numbers, value kept in case.txt"), std::string::npos)
         << log;
-    EXPECT_NE(log.find("value of <a> is not a number, 0 used in case.txt"), std::string::npos) << log;
-    EXPECT_NE(log.find("value of <b> is out of range, 2147483647 used in case.txt"), std::string::npos)
+    EXPECT_NE(log.find("value <abc> of <a> is not a number, -1 kept in case.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("value <99999999999> of <b> is out of range, -1 kept in case.txt"), std::string::npos)
         << log;
 
     // A tab-indented line is ignored.
@@ -593,4 +593,72 @@ TEST(AsciiSerializer, EveryPrefixOfAFixtureReadsSafely) {
     for (const char* fixture : {"old_form.txt", "crlf.txt", "tabs.txt", "truncated.txt"}) {
         CheckEveryPrefix(fixture);
     }
+}
+
+// A settings number is its whole first token, finite, and within the range the game
+// can use, or it is refused: the value keeps what it had and the warning names the
+// file, the key and the text.
+TEST(AsciiSerializer, RefusedNumbersKeepTheirValueAndNameFileKeyAndText) {
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* logged; // "" when taken
+    } cases[] = {
+        {"int", "12", ""},
+        {"int", "-7 trailing words", ""},
+        {"int", "1x", "value <1x> of <int> is not a number, 5 kept in case.txt"},
+        {"int", "1.5e3", "value <1.5e3> of <int> is not a number, 5 kept in case.txt"},
+        {"int", "99999999999", "value <99999999999> of <int> is out of range, 5 kept in case.txt"},
+        {"float", "0.25", ""},
+        {"float", "nan", "value <nan> of <float> is not finite, 0.5 kept in case.txt"},
+        {"float", "-inf", "value <-inf> of <float> is not finite, 0.5 kept in case.txt"},
+        {"float", "1e39", "value <1e39> of <float> is out of range, 0.5 kept in case.txt"},
+        {"float", "2,5", "value <2,5> of <float> is not a number, 0.5 kept in case.txt"},
+        {"vector", "1 nan 3", "value <1 nan 3> of <vector> is not finite, value kept in case.txt"},
+        {"ranged", "4", ""},
+        {"ranged", "11", "value 11 of <ranged> is outside 0..10, 5 kept in case.txt"},
+        {"ranged", "-1", "value -1 of <ranged> is outside 0..10, 5 kept in case.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        const std::string before = testsupport::ReadLog();
+        auto file = TextFile(std::string("[T] \"n\"\n{\n \"") + c.key + "\" " + c.text + "\n}\n");
+        AsciiSerializer reader(file.get(), false, "case.txt");
+        int number = 5, ranged = 5;
+        float real = 0.5f;
+        Vector3 vector{7, 7, 7};
+        reader.BeginSection("T", "n");
+        reader.SerializeInt("int", number);
+        reader.SerializeFloat("float", real);
+        reader.SerializeVector3("vector", vector);
+        reader.SerializeIntInRange("ranged", ranged, 0, 10);
+        reader.EndSection();
+        const std::string added = testsupport::ReadLog().substr(before.size());
+        const bool taken = *c.logged == 0;
+        if (taken) {
+            EXPECT_EQ(added.find("WARNING"), std::string::npos) << added;
+        } else {
+            EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+        }
+        const std::string key = c.key;
+        EXPECT_EQ(number, key == "int" && taken ? std::stoi(c.text) : 5);
+        EXPECT_EQ(real, key == "float" && taken ? std::stof(c.text) : 0.5f);
+        EXPECT_EQ(ranged, key == "ranged" && taken ? std::stoi(c.text) : 5);
+        EXPECT_EQ(vector.y, 7.0f);
+    }
+}
+
+// An editor saved in UTF-8 puts a byte-order mark before the first key.
+TEST(AsciiSerializer, SkipsAByteOrderMark) {
+    auto file = TextFile("\xEF\xBB\xBF[T] \"n\"\n{\n \"a\" 3\n}\n");
+    AsciiSerializer reader(file.get(), false);
+    int a = 0;
+    EXPECT_TRUE(reader.BeginSection("T", "n"));
+    EXPECT_TRUE(reader.SerializeInt("a", a));
+    EXPECT_EQ(a, 3);
+    EXPECT_FALSE(reader.IsTruncated());
+
+    auto cut = TextFile("[T] \"n\"\n{\n \"a\" 3\n");
+    AsciiSerializer cutReader(cut.get(), false);
+    EXPECT_TRUE(cutReader.IsTruncated());
 }

@@ -201,6 +201,14 @@ TEST_F(AudioEventTest, FileLackingEventsShowsTheBoxesOnceAndWarnsForEach) {
     EXPECT_EQ(testsupport::RecordedBoxes()[0],
               "ERROR!!! There is a mismatch between sfx.txt and the audioEvents registered in the .exe\n");
     EXPECT_EQ(testsupport::RecordedBoxes()[1], "Tell a programmer - get an up-to-date exe\n");
+
+    // A file cut short is the file's fault, and the box says so and names it.
+    testsupport::ClearRecordedBoxes();
+    Read(list, "Global Sound Effects", text.substr(0, text.find("\"c\"")));
+    ASSERT_EQ(testsupport::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::RecordedBoxes()[0],
+              "ERROR!!! The sound settings file sfx.txt is cut short: the sound "
+              "events after its end have no settings\n");
     std::string log = testsupport::ReadLog();
     for (const char* name : {"<b>", "<d>", "<f>"}) {
         EXPECT_NE(log.find(std::string("no settings for the sound event ") + name), std::string::npos)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -162,4 +163,66 @@ TEST(Debug, OnScreenTraceStartsEmptyAndOff) {
     EXPECT_FALSE(trace->enabled);
     EXPECT_EQ(trace->lines[0][0], '\0');
     EXPECT_EQ(trace->lines[OnScreenTrace::kLines - 1][0], '\0');
+}
+
+namespace {
+double fakeNow = 0.0;
+double FakeClock() { return fakeNow; }
+} // namespace
+
+// A warning repeated every frame is written once and then counted; alternating lines
+// are held to the log's rate; the window still gets every report.
+TEST(Debug, RepeatedAndFloodingReportsCannotGrowTheLogWithoutBound) {
+    fakeNow = 0.0;
+    Debug::SetClockHook(FakeClock);
+    Debug::Instance()->Init();
+    for (int i = 0; i < 100000; ++i) {
+        DebugWarning("Vehicle::Update - speed is not finite\n");
+    }
+    DebugError("next");
+    std::string log = testsupport::ReadLog();
+    EXPECT_LT(log.size(), 64u * 1024u);
+    EXPECT_EQ(
+        log, "***WARNING: Vehicle::Update - speed is not finite\n... repeated 99999 times\n***ERROR: next\n");
+
+    // While the repeats go on, the count goes in at most once a second.
+    Debug::Instance()->Init();
+    for (int frame = 0; frame < 300; ++frame) {
+        fakeNow = frame / 60.0;
+        DebugWarning("every frame");
+    }
+    log = testsupport::ReadLog();
+    EXPECT_NE(log.find("... repeated 60 times\n"), std::string::npos) << log;
+    EXPECT_LT(log.size(), 400u);
+
+    // Two lines taking turns: a burst, then a few kilobytes a second.
+    fakeNow = 100.0;
+    Debug::Instance()->Init();
+    for (int i = 0; i < 100000; ++i) {
+        DebugWarning(i % 2 ? "first of two" : "second of two");
+    }
+    fakeNow = 110.0; // ten seconds later
+    for (int i = 0; i < 100000; ++i) {
+        DebugWarning(i % 2 ? "first of two" : "second of two");
+    }
+    log = testsupport::ReadLog();
+    EXPECT_LT(log.size(), size_t(Debug::kLogBurstBytes + 10 * Debug::kLogBytesPerSecond + 200));
+    EXPECT_NE(log.find(" reports left out of the log\n"), std::string::npos);
+    EXPECT_EQ(Debug::Instance()->GetRecentLines().back(), "***WARNING: first of two");
+    Debug::SetClockHook(nullptr);
+}
+
+// A log that cannot be written says so once on stderr, with its path.
+TEST(Debug, AnUnwritableLogIsReportedOnceOnStderr) {
+    std::filesystem::create_directories("data/blocked.txt"); // a folder where the log would be
+    testing::internal::CaptureStderr();
+    Debug::Instance()->SetLogFile("data\\blocked.txt");
+    for (int i = 0; i < 10; ++i) {
+        DebugWarning("report %d", i);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    Debug::Instance()->Init();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("cannot write the log data\\blocked.txt"), std::string::npos) << err;
+    EXPECT_NE(err.find("data/blocked.txt"), std::string::npos) << err;
 }

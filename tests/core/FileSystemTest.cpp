@@ -9,6 +9,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -178,4 +182,57 @@ TEST_F(FileSystemTest, AFailedLogWriteIsNotLoggedAgain) {
     kit::os::InjectWriteFailure(kit::os::WriteFailure::None);
     DebugError("after");
     EXPECT_EQ(testsupport::ReadLog(), "***ERROR: first\n***ERROR: after\n");
+}
+
+// Something there that cannot be read is not "missing": it exists, with a line saying
+// why it does not read.
+TEST_F(FileSystemTest, AnUnreadableFileIsToldApartFromAMissingOne) {
+    fs::create_directories("data/folder.txt");
+    fs::create_symlink("loop.txt", "data/loop.txt"); // a link to itself
+    EXPECT_FALSE(files.FileExists("data\\missing.txt"));
+    EXPECT_EQ(testsupport::ReadLog().find("missing.txt"), std::string::npos);
+    EXPECT_TRUE(files.FileExists("data\\folder.txt"));
+    EXPECT_TRUE(files.FileExists("data\\loop.txt"));
+    const std::string log = testsupport::ReadLog();
+    EXPECT_NE(log.find("FileSystem: data\\folder.txt exists but cannot be read: it is a folder"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find("FileSystem: data\\loop.txt exists but cannot be read: Too many levels of symbolic links"),
+        std::string::npos)
+        << log;
+}
+
+// A save cut short by a kill leaves its temporary file; the next start removes those
+// of processes that are gone, anywhere in the game folder, and nothing else.
+TEST_F(FileSystemTest, StaleTemporaryFilesOfDeadRunsAreRemoved) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(getpid());
+    fs::create_directories("data/pc/settings");
+    const std::vector<std::string> stale = {"data/.save.txt.tmp" + dead + "-0",
+                                            "data/pc/settings/.global.txt.tmp" + dead + "-12"};
+    const std::vector<std::string> kept = {"data/.save.txt.tmp" + alive + "-1", "data/pc/.tmp" + dead + "-3",
+                                           "data/pc/notes.tmp" + dead + "-3", "data/pc/settings/global.txt"};
+    for (const std::string& name : stale) {
+        testsupport::WriteFile(name, "half a save");
+    }
+    for (const std::string& name : kept) {
+        testsupport::WriteFile(name, "keep");
+    }
+    files.RemoveStaleTemporaryFiles();
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(fs::exists(name)) << name;
+        EXPECT_NE(testsupport::ReadLog().find(name + ", left by a save that did not finish"),
+                  std::string::npos)
+            << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(name)) << name;
+    }
 }

@@ -67,9 +67,9 @@ TEST_F(SettingsTest, KeysLinesAndSections) {
 
     EXPECT_EQ(settings.GetFloat("missing", nullptr), 0.0f);
     EXPECT_EQ(settings.GetFloat("locale", nullptr), 0.0f);
-    EXPECT_NE(
-        testsupport::ReadLog().find("Settings: value of <locale> in <data\\pc\\config.txt> is not a number"),
-        std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find(
+                  "Settings: value <german> of <locale> in <data\\pc\\config.txt> is not a number"),
+              std::string::npos);
 
     EXPECT_FALSE(settings.Load("data\\pc\\nothing.txt"));
     EXPECT_NE(testsupport::ReadLog().find("Settings::Load could not open file <data\\pc\\nothing.txt>\n"),
@@ -155,8 +155,7 @@ TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
             switch (key->type) {
             case StartupKey::kInt:
             case StartupKey::kBool: {
-                int expected =
-                    c.text.find("99999999999") != std::string::npos ? INT_MAX : std::stoi(key->defaultValue);
+                const int expected = std::stoi(key->defaultValue);
                 if (key->type == StartupKey::kInt) {
                     EXPECT_EQ(GetStartupInt(*key), expected) << c.text;
                 } else {
@@ -193,4 +192,47 @@ TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
         }
     }
     EXPECT_GT(Count(testsupport::ReadLog(), "default <800> used"), 0u);
+}
+
+// A start-up int is its whole token within the range the game can use; anything else
+// is refused with a line naming key, text and range, and the caller keeps its value.
+TEST_F(SettingsTest, StartupIntsAreWholeTokensWithinTheirRange) {
+    SettingsManager* manager = SettingsManager::Instance();
+    struct Case {
+        const StartupKey& key;
+        const char* text;
+        const char* logged; // "" when taken
+    } cases[] = {
+        {StartupKeys::kScreenWidth, "1024 # a remark", ""},
+        {StartupKeys::kScreenWidth, "1x",
+         "setting <screenWidth> value <1x> is not a number, default <800> used"},
+        {StartupKeys::kScreenWidth, "1.5e3", "setting <screenWidth> value <1.5e3> is not a number"},
+        {StartupKeys::kScreenWidth, "0",
+         "setting <screenWidth> value <0> is outside 1..16384, default <800> used"},
+        {StartupKeys::kPlayerBike, "17", ""},
+        {StartupKeys::kPlayerBike, "18", "setting <playerBike> value <18> is outside 0..17"},
+        {StartupKeys::kPlayerBike, "-1", "setting <playerBike> value <-1> is outside 0..17"},
+        {StartupKeys::kPlayerCharacter, "6", "setting <playerCharacter> value <6> is outside 0..5"},
+        {StartupKeys::kPlayerCount, "3", "setting <playerCount> value <3> is outside 1..2"},
+        {StartupKeys::kLevel, "25", "setting <level> value <25> is outside 1..24"},
+        {StartupKeys::kSfxVolumeDefault, "101", "setting <sfxVolumeDefault> value <101> is outside 0..100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key.name) + " " + c.text);
+        testsupport::WriteFile("case.txt", std::string("\xEF\xBB\xBF") + c.key.name + " " + c.text + "\n");
+        ASSERT_TRUE(manager->LoadSettings("case.txt"));
+        const std::string before = testsupport::ReadLog();
+        int kept = 12345;
+        const bool taken = *c.logged == 0;
+        EXPECT_EQ(ReadStartupInt(c.key, kept), taken);
+        EXPECT_EQ(kept, taken ? std::stoi(c.text) : 12345);
+        EXPECT_EQ(GetStartupInt(c.key), taken ? std::stoi(c.text) : std::stoi(c.key.defaultValue));
+        const std::string added = testsupport::ReadLog().substr(before.size());
+        if (taken) {
+            EXPECT_EQ(added, "");
+        } else {
+            EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+        }
+        manager->Clear();
+    }
 }

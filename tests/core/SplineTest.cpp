@@ -1,6 +1,8 @@
 // Splines and polylines: parameter wrap, lengths, control points, the spline file and
 // resampling.
 #include "core/Spline.h"
+#include "core/Debug.h"
+#include "kit/gfx/engine.h"
 #include "kit/gfx/spline.h"
 #include "kit/io/stream.h"
 #include "tests/support/TestSupport.h"
@@ -130,6 +132,21 @@ TEST(Spline, ChunkRoundTripAndBadFiles) {
         {"count.spl", countBeyond, "***ERROR: Spline::Load: Failed to load file <count.spl>!\n"},
         {"type.spl", badType, "***ERROR: Spline::Load: Failed to load file <type.spl>!\n"},
     };
+    std::vector<kit::gfx::V3> farPoints = points;
+    farPoints[1].y = 1e11f; // finite, but no track lies a hundred million km away
+    kit::gfx::Spline* farSpline = kit::gfx::SplineCreate(3, kit::gfx::kSplineClosed, farPoints.data());
+    std::vector<uint8_t> farBytes;
+    ASSERT_TRUE(kit::gfx::SplineWrite(farSpline, farBytes));
+    kit::gfx::SplineDestroy(farSpline);
+    kit::gfx::SetLogHook([](const char* line) { DebugWarning("%s", line); });
+    testsupport::WriteFile("far.spl", std::string(farBytes.begin(), farBytes.end()));
+    Spline far;
+    EXPECT_FALSE(far.Load("far.spl"));
+    kit::gfx::SetLogHook(nullptr);
+    EXPECT_NE(testsupport::ReadLog().find("Spline: point 1 (4, 1e+11, 6) lies beyond 100000 m"),
+              std::string::npos)
+        << testsupport::ReadLog();
+    EXPECT_NE(testsupport::ReadLog().find("Spline::Load: Failed to load file <far.spl>!"), std::string::npos);
     for (const Case& c : cases) {
         testsupport::WriteFile(c.name, c.bytes);
         Spline spline;

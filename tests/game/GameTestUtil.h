@@ -52,6 +52,15 @@ public:
         v += 7;
         return true;
     }
+    // Values the game can only use within a range change within it.
+    bool SerializeIntInRange(const char*, int& v, int low, int high) override {
+        v = v < high ? v + 1 : low;
+        return true;
+    }
+    bool SerializeFloatInRange(const char*, float& v, float low, float high) override {
+        v = v + 1.5f <= high ? v + 1.5f : low;
+        return true;
+    }
     bool SerializeObject(const char* name, Object* object) override {
         object->Serialize(*this, name);
         return true;

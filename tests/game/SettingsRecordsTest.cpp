@@ -215,6 +215,60 @@ TEST(TrackSettingsFile, SavesTracks1To24AndTrack0KeepsItsDefaults) {
     EXPECT_NE(testsupport::ReadLog().find("track 25 is not in the table"), std::string::npos);
 }
 
+// Values a race cannot be ridden with are refused at load: the lap count and gates
+// keep what the table had, a mission keeps its type, the steering limit its value.
+TEST(SettingsValuesFile, UnusableRaceValuesAreRefusedAtLoad) {
+    struct Case {
+        const char* key;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"race numLaps", "3", true},   {"race numLaps", "0", false},           {"race numLaps", "-3", false},
+        {"race numLaps", "51", false}, {"gangwar numCheckPoints", "0", false}, {"race numLaps", "nan", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        auto table = std::make_unique<TrackSettings>();
+        std::string text = WriteText(*table, "track Settings");
+        const std::string line =
+            StringUtil::Format("\"%s\" %d", c.key, std::string(c.key) == "race numLaps" ? 1 : 5);
+        const size_t at = text.find(line); // level 1's block comes first
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, line.size(), StringUtil::Format("\"%s\" %s", c.key, c.text));
+        const std::string before = testsupport::ReadLog();
+        ReadText(*table, "track Settings", text);
+        const SingleTrackSettings& track = table->GetTrack(1);
+        const int read =
+            std::string(c.key) == "race numLaps" ? track.raceNumLaps : track.gangwarNumCheckPoints;
+        const int kept = std::string(c.key) == "race numLaps" ? 1 : 5;
+        EXPECT_EQ(read, c.taken ? std::stoi(c.text) : kept);
+        const std::string added = testsupport::ReadLog().substr(before.size());
+        EXPECT_EQ(added.find(std::string("<") + c.key + ">") != std::string::npos, !c.taken) << added;
+        if (!c.taken) {
+            EXPECT_NE(added.find("object.txt"), std::string::npos) << added;
+        }
+    }
+
+    auto missions = std::make_unique<GameMissions>();
+    std::string text = WriteText(*missions, "Game Missions");
+    const std::string type = StringUtil::Format("\"Track 1 type\" %d", missions->missionType[1]);
+    ASSERT_NE(text.find(type), std::string::npos);
+    text.replace(text.find(type), type.size(), "\"Track 1 type\" 9");
+    const int before = missions->missionType[1];
+    ReadText(*missions, "Game Missions", text);
+    EXPECT_EQ(missions->missionType[1], before);
+    EXPECT_NE(testsupport::ReadLog().find("value 9 of <Track 1 type> is outside 0..6"), std::string::npos);
+
+    auto settings = std::make_unique<GameSettings>();
+    text = WriteText(*settings, "Game Settings");
+    const std::string limit = "\"steeringLimit\" 1";
+    ASSERT_NE(text.find(limit), std::string::npos);
+    text.replace(text.find(limit), limit.size(), "\"steeringLimit\" -1");
+    ReadText(*settings, "Game Settings", text);
+    EXPECT_EQ(settings->steeringLimit, 1.0f);
+    EXPECT_NE(testsupport::ReadLog().find("value -1 of <steeringLimit> is outside 0..10"), std::string::npos);
+}
+
 // [SECTION] Difficulty
 
 TEST(DifficultyRamp, RepeatModifierTable) {

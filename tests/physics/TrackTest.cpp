@@ -218,6 +218,14 @@ TEST(TrackGeometry, CollisionFileRoundTripAndFaults) {
         {"sum", changed(counts0, uint8_t(g.subPartCounts[0] + 1), true), nullptr, "do not sum"},
         {"index", changed(indices0 + 1, 0xFF, true), nullptr, "has a triangle index beyond its vertices"},
         {"nan", changed(vertices0 + 3, 0x7F, true), nullptr, "not a number"},
+        {"far",
+         [&] {
+             std::vector<uint8_t> copy = bare; // bit flips give finite but absurd metres
+             const float far = 1e11f;
+             std::memcpy(copy.data() + vertices0 + 4, &far, sizeof far);
+             return copy;
+         }(),
+         nullptr, "has a vertex beyond the world's bounds"},
     };
     // 0x7F in a float's top byte with the rest as written may still be finite: make it NaN.
     cases[10].bytes[vertices0 + 2] = 0xC0;

@@ -1,6 +1,6 @@
 // Animated clumps on a two-bone rig whose clips move bone 0 along x: a pose reads as
 // the x of bone 0. Cross-fades, blend and delta animations, slots, clones, loading and
-// level switches.
+// level switches; the built rider's weapon hand.
 #include "render/AnimatedClump.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
@@ -10,6 +10,8 @@
 #include "render/ClumpLOD.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
+#include "tools/content/RiderContent.h"
+#include "tools/content/RiderSkeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -347,4 +349,37 @@ TEST_F(AnimatedClumpTest, LevelSwitchCarriesSlotsTimesAndFades) {
     ASSERT_TRUE(bikes.Load("<PP>\\", "rig.dff", "", 2, Clump::kLoadIgnoreInst | Clump::kLoadBindPose));
     EXPECT_FALSE(bikes.IsAnimated());
     EXPECT_EQ(dynamic_cast<AnimatedClump*>(bikes.GetLevel(0)), nullptr);
+}
+
+TEST_F(AnimatedClumpTest, TheRiderModelsWeaponHandFrameFollowsBone17) {
+    gfx::Clump* built = content::MakeRiderClump(2);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(gfx::ClumpWrite(built, bytes));
+    gfx::ClumpDestroy(built);
+    testsupport::WriteFile("data/pc/charC.dff", std::string(bytes.begin(), bytes.end()));
+    AnimatedMirrorableClump rider;
+    ASSERT_TRUE(rider.LoadClump("<PP>\\charC.dff", "", 9));
+    gfx::Animation* punch = content::MakeRiderClip("punch_left");
+    rider.AddAnimation(punch);
+    gfx::AnimationDestroy(punch);
+    std::vector<AnimSlot> slots(26);
+    slots[25].animationIndex = 0;
+    rider.SetAnimSlots(slots);
+    rider.SetAnimation(25, 0);
+    rider.SetTime(0.3f);
+    rider.SetPosition({4, 0, -2});
+    rider.Update(0);
+    gfx::Hierarchy* hierarchy = rider.GetHierarchy();
+    gfx::Frame* hand = hierarchy->nodes[rider::kWeaponHandBone].frame;
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(gfx::FrameGetName(hand), "Biped_L_Hand");
+    const gfx::Matrix& ltm = gfx::FrameGetLTM(hand);
+    const gfx::Matrix& bone = hierarchy->matrices[rider::kWeaponHandBone];
+    for (auto [a, b] : {std::pair{ltm.pos, bone.pos}, {ltm.right, bone.right}, {ltm.at, bone.at}}) {
+        EXPECT_NEAR(a.x, b.x, kTolerance);
+        EXPECT_NEAR(a.y, b.y, kTolerance);
+        EXPECT_NEAR(a.z, b.z, kTolerance);
+    }
+    // At the strike the hand is out to the rider's left (+x) of the placement.
+    EXPECT_GT(bone.pos.x, 4.5f);
 }

@@ -5,6 +5,7 @@
 #include "kit/gfx/image.h"
 #include "kit/gfx/raster.h"
 #include "kit/gfx/texture.h"
+#include "render/Camera.h"
 #include "render/Font.h"
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
@@ -317,6 +318,145 @@ TEST_F(TextLayout, TagsSetScaleColourAndGradientAndAreRebalanced) {
     // An unmatched closing tag leaves the caller's style as it was.
     EXPECT_FLOAT_EQ(display.GetStyle().scaleX, 1.0f);
     EXPECT_FLOAT_EQ(words.back().style.scaleX, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextLayout, LinesBlanksAndEmptyTexts) {
+    const float h = font->GetMaxHeight(), space = font->spaceWidth;
+    struct Placed {
+        float x, y;
+    };
+    struct Case {
+        const char* text;
+        std::vector<Placed> words;
+    } cases[] = {
+        // A word wider than the rect at a line's start: the empty line before it is 0
+        // high, the word runs past the edge and the next word starts a new line.
+        {"aaaaaa b", {{0, 0}, {0, h}}},
+        {"b aaaaaa b", {{0, 0}, {0, h}, {0, 2 * h}}},
+        {"<br>a", {{0, 0}}},
+        {"a  b", {{0, 0}, {4 + 2 * space, 0}}},
+        {"  a", {{0, 0}}},             // blanks starting a line go
+        {"aaaa bb", {{0, 0}, {0, h}}}, // and the one that ends it
+    };
+    for (const Case& c : cases) {
+        const std::vector<TextDisplay::Word> words = display.Layout(c.text, 0.0f, 0.0f);
+        ASSERT_EQ(words.size(), c.words.size()) << c.text;
+        for (size_t k = 0; k < words.size(); ++k) {
+            EXPECT_FLOAT_EQ(words[k].x, c.words[k].x) << c.text << " word " << k;
+            EXPECT_FLOAT_EQ(words[k].y, c.words[k].y) << c.text << " word " << k;
+        }
+    }
+    float rect[4] = {1, 1, 1, 1};
+    display.GetTextRect("<scale 2><color 1 2 3></color></scale>", rect);
+    EXPECT_EQ((std::array<float, 4>{rect[0], rect[1], rect[2], rect[3]}), (std::array<float, 4>{}));
+    display.SetPrintRect(5.0f, 6.0f, 20.0f, 100.0f);
+    display.GetTextRect("aaa bb aaa", rect);
+    EXPECT_EQ((std::array<float, 4>{rect[0], rect[1], rect[2], rect[3]}),
+              (std::array<float, 4>{5.0f, 6.0f, 12.0f + space + 4.0f, 2 * h}));
+}
+
+TEST_F(TextLayout, AlignmentTagsPushAndPopOverTheDefaults) {
+    const float h = font->GetMaxHeight();
+    constexpr int kLeft = TextDisplay::kAlignLeft, kCenter = TextDisplay::kAlignCenter;
+    struct Case {
+        int defaultAlignment;
+        const char* text;
+        size_t word;
+        float x, y;
+    } cases[] = {
+        {kLeft, "<halign right>bb</halign>", 0, 16, 0},
+        {kLeft, "<halign right>a</halign><br>bb", 1, 0, h},      // popped for the next line
+        {kCenter, "<halign left></halign></halign>bb", 0, 8, 0}, // the default is never popped
+        {kLeft, "a<center>bb</center>", 1, 8, h},                // a break before a centred line
+        {kLeft, "<center>bb", 0, 8, 0},                          // none on an empty line
+        {kLeft, "<scale 2>a</scale><valign bottom>b</valign>", 1, 8, h},
+        {kLeft, "<scale 2>a</scale><valign center>b</valign>", 1, 8, h * 0.5f},
+        {kLeft, "<scale 2>a</scale><valign top>b</valign>", 1, 8, 0},
+    };
+    for (const Case& c : cases) {
+        display.defaultHorizontalAlignment = c.defaultAlignment;
+        const std::vector<TextDisplay::Word> words = display.Layout(c.text, 0.0f, 0.0f);
+        ASSERT_GT(words.size(), c.word) << c.text;
+        EXPECT_FLOAT_EQ(words[c.word].x, c.x) << c.text;
+        EXPECT_FLOAT_EQ(words[c.word].y, c.y) << c.text;
+    }
+}
+
+TEST_F(TextLayout, CachesHoldSlantedQuadsWithoutTagOffsets) {
+    TextDisplay::TextCache cache;
+    display.PrintToCache(cache, "<i>a</i> <offset 5 7>bz</offset>", 10.0f, 20.0f);
+    ASSERT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache[0].font, font.get());
+    ASSERT_EQ(cache[0].vertices.size(), 4u);
+    ASSERT_EQ(cache[0].indices, (std::vector<uint16_t>{3, 2, 0, 2, 1, 0}));
+    const float h = font->GetMaxHeight();
+    // The top vertices lean right by 0.15 of the glyph's height.
+    EXPECT_NEAR(cache[0].vertices[0].x - cache[0].vertices[3].x, 0.15f * h, 1e-4f);
+    EXPECT_FLOAT_EQ(cache[0].vertices[0].y, 20.0f);
+    // No slant, no tag offset in the cache; "z" has no glyph: an empty quad.
+    ASSERT_EQ(cache[1].vertices.size(), 8u);
+    EXPECT_FLOAT_EQ(cache[1].vertices[0].x, cache[1].vertices[3].x);
+    EXPECT_FLOAT_EQ(cache[1].vertices[0].x, 10.0f + 4.0f + font->spaceWidth);
+    EXPECT_FLOAT_EQ(cache[1].vertices[4].x, cache[1].vertices[5].x);
+    EXPECT_EQ(cache[1].indices.back(), 4);
+    // Printing moves the offset words; the style is the caller's again.
+    const std::vector<TextDisplay::Word> words = display.Layout("<offset 5 7>b</offset> <offset 1>a", 0, 0);
+    EXPECT_FLOAT_EQ(words[0].offsetX, 5.0f);
+    EXPECT_FLOAT_EQ(words[0].offsetY, 7.0f);
+    EXPECT_FLOAT_EQ(words[1].offsetX, 0.0f); // one argument: no offset
+    EXPECT_FALSE(display.GetStyle().italic);
+}
+
+class TextDrawing : public NullGraphics {
+protected:
+    void SetUp() override {
+        StartGraphics();
+        kit::gfx::Image* image = Strip(16, 6, {{0, 3, 0, 4}, {8, 9, 0, 4}});
+        ASSERT_TRUE(font.CreateFromImage(*image, "ab.tga", "ab"));
+        kit::gfx::ImageDestroy(image);
+        display.Init();
+        display.AddFont(&font, "hud");
+        display.SetPrintRect(0.0f, 0.0f, 1e6f, 100.0f);
+        camera = RwGraphics::Instance()->GetPrimaryCamera();
+        RwGraphics::Instance()->SetCamera(camera, false);
+        ASSERT_TRUE(camera->BeginUpdate());
+    }
+    void TearDown() override {
+        camera->EndUpdate();
+        NullGraphics::TearDown();
+    }
+    Camera* camera = nullptr;
+    Font font;
+    TextDisplay display;
+};
+
+TEST_F(TextDrawing, BatchesDrawPerFontAndNeverPassTheirGlyphLimit) {
+    std::vector<kit::gfx::NullDraw>& draws = kit::gfx::NullDeviceRecord().draws;
+    draws.clear();
+    display.Print("ab ba");
+    EXPECT_EQ(draws.size(), 2u); // one draw per word outside batch mode
+
+    draws.clear();
+    display.SetBatchMode(true);
+    display.Print(std::string(20000, 'a'));
+    display.Print("b");
+    EXPECT_EQ(draws.size(), 1u); // the full batch went as soon as it was full
+    display.SetBatchMode(false);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].indexCount, TextDisplay::kMaxBatchGlyphs * 6);
+    EXPECT_EQ(draws[1].indexCount, (20000 - TextDisplay::kMaxBatchGlyphs + 1) * 6);
+    EXPECT_EQ(draws[1].textureRaster, kit::gfx::RasterHandle(font.GetRaster()));
+
+    // A cache draws one entry per word.
+    draws.clear();
+    TextDisplay::TextCache cache;
+    display.PrintToCache(cache, "ab  b", 0, 0);
+    TextDisplay::DrawCache(cache);
+    EXPECT_EQ(draws.size(), 2u);
 }
 
 } // namespace

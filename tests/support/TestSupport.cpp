@@ -1,11 +1,13 @@
 #include "tests/support/TestSupport.h"
 
 #include "core/Debug.h"
+#include "core/File.h"
 #include "core/FileSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +73,18 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<uint8_t> ReadGameFile(const std::string& path) {
+    File* file = FileSystem::Instance()->Open(path.c_str(), "rb");
+    if (!file)
+        return {};
+    std::vector<uint8_t> bytes(size_t(std::max(0, file->Length())));
+    int got = bytes.empty() ? 0 : file->Read(bytes.data(), int(bytes.size()));
+    bytes.resize(size_t(std::max(0, got)));
+    file->Close();
+    delete file;
+    return bytes;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -3,6 +3,7 @@
 // (the working directory while it runs, with a data/ folder for "data\log.txt"),
 // starts the log there, and replaces the modal message box by a recorder so that no
 // test ever blocks on a dialog.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ std::string FixturesFolder();
 
 // Reads or writes a whole file on disk (tests' own fixtures).
 std::string ReadFile(const std::string& path);
+// A whole file as the game opens it (path aliases, archives); empty when it cannot.
+std::vector<uint8_t> ReadGameFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 } // namespace testsupport

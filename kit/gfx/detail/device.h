@@ -37,6 +37,13 @@ struct MeshVertex {
     float u, v;
 };
 
+// A skinned mesh vertex's bones and weights (a buffer of their own).
+struct SkinVertex {
+    uint8_t bones[4];
+    float weights[4];
+};
+constexpr int kMaxPaletteBones = 64;
+
 constexpr int kMaxDirectionalLights = 8;
 
 // The lights of a scene draw, in world space.
@@ -60,6 +67,10 @@ struct MeshCall {
     float materialColour[4] = {1, 1, 1, 1};
     Raster* texture = nullptr;
     int anisotropy = 1;
+    // Skinned meshes: per bone the rows x, y and z of its affine matrix (right, up,
+    // at, pos components), 12 floats each; the vertices move by the weighted bones.
+    const float* palette = nullptr;
+    int paletteBones = 0;
 };
 
 class Device {
@@ -85,8 +96,10 @@ public:
     virtual bool DrawsMeshes() const { return false; }
     // Whether the mesh has no device copy or a stale one.
     virtual bool MeshNeedsUpload(const DeviceMesh& mesh) const { return mesh.dirty; }
+    // `skin`: one entry per vertex of a skinned mesh, else null.
     virtual bool UploadMesh(DeviceMesh& /*mesh*/, const std::vector<MeshVertex>& /*vertices*/,
-                            const std::vector<uint16_t>& /*indices*/) {
+                            const std::vector<uint16_t>& /*indices*/,
+                            const std::vector<SkinVertex>* /*skin*/) {
         return false;
     }
     virtual bool DrawMesh(Camera* /*camera*/, const MeshCall& /*call*/, const int32_t* /*states*/) {

@@ -110,7 +110,9 @@ void main() {
 // does (prelit or black, plus ambient and up to 8 directional lights weighed by the
 // material, clamped; without normals prelit or white; times the material colour),
 // then textured, alpha-tested and fogged.
-const char* kSceneVertexShader = R"(#version 330 core
+// The skinned variant (SKINNED defined) moves the bind-pose position and normal by
+// up to four bones of the palette, weighted, before the same lighting.
+const char* kSceneVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aPrelit;
@@ -130,14 +132,41 @@ uniform vec4 uMaterialColour;
 out vec4 vColour;
 out vec2 vUV;
 out float vDepth;
+#ifdef SKINNED
+layout(location = 4) in vec4 aBones;
+layout(location = 5) in vec4 aWeights;
+layout(std140) uniform Palette {
+    vec4 uBones[192];
+};
+vec3 Skin(vec4 v) {
+    vec3 r = vec3(0.0);
+    for (int k = 0; k < 4; ++k) {
+        float w = aWeights[k];
+        if (w == 0.0)
+            continue;
+        int b = int(aBones[k]) * 3;
+        r += w * vec3(dot(uBones[b], v), dot(uBones[b + 1], v), dot(uBones[b + 2], v));
+    }
+    return r;
+}
+#endif
 void main() {
-    vec4 p = vec4(aPosition, 1.0);
+#ifdef SKINNED
+    vec3 position = Skin(vec4(aPosition, 1.0));
+    vec3 skinned = Skin(vec4(aNormal, 0.0));
+    float skinnedSize = length(skinned);
+    vec3 normal = skinnedSize > 0.0 ? skinned / skinnedSize : skinned;
+#else
+    vec3 position = aPosition;
+    vec3 normal = aNormal;
+#endif
+    vec4 p = vec4(position, 1.0);
     gl_Position = uModelViewProjection * p;
     vDepth = (uModelView * p).z;
     vec4 base = uPrelit != 0 ? aPrelit : vec4(vec3(uNormals != 0 ? 0.0 : 1.0), 1.0);
     vec3 c = base.rgb;
     if (uNormals != 0) {
-        vec3 m = uNormalMatrix * aNormal;
+        vec3 m = uNormalMatrix * normal;
         float size = length(m);
         vec3 n = size > 0.0 ? m / size : m;
         vec3 diffuse = vec3(0.0);
@@ -259,7 +288,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         context = SDL_GL_CreateContext(sdlWindow);
         if (!context) {
-            SDL_Log("kit::gfx: no GL context: %s", SDL_GetError());
+            detail::Log("kit::gfx: no GL context: %s\n", SDL_GetError());
             sdlWindow = nullptr;
             return false;
         }
@@ -268,23 +297,20 @@ public:
         dl_iterate_phdr(PinDriverModule, nullptr);
 #endif
         program = Link(kVertexShader, kFragmentShader, core);
-        sceneProgram = Link(kSceneVertexShader, kSceneFragmentShader, scene.common);
-        if (!program || !sceneProgram) {
+        const std::string rigid = std::string("#version 330 core\n") + kSceneVertexShader;
+        const std::string skinned =
+            std::string("#version 330 core\n#define SKINNED 1\n") + kSceneVertexShader;
+        sceneProgram = Link(rigid.c_str(), kSceneFragmentShader, scene.common);
+        skinnedProgram = Link(skinned.c_str(), kSceneFragmentShader, skinnedScene.common);
+        if (!program || !sceneProgram || !skinnedProgram) {
             Close();
             return false;
         }
-        auto uniform = [this](const char* name) { return glGetUniformLocation(sceneProgram, name); };
-        scene.modelViewProjection = uniform("uModelViewProjection");
-        scene.modelView = uniform("uModelView");
-        scene.normalMatrix = uniform("uNormalMatrix");
-        scene.normals = uniform("uNormals");
-        scene.prelit = uniform("uPrelit");
-        scene.ambient = uniform("uAmbient");
-        scene.lightCount = uniform("uLightCount");
-        scene.lightTowards = uniform("uLightTowards");
-        scene.lightColour = uniform("uLightColour");
-        scene.surface = uniform("uSurface");
-        scene.materialColour = uniform("uMaterialColour");
+        LookUpSceneUniforms(sceneProgram, scene);
+        LookUpSceneUniforms(skinnedProgram, skinnedScene);
+        glUniformBlockBinding(skinnedProgram, glGetUniformBlockIndex(skinnedProgram, "Palette"),
+                              kPaletteBinding);
+        glGenBuffers(1, &paletteBuffer);
         glUseProgram(program);
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
@@ -343,7 +369,11 @@ public:
             glDeleteProgram(program);
         if (sceneProgram)
             glDeleteProgram(sceneProgram);
-        copyTexture = vbo = ebo = vao = program = sceneProgram = 0;
+        if (skinnedProgram)
+            glDeleteProgram(skinnedProgram);
+        if (paletteBuffer)
+            glDeleteBuffers(1, &paletteBuffer);
+        copyTexture = vbo = ebo = vao = program = sceneProgram = skinnedProgram = paletteBuffer = 0;
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -484,7 +514,8 @@ public:
     bool MeshNeedsUpload(const DeviceMesh& mesh) const override { return mesh.dirty || !mesh.vertexArray; }
 
     bool UploadMesh(DeviceMesh& mesh, const std::vector<detail::MeshVertex>& vertices,
-                    const std::vector<uint16_t>& indices) override {
+                    const std::vector<uint16_t>& indices,
+                    const std::vector<detail::SkinVertex>* skin) override {
         if (!context) {
             return false;
         }
@@ -514,11 +545,28 @@ public:
         auto indexBytes = GLsizeiptr(indices.size() * sizeof(uint16_t));
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices.data(), GL_STATIC_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, indices.data(), GL_STATIC_DRAW);
+        GLsizeiptr skinBytes = 0;
+        if (skin) {
+            if (!mesh.skinBuffer) {
+                glGenBuffers(1, &mesh.skinBuffer);
+                glBindBuffer(GL_ARRAY_BUFFER, mesh.skinBuffer);
+                auto stride = GLsizei(sizeof(detail::SkinVertex));
+                glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(offsetof(detail::SkinVertex, bones)));
+                glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(offsetof(detail::SkinVertex, weights)));
+                glEnableVertexAttribArray(4);
+                glEnableVertexAttribArray(5);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, mesh.skinBuffer);
+            skinBytes = GLsizeiptr(skin->size() * sizeof(detail::SkinVertex));
+            glBufferData(GL_ARRAY_BUFFER, skinBytes, skin->data(), GL_STATIC_DRAW);
+        }
         mesh.vertexCount = int(vertices.size());
         mesh.dirty = false;
         Metrics& metrics = detail::MutableMetrics();
         ++metrics.meshUploads;
-        metrics.meshUploadBytes += int(vertexBytes + indexBytes);
+        metrics.meshUploadBytes += int(vertexBytes + indexBytes + skinBytes);
         return true;
     }
 
@@ -526,10 +574,20 @@ public:
         if (!context || !call.mesh || !call.mesh->vertexArray || call.indexCount <= 0) {
             return false;
         }
-        glUseProgram(sceneProgram);
+        const bool skinned = call.palette && call.mesh->skinBuffer;
+        const SceneUniforms& scene = skinned ? skinnedScene : this->scene;
+        glUseProgram(skinned ? skinnedProgram : sceneProgram);
         glBindVertexArray(call.mesh->vertexArray);
         if (!Prepare(camera, call.texture, call.anisotropy, false, states, scene.common)) {
             return false;
+        }
+        if (skinned) {
+            float bones[detail::kMaxPaletteBones * 12] = {};
+            int count = std::clamp(call.paletteBones, 0, detail::kMaxPaletteBones);
+            std::copy_n(call.palette, size_t(count) * 12, bones);
+            glBindBuffer(GL_UNIFORM_BUFFER, paletteBuffer);
+            glBufferData(GL_UNIFORM_BUFFER, sizeof bones, bones, GL_STREAM_DRAW);
+            glBindBufferBase(GL_UNIFORM_BUFFER, kPaletteBinding, paletteBuffer);
         }
         glUniformMatrix4fv(scene.modelViewProjection, 1, GL_FALSE, &call.modelViewProjection.m[0][0]);
         glUniformMatrix4fv(scene.modelView, 1, GL_FALSE, &call.modelView.m[0][0]);
@@ -559,7 +617,7 @@ public:
             SDL_GL_MakeCurrent(sdlWindow, context);
             FreeMesh(mesh);
         }
-        mesh.vertexArray = mesh.vertexBuffer = mesh.indexBuffer = 0;
+        mesh.vertexArray = mesh.vertexBuffer = mesh.indexBuffer = mesh.skinBuffer = 0;
         mesh.dirty = true;
     }
 
@@ -613,6 +671,21 @@ private:
         GLint ambient = -1, lightCount = -1, lightTowards = -1, lightColour = -1, surface = -1;
         GLint materialColour = -1;
     };
+
+    void LookUpSceneUniforms(GLuint linked, SceneUniforms& u) {
+        auto uniform = [linked](const char* name) { return glGetUniformLocation(linked, name); };
+        u.modelViewProjection = uniform("uModelViewProjection");
+        u.modelView = uniform("uModelView");
+        u.normalMatrix = uniform("uNormalMatrix");
+        u.normals = uniform("uNormals");
+        u.prelit = uniform("uPrelit");
+        u.ambient = uniform("uAmbient");
+        u.lightCount = uniform("uLightCount");
+        u.lightTowards = uniform("uLightTowards");
+        u.lightColour = uniform("uLightColour");
+        u.surface = uniform("uSurface");
+        u.materialColour = uniform("uMaterialColour");
+    }
 
     GLuint Link(const char* vertexSource, const char* fragmentSource, CommonUniforms& uniforms) {
         GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
@@ -739,7 +812,9 @@ private:
             glDeleteBuffers(1, &mesh.vertexBuffer);
         if (mesh.indexBuffer)
             glDeleteBuffers(1, &mesh.indexBuffer);
-        mesh.vertexArray = mesh.vertexBuffer = mesh.indexBuffer = 0;
+        if (mesh.skinBuffer)
+            glDeleteBuffers(1, &mesh.skinBuffer);
+        mesh.vertexArray = mesh.vertexBuffer = mesh.indexBuffer = mesh.skinBuffer = 0;
         mesh.dirty = true;
     }
 
@@ -895,13 +970,15 @@ private:
 
     SDL_Window* sdlWindow = nullptr;
     SDL_GLContext context = nullptr;
-    GLuint program = 0, sceneProgram = 0, vao = 0, vbo = 0, ebo = 0;
+    static constexpr GLuint kPaletteBinding = 0;
+    GLuint program = 0, sceneProgram = 0, skinnedProgram = 0, vao = 0, vbo = 0, ebo = 0;
+    GLuint paletteBuffer = 0;
     GLuint copyTexture = 0;
     Raster* copyOf = nullptr; // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
     float maxAnisotropy = 1.0f; // 1: the driver has no anisotropic filtering
     CommonUniforms core;
-    SceneUniforms scene;
+    SceneUniforms scene, skinnedScene;
     std::unordered_set<Raster*> owned;
     std::unordered_set<DeviceMesh*> meshes; // those with device buffers
     std::unordered_set<Raster*> mipmapped;

@@ -40,6 +40,7 @@
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
+#include "tests/game/ingame/LevelFixture.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
 #include "tools/packer/packer.h"
@@ -105,51 +106,7 @@ void ExpectBikeOnTheGrid(GameBrisan& game) {
     EXPECT_NEAR(bike->position.z, spot.z, 1.0f);
 }
 
-class GameBrisanLevel : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterAllClasses();
-        fs::copy(testsupport::RunFolder() + "/data", "data",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<PP>", "data\\pc\\");
-        files->SetPath("<TP>", "pc\\\\");
-        files->SetPath("<CP>", commonPath.c_str());
-        RwInstallFileSystem(); // the kits read the game's files through the file system
-        *GameParameters::Instance() = GameParameters();
-        window = testsupport::OpenHiddenWindow(160, 120);
-        ASSERT_NE(window, nullptr);
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(kit::gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(160, 120);
-        graphics->SetFullScreen(false);
-    }
-    void TearDown() override {
-        state.reset();
-        RwAudio::Instance()->Shutdown();
-        RwGraphics::Instance()->Exit();
-        testsupport::CloseHiddenWindow(window);
-        FileSystem* files = FileSystem::Instance();
-        files->RemovePath("<PP>");
-        files->RemovePath("<TP>");
-        files->RemovePath("<CP>");
-        RwUninstallFileSystem();
-    }
-    GameBrisan& Load() {
-        state = std::make_unique<GameBrisan>();
-        state->Init();
-        return *state;
-    }
-    void Unload() {
-        state->Exit();
-        state.reset();
-    }
-
-    void* window = nullptr;
-    std::unique_ptr<GameBrisan> state;
-};
+using gametest::GameBrisanLevel;
 
 TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     // The settings come from the archives; no loose copy stands beside them.

@@ -1,16 +1,19 @@
 // Atomics and world sectors on the GL device: the scene shaders against the CPU
-// lighting (the reference the null device records), device buffers and fog.
+// lighting and skinning (the reference the null device records), device buffers and
+// fog.
 #include "LogCount.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/detail/device.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/hierarchy.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "tests/support/Picture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -344,3 +347,78 @@ TEST_F(GfxSceneGL, FogTintsByDepthWhenOn) {
 }
 
 } // namespace
+
+TEST_F(GfxSceneGL, SkinnedShaderMatchesCpuSkinning) {
+    AddLight(kLightAmbient, {0.2f, 0.15f, 0.1f, 1});
+    AddLight(kLightDirectional, {0.7f, 0.6f, 0.5f, 1}, {0.4f, -0.3f, 1});
+    AddLight(kLightDirectional, {0.2f, 0.3f, 0.5f, 1}, {-1, 0.5f, 0.3f});
+    Texture* texture = Stripes();
+    // The bulge's left columns follow bone 0, the right ones bone 1, the middle both.
+    Geometry* g = Bulge(kGeometryPositions | kGeometryTextured | kGeometryNormals | kGeometryPrelit, texture);
+    Skin* skin = SkinCreate(2, g->numVertices);
+    skin->skinToBone[1] = TranslationMatrix({-0.25f, 0, 0});
+    for (int i = 0; i < g->numVertices; ++i) {
+        float u = g->positions[size_t(i)].x;
+        float right = std::clamp(u * 2 + 0.5f, 0.0f, 1.0f);
+        skin->indices[size_t(i)] = {0, 1, 0, 0};
+        skin->weights[size_t(i)] = {1 - right, right, 0, 0};
+    }
+    ASSERT_TRUE(SkinFinish(skin, g));
+    GeometrySetSkin(g, skin);
+    Frame* root = FrameCreate();
+    Frame* bones[2] = {FrameCreate(), FrameCreate()};
+    FrameAddChild(root, bones[0]);
+    FrameAddChild(bones[0], bones[1]);
+    FrameSetBoneId(bones[0], 0);
+    FrameSetBoneId(bones[1], 1);
+    FrameTranslate(bones[1], {0.25f, 0, 0}, kCombineReplace);
+    const int ids[2] = {0, 1}, flags[2] = {0, kNodePop};
+    Hierarchy* hierarchy = HierarchyCreate(2, ids, flags, kHierarchyFrameUpdates);
+    FrameSetHierarchy(bones[0], hierarchy);
+    HierarchyAttach(hierarchy);
+    FrameRotate(root, {0, 1, 0}, 10, kCombineReplace);
+    hierarchy->interpolator->nodes[0].q = QuatFromAxisAngle({0, 1, 0}, 25);
+    hierarchy->interpolator->nodes[1] = {QuatFromAxisAngle({1, 0.3f, 0}, -50), {0.25f, 0.1f, -0.2f}};
+    HierarchyUpdateMatrices(hierarchy);
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, g);
+    AtomicSetFrame(atomic, root);
+    SkinAtomicSetHierarchy(atomic, hierarchy);
+
+    detail::SetCpuSceneLighting(true);
+    testsupport::Picture reference = DrawFrame([&] { AtomicRender(atomic); });
+    detail::SetCpuSceneLighting(false);
+    testsupport::Picture shaded = DrawFrame([&] { AtomicRender(atomic); });
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 1);
+    auto [largest, pixels] = Difference(reference, shaded);
+    EXPECT_LE(largest, 2) << pixels << " pixels differ";
+
+    // The comparison sees a shader that left out the palette or the normals: the bind
+    // pose, and the skinned positions lit with the bind normals, both differ.
+    SkinAtomicSetHierarchy(atomic, nullptr);
+    testsupport::Picture unposed = DrawFrame([&] { AtomicRender(atomic); });
+    EXPECT_GT(Difference(reference, unposed).first, 20);
+    std::vector<Matrix> palette;
+    SkinPalette(skin, hierarchy, palette);
+    std::vector<V3> positions, normals;
+    SkinVertices(g, palette, positions, normals);
+    Geometry* rigid =
+        Bulge(kGeometryPositions | kGeometryTextured | kGeometryNormals | kGeometryPrelit, texture);
+    rigid->positions = positions;
+    GeometryCalculateBoundingSphere(rigid);
+    Atomic* flat = AtomicCreate();
+    AtomicSetGeometry(flat, rigid);
+    GeometryDestroy(rigid);
+    detail::SetCpuSceneLighting(true);
+    testsupport::Picture bindNormals = DrawFrame([&] { AtomicRender(flat); });
+    EXPECT_GT(Difference(reference, bindNormals).first, 10);
+
+    AtomicDestroy(flat);
+    AtomicDestroy(atomic);
+    GeometryDestroy(g);
+    HierarchyDestroy(hierarchy);
+    FrameDestroy(bones[1]);
+    FrameDestroy(bones[0]);
+    FrameDestroy(root);
+    TextureDestroy(texture);
+}

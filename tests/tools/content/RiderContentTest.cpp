@@ -4,7 +4,6 @@
 // every time.
 #include "tools/content/RiderContent.h"
 #include "core/AsciiSerializer.h"
-#include "core/File.h"
 #include "core/FileSystem.h"
 #include "core/Object.h"
 #include "kit/gfx/animation.h"
@@ -38,16 +37,6 @@ protected:
         FileSystem::Instance()->RemoveDataFile("data\\characters.dat");
         FileSystem::Instance()->RemovePath("<PP>");
     }
-    static std::vector<uint8_t> Read(const std::string& path) {
-        File* file = FileSystem::Instance()->Open(path.c_str(), "rb");
-        if (!file)
-            return {};
-        std::vector<uint8_t> bytes(size_t(file->Length()));
-        file->Read(bytes.data(), int(bytes.size()));
-        file->Close();
-        delete file;
-        return bytes;
-    }
 };
 
 // Reads the slot table as the game's settings reader does: the repeated keys in order.
@@ -75,8 +64,8 @@ public:
 TEST_F(RiderContent, TheModelLevelsHaveFourteenSkinnedPartsOnTheSkeleton) {
     size_t vertices[content::kRiderLevels] = {};
     for (int level = 0; level < content::kRiderLevels; ++level) {
-        std::vector<uint8_t> bytes =
-            Read(std::string("<PP>\\Characters\\Male_1\\char") + char('A' + level) + ".dff");
+        std::vector<uint8_t> bytes = testsupport::ReadGameFile(std::string("<PP>\\Characters\\Male_1\\char") +
+                                                               char('A' + level) + ".dff");
         gfx::Clump* clump = gfx::ClumpRead(bytes.data(), bytes.size(), false);
         ASSERT_NE(clump, nullptr) << level;
         ASSERT_EQ(clump->atomics.size(), size_t(content::kRiderParts));
@@ -100,14 +89,16 @@ TEST_F(RiderContent, TheModelLevelsHaveFourteenSkinnedPartsOnTheSkeleton) {
     EXPECT_GT(vertices[0], vertices[1]);
     EXPECT_GT(vertices[1], vertices[2]);
     for (int type = 1; type <= content::kRiderTypes; ++type)
-        EXPECT_FALSE(Read("<PP>\\Characters\\Male_" + std::to_string(type) + ".dict").empty()) << type;
+        EXPECT_FALSE(
+            testsupport::ReadGameFile("<PP>\\Characters\\Male_" + std::to_string(type) + ".dict").empty())
+            << type;
 }
 
 TEST_F(RiderContent, EverySlotHasAClipOfFortyTwoNodesThatEndTogether) {
     const std::vector<content::RiderAnimRow>& table = content::RiderAnimTable();
     ASSERT_EQ(table.size(), size_t(content::kAnimationSlots));
     for (size_t slot = 0; slot < table.size(); ++slot) {
-        std::vector<uint8_t> bytes = Read(table[slot].file);
+        std::vector<uint8_t> bytes = testsupport::ReadGameFile(table[slot].file);
         gfx::Animation* clip = gfx::AnimationRead(bytes.data(), bytes.size());
         ASSERT_NE(clip, nullptr) << table[slot].slot;
         EXPECT_EQ(gfx::AnimationGetNumNodes(clip), rider::kBoneCount);
