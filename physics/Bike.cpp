@@ -116,7 +116,10 @@ void Bike::TakePlayerParticles() {
 
 Bike::Bike()
     : watchdog(std::make_unique<BikeWatchdog>(this)), skidMarks(std::make_unique<SkidMarks>()),
-      projectedShadow(std::make_unique<ProjectedShadow>(kShadowRasterSize)) {
+      projectedShadow(std::make_unique<ProjectedShadow>()) {
+    // A bike whose shadow cannot be made has none.
+    if (!projectedShadow->Create(kShadowRasterSize))
+        projectedShadow.reset();
     std::copy(std::begin(sharedParticles.boost), std::end(sharedParticles.boost), effects.boostEmitters);
     effects.wheelieEmitter = sharedParticles.wheelie;
     effects.heatHazeEmitter = sharedParticles.heatHaze;

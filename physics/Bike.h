@@ -20,6 +20,7 @@
 #include "core/MessageListener.h"
 #include "core/RenderObject.h"
 #include "core/Vector.h"
+#include "render/ProjectedShadow.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,7 +39,6 @@ class Clump;
 class ClumpLOD;
 class CollisionListener;
 class CrashingBike;
-class ProjectedShadow;
 class RigidBody;
 class SkidMarks;
 class ParticleEmitter;
@@ -462,6 +462,10 @@ public:
     void UpdateWheelParticles(float dt);
     void UpdateSparks(float dt);
     void UpdateShadow(float dt);
+    // The model level drawn now (null without a model), and the sphere round it in
+    // world space that the shadow is fitted to (1 m round the bike without atomics).
+    Clump* GetActiveClump() const;
+    ProjectedShadow::Sphere GetShadowSphere() const;
     void UpdateFromPhysics(float dt); // dt: the physics step just taken
     void UpdateSkidEnergy();
     void UpdateWheelieParticles(float dt);

@@ -142,8 +142,6 @@ void Bike::Render() {
         if (lod)
             lod->Render();
     } else if (crashing && crashing->IsActive()) {
-        ++crashing->renders;
-        if (lod)
-            lod->Render();
+        crashing->Render();
     }
 }

@@ -70,6 +70,8 @@ public:
     virtual void RequestInactive(bool inactive) = 0;
     virtual void UpdateActiveState() = 0;
     virtual void RespawnAtLeader() {}
+    // The sparks of a burning crash at the first piece (dt, its position and velocity).
+    virtual void EmitCrashSparks(float /*dt*/, const Vector3& /*position*/, const Vector3& /*velocity*/) {}
 };
 
 class BikeRoster {

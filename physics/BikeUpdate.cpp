@@ -19,7 +19,9 @@
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/LevelSettings.h"
 #include "game/PlayerInfo.h"
+#include "kit/gfx/clump.h"
 #include "kit/gfx/frame.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
@@ -72,6 +74,7 @@ constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
 constexpr float kCrashPieceRetriggerTime = 0.5f;
+constexpr float kSkidMarkLift = 0.02f;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 // The model's axes: the chassis turned a quarter round the up axis.
 const Quaternion kModelRotation = Quaternion::FromAxisAngle(kPi * 0.5f, kUp);
@@ -223,14 +226,20 @@ void Bike::UpdateCrash() {
         if (crashing && crashing->IsActive()) {
             // A second crash while crashed: the pieces start again from where they are.
             crashPieceListener.reset();
+            const RigidBody* first = crashing->GetFirstPieceBody();
+            const Vector3 at = crashing->GetPiecePosition();
+            const Quaternion turn = crashing->GetPieceRotation();
+            const Vector3 linear = first ? first->GetLinearVelocity() : Vector3();
+            const Vector3 angular = first ? first->GetAngularVelocity() : Vector3();
             crashing->Deactivate();
-            crashing->Activate(crashing->GetPiecePosition(), crashing->pieceRotation);
+            crashing->Activate(crash.crashVariant, at, turn, linear, angular);
         } else {
             if (vehicle)
                 vehicle->RemoveFromWorld();
             // Variant < 0 is the invisible crash: no pieces.
             if (crashing && crash.crashVariant >= 0) {
-                crashing->Activate(p, q);
+                crashing->Activate(crash.crashVariant, p, q, crash.crashLinearVelocity,
+                                   crash.crashAngularVelocity);
                 RigidBody* piece = crashing->GetFirstPieceBody();
                 if (crash.crashVariant == 0 && piece) {
                     const float pieceMass = piece->GetMass();
@@ -551,8 +560,9 @@ void Bike::UpdateSkidMarks() {
     const float width = std::max(std::cos(leanAngle) * 0.1f, 0.05f);
     const Vector3 direction = GetForward();
     for (int i = 0; i < 2; ++i) {
+        // The contact point lies on the road: the mark goes just above it.
         const Vector3 point = handling.slideRotation.Rotate(life.wheelContact[i] - position) + position +
-                              Vector3(0.0f, 0.15f, 0.0f);
+                              Vector3(0.0f, kSkidMarkLift, 0.0f);
         float intensity = 0.0f;
         if (vehicle && vehicle->onGround[i] && vehicle->wheelMaterial[i] >= 0) {
             const int type = WheelMaterialType(i);
@@ -817,6 +827,9 @@ void Bike::Update(float dt) {
             crashing->Deactivate();
             DebugError("CrashingBike was still active, must not happen!\n");
         }
+    } else if (crashing && crashing->IsActive()) {
+        // The model's frames follow the pieces.
+        crashing->Update(dt);
     }
     if (human && (handling.wheelie || handling.stoppie))
         UpdateWheelieParticles(dt);
@@ -878,7 +891,7 @@ void Bike::UpdateSkidEnergy() {
 // [SECTION] shadow
 
 void Bike::UpdateShadow(float dt) {
-    if (!projectedShadow)
+    if (!projectedShadow || !shadowsOn)
         return;
     // The nearest player camera (none yet: only the first calls refresh).
     const RenderContext& context = GetRenderContext();
@@ -888,10 +901,45 @@ void Bike::UpdateShadow(float dt) {
         if (const Camera* camera = context.playerCameras[i])
             d2 = std::min(d2, (camera->GetPosition() - position).LengthSquared());
     }
-    if (ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot, effects.shadowTimer,
-                         effects.shadowUpdateCountdown))
-        projectedShadow->Render();
+    const bool refresh = ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot,
+                                          effects.shadowTimer, effects.shadowUpdateCountdown);
+    const LevelSettings* level = LevelSettings::Instance();
+    ProjectedShadow::SetLightAngles(level->shadowLightAngleX, level->shadowLightAngleY);
+    // The bike's own model is the one caster drawn.
+    RenderObject* casters[1] = {GetActiveClump()};
+    const ProjectedShadow::Sphere sphere = GetShadowSphere();
+    projectedShadow->Update(refresh, casters, casters[0] ? 1 : 0, sphere, sphere.centre);
     effects.shadowReady = true;
+}
+
+Clump* Bike::GetActiveClump() const { return lod ? lod->GetLevel(lod->GetActiveLevel()) : nullptr; }
+
+ProjectedShadow::Sphere Bike::GetShadowSphere() const {
+    ProjectedShadow::Sphere sphere;
+    sphere.centre = position;
+    sphere.radius = 1.0f;
+    Clump* clump = GetActiveClump();
+    std::vector<kit::gfx::Atomic*> atomics;
+    if (!clump || clump->GetAtomics(atomics) == 0)
+        return sphere;
+    // The box round the atomics' spheres, and the sphere round them from its centre.
+    Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    std::vector<kit::gfx::Sphere> parts;
+    for (kit::gfx::Atomic* atomic : atomics) {
+        const kit::gfx::Sphere part = kit::gfx::AtomicGetWorldBoundingSphere(atomic);
+        parts.push_back(part);
+        const Vector3 c = Vector3FromKit(part.centre);
+        low = Vector3(std::min(low.x, c.x - part.radius), std::min(low.y, c.y - part.radius),
+                      std::min(low.z, c.z - part.radius));
+        high = Vector3(std::max(high.x, c.x + part.radius), std::max(high.y, c.y + part.radius),
+                       std::max(high.z, c.z + part.radius));
+    }
+    sphere.centre = (low + high) * 0.5f;
+    sphere.radius = 0.0f;
+    for (const kit::gfx::Sphere& part : parts)
+        sphere.radius =
+            std::max(sphere.radius, (Vector3FromKit(part.centre) - sphere.centre).Length() + part.radius);
+    return sphere;
 }
 
 // [SECTION] after the physics step

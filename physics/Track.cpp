@@ -47,7 +47,11 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>& bytes, bool& opened) 
 
 } // namespace
 
-Track::~Track() = default;
+Track::~Track() {
+    if (&TrackTriangles::Get() == this) {
+        TrackTriangles::Install(nullptr);
+    }
+}
 
 // [SECTION] Materials and settings
 
@@ -255,9 +259,13 @@ void Track::CreateCollision() {
     }
     staticBody->SetProperty(kPropertyTrack, 1);
     HavokEngine::Instance()->AddRigidBody(staticBody);
+    TrackTriangles::Install(this);
 }
 
 void Track::DestroyCollision() {
+    if (&TrackTriangles::Get() == this) {
+        TrackTriangles::Install(nullptr);
+    }
     if (staticBody) {
         HavokEngine::Instance()->RemoveRigidBody(staticBody);
         delete staticBody;
@@ -283,6 +291,18 @@ Track::RayResult Track::CastRay(const Vector3& from, const Vector3& to) const {
         result.shapeKey = hit.shapeKey;
     }
     return result;
+}
+
+void Track::QuerySphere(const Vector3& centre, float radius, std::vector<Vector3>& corners) {
+    if (!collisionShape) {
+        return;
+    }
+    for (int key : kit::phys::QuerySphereOnMesh(collisionShape, ToKit(centre), radius)) {
+        Vector3 triangle[3];
+        if (GetTriangle(key, triangle)) {
+            corners.insert(corners.end(), triangle, triangle + 3);
+        }
+    }
 }
 
 bool Track::GetTriangle(int shapeKey, Vector3 corners[3]) const {

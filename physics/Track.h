@@ -19,6 +19,7 @@
 #include "core/RenderObject.h"
 #include "core/Singleton.h"
 #include "core/Vector.h"
+#include "render/TrackTriangles.h"
 
 #include <cstdint>
 #include <map>
@@ -55,7 +56,7 @@ struct CollisionGeometry {
     int GetTriangleCount() const { return int(indices.size() / 3); }
 };
 
-class Track : public Singleton<Track>, public RenderObject {
+class Track : public Singleton<Track>, public RenderObject, public TrackTriangles {
 public:
     class MaterialProperty : public Object {
     public:
@@ -120,6 +121,9 @@ public:
     RayResult CastRay(const Vector3& from, const Vector3& to) const;
     // The corners of the triangle a shape key names; false for a key of no triangle.
     bool GetTriangle(int shapeKey, Vector3 corners[3]) const;
+    // The triangles of the collision mesh the sphere touches (the projected shadows'
+    // ground); installed with the collision, removed with it.
+    void QuerySphere(const Vector3& centre, float radius, std::vector<Vector3>& corners) override;
     RigidBody* GetStaticBody() const { return staticBody; }
 
     const CollisionGeometry& GetGeometry() const { return geometry; }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class Camera;
 class Character;
 
 class BikerManager : public Singleton<BikerManager>, public BikeRoster {
@@ -45,7 +46,8 @@ public:
     void Update(float dt);
     // Bikes and riders not hidden by the mask (bit i: rider i and its bike).
     void Render();
-    void RenderShadows();
+    // Every bike's shadow near the camera.
+    void RenderShadows(const Camera& camera);
 
     // 1 + the riders ahead (equal progress: the lower id is ahead); stored as the
     // rider's race position.

@@ -3,6 +3,8 @@
 // strategy) are empty here.
 #include "riders/BikerManager.h"
 
+#include "render/Camera.h"
+
 #include "core/TimeInfo.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
@@ -135,7 +137,11 @@ void BikerManager::Render() {
     }
 }
 
-void BikerManager::RenderShadows() {}
+void BikerManager::RenderShadows(const Camera& camera) {
+    for (Bike* bike : bikes) {
+        bike->RenderShadow(camera.GetPosition());
+    }
+}
 
 int BikerManager::UpdateRacePosition(Character* rider) {
     if (!rider) {

@@ -525,7 +525,7 @@ void GameBrisan::Render() {
             fullscreenEffects->Render(true);
         }
         if (worldShown) {
-            BikerManager::Instance()->RenderShadows();
+            BikerManager::Instance()->RenderShadows(*camera);
         }
         if (!startScreen) {
             TrafficManager::Instance()->Render();

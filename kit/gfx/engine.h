@@ -162,8 +162,8 @@ struct NullRecord {
     int shows = 0;
 };
 NullRecord& NullDeviceRecord();
-// The next `count` raster creations of the given type fail (0 = any type).
-void NullDeviceFailRasterCreates(int type, int count);
+// After `skip` more creations of the given type (0 = any type), the next `count` fail.
+void NullDeviceFailRasterCreates(int type, int count, int skip = 0);
 // The modes the null device offers (index 0 is the desktop).
 void NullDeviceSetVideoModes(const std::vector<VideoMode>& modes);
 

@@ -73,6 +73,9 @@ public:
     MotionType GetMotionType() const;
     void SetMotionType(MotionType type);
 
+    // Below both speeds for a while the body goes to sleep (m/s, rad/s).
+    void SetSleepingThresholds(float linear, float angular);
+
     // Only while the body is in a world.
     void Activate();
     void Deactivate();

@@ -3,6 +3,7 @@
 
 #include "kit/phys/Shape.h"
 #include "kit/phys/detail/Internal.h"
+#include "kit/phys/detail/XmlShapes.h"
 
 #include <tinyxml2.h>
 
@@ -15,11 +16,11 @@ namespace kit::phys {
 using namespace detail;
 
 namespace {
-
 constexpr int kMaxListDepth = 4;
+} // namespace
 
 // Whitespace-separated finite floats; false on anything else.
-bool ParseFloats(const char* text, std::vector<float>* out) {
+bool detail::ParseFloats(const char* text, std::vector<float>* out) {
     out->clear();
     if (!text) {
         return false;
@@ -43,8 +44,8 @@ bool ParseFloats(const char* text, std::vector<float>* out) {
     }
 }
 
-bool ReadVector(const tinyxml2::XMLElement* e, const char* name, int count, std::vector<float>* out,
-                std::string* error, bool required = true) {
+bool detail::ReadVector(const tinyxml2::XMLElement* e, const char* name, int count, std::vector<float>* out,
+                        std::string* error, bool required) {
     const char* text = e->Attribute(name);
     if (!text) {
         if (required) {
@@ -58,6 +59,8 @@ bool ReadVector(const tinyxml2::XMLElement* e, const char* name, int count, std:
     }
     return true;
 }
+
+namespace {
 
 Shape* ReadShape(const tinyxml2::XMLElement* e, int depth, std::string* error) {
     const char* type = e->Attribute("type");
@@ -93,6 +96,18 @@ Shape* ReadShape(const tinyxml2::XMLElement* e, int depth, std::string* error) {
             return nullptr;
         }
         return CreateBoxShape(h, radius);
+    }
+    if (!std::strcmp(type, "capsule")) {
+        std::vector<float> r, h;
+        if (!ReadVector(e, "radius", 1, &r, error) || !ReadVector(e, "halfHeight", 1, &h, error)) {
+            return nullptr;
+        }
+        const int axis = e->IntAttribute("axis", 1);
+        if (!(r[0] > 0) || h[0] < 0 || axis < 0 || axis > 2) {
+            *error = "capsule needs a positive radius, a half height not below 0 and axis 0, 1 or 2";
+            return nullptr;
+        }
+        return CreateCapsuleShape(r[0], h[0], axis);
     }
     if (!std::strcmp(type, "hull")) {
         if (!ReadVector(e, "points", 0, &v, error)) {
@@ -178,6 +193,10 @@ Shape* ReadShape(const tinyxml2::XMLElement* e, int depth, std::string* error) {
 }
 
 } // namespace
+
+Shape* detail::ReadShapeElement(const tinyxml2::XMLElement* element, std::string* error) {
+    return ReadShape(element, 0, error);
+}
 
 Shape* ReadObjectFile(const char* bytes, size_t size, std::string* error) {
     UseProgramAllocator();

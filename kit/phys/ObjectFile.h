@@ -4,6 +4,7 @@
 //   <physics version="1">
 //     <shape type="sphere" radius="0.5"/>
 //     <shape type="box" halfExtents="1 0.5 2" convexRadius="0.05"/>
+//     <shape type="capsule" radius="0.06" halfHeight="0.15" axis="1"/>  axis 0 x, 1 y, 2 z
 //     <shape type="hull" points="x y z  x y z  ..."/>          4 to 4096 points
 //     <shape type="list">
 //       <child position="0 1 0" rotation="1 0 0 0">           rotation w first

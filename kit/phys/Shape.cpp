@@ -186,6 +186,36 @@ Shape* CreateBoxShape(const Vec3& h, float convexRadius) {
     return s;
 }
 
+Shape* CreateCapsuleShape(float radius, float halfHeight, int axis) {
+    if (!Finite(radius) || !Finite(halfHeight) || radius <= 0 || halfHeight < 0 || axis < 0 || axis > 2) {
+        Bad("CreateCapsuleShape", "radius must be positive, half height not negative, axis 0 to 2");
+        return nullptr;
+    }
+    ShapeData* s = NewShape(ShapeType::Capsule);
+    const float height = 2 * halfHeight;
+    if (axis == 0) {
+        s->shape = std::make_unique<btCapsuleShapeX>(radius, height);
+    } else if (axis == 1) {
+        s->shape = std::make_unique<btCapsuleShape>(radius, height);
+    } else {
+        s->shape = std::make_unique<btCapsuleShapeZ>(radius, height);
+    }
+    // The solid: a cylinder and a sphere; inertia about the long axis and across it.
+    const float r2 = radius * radius;
+    const float cylinder = float(SIMD_PI) * r2 * height;
+    const float sphere = float(4.0 / 3.0 * SIMD_PI) * r2 * radius;
+    const float volume = cylinder + sphere;
+    const float mc = cylinder / volume, ms = sphere / volume;
+    const float along = mc * r2 / 2 + ms * 0.4f * r2;
+    const float across = mc * (r2 / 4 + height * height / 12) +
+                         ms * (0.4f * r2 + 2 * halfHeight * halfHeight + 0.75f * radius * halfHeight);
+    btVector3 diagonal(across, across, across);
+    diagonal[axis] = along;
+    SetUnitMass(s, volume, btVector3(0, 0, 0),
+                btMatrix3x3(diagonal.x(), 0, 0, 0, diagonal.y(), 0, 0, 0, diagonal.z()));
+    return s;
+}
+
 Shape* CreateHullShape(const Vec3* points, int count) {
     const char* reason = nullptr;
     Shape* hull = detail::BuildHull(points, count, &reason);

@@ -10,7 +10,7 @@
 
 namespace kit::phys {
 
-enum class ShapeType { Sphere, Box, Hull, List, Mesh };
+enum class ShapeType { Sphere, Box, Hull, List, Mesh, Capsule };
 
 // Mass properties of the uniform solid: the centre of mass in shape space and the
 // diagonal of the inertia tensor about it.
@@ -40,6 +40,9 @@ constexpr int kMaxHullPoints = 4096;
 
 Shape* CreateSphereShape(float radius);
 Shape* CreateBoxShape(const Vec3& halfExtents, float convexRadius = kDefaultConvexRadius);
+// A cylinder of `halfHeight` either side of the origin along axis 0 (x), 1 (y) or 2 (z),
+// capped by half spheres of `radius`.
+Shape* CreateCapsuleShape(float radius, float halfHeight, int axis);
 // 4 to kMaxHullPoints points that span a volume.
 Shape* CreateHullShape(const Vec3* points, int count);
 

@@ -397,9 +397,16 @@ TEST_F(BikeOnFlatLevel, SkidMarksTakeTheGroundMaterialsFactor) {
         vehicle->wheelMaterial[0] = c.material;
         vehicle->wheelMaterial[1] = -1; // unknown ground: no mark
         bike->UpdateSkidMarks();
-        EXPECT_NEAR(bike->skidMarks->last[0].intensity, c.intensity, 1e-5f);
-        EXPECT_FLOAT_EQ(bike->skidMarks->last[1].intensity, 0.0f);
-        EXPECT_FLOAT_EQ(bike->skidMarks->last[0].width, 0.1f);
+        // A mark of that intensity (alpha), 0.2 wide, on the front wheel only.
+        const SkidMarks::Strip* front = SkidMarks::GetStrip(bike->skidMarks->GetStripIndex(0));
+        ASSERT_NE(front, nullptr);
+        ASSERT_EQ(front->count, c.intensity > 0.0f ? 2 : 0);
+        if (front->count == 2) {
+            EXPECT_EQ(front->vertices[1].colour >> 24, uint32_t(c.intensity * 255.0f));
+            const kit::gfx::V3 a = front->vertices[0].position, b = front->vertices[1].position;
+            EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 0.2f, 1e-4f);
+        }
+        EXPECT_EQ(SkidMarks::GetStrip(bike->skidMarks->GetStripIndex(1))->count, 0);
     }
 }
 
@@ -580,4 +587,27 @@ TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItSto
         }
         BikerManager::Instance()->Clear();
     }
+}
+
+// Hard braking into a power slide (brake held with the bars turned).
+TEST_F(BikeOnFlatLevel, HardBrakingFromEightyLeavesMarksOnTheRoad) {
+    Bike* bike = AddRider(kStraight, 80.0f)->GetBike();
+    input.Set(kActionBrake, 1.0f);
+    input.Set(kActionSteer, 0.8f);
+    for (int i = 0; i < 150; ++i)
+        Frame(1.0f / 60.0f);
+    int vertices = 0;
+    for (int s = 0; s < SkidMarks::kPoolSize; ++s) {
+        const SkidMarks::Strip* strip = SkidMarks::GetStrip(s);
+        for (int v = 0; v < strip->count; ++v) {
+            const kit::gfx::V3 p = strip->vertices[v].position;
+            Vector3 ground;
+            ASSERT_TRUE(
+                level.track.CastRay(Vector3(p.x, p.y + 2.0f, p.z), Vector3(p.x, p.y - 2.0f, p.z), &ground));
+            EXPECT_NEAR(p.y, ground.y, 0.05f);
+            ++vertices;
+        }
+    }
+    EXPECT_GE(vertices, 8);
+    EXPECT_TRUE(bike->handling.sliding || vertices > 0);
 }

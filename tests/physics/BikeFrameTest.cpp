@@ -8,6 +8,7 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "kit/gfx/frame.h"
+#include "kit/phys/Shape.h"
 #include "physics/BikeController.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
@@ -443,9 +444,16 @@ TEST_F(BikeFrame, HealthDamageOnlyOnFrictionlessTrack) {
 }
 
 TEST_F(BikeFrame, CrashPiecesRetriggerOnTheTrackOnce) {
+    // One box piece in the final crash's variant 0 and in the retrigger's variant 4.
     bike->crashing = std::make_unique<CrashingBike>();
-    std::unique_ptr<RigidBody> piece(HavokUtil::CreateBoxBody(Vector3(), Vector3(1, 1, 1), 20.0f));
-    bike->crashing->firstPieceBody = piece.get();
+    for (int variant : {0, 4}) {
+        CrashingBike::Piece piece;
+        piece.shape = kit::phys::CreateBoxShape({0.5f, 0.5f, 0.5f});
+        piece.mass = 20.0f;
+        std::vector<CrashingBike::Piece> pieces;
+        pieces.push_back(piece);
+        bike->crashing->SetPieces(variant, std::move(pieces));
+    }
     RigidBody* trackBody = Obstacle(kPropertyTrack, 1);
     world.Send(*bike, "activate final crashing bike", nullptr);
     bike->UpdateCrash();
@@ -466,7 +474,6 @@ TEST_F(BikeFrame, CrashPiecesRetriggerOnTheTrackOnce) {
     bike->OnCollision(Contact(30.0f, trackBody));
     EXPECT_EQ(bike->crash.crashState, kCrashed);
     bike->crashing->Deactivate();
-    bike->crashing->firstPieceBody = nullptr;
 }
 
 TEST_F(BikeFrame, FragmentSoundsKeepOneStampPerSize) {
@@ -714,17 +721,17 @@ TEST_F(BikeFrame, ShadowRefreshFollowsTheNearestPlayerCamera) {
         context.playerCameras[0] = c.first;
         context.playerCameras[1] = c.second;
         bike->effects.shadowUpdateCountdown = 5;
-        bike->projectedShadow->renders = 0;
+        bike->projectedShadow->refreshes = 0;
         for (int i = 0; i < 5; ++i) {
             bike->UpdateShadow(0.02f);
             TimeInfo::Instance()->Update(0.02f);
         }
-        EXPECT_EQ(bike->projectedShadow->renders, 5); // the first calls always
+        EXPECT_EQ(bike->projectedShadow->refreshes, 5); // the first calls always
         for (int i = 0; i < 10; ++i) {
             bike->UpdateShadow(0.02f);
             TimeInfo::Instance()->Update(0.02f);
         }
-        EXPECT_EQ(bike->projectedShadow->renders, 5 + c.renders);
+        EXPECT_EQ(bike->projectedShadow->refreshes, 5 + c.renders);
         EXPECT_TRUE(bike->effects.shadowReady);
     }
     GetRenderContext() = RenderContext();

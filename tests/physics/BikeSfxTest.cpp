@@ -3,7 +3,10 @@
 // and what the loopback device really plays as the engine revs.
 #include "physics/BikeSfx.h"
 #include "core/AudioEventNames.h"
+#include "kit/phys/Shape.h"
 #include "physics/Bike.h"
+#include "physics/CrashingBike.h"
+#include "physics/HavokEngine.h"
 #include "tests/core/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -261,3 +264,33 @@ TEST_F(BikeSfxVoices, TheEngineSoundsHigherUnderLoad) {
 }
 
 } // namespace
+
+// A burning crash (variant 2 on) plays the burning loop and the explosion at its
+// first piece, and releases both when it ends.
+TEST_F(BikeSfxVoices, ABurningCrashStartsAndReleasesBothVoices) {
+    StartWith(DeviceKind::kRecording);
+    AddEvent("burning loop", "tone 22050", 0.5f, true);
+    AddEvent("crash explosion", "short");
+    HavokEngine::Instance()->Init();
+    {
+        CrashingBike crashing;
+        for (int variant : {0, 2}) {
+            CrashingBike::Piece piece;
+            piece.shape = kit::phys::CreateBoxShape({0.5f, 0.5f, 0.5f});
+            piece.mass = 20.0f;
+            std::vector<CrashingBike::Piece> pieces;
+            pieces.push_back(piece);
+            crashing.SetPieces(variant, std::move(pieces));
+        }
+        const int before = audio->GetVoiceCount();
+        crashing.Activate(0, Vector3(), Quaternion(), Vector3(), Vector3());
+        EXPECT_EQ(audio->GetVoiceCount(), before); // variant 0 does not burn
+        crashing.Deactivate();
+        crashing.Activate(2, Vector3(1.0f, 2.0f, 3.0f), Quaternion(), Vector3(), Vector3());
+        EXPECT_EQ(audio->GetVoiceCount(), before + 2);
+        crashing.Update(kDt);
+        crashing.Deactivate();
+        EXPECT_EQ(audio->GetVoiceCount(), before);
+    }
+    HavokEngine::Instance()->Shutdown();
+}

@@ -168,7 +168,7 @@ TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
     EXPECT_TRUE(subject.bikeReset);
     // Crashed: the camera looks at the crash piece, the bike stays where it was.
     rider->GetBike()->crashing = std::make_unique<CrashingBike>();
-    rider->GetBike()->crashing->Activate(Vector3(4.0f, 5.0f, 6.0f), Quaternion());
+    rider->GetBike()->crashing->Activate(0, Vector3(4.0f, 5.0f, 6.0f), Quaternion(), Vector3(), Vector3());
     ASSERT_TRUE(subjects.GetSubject(0, subject));
     EXPECT_EQ(subject.displayPosition, Vector3(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(subject.bikePosition, Vector3(1.0f, 2.0f, 3.0f));

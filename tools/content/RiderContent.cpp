@@ -8,6 +8,7 @@
 #include "kit/gfx/texture.h"
 #include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
+#include "tools/content/RagdollContent.h"
 #include "tools/content/RiderSkeleton.h"
 #include "tools/packer/packer.h"
 
@@ -824,6 +825,13 @@ bool BuildCharacterArchive(std::vector<uint8_t>& archive) {
             std::fprintf(stderr, "vostek-content: cannot write the clip %s\n", row.file.c_str());
             return false;
         }
+        entries.push_back(std::move(entry));
+    }
+    for (bool male : {true, false}) {
+        packer::Entry entry;
+        entry.name = RagdollEntryName(male);
+        const std::string text = MakeRagdollFile(male);
+        entry.bytes.assign(text.begin(), text.end());
         entries.push_back(std::move(entry));
     }
     std::string error;

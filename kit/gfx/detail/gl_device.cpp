@@ -842,6 +842,13 @@ private:
                              GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
                 return true;
             }
+            // A camera texture without alpha samples as opaque, whatever the drawing
+            // into it left in the alpha of its RGBA storage.
+            const int pixels = root->format & kFormatPixelMask;
+            if ((root->type & kRasterTypeMask) == kRasterCameraTexture &&
+                (pixels == kFormat888 || pixels == kFormat565)) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+            }
             root->cpuDirty = true;
         }
         if (isZ || !root->cpuDirty) {

@@ -8,6 +8,7 @@ namespace {
 NullRecord record;
 int failType = 0;
 int failCount = 0;
+int failSkip = 0;
 std::vector<VideoMode> modes = {{800, 600, 32, 0, 60, kFormat8888}};
 
 class NullDevice : public detail::Device {
@@ -20,7 +21,8 @@ public:
     std::vector<VideoMode> VideoModes() override { return modes; }
     bool ApplyVideoMode(const VideoMode&) override { return true; }
     bool CreateRaster(Raster* raster) override {
-        if (failCount > 0 && (failType == 0 || failType == (raster->type & kRasterTypeMask))) {
+        if (failCount > 0 && (failType == 0 || failType == (raster->type & kRasterTypeMask)) &&
+            failSkip-- <= 0) {
             --failCount;
             return false;
         }
@@ -61,9 +63,10 @@ public:
 
 NullRecord& NullDeviceRecord() { return record; }
 
-void NullDeviceFailRasterCreates(int type, int count) {
+void NullDeviceFailRasterCreates(int type, int count, int skip) {
     failType = type;
     failCount = count;
+    failSkip = skip;
 }
 
 void NullDeviceSetVideoModes(const std::vector<VideoMode>& list) { modes = list; }

@@ -36,9 +36,11 @@
 #include "render/FullscreenEffects.h"
 #include "render/FullscreenEffectsParams.h"
 #include "render/Hud.h"
+#include "render/ProjectedShadow.h"
 #include "render/RwGraphics.h"
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
+#include "render/TrackTriangles.h"
 #include "riders/BikerManager.h"
 #include "tests/game/ingame/LevelFixture.h"
 #include "tests/support/Picture.h"
@@ -194,8 +196,9 @@ FastParticlePool* FastSystem(RenderObject* element) {
     return particles ? dynamic_cast<FastParticlePool*>(particles->GetSystem()) : nullptr;
 }
 
-// Every particle system of the level has its settings, pool and sprite; the player's
-// bike fills the boost, ground and spark systems, and a restart empties the sparks.
+// Every particle system of the level has its settings, pool and sprite; the road
+// takes the shadow; the player's bike fills the boost, ground and spark systems, and a restart empties the
+// sparks.
 TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSparks) {
     GameBrisan& game = Load();
     Cast* particles = CastManager::Instance()->GetCast("particles");
@@ -219,6 +222,14 @@ TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSpark
 
     Bike* bike = BikerManager::Instance()->GetBikes().at(0);
     const float dt = 1.0f / 60.0f;
+    // The road under the bike faces up for its shadow.
+    ASSERT_NE(bike->projectedShadow, nullptr);
+    EXPECT_TRUE(bike->projectedShadow->IsCreated());
+    std::vector<Vector3> corners;
+    TrackTriangles::Get().QuerySphere(bike->position, ProjectedTexture::kSearchRadius, corners);
+    EXPECT_FALSE(corners.empty());
+    EXPECT_EQ(ProjectedTexture::FacingUp(corners).size(), corners.size());
+
     // One second of boost gives the first boost system its rate in particles.
     auto* flames = dynamic_cast<FastParticleSystem*>(FastSystem(game.GetParticleSystem("Boost Particles 1")));
     ASSERT_NE(flames, nullptr);
