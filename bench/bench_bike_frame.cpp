@@ -36,10 +36,9 @@ namespace {
 constexpr int kBikes = 6;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSeconds = 60.0f;
-constexpr float kAimAhead = 15.0f;    // metres
 constexpr float kTargetSpeed = 80.0f; // km/h
 
-// Each player aims at the middle of the road a few metres ahead and holds its speed.
+// Each player is a road rider holding its speed.
 class ScriptedPlayers : public bench::ScriptedMapper {
 public:
     float GetValue(int action, int player) override {
@@ -56,10 +55,14 @@ public:
     }
 
     void Drive(int player, const Bike& bike, const TrackPath& path) {
-        steer[player] = std::clamp(-bench::TurnTowards(bike, path, kAimAhead) * 3.0f, -1.0f, 1.0f);
-        accelerate[player] = bike.GetSpeed() < kTargetSpeed ? 1.0f : 0.2f;
+        bench::RoadRider& rider = riders[player];
+        rider.straightSpeed = kTargetSpeed;
+        rider.Drive(bike, path);
+        steer[player] = rider.steer;
+        accelerate[player] = rider.accelerate;
     }
 
+    bench::RoadRider riders[kBikes];
     float steer[kBikes] = {};
     float accelerate[kBikes] = {};
 };
