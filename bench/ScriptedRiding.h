@@ -87,7 +87,7 @@ struct RoadRider {
 
     void Drive(const Bike& bike, const TrackPath& path) {
         steer = std::clamp(-TurnTowards(bike, path, kAimAhead) * kSteerGain, -1.0f, 1.0f);
-        const float target = TargetSpeed(path, bike.lapFraction);
+        const float target = TargetSpeed(path, bike.trackPlace.lapFraction);
         const float speed = bike.GetSpeed();
         accelerate = speed < target ? 1.0f : 0.0f;
         brake = speed > target + kBrakeMargin ? kBrake : 0.0f;

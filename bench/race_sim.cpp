@@ -116,7 +116,7 @@ private:
 
 // The drawn model's lean from the vertical, across the bike's travel (degrees).
 float DrawnLean(const Bike& bike) {
-    const Vector3 up = bike.modelRotation.Rotate(Vector3(0.0f, 1.0f, 0.0f));
+    const Vector3 up = bike.pose.modelRotation.Rotate(Vector3(0.0f, 1.0f, 0.0f));
     Vector3 travel = bike.GetForward();
     travel.y = 0.0f;
     travel.Normalize();
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
         ++frame;
         topSpeed = std::max(topSpeed, bike->GetSpeed());
         speedSum += bike->GetSpeed();
-        const bool crashed = bike->crashState != kCrashRiding;
+        const bool crashed = bike->crash.crashState != kCrashRiding;
         crashes += crashed && !wasCrashed ? 1 : 0;
         wasCrashed = crashed;
         const bool racing = dynamic_cast<RaceState*>(StateStack::GetTop()) && player->IsRiding() && !crashed;
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
             ++stalls;
             slowFor = -1e9f; // one stall until the bike moves again
         }
-        const float radius = bench::RoadRadius(*path, bike->lapFraction);
+        const float radius = bench::RoadRadius(*path, bike->trackPlace.lapFraction);
         if (racing && radius >= kBendMin && radius <= kBendMax)
             peakBendLean = std::max(peakBendLean, DrawnLean(*bike));
     }

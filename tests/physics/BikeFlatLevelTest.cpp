@@ -495,7 +495,7 @@ TEST_F(BikeOnFlatLevel, ScrapingTheInfieldWallAtEightyFillsTheSparkSystems) {
         bike->chassis->SetLinearVelocity(velocity);
         Frame(dt);
     }
-    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(bike->crash.crashState, 0);
     for (FastParticlePool* system : systems)
         EXPECT_GT(system->GetLiveCount(), 0) << system->GetClassName();
     EXPECT_EQ(trail.GetFollowedObject(), bike);
