@@ -89,8 +89,8 @@ std::vector<Panel> Panels() {
         {"mp_ShiftPane.dff", 0, Framed(12, 266, 150, 26), framed},
         {"mp_FatalCounter.dff", 21, Framed(370, 26, 60, 30), framed},
         {"mp_TopLeftTimer.dff", 21, Framed(10, 4, 130, 26), framed},
-        {"mp_TopRight.dff", 21, Framed(676, 3, 118, 32), framed},
-        {"mp_TopRightLap.dff", 321, Framed(676, 19, 118, 22), framed},
+        {"mp_TopRight.dff", 21, Framed(676, 3, 118, 30), framed},
+        {"mp_TopRightLap.dff", 321, Framed(676, 34, 118, 22), framed},
     };
     return panels;
 }
@@ -100,8 +100,8 @@ std::vector<Panel> Panels() {
 gfx::Clump* PanelClump(const Panel& panel) {
     std::vector<PanelQuad> quads;
     for (const Rect& r : panel.rects)
-        quads.push_back({r.x * kUnit, -(r.y - panel.shownDown) * kUnit, r.width * kUnit, r.height * kUnit,
-                         r.material});
+        quads.push_back(
+            {r.x * kUnit, -(r.y - panel.shownDown) * kUnit, r.width * kUnit, r.height * kUnit, r.material});
     return MakePanelClump(quads, panel.materials);
 }
 
@@ -229,7 +229,8 @@ std::vector<uint8_t> Flame(float phase, float grow) {
             const float lick = 0.5f + 0.5f * std::sin(u * 19.0f + phase * 6.2831853f) *
                                           std::sin(v * 7.0f - phase * 6.2831853f * 2.0f);
             const float core = 1.0f - std::abs(v - 0.5f) * 2.0f;
-            float heat = std::clamp(u * 0.8f + 0.2f, 0.0f, 1.0f) * (0.55f + 0.45f * lick) * (0.35f + 0.65f * core);
+            float heat =
+                std::clamp(u * 0.8f + 0.2f, 0.0f, 1.0f) * (0.55f + 0.45f * lick) * (0.35f + 0.65f * core);
             if (u < 1.0f - grow)
                 heat = 0.0f;
             uint8_t* p = &rgba[(size_t(y) * size_t(kFlameWidth) + size_t(x)) * 4];
@@ -277,7 +278,8 @@ bool HudEntries(std::vector<packer::Entry>& entries) {
         const char* format;
         int frames;
         int kind; // 0 start, 1 loop, 2 end
-    } flames[] = {{"Nitro/burnstart_%02d", 10, 0}, {"Nitro/burnloop_%02d", 14, 1}, {"Nitro/burnend_%02d", 8, 2}};
+    } flames[] = {
+        {"Nitro/burnstart_%02d", 10, 0}, {"Nitro/burnloop_%02d", 14, 1}, {"Nitro/burnend_%02d", 8, 2}};
     for (const auto& flame : flames) {
         for (int frame = 1; frame <= flame.frames; ++frame) {
             const float t = float(frame - 1) / float(flame.frames);
