@@ -1,11 +1,13 @@
 #pragma once
 // What the benchmarks' scripted riders share: an input mapper that answers ahead of
-// the game's own while it lives, and the aim at the middle of the road ahead.
+// the game's own while it lives, the aim at the middle of the road ahead, and the
+// rider's steering and speed rules on the road.
 #include "core/InputController.h"
 #include "core/InputMapper.h"
 #include "physics/Bike.h"
 #include "physics/TrackPath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bench {
@@ -38,5 +40,61 @@ inline float TurnTowards(const Bike& bike, const TrackPath& path, float metres) 
     forward.Normalize();
     return forward.Cross(to).y;
 }
+
+// The road's radius (metres) at the lap fraction, from its direction `span` metres
+// either side; very large on a straight.
+inline float RoadRadius(const TrackPath& path, float lapFraction, float span = 5.0f) {
+    const float laps = span / path.GetLength();
+    Vector3 before, after;
+    path.TrackSpaceToWorld(lapFraction - laps - std::floor(lapFraction - laps), 0.5f, &before);
+    path.TrackSpaceToWorld(lapFraction + laps - std::floor(lapFraction + laps), 0.5f, &after);
+    before.y = after.y = 0.0f;
+    before.Normalize();
+    after.Normalize();
+    const float turn = std::acos(std::clamp(before.Dot(after), -1.0f, 1.0f));
+    return turn > 1e-4f ? 2.0f * span / turn : 1e9f;
+}
+
+// The benches' rider on the road: it steers towards the middle of the road 15 m ahead
+// with 1.5 x the sine of the angle to it (the input reaches the bike a frame late, as
+// a player's does: a gain of 3 swings at 30 frames per second). Its target speed is
+// its straight speed, or less where a bend within braking distance ahead asks it: a
+// bend of radius R is taken at sqrt(12 m/s^2 x R), reached braking at 3.5 m/s^2. It
+// holds the throttle below the target and brakes above it.
+struct RoadRider {
+    static constexpr float kAimAhead = 15.0f; // metres
+    static constexpr float kSteerGain = 1.5f;
+    static constexpr float kStraightSpeed = 90.0f; // km/h
+    static constexpr float kMinTargetSpeed = 40.0f;
+    static constexpr float kCornering = 12.0f;  // m/s^2 across the road
+    static constexpr float kBraking = 3.5f;     // m/s^2
+    static constexpr float kLookStep = 10.0f;   // metres between the bends looked at
+    static constexpr float kLookAhead = 400.0f; // metres
+    static constexpr float kBrakeMargin = 5.0f; // km/h
+    static constexpr float kBrake = 0.4f;
+
+    // The speed (km/h) the road ahead of the lap fraction allows.
+    float TargetSpeed(const TrackPath& path, float lapFraction) const {
+        const float straight = straightSpeed / 3.6f;
+        float target = straight * straight;
+        for (float ahead = 0.0f; ahead <= kLookAhead; ahead += kLookStep) {
+            const float at = lapFraction + float(path.GetDirectionSign()) * ahead / path.GetLength();
+            const float bend = kCornering * RoadRadius(path, at - std::floor(at));
+            target = std::min(target, bend + 2.0f * kBraking * ahead);
+        }
+        return std::max(kMinTargetSpeed, std::sqrt(target) * 3.6f);
+    }
+
+    void Drive(const Bike& bike, const TrackPath& path) {
+        steer = std::clamp(-TurnTowards(bike, path, kAimAhead) * kSteerGain, -1.0f, 1.0f);
+        const float target = TargetSpeed(path, bike.trackPlace.lapFraction);
+        const float speed = bike.GetSpeed();
+        accelerate = speed < target ? 1.0f : 0.0f;
+        brake = speed > target + kBrakeMargin ? kBrake : 0.0f;
+    }
+
+    float straightSpeed = kStraightSpeed;
+    float steer = 0.0f, accelerate = 1.0f, brake = 0.0f;
+};
 
 } // namespace bench

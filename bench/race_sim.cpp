@@ -1,12 +1,16 @@
 // race_sim: rides the sample race headless with a scripted rider and prints how it went.
 // It starts like the game's shell in the run folder (config, offscreen video and null
 // audio), with the soak-test switch on so no start screen waits, and steps the game at a
-// fixed frame time. The scripted rider holds the throttle, steers towards the middle of
-// the road a few metres ahead and brakes above its target speed.
+// fixed frame time. The scripted rider is the benches' road rider (bench/ScriptedRiding.h).
 //
-//   race_sim [frames] [frame time] [render size]
+//   race_sim [frames] [frame time] [render size] [bike] [straight speed]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
-// is the square-ish window width (height 3/4 of it), 0 for no rendering.
+// is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
+// player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
+// the rider's target speed (km/h) where the road runs straight, 90 unless given.
+// Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
+// in the race) and the peak lean of the drawn bike where the road bends at a radius of
+// 35-70 m.
 // Exit code: 2 when the level did not load (no track path, no track body or no player
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
 // 0) gives 0 when at least one lap was completed and 1 when none was.
@@ -17,6 +21,8 @@
 #include "core/MainApp.h"
 #include "core/MainProgram.h"
 #include "core/MathUtil.h"
+#include "core/Settings.h"
+#include "core/SettingsManager.h"
 #include "core/ShellServices.h"
 #include "core/TalvernFileSystem.h"
 #include "game/GameParameters.h"
@@ -35,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,10 +49,10 @@ namespace {
 
 constexpr uint32_t kSeed = 12345;
 constexpr float kMaxSimulatedSeconds = 300.0f;
-constexpr float kTargetSpeed = 90.0f; // km/h
-constexpr float kMinTargetSpeed = 40.0f;
-constexpr float kAimAhead = 15.0f; // metres
-constexpr float kLookAhead = 40.0f;
+constexpr float kStallSpeed = 2.0f; // km/h
+constexpr float kStallSeconds = 5.0f;
+constexpr float kBendMin = 35.0f, kBendMax = 70.0f; // road radius, metres
+constexpr float kDegrees = 57.29578f;
 
 // Answers the rider's actions before the game's own mapper does.
 class ScriptedRider : public bench::ScriptedMapper {
@@ -66,24 +73,30 @@ public:
         }
     }
 
-    // Aims at lateral 0.5 a few metres ahead on the track path.
     void Drive(const Bike& bike, const TrackPath& path) {
-        steer = std::clamp(-bench::TurnTowards(bike, path, kAimAhead) * 3.0f, -1.0f, 1.0f);
-        // The target speed drops where the road 40 m on bends away (the hairpin).
-        const float bend = std::fabs(bench::TurnTowards(bike, path, kLookAhead));
-        const float target = std::max(kMinTargetSpeed, kTargetSpeed - bend * 150.0f);
-        const float speed = bike.GetSpeed();
-        accelerate = speed < target ? 1.0f : 0.0f;
-        brake = speed > target + 5.0f ? 0.6f : 0.0f;
+        road.Drive(bike, path);
+        steer = road.steer;
+        accelerate = road.accelerate;
+        brake = road.brake;
     }
 
+    bench::RoadRider road;
     float steer = 0.0f, accelerate = 1.0f, brake = 0.0f;
 };
 
-// The shell's services with the window size of the harness.
+// The shell's services with the window size of the harness and, when asked, the
+// player's bike ahead of the config's.
 class HarnessServices : public LiveShellServices {
 public:
-    explicit HarnessServices(int width) : width(width) {}
+    HarnessServices(int width, int bike) : width(width), bike(bike) {}
+    bool MainProgramInit() override {
+        if (bike >= 0) {
+            auto choice = std::make_unique<Settings>();
+            choice->SetLines("race_sim", {"playerBike " + std::to_string(bike)});
+            SettingsManager::Instance()->AddSettings(std::move(choice)); // read before the config
+        }
+        return LiveShellServices::MainProgramInit();
+    }
     bool ReadScreenSettings(ScreenSettings* screen) override {
         if (!LiveShellServices::ReadScreenSettings(screen)) {
             return false;
@@ -98,7 +111,18 @@ public:
 
 private:
     int width;
+    int bike;
 };
+
+// The drawn model's lean from the vertical, across the bike's travel (degrees).
+float DrawnLean(const Bike& bike) {
+    const Vector3 up = bike.pose.modelRotation.Rotate(Vector3(0.0f, 1.0f, 0.0f));
+    Vector3 travel = bike.GetForward();
+    travel.y = 0.0f;
+    travel.Normalize();
+    const Vector3 side = Vector3(0.0f, 1.0f, 0.0f).Cross(travel);
+    return std::atan2(std::fabs(up.Dot(side)), up.y) * kDegrees;
+}
 
 struct Timings {
     std::vector<double> ms;
@@ -151,6 +175,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 0;
     const float dt = argc > 2 ? float(std::atof(argv[2])) : 1.0f / 60.0f;
     const int renderWidth = argc > 3 ? std::atoi(argv[3]) : 160;
+    const int bikeVariant = argc > 4 ? std::atoi(argv[4]) : -1;
+    const float straightSpeed = argc > 5 ? float(std::atof(argv[5])) : bench::RoadRider::kStraightSpeed;
     if (!(dt > 0.0f)) {
         std::fprintf(stderr, "race_sim: the frame time must be above 0\n");
         return 2;
@@ -163,8 +189,10 @@ int main(int argc, char** argv) {
     // shell does not install it yet.
     RwInstallFileSystem();
     ScriptedRider rider; // registered before the game's mapper, so its answers win
+    rider.road.straightSpeed = straightSpeed > 0.0f ? straightSpeed : bench::RoadRider::kStraightSpeed;
     GameParameters::Instance()->soakTest = true;
-    HarnessServices services(renderWidth > 0 ? renderWidth : 160);
+    HarnessServices services(renderWidth > 0 ? renderWidth : 160,
+                             bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1);
     KitShellPlatform platform;
     CMainApp app(&services, &platform);
     const char* appArgs[] = {"race_sim"};
@@ -191,6 +219,9 @@ int main(int argc, char** argv) {
     Timings updates, renders;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
+    int crashes = 0, stalls = 0;
+    float slowFor = 0.0f, peakBendLean = 0.0f;
+    bool wasCrashed = false;
     int frame = 0;
     const auto wallStart = std::chrono::steady_clock::now();
     while ((frames > 0 ? frame < frames : simulated < kMaxSimulatedSeconds) &&
@@ -209,6 +240,18 @@ int main(int argc, char** argv) {
         ++frame;
         topSpeed = std::max(topSpeed, bike->GetSpeed());
         speedSum += bike->GetSpeed();
+        const bool crashed = bike->crash.crashState != kCrashRiding;
+        crashes += crashed && !wasCrashed ? 1 : 0;
+        wasCrashed = crashed;
+        const bool racing = dynamic_cast<RaceState*>(StateStack::GetTop()) && player->IsRiding() && !crashed;
+        slowFor = racing && bike->GetSpeed() < kStallSpeed ? slowFor + dt : 0.0f;
+        if (slowFor >= kStallSeconds) {
+            ++stalls;
+            slowFor = -1e9f; // one stall until the bike moves again
+        }
+        const float radius = bench::RoadRadius(*path, bike->trackPlace.lapFraction);
+        if (racing && radius >= kBendMin && radius <= kBendMax)
+            peakBendLean = std::max(peakBendLean, DrawnLean(*bike));
     }
     const double wall = Ms(std::chrono::steady_clock::now() - wallStart) / 1000.0;
 
@@ -234,6 +277,10 @@ int main(int argc, char** argv) {
                 bike->trackPlace.totalTrackPosition - startPosition);
     std::printf("speed km/h: mean %.1f, top %.1f, now %.1f\n", frame ? speedSum / float(frame) : 0.0f,
                 topSpeed, bike->GetSpeed());
+    std::printf("bike: variant %d\n", bike->variant);
+    std::printf("crashes: %d\n", crashes);
+    std::printf("stalls: %d\n", stalls);
+    std::printf("peak drawn lean in %.0f-%.0f m bends: %.1f deg\n", kBendMin, kBendMax, peakBendLean);
     std::printf("final state: %s\n", StateName(StateStack::GetTop()));
     const bool won = dynamic_cast<WinState*>(StateStack::GetTop()) != nullptr;
     if (won) {

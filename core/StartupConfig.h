@@ -32,6 +32,8 @@ inline constexpr StartupKey kTextureSet{"TextureSet", StartupKey::kString, true,
 inline constexpr StartupKey kFastLoading{"fastLoading", StartupKey::kBool, true, "0"};
 inline constexpr StartupKey kOnScreenMessages{"OnScreenMessages", StartupKey::kBool, true, "0"};
 inline constexpr StartupKey kLocale{"locale", StartupKey::kString, true, "english"};
+// The effects camera at the window's own size (1) rather than the next powers of two (0).
+inline constexpr StartupKey kEffectsCameraExactSize{"effectsCameraExactSize", StartupKey::kBool, false, "0"};
 // A race started from the configuration: levels 1 to 24 have tracks.
 inline constexpr StartupKey kLevel{"level", StartupKey::kInt, true, "1", 1, 24};
 inline constexpr StartupKey kPlayerCount{"playerCount", StartupKey::kInt, false, "1", 1, 2};
@@ -65,6 +67,7 @@ inline constexpr const StartupKey* kAll[] = {&kScreenWidth,
                                              &kFastLoading,
                                              &kOnScreenMessages,
                                              &kLocale,
+                                             &kEffectsCameraExactSize,
                                              &kLevel,
                                              &kPlayerCount,
                                              &kPlayerCharacter,

@@ -1,13 +1,25 @@
 #include "elements/GeParticleSystem.h"
 
-#include <new>
+#include "kit/gfx/engine.h"
 
-GeParticleSystem* GeParticleSystem::Clone() const {
-    auto* copy = new (std::nothrow) GeParticleSystem(*this);
-    if (copy) {
-        copy->name.clear();
-        copy->listenerId = 0;
-        copy->liveParticles = 0;
-    }
-    return copy;
+GeParticleSystem::GeParticleSystem() {
+    factory.Init(&texture, kit::gfx::kBlendSrcAlpha, kit::gfx::kBlendInvSrcAlpha, 1, 1);
+    system.SetFactory(&factory);
+}
+
+GeParticleSystem::~GeParticleSystem() {
+    // The particles go back to the factory before it goes.
+    system.Clear();
+    texture.Release();
+}
+
+void GeParticleSystem::Update(float dt) {
+    if (!IsInSortedDisplayRange() || !HasImage() || !PassesQuality())
+        return;
+    system.Update(dt);
+}
+
+void GeParticleSystem::Render() {
+    if (IsInSortedDisplayRange() && HasImage())
+        RenderSystem();
 }

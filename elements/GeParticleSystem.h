@@ -1,15 +1,33 @@
 #pragma once
-// A particle-system element. Stand-in until the elements land: it holds no system yet,
-// so emitting, updating and drawing do nothing; the live count is kept for the callers.
-#include "elements/GameElement.h"
+// A placed billboard particle system (a smoke plume): the system, its texture and the
+// billboard factory that makes its particles (source alpha over inverse source alpha,
+// a 1 x 1 sheet until the settings say otherwise), all owned. It is updated and drawn
+// only within its display distance and while its texture has an image.
+#include "elements/ParticleElement.h"
+#include "render/ParticleSystem.h"
+#include "render/Texture.h"
 
-class GeParticleSystem : public GameElement {
+class GeParticleSystem : public ParticleElement {
 public:
-    const char* GetClassName() const override { return "GeParticleSystem"; }
-    // Keeps the configured status bits as they are.
-    void ResetStatus() override {}
-    // A new system with this one's settings (not in any cast).
-    GeParticleSystem* Clone() const;
+    GeParticleSystem();
+    ~GeParticleSystem() override;
+    GeParticleSystem(const GeParticleSystem&) = delete;
+    GeParticleSystem& operator=(const GeParticleSystem&) = delete;
 
-    int liveParticles = 0;
+    const char* GetClassName() const override { return "GeParticleSystem"; }
+    void Update(float dt) override;
+    void Render() override;
+    // Empties the system.
+    void ResetStatus() override { system.Clear(); }
+    RenderObject* GetSystem() const override { return const_cast<ParticleSystem*>(&system); }
+    ParticleSystem* GetParticleSystem() { return &system; }
+    BillboardParticleFactory* GetFactory() { return &factory; }
+    Texture* GetTexture() { return &texture; }
+
+private:
+    bool HasImage() const { return texture.GetRaster() != nullptr; }
+
+    Texture texture;
+    BillboardParticleFactory factory;
+    ParticleSystem system;
 };

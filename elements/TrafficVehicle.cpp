@@ -106,6 +106,8 @@ void TrafficVehicle::RenderLightQueue(int queue, Texture* texture) {
     states.Set(gfx::kStateTextureAddress, gfx::kAddressClamp);
     states.Set(gfx::kStateZWrite, 0);
     states.Set(gfx::kStateZTest, 1);
+    // Seen from either side (the camera's axes may turn the corners either way round).
+    states.Set(gfx::kStateCullMode, gfx::kCullNone);
 
     // The camera's right and up axes span the quads that face it.
     const Matrix3& camera = RwGraphics::Instance()->GetCurrentCameraMatrix();

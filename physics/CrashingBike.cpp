@@ -300,7 +300,7 @@ void CrashingBike::Deactivate() {
 }
 
 void CrashingBike::Update(float dt) {
-    if (!active || !bike)
+    if (!active)
         return;
     const GameSettings* settings = GameSettings::Instance();
     const float delay = activeVariant == kFallbackVariant ? kSimpleAirResistanceDelay
@@ -319,10 +319,11 @@ void CrashingBike::Update(float dt) {
             body->ApplyLinearImpulse(change * body->GetMass());
         }
     }
-    FollowPieces();
+    if (bike)
+        FollowPieces();
     if (activeVariant >= kFirstBurningVariant && !bodies.empty()) {
         RigidBody* first = bodies[0].get();
-        if (bike->rider)
+        if (bike && bike->rider)
             bike->rider->EmitCrashSparks(dt, first->GetPosition(), first->GetLinearVelocity());
         if (burning) {
             if (RunAway(first->GetLinearVelocity()))

@@ -131,6 +131,11 @@ void Camera::SetViewWindow(float width, float height) {
     }
 }
 
+void Camera::SetProjection(int projection) {
+    if (camera)
+        kit::gfx::CameraSetProjection(camera, projection);
+}
+
 void Camera::GetViewWindow(float& width, float& height) const {
     width = viewWidth;
     height = viewHeight;

@@ -35,6 +35,8 @@ public:
     virtual void SetViewWindow(float width, float height);
     virtual void GetViewWindow(float& width, float& height) const;
     virtual void SetClipPlanes(float nearPlane, float farPlane);
+    // The kit's projection: kit::gfx::kPerspective or kit::gfx::kParallel.
+    void SetProjection(int projection);
     virtual void GetClipPlanes(float& nearPlane, float& farPlane) const;
     virtual void SetRasterSize(int width, int height);
     virtual kit::gfx::Raster* GetRaster() const;

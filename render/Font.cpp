@@ -432,6 +432,7 @@ bool Font::CreateFromFontFile(const std::string& path) {
     Release();
     texture = gfx::TextureAddRef(found);
     raster = found->raster;
+    fromFontFile = true;
     return true;
 }
 

@@ -59,6 +59,8 @@ public:
     const std::string& GetFileName() const { return fileName; }
     const std::string& GetFolder() const { return folder; }
     const std::vector<FontGlyph>& GetGlyphs() const { return glyphs; }
+    // Whether the font came from a prepared font file (else from its image).
+    bool IsFromFontFile() const { return fromFontFile; }
 
     // The codes of a charset in order ("&x20ac;" is one code). An entity of 65536 or
     // more keeps its glyph slot as kNoCode, with a warning.
@@ -111,4 +113,5 @@ private:
     kit::gfx::Raster* raster = nullptr;
     int textureWidth = 0, textureHeight = 0;
     float maxHeight = 0.0f;
+    bool fromFontFile = false;
 };

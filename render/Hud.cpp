@@ -9,10 +9,15 @@
 #include "core/StringUtil.h"
 #include "core/TextFormat.h"
 #include "core/TimeInfo.h"
+#include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
+#include "kit/gfx/engine.h"
 #include "kit/gfx/geometry.h"
+#include "render/Camera.h"
 #include "render/Clump.h"
+#include "render/RenderStateSaver.h"
 #include "render/RenderUtil.h"
+#include "render/RwGraphics.h"
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
 #include "render/Texture.h"
@@ -1273,6 +1278,7 @@ std::vector<Hud::Draw> Hud::Plan(const Frame& frame) const {
 struct Hud::Loaded {
     Clump* segments[kHudSegments] = {};
     std::map<std::string, Texture*> textures;
+    SubCamera* camera = nullptr; // parallel, over the whole main camera
 };
 
 namespace {
@@ -1308,6 +1314,7 @@ void Hud::LoadResources() {
         if (forPlayers)
             LoadSegment(static_cast<HudSegment>(k));
     }
+    CreateCamera();
     TextureManager* textures = TextureManager::Instance();
     for (const std::string& name : TextureNames()) {
         if (Texture* texture =
@@ -1326,11 +1333,33 @@ void Hud::Release() {
     TextureManager* textures = TextureManager::Instance();
     for (auto& entry : loaded->textures)
         textures->DeleteTexture(entry.second);
+    if (loaded->camera) {
+        loaded->camera->Destroy();
+        delete loaded->camera;
+    }
     delete loaded;
     loaded = nullptr;
     for (std::vector<Color>& colours : materialColours)
         colours.clear();
     ClearAllCaches();
+}
+
+// The HUD's camera: parallel, a view window of 0.4 x 0.3 at any screen size (0.001 is
+// one layout pixel), over the whole main camera.
+void Hud::CreateCamera() {
+    Camera* main = RwGraphics::Instance()->GetPrimaryCamera();
+    if (!main || !main->GetRwCamera())
+        return;
+    auto* camera = new SubCamera();
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    if (!camera->Create(main, whole, false)) {
+        delete camera;
+        return;
+    }
+    camera->SetProjection(gfx::kParallel);
+    camera->SetClipPlanes(0.1f, 1000.0f);
+    gfx::CameraSetViewWindow(camera->GetRwCamera(), {0.4f, 0.3f});
+    loaded->camera = camera;
 }
 
 void Hud::LoadSegment(HudSegment segment) {
@@ -1471,10 +1500,28 @@ void Hud::DrawRect(const Draw& draw) {
 }
 
 void Hud::DrawClump(const Draw& draw) {
-    Clump* clump = loaded ? loaded->segments[static_cast<int>(draw.segment)] : nullptr;
-    if (!clump)
+    const int k = static_cast<int>(draw.segment);
+    Clump* clump = loaded ? loaded->segments[k] : nullptr;
+    std::vector<gfx::Atomic*> atomics;
+    if (!clump || !cameraDrawing || clump->GetAtomics(atomics) == 0 || !atomics[0]->geometry)
         return;
-    (void)draw; // the panels draw through the HUD's sub-camera
+    // The settings' colours, then this draw's own.
+    std::vector<gfx::Material*>& materials = atomics[0]->geometry->materials;
+    auto paint = [&](size_t index, const Color& colour) {
+        if (index >= materials.size())
+            return;
+        auto byte = [](float c) { return static_cast<uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f); };
+        materials[index]->colour = {byte(colour.r), byte(colour.g), byte(colour.b), byte(colour.a)};
+    };
+    for (size_t m = 0; m < materialColours[k].size(); ++m)
+        paint(m, materialColours[k][m]);
+    for (const auto& [index, colour] : draw.materials)
+        paint(size_t(index), colour);
+    clump->position = Vector3(draw.posX, draw.posY, 10.0f);
+    clump->rotation = Quaternion::FromAxisAngle(kPi, Vector3(0.0f, 1.0f, 0.0f)) *
+                      Quaternion::FromAxisAngle(draw.angle, Vector3(0.0f, 0.0f, 1.0f));
+    clump->Update(0.0f);
+    clump->Render();
 }
 
 void Hud::Render() {
@@ -1502,6 +1549,22 @@ void Hud::Render() {
     }
     if (!twoPlayers)
         AdvanceGearAnimation();
+    // The whole HUD draws through its parallel camera, without depth.
+    Camera* main = RwGraphics::Instance()->GetCamera();
+    cameraDrawing = false;
+    if (loaded && loaded->camera && main && main->IsUpdating() && main->EndUpdate()) {
+        loaded->camera->CreateSubRasters();
+        gfx::CameraSetViewWindow(loaded->camera->GetRwCamera(), {0.4f, 0.3f});
+        cameraDrawing = loaded->camera->BeginUpdate();
+        if (!cameraDrawing)
+            main->BeginUpdate();
+    }
+    RenderStateSaver states;
+    states.Set(gfx::kStateZTest, 0);
+    states.Set(gfx::kStateZWrite, 0);
+    states.Set(gfx::kStateSrcBlend, gfx::kBlendSrcAlpha);
+    states.Set(gfx::kStateDestBlend, gfx::kBlendInvSrcAlpha);
+    states.Set(gfx::kStateFog, 0);
     const float globalX = display->globalScaleX, globalY = display->globalScaleY;
     display->globalScaleX = sx;
     display->globalScaleY = sy;
@@ -1523,4 +1586,9 @@ void Hud::Render() {
     display->PopStyle();
     display->globalScaleX = globalX;
     display->globalScaleY = globalY;
+    if (cameraDrawing) {
+        loaded->camera->EndUpdate();
+        main->BeginUpdate();
+        cameraDrawing = false;
+    }
 }

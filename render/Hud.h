@@ -336,6 +336,7 @@ private:
     void ClearAllCaches();
     void LoadResources();
     void LoadSegment(HudSegment segment);
+    void CreateCamera();
     void UpdateClumps(float dt);
     void AdvanceGearAnimation();
     void DrawText(const Draw& draw);
@@ -351,5 +352,6 @@ private:
     int currentPlayer = 0;
     float activeGearAnimation = 1.0f;
     int lastActiveGear = 0;
+    bool cameraDrawing = false; // the HUD camera is updating (panels can draw)
     Loaded* loaded = nullptr;
 };

@@ -3,12 +3,14 @@
 #include "core/Registries.h"
 #include "render/Billboard.h"
 #include "render/Clump.h"
+#include "render/ParticleSystem.h"
 #include "render/ProjectedShadow.h"
 #include "render/RenderObjectsList.h"
 
 void RegisterRenderObjects() {
     RenderObjectRegistry().Register("Billboard", []() -> RenderObject* { return new Billboard; });
     RenderObjectRegistry().Register("Clump", []() -> RenderObject* { return new Clump; });
+    RenderObjectRegistry().Register("ParticleSystem", []() -> RenderObject* { return new ParticleSystem; });
     RenderObjectRegistry().Register("ProjectedTexture",
                                     []() -> RenderObject* { return new ProjectedTexture; });
     RenderObjectRegistry().Register("RenderObjectsList",

@@ -9,6 +9,7 @@
 #include "render/RenderStateSaver.h"
 #include "render/RwGraphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -21,12 +22,7 @@ bool setRenderStates2D = true;
 
 namespace {
 
-float NearClip() {
-    Camera* camera = RwGraphics::Instance()->GetCamera();
-    float nearPlane =
-        camera && camera->GetRwCamera() ? gfx::CameraGetNearClipPlane(camera->GetRwCamera()) : 1.0f;
-    return nearPlane != 0 ? nearPlane : 1.0f;
-}
+float NearClip() { return RwGraphics::Instance()->GetNearClipPlane(); }
 
 void Corners(gfx::Im2DVertex v[4], const float rect[4], const float* textureRect, uint32_t colour) {
     const float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
@@ -100,6 +96,27 @@ void DrawTexturedRect(gfx::Raster* raster, const float rect[4], const float text
     gfx::Im2DVertex v[4];
     Corners(v, rect, textureRect, PackColour(colour));
     DrawCorners(v);
+}
+
+void DrawStrips(float value, bool mode) {
+    constexpr int kColumn = 16;
+    gfx::Camera* camera = gfx::CameraGetCurrent();
+    gfx::Raster* raster = camera ? gfx::CameraGetRaster(camera) : nullptr;
+    if (!raster) {
+        return;
+    }
+    const float width = float(gfx::RasterGetWidth(raster)), height = float(gfx::RasterGetHeight(raster));
+    const int columns = int(width / kColumn);
+    const uint32_t k = uint32_t(std::clamp(int(value), 0, 255));
+    const uint32_t colour = mode ? k << 24 | 0xFFFFFFu : 0xFF000000u | k << 16 | k << 8 | k;
+    std::vector<gfx::Im2DVertex> strip;
+    strip.reserve(size_t(columns + 1) * 2);
+    for (int i = 0; i <= columns; ++i) {
+        const float x = float(kColumn * i), u = x / width;
+        strip.push_back({x, 0.0f, 0.5f, 1.0f, colour, u, 0.0f});
+        strip.push_back({x, height, 0.5f, 1.0f, colour, u, 1.0f});
+    }
+    gfx::Im2DRenderPrimitive(gfx::kPrimTriStrip, strip.data(), int(strip.size()));
 }
 
 void DrawBlendedRect(const float rect[4], const Color& colour) {

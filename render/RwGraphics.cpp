@@ -267,6 +267,12 @@ const Matrix3& RwGraphics::GetCameraMatrix(const Camera* camera) {
     return matrixBuffer;
 }
 
+float RwGraphics::GetNearClipPlane() const {
+    kit::gfx::Camera* camera = currentCamera ? currentCamera->GetRwCamera() : nullptr;
+    const float nearPlane = camera ? kit::gfx::CameraGetNearClipPlane(camera) : 1.0f;
+    return nearPlane != 0.0f ? nearPlane : 1.0f;
+}
+
 float RwGraphics::GetDistanceToCamera(const Vector3& point) {
     return (point - GetCurrentCameraPosition()).Length();
 }

@@ -40,6 +40,8 @@ public:
     const Vector3& GetCurrentCameraAt() { return GetCameraAt(currentCamera); }
     const Matrix3& GetCurrentCameraMatrix() { return GetCameraMatrix(currentCamera); }
     float GetDistanceToCamera(const Vector3& point);
+    // The current render camera's near clip plane (1 without one).
+    float GetNearClipPlane() const;
 
     // Preset 0 = 800 x 600, 1 = 1024 x 768, 2 = 1280 x 960.
     bool ChangeResolution(int preset);

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kSkyModel = "<LP>\\objects\\skydome.dff";
 constexpr const char* kSkyTextures = "<LP>\\<TP>";
 constexpr float kSkyLightIntensity = 0.5f;
+constexpr uint8_t kSkyGlowAlpha = 1;
 
 // The atomics' own drawing, called after the sky's blend states (one for all).
 kit::gfx::AtomicRenderCallBack previousRenderCallBack = nullptr;
@@ -89,7 +90,9 @@ void Skydome::PrepareTextures() {
     }
     for (kit::gfx::Texture* texture : textures) {
         if (params->levelTextures) {
-            RwTextureUtil::SetAlphaFromColor(texture, [](const Color&) { return uint8_t(255); });
+            // Alpha 1 of 255: the sky is among the glow's sources (alpha below 5), which
+            // the wet road reflects, and the road glow adds nothing onto it.
+            RwTextureUtil::SetAlphaFromColor(texture, [](const Color&) { return kSkyGlowAlpha; });
             const float k = params->skydomeTextureDarkening;
             RwTextureUtil::TintTexture(texture, k, k, k, false);
         }

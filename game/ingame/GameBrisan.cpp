@@ -56,6 +56,7 @@
 #include "game/TrackSettings.h"
 #include "game/ingame/LevelBikeTrack.h"
 #include "game/ingame/RaceStates.h"
+#include "kit/gfx/camera.h"
 #include "kit/gfx/texture.h"
 #include "kit/os/os.h"
 #include "physics/Bike.h"
@@ -65,6 +66,7 @@
 #include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/DisplaySettings.h"
+#include "render/EffectsCamera.h"
 #include "render/FastParticleSystem.h"
 #include "render/Fog.h"
 #include "render/Font.h"
@@ -654,18 +656,49 @@ void GameBrisan::LoadTrackPath() {
 
 void GameBrisan::CreateEffects() {
     CreateEffectsCamera();
-    fullscreenEffects = new (std::nothrow) FullscreenEffects(RwGraphics::Instance()->GetPrimaryCamera());
+    fullscreenEffects = new (std::nothrow) FullscreenEffects();
+    if (fullscreenEffects) {
+        fullscreenEffects->Init(effectsCamera ? static_cast<Camera*>(effectsCamera)
+                                              : RwGraphics::Instance()->GetPrimaryCamera());
+    }
     FullscreenEffectsParams::Instance()->SetEffects(fullscreenEffects);
     AddToCast("display", FullscreenEffectsParams::Instance(), "Fullscreen Effects");
 }
 
-void GameBrisan::CreateEffectsCamera() {
-    static bool told = false;
-    if (!told && GameParameters::Instance()->player_count == 1 &&
-        GameParameters::Instance()->video_quality == 1) {
-        DebugTrace("GameBrisan::Init - no effects camera yet; the effects use the primary camera\n");
-        told = true;
+bool GameBrisan::EffectsCameraSize(int players, int videoQuality, int width, int height, bool exact,
+                                   int& cameraWidth, int& cameraHeight) {
+    if (players != 1 || videoQuality != 1 || width <= 0 || height <= 0) {
+        return false;
     }
+    cameraWidth = exact ? width : int(NextPowerOfTwo(uint32_t(width)));
+    cameraHeight = exact ? height : int(NextPowerOfTwo(uint32_t(height)));
+    return true;
+}
+
+void GameBrisan::CreateEffectsCamera() {
+    RwGraphics* graphics = RwGraphics::Instance();
+    PrimaryCamera* primary = graphics->GetPrimaryCamera();
+    GameParameters* parameters = GameParameters::Instance();
+    int width = 0, height = 0;
+    if (!primary || !EffectsCameraSize(parameters->player_count, parameters->video_quality,
+                                       int(primary->GetWidth()), int(primary->GetHeight()),
+                                       HasStartupKey(StartupKeys::kEffectsCameraExactSize) &&
+                                           GetStartupBool(StartupKeys::kEffectsCameraExactSize),
+                                       width, height)) {
+        return;
+    }
+    DebugTrace("Creating Effects camera: %dx%d\n", width, height);
+    effectsCamera = new (std::nothrow) EffectsCamera(primary);
+    if (!effectsCamera || !effectsCamera->Create(width, height, true, true, 32, 0)) {
+        DebugError("GameBrisan::Init - no effects camera of %d x %d; the scene is drawn into the window\n",
+                   width, height);
+        delete effectsCamera;
+        effectsCamera = nullptr;
+        return;
+    }
+    graphics->BeginPaint();
+    effectsCamera->Clear(clearColour, kit::gfx::kClearImage | kit::gfx::kClearZ | kit::gfx::kClearStencil);
+    graphics->EndPaint(false);
 }
 
 void GameBrisan::LoadWorld() {
@@ -720,7 +753,7 @@ void GameBrisan::CreateWeather() {
         rain2 = new (std::nothrow) Rain();
     }
     if (fullscreenEffects) {
-        fullscreenEffects->BuildChains();
+        fullscreenEffects->BuildChains(LevelSettings::Instance()->raining);
     }
     AddRenderObject(rain);
     AddRenderObject(rain2);
@@ -1017,6 +1050,8 @@ void GameBrisan::Exit() {
     MessageServer* server = MessageServer::Instance();
     RwAudio* audio = RwAudio::Instance();
 
+    RwGraphics* graphics = RwGraphics::Instance();
+
     // 1 to 4: the race, the menus, the racers.
     running = false;
     server->SendMessage(0, messages::kDeleteAllAirborneProjectiles.Id(), nullptr);
@@ -1046,7 +1081,12 @@ void GameBrisan::Exit() {
     files->RemovePath("<LP>");
     files->RemovePath("<CLP>");
 
-    // 6, 7: particle systems, music.
+    // 6, 7: the effects camera, particle systems, music.
+    if (graphics->GetCamera() == effectsCamera) {
+        graphics->SetCamera(graphics->GetPrimaryCamera(), false);
+    }
+    delete effectsCamera;
+    effectsCamera = nullptr;
     DeleteParticleSystems();
     if (music) {
         music->Stop();

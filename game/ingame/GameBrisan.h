@@ -113,6 +113,16 @@ public:
     const std::vector<GameElement*>& GetElements() const { return elements; }
     World* GetWorld() const { return world; }
     TrackPath* GetTrackPath() const { return trackPath; }
+    class EffectsCamera* GetEffectsCamera() const {
+        return effectsCamera;
+    }
+    FullscreenEffects* GetFullscreenEffects() const { return fullscreenEffects; }
+    Rain* GetRain(int index) const { return index == 0 ? rain : rain2; }
+    // Whether a level of `players` at `videoQuality` draws through an effects camera,
+    // and its size for a window of width x height: the next powers of two, or with
+    // `exact` the window's own.
+    static bool EffectsCameraSize(int players, int videoQuality, int width, int height, bool exact,
+                                  int& cameraWidth, int& cameraHeight);
     int GetLevelNumber() const { return levelNumber; }
     const std::string& GetSavedFilesText() const { return savedFilesText; }
     bool IsPaused() const { return paused; }
@@ -170,6 +180,12 @@ private:
     void DeactivateCameraControls();
     void ResetDriverCameras();
     void CreateEffectsCamera();
+    // The effects camera sees what the current camera sees (view window and offset,
+    // frame matrix, clip planes).
+    void SyncEffectsCamera(class EffectsCamera* camera);
+    // The scene drawn into the effects camera goes to the window's camera through the
+    // motion blur.
+    void DrawEffectsCameraToScreen();
 
     CObjectSettingsDialog* objectsBrowser = nullptr;
     std::vector<RenderObject*> ownedObjects;
@@ -197,7 +213,9 @@ private:
     // The particle systems in the order they are updated (heat haze included) and drawn.
     std::vector<GameElement*> particleUpdateOrder, particleDrawOrder;
     FullscreenEffects* fullscreenEffects = nullptr;
-    int effectsMode = 0; // 1 boost, 2 jacking, 3 woozy
+    class EffectsCamera* effectsCamera = nullptr; // one player and video quality 1 only
+    float effectsBlendFactor = 1.0f;              // 1 - strength / 256, kept after each frame
+    int effectsMode = 0;                          // 1 boost, 2 jacking, 3 woozy
     bool paused = false;
     bool pausedByPlayer = false;
     int pauseKind = 0;

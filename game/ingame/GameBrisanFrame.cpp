@@ -23,6 +23,8 @@
 #include "game/PlayerInfo.h"
 #include "game/ingame/IngameFrame.h"
 #include "game/ingame/State.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/engine.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
@@ -34,11 +36,13 @@
 #include "render/CameraControl.h"
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
+#include "render/EffectsCamera.h"
 #include "render/Fog.h"
 #include "render/FullscreenEffects.h"
 #include "render/Hud.h"
 #include "render/MotionBlur.h"
 #include "render/Rain.h"
+#include "render/RenderStateSaver.h"
 #include "render/RenderUtil.h"
 #include "render/RwGraphics.h"
 #include "render/ScreenFlash.h"
@@ -400,6 +404,49 @@ void GameBrisan::PlaceFlyByCamera(int player, Camera* camera) {
     ApplyFlyByToFrame(frame, flyByYaw, flyByBank, Vector3(flyByCentre[0], flyByCentre[1], flyByCentre[2]));
 }
 
+void GameBrisan::SyncEffectsCamera(EffectsCamera* camera) {
+    Camera* current = PlayerCamera(0);
+    kit::gfx::Camera* from = current ? current->GetRwCamera() : nullptr;
+    kit::gfx::Camera* to = camera->GetRwCamera();
+    if (!from || !to || !from->frame || !to->frame) {
+        return;
+    }
+    // The kit's own values: the effects raster is resampled onto the window, so it sees
+    // the same frustum whatever its own aspect.
+    kit::gfx::CameraSetViewWindow(to, from->viewWindow);
+    kit::gfx::CameraSetViewOffset(to, from->viewOffset);
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    current->GetClipPlanes(nearPlane, farPlane);
+    camera->SetClipPlanes(nearPlane, farPlane);
+    *kit::gfx::FrameGetMatrix(to->frame) = kit::gfx::FrameGetLTM(from->frame);
+    kit::gfx::FrameUpdateObjects(to->frame);
+}
+
+void GameBrisan::DrawEffectsCameraToScreen() {
+    if (!effectsCamera->BeginUpdate()) {
+        return;
+    }
+    // Every alpha of the effects raster becomes 1 (the world's glow masks live there),
+    // so that the blur's vertex alphas alone decide; the colours stay.
+    {
+        RenderStateSaver states;
+        states.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendOne);
+        states.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendOne);
+        states.Set(kit::gfx::kStateVertexAlpha, 1);
+        states.Set(kit::gfx::kStateTextureRaster, 0);
+        states.Set(kit::gfx::kStateZTest, 0);
+        states.Set(kit::gfx::kStateZWrite, 0);
+        const float rect[4] = {0.0f, 0.0f, effectsCamera->GetWidth(), effectsCamera->GetHeight()};
+        RenderUtil::setRenderStates2D = false;
+        RenderUtil::DrawRect(rect, kColorBlack);
+        RenderUtil::setRenderStates2D = true;
+    }
+    const float strength = fullscreenEffects ? fullscreenEffects->GetStrength() : 0.0f;
+    effectsBlendFactor = 1.0f - strength / 256.0f; // kept for the editor; nothing reads it
+    effectsCamera->RenderMotionBlur(effectsMode, strength);
+    effectsCamera->EndUpdate();
+}
+
 void GameBrisan::DrawPauseOverlay() {
     RwGraphics* graphics = RwGraphics::Instance();
     if (pausedByPlayer) {
@@ -428,7 +475,8 @@ void GameBrisan::Render() {
     TextDisplay::Instance()->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
     graphics->SetCamera(primary, false);
     graphics->BeginPaint();
-    primary->Clear(clearColour, 3);
+    (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)
+        ->Clear(clearColour, kit::gfx::kClearImage | kit::gfx::kClearZ | kit::gfx::kClearStencil);
 
     // Split screen: both halves see through the primary camera's window (unhalved).
     if (players == 2) {
@@ -443,7 +491,9 @@ void GameBrisan::Render() {
             }
         }
     }
-    // No effects camera yet: nothing to keep in step with the current camera.
+    if (effectsCamera) {
+        SyncEffectsCamera(effectsCamera);
+    }
 
     if (!paused) {
         for (int p = 0; p < players; ++p) {
@@ -475,6 +525,7 @@ void GameBrisan::Render() {
             continue;
         }
         PlayerInfo::Instance()->currentPlayer = p;
+        Camera* scene = effectsCamera ? static_cast<Camera*>(effectsCamera) : camera;
         graphics->SetCamera(camera, false);
         CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[p]);
         Character* rider = BikerManager::Instance()->GetCharacter(p);
@@ -506,7 +557,12 @@ void GameBrisan::Render() {
             PlaceFlyByCamera(p, camera);
             WorldPVS::SetCameraTrackPosition(flyByPosition, false);
         }
-        if (!camera->BeginUpdate()) {
+        // This frame's placement reaches the effects camera before the scene is drawn.
+        if (effectsCamera) {
+            SyncEffectsCamera(effectsCamera);
+        }
+        graphics->SetCamera(scene, false);
+        if (!scene->BeginUpdate()) {
             graphics->EndPaint(false);
             return;
         }
@@ -516,8 +572,13 @@ void GameBrisan::Render() {
         if (Fog* levelFog = players == 2 ? fogMultiplayer : fog) {
             levelFog->Render();
         }
-        // The world's opaque pass.
+        // The world's opaque pass: its texels' alpha holds the glow masks, not coverage.
         if (world) {
+            RenderStateSaver opaque;
+            opaque.Set(kit::gfx::kStateZWrite, 1);
+            opaque.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendOne);
+            opaque.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendZero);
+            opaque.Set(kit::gfx::kStateAlphaTestFunction, kit::gfx::kAlphaAlways);
             WorldPVS::RenderWorld(world);
             world->RenderOpaque();
         }
@@ -562,17 +623,21 @@ void GameBrisan::Render() {
         if (trackPath) {
             trackPath->RenderGates(0, false);
         }
+        kit::gfx::RenderStateSet(kit::gfx::kStateFog, 0);
         if (rain) {
             rain->Render();
         }
         if (rain2) {
             rain2->Render();
         }
-        ScreenFlash::Instance()->Render(p, camera);
+        ScreenFlash::Instance()->Render(p, scene);
         Track::Instance()->Render();
-        if (!camera->EndUpdate()) {
+        if (!scene->EndUpdate()) {
             graphics->EndPaint(false);
             return;
+        }
+        if (effectsCamera) {
+            DrawEffectsCameraToScreen();
         }
     }
     TrafficVehicle::ClearLights();

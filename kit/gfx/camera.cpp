@@ -4,22 +4,31 @@
 #include "kit/gfx/detail/device.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kit::gfx {
 namespace {
 Camera* current = nullptr;
-}
+std::vector<Camera*> interrupted; // cameras whose update another one's interrupts, oldest first
+} // namespace
 
 namespace detail {
-void CameraSystemReset() { current = nullptr; }
+void CameraSystemReset() {
+    current = nullptr;
+    interrupted.clear();
+}
 } // namespace detail
 
 Camera* CameraCreate() { return new Camera(); }
 
 void CameraDestroy(Camera* camera) {
     if (camera == current) {
-        current = nullptr;
+        current = interrupted.empty() ? nullptr : interrupted.back();
+        if (!interrupted.empty()) {
+            interrupted.pop_back();
+        }
     }
+    std::erase(interrupted, camera);
     delete camera;
 }
 
@@ -72,8 +81,11 @@ Camera* CameraSetFogDistance(Camera* camera, float distance) {
 
 Camera* CameraBeginUpdate(Camera* camera) {
     detail::Device* device = detail::CurrentDevice();
-    if (!camera || !camera->frameBuffer || current || !device || !device->BeginUpdate(camera)) {
+    if (!camera || !camera->frameBuffer || camera->updating || !device || !device->BeginUpdate(camera)) {
         return nullptr;
+    }
+    if (current) {
+        interrupted.push_back(current);
     }
     camera->updating = true;
     current = camera;
@@ -84,9 +96,15 @@ Camera* CameraEndUpdate(Camera* camera) {
     if (!camera || camera != current) {
         return nullptr;
     }
-    detail::CurrentDevice()->EndUpdate(camera);
+    detail::Device* device = detail::CurrentDevice();
+    device->EndUpdate(camera);
     camera->updating = false;
     current = nullptr;
+    if (!interrupted.empty()) {
+        current = interrupted.back();
+        interrupted.pop_back();
+        device->BeginUpdate(current);
+    }
     return camera;
 }
 

@@ -49,8 +49,9 @@ float CameraGetNearClipPlane(const Camera* camera);
 float CameraGetFarClipPlane(const Camera* camera);
 Camera* CameraSetFogDistance(Camera* camera, float distance);
 
-// Makes the camera current for drawing; fails without a frame raster, while
-// another camera updates, or when the device cannot draw into it.
+// Makes the camera current for drawing; fails without a frame raster, while the
+// camera updates already, or when the device cannot draw into it. Begun while another
+// camera updates, it interrupts that one: ending it makes the other current again.
 Camera* CameraBeginUpdate(Camera* camera);
 Camera* CameraEndUpdate(Camera* camera);
 Camera* CameraGetCurrent();

@@ -5,6 +5,7 @@
 #include "elements/GeFastHeatHazeParticleSystem.h"
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
+#include "elements/GeParticleSystem.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 
@@ -142,6 +143,25 @@ TEST(ParticleElements, QualityAndSortedRangeDecideUpdatesAndDraws) {
     element.sortingOffset = 0.0f;
     element.SetPosition(Vector3(0, 0, GameSettings::Instance()->gameElementDisplayDistance + 1.0f));
     EXPECT_FALSE(element.IsInSortedDisplayRange());
+}
+
+TEST(ParticleElements, BillboardElementWithoutAnImageNeitherUpdatesNorDraws) {
+    GeParticleSystem element;
+    ParticleSystem* system = element.GetParticleSystem();
+    EXPECT_EQ(system->GetFactory(), element.GetFactory()) << "the factory is given before any emission";
+    EXPECT_EQ(element.GetFactory()->texture, element.GetTexture());
+    EXPECT_EQ(element.GetFactory()->sourceBlend, 5);
+    EXPECT_EQ(element.GetFactory()->destinationBlend, 6);
+    system->rate = 10.0f;
+    element.Update(1.0f);
+    EXPECT_EQ(system->GetLiveCount(), 0);
+    EXPECT_EQ(system->accumulator, 0.0f);
+    element.Render();
+    // Its block carries the factory and the texture's file inside the system's settings.
+    const std::string text = WriteBlock(element, "startline_smoke");
+    EXPECT_EQ(text.find("[GeParticleSystem] \"startline_smoke\""), 0u);
+    EXPECT_NE(text.find("[Billboard Particle Factory] \"Particle Factory\""), std::string::npos);
+    EXPECT_NE(text.find("[Texture] \"texture\""), std::string::npos);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "render/RwGraphicsSettings.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/support/TestSupport.h"
+#include "tools/content/TrackLayout.h"
 #include "tools/settings-defaults/DefaultSettings.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,21 @@ TEST_F(ContentFiles, SampleLevelHasNoComputerRidersYetAndReachableMedals) {
     EXPECT_FLOAT_EQ(level.goldBestLapTime, -1.0f);
     EXPECT_FLOAT_EQ(level.bikeInitialPosition.x, 0.0f);
     EXPECT_FLOAT_EQ(level.bikeInitialPosition.z, 0.0f);
+}
+
+// Rain fades inside the sample circuit's tunnel: the first tunnel of level 1 spans its
+// lap fractions; the other fifteen stay unset.
+TEST_F(ContentFiles, FirstTunnelIsTheSampleCircuitsOwn) {
+    LevelSettings& level = *LevelSettings::Instance();
+    Cast cast;
+    cast.Add(&level, "Level Settings");
+    ASSERT_TRUE(LoadSettings(&cast, "<CLP>\\settings\\level\\", "level.txt", false));
+    const content::TrackLayout& layout = content::Level1Layout();
+    EXPECT_NEAR(level.tunnelStart[0], layout.tunnelStart / layout.length, 1e-4f);
+    EXPECT_NEAR(level.tunnelEnd[0], layout.tunnelEnd / layout.length, 1e-4f);
+    for (int i = 1; i < LevelSettings::kTunnels; ++i) {
+        EXPECT_FALSE(level.tunnelStart[i] < level.tunnelEnd[i]) << i;
+    }
 }
 
 // Level 1's display file switches on what a default of 0 or false leaves off: both

@@ -3,8 +3,12 @@
 // the test's folder, added by its in-game name, with the texture manager started and
 // the model and texture paths set.
 #include "core/FileSystem.h"
+#include "game/GameMissions.h"
 #include "render/TextureManager.h"
 #include "tests/support/TestSupport.h"
+
+#include <filesystem>
+#include <string>
 
 namespace biketest {
 
@@ -27,5 +31,17 @@ inline void RemoveBikeArchive() {
     files->RemovePath("<TP>");
     TextureManager::Instance()->Clear();
 }
+
+// The bikes' own settings files as committed, loose in the test's folder under <CP>.
+inline void AddBikeFiles() {
+    const std::string from = testsupport::FixturesFolder() + "/../../data/common/settings/global/";
+    const std::string to = testsupport::TestFolder() + "/data/common/settings/global/";
+    std::filesystem::create_directories(to);
+    for (const char* name : GameMissions::kBikeNames)
+        testsupport::WriteFile(to + name + ".txt", testsupport::ReadFile(from + name + ".txt"));
+    FileSystem::Instance()->SetPath("<CP>", "data\\common");
+}
+
+inline void RemoveBikeFiles() { FileSystem::Instance()->RemovePath("<CP>"); }
 
 } // namespace biketest

@@ -27,6 +27,7 @@
 #include "physics/Vehicle.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
+#include "render/FastParticleSystem.h"
 #include "render/ParticleEmitter.h"
 #include "render/RwMatrixConvert.h"
 
@@ -467,6 +468,40 @@ TEST_F(BikeOnFlatLevel, WheelAndImpactParticlesOfTheGroundMaterial) {
     EXPECT_LE(bike->effects.impactAccumulator, 0.0f);
     EXPECT_GT(bike->effects.impactAccumulator, -1.0f);
     BikeTrack::Install(&level.track);
+}
+
+// Riding along the infield wall at 80 km/h, pressed against it: the contacts set the
+// spark intensity and the player's spark trail, sparks and glow fill.
+TEST_F(BikeOnFlatLevel, ScrapingTheInfieldWallAtEightyFillsTheSparkSystems) {
+    FastParticleTrailSystem trail;
+    FastParticleSystem sparks, glow;
+    FastParticlePool* const systems[3] = {&trail, &sparks, &glow};
+    for (FastParticlePool* system : systems) {
+        system->autoGenerateParticles = false;
+        system->numParticles = 256;
+        auto life = std::make_unique<ConstantEmitter>();
+        life->value = 5.0f;
+        system->lifeTimeEmitter.Set(std::move(life));
+        system->BuildPool();
+    }
+    Bike::SetSparkParticles(0, &trail, &sparks, &glow);
+    Bike* bike = AddRider(Vector3(-20.0f, 0.6f, -0.9f), 80.0f)->GetBike();
+    const float dt = 1.0f / 60.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+        // Pressed sideways against the wall (at z = 0) while riding along it.
+        Vector3 velocity = bike->chassis->GetLinearVelocity();
+        velocity.x = 80.0f * kKmh;
+        velocity.z = 1.5f;
+        bike->chassis->SetLinearVelocity(velocity);
+        Frame(dt);
+    }
+    EXPECT_EQ(bike->crash.crashState, 0);
+    for (FastParticlePool* system : systems)
+        EXPECT_GT(system->GetLiveCount(), 0) << system->GetClassName();
+    EXPECT_EQ(trail.GetFollowedObject(), bike);
+    BikerManager::Instance()->Clear();
+    EXPECT_EQ(trail.GetFollowedObject(), nullptr) << "a bike that is gone is not followed";
+    Bike::SetSparkParticles(0, nullptr, nullptr, nullptr);
 }
 
 TEST_F(BikeOnFlatLevel, AChassisStandingOnItsTailIsABikeCrash) {

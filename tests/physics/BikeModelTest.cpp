@@ -64,7 +64,7 @@ TEST_F(BikeModels, TwoCbrVariantsShareOneModel) {
         Clump* clump = second->GetModel()->GetLevel(level);
         ASSERT_NE(clump, nullptr);
         ASSERT_NE(clump->GetRpClump(), nullptr);
-        EXPECT_EQ(clump->GetRpClump()->atomics.size(), 8u);
+        EXPECT_EQ(clump->GetRpClump()->atomics.size(), 9u); // a mesh per frame and the lamps
     }
     second.reset();
     EXPECT_EQ(Bike::GetModelReferences(1), 0);

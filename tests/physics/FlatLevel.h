@@ -10,8 +10,10 @@
 //     ASSERT_TRUE(level.loaded);           // in SetUp
 //     Character* rider = level.AddRider(0, true);
 #include "BikeTestWorld.h"
+#include "bench/HandlingRides.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
+#include "core/TimeInfo.h"
 #include "game/ingame/LevelBikeTrack.h"
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
@@ -71,6 +73,26 @@ public:
     bool loaded = false;
     TrackPath path;
     LevelBikeTrack track{&path};
+};
+
+// The level's in-game frame (physics step, post-physics pass, the biker manager's
+// frame) and its scripted player for the shared handling rides.
+class FlatRideHost : public bench::RideHost {
+public:
+    explicit FlatRideHost(testsupport::ScriptedInput& input) : input(input) {}
+    void Set(int action, float value) override { input.Set(action, value); }
+    void ClearInput() override { input.ClearAll(); }
+    void Frame(float dt) override {
+        TimeInfo::Instance()->Update(dt);
+        HavokEngine::Instance()->Update(dt);
+        BikerManager* manager = BikerManager::Instance();
+        manager->UpdateActiveStates();
+        manager->UpdateAfterPhysics();
+        manager->Update(dt);
+    }
+
+private:
+    testsupport::ScriptedInput& input;
 };
 
 } // namespace biketest

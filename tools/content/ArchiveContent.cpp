@@ -42,8 +42,8 @@ const PackedFolder kPackedFolders[] = {
 // Archives the level load adds that hold nothing of ours yet.
 const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",       "data/pc/sfx/sfx.dat",
                                       "data/pc/items/items.dat",     "data/pc/traffic/traffic.dat",
-                                      "data/pc/weapons/weapons.dat", "data/pc/hud/hud.dat",
-                                      "data/pc/Menu/ingame_menu.dat"};
+                                      "data/pc/weapons/weapons.dat", "data/pc/Menu/ingame_menu.dat"};
+constexpr const char* kHudArchive = "data/pc/hud/hud.dat";
 
 // Generated settings packed beside data/'s: the riders' slot table.
 struct GeneratedSetting {
@@ -133,6 +133,9 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;
     }
+    std::vector<packer::Entry> hud;
+    ok = HudEntries(hud) && ok;
+    ok = WriteArchive(outputFolder + "/" + kHudArchive, std::move(hud)) && ok;
     for (const char* archive : kEmptyArchives) {
         ok = WriteArchive(outputFolder + "/" + archive, {}) && ok;
     }

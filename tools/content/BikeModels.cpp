@@ -3,7 +3,8 @@
 // clump's root (the chassis body) and B, C ... are its children in order: the wheels,
 // the front suspension and the rear swing arm sit at the letters the bike's wheel
 // animation uses, small parts (tank, seat, panels, exhaust) take the other letters.
-// Wheels have radius 0.4 and sit at the vehicle's default hard points.
+// Wheels have radius 0.4 and sit at the vehicle's default hard points. The body carries
+// the head lamp (two on the Aprilia and the CBR) and the tail lamp.
 #include "tools/content/BikeModels.h"
 
 #include "kit/gfx/texture.h"
@@ -119,12 +120,34 @@ void SmallPart(Mesh& mesh, int i, int model) {
     mesh.Box({side, height, along}, {0.04f, 0.06f, 0.1f});
 }
 
+float BodyScale(int model) { return 1.0f + 0.03f * float(model); }
+
+constexpr float kLampHeight = 0.5f;
+constexpr gfx::V3 kLampHalf{0.05f, 0.04f, 0.02f};
+constexpr float kTwinLampSide = 0.07f;
+
 } // namespace
 
 int BikeFrameCount(int model) { return kFrameCounts[model]; }
 
+BikeLamps BikeLampsOf(int model) {
+    const float scale = BodyScale(model);
+    const float front = 0.05f + 0.55f * scale + 2.0f * kLampHalf.z;
+    const float back = 0.05f - 0.55f * scale - 2.0f * kLampHalf.z;
+    BikeLamps lamps;
+    lamps.heads = model <= 1 ? 2 : 1;
+    if (lamps.heads == 2) {
+        lamps.head[0] = {kTwinLampSide, kLampHeight, front};
+        lamps.head[1] = {-kTwinLampSide, kLampHeight, front};
+    } else {
+        lamps.head[0] = {0.0f, kLampHeight, front};
+    }
+    lamps.tail = {0.0f, kLampHeight, back};
+    return lamps;
+}
+
 gfx::Clump* MakeBikeClump(int model, int level) {
-    const float scale = 1.0f + 0.03f * float(model);
+    const float scale = BodyScale(model);
     gfx::Clump* clump = gfx::ClumpCreate();
     gfx::Frame* root = gfx::FrameCreate();
     gfx::FrameSetName(root, "A");
@@ -133,6 +156,13 @@ gfx::Clump* MakeBikeClump(int model, int level) {
     body.Box({0, 0.35f, 0.05f}, {0.17f * scale, 0.22f, 0.55f * scale});
     body.Box({0, 0.62f, -0.25f}, {0.14f, 0.05f, 0.25f}); // seat
     AddAtomic(clump, root, body.Build("bike", gfx::kEffectEnvMap));
+    // The lamps: boxes whose outer faces hold the lamp points.
+    const BikeLamps lamps = BikeLampsOf(model);
+    Mesh lampMesh;
+    for (int i = 0; i < lamps.heads; ++i)
+        lampMesh.Box({lamps.head[i].x, lamps.head[i].y, lamps.head[i].z - kLampHalf.z}, kLampHalf);
+    lampMesh.Box({lamps.tail.x, lamps.tail.y, lamps.tail.z + kLampHalf.z}, kLampHalf);
+    AddAtomic(clump, root, lampMesh.Build("bikedetail", gfx::kEffectNone));
     const char* letters = kWheelLetters[model];
     for (int i = 1; i < kFrameCounts[model]; ++i) {
         const char letter = char('A' + i);

@@ -11,4 +11,13 @@ kit::gfx::Clump* MakeBikeClump(int model, int level);
 // "bi0shad.dff".
 kit::gfx::Clump* MakeBikeShadowClump();
 
+// The lamps on frame A of model 0..5 (model axes, forward +z): one or two head lamps
+// and the tail lamp, each the centre of its front or back face.
+struct BikeLamps {
+    int heads = 1;
+    kit::gfx::V3 head[2];
+    kit::gfx::V3 tail;
+};
+BikeLamps BikeLampsOf(int model);
+
 } // namespace content

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace packer {
+struct Entry;
+}
+
 namespace content {
 
 // The folders the game's path aliases name, under the run folder.
@@ -48,6 +52,9 @@ bool GenerateBikes(const std::string& outputFolder);
 // The archive's bytes (the same every time).
 bool BuildBikeArchive(std::vector<uint8_t>& archive);
 
+// The rain's drops and sheet under "<PP>\HUD\Textures\" (WeatherContent.cpp).
+bool GenerateRainTextures(const std::string& outputFolder);
+
 // Riders: the model, the rider types' dictionaries and the clips, packed into
 // "<PP>\characters\characters.dat" (RiderContent.cpp).
 bool GenerateRiders(const std::string& outputFolder);
@@ -60,6 +67,8 @@ bool GenerateParticles(const std::string& outputFolder);
 
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).
+// The HUD's panels and textures, the entries of "<PP>\hud\hud.dat" (HudContent.cpp).
+bool HudEntries(std::vector<packer::Entry>& entries);
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
 
 } // namespace content

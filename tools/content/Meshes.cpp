@@ -112,6 +112,23 @@ gfx::Clump* MakeBoxClump(float size, const char* texture) {
     return ClumpOf(g);
 }
 
+gfx::Clump* MakePanelClump(const std::vector<PanelQuad>& quads, const std::vector<gfx::Rgba>& materials) {
+    MeshBuilder mesh;
+    for (const PanelQuad& quad : quads) {
+        const float x0 = quad.x, x1 = quad.x + quad.width, y0 = quad.y, y1 = quad.y - quad.height;
+        const gfx::V3 p[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        mesh.Quad(p, {0, 0, 1}, kUnitUV, uint16_t(quad.material), kWhite4);
+    }
+    gfx::Geometry* g =
+        mesh.Build(gfx::kGeometryPositions | gfx::kGeometryTextured | gfx::kGeometryModulateMaterialColour);
+    for (const gfx::Rgba& colour : materials) {
+        gfx::Material* material = MakeMaterial(nullptr, colour);
+        gfx::GeometryAddMaterial(g, material);
+        gfx::MaterialDestroy(material);
+    }
+    return ClumpOf(g);
+}
+
 gfx::Clump* MakeCylinderClump(float radius, float height, int segments, gfx::Rgba colour) {
     MeshBuilder mesh;
     const float step = 2 * float(M_PI) / float(segments);

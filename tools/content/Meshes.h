@@ -20,6 +20,16 @@ kit::gfx::Clump* MakeCylinderClump(float radius, float height, int segments, kit
 // A box on the root frame and a cylinder on a child frame 2 units up.
 kit::gfx::Clump* MakeTwoAtomicClump();
 
+// A flat HUD panel: quads in the x-y plane facing +z, unlit, one material per colour
+// (each quad names its material). Rect: x, y of the top left corner (y grows
+// upwards), width, height.
+struct PanelQuad {
+    float x, y, width, height;
+    int material;
+};
+kit::gfx::Clump* MakePanelClump(const std::vector<PanelQuad>& quads,
+                                const std::vector<kit::gfx::Rgba>& materials);
+
 // The sky: a sphere of the radius round the origin whose faces look inwards, its
 // texture coordinates running from the zenith (v near 0) to the horizon (v near 1),
 // which the lower half keeps. Unlit, one material with the texture.

@@ -1,5 +1,6 @@
 // The particle sprites: 32-bit TGAs under "<PP>\Particles\", white or tinted shapes
-// whose alpha carries the shape, so that the systems' colour tables colour them.
+// whose alpha carries the shape, so that the systems' colour tables colour them, and a
+// 2 x 2 sheet of smoke for the billboard particles.
 #include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
 
@@ -85,6 +86,25 @@ const Sprite kSprites[] = {
     {"dust.tga", Dust},       {"flame.tga", Flame},
 };
 
+// A 2 x 2 sheet of smoke puffs (64 x 64), each frame larger and thinner than the last.
+std::vector<uint8_t> SmokeSheet() {
+    constexpr int kFrame = kSpriteSize, kSheet = 2 * kSpriteSize;
+    std::vector<uint8_t> sheet(size_t(kSheet) * kSheet * 4);
+    for (int frame = 0; frame < 4; ++frame) {
+        const float spread = 0.7f + 0.1f * float(frame), thickness = 1.0f - 0.2f * float(frame);
+        const std::vector<uint8_t> puff = DrawSprite(kFrame, [&](float u, float v) {
+            Texel t = SmokePuff(u / spread, v / spread);
+            t.a *= thickness;
+            return t;
+        });
+        const int x0 = (frame % 2) * kFrame, y0 = (frame / 2) * kFrame;
+        for (int y = 0; y < kFrame; ++y)
+            std::copy_n(&puff[size_t(y) * kFrame * 4], kFrame * 4,
+                        &sheet[(size_t(y0 + y) * kSheet + x0) * 4]);
+    }
+    return sheet;
+}
+
 } // namespace
 
 bool GenerateParticles(const std::string& outputFolder) {
@@ -94,6 +114,9 @@ bool GenerateParticles(const std::string& outputFolder) {
         const std::vector<uint8_t> rgba = DrawSprite(kSpriteSize, sprite.shade);
         ok = WriteBinaryFile(folder + sprite.file, EncodeTga(kSpriteSize, kSpriteSize, 32, rgba)) && ok;
     }
+    ok = WriteBinaryFile(folder + "smokesheet.tga",
+                         EncodeTga(2 * kSpriteSize, 2 * kSpriteSize, 32, SmokeSheet())) &&
+         ok;
     return ok;
 }
 

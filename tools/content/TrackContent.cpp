@@ -4,6 +4,7 @@
 // the game runs it.
 #include "core/FileSystem.h"
 #include "kit/gfx/spline.h"
+#include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "physics/Track.h"
 #include "physics/TrackShadow.h"
@@ -153,6 +154,15 @@ bool GenerateTrack(const std::string& outputFolder) {
              ok;
     }
     ok = WriteTextFile(project + "Textures/TextureDescription.txt", TrackTextureDescription()) && ok;
+    // The level's texture dictionaries (empty: its textures load with the world and the
+    // models). Their being there switches the level's glow textures on.
+    std::vector<uint8_t> dictionary;
+    kit::gfx::TexDictionary* empty = kit::gfx::TexDictionaryCreate();
+    ok = kit::gfx::TexDictionaryWrite(empty, dictionary) && ok;
+    kit::gfx::TexDictionaryDestroy(empty);
+    for (const char* name : {"textures.dict", "items.dict"}) {
+        ok = WriteBinaryFile(project + name, dictionary) && ok;
+    }
     return ok;
 }
 

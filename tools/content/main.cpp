@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateBikes(folder) && ok;
     ok = content::GenerateRiders(folder) && ok;
     ok = content::GenerateFonts(folder) && ok;
+    ok = content::GenerateRainTextures(folder) && ok;
     ok = content::GenerateParticles(folder) && ok;
     if (argc == 3) {
         ok = content::GenerateArchives(folder, argv[2]) && ok;

@@ -12,6 +12,7 @@
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
+#include "elements/GeParticleSystem.h"
 #include "elements/ParticleElement.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
@@ -29,7 +30,9 @@
 #include "physics/Vehicle.h"
 #include "render/Camera.h"
 #include "render/CameraManager.h"
+#include "render/DeferredShader.h"
 #include "render/DriverCameraControl2.h"
+#include "render/EffectsCamera.h"
 #include "render/FastParticleSystem.h"
 #include "render/Font.h"
 #include "render/FreeCameraControl.h"
@@ -37,6 +40,7 @@
 #include "render/FullscreenEffectsParams.h"
 #include "render/Hud.h"
 #include "render/ProjectedShadow.h"
+#include "render/Rain.h"
 #include "render/RwGraphics.h"
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
@@ -190,6 +194,27 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
         << "after the first exit " << afterFirst << ", after the third " << afterThird;
 }
 
+// The HUD's two fonts come from their font files, and the HUD font draws its suffixes
+// and units as glyph art, wider than a digit.
+TEST_F(GameBrisanLevel, HudFontsAreReadFromTheirFontFilesWithTheirGlyphArt) {
+    Load();
+    const std::string log = testsupport::ReadLog();
+    EXPECT_EQ(log.find("the image is used"), std::string::npos);
+    for (const char* name : {"hud", "hud_lcd"}) {
+        Font* font = TextDisplay::Instance()->GetFont(name);
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(font->IsFromFontFile()) << name;
+        EXPECT_NE(font->GetRaster(), nullptr) << name;
+    }
+    Font* hud = TextDisplay::Instance()->GetFont("hud");
+    const float zero = hud->GetCharWidth('0', true);
+    ASSERT_GT(zero, 0.0f);
+    for (char art : {'s', 'n', 'r', 't', 'k'})
+        EXPECT_GE(hud->GetCharWidth(art, true), 1.3f * zero) << art;
+    EXPECT_FALSE(TextDisplay::Instance()->GetFont("normal")->IsFromFontFile());
+    Unload();
+}
+
 // The fast system a particle element wraps (null for none).
 FastParticlePool* FastSystem(RenderObject* element) {
     auto* particles = dynamic_cast<ParticleElement*>(element);
@@ -219,6 +244,18 @@ TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSpark
         EXPECT_GT(system->GetPoolSize(), 0);
         EXPECT_NE(system->GetTexture(), nullptr);
     }
+
+    // The smoke by the start line rises from its sheet.
+    GeParticleSystem* smoke = nullptr;
+    for (GameElement* element : game.GetElements()) {
+        if (element->GetName() == "startline_smoke")
+            smoke = dynamic_cast<GeParticleSystem*>(element);
+    }
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(smoke->GetTexture()->GetRaster(), nullptr);
+    EXPECT_EQ(smoke->GetFactory()->rows, 2);
+    smoke->Update(1.0f);
+    EXPECT_GT(smoke->GetParticleSystem()->GetLiveCount(), 0);
 
     Bike* bike = BikerManager::Instance()->GetBikes().at(0);
     const float dt = 1.0f / 60.0f;
@@ -286,6 +323,66 @@ TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSpark
     Unload();
 }
 
+// A single player's scene goes through the exact-size effects camera (the shipped
+// configuration's key) and reaches the window through the motion blur: the effects raster
+// keeps its colours with every alpha 1, and the frame is more than the clear colour.
+TEST_F(GameBrisanLevel, SinglePlayerFramesGoThroughTheEffectsCamera) {
+    GameBrisan& game = Load();
+    EffectsCamera* effects = game.GetEffectsCamera();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->GetWidth(), 160.0f);
+    EXPECT_EQ(effects->GetHeight(), 120.0f);
+    ASSERT_NE(game.GetFullscreenEffects(), nullptr);
+    EXPECT_TRUE(game.GetFullscreenEffects()->IsBuilt());
+    EXPECT_EQ(game.GetFullscreenEffects()->GetEffectsCamera(), effects);
+    EXPECT_EQ(game.GetRain(0), nullptr); // level 1 stays dry
+    BrisanMenu::Instance()->QueueAnswer(1);
+    for (int frame = 0; frame < 10; ++frame) {
+        game.Update(1.0f / 60.0f);
+    }
+    game.Render();
+    testsupport::Picture scene = testsupport::ReadPicture(effects->GetRaster());
+    std::set<uint32_t> colours;
+    size_t opaque = 0;
+    for (size_t i = 0; i + 3 < scene.rgba.size(); i += 4) {
+        colours.insert(uint32_t(scene.rgba[i]) | uint32_t(scene.rgba[i + 1]) << 8 |
+                       uint32_t(scene.rgba[i + 2]) << 16);
+        opaque += scene.rgba[i + 3] == 255;
+    }
+    EXPECT_GT(colours.size(), 16u);
+    EXPECT_EQ(opaque, scene.rgba.size() / 4);
+    Unload();
+}
+
+// A loose level file with "Raining" 1: two rains, the wet road glow, rain drawn every
+// frame, then a restart and an exit.
+TEST_F(GameBrisanLevel, RainyLevelRainsAndReloadsCleanly) {
+    std::string rainy = testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
+                                              "/data/common/level01/settings/level/level.txt");
+    ASSERT_NE(rainy.find("\"Raining\" 0"), std::string::npos);
+    rainy.replace(rainy.find("\"Raining\" 0"), 11, "\"Raining\" 1");
+    testsupport::WriteFile("data/common/level01/settings/level/level.txt", rainy);
+    GameBrisan& game = Load();
+    ASSERT_TRUE(LevelSettings::Instance()->raining);
+    ASSERT_NE(game.GetRain(0), nullptr);
+    ASSERT_NE(game.GetRain(1), nullptr);
+    EXPECT_TRUE(HasMember("display", "Rain 2"));
+    FullscreenEffects* effects = game.GetFullscreenEffects();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->GetChain(2)->GetSteps()[0]->Describe(), "AddToScreen destAlpha 0.5");
+    BrisanMenu::Instance()->QueueAnswer(1);
+    for (int frame = 0; frame < 20; ++frame) {
+        game.Update(1.0f / 60.0f);
+        game.Render();
+    }
+    EXPECT_FLOAT_EQ(game.GetRain(0)->fadeSpeed, 2.5f); // on the grid, out of the tunnel
+    EXPECT_EQ(game.GetRain(0)->intensity, 1.0f);
+    game.Restart();
+    game.Update(1.0f / 60.0f);
+    game.Render();
+    Unload();
+}
+
 TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {
     // The level archive holds the delivered level settings with its start distance.
     const std::string entry = "data\\common\\level01\\settings\\level\\level.txt";
@@ -323,6 +420,27 @@ TEST_F(GameBrisanLevel, AnEditorSaveIsSeenAtTheNextLoad) {
 } // namespace
 
 namespace {
+
+TEST(GameBrisanConfig, EffectsCameraForOnePlayerAtVideoQualityOne) {
+    struct Case {
+        int players, quality, width, height;
+        bool exact, made;
+        int cameraWidth, cameraHeight;
+    };
+    const Case cases[] = {{1, 1, 800, 600, false, true, 1024, 1024},
+                          {1, 1, 800, 600, true, true, 800, 600},
+                          {1, 1, 1280, 720, false, true, 2048, 1024},
+                          {2, 1, 800, 600, false, false, 0, 0},
+                          {1, 0, 800, 600, true, false, 0, 0}};
+    for (const Case& c : cases) {
+        int width = 0, height = 0;
+        EXPECT_EQ(
+            GameBrisan::EffectsCameraSize(c.players, c.quality, c.width, c.height, c.exact, width, height),
+            c.made);
+        EXPECT_EQ(width, c.cameraWidth);
+        EXPECT_EQ(height, c.cameraHeight);
+    }
+}
 
 TEST(GameBrisanConfig, TwoPlayerLevelsWrapOntoTheEightMultiplayerTracks) {
     GameMissions& missions = *GameMissions::Instance();

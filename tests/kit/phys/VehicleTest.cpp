@@ -1,10 +1,13 @@
 // The kit's raycast vehicle on its own: suspension at rest, components applied again
-// while riding, and the phantom's listener keeping bodies from the wheel rays.
+// while riding, the phantom's listener keeping bodies from the wheel rays, and the
+// engine speed with the front wheel in the air.
 #include "kit/phys/Vehicle.h"
 #include "tests/kit/phys/PhysTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace phystest;
@@ -98,4 +101,26 @@ TEST_F(KitRide, RefusedBodiesAreNotHitByTheWheelRays) {
     vehicle->SetPhantomListener(nullptr);
     Run(1.0f / 60);
     EXPECT_TRUE(vehicle->GetWheel(0).onGround);
+}
+
+TEST_F(KitRide, WithTheFrontWheelInTheAirTheEngineFollowsTheRearWheel) {
+    // The chassis at the ground's edge (x = 250): the front wheel's ray misses, the
+    // rear wheel stands on the ground; full throttle spins the free front wheel up.
+    chassis->SetPosition({249.6f, 0.7f, 0});
+    kit::phys::DriverControls controls;
+    controls.throttle = 1;
+    vehicle->SetControls(controls);
+    Run(0.25f);
+    const kit::phys::VehicleWheelState& front = vehicle->GetWheel(0);
+    const kit::phys::VehicleWheelState& rear = vehicle->GetWheel(1);
+    ASSERT_FALSE(front.onGround);
+    ASSERT_TRUE(rear.onGround);
+    ASSERT_GT(front.spinSpeed, 4 * std::fabs(rear.spinSpeed) + 20);
+    const kit::phys::VehicleSetup& setup = vehicle->GetSetup();
+    const float ratio =
+        setup.transmission.gearRatio[vehicle->GetGear()] * setup.transmission.primaryTransmissionRatio;
+    const float fromRear = std::fabs(rear.spinSpeed) * ratio * 60 / (2 * 3.14159265f);
+    EXPECT_NEAR(vehicle->GetRPM(), std::max({fromRear, setup.engine.minRPM, setup.engine.clutchSlipRPM}),
+                0.05f * vehicle->GetRPM());
+    EXPECT_LT(vehicle->GetRPM(), setup.engine.maxRPM);
 }

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,3 +76,44 @@ TEST(BikeContent, FrontWheelReachesTheGroundAtRadiusPointFour) {
 }
 
 } // namespace
+
+// Each bike's own settings file puts its lights on its model's lamps: within 5 cm,
+// with "front size right" 0 on the one-lamp models.
+TEST(BikeContent, EachBikesLightsSitOnItsModelsLamps) {
+    const struct {
+        const char* file;
+        int model;
+    } bikes[] = {{"Aprilia", 0}, {"CBR", 1}, {"Daytona", 2}, {"Duke 950", 3}, {"Rocket", 4}, {"Y2K", 5}};
+    const auto value = [](const std::string& text, const std::string& key) {
+        std::vector<float> numbers;
+        const size_t at = text.find("\"" + key + "\"");
+        if (at == std::string::npos)
+            return numbers;
+        std::istringstream line(text.substr(at + key.size() + 2, text.find('\n', at) - at - key.size() - 2));
+        float x = 0.0f;
+        while (line >> x)
+            numbers.push_back(x);
+        return numbers;
+    };
+    const auto near = [](const std::vector<float>& a, const V3& b) {
+        return a.size() == 3 && std::hypot(a[0] - b.x, a[1] - b.y, a[2] - b.z) <= 0.05f;
+    };
+    for (const auto& bike : bikes) {
+        const content::BikeLamps lamps = content::BikeLampsOf(bike.model);
+        for (int version = 1; version <= 3; ++version) {
+            const std::string name = std::string(bike.file) + " v" + std::to_string(version);
+            std::ifstream in(std::string(VOSTEK_SOURCE_DIR) + "/data/common/settings/global/" + name +
+                             ".txt");
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(text.empty()) << name;
+            EXPECT_TRUE(near(value(text, "front offset left"), lamps.head[0])) << name;
+            EXPECT_TRUE(near(value(text, "rear offset"), lamps.tail)) << name;
+            EXPECT_TRUE(near(value(text, "brake offset"), lamps.tail)) << name;
+            if (lamps.heads == 2) {
+                EXPECT_TRUE(near(value(text, "front offset right"), lamps.head[1])) << name;
+            } else {
+                EXPECT_EQ(value(text, "front size right"), std::vector<float>{0.0f}) << name;
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+// Aprilia v1 on its own file round the 40 m circle at 90 km/h on the flat test level,
+// drawn from behind on the GL device and compared with a stored picture: the bike
+// leans into the bend.
+#include "BikeArchive.h"
+#include "FlatLevel.h"
+#include "bench/HandlingRides.h"
+#include "core/GameModes.h"
+#include "core/TimeInfo.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "render/Light.h"
+#include "render/World.h"
+#include "tests/support/GLGraphics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BikeLeanPicture : public testsupport::GLGraphics {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(level.loaded);
+        StartGraphics(&world);
+        if (HasFatalFailure())
+            return;
+        biketest::AddBikeArchive();
+        biketest::AddBikeFiles();
+        TimeInfo::Instance()->Reset();
+        *GameSettings::Instance() = GameSettings();
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
+        GameParameters::Instance()->player_count = 1;
+    }
+    void TearDown() override {
+        BikerManager::Instance()->Clear();
+        Bike::ReleaseCollisionShapes();
+        biketest::RemoveBikeFiles();
+        biketest::RemoveBikeArchive();
+        StopGraphics(&world);
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
+    }
+
+    biketest::FlatLevel level;
+    World world;
+    biketest::FlatRideHost host{level.input};
+};
+
+TEST_F(BikeLeanPicture, ApriliaOnTheFortyMetreCircleFromBehind) {
+    constexpr int kAprilia = 0;
+    Bike::LoadCollisionShapes({kAprilia});
+    Bike* bike = new Bike;
+    bike->Init(kAprilia, 0);
+    biketest::AddHumanRider(bike, 0);
+    BikerManager::Instance()->trackLength = level.Length();
+    ASSERT_TRUE(bench::ReadBikeFile(*bike, kAprilia));
+    const bench::Circle circle = bench::RideCircle(*bike, host, 1.0f / 60.0f, 4.0f, 1.0f);
+    ASSERT_FALSE(circle.crashed);
+    ASSERT_GT(circle.drawnLean, 30.0f);
+
+    AmbientLight ambient;
+    DirectionalLight sun;
+    ASSERT_TRUE(ambient.Create());
+    ASSERT_TRUE(sun.Create());
+    ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
+    sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
+    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
+                    Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
+    world.AddLight(&ambient, true);
+    world.AddLight(&sun, true);
+    // Behind the bike along its travel, a little above it.
+    Vector3 travel = bike->chassis->GetLinearVelocity();
+    travel.y = 0.0f;
+    travel.Normalize();
+    const Vector3 at = bike->pose.drawPosition;
+    const Vector3 eye = at - travel * 3.0f + Vector3(0.0f, 0.5f, 0.0f);
+    LookAt({eye.x, eye.y, eye.z}, {at.x, at.y, at.z});
+    ASSERT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.45f, 0.55f, 0.65f, 1), 3);
+    bike->Render();
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("bike_lean_corner", Read()));
+    world.RemoveLight(&ambient);
+    world.RemoveLight(&sun);
+}
+
+} // namespace
