@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(Colors, TheEightConstantsAreSetAndOpaque) {
     const uint32_t expected[8] = {0xFFFFFFFF, 0xFF000000, 0xFF0000FF, 0xFF00FF00,
                                   0xFFFF0000, 0xFF00FFFF, 0xFFFFFF00, 0xFFFF00FF};

@@ -3,7 +3,8 @@
 // state, the program, the tools); tests/ and bench/ come last. The platform libraries
 // (SDL, OpenGL and libepoxy, Bullet, OpenAL, FFmpeg, Dear ImGui, curl) are included in
 // kit/ only, and a kit's detail/ headers by that kit. The tests of a kit part and the
-// probes named below may reach under a kit's front door; nothing else may.
+// probes named below may reach under a kit's front door; tests and benches may include
+// SDL for their hidden GL windows; nothing else may.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,8 +53,7 @@ bool IsPlatformHeader(const std::string& header) {
 }
 
 // Files outside kit/ that probe a kit part below its front door: the graphics check,
-// the input probe, the scene bench and the picture tests' window. The core input
-// tests drive pads through SDL's virtual joysticks.
+// the input probe and the GL benches that time the device itself.
 bool IsProbeOf(const std::string& file, const std::string& kitPart) {
     struct Probe {
         const char* file;
@@ -63,11 +63,7 @@ bool IsProbeOf(const std::string& file, const std::string& kitPart) {
         {"tools/gfxcheck/", "kit/gfx"},
         {"tools/input-probe/", "kit/input"},
         {"bench/bench_scene.cpp", "kit/gfx"},
-        {"bench/GLBench.h", "kit/gfx"},
         {"bench/bench_animation.cpp", "kit/gfx"},
-        {"tests/support/Picture.cpp", "kit/gfx"},
-        {"tests/core/JoystickInputTest.cpp", "kit/input"},
-        {"tests/core/InputParametersTest.cpp", "kit/input"},
     };
     for (const Probe& probe : probes)
         if (file.compare(0, std::string(probe.file).size(), probe.file) == 0 &&
@@ -86,8 +82,10 @@ std::string CheckInclude(const std::string& file, const std::string& header, boo
         return "";
     const bool testCode = from == "tests" || from == "bench" || from == "tools";
     if (!quoted || header.find('/') == std::string::npos) {
+        // Tests and benches open their hidden GL windows (and virtual pads) through SDL.
+        const bool sdlForTests = testCode && from != "tools" && header.rfind("SDL", 0) == 0;
         if (IsPlatformHeader(header) && from.rfind("kit/", 0) != 0 && file.rfind("tests/kit/", 0) != 0 &&
-            !IsProbeOf(file, ""))
+            !IsProbeOf(file, "") && !sdlForTests)
             return from + " includes the platform header <" + header + ">, which only kit/ may";
         return "";
     }
@@ -176,7 +174,9 @@ TEST(Layering, TheRulesOfOneInclude) {
         {"tests/kit/gfx/GLDrawTest.cpp", "kit/gfx/detail/device.h", true, true},
         {"tests/render/HudTest.cpp", "kit/gfx/detail/device.h", true, false},
         {"tests/kit/input/PadTest.cpp", "SDL.h", false, true},
-        {"tests/render/HudTest.cpp", "SDL.h", false, false},
+        {"tests/render/HudTest.cpp", "SDL.h", false, true}, // its hidden GL window
+        {"tests/render/HudTest.cpp", "epoxy/gl.h", false, false},
+        {"tools/content/Meshes.cpp", "SDL.h", false, false},
         {"tools/gfxcheck/main.cpp", "kit/gfx/detail/device.h", true, true},
         {"tools/gfxcheck/main.cpp", "kit/audio/detail/mixer.h", true, false},
         {"tests/physics/BikeTest.cpp", "riders/Character.h", true, true},
