@@ -210,7 +210,8 @@ int main() {
         bike->Init(i % 3, i);
         rider->SetBike(bike);
         rider->SetController(new HumanBikeController);
-        rider->state = CHAR_STATE_RIDING;
+        rider->state = kRiderRiding;
+        rider->Activate();
         manager->AddRider(rider);
         manager->AddBike(bike);
         float start = 0.5f;

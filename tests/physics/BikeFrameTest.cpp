@@ -673,7 +673,8 @@ TEST_F(BikeFrame, EndOfACrashInAGangWarGoesThroughTheTeam) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calls);
         TeamRider member;
-        member.state = CHAR_STATE_RIDING;
+        member.state = kRiderRiding;
+        member.Activate();
         member.leader = c.hasLeader ? &leader : nullptr;
         member.killed = c.killed;
         leaderController->SetComputerControlled(c.computerLeader ? 1 : 0);
