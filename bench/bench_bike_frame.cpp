@@ -210,7 +210,7 @@ int main() {
         bike->Init(i % 3, i);
         rider->SetBike(bike);
         rider->SetController(new HumanBikeController);
-        rider->state = kRiderRiding;
+        rider->state = CHAR_STATE_RIDING;
         rider->Activate();
         manager->AddRider(rider);
         manager->AddBike(bike);

@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     std::vector<float> starts;
     for (int i = 0; i < manager->GetRiderCount(); ++i) {
         Character* each = manager->GetCharacter(i);
-        starts.push_back(each->GetBike() ? each->GetBike()->totalTrackPosition : 0.0f);
+        starts.push_back(each->GetBike() ? each->GetBike()->trackPlace.totalTrackPosition : 0.0f);
         if (!each->IsInactive()) {
             ++riders;
             computers += IsComputer(*each) ? 1 : 0;
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
     std::printf("riders: %d (%d computer)\n", riders, computers);
     BikerManager::passObserver = ManagerClock::Observe;
 
-    const float startPosition = bike->totalTrackPosition;
+    const float startPosition = bike->trackPlace.totalTrackPosition;
     Timings updates, renders, managerUs;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
@@ -370,7 +370,7 @@ int main(int argc, char** argv) {
         }
         const int laps = CompletedLaps(*each);
         const float progress =
-            each->GetBike() ? each->GetBike()->totalTrackPosition - starts[size_t(i)] : 0.0f;
+            each->GetBike() ? each->GetBike()->trackPlace.totalTrackPosition - starts[size_t(i)] : 0.0f;
         std::printf("rider %d (%s): laps %d, %.3f laps from the grid\n", i,
                     each->IsHuman() ? "human" : "computer", laps, progress);
         if (IsComputer(*each) && !each->IsHuman() && laps < 1) {

@@ -149,11 +149,11 @@ void Character::UpdateTransform() {
     // The model's rotation is the chassis axes turned a quarter round the up axis.
     static const Quaternion kQuarterTurnBack =
         Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f)).Inverse();
-    position = bike->modelPosition;
-    rotation = bike->modelRotation * kQuarterTurnBack;
+    position = bike->pose.modelPosition;
+    rotation = bike->pose.modelRotation * kQuarterTurnBack;
     if (puppet) {
         puppet->SetPosition(position);
-        puppet->SetRotation(bike->modelRotation);
+        puppet->SetRotation(bike->pose.modelRotation);
     }
 }
 

@@ -29,11 +29,11 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
     subject.bikePosition = bike->position;
     subject.bikeRotation = bike->rotation;
     subject.displayPosition = bike->GetDisplayPosition();
-    subject.crashKind = bike->crashKind;
+    subject.crashKind = bike->crash.crashKind;
     subject.bikeReset = rider->justRespawned;
-    subject.slideAmount = bike->slideAmountState;
-    subject.slideMode = bike->slideKind;
-    subject.slideSide = bike->slideInput < 0.0f ? -1 : 1;
+    subject.slideAmount = bike->handling.slideAmountState;
+    subject.slideMode = bike->handling.slideKind;
+    subject.slideSide = bike->handling.slideInput < 0.0f ? -1 : 1;
     subject.leanDirection = static_cast<float>(bike->GetLeanDirection());
     subject.movingForward = bike->IsMovingForward();
     subject.velocity = bike->GetLinearVelocity();

@@ -673,7 +673,7 @@ TEST_F(BikeFrame, EndOfACrashInAGangWarGoesThroughTheTeam) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calls);
         TeamRider member;
-        member.state = kRiderRiding;
+        member.state = CHAR_STATE_RIDING;
         member.Activate();
         member.leader = c.hasLeader ? &leader : nullptr;
         member.killed = c.killed;

@@ -44,7 +44,7 @@ protected:
         for (int id = 0; id < 2; ++id) {
             Character* rider = new Character;
             rider->id = id;
-            rider->state = kRiderRiding;
+            rider->state = CHAR_STATE_RIDING;
             rider->Activate();
             rider->SetController(new RecordingController);
             rider->controller->SetComputerControlled(id == 0 ? 0 : 1);

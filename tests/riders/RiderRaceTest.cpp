@@ -176,9 +176,9 @@ TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
     // The rider sits where the bike's model is drawn, in the chassis axes (the model's
     // without its quarter turn); the puppet takes the model's own.
     Bike* bike = rider->GetBike();
-    bike->modelPosition = Vector3(1.5f, 2.0f, 3.0f);
+    bike->pose.modelPosition = Vector3(1.5f, 2.0f, 3.0f);
     const Quaternion chassis = Quaternion::FromAxisAngle(0.3f, Vector3(0.0f, 1.0f, 0.0f));
-    bike->modelRotation = chassis * Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f));
+    bike->pose.modelRotation = chassis * Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f));
     rider->UpdateTransform();
     EXPECT_EQ(rider->position, Vector3(1.5f, 2.0f, 3.0f));
     const Vector3 forward = rider->rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));

@@ -127,7 +127,7 @@ void ExpectSixRidersOnTheGrid(GameBrisan& game) {
         EXPECT_NE(bike->GetChassis(), nullptr);
         const float expected =
             start + Bike::GridOffset(i, path->GetLength(), GameParameters::Instance()->game_mode, 0);
-        EXPECT_NEAR(bike->totalTrackPosition, expected, 1e-4f);
+        EXPECT_NEAR(bike->trackPlace.totalTrackPosition, expected, 1e-4f);
         const Vector3 spot = path->TrackSpaceToWorld(expected - std::floor(expected), Bike::GridLateral(i));
         EXPECT_NEAR(bike->position.x, spot.x, 1.0f);
         EXPECT_NEAR(bike->position.z, spot.z, 1.0f);
