@@ -152,7 +152,7 @@ void Character::Activate() {
     inactive = false;
 }
 
-void Character::SetState(int newState) { state = newState; }
+void Character::SetState(CharState newState) { state = newState; }
 
 void Character::SetBike(Bike* newBike) {
     if (controller)

@@ -68,7 +68,7 @@ public:
     void StartListening();
     // Takes part from now on (the set-up, as it hands the rider to the manager).
     void Activate();
-    void SetState(int newState);
+    void SetState(CharState newState);
 
     // [SECTION] formation slots of a gang leader
     void ResetFormationSlots();

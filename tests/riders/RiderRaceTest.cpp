@@ -2,6 +2,7 @@
 // behind it, lap counting through the rider, the command queue and camera switching.
 #include "RosterRider.h"
 #include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "game/GameParameters.h"
 #include "game/TrackSettings.h"
