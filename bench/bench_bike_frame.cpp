@@ -211,6 +211,7 @@ int main() {
         rider->SetBike(bike);
         rider->SetController(new HumanBikeController);
         rider->state = CHAR_STATE_RIDING;
+        rider->Activate();
         manager->AddRider(rider);
         manager->AddBike(bike);
         float start = 0.5f;

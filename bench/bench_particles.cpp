@@ -1,7 +1,7 @@
 // Particles and shadows on the GL device at 800 x 600, frame by frame (each frame is
 // read back, so its time includes the drawing): N fast systems of 256 live 16-pixel
 // particles (1, 8 and the sample level's 32), the CPU side of those 32 alone (update
-// and vertex building, drawn without the read-back), particles per millisecond in one
+// and vertex building, on the null device), particles per millisecond in one
 // system of 1,000 and 50,000, billboard particles per millisecond at 1,000, and the
 // shadow update and draw of six bikes near the camera. Headless unless SDL_VIDEODRIVER
 // says otherwise; without a GL 3.3 context nothing is measured. Run from the run folder
@@ -10,6 +10,7 @@
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
+#include "kit/gfx/engine.h"
 #include "kit/gfx/frame.h"
 #include "kit/gfx/raster.h"
 #include "render/Camera.h"
@@ -25,6 +26,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -36,10 +38,15 @@ constexpr float kDistance = 10.0f; // of the particles in front of the camera
 constexpr float kFrame = 1.0f / 60.0f;
 const char* const kSprite = "data\\pc\\Particles\\softdot.tga";
 
-// RwGraphics on a hidden window with its primary camera looking down +z.
+// RwGraphics on a hidden window with its primary camera looking down +z; or on the
+// kit's null device, which draws nothing (the CPU side alone).
 class Graphics {
 public:
-    Graphics() {
+    explicit Graphics(bool nullDevice = false) {
+        if (nullDevice) {
+            Start(kit::gfx::kDeviceNull, &nullWindow);
+            return;
+        }
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return;
@@ -47,11 +54,13 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window)
-            return;
+        if (window)
+            Start(kit::gfx::kDeviceGL, window);
+    }
+    void Start(kit::gfx::DeviceKind device, void* on) {
         RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(kit::gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
+        graphics->SetDevice(device);
+        graphics->SetWindow(on, -1);
         graphics->SetScreenSize(kWidth, kHeight);
         if (!graphics->Initialise())
             return;
@@ -82,6 +91,8 @@ public:
         camera->EndUpdate();
         if (readBack)
             kit::gfx::RasterReadPixels(camera->GetRaster(), pixels);
+        // The null device keeps a record of every draw: one frame's at a time.
+        kit::gfx::NullDeviceRecord().draws.clear();
     }
     // The world size of a particle `pixels` wide at the particles' distance.
     float SizeForPixels(float widthPixels) const {
@@ -91,6 +102,7 @@ public:
     }
 
     bool ok = false;
+    int nullWindow = 0;
     SDL_Window* window = nullptr;
     Camera* camera = nullptr;
     std::vector<uint8_t> pixels;
@@ -122,17 +134,33 @@ std::unique_ptr<FastParticleSystem> MakeFastSystem(int count, float size) {
     return system;
 }
 
+// Milliseconds of wall time per iteration, measured around each one.
+class FrameClock {
+public:
+    void Start() { begin = std::chrono::steady_clock::now(); }
+    void Stop() {
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    }
+    double PerIteration(const benchmark::State& state) const {
+        return state.iterations() ? total / double(state.iterations()) : 0.0;
+    }
+    std::chrono::steady_clock::time_point begin;
+    double total = 0.0;
+};
+
 void FastSystems(benchmark::State& state) {
-    Graphics graphics;
+    Graphics graphics(state.range(1) == 0);
     if (!graphics.ok) {
         state.SkipWithError("no GL 3.3 context");
         return;
     }
-    const bool readBack = state.range(1) != 0;
+    const bool gl = state.range(1) != 0;
     std::vector<std::unique_ptr<FastParticleSystem>> systems;
     for (int i = 0; i < state.range(0); ++i)
         systems.push_back(MakeFastSystem(256, graphics.SizeForPixels(16)));
+    FrameClock clock;
     for (auto _ : state) {
+        clock.Start();
         graphics.Frame(
             [&] {
                 for (auto& system : systems) {
@@ -140,19 +168,20 @@ void FastSystems(benchmark::State& state) {
                     system->Render();
                 }
             },
-            readBack);
+            gl);
+        clock.Stop();
     }
-    state.counters["ms_per_frame"] = benchmark::Counter(
-        double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] = clock.PerIteration(state);
 }
+// gl 1: drawn on the GL device and read back; gl 0: the sample level's 32 on the null
+// device, the CPU side alone (updates and vertex building; the target is under 1 ms).
 BENCHMARK(FastSystems)
     ->Args({1, 1})
     ->Args({8, 1})
     ->Args({32, 1})
-    ->ArgNames({"systems", "readBack"})
+    ->Args({32, 0})
+    ->ArgNames({"systems", "gl"})
     ->Unit(benchmark::kMillisecond);
-// The CPU side of the sample level's 32: updates and vertex building, no read-back.
-BENCHMARK(FastSystems)->Args({32, 0})->ArgNames({"systems", "readBack"})->Unit(benchmark::kMillisecond);
 
 void FastParticlesPerMillisecond(benchmark::State& state) {
     Graphics graphics;
@@ -162,16 +191,18 @@ void FastParticlesPerMillisecond(benchmark::State& state) {
     }
     const int count = int(state.range(0));
     std::unique_ptr<FastParticleSystem> system = MakeFastSystem(count, graphics.SizeForPixels(4));
+    FrameClock clock;
     for (auto _ : state) {
+        clock.Start();
         graphics.Frame(
             [&] {
                 system->Update(kFrame);
                 system->Render();
             },
             true);
+        clock.Stop();
     }
-    state.counters["particles_per_ms"] =
-        benchmark::Counter(double(state.iterations()) * count * 1e-3, benchmark::Counter::kIsRate);
+    state.counters["particles_per_ms"] = count / clock.PerIteration(state);
 }
 BENCHMARK(FastParticlesPerMillisecond)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -197,16 +228,18 @@ void BillboardParticlesPerMillisecond(benchmark::State& state) {
     SetConstant(system.lifeTimeEmitter, 1e6f);
     for (int i = 0; i < count; ++i)
         system.EmitParticle();
+    FrameClock clock;
     for (auto _ : state) {
+        clock.Start();
         graphics.Frame(
             [&] {
                 system.Update(kFrame);
                 system.Render();
             },
             true);
+        clock.Stop();
     }
-    state.counters["particles_per_ms"] =
-        benchmark::Counter(double(state.iterations()) * count * 1e-3, benchmark::Counter::kIsRate);
+    state.counters["particles_per_ms"] = count / clock.PerIteration(state);
 }
 BENCHMARK(BillboardParticlesPerMillisecond)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -256,7 +289,9 @@ void SixBikeShadows(benchmark::State& state) {
         shadows.push_back(std::make_unique<ProjectedShadow>());
         shadows.back()->Create(64);
     }
+    FrameClock clock;
     for (auto _ : state) {
+        clock.Start();
         for (int i = 0; i < 6; ++i) {
             RenderObject* caster = casters[size_t(i)].get();
             ProjectedShadow::Sphere sphere;
@@ -271,7 +306,9 @@ void SixBikeShadows(benchmark::State& state) {
                     shadow->Render();
             },
             true);
+        clock.Stop();
     }
+    state.counters["ms_per_frame"] = clock.PerIteration(state);
     TrackTriangles::Install(nullptr);
 }
 BENCHMARK(SixBikeShadows)->Unit(benchmark::kMillisecond);

@@ -1,19 +1,25 @@
-// race_sim: rides the sample race headless with a scripted rider and prints how it went.
-// It starts like the game's shell in the run folder (config, offscreen video and null
-// audio), with the soak-test switch on so no start screen waits, and steps the game at a
-// fixed frame time. The scripted rider is the benches' road rider (bench/ScriptedRiding.h).
+// race_sim: rides the sample race headless and prints how it went: rider 0 scripted,
+// the level's computer riders on their own controllers. It starts like the game's shell
+// in the run folder (config, offscreen video and null audio), with the soak-test switch
+// on so no start screen waits, and steps the game at a fixed frame time. The scripted
+// rider is the benches' road rider (bench/ScriptedRiding.h).
 //
-//   race_sim [frames] [frame time] [render size] [bike] [straight speed]
+//   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--alone]
+//            [--players 2]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
 // the rider's target speed (km/h) where the road runs straight, 90 unless given.
+// --alone takes the computer riders out of the race (rider 0 rides alone); --players 2
+// starts a two-player race (the computer riders of slots 2 and 3; player 2 stands).
+// First it prints the riders; at the end each rider's laps and the biker manager's
+// microseconds per frame.
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
 // in the race) and the peak lean of the drawn bike where the road bends at a radius of
 // 35-70 m.
 // Exit code: 2 when the level did not load (no track path, no track body or no player
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
-// 0) gives 0 when at least one lap was completed and 1 when none was.
+// 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise.
 #include "app/RegisterAllClasses.h"
 #include "bench/ScriptedRiding.h"
 #include "core/InputController.h"
@@ -30,6 +36,7 @@
 #include "game/ingame/RaceStates.h"
 #include "game/ingame/State.h"
 #include "physics/Bike.h"
+#include "physics/BikeController.h"
 #include "physics/HumanBikeController.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
@@ -48,6 +55,7 @@
 namespace {
 
 constexpr uint32_t kSeed = 12345;
+constexpr int kTwoPlayerRace = 9; // game mode
 constexpr float kMaxSimulatedSeconds = 300.0f;
 constexpr float kStallSpeed = 2.0f; // km/h
 constexpr float kStallSeconds = 5.0f;
@@ -124,9 +132,10 @@ float DrawnLean(const Bike& bike) {
     return std::atan2(std::fabs(up.Dot(side)), up.y) * kDegrees;
 }
 
+// Samples of one figure per frame (milliseconds unless the caller's unit says otherwise).
 struct Timings {
     std::vector<double> ms;
-    void Print(const char* what) {
+    void Print(const char* what, const char* unit = "ms") {
         if (ms.empty()) {
             std::printf("%s: none\n", what);
             return;
@@ -138,8 +147,8 @@ struct Timings {
             sum += v;
         }
         const size_t p95 = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95));
-        std::printf("%s ms: mean %.3f, p95 %.3f, max %.3f\n", what, sum / double(sorted.size()), sorted[p95],
-                    sorted.back());
+        std::printf("%s %s: mean %.3f, p95 %.3f, max %.3f\n", what, unit, sum / double(sorted.size()),
+                    sorted[p95], sorted.back());
     }
 };
 
@@ -169,14 +178,62 @@ const char* StateName(State* state) {
     return "other";
 }
 
+// The microseconds the biker manager's passes took, summed from its pass observer.
+struct ManagerClock {
+    static inline std::chrono::steady_clock::time_point passStart;
+    static inline bool inPass = false;
+    static inline double frameUs = 0.0;
+    static void Observe(const char* pass) {
+        const auto now = std::chrono::steady_clock::now();
+        if (inPass) {
+            frameUs += std::chrono::duration<double, std::micro>(now - passStart).count();
+        }
+        inPass = pass != nullptr;
+        passStart = now;
+    }
+};
+
+int CompletedLaps(const Character& rider) {
+    int completed = 0;
+    for (int lap = 0; lap < rider.GetLap() - 1; ++lap) {
+        if (rider.GetLapTime(lap) > 0.0f) {
+            ++completed;
+        }
+    }
+    if (rider.IsFinished()) {
+        completed = std::max(completed, GameParameters::Instance()->laps);
+    }
+    return completed;
+}
+
+bool IsComputer(const Character& rider) {
+    BikeController* controller = rider.GetController();
+    return controller && controller->IsComputerControlled();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 0;
-    const float dt = argc > 2 ? float(std::atof(argv[2])) : 1.0f / 60.0f;
-    const int renderWidth = argc > 3 ? std::atoi(argv[3]) : 160;
-    const int bikeVariant = argc > 4 ? std::atoi(argv[4]) : -1;
-    const float straightSpeed = argc > 5 ? float(std::atof(argv[5])) : bench::RoadRider::kStraightSpeed;
+    std::vector<const char*> positional;
+    bool alone = false;
+    int players = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--alone") {
+            alone = true;
+        } else if (arg == "--players" && i + 1 < argc) {
+            players = std::clamp(std::atoi(argv[++i]), 1, 2);
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    const size_t given = positional.size();
+    const int frames = given > 0 ? std::atoi(positional[0]) : 0;
+    const float dt = given > 1 ? float(std::atof(positional[1])) : 1.0f / 60.0f;
+    const int renderWidth = given > 2 ? std::atoi(positional[2]) : 160;
+    const int bikeVariant = given > 3 ? std::atoi(positional[3]) : -1;
+    const float straightSpeed =
+        given > 4 ? float(std::atof(positional[4])) : bench::RoadRider::kStraightSpeed;
     if (!(dt > 0.0f)) {
         std::fprintf(stderr, "race_sim: the frame time must be above 0\n");
         return 2;
@@ -190,7 +247,15 @@ int main(int argc, char** argv) {
     RwInstallFileSystem();
     ScriptedRider rider; // registered before the game's mapper, so its answers win
     rider.road.straightSpeed = straightSpeed > 0.0f ? straightSpeed : bench::RoadRider::kStraightSpeed;
-    GameParameters::Instance()->soakTest = true;
+    GameParameters* parameters = GameParameters::Instance();
+    parameters->soakTest = true;
+    if (players == 2) {
+        // Level 1 as a two-player race instead of the config's start.
+        parameters->startFromConfig = false;
+        parameters->activeTrack = 1;
+        parameters->player_count = 2;
+        parameters->game_mode = kTwoPlayerRace;
+    }
     HarnessServices services(renderWidth > 0 ? renderWidth : 160,
                              bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1);
     KitShellPlatform platform;
@@ -215,8 +280,28 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    BikerManager* manager = BikerManager::Instance();
+    if (alone) {
+        for (int i = 1; i < manager->GetRiderCount(); ++i) {
+            manager->GetCharacter(i)->RequestInactive(true);
+        }
+        manager->UpdateActiveStates();
+    }
+    int riders = 0, computers = 0;
+    std::vector<float> starts;
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        Character* each = manager->GetCharacter(i);
+        starts.push_back(each->GetBike() ? each->GetBike()->trackPlace.totalTrackPosition : 0.0f);
+        if (!each->IsInactive()) {
+            ++riders;
+            computers += IsComputer(*each) ? 1 : 0;
+        }
+    }
+    std::printf("riders: %d (%d computer)\n", riders, computers);
+    BikerManager::passObserver = ManagerClock::Observe;
+
     const float startPosition = bike->trackPlace.totalTrackPosition;
-    Timings updates, renders;
+    Timings updates, renders, managerUs;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
     int crashes = 0, stalls = 0;
@@ -229,9 +314,11 @@ int main(int argc, char** argv) {
         rider.Drive(*bike, *path);
         auto t0 = std::chrono::steady_clock::now();
         services.InputUpdate(dt);
+        ManagerClock::frameUs = 0.0;
         MainProgram::Instance()->Update(dt);
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
+        managerUs.ms.push_back(ManagerClock::frameUs);
         if (renderWidth > 0) {
             MainProgram::Instance()->Render();
             renders.ms.push_back(Ms(std::chrono::steady_clock::now() - t1));
@@ -255,20 +342,14 @@ int main(int argc, char** argv) {
     }
     const double wall = Ms(std::chrono::steady_clock::now() - wallStart) / 1000.0;
 
-    int completed = 0;
-    for (int lap = 0; lap < player->GetLap() - 1; ++lap) {
-        if (player->GetLapTime(lap) > 0.0f) {
-            ++completed;
-        }
-    }
-    if (player->IsFinished()) {
-        completed = std::max(completed, GameParameters::Instance()->laps);
-    }
+    BikerManager::passObserver = nullptr;
+    const int completed = CompletedLaps(*player);
     std::printf("frames: %d\n", frame);
     std::printf("simulated seconds: %.2f (%.2f per wall second)\n", simulated,
                 wall > 0 ? simulated / wall : 0.0);
     updates.Print("update");
     renders.Print("render");
+    managerUs.Print("biker manager", "us per frame");
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
     for (int lap = 0; lap < completed; ++lap) {
         std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));
@@ -281,6 +362,21 @@ int main(int argc, char** argv) {
     std::printf("crashes: %d\n", crashes);
     std::printf("stalls: %d\n", stalls);
     std::printf("peak drawn lean in %.0f-%.0f m bends: %.1f deg\n", kBendMin, kBendMax, peakBendLean);
+    bool computersLapped = true;
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        const Character* each = manager->GetCharacter(i);
+        if (each->IsInactive()) {
+            continue;
+        }
+        const int laps = CompletedLaps(*each);
+        const float progress =
+            each->GetBike() ? each->GetBike()->trackPlace.totalTrackPosition - starts[size_t(i)] : 0.0f;
+        std::printf("rider %d (%s): laps %d, %.3f laps from the grid\n", i,
+                    each->IsHuman() ? "human" : "computer", laps, progress);
+        if (IsComputer(*each) && !each->IsHuman() && laps < 1) {
+            computersLapped = false;
+        }
+    }
     std::printf("final state: %s\n", StateName(StateStack::GetTop()));
     const bool won = dynamic_cast<WinState*>(StateStack::GetTop()) != nullptr;
     if (won) {
@@ -292,9 +388,10 @@ int main(int argc, char** argv) {
     app.ExitApplication();
     RwUninstallFileSystem();
     // A run of a given number of frames is cut short on purpose: it succeeds once it
-    // has ridden them. A whole race succeeds with at least one lap.
+    // has ridden them. A whole race succeeds with a lap of the player and of every
+    // computer rider.
     if (frames > 0) {
         return 0;
     }
-    return completed > 0 ? 0 : 1;
+    return completed > 0 && computersLapped ? 0 : 1;
 }

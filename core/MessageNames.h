@@ -55,6 +55,11 @@ inline constinit const MessageName kActivateInvisibleCrash{"activate invisible c
 inline constinit const MessageName kDeactivateCrashingBike{"deactivate crashing bike"};
 inline constinit const MessageName kAccident{"accident"};
 
+// Pick-ups.
+inline constinit const MessageName kPickedUpHealthpack{"picked up healthpack"};
+inline constinit const MessageName kPickedUpWeapon{"picked up weapon"};
+inline constinit const MessageName kPickedUpBoost{"picked up boost"};
+
 // The rider's animations.
 inline constinit const MessageName kAnimJump{"anim jump"};
 inline constinit const MessageName kAnimDropWheelie{"anim drop wheelie"};

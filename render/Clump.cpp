@@ -51,6 +51,7 @@ void Clump::CreateInstanceFrames(bool enable, int n) {
 bool Clump::CreateDummy() {
     DestroyRwClump();
     rpClump = kit::gfx::ClumpCreateDummy();
+    dummy = true;
     return true;
 }
 
@@ -63,6 +64,7 @@ void Clump::DestroyRwClump() {
     }
     kit::gfx::ClumpDestroy(rpClump);
     rpClump = nullptr;
+    dummy = false;
 }
 
 kit::gfx::Frame* Clump::GetFrame() const { return rpClump ? rpClump->frame : nullptr; }

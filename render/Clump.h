@@ -45,6 +45,8 @@ public:
 
     void CreateInstanceFrames(bool enable, int n);
     bool CreateDummy();
+    // The dummy cube stands in for a model that failed to load.
+    bool IsDummy() const { return dummy; }
     void DestroyRwClump();
     kit::gfx::Frame* GetFrame() const;
     kit::gfx::Matrix* GetMatrix() const;
@@ -93,6 +95,7 @@ private:
     std::vector<Texture*> alternateOwners;
     Callback preRender = nullptr;
     Callback postRender = nullptr;
+    bool dummy = false;
 };
 
 // Gives a (cloned) clump its own textures, named prefix + name + suffix, swapped

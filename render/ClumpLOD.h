@@ -33,6 +33,11 @@ public:
     bool IsAnimated() const { return animated; }
     Clump* GetLevel(int level) const;
     const std::vector<float>& GetDistances() const { return distances; }
+    // The depth up to which a level is drawn (levels past the count are left alone).
+    void SetDistance(int level, float distance) {
+        if (level >= 0 && level < int(distances.size()))
+            distances[level] = distance;
+    }
 
 private:
     void MakeLevels(int count);

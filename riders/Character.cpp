@@ -2,22 +2,125 @@
 
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
+#include "core/Serializer.h"
 #include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
+#include "physics/BikeWatchdog.h"
 #include "render/Hud.h"
+#include "riders/CharacterPuppet.h"
+#include "riders/WeaponSettings.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kVoiceCodes[Character::kRiderTypes] = {"Kur", "Tre", "Rey", "Cru", "Dar", "Cra"};
+constexpr float kHoldBrake = 1.0f;
+constexpr int kStunGun = 4;
+constexpr int kShotgun = 5;
+constexpr int kPetrolBomb = 6;
+constexpr int kGrenade = 7;
+
+// The messages the rider handles, by name.
+enum class RiderMessage {
+    kBikeCrash,
+    kFinishingMoveCrash,
+    kRaceStart,
+    kHealthPack,
+    kWeapon,
+    kBoost,
+    kAnimJump,
+    kAnimLanding,
+    kAnimDropWheelie,
+    kAnimChangeGear,
+    kBikeResetToTrack,
+    kAccident,
+};
+
+struct MessageRow {
+    const MessageName* name;
+    RiderMessage message;
+};
+
+constexpr MessageRow kMessages[] = {
+    {&messages::kBikeCrash, RiderMessage::kBikeCrash},
+    {&messages::kFinishingMoveBikeCrash, RiderMessage::kFinishingMoveCrash},
+    {&messages::kRaceStart, RiderMessage::kRaceStart},
+    {&messages::kPickedUpHealthpack, RiderMessage::kHealthPack},
+    {&messages::kPickedUpWeapon, RiderMessage::kWeapon},
+    {&messages::kPickedUpBoost, RiderMessage::kBoost},
+    {&messages::kAnimJump, RiderMessage::kAnimJump},
+    {&messages::kAnimLanding, RiderMessage::kAnimLanding},
+    {&messages::kAnimDropWheelie, RiderMessage::kAnimDropWheelie},
+    {&messages::kAnimChangeGear, RiderMessage::kAnimChangeGear},
+    {&messages::kBikeResetToTrack, RiderMessage::kBikeResetToTrack},
+    {&messages::kAccident, RiderMessage::kAccident},
+};
+
+} // namespace
+
+const char* Character::VoiceCode(int type) { return kVoiceCodes[type >= 0 && type < kRiderTypes ? type : 0]; }
+
+Character::Character() {
+    ammunition = GameSettings::Instance()->gunAmmunition;
+    race = RaceProgress();
+}
 
 Character::~Character() {
-    if (listening && MessageServer::Instance()->IsRunning())
-        MessageServer::Instance()->UnregisterListener(this);
-    if (controller)
-        controller->Detach();
-    delete controller;
+    if (!released)
+        ReleaseAll();
     // The bike may outlive its rider (the biker manager deletes riders first).
     if (bike && bike->rider == this)
         bike->rider = nullptr;
 }
+
+void Character::Serialize(Serializer& s, const char* name) {
+    s.BeginSection("Character", name);
+    if (controller)
+        s.SerializeObject("Controller", controller);
+    s.SerializeFloat("gangWarSpecialRecoveryDistance", gangWarSpecialRecoveryDistance);
+    s.SerializeFloat("gangWarSpawnSidePos", gangWarSpawnSidePos);
+    s.SerializeFloat("humanGrenadeBlastRadius", humanGrenadeBlastRadius);
+    s.SerializeFloat("AIGrenadeBlastRadius", aiGrenadeBlastRadius);
+    s.SerializeFloat("grenadeMaxForceRadius", grenadeMaxForceRadius);
+    s.SerializeBool("grenadeAffectsHealth", grenadeAffectsHealth);
+    s.SerializeFloat("grenadeRumbleRadius", grenadeRumbleRadius);
+    s.SerializeFloat("maxWalkieTalkieDistance", maxWalkieTalkieDistance);
+    s.SerializeFloat("ragdollImpulseScale", ragdollImpulseScale);
+    s.SerializeFloat("bikeImpulseScale", bikeImpulseScale);
+    s.SerializeFloat("explosionHitDamage", explosionHitDamage);
+    s.SerializeFloat("explosionVerticalOffset", explosionVerticalOffset);
+    s.SerializeFloat("burningTime", burningTime);
+    s.SerializeFloat("burningBoostTime", burningBoostTime);
+    s.SerializeFloat("invulnerableTime", invulnerableTime);
+    s.SerializeFloat("gunFireSpreadAngle", gunFireSpreadAngle);
+    s.SerializeFloat("survivalExtraTime", survivalExtraTime);
+    s.SerializeFloat("survivalExtraBrake", survivalExtraBrake);
+    s.EndSection();
+}
+
+// [SECTION] life cycle
+
+bool Character::CreatePuppet(int type) {
+    riderType = type;
+    ResetFormationSlots();
+    delete puppet;
+    puppet = new CharacterPuppet(type);
+    puppet->SetCharacter(this);
+    stamina = 1.0f;
+    deferredCommand = kNoCommand;
+    deferredArgument = 0.0f;
+    deferredFlag = false;
+    deferredAnimation = -1;
+    StartListening();
+    released = false;
+    return true;
+}
+
+Clump* Character::GetModelClump() const { return puppet ? puppet->GetClump() : nullptr; }
 
 void Character::StartListening() {
     MessageServer* server = MessageServer::Instance();
@@ -27,83 +130,29 @@ void Character::StartListening() {
     listening = true;
 }
 
-intptr_t Character::OnMessage(int messageId, void* data) {
-    if (!MessageServer::Instance()->IsRunning())
-        return 0;
-    MessageServer* server = MessageServer::Instance();
-    if (messageId == messages::kRaceStart.Id()) {
-        if (state == CHAR_STATE_NONE)
-            state = CHAR_STATE_RIDING;
-        return 1;
-    }
-    const bool crash = messageId == messages::kBikeCrash.Id();
-    const bool finishingMove = messageId == messages::kFinishingMoveBikeCrash.Id();
-    if (crash || finishingMove) {
-        if (crash) {
-            ++bikeCrashes;
-            lastCrashSeverity = data ? *static_cast<int*>(data) : 0;
-        }
-        crashedAlone = crash;
-        if (state != CHAR_STATE_RIDING && state != CHAR_STATE_WOOSY)
-            return 1;
-        // Every crash counts as seen until the cameras can tell.
-        if (bike) {
-            int kind = crash && data ? *static_cast<int*>(data) : 0;
-            int zero = 0;
-            if (finishingMove)
-                server->SendMessageTo(bike, messages::kActivateFinalCrashingBike.Id(), &zero);
-            else
-                server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
-        }
-        crashTimer = kCrashTime;
-        state = CHAR_STATE_CRASHED;
-        Hud::Instance()->Shake(id, 1.0f);
-        return 1;
-    }
-    return 0;
+void Character::ReleaseResources() {
+    delete puppet;
+    puppet = nullptr;
+    if (listening && MessageServer::Instance()->IsRunning())
+        MessageServer::Instance()->UnregisterListener(this);
+    listening = false;
 }
 
-void Character::UpdateStates(float dt) {
-    if (inactive || !bike)
-        return;
-    UpdateHud();
-    if (state == CHAR_STATE_CRASHED) {
-        crashTimer -= dt;
-        if (crashTimer < 0.0f) {
-            MessageServer* server = MessageServer::Instance();
-            server->SendMessageTo(bike, messages::kDeactivateCrashingBike.Id(), nullptr);
-            stamina = 1.0f;
-            state = CHAR_STATE_RIDING;
-        }
-    }
+void Character::ReleaseAll() {
+    ReleaseResources();
+    if (controller)
+        controller->Detach();
+    delete controller;
+    controller = nullptr;
+    released = true;
 }
 
-// The HUD's weapon, stamina and, on the ground, the gear of the player's bike.
-void Character::UpdateHud() {
-    Hud* hud = Hud::Instance();
-    hud->SetWeapon(id, weaponKind);
-    hud->SetPlayerLevel(id, stamina);
-    if (IsHuman() && bike->vehicleReadings.groundContact)
-        hud->SetGear(id, bike->vehicleReadings.gear);
+void Character::Activate() {
+    requestedInactive = false;
+    inactive = false;
 }
 
-void Character::InitCheckpoints(float startPosition) {
-    checkpointStart = startPosition;
-    GameParameters* parameters = GameParameters::Instance();
-    race.InitCheckpoints(startPosition,
-                         TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
-}
-
-void Character::PlayVoice(const char* event, float) { lastVoice = event ? event : ""; }
-
-bool Character::IsOnLeft(const BikeRider* other) const {
-    const Bike* otherBike = other ? other->GetBike() : nullptr;
-    if (!bike || !otherBike)
-        return false;
-    // The bike's right axis is its rotation applied to (0, 0, 1); left is the other side.
-    const Vector3 right = bike->rotation.Rotate(Vector3(0.0f, 0.0f, 1.0f));
-    return (otherBike->position - bike->position).Dot(right) < 0.0f;
-}
+void Character::SetState(CharState newState) { state = newState; }
 
 void Character::SetBike(Bike* newBike) {
     if (controller)
@@ -130,4 +179,219 @@ void Character::SetController(BikeController* newController) {
         controller->SetCharacter(this);
         controller->Attach();
     }
+}
+
+// [SECTION] formation slots
+
+void Character::ResetFormationSlots() {
+    freeFormationSlots = kFormationSlots;
+    formationSearch = 0;
+    std::fill(std::begin(formationMembers), std::end(formationMembers), nullptr);
+}
+
+void Character::ClaimFormationSlot(int slot, Character* member) {
+    if (slot < 0 || slot >= kFormationSlots)
+        return;
+    formationMembers[slot] = member;
+    --freeFormationSlots;
+}
+
+int Character::ReleaseFormationSlot(int slot) {
+    if (slot < 0 || slot >= kFormationSlots)
+        return slot;
+    formationMembers[slot] = nullptr;
+    ++freeFormationSlots;
+    return slot;
+}
+
+int Character::NextFreeFormationSlot() {
+    while (formationSearch < kFormationSlots) {
+        const int slot = formationSearch++;
+        if (!formationMembers[slot])
+            return slot;
+    }
+    return kNoFormationSlot;
+}
+
+// [SECTION] messages
+
+intptr_t Character::OnMessage(int messageId, void* data) {
+    MessageServer* server = MessageServer::Instance();
+    if (!server->IsRunning() || IsJackVictim())
+        return 0;
+    const RiderMessage* message = nullptr;
+    for (const MessageRow& row : kMessages) {
+        if (row.name->Is(messageId)) {
+            message = &row.message;
+            break;
+        }
+    }
+    if (!message)
+        return 0;
+    switch (*message) {
+    case RiderMessage::kBikeCrash:
+        HandleCrash(messageId, data, false);
+        break;
+    case RiderMessage::kFinishingMoveCrash:
+        HandleCrash(messageId, data, true);
+        break;
+    case RiderMessage::kRaceStart:
+        SetState(CHAR_STATE_RIDING);
+        break;
+    case RiderMessage::kBikeResetToTrack:
+        if (data == bike)
+            UpdateTransform();
+        break;
+    case RiderMessage::kHealthPack:
+    case RiderMessage::kWeapon:
+    case RiderMessage::kBoost:
+    case RiderMessage::kAnimJump:
+    case RiderMessage::kAnimLanding:
+    case RiderMessage::kAnimDropWheelie:
+        // The pick-ups and the jump animations come with the riders' actions.
+        break;
+    case RiderMessage::kAnimChangeGear:
+    case RiderMessage::kAccident:
+        break;
+    }
+    return 0;
+}
+
+void Character::HandleCrash(int, void* data, bool finishingMove) {
+    if (!finishingMove) {
+        ++bikeCrashes;
+        lastCrashSeverity = data ? *static_cast<int*>(data) : 0;
+    }
+    crashedAlone = !finishingMove;
+    if (state != CHAR_STATE_RIDING && state != CHAR_STATE_WOOSY)
+        return;
+    // Every crash counts as seen until the cameras can tell.
+    if (bike) {
+        MessageServer* server = MessageServer::Instance();
+        int kind = !finishingMove && data ? *static_cast<int*>(data) : 0;
+        int zero = 0;
+        if (finishingMove)
+            server->SendMessageTo(bike, messages::kActivateFinalCrashingBike.Id(), &zero);
+        else
+            server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
+    }
+    crashTimer = kCrashTime;
+    SetState(CHAR_STATE_CRASHED);
+    Hud::Instance()->Shake(id, 1.0f);
+}
+
+// [SECTION] the frame
+
+void Character::Update(float dt) {
+    justRespawned = false;
+    if (inactive || !bike)
+        return;
+    UpdateHud();
+    lastFrameTime = dt;
+}
+
+void Character::UpdateHud() {
+    Hud* hud = Hud::Instance();
+    hud->SetWeapon(id, weaponKind);
+    hud->SetPlayerLevel(id, stamina);
+    if (IsHuman() && bike->vehicleReadings.groundContact)
+        hud->SetGear(id, bike->vehicleReadings.gear);
+}
+
+void Character::UpdateStates(float dt) {
+    if (inactive || !bike)
+        return;
+    if (state == CHAR_STATE_NONE)
+        HoldOnGrid();
+    else if (bike->watchdog)
+        bike->watchdog->SetEnabled(true);
+    if (state == CHAR_STATE_CRASHED)
+        UpdateCrashTimer(dt);
+}
+
+void Character::HoldOnGrid() {
+    if (bike->watchdog)
+        bike->watchdog->SetEnabled(false);
+    if (controller) {
+        controller->SetBrake(kHoldBrake);
+        controller->accelerator = 0.0f;
+    }
+    bike->driverInput.pedal = 0.0f;
+    bike->driverInput.handbrake = true;
+    bike->driverInput.reverse = false;
+}
+
+void Character::UpdateCrashTimer(float dt) {
+    crashTimer -= dt;
+    if (crashTimer >= 0.0f)
+        return;
+    MessageServer* server = MessageServer::Instance();
+    server->SendMessageTo(bike, messages::kDeactivateCrashingBike.Id(), nullptr);
+    stamina = 1.0f;
+    SetState(CHAR_STATE_RIDING);
+    UpdateTransform();
+    justRespawned = true;
+}
+
+void Character::UpdateAnimation(float dt) {
+    if (inactive || !bike || !puppet)
+        return;
+    puppet->Update(dt);
+}
+
+void Character::Render() {
+    if (inactive || !puppet)
+        return;
+    // A crashed rider's body flies as a ragdoll; until the ragdolls come it is not drawn.
+    if (state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN)
+        return;
+    puppet->Render();
+}
+
+// [SECTION] accessors
+
+bool Character::IsWeaponFull(int kind) const {
+    if (kind != weaponKind)
+        return false;
+    const GameSettings* settings = GameSettings::Instance();
+    switch (kind) {
+    case kStunGun:
+        return weaponCharge == WeaponSettings::Instance()->stunGunRate;
+    case kShotgun:
+        return ammunition == settings->gunAmmunition;
+    case kPetrolBomb:
+        return ammunition == settings->molotovAmmunition;
+    case kGrenade:
+        return ammunition == settings->grenadeAmmunition;
+    default:
+        return true;
+    }
+}
+
+void Character::SetOnFire(int owner) {
+    if (IsOnFire())
+        return;
+    fireOwner = owner;
+    burnTime = burningTime;
+    burnBoostTime = burningBoostTime;
+}
+
+void Character::ReduceStamina(float amount) { stamina = std::max(0.0f, stamina - amount); }
+
+void Character::InitCheckpoints(float startPosition) {
+    checkpointStart = startPosition;
+    GameParameters* parameters = GameParameters::Instance();
+    race.InitCheckpoints(startPosition,
+                         TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
+}
+
+void Character::PlayVoice(const char* event, float) { lastVoice = event ? event : ""; }
+
+bool Character::IsOnLeft(const BikeRider* other) const {
+    const Bike* otherBike = other ? other->GetBike() : nullptr;
+    if (!bike || !otherBike)
+        return false;
+    // The bike's right axis is its rotation applied to (0, 0, 1); left is the other side.
+    const Vector3 right = bike->rotation.Rotate(Vector3(0.0f, 0.0f, 1.0f));
+    return (otherBike->position - bike->position).Dot(right) < 0.0f;
 }

@@ -1,26 +1,115 @@
 #pragma once
-// A rider: the person on a bike, with its state, weapon, stamina and lap counters.
-// Stand-in until the riders land: the fields are plain data and the calls that make
-// sounds or animations only count themselves, so that bikes and controllers can be
-// ridden and tested.
+// One rider of the race, human or computer: the person on a bike. It joins its bike
+// (not owned), the controller that steers it (owned), the puppet that shows the body
+// (owned) and a ragdoll of the shared pool (not owned); it keeps the rider's state,
+// stamina, weapon, timers and its race progress. Its position and rotation are the
+// RenderObject's, following the bike every frame (UpdateTransform).
+//
+// Life: built inactive in CHAR_STATE_NONE; the participant set-up calls CreatePuppet,
+// SetController and SetBike, hands it to the biker manager and activates it. "race
+// start" moves it to riding. The biker manager's Clear calls ReleaseAll before it
+// deletes the rider; the destructor releases what is left (tests, error paths).
+//
+// The biker manager calls the per-frame operations for all riders, each as its own
+// pass, in this order: Update, UpdateStamina, UpdateGunAim, UpdateActions,
+// UpdateStates, ProcessCommands, UpdateAnimation, UpdateBandana,
+// UpdateWeaponTransform, UpdateRaceProgress, UpdateSoundPositions, UpdateTazer. Each
+// does nothing while the rider is inactive or has no bike.
 #include "core/MessageListener.h"
-#include "core/Object.h"
 #include "core/Quaternion.h"
+#include "core/RenderObject.h"
+#include "core/RiderStates.h"
 #include "physics/BikeRiders.h"
 #include "riders/RaceProgress.h"
+#include "riders/RiderIds.h"
 
 #include <string>
 
-class Character : public Object, public MessageListener, public BikeRider {
-public:
-    Character() = default;
-    ~Character() override;
-    const char* GetClassName() const override { return "Character"; }
-    intptr_t OnMessage(int messageId, void* data) override;
-    // Registers the rider for broadcasts while the message server runs; the destructor
-    // unregisters it.
-    void StartListening();
+class CharacterPuppet;
+class Clump;
+class Ragdoll;
+class Serializer;
 
+class Character : public RenderObject, public MessageListener, public BikeRider {
+public:
+    static constexpr int kRiderTypes = 6;
+    static constexpr int kNoFormationSlot = 0xffff;
+    static constexpr int kFormationSlots = 2;
+    static constexpr int kNoCommand = 0xffff;
+    static constexpr float kCrashTime = 2.0f;
+
+    // The rider type's voice code ("Kur", "Tre", "Rey", "Cru", "Dar", "Cra"); type 0's
+    // for a type outside 0..5.
+    static const char* VoiceCode(int riderType);
+
+    Character();
+    ~Character() override;
+    Character(const Character&) = delete;
+    Character& operator=(const Character&) = delete;
+    const char* GetClassName() const override { return "Character"; }
+    // Section "Character": the controller as the nested object "Controller", then the
+    // rider settings shared by all riders.
+    void Serialize(Serializer& serializer, const char* name) override;
+    intptr_t OnMessage(int messageId, void* data) override;
+
+    // [SECTION] life cycle
+    // Stores the type, resets the formation slots, makes the puppet of that type,
+    // full stamina, no deferred command, and listens to the race's messages.
+    bool CreatePuppet(int riderType);
+    // Makes this rider the bike's rider (null: the old bike only forgets its rider);
+    // the controller is detached before and attached after.
+    void SetBike(Bike* newBike);
+    // Takes ownership of the controller (the old one is deleted).
+    void SetController(BikeController* newController);
+    // The puppet, the listener registration; ReleaseAll also deletes the controller.
+    void ReleaseResources();
+    void ReleaseAll();
+    // Registers the rider for broadcasts while the message server runs.
+    void StartListening();
+    // Takes part from now on (the set-up, as it hands the rider to the manager).
+    void Activate();
+    void SetState(CharState newState);
+
+    // [SECTION] formation slots of a gang leader
+    void ResetFormationSlots();
+    void ClaimFormationSlot(int slot, Character* member);
+    int ReleaseFormationSlot(int slot);
+    int GetFreeFormationSlotCount() const { return freeFormationSlots; }
+    void RestartFormationSlotSearch() { formationSearch = 0; }
+    // The next free slot from the search index (the index moves past it), or
+    // kNoFormationSlot when none is left.
+    int NextFreeFormationSlot();
+
+    // [SECTION] the frame
+    // Clears the just-respawned flag, feeds the HUD and keeps the frame time.
+    void Update(float dt) override;
+    void UpdateStamina(float) {}
+    void UpdateGunAim() {}
+    void UpdateActions(float) {}
+    // The state timers: the start hold before the race, the crash timer after a crash.
+    void UpdateStates(float dt);
+    // Pops the controller's queued commands; the camera command switches a human
+    // player's chase camera, the others wait for the riders' commands.
+    void ProcessCommands(float dt);
+    void UpdateAnimation(float dt);
+    void UpdateBandana(float) {}
+    void UpdateWeaponTransform(float) {}
+    // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
+    // points, lap times and the lap shown for a human player.
+    void UpdateRaceProgress(float dt);
+    void UpdateSoundPositions() {}
+    void UpdateTazer(float) {}
+    // Position = the bike model's; rotation = the chassis axes (the model's without
+    // its quarter turn); the puppet gets the model's.
+    void UpdateTransform();
+    void Render() override;
+    // Applies a requested change of activity to the rider and its bike.
+    void UpdateActiveState() override;
+    void RequestInactive(bool value) override { requestedInactive = value; }
+    // Time attack, at a lap boundary: the medal the lap just completed earned or missed.
+    void ShowTimeAttackMedal(int lap, int layout);
+
+    // [SECTION] accessors
     int GetId() const override { return id; }
     CharState GetState() const override { return state; }
     bool IsInactive() const override { return inactive; }
@@ -30,13 +119,22 @@ public:
     }
     bool IsWoosy() const override { return state == CHAR_STATE_WOOSY; }
     bool IsJackVictim() const override { return jackVictim; }
+    bool IsKilled() const override { return killTime > 0.0f; }
     bool HasClub() const override { return weaponKind >= 0 && weaponKind <= 3; }
     int GetWeaponKind() const override { return weaponKind; }
     bool IsThrownKind(int kind) const override { return kind == 6 || kind == 7; }
+    // Holds this kind with its charge or ammunition full (clubs: always).
+    bool IsWeaponFull(int kind) const;
+    bool IsOnFire() const { return burnTime > 0.0f; }
+    // Sets the rider alight; stand-in until the riders burn: the fire's owner and burn
+    // time are kept.
+    void SetOnFire(int owner);
     float GetSurvivalTime() const override { return survivalTime; }
     float GetSurvivalExtraBrake() const override { return survivalExtraBrake; }
     float GetStamina() const override { return stamina; }
     void SetStamina(float value) override { stamina = value; }
+    // Lowers the stamina, not below 0.
+    void ReduceStamina(float amount);
     float GetHitFadeTimer() const override { return hitFadeTimer; }
     Vector3 GetPosition() const override { return position; }
     void SetFellFromWoosy(bool fell) override { fellFromWoosy = fell; }
@@ -54,68 +152,147 @@ public:
     bool IsOnLeft(const BikeRider* other) const override;
     MessageListener* GetListener() override { return this; }
     Bike* GetBike() const override { return bike; }
+    Bike* GetStartingBike() const { return startingBike; }
+    void SetStartingBike(Bike* value) { startingBike = value; }
     BikeController* GetController() const override { return controller; }
-
-    // The state timers of the frame; of them the crash timer: when it runs out the
-    // crashing bike is put away and the rider rides again.
-    void UpdateStates(float dt);
-    void UpdateHud();
-
-    // Makes this rider the bike's rider.
-    void SetBike(Bike* newBike);
-    // Takes ownership of the controller (the old one is deleted).
-    void SetController(BikeController* newController);
-
-    // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
-    // points, lap times and the lap shown for a human player.
-    void UpdateRaceProgress(float dt);
-    // Time attack, at a lap boundary: the medal the lap just completed earned or missed.
-    void ShowTimeAttackMedal(int lap, int layout);
+    CharacterPuppet* GetPuppet() const { return puppet; }
+    // The puppet's level-0 clump (the ragdoll pool builds on it); null without one.
+    Clump* GetModelClump() const;
     int GetLap() const override { return race.GetLap(); }
-    float GetLapTime(int lap) const { return race.GetLapTime(lap); }
+    float GetLapTime(int lapIndex) const { return race.GetLapTime(lapIndex); }
     float GetCurrentLapTime() const { return race.GetCurrentLapTime(); }
     float GetRaceTime(int lastLap) const { return race.GetRaceTime(lastLap); }
     float GetBestLapTime() const { return race.GetBestLapTime(); }
     float GetProgress() const { return race.GetProgress(); }
     bool IsFinished() const { return race.finished; }
     void SetFinished(bool finished) { race.finished = finished; }
-    // Pops the controller's queued commands; the camera command switches a human
-    // player's chase camera, the others wait for the riders.
-    void ProcessCommands(float dt);
-    // Position and rotation follow the bike.
-    void UpdateTransform();
-    // Applies a requested change of activity to the rider and its bike.
-    void UpdateActiveState() override;
-    void RequestInactive(bool inactive) override { requestedInactive = inactive; }
 
+    // [SECTION] settings shared by all riders (section "Character")
+    static inline float gangWarSpecialRecoveryDistance = 100.0f;
+    static inline float gangWarSpawnSidePos = 0.5f;
+    static inline float humanGrenadeBlastRadius = 20.0f;
+    static inline float aiGrenadeBlastRadius = 40.0f;
+    static inline float grenadeMaxForceRadius = 2.5f;
+    static inline bool grenadeAffectsHealth = false;
+    static inline float grenadeRumbleRadius = 30.0f;
+    static inline float maxWalkieTalkieDistance = 300.0f;
+    static inline float ragdollImpulseScale = 2.5f;
+    static inline float bikeImpulseScale = 100.0f;
+    static inline float explosionHitDamage = 0.02f;
+    static inline float explosionVerticalOffset = 15.0f;
+    static inline float burningTime = 4.0f;
+    static inline float burningBoostTime = 2.0f;
+    static inline float invulnerableTime = 3.0f;
+    static inline float gunFireSpreadAngle = 0.7853982f;
+    static inline float survivalExtraTime = 3.0f;
+    static inline float survivalExtraBrake = 0.3f;
+
+    // [SECTION] members
     int id = 0;
+    int riderType = 0;
     int humanPlayers = 1;
+    int team = 0;
+    Character* teamLeader = nullptr;
+    bool gangMember = false;
+    int formation = 0;
+    int racePosition = 1;
     CharState state = CHAR_STATE_NONE;
+    bool inactive = true;
+    bool requestedInactive = false;
     bool listening = false;
-    bool inactive = false;
-    bool jackVictim = false;
+    CharacterPuppet* puppet = nullptr;
+    Ragdoll* ragdoll = nullptr;
+    Bike* bike = nullptr;
+    Bike* startingBike = nullptr;
+    BikeController* controller = nullptr;
+
+    // Weapon and fighting.
     int weaponKind = kWeaponNone;
-    float survivalTime = 0.0f;
-    float survivalExtraBrake = 0.3f;
+    int ammunition = 0;
+    float weaponCharge = 0.0f;
+    bool gunReady = false;
+    float aimAngle = 0.0f;
+    float fireAngle = 0.0f;
     float stamina = 1.0f;
     float hitFadeTimer = 0.0f;
-    Vector3 position;
-    Vector3 previousPosition;
-    Quaternion rotation;
-    bool requestedInactive = false;
     bool fellFromWoosy = false;
+    float timeSinceHit = 0.0f;
+    float lastHitTime = 0.0f;
+    int woosyHitCount = 0;
+    Character* woosyAttacker = nullptr;
+    float aiJackDelay = 0.0f;
+    bool jackVictim = false;
+    float jackTimer = 0.0f;
+    int jackSide = 0;
+    int jackLap = -1;
+    Bike* jackTargetBike = nullptr;
+    Bike* takenBike = nullptr;
+    bool allowedJackTargets[kMaxRiders] = {};
+    bool anyJackTarget = false;
+    bool jackPromptShown = false;
+    float lastCombatTime[kMaxRiders] = {};
+    Character* aimTarget = nullptr;
+    Character* aimLockOn = nullptr;
+    float stunGunTime = 0.0f;
+    Character* stunGunTarget = nullptr;
+    int stunGunSide = -1;
+    float weaponDropTimer = 0.0f;
+    float burnTime = 0.0f;
+    float burnBoostTime = 0.0f;
+    int fireOwner = -1;
+    int lastCrateWeapon = kWeaponNone;
+    bool humanControllerFlag = false;
+
+    // Deferred command.
+    int deferredCommand = kNoCommand;
+    float deferredArgument = 0.0f;
+    bool deferredFlag = false;
+    int deferredAnimation = -1;
+
+    // Crash, fall and respawn.
+    float crashTimer = 0.0f;
+    bool crashedAlone = false;
+    float killTime = 0.0f;
+    float respawnDelay = 1e9f;
+    bool justRespawned = false;
+    float lastFrameTime = 0.0f;
+    Vector3 previousPosition;
+
+    // Race progress and modes.
     int lap = 0;
     float totalTrackPosition = 0.0f;
     float checkpointStart = -1.0f;
-    int team = 0;
-    int racePosition = 1;
-    float jackTimer = 0.0f;
-    int jackSide = 0;
+    int checkpointsPassed = 0;
+    float nextCheckpoint = 1.0f;
+    float checkpointTimer = 1e20f;
+    int dropOutCheckpoints = 0;
+    bool eliminated = false;
+    bool droppedOut = false;
+    float survivalTime = 0.0f;
+    bool survivalEnded = false;
+    bool jackBikeMessagesShown[3] = {};
     RaceProgress race;
-    Bike* bike = nullptr;
-    BikeController* controller = nullptr;
 
-    // Counted calls.
+    // Gang war.
+    float droneAlertTime = 0.0f;
+    int freeFormationSlots = kFormationSlots;
+    int formationSearch = 0;
+    Character* formationMembers[kFormationSlots] = {};
+    float attackCommandCooldown = 0.0f;
+    float bandanaChangeTime = 0.0f;
+
+    // Projectile warnings and particles.
+    bool incomingProjectile = false;
+    bool incomingLaunched = false;
+    Vector3 incomingPoint;
+    float incomingCountdown = 0.0f;
+    int incomingKind = 0;
+    bool incomingFromHuman = false;
+    bool aimMarker = false;
+    Vector3 aimMarkerPoint;
+    float particleAccumulators[7] = {};
+
+    // Counted calls (the sounds and animations come with the riders' voices).
     int nitroStarts = 0;
     int nitroContinues = 0;
     int nitroStops = 0;
@@ -123,7 +300,13 @@ public:
     std::string lastVoice;
     int bikeCrashes = 0;
     int lastCrashSeverity = -1;
-    static constexpr float kCrashTime = 2.0f;
-    float crashTimer = 0.0f;
-    bool crashedAlone = false;
+
+private:
+    // The HUD's weapon, stamina and, on the ground, the gear of the player's bike.
+    void UpdateHud();
+    // The start hold: the bike stands on its grid spot with its watchdog off.
+    void HoldOnGrid();
+    void HandleCrash(int messageId, void* data, bool finishingMove);
+    void UpdateCrashTimer(float dt);
+    bool released = false;
 };

@@ -2,7 +2,7 @@
 // queued, the transform that follows the bike and the switch of activity.
 #include "riders/Character.h"
 
-#include "core/GameModes.h"
+#include "core/MathUtil.h"
 #include "core/RwAudio.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -18,6 +18,7 @@
 #include "render/Hud.h"
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
+#include "riders/CharacterPuppet.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void Character::ShowTimeAttackMedal(int lap, int layout) {
 }
 
 void Character::ProcessCommands(float) {
-    if (!controller) {
+    if (inactive || !bike || !controller) {
         return;
     }
     CharacterCommand command;
@@ -145,8 +146,15 @@ void Character::UpdateTransform() {
     if (state == CHAR_STATE_JACKING && jackTimer > kLeapStartTime) {
         return; // the leap onto the other bike belongs to the jack
     }
-    position = bike->position;
-    rotation = bike->rotation;
+    // The model's rotation is the chassis axes turned a quarter round the up axis.
+    static const Quaternion kQuarterTurnBack =
+        Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f)).Inverse();
+    position = bike->pose.modelPosition;
+    rotation = bike->pose.modelRotation * kQuarterTurnBack;
+    if (puppet) {
+        puppet->SetPosition(position);
+        puppet->SetRotation(bike->pose.modelRotation);
+    }
 }
 
 void Character::UpdateActiveState() {

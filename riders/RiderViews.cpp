@@ -30,7 +30,7 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
     subject.bikeRotation = bike->rotation;
     subject.displayPosition = bike->GetDisplayPosition();
     subject.crashKind = bike->crash.crashKind;
-    subject.bikeReset = bike->life.resetFlag;
+    subject.bikeReset = rider->justRespawned;
     subject.slideAmount = bike->handling.slideAmountState;
     subject.slideMode = bike->handling.slideKind;
     subject.slideSide = bike->handling.slideInput < 0.0f ? -1 : 1;

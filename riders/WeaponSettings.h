@@ -10,4 +10,6 @@ public:
     void Serialize(Serializer& serializer, const char* name) override;
     // The values computed from the settings (none yet).
     void UpdateDerivedValues() {}
+    // Kind 4's "rate": the seconds of arc a full stun gun holds.
+    float stunGunRate = 1.0f;
 };

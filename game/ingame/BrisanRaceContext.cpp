@@ -12,6 +12,15 @@
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/ai/ComputerBikeAi.h"
+#include "riders/ai/ComputerBikeController.h"
+
+namespace {
+
+// The new planner's first replanning step of a finished rider.
+constexpr float kHandOverReplanTime = 1.0f;
+
+} // namespace
 
 Character* BrisanRaceContext::Rider(int index) { return BikerManager::Instance()->GetCharacter(index); }
 
@@ -92,8 +101,7 @@ float BrisanRaceContext::GetSurvivalTime(int rider) const {
 }
 
 void BrisanRaceContext::HandOverToComputer(int rider, bool gangWar) {
-    // The computer opponents come with the riders: until then the finished bike only
-    // lets go of its boost and leaves its team.
+    // The finished rider rides on under a computer controller over a new planner.
     Character* character = Rider(rider);
     if (!character) {
         return;
@@ -101,9 +109,15 @@ void BrisanRaceContext::HandOverToComputer(int rider, bool gangWar) {
     if (BikeController* controller = character->GetController()) {
         controller->SetBoostButton(false);
     }
+    auto* planner = new ComputerBikeAi(character);
+    BikerManager::Instance()->SetPlanner(character->GetId(), planner);
+    auto* controller = new ComputerBikeController(planner);
+    character->SetController(controller);
     if (!gangWar) {
         character->team = 0;
     }
+    controller->finishedRacer = true;
+    planner->Replan(kHandOverReplanTime);
 }
 
 void BrisanRaceContext::PlayVoice(int rider, const char* event, float volume) {

@@ -866,6 +866,7 @@ void GameBrisan::CreateLights() {
         AddToCast("display", row.light, row.name);
     }
     TrafficManager::Instance()->SetDirectionalLight(directionalLight);
+    BikerManager::Instance()->SetLights(ambientLightBikes, directionalLight);
 }
 
 void GameBrisan::FillBrowser() {
@@ -1219,6 +1220,7 @@ void GameBrisan::DeleteLights() {
     directionalLight = nullptr;
     ambientLightBikes = nullptr;
     TrafficManager::Instance()->SetDirectionalLight(nullptr);
+    BikerManager::Instance()->SetLights(nullptr, nullptr);
 }
 
 // [SECTION] Restart

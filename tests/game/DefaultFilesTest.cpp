@@ -92,14 +92,15 @@ TEST_F(ContentFiles, TracksHoldTheMissionsAndTheTrackTable) {
     }
 }
 
-TEST_F(ContentFiles, SampleLevelHasNoComputerRidersYetAndReachableMedals) {
+TEST_F(ContentFiles, SampleLevelHasFiveComputerRidersAndReachableMedals) {
     LevelSettings& level = *LevelSettings::Instance();
     Cast cast;
     cast.Add(&level, "Level Settings");
     ASSERT_TRUE(LoadSettings(&cast, "<CLP>\\settings\\level\\", "level.txt", false));
+    // Slot n: rider type n on bike variant n (the player rides type 0 on variant 0).
     for (int slot = 1; slot <= 5; ++slot) {
-        EXPECT_EQ(level.npcBike[slot], LevelSettings::kNoBike);
-        EXPECT_EQ(level.npcChar[slot], LevelSettings::kNoRider);
+        EXPECT_EQ(level.npcBike[slot], slot);
+        EXPECT_EQ(level.npcChar[slot], slot);
     }
     EXPECT_FLOAT_EQ(level.startLineBehindDistance, 16.0f);
     EXPECT_EQ(level.goldPosition, 1);

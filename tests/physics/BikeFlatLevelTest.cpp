@@ -571,7 +571,7 @@ TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItSto
         {"accelerate held", {}, true},
         {"no pedal", {0.0f, 0.0f, true}, false},
         {"reversing away", {0.0f, 1.0f, true}, false},
-        {"watchdog disabled", {1.0f, 0.0f, false}, false},
+        {"held on the grid: watchdog off", {1.0f, 0.0f, false}, false},
     };
     const float dt = 1.0f / 60.0f;
     for (const auto& c : cases) {
@@ -602,7 +602,9 @@ TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItSto
         const float since = float(int(track.size()) - stoppedAt) * dt;
         input.Set(kActionAccelerate, c.after.accelerator);
         input.Set(kActionBrake, c.after.brake);
-        bike->watchdog->SetEnabled(c.after.watchdog);
+        // The rider switches its watchdog off only while held on the grid.
+        if (!c.after.watchdog)
+            rider->SetState(CHAR_STATE_NONE);
         const int resetsBefore = bike->watchdog->resets;
         float resetAfter = -1.0f;
         for (int i = 0; i < 8 * 60 && resetAfter < 0.0f; ++i) {

@@ -674,6 +674,7 @@ TEST_F(BikeFrame, EndOfACrashInAGangWarGoesThroughTheTeam) {
         SCOPED_TRACE(c.calls);
         TeamRider member;
         member.state = CHAR_STATE_RIDING;
+        member.Activate();
         member.leader = c.hasLeader ? &leader : nullptr;
         member.killed = c.killed;
         leaderController->SetComputerControlled(c.computerLeader ? 1 : 0);

@@ -56,6 +56,7 @@ inline Character* AddHumanRider(Bike* bike, int id = 0) {
     rider->SetBike(bike);
     rider->SetController(new HumanBikeController);
     rider->state = CHAR_STATE_RIDING;
+    rider->Activate();
     BikerManager::Instance()->AddRider(rider);
     BikerManager::Instance()->AddBike(bike);
     return rider;
@@ -81,6 +82,7 @@ public:
         Bike* bike = new Bike;
         bike->slot = id;
         rider->SetBike(bike);
+        rider->Activate();
         BikerManager::Instance()->AddRider(rider);
         BikerManager::Instance()->AddBike(bike);
         const BikeTrack* track = BikeTrack::Get();

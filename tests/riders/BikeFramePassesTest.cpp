@@ -23,7 +23,8 @@ std::vector<std::string>& Passes() {
     static std::vector<std::string> passes;
     return passes;
 }
-void RecordPass(const char* pass) { Passes().push_back(pass); }
+// A group of passes ends with "-".
+void RecordPass(const char* pass) { Passes().push_back(pass ? pass : "-"); }
 
 class RecordingController : public BikeController {
 public:
@@ -44,6 +45,7 @@ protected:
             Character* rider = new Character;
             rider->id = id;
             rider->state = CHAR_STATE_RIDING;
+            rider->Activate();
             rider->SetController(new RecordingController);
             rider->controller->SetComputerControlled(id == 0 ? 0 : 1);
             Bike* bike = new Bike;
@@ -72,12 +74,26 @@ protected:
 
 TEST_F(BikeFramePasses, OneFrameRunsThePassesInOrder) {
     manager->UpdateAfterPhysics();
+    manager->UpdateAiPlanning(0.02f);
     manager->Update(0.02f);
     const std::vector<std::string> expected = {
-        "UpdateFromPhysics",    "controllers",  "early",           "early",           "UpdateCrash",
-        "SyncModelToChassis",   "UpdateBoost",  "UpdateMassShift", "UpdateSkidMarks", "UpdateSfx",
-        "UpdateWheelParticles", "UpdateSparks", "UpdateVehicle",   "Update",          "human controllers",
-        "rider passes",         "UpdateShadow"};
+        // After the physics step.
+        "UpdateFromPhysics", "UpdateTransform", "-", "UpdateAiPlanning", "-",
+        // 1. The controllers' early update, one per rider.
+        "UpdateEarly", "early", "early",
+        // 2. The bike passes.
+        "UpdateCrash", "SyncModelToChassis", "UpdateBoost", "UpdateMassShift", "UpdateSkidMarks", "UpdateSfx",
+        "UpdateWheelParticles", "UpdateSparks", "UpdateVehicle",
+        // 3.-6. The bikes, the riders, the human controllers.
+        "Update", "Character::Update", "HumanBikeController::Update",
+        // 7. The computer riders.
+        "UpdateTuning", "UpdateStrategy", "UpdateLeanOver", "UpdateSteering", "PostUpdate",
+        // 8. The rider passes.
+        "UpdateStamina", "UpdateGunAim", "UpdateActions", "UpdateStates", "ProcessCommands",
+        "UpdateAnimation", "UpdateBandana", "UpdateWeaponTransform", "UpdateRaceProgress",
+        "UpdateSoundPositions", "UpdateTazer",
+        // 9. The shadows.
+        "UpdateShadow", "-"};
     EXPECT_EQ(Passes(), expected);
 }
 

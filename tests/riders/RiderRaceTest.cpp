@@ -1,6 +1,7 @@
 // The riders' race services over plain bikes: race positions, the leader and the time
 // behind it, lap counting through the rider, the command queue and camera switching.
 #include "RosterRider.h"
+#include "core/MathUtil.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "game/GameParameters.h"
@@ -161,7 +162,7 @@ TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
     EXPECT_FALSE(subjects.GetSubject(0, subject));
     Character* rider = AddRider(0, 0.0f);
     rider->GetBike()->position = Vector3(1.0f, 2.0f, 3.0f);
-    rider->GetBike()->life.resetFlag = true;
+    rider->justRespawned = true;
     ASSERT_TRUE(subjects.GetSubject(0, subject));
     EXPECT_EQ(subject.bikePosition, Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(subject.displayPosition, Vector3(1.0f, 2.0f, 3.0f));
@@ -173,8 +174,18 @@ TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
     EXPECT_EQ(subject.displayPosition, Vector3(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(subject.bikePosition, Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_FALSE(subjects.GetSubject(1, subject));
+    // The rider sits where the bike's model is drawn, in the chassis axes (the model's
+    // without its quarter turn); the puppet takes the model's own.
+    Bike* bike = rider->GetBike();
+    bike->pose.modelPosition = Vector3(1.5f, 2.0f, 3.0f);
+    const Quaternion chassis = Quaternion::FromAxisAngle(0.3f, Vector3(0.0f, 1.0f, 0.0f));
+    bike->pose.modelRotation = chassis * Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f));
     rider->UpdateTransform();
-    EXPECT_EQ(rider->position, Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(rider->position, Vector3(1.5f, 2.0f, 3.0f));
+    const Vector3 forward = rider->rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+    const Vector3 expected = chassis.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(forward.x, expected.x, 1e-5f);
+    EXPECT_NEAR(forward.z, expected.z, 1e-5f);
 }
 
 // Flat ground at height 0.

@@ -14,6 +14,7 @@ inline Character* AddRider(int id, float progress, int humans = 1) {
     Bike* bike = new Bike;
     bike->trackPlace.totalTrackPosition = progress;
     rider->SetBike(bike);
+    rider->Activate();
     BikerManager::Instance()->AddRider(rider);
     BikerManager::Instance()->AddBike(bike);
     return rider;

@@ -25,6 +25,7 @@
 #include "kit/phys/World.h"
 #include "physics/Bike.h"
 #include "physics/HavokEngine.h"
+#include "physics/HumanBikeController.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "physics/Vehicle.h"
@@ -46,8 +47,11 @@
 #include "render/TextManager.h"
 #include "render/TrackTriangles.h"
 #include "riders/BikerManager.h"
+#include "riders/Character.h"
+#include "riders/ai/ComputerBikeController.h"
 #include "tests/game/ingame/LevelFixture.h"
 #include "tests/support/Picture.h"
+#include "tests/support/ScriptedInput.h"
 #include "tests/support/TestSupport.h"
 #include "tools/packer/packer.h"
 
@@ -95,21 +99,39 @@ size_t AllocatedBytes() {
 #endif
 }
 
-// The player's bike on grid slot 0 at the level's start distance.
-void ExpectBikeOnTheGrid(GameBrisan& game) {
-    const std::vector<Bike*>& bikes = BikerManager::Instance()->GetBikes();
-    ASSERT_EQ(bikes.size(), 1u);
-    const Bike* bike = bikes[0];
-    EXPECT_EQ(bike->slot, 0);
-    EXPECT_NE(bike->GetChassis(), nullptr);
+// Six riders on six grid spots at the level's start distance: the player (rider 0,
+// human) and the five computer riders of the level's slots, each with its planner.
+void ExpectSixRidersOnTheGrid(GameBrisan& game) {
+    BikerManager* manager = BikerManager::Instance();
+    const std::vector<Bike*>& bikes = manager->GetBikes();
+    ASSERT_EQ(bikes.size(), 6u);
+    ASSERT_EQ(manager->GetRiderCount(), 6);
     TrackPath* path = game.GetTrackPath();
     const float start = path->GetStartDistance(LevelSettings::Instance()->startLineBehindDistance);
-    const float expected =
-        start + Bike::GridOffset(0, path->GetLength(), GameParameters::Instance()->game_mode, 0);
-    EXPECT_NEAR(bike->trackPlace.totalTrackPosition, expected, 1e-4f);
-    const Vector3 spot = path->TrackSpaceToWorld(expected - std::floor(expected), Bike::GridLateral(0));
-    EXPECT_NEAR(bike->position.x, spot.x, 1.0f);
-    EXPECT_NEAR(bike->position.z, spot.z, 1.0f);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const Character* rider = manager->GetCharacter(i);
+        const Bike* bike = rider->GetBike();
+        ASSERT_NE(bike, nullptr);
+        EXPECT_FALSE(rider->IsInactive());
+        EXPECT_EQ(rider->GetStartingBike(), bike);
+        EXPECT_EQ(rider->IsHuman(), i == 0);
+        const auto* computer = dynamic_cast<const ComputerBikeController*>(rider->GetController());
+        EXPECT_EQ(computer != nullptr, i > 0);
+        EXPECT_EQ(dynamic_cast<const HumanBikeController*>(rider->GetController()) != nullptr, i == 0);
+        EXPECT_EQ(manager->GetPlanner(i) != nullptr, i > 0);
+        if (computer) {
+            EXPECT_EQ(computer->GetPlannedPath(), manager->GetPlanner(i));
+        }
+        EXPECT_EQ(bike->slot, i);
+        EXPECT_NE(bike->GetChassis(), nullptr);
+        const float expected =
+            start + Bike::GridOffset(i, path->GetLength(), GameParameters::Instance()->game_mode, 0);
+        EXPECT_NEAR(bike->trackPlace.totalTrackPosition, expected, 1e-4f);
+        const Vector3 spot = path->TrackSpaceToWorld(expected - std::floor(expected), Bike::GridLateral(i));
+        EXPECT_NEAR(bike->position.x, spot.x, 1.0f);
+        EXPECT_NEAR(bike->position.z, spot.z, 1.0f);
+    }
 }
 
 using gametest::GameBrisanLevel;
@@ -151,12 +173,12 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     EXPECT_EQ(game.GetPauseKind(), 2);
     EXPECT_TRUE(game.IsOnStartScreen());
 
-    // The track's body is in the physics world; the player's bike stands on grid slot 0
-    // behind the start line.
+    // The track's body is in the physics world; the six bikes stand on the grid behind
+    // the start line.
     ASSERT_NE(game.GetTrackPath(), nullptr);
     ASSERT_NE(Track::Instance()->GetStaticBody(), nullptr);
     EXPECT_GE(HavokEngine::Instance()->GetWorld()->GetBodyCount(), 1);
-    ExpectBikeOnTheGrid(game);
+    ExpectSixRidersOnTheGrid(game);
 
     // The ground particles are track element 7, no longer a level element; the skid
     // particles are element 20.
@@ -182,7 +204,7 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
         Bike* bike = BikerManager::Instance()->GetBikes().at(0);
         bike->SetTrackPosition(bike->trackPlace.totalTrackPosition + 0.3f); // ridden away
         again.Restart();
-        ExpectBikeOnTheGrid(again);
+        ExpectSixRidersOnTheGrid(again);
     }
     EXPECT_TRUE(again.IsRunning());
     Unload();
@@ -575,5 +597,47 @@ TEST_F(GameBrisanLevel, GridFrameAtOneAndAHalfSecondsMatchesTheStoredPicture) {
     ASSERT_TRUE(
         kit::gfx::RasterReadPixels(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster(), picture.rgba));
     EXPECT_TRUE(testsupport::MatchesStoredPicture("ingame_grid_frame", picture));
+    Unload();
+}
+
+// The accelerator held from the load through the start screen and the countdown: every
+// bike stays on its grid spot until "race start"; then the computer riders ride off.
+TEST_F(GameBrisanLevel, EveryBikeIsHeldOnTheGridUntilTheRaceStarts) {
+    testsupport::ScriptedInput input; // registered before the game's mapper: its answers win
+    input.Set(kActionAccelerate, 1.0f);
+    GameBrisan& game = Load();
+    BikerManager* manager = BikerManager::Instance();
+    ASSERT_EQ(manager->GetBikes().size(), 6u);
+    std::vector<Vector3> spots;
+    for (const Bike* bike : manager->GetBikes()) {
+        spots.push_back(bike->position);
+    }
+    const auto expectOnTheGrid = [&](const char* when) {
+        for (size_t i = 0; i < spots.size(); ++i) {
+            EXPECT_LT((manager->GetBikes()[i]->position - spots[i]).Length(), 0.5f) << when << ", bike " << i;
+        }
+    };
+    for (int frame = 0; frame < 30; ++frame) { // the start screen
+        game.Update(1.0f / 60.0f);
+    }
+    expectOnTheGrid("start screen");
+    BrisanMenu::Instance()->QueueAnswer(1);
+    int frames = 0;
+    while (manager->GetCharacter(0)->GetState() == CHAR_STATE_NONE && frames < 600) {
+        expectOnTheGrid("countdown");
+        game.Update(1.0f / 60.0f);
+        ++frames;
+    }
+    EXPECT_GT(frames, 120); // seconds of countdown before the start
+    for (int frame = 0; frame < 120; ++frame) {
+        game.Update(1.0f / 60.0f);
+    }
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        EXPECT_EQ(manager->GetCharacter(i)->GetState(), CHAR_STATE_RIDING) << i;
+        EXPECT_GT(
+            (manager->GetBikes()[static_cast<size_t>(i)]->position - spots[static_cast<size_t>(i)]).Length(),
+            5.0f)
+            << "rider " << i << " rides off";
+    }
     Unload();
 }
