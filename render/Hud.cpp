@@ -1000,12 +1000,12 @@ struct Hud::Planner {
             return;
         const int completed = std::min(hud.gameMode == kModeTimeAttack ? lap - 1 : lap, kLapTimes);
         const TextElement& first = hud.lapTimeElements[0];
-        for (int k = 0; k < completed; ++k) {
+        // The split panels and texts are one player's (two players load no split panel).
+        for (int k = 0; k < completed && !TwoPlayers(); ++k) {
             const TextElement& element = hud.lapTimeElements[k];
             Segment(HudSegment::kTopLeftSplit, (first.y - element.y) * 0.001f,
                     (first.x - element.x) * 0.001f);
-            if (!TwoPlayers())
-                Text(element, FormatTime(State().lapTimes[k], true));
+            Text(element, FormatTime(State().lapTimes[k], true));
         }
     }
 
