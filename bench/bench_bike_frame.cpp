@@ -2,7 +2,8 @@
 // simulated seconds in frames of 1/60 s, in the in-game order (physics step, the
 // post-physics pass, the biker manager's frame with every bike phase). Prints the mean
 // and 95th percentile microseconds per frame of the bike phases and of the physics
-// step, of the six bikes' lights and sounds, of a burning crash's update (variant 2,
+// step, of the six bikes' lights and sounds (the sound shaping: no sound device is
+// opened, so the voices are silent handles), of a burning crash's update (variant 2,
 // ten pieces), and the milliseconds of drawing a full skid-mark pool on the GL device
 // with the picture read back. Run from the run folder (the level is read from
 // data/common/flatlevel, the bikes' models from data/pc/bikes/bikes.dat).
@@ -13,7 +14,6 @@
 #include "core/InputMapper.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
-#include "core/RwAudio.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "elements/TrafficVehicle.h"
@@ -179,10 +179,6 @@ int main() {
     TextureManager::Instance()->Init();
     HavokEngine::Instance()->Init();
     MessageServer::Instance()->Init();
-    kit::audio::DeviceConfig silent;
-    silent.kind = kit::audio::DeviceKind::kSilent;
-    RwAudio::Instance()->SetDeviceConfig(silent, false);
-    RwAudio::Instance()->Startup();
     TrafficVehicle::InstallBikeLightQueue();
     TrackPath path;
     LevelBikeTrack level(&path);
@@ -279,7 +275,6 @@ int main() {
     TextureManager::Instance()->Clear();
     files->RemoveDataFile("<PP>\\bikes\\bikes.dat");
     RwUninstallFileSystem();
-    RwAudio::Instance()->Shutdown();
     SkidMarkFigures();
     return 0;
 }

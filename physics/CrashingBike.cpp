@@ -125,7 +125,38 @@ Vector3 CrashingBike::AirResistance(const Vector3& velocity, float k, float dt) 
 
 // [SECTION] shapes
 
+// The points of the frame's own vertices in model axes.
+std::vector<kit::phys::Vec3> CrashingBike::FramePoints(int frame) const {
+    const Clump* level = ActiveLevel(*bike);
+    const std::vector<Pose> rest = ModelSpaceRest(*bike);
+    std::vector<kit::phys::Vec3> points;
+    if (!level || !level->GetRpClump())
+        return points;
+    for (const kit::gfx::Atomic* atomic : level->GetRpClump()->atomics) {
+        if (atomic->frame != bike->frames[size_t(frame)] || !atomic->geometry)
+            continue;
+        for (const kit::gfx::V3& v : atomic->geometry->positions) {
+            const Vector3 at = rest[size_t(frame)].p + rest[size_t(frame)].q.Rotate(Vector3(v.x, v.y, v.z));
+            points.push_back(KitVec(at));
+        }
+    }
+    return points;
+}
+
 kit::phys::Shape* CrashingBike::FrameShape(int frame, float* boxVolume) {
+    // The box of the frame's vertices weighs it (the kit's box of a hull adds its
+    // rounding); a shape file's own box when the frame has none.
+    const std::vector<kit::phys::Vec3> points = FramePoints(frame);
+    const int count = std::min(int(points.size()), kit::phys::kMaxHullPoints);
+    if (count >= 4) {
+        kit::phys::Vec3 lo = points[0], hi = points[0];
+        for (int i = 1; i < count; ++i) {
+            const kit::phys::Vec3& p = points[size_t(i)];
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        *boxVolume = (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z);
+    }
     char name[32];
     std::snprintf(name, sizeof name, "shape_%02d.xml", frame);
     const std::string path = "<CP>" + Bike::ModelFolder(bike->model) + name;
@@ -138,38 +169,15 @@ kit::phys::Shape* CrashingBike::FrameShape(int frame, float* boxVolume) {
         const kit::phys::ListChild child{file, {{}, KitQuat(kModelRotation.Inverse())}};
         kit::phys::Shape* shape = kit::phys::CreateListShape(&child, 1);
         file->RemoveReference();
-        if (shape) {
+        if (shape && count < 4) {
             const kit::phys::Aabb box = shape->GetAabb(kit::phys::Pose());
             *boxVolume = (box.max.x - box.min.x) * (box.max.y - box.min.y) * (box.max.z - box.min.z);
         }
         return shape;
     }
     // The hull of the frame's own vertices, in model axes.
-    const Clump* level = ActiveLevel(*bike);
-    const std::vector<Pose> rest = ModelSpaceRest(*bike);
-    std::vector<kit::phys::Vec3> points;
-    if (level && level->GetRpClump()) {
-        for (const kit::gfx::Atomic* atomic : level->GetRpClump()->atomics) {
-            if (atomic->frame != bike->frames[size_t(frame)] || !atomic->geometry)
-                continue;
-            for (const kit::gfx::V3& v : atomic->geometry->positions) {
-                const Vector3 at =
-                    rest[size_t(frame)].p + rest[size_t(frame)].q.Rotate(Vector3(v.x, v.y, v.z));
-                points.push_back(KitVec(at));
-            }
-        }
-    }
-    const int count = std::min(int(points.size()), kit::phys::kMaxHullPoints);
     if (count < 4)
         return nullptr;
-    // The box of the vertices themselves (the hull's rounding would add to it).
-    kit::phys::Vec3 lo = points[0], hi = points[0];
-    for (int i = 1; i < count; ++i) {
-        const kit::phys::Vec3& p = points[size_t(i)];
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-    *boxVolume = (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z);
     return kit::phys::CreateHullShape(points.data(), count);
 }
 

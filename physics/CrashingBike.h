@@ -29,7 +29,8 @@ class CollisionListener;
 class RigidBody;
 namespace kit::phys {
 class Shape;
-}
+struct Vec3;
+} // namespace kit::phys
 
 class CrashingBike : public Object {
 public:
@@ -96,6 +97,7 @@ private:
     void ReleaseShapes();
     // The frame's shape and the volume of its box.
     kit::phys::Shape* FrameShape(int frame, float* boxVolume);
+    std::vector<kit::phys::Vec3> FramePoints(int frame) const;
     void FollowPieces();
     void RestoreFrames();
 

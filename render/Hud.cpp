@@ -986,12 +986,12 @@ struct Hud::Planner {
             return;
         const int completed = std::min(hud.gameMode == kGameModeTimeAttack ? lap - 1 : lap, kLapTimes);
         const TextElement& first = hud.lapTimeElements[0];
-        for (int k = 0; k < completed; ++k) {
+        // The split panels and texts are one player's (two players load no split panel).
+        for (int k = 0; k < completed && !TwoPlayers(); ++k) {
             const TextElement& element = hud.lapTimeElements[k];
             Segment(HudSegment::kTopLeftSplit, (first.y - element.y) * 0.001f,
                     (first.x - element.x) * 0.001f);
-            if (!TwoPlayers())
-                Text(element, FormatTime(State().lapTimes[k], true));
+            Text(element, FormatTime(State().lapTimes[k], true));
         }
     }
 
@@ -1457,8 +1457,10 @@ void Hud::DrawText(const Draw& draw) {
     TextDisplay::TextCache copyCache;
     TextDisplay::TextCache& cache = draw.elementCopy ? copyCache : element.caches[p];
     if (draw.elementCopy || !element.cached[p] || element.lastText[p] != draw.text || draw.shaking) {
-        element.lastText[p] = draw.text;
-        element.cached[p] = true;
+        if (!draw.elementCopy) {
+            element.lastText[p] = draw.text;
+            element.cached[p] = true;
+        }
         display->PushStyle();
         display->defaultHorizontalAlignment = element.alignment;
         display->SetFont(element.font.c_str());

@@ -1,6 +1,7 @@
 #include "riders/BikerManager.h"
 
 #include "core/Debug.h"
+#include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
@@ -11,10 +12,15 @@
 #include <algorithm>
 #include <cmath>
 
-BikerManager::BikerManager() { BikeRoster::Install(this); }
+BikerManager::BikerManager() {
+    BikeRoster::Install(this);
+    // The computer riders' strength read again reaches every controller.
+    DifficultySettings::SetSettingsChangedHook([] { BikerManager::Instance()->NotifySettingsChanged(); });
+}
 
 BikerManager::~BikerManager() {
     Clear();
+    DifficultySettings::SetSettingsChangedHook(nullptr);
     if (BikeRoster::Get() == this)
         BikeRoster::Install(nullptr);
 }

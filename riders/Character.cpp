@@ -131,6 +131,7 @@ void Character::StartListening() {
 }
 
 void Character::ReleaseResources() {
+    ReleaseRagdoll(); // before the model it lies on goes
     delete puppet;
     puppet = nullptr;
     if (listening && MessageServer::Instance()->IsRunning())

@@ -158,6 +158,20 @@ public:
     CharacterPuppet* GetPuppet() const { return puppet; }
     // The puppet's level-0 clump (the ragdoll pool builds on it); null without one.
     Clump* GetModelClump() const;
+
+    // [SECTION] the ragdoll pool (RagdollPool.cpp)
+    // `count` ragdolls on the rider's model: the missing ones are built, those there are
+    // taken out of the world. Without a model none are built (logged).
+    static void CreateRagdollPool(Character* rider, int count);
+    // Every ragdoll out of the world, off its model, and deleted (after the riders).
+    static void DestroyRagdollPool();
+    static int GetRagdollPoolSize();
+    // Ragdoll `index` of the pool on this rider's own model; none (logged) beyond the
+    // pool or without a model. The rider's earlier ragdoll is let go first.
+    Ragdoll* AssignRagdoll(int index);
+    Ragdoll* GetRagdoll() const { return ragdoll; }
+    // Out of the world and off the model; the rider has none afterwards.
+    void ReleaseRagdoll();
     int GetLap() const override { return race.GetLap(); }
     float GetLapTime(int lapIndex) const { return race.GetLapTime(lapIndex); }
     float GetCurrentLapTime() const { return race.GetCurrentLapTime(); }

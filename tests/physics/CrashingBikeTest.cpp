@@ -12,6 +12,7 @@
 #include "kit/gfx/clump.h"
 #include "kit/gfx/frame.h"
 #include "kit/gfx/geometry.h"
+#include "kit/phys/Shape.h"
 #include "physics/HavokParameters.h"
 #include "physics/HavokUtil.h"
 #include "physics/RigidBody.h"
@@ -115,16 +116,24 @@ TEST_F(CrashingBikeTest, PiecesFollowTheTableWithFiveHundredTimesTheBoxVolume) {
         EXPECT_NEAR(crashing.GetFrameMass(1), 500.0f * size.x * size.y * size.z, 1e-4f);
     }
     EXPECT_EQ(testsupport::ReadLog().find("has no shape"), std::string::npos);
+    // The builder's "shape_%02d.xml" files give the shapes (turned into model axes).
+    EXPECT_EQ(crashing.GetVariantPieces(1).pieces[1].shape->GetType(), kit::phys::ShapeType::List);
 }
 
-TEST_F(CrashingBikeTest, AFrameWithoutVerticesLeavesItsPieceWithOneWarning) {
+TEST_F(CrashingBikeTest, WithoutShapeFilesAFrameWithoutVerticesLeavesItsPieceWithOneWarning) {
     Bike* bike = AddBike(1, kStraight);
     Clump* drawn = bike->GetModel()->GetLevel(bike->GetModel()->GetActiveLevel());
     for (kit::gfx::Atomic* atomic : drawn->GetRpClump()->atomics) {
         if (atomic->frame == bike->frames[1])
             atomic->frame = bike->frames[0]; // frame B keeps no vertices
     }
+    // A model without shape files: the hulls of the frames' own vertices.
+    FileSystem* files = FileSystem::Instance();
+    files->RemovePath("<CP>");
+    files->SetPath("<CP>", "nowhere");
     bike->crashing->LoadShapes(bike);
+    files->RemovePath("<CP>");
+    files->SetPath("<CP>", "data\\common");
     const std::string log = testsupport::ReadLog();
     const std::string warning = "model cbr frame B has no shape";
     ASSERT_NE(log.find(warning), std::string::npos);
@@ -135,6 +144,7 @@ TEST_F(CrashingBikeTest, AFrameWithoutVerticesLeavesItsPieceWithOneWarning) {
     ASSERT_EQ(variant.pieces.size(), 2u);
     EXPECT_EQ(variant.pieces[1].frames, std::vector<int>{2});
     EXPECT_EQ(variant.frameToPiece[1], -1);
+    EXPECT_EQ(variant.pieces[1].shape->GetType(), kit::phys::ShapeType::Hull);
 }
 
 TEST_F(CrashingBikeTest, OnlyOneCrashGetsItsVariantAndRunAwayPiecesAreParked) {

@@ -1,6 +1,9 @@
 #include "riders/BikerManager.h"
 #include "RosterRider.h"
+#include "core/AsciiSerializer.h"
+#include "core/File.h"
 #include "core/MessageServer.h"
+#include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
@@ -280,6 +283,29 @@ public:
     bool Attach() override { return true; }
     bool Detach() override { return true; }
 };
+
+// Counts the settings-changed calls.
+class SettingsController : public QueueingController {
+public:
+    void SettingsChanged() override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(BikerManagerTest, ReadDifficultySettingsReachEveryController) {
+    Character* withController = AddRider(0, 0.0f);
+    AddRider(1, 0.0f); // none: skipped
+    auto* controller = new SettingsController;
+    withController->SetController(controller);
+    manager->NotifySettingsChanged();
+    EXPECT_EQ(controller->changes, 1);
+    // The settings file's whole read tells the manager.
+    constexpr int kRoom = 1 << 14;
+    MemFile out;
+    out.SetBuffer(new char[kRoom], kRoom, true);
+    AsciiSerializer writer(&out, true);
+    DifficultySettings::Instance()->Serialize(writer, "AI Game Settings");
+    EXPECT_EQ(controller->changes, 2);
+}
 
 TEST_F(BikerManagerTest, InactiveAndBikelessRidersAreSkippedByTheRiderPasses) {
     Character* waiting = AddRider(0, 0.5f);

@@ -2,6 +2,7 @@
 // model the four detail levels and the chassis hull "bike_collision.xml" (physics
 // axes, forward +x), the shadow model "bi0shad.dff", all packed
 // into "<PP>\bikes\bikes.dat" (no loose copies: the archive is what the game reads).
+#include "kit/gfx/geometry.h"
 #include "kit/gfx/raster.h"
 #include "kit/gfx/texture.h"
 #include "tools/content/BikeModels.h"
@@ -134,6 +135,36 @@ std::string CollisionXml(int model) {
     return "<physics version=\"1\">\n  <shape type=\"hull\" points=\"" + points + "\"/>\n</physics>\n";
 }
 
+// Each frame's crash-piece hull "shape_%02d.xml": its own vertices on the most
+// detailed level, in physics axes (forward +x). None for a frame without four.
+std::vector<std::string> FrameShapeXmls(int model) {
+    kit::gfx::Clump* clump = MakeBikeClump(model, 0);
+    const std::vector<kit::gfx::Frame*> frames = kit::gfx::FrameListHierarchy(clump->frame);
+    std::vector<std::string> xmls;
+    for (kit::gfx::Frame* frame : frames) {
+        // Frames hang off the root, which sits at the model origin.
+        const kit::gfx::V3 at = frame == clump->frame ? kit::gfx::V3{} : frame->modelling.pos;
+        std::string points;
+        int count = 0;
+        for (const kit::gfx::Atomic* atomic : clump->atomics) {
+            if (atomic->frame != frame || !atomic->geometry)
+                continue;
+            for (const kit::gfx::V3& v : atomic->geometry->positions) {
+                // Model axes (forward +z) to physics axes (forward +x): (z, y, -x).
+                if (!points.empty())
+                    points += "  ";
+                points += Number(v.z + at.z) + " " + Number(v.y + at.y) + " " + Number(-(v.x + at.x));
+                ++count;
+            }
+        }
+        xmls.push_back(count >= 4 ? "<physics version=\"1\">\n  <shape type=\"hull\" points=\"" + points +
+                                        "\"/>\n</physics>\n"
+                                  : std::string());
+    }
+    kit::gfx::ClumpDestroy(clump);
+    return xmls;
+}
+
 bool ClumpBytes(kit::gfx::Clump* clump, std::vector<uint8_t>& bytes) {
     const bool ok = kit::gfx::ClumpWrite(clump, bytes);
     kit::gfx::ClumpDestroy(clump);
@@ -161,6 +192,15 @@ bool BuildBikeArchive(std::vector<uint8_t>& archive) {
     for (int model = 0; model < kModels; ++model) {
         entries.push_back({std::string("data\\common\\Bikes\\") + kModelNames[model] + "\\bike_collision.xml",
                            Bytes(CollisionXml(model))});
+        const std::vector<std::string> shapes = FrameShapeXmls(model);
+        for (size_t frame = 0; frame < shapes.size(); ++frame) {
+            if (shapes[frame].empty())
+                continue;
+            char name[32];
+            std::snprintf(name, sizeof name, "shape_%02d.xml", int(frame));
+            entries.push_back({std::string("data\\common\\Bikes\\") + kModelNames[model] + "\\" + name,
+                               Bytes(shapes[frame])});
+        }
         for (int level = 0; level < 4; ++level) {
             packer::Entry entry;
             entry.name =
