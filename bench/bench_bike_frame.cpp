@@ -2,16 +2,18 @@
 // simulated seconds in frames of 1/60 s, in the in-game order (physics step, the
 // post-physics pass, the biker manager's frame with every bike phase). Prints the mean
 // and 95th percentile microseconds per frame of the bike phases and of the physics
-// step, of the six bikes' lights and sounds, of a burning crash's update (variant 2,
+// step, of the six bikes' lights and sounds (the sound shaping: no sound device is
+// opened, so the voices are silent handles), of a burning crash's update (variant 2,
 // ten pieces), and the milliseconds of drawing a full skid-mark pool on the GL device
 // with the picture read back. Run from the run folder (the level is read from
 // data/common/flatlevel, the bikes' models from data/pc/bikes/bikes.dat).
 #include "bench/ScriptedRiding.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/InputController.h"
 #include "core/InputMapper.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
-#include "core/RwAudio.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "elements/TrafficVehicle.h"
@@ -177,10 +179,6 @@ int main() {
     TextureManager::Instance()->Init();
     HavokEngine::Instance()->Init();
     MessageServer::Instance()->Init();
-    kit::audio::DeviceConfig silent;
-    silent.kind = kit::audio::DeviceKind::kSilent;
-    RwAudio::Instance()->SetDeviceConfig(silent, false);
-    RwAudio::Instance()->Startup();
     TrafficVehicle::InstallBikeLightQueue();
     TrackPath path;
     LevelBikeTrack level(&path);
@@ -194,7 +192,7 @@ int main() {
     }
     BikeTrack::Install(&level);
     GameParameters* parameters = GameParameters::Instance();
-    parameters->game_mode = 0;
+    parameters->game_mode = kGameModeGangWar;
     parameters->player_count = 2; // every rider reads its own player's actions
 
     ScriptedPlayers players;
@@ -208,13 +206,12 @@ int main() {
         bike->Init(i % 3, i);
         rider->SetBike(bike);
         rider->SetController(new HumanBikeController);
-        rider->state = kRiderRiding;
+        rider->state = CHAR_STATE_RIDING;
         rider->Activate();
         manager->AddRider(rider);
         manager->AddBike(bike);
         float start = 0.5f;
-        MessageServer::Instance()->SendMessageTo(bike, MessageServer::Instance()->GetMessageId("init bike"),
-                                                 &start);
+        MessageServer::Instance()->SendMessageTo(bike, messages::kInitBike.Id(), &start);
         bike->InitTrackPosition();
     }
     manager->trackLength = path.GetLength();
@@ -247,7 +244,7 @@ int main() {
     physics.Print("physics step");
     float laps = 0.0f, speed = 0.0f;
     for (Bike* bike : manager->GetBikes()) {
-        laps += bike->totalTrackPosition - 0.5f;
+        laps += bike->trackPlace.totalTrackPosition - 0.5f;
         speed += bike->GetSpeed();
     }
     std::printf("mean laps ridden %.2f, mean speed at the end %.0f km/h\n", laps / kBikes, speed / kBikes);
@@ -278,7 +275,6 @@ int main() {
     TextureManager::Instance()->Clear();
     files->RemoveDataFile("<PP>\\bikes\\bikes.dat");
     RwUninstallFileSystem();
-    RwAudio::Instance()->Shutdown();
     SkidMarkFigures();
     return 0;
 }

@@ -143,7 +143,7 @@ void GameBrisan::Update(float dt) {
         const GameSettings& settings = *GameSettings::Instance();
         if (rider) {
             SlowMotion slow =
-                ChooseSlowMotion(settings.slowMotionJacking, rider->GetState() == kRiderJacking,
+                ChooseSlowMotion(settings.slowMotionJacking, rider->GetState() == CHAR_STATE_JACKING,
                                  rider->jackTimer, rider->IsWoosy(), settings.slowMotionFactorWorld);
             if (slow.active) {
                 dt /= slow.divisor;
@@ -231,7 +231,7 @@ void GameBrisan::Update(float dt) {
         const Vector3 eye = RwGraphics::Instance()->GetCurrentCameraPosition();
         Character* rider = BikerManager::Instance()->GetCharacter(0);
         Bike* bike = rider ? rider->GetBike() : nullptr;
-        const bool inTunnel = bike && LevelSettings::Instance()->IsInTunnel(bike->lapFraction);
+        const bool inTunnel = bike && LevelSettings::Instance()->IsInTunnel(bike->trackPlace.lapFraction);
         for (Rain* drops : {rain, rain2}) {
             if (drops) {
                 drops->position = eye;
@@ -311,7 +311,7 @@ Camera* GameBrisan::PlayerCamera(int player) const {
         if (camera) {
             return camera;
         }
-        // No split screen yet: player 1 keeps the whole screen, player 2 is not shown.
+        // A half that could not be made: player 1 keeps the whole screen.
     }
     return player == 0 ? RwGraphics::Instance()->GetPrimaryCamera() : nullptr;
 }
@@ -478,18 +478,9 @@ void GameBrisan::Render() {
     (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)
         ->Clear(clearColour, kit::gfx::kClearImage | kit::gfx::kClearZ | kit::gfx::kClearStencil);
 
-    // Split screen: both halves see through the primary camera's window (unhalved).
+    // Split screen: both halves follow the window's size and the primary camera's view.
     if (players == 2) {
-        float width = 0.0f, height = 0.0f, nearPlane = 0.0f, farPlane = 0.0f;
-        primary->GetViewWindow(width, height);
-        primary->GetClipPlanes(nearPlane, farPlane);
-        for (int p = 0; p < players; ++p) {
-            Camera* camera = PlayerCamera(p);
-            if (camera && camera != primary) {
-                camera->SetViewWindow(width, height);
-                camera->SetClipPlanes(nearPlane, farPlane * 0.5f);
-            }
-        }
+        MatchSplitScreenToWindow();
     }
     if (effectsCamera) {
         SyncEffectsCamera(effectsCamera);
@@ -503,7 +494,7 @@ void GameBrisan::Render() {
                 if (Bike* bike = rider->GetBike()) {
                     input.hasBike = true;
                     input.signedSpeed = bike->GetSignedSpeed();
-                    input.boostRamp = bike->boostRamp;
+                    input.boostRamp = bike->handling.boostRamp;
                     input.vehicleSpeed = bike->GetSpeed();
                 }
                 if (BikeController* controller = rider->GetController()) {
@@ -547,11 +538,11 @@ void GameBrisan::Render() {
                 bool looksBack = false;
                 if (trackPath) {
                     Vector3 direction;
-                    trackPath->TrackSpaceToWorld(bike->lastSafeLapFraction, 0.0f, &direction);
+                    trackPath->TrackSpaceToWorld(bike->trackPlace.lastSafeLapFraction, 0.0f, &direction);
                     looksBack =
                         camera->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
                 }
-                WorldPVS::SetCameraTrackPosition(bike->lastSafeLapFraction, looksBack);
+                WorldPVS::SetCameraTrackPosition(bike->trackPlace.lastSafeLapFraction, looksBack);
             }
         } else {
             PlaceFlyByCamera(p, camera);
@@ -594,8 +585,8 @@ void GameBrisan::Render() {
         // A first-person camera hides the player's own rider and bike.
         int hidden = 0;
         auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
-        if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != 2 &&
-            rider->GetState() != 3) {
+        if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != CHAR_STATE_CRASHED &&
+            rider->GetState() != CHAR_STATE_FALLEN) {
             hidden = 1 << p;
         }
         BikerManager::Instance()->hiddenRiders = hidden;
