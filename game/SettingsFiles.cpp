@@ -33,7 +33,6 @@ bool CastHasMember(Cast* cast, const std::string& name) {
 }
 
 // The object name under which a reader finds the stored object whatever its name.
-constexpr const char* kAnyObjectName = "***BADHACK***";
 
 kit::os::LocalTime (*settingsClock)() = nullptr;
 
@@ -285,7 +284,7 @@ bool PasteSettings(const char* fileName, Object* object) {
     }
     {
         AsciiSerializer reader(file, false, fileName);
-        reader.SerializeObject(kAnyObjectName, object);
+        reader.SerializeObject(AsciiSerializer::kAnyName, object);
     }
     files->Close(file);
     return true;

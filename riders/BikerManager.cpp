@@ -159,11 +159,11 @@ void BikerManager::IgniteRidersNear(const Vector3& point, int owner, int protect
 
 float BikerManager::ProgressOf(const BikeRider* rider) const {
     const Bike* bike = rider ? rider->GetBike() : nullptr;
-    return bike ? bike->totalTrackPosition : 0.0f;
+    return bike ? bike->trackPlace.totalTrackPosition : 0.0f;
 }
 
 float BikerManager::GetDistanceDifference(const Bike* a, const Bike* b) const {
-    return (a ? a->totalTrackPosition : 0.0f) - (b ? b->totalTrackPosition : 0.0f);
+    return (a ? a->trackPlace.totalTrackPosition : 0.0f) - (b ? b->trackPlace.totalTrackPosition : 0.0f);
 }
 
 float BikerManager::WrappedDistance(float progressA, float progressB, float trackLength) {
@@ -190,7 +190,7 @@ float BikerManager::GetPlayersProgress() const {
         const Character* rider = GetCharacter(i);
         if (!rider || !rider->GetBike())
             continue;
-        const float p = rider->GetBike()->totalTrackPosition;
+        const float p = rider->GetBike()->trackPlace.totalTrackPosition;
         best = any ? std::max(best, p) : p;
         any = true;
     }
@@ -198,13 +198,13 @@ float BikerManager::GetPlayersProgress() const {
 }
 
 float BikerManager::GetProgressToPlayers(const Bike* bike) const {
-    return (bike ? bike->totalTrackPosition : 0.0f) - GetPlayersProgress();
+    return (bike ? bike->trackPlace.totalTrackPosition : 0.0f) - GetPlayersProgress();
 }
 
 float BikerManager::GetWrappedProgressToPlayers(const Bike* bike) const {
     if (!bike)
         return 0.0f;
-    const float d = WrappedDistance(bike->totalTrackPosition, GetPlayersProgress(), 1.0f);
+    const float d = WrappedDistance(bike->trackPlace.totalTrackPosition, GetPlayersProgress(), 1.0f);
     return d == -0.5f ? 0.5f : d;
 }
 
@@ -216,7 +216,7 @@ float BikerManager::GetDistanceToPlayers(float trackPosition) const {
         const Character* rider = GetCharacter(i);
         if (!rider || !rider->GetBike())
             continue;
-        const float d = GetWrappedLapDistance(rider->GetBike()->totalTrackPosition, trackPosition);
+        const float d = GetWrappedLapDistance(rider->GetBike()->trackPlace.totalTrackPosition, trackPosition);
         nearest = any ? std::min(nearest, d) : d;
         any = true;
     }
@@ -261,8 +261,8 @@ Character* BikerManager::GetRaceLeader(const Bike* excluded) const {
         Bike* bike = rider->GetBike();
         if (!rider->IsRiding() || !bike || bike == excluded)
             continue;
-        if (bike->totalTrackPosition > best) {
-            best = bike->totalTrackPosition;
+        if (bike->trackPlace.totalTrackPosition > best) {
+            best = bike->trackPlace.totalTrackPosition;
             leader = rider;
         }
     }

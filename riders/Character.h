@@ -68,7 +68,7 @@ public:
     void StartListening();
     // Takes part from now on (the set-up, as it hands the rider to the manager).
     void Activate();
-    void SetState(int newState);
+    void SetState(CharState newState);
 
     // [SECTION] formation slots of a gang leader
     void ResetFormationSlots();
@@ -111,7 +111,7 @@ public:
 
     // [SECTION] accessors
     int GetId() const override { return id; }
-    int GetState() const override { return state; }
+    CharState GetState() const override { return state; }
     bool IsInactive() const override { return inactive; }
     bool IsHuman() const override { return id < humanPlayers; }
     bool IsRiding() const override {
@@ -210,7 +210,7 @@ public:
     bool gangMember = false;
     int formation = 0;
     int racePosition = 1;
-    int state = CHAR_STATE_NONE;
+    CharState state = CHAR_STATE_NONE;
     bool inactive = true;
     bool requestedInactive = false;
     bool listening = false;

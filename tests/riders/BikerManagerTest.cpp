@@ -117,7 +117,7 @@ TEST_F(BikerManagerTest, TheLeaderIsAboveMinusOneAndTheTimeBehindCountsLapsWithA
     Character* grid = AddRider(0, -1.0f);
     grid->state = CHAR_STATE_RIDING;
     EXPECT_EQ(manager->GetRaceLeader(nullptr), nullptr); // -1 is no progress
-    grid->GetBike()->totalTrackPosition = -0.99f;
+    grid->GetBike()->trackPlace.totalTrackPosition = -0.99f;
     EXPECT_EQ(manager->GetRaceLeader(nullptr), grid);
 
     Character* leader = AddRider(1, 3.5f);
@@ -252,7 +252,7 @@ TEST_F(BikerManagerTest, RenderTintsTheLightsPerBikeAndHidesMaskedRiders) {
         manager->AddRider(riders[id]);
         manager->AddBike(bikes[id]);
     }
-    bikes[0]->shadowColor = 0xFF204060u; // B = (0x20, 0x40, 0x60)
+    bikes[0]->trackPlace.shadowColor = 0xFF204060u; // B = (0x20, 0x40, 0x60)
     manager->hiddenRiders = 1 << 1;
     manager->Render();
     EXPECT_EQ(bikes[0]->draws, 1);
@@ -353,7 +353,7 @@ TEST_F(BikerManagerTest, ProgressToPlayersIsWrapped) {
     AddRider(0, 2.1f);
     Character* computer = AddRider(1, 1.8f);
     EXPECT_NEAR(manager->GetWrappedProgressToPlayers(computer->GetBike()), -0.3f, 1e-5f);
-    computer->GetBike()->totalTrackPosition = 4.0f;
+    computer->GetBike()->trackPlace.totalTrackPosition = 4.0f;
     EXPECT_NEAR(manager->GetWrappedProgressToPlayers(computer->GetBike()), -0.1f, 1e-5f);
 }
 
