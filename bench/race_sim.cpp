@@ -11,7 +11,8 @@
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
 // the rider's target speed (km/h) where the road runs straight, 90 unless given.
 // --alone takes the computer riders out of the race (rider 0 rides alone); --players 2
-// starts a two-player race (the computer riders of slots 2 and 3; player 2 stands).
+// starts a two-player race on the split screen (the computer riders of slots 2 and
+// 3; player 2 scripted like player 1), and the render line is per drawn frame of both halves.
 // First it prints the riders; at the end each rider's laps and the biker manager's
 // microseconds per frame.
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
@@ -62,34 +63,32 @@ constexpr float kStallSeconds = 5.0f;
 constexpr float kBendMin = 35.0f, kBendMax = 70.0f; // road radius, metres
 constexpr float kDegrees = 57.29578f;
 
-// Answers the rider's actions before the game's own mapper does.
+// Answers the human riders' actions before the game's own mapper does: one scripted
+// road rider per player (player 2's only in a two-player race).
 class ScriptedRider : public bench::ScriptedMapper {
 public:
+    static constexpr int kPlayers = 2;
     float GetValue(int action, int player) override {
-        if (player != 0) {
+        if (player < 0 || player >= players) {
             return kNotHandled;
         }
+        const bench::RoadRider& rider = riders[player];
         switch (action) {
         case kActionSteer:
-            return steer;
+            return rider.steer;
         case kActionAccelerate:
-            return accelerate;
+            return rider.accelerate;
         case kActionBrake:
-            return brake;
+            return rider.brake;
         default:
             return kNotHandled;
         }
     }
 
-    void Drive(const Bike& bike, const TrackPath& path) {
-        road.Drive(bike, path);
-        steer = road.steer;
-        accelerate = road.accelerate;
-        brake = road.brake;
-    }
+    void Drive(int player, const Bike& bike, const TrackPath& path) { riders[player].Drive(bike, path); }
 
-    bench::RoadRider road;
-    float steer = 0.0f, accelerate = 1.0f, brake = 0.0f;
+    bench::RoadRider riders[kPlayers];
+    int players = 1;
 };
 
 // The shell's services with the window size of the harness and, when asked, the
@@ -246,7 +245,10 @@ int main(int argc, char** argv) {
     // shell does not install it yet.
     RwInstallFileSystem();
     ScriptedRider rider; // registered before the game's mapper, so its answers win
-    rider.road.straightSpeed = straightSpeed > 0.0f ? straightSpeed : bench::RoadRider::kStraightSpeed;
+    rider.players = players;
+    for (bench::RoadRider& road : rider.riders) {
+        road.straightSpeed = straightSpeed > 0.0f ? straightSpeed : bench::RoadRider::kStraightSpeed;
+    }
     GameParameters* parameters = GameParameters::Instance();
     parameters->soakTest = true;
     if (players == 2) {
@@ -311,7 +313,12 @@ int main(int argc, char** argv) {
     const auto wallStart = std::chrono::steady_clock::now();
     while ((frames > 0 ? frame < frames : simulated < kMaxSimulatedSeconds) &&
            !dynamic_cast<WinState*>(StateStack::GetTop())) {
-        rider.Drive(*bike, *path);
+        for (int p = 0; p < players; ++p) {
+            Character* human = manager->GetCharacter(p);
+            if (Bike* ridden = human ? human->GetBike() : nullptr) {
+                rider.Drive(p, *ridden, *path);
+            }
+        }
         auto t0 = std::chrono::steady_clock::now();
         services.InputUpdate(dt);
         ManagerClock::frameUs = 0.0;
@@ -349,6 +356,14 @@ int main(int argc, char** argv) {
                 wall > 0 ? simulated / wall : 0.0);
     updates.Print("update");
     renders.Print("render");
+    if (!renders.ms.empty()) {
+        double sum = 0.0;
+        for (double v : renders.ms) {
+            sum += v;
+        }
+        std::printf("ms per drawn frame: %.3f (%d player%s)\n", sum / double(renders.ms.size()), players,
+                    players == 2 ? "s, split screen" : "");
+    }
     managerUs.Print("biker manager", "us per frame");
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
     for (int lap = 0; lap < completed; ++lap) {

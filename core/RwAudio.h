@@ -77,6 +77,7 @@ public:
     Vector3 GetListenerVelocity(int index) const;
     Quaternion GetListenerOrientation(int index) const;
     void SetListenerCount(int count);
+    int GetListenerCount() const { return listenerCount; }
     Vector3 ToListenerSpace(const Vector3& position) const;
 
     int GetWaveCount();

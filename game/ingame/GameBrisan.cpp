@@ -406,7 +406,7 @@ void GameBrisan::Init() {
     GameMissions::Instance()->SetupParticipants();
     Progress(12);
     CreateCameras();
-    // Split screen: the sub cameras come with the cameras; one listener until then.
+    CreateSplitScreen();
     audio->SetListenerCount(parameters->player_count == 2 ? 2 : 1);
 
     // 34 to 39: items, traffic, weapons, the HUD, and the rest of the settings files.
@@ -1095,6 +1095,7 @@ void GameBrisan::Exit() {
     }
 
     // 8 to 11: cameras, the HUD, lights, elements, the world.
+    DeleteSplitScreen();
     DeactivateCameraControls();
     DeleteLights();
     RoadFireExplosion::DestroyAll();

@@ -42,6 +42,7 @@ class Object;
 class Rain;
 class RenderObject;
 class Skydome;
+class SubCamera;
 class TrackPath;
 class World;
 class WorldTransparencyPipeline;
@@ -178,6 +179,12 @@ private:
     void ClearStateStack();
     void CreateCameras();
     void DeactivateCameraControls();
+    // Split screen: with two players, the players' halves of the window (PlayerInfo's
+    // cameras), made at load and deleted at exit. Matching the window rebuilds a half
+    // whose size no longer fits the window and gives both the primary camera's view.
+    void CreateSplitScreen();
+    void DeleteSplitScreen();
+    void MatchSplitScreenToWindow();
     void ResetDriverCameras();
     void CreateEffectsCamera();
     // The effects camera sees what the current camera sees (view window and offset,
@@ -248,6 +255,8 @@ private:
     RiderRaceView raceView;
     RiderHudView hudView;
     SpeedDistortion speedDistortion;
+    // The split screen's halves, top for player 1 (null with one player).
+    std::unique_ptr<SubCamera> splitScreen[2];
 };
 
 // Registers "GameBrisan" with the game states.

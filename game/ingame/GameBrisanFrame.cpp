@@ -311,7 +311,7 @@ Camera* GameBrisan::PlayerCamera(int player) const {
         if (camera) {
             return camera;
         }
-        // No split screen yet: player 1 keeps the whole screen, player 2 is not shown.
+        // A half that could not be made: player 1 keeps the whole screen.
     }
     return player == 0 ? RwGraphics::Instance()->GetPrimaryCamera() : nullptr;
 }
@@ -478,18 +478,9 @@ void GameBrisan::Render() {
     (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)
         ->Clear(clearColour, kit::gfx::kClearImage | kit::gfx::kClearZ | kit::gfx::kClearStencil);
 
-    // Split screen: both halves see through the primary camera's window (unhalved).
+    // Split screen: both halves follow the window's size and the primary camera's view.
     if (players == 2) {
-        float width = 0.0f, height = 0.0f, nearPlane = 0.0f, farPlane = 0.0f;
-        primary->GetViewWindow(width, height);
-        primary->GetClipPlanes(nearPlane, farPlane);
-        for (int p = 0; p < players; ++p) {
-            Camera* camera = PlayerCamera(p);
-            if (camera && camera != primary) {
-                camera->SetViewWindow(width, height);
-                camera->SetClipPlanes(nearPlane, farPlane * 0.5f);
-            }
-        }
+        MatchSplitScreenToWindow();
     }
     if (effectsCamera) {
         SyncEffectsCamera(effectsCamera);

@@ -5,21 +5,36 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Registries.h"
+#include "core/RwAudio.h"
 #include "core/StringUtil.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
+#include "game/PlayerInfo.h"
 #include "game/SaveData.h"
 #include "game/ingame/RaceStates.h"
 #include "game/ingame/State.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/raster.h"
+#include "kit/gfx/world.h"
+#include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/ChaseSubjects.h"
 #include "render/DriverCameraControl2.h"
 #include "render/FreeCameraControl.h"
+#include "render/RenderContext.h"
+#include "render/RwGraphics.h"
+#include "render/World.h"
 #include "riders/BikerManager.h"
 
 namespace {
 
 constexpr int kChaseCamerasPerPlayer = 4;
+// The split screen's halves as fractions of the window (x, y, width, height).
+constexpr float kSplitScreenHalves[2][4] = {{0.0f, 0.0f, 1.0f, 0.5f}, {0.0f, 0.5f, 1.0f, 0.5f}};
+// A half shows the middle band of the full screen's view, half as tall; lowered by
+// this part of its own height it shows the player's bike below the chase camera
+// (about 17 degrees below the horizon), as the full screen does.
+constexpr float kSplitScreenViewDrop = 0.5f;
 
 void AddToMisc(Object* object, const char* name) {
     if (Cast* cast = CastManager::Instance()->GetCast("misc")) {
@@ -29,6 +44,20 @@ void AddToMisc(Object* object, const char* name) {
 
 CameraControl* CreateControl(const char* className) {
     return CameraControlRegistry().Create(className, true);
+}
+
+// The world's lights light what a camera draws only while the camera is in that world:
+// a half joins the level's world for its life (the primary camera stays in it too).
+void JoinWorld(SubCamera& half, World* world) {
+    if (world && world->GetRpWorld() && half.GetRwCamera()) {
+        kit::gfx::WorldAddCamera(world->GetRpWorld(), half.GetRwCamera());
+    }
+}
+
+void LeaveWorld(SubCamera& half) {
+    if (kit::gfx::Camera* camera = half.GetRwCamera()) {
+        kit::gfx::WorldRemoveCamera(kit::gfx::CameraGetWorld(camera), camera);
+    }
 }
 
 } // namespace
@@ -109,6 +138,78 @@ void GameBrisan::DeactivateCameraControls() {
         HudRaceView::Install(nullptr);
     }
     GameMissions::Instance()->SetRaceView(nullptr);
+}
+
+void GameBrisan::CreateSplitScreen() {
+    PrimaryCamera* primary = RwGraphics::Instance()->GetPrimaryCamera();
+    if (GameParameters::Instance()->player_count != 2 || !primary) {
+        return;
+    }
+    for (int player = 0; player < 2; ++player) {
+        auto half = std::make_unique<SubCamera>();
+        if (!half->Create(primary, kSplitScreenHalves[player], false)) {
+            continue; // the error is logged; that player is not drawn
+        }
+        JoinWorld(*half, world);
+        splitScreen[player] = std::move(half);
+    }
+    PlayerInfo* info = PlayerInfo::Instance();
+    info->player1Camera = splitScreen[0].get();
+    info->player2Camera = splitScreen[1].get();
+    RenderContext& context = GetRenderContext();
+    context.playerCameras[0] = splitScreen[0].get();
+    context.playerCameras[1] = splitScreen[1].get();
+    MatchSplitScreenToWindow();
+}
+
+void GameBrisan::DeleteSplitScreen() {
+    RwAudio::Instance()->SetListenerCount(1); // player 2's ear goes with its half
+    speedDistortion.Forget();                 // its bases are the halves
+    PlayerInfo* info = PlayerInfo::Instance();
+    info->player1Camera = info->player2Camera = nullptr;
+    RenderContext& context = GetRenderContext();
+    for (int player = 0; player < 2; ++player) {
+        if (context.playerCameras[player] == splitScreen[player].get()) {
+            context.playerCameras[player] = nullptr;
+        }
+        if (splitScreen[player] && RwGraphics::Instance()->GetCamera() == splitScreen[player].get()) {
+            RwGraphics::Instance()->SetCamera(RwGraphics::Instance()->GetPrimaryCamera(), false);
+        }
+        if (splitScreen[player]) {
+            LeaveWorld(*splitScreen[player]);
+        }
+        splitScreen[player].reset();
+    }
+}
+
+void GameBrisan::MatchSplitScreenToWindow() {
+    PrimaryCamera* primary = RwGraphics::Instance()->GetPrimaryCamera();
+    if (!primary) {
+        return;
+    }
+    // Each half takes the primary camera's view window: the half's own aspect (the
+    // camera divides the height by it) keeps the picture unsquashed. The far plane is
+    // halved: two worlds are drawn in each frame.
+    float width = 0.0f, height = 0.0f, nearPlane = 0.0f, farPlane = 0.0f;
+    primary->GetViewWindow(width, height);
+    primary->GetClipPlanes(nearPlane, farPlane);
+    for (std::unique_ptr<SubCamera>& half : splitScreen) {
+        if (!half) {
+            continue;
+        }
+        const int wanted = int(half->GetHeight());
+        kit::gfx::Raster* raster = half->GetRaster();
+        if (!raster || raster->height != wanted || raster->width != int(half->GetWidth())) {
+            LeaveWorld(*half);
+            half->Recreate();
+            JoinWorld(*half, world);
+        }
+        half->SetViewWindow(width, height);
+        half->SetClipPlanes(nearPlane, farPlane * 0.5f);
+        if (kit::gfx::Camera* camera = half->GetRwCamera()) {
+            kit::gfx::CameraSetViewOffset(camera, {0.0f, -kSplitScreenViewDrop * camera->viewWindow.y});
+        }
+    }
 }
 
 void GameBrisan::ResetDriverCameras() {

@@ -29,7 +29,8 @@ struct PackedFolder {
 };
 
 constexpr const char* kLevelArchive = "data/pc/level01/level01.dat";
-constexpr float kSkydomeRadius = 300.0f;
+// Inside the far plane of every view: a split-screen half sees half the level's 500.
+constexpr float kSkydomeRadius = 200.0f;
 constexpr const char* kSkyTexture = "skydome";
 
 const PackedFolder kPackedFolders[] = {
