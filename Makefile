@@ -56,7 +56,7 @@ run: build
 test: deps $(TEST)/build.ninja $(FUZZ)/build.ninja
 	$(CMAKE) --build $(TEST)
 	$(CMAKE) --build $(FUZZ) --target fuzzers
-	cd $(TEST) && $(TEST_ENV) ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j$(NPROC)
+	$(TEST_ENV) tests/support/run-ctest $(TEST) $(NPROC)
 	$(TEST_ENV) tests/fuzz/run-fuzzers $(FUZZ)
 
 bench: build

@@ -113,7 +113,7 @@ inline float LeanAcross(const Bike& bike, const Vector3& up) {
 }
 // The drawn model's lean (its up axis) and the chassis's.
 inline float DrawnLean(const Bike& bike) {
-    return LeanAcross(bike, bike.modelRotation.Rotate(Vector3(0.0f, 1.0f, 0.0f)));
+    return LeanAcross(bike, bike.pose.modelRotation.Rotate(Vector3(0.0f, 1.0f, 0.0f)));
 }
 inline float ChassisLean(const Bike& bike) {
     return LeanAcross(bike, bike.chassis->GetRotation().Rotate(Vector3(0.0f, 1.0f, 0.0f)));
@@ -121,7 +121,7 @@ inline float ChassisLean(const Bike& bike) {
 
 inline bool Crashed(const Bike& bike) {
     const auto* rider = dynamic_cast<const Character*>(bike.rider);
-    return bike.crashState != kCrashRiding || (rider && rider->bikeCrashes > 0);
+    return bike.crash.crashState != kCrashRiding || (rider && rider->bikeCrashes > 0);
 }
 
 // Holds the bike at `kmh` along its heading for `seconds` with the throttle open, so
@@ -270,7 +270,7 @@ inline float GainFrom(Bike& bike, RideHost& host, float dt, float kmh, float sec
     host.ClearInput();
     Place(bike, kOpenGround, 0.0f, kmh);
     if (boost)
-        bike.boostAmount = bike.maxBoostAmount;
+        bike.handling.boostAmount = bike.tuning.maxBoostAmount;
     Hold(bike, host, dt, kmh, 1.0f);
     const float ridingHeight = bike.chassis->GetPosition().y;
     const float start = Kmh(bike);
@@ -364,18 +364,18 @@ inline WallCrash RideIntoTheWall(Bike& bike, RideHost& host, float dt) {
     constexpr float kQuarterTurn = 1.5707964f;
     host.ClearInput();
     Place(bike, Vector3(0.0f, 0.6f, -30.0f), -kQuarterTurn, 100.0f);
-    bike.boostAmount = bike.maxBoostAmount;
+    bike.handling.boostAmount = bike.tuning.maxBoostAmount;
     host.Set(kActionAccelerate, 1.0f);
     host.Set(kActionLean, 1.0f);
     host.Set(kActionBoostHeld, 1.0f);
     host.Set(kActionBoostPressed, 1.0f);
     WallCrash crash;
     for (int i = 0; i < static_cast<int>(6.0f / dt + 0.5f); ++i) {
-        const bool wasCrashed = bike.crashState != kCrashRiding;
+        const bool wasCrashed = bike.crash.crashState != kCrashRiding;
         host.Frame(dt);
-        const bool crashed = bike.crashState != kCrashRiding;
+        const bool crashed = bike.crash.crashState != kCrashRiding;
         if (crashed && crash.speedAtCrash < 0.0f)
-            crash.speedAtCrash = bike.speedAtCrash;
+            crash.speedAtCrash = bike.crash.speedAtCrash;
         if (crashed)
             crash.peakWhileCrashed = std::max(crash.peakWhileCrashed, bike.GetSpeed());
         if (wasCrashed && !crashed) {

@@ -30,7 +30,8 @@ public:
 // How far the middle of the road `metres` ahead on the path lies to the bike's left,
 // seen flat: the sine of the angle from its heading (negative to the right).
 inline float TurnTowards(const Bike& bike, const TrackPath& path, float metres) {
-    const float ahead = bike.lapFraction + float(path.GetDirectionSign()) * metres / path.GetLength();
+    const float ahead =
+        bike.trackPlace.lapFraction + float(path.GetDirectionSign()) * metres / path.GetLength();
     Vector3 to = path.TrackSpaceToWorld(ahead - std::floor(ahead), 0.5f, nullptr) - bike.position;
     to.y = 0.0f;
     to.Normalize();
@@ -86,7 +87,7 @@ struct RoadRider {
 
     void Drive(const Bike& bike, const TrackPath& path) {
         steer = std::clamp(-TurnTowards(bike, path, kAimAhead) * kSteerGain, -1.0f, 1.0f);
-        const float target = TargetSpeed(path, bike.lapFraction);
+        const float target = TargetSpeed(path, bike.trackPlace.lapFraction);
         const float speed = bike.GetSpeed();
         accelerate = speed < target ? 1.0f : 0.0f;
         brake = speed > target + kBrakeMargin ? kBrake : 0.0f;

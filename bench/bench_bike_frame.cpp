@@ -9,8 +9,10 @@
 // data/common/flatlevel, the bikes' models from data/pc/bikes/bikes.dat).
 #include "bench/ScriptedRiding.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/InputController.h"
 #include "core/InputMapper.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
@@ -190,7 +192,7 @@ int main() {
     }
     BikeTrack::Install(&level);
     GameParameters* parameters = GameParameters::Instance();
-    parameters->game_mode = 0;
+    parameters->game_mode = kGameModeGangWar;
     parameters->player_count = 2; // every rider reads its own player's actions
 
     ScriptedPlayers players;
@@ -204,13 +206,12 @@ int main() {
         bike->Init(i % 3, i);
         rider->SetBike(bike);
         rider->SetController(new HumanBikeController);
-        rider->state = kRiderRiding;
+        rider->state = CHAR_STATE_RIDING;
         rider->Activate();
         manager->AddRider(rider);
         manager->AddBike(bike);
         float start = 0.5f;
-        MessageServer::Instance()->SendMessageTo(bike, MessageServer::Instance()->GetMessageId("init bike"),
-                                                 &start);
+        MessageServer::Instance()->SendMessageTo(bike, messages::kInitBike.Id(), &start);
         bike->InitTrackPosition();
     }
     manager->trackLength = path.GetLength();
@@ -243,7 +244,7 @@ int main() {
     physics.Print("physics step");
     float laps = 0.0f, speed = 0.0f;
     for (Bike* bike : manager->GetBikes()) {
-        laps += bike->totalTrackPosition - 0.5f;
+        laps += bike->trackPlace.totalTrackPosition - 0.5f;
         speed += bike->GetSpeed();
     }
     std::printf("mean laps ridden %.2f, mean speed at the end %.0f km/h\n", laps / kBikes, speed / kBikes);

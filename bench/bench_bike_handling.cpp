@@ -10,6 +10,7 @@
 #include "bench/HandlingRides.h"
 #include "bench/ScriptedRiding.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/MessageServer.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
@@ -90,7 +91,7 @@ Bike* AddPlayer(int variant, bool defaults, float trackLength) {
     bike->Init(variant, 0);
     rider->SetBike(bike);
     rider->SetController(new HumanBikeController);
-    rider->state = kRiderRiding;
+    rider->state = CHAR_STATE_RIDING;
     BikerManager::Instance()->AddRider(rider);
     BikerManager::Instance()->AddBike(bike);
     BikerManager::Instance()->trackLength = trackLength;
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
     }
     BikeTrack::Install(&level);
     GameParameters* parameters = GameParameters::Instance();
-    parameters->game_mode = 0;
+    parameters->game_mode = kGameModeGangWar;
     parameters->player_count = 1;
 
     Host host;

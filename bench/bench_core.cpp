@@ -1,5 +1,6 @@
 // Message delivery: one broadcast reaching 1,000 registered listeners, as a level full
 // of game elements sees at "race start" or "reset".
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,7 @@ void BroadcastToListeners(benchmark::State& state) {
     for (Counter& listener : listeners) {
         listener.Register();
     }
-    int message = server->GetMessageId("race start");
+    int message = messages::kRaceStart.Id();
     for (auto _ : state) {
         server->SendMessage(0, message, nullptr);
     }

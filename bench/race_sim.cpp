@@ -123,7 +123,7 @@ private:
 
 // The drawn model's lean from the vertical, across the bike's travel (degrees).
 float DrawnLean(const Bike& bike) {
-    const Vector3 up = bike.modelRotation.Rotate(Vector3(0.0f, 1.0f, 0.0f));
+    const Vector3 up = bike.pose.modelRotation.Rotate(Vector3(0.0f, 1.0f, 0.0f));
     Vector3 travel = bike.GetForward();
     travel.y = 0.0f;
     travel.Normalize();
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
     std::vector<float> starts;
     for (int i = 0; i < manager->GetRiderCount(); ++i) {
         Character* each = manager->GetCharacter(i);
-        starts.push_back(each->GetBike() ? each->GetBike()->totalTrackPosition : 0.0f);
+        starts.push_back(each->GetBike() ? each->GetBike()->trackPlace.totalTrackPosition : 0.0f);
         if (!each->IsInactive()) {
             ++riders;
             computers += IsComputer(*each) ? 1 : 0;
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     std::printf("riders: %d (%d computer)\n", riders, computers);
     BikerManager::passObserver = ManagerClock::Observe;
 
-    const float startPosition = bike->totalTrackPosition;
+    const float startPosition = bike->trackPlace.totalTrackPosition;
     Timings updates, renders, managerUs;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
         ++frame;
         topSpeed = std::max(topSpeed, bike->GetSpeed());
         speedSum += bike->GetSpeed();
-        const bool crashed = bike->crashState != kCrashRiding;
+        const bool crashed = bike->crash.crashState != kCrashRiding;
         crashes += crashed && !wasCrashed ? 1 : 0;
         wasCrashed = crashed;
         const bool racing = dynamic_cast<RaceState*>(StateStack::GetTop()) && player->IsRiding() && !crashed;
@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
             ++stalls;
             slowFor = -1e9f; // one stall until the bike moves again
         }
-        const float radius = bench::RoadRadius(*path, bike->lapFraction);
+        const float radius = bench::RoadRadius(*path, bike->trackPlace.lapFraction);
         if (racing && radius >= kBendMin && radius <= kBendMax)
             peakBendLean = std::max(peakBendLean, DrawnLean(*bike));
     }
@@ -369,7 +369,8 @@ int main(int argc, char** argv) {
     for (int lap = 0; lap < completed; ++lap) {
         std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));
     }
-    std::printf("lap progress: %.3f laps from the grid\n", bike->totalTrackPosition - startPosition);
+    std::printf("lap progress: %.3f laps from the grid\n",
+                bike->trackPlace.totalTrackPosition - startPosition);
     std::printf("speed km/h: mean %.1f, top %.1f, now %.1f\n", frame ? speedSum / float(frame) : 0.0f,
                 topSpeed, bike->GetSpeed());
     std::printf("bike: variant %d\n", bike->variant);
@@ -384,7 +385,7 @@ int main(int argc, char** argv) {
         }
         const int laps = CompletedLaps(*each);
         const float progress =
-            each->GetBike() ? each->GetBike()->totalTrackPosition - starts[size_t(i)] : 0.0f;
+            each->GetBike() ? each->GetBike()->trackPlace.totalTrackPosition - starts[size_t(i)] : 0.0f;
         std::printf("rider %d (%s): laps %d, %.3f laps from the grid\n", i,
                     each->IsHuman() ? "human" : "computer", laps, progress);
         if (IsComputer(*each) && !each->IsHuman() && laps < 1) {
@@ -397,7 +398,7 @@ int main(int argc, char** argv) {
         std::printf("medal: %d\n", GameParameters::Instance()->medal);
     } else {
         std::printf("medal: none, the race did not reach the win state (%.3f laps ridden)\n",
-                    bike->totalTrackPosition - startPosition);
+                    bike->trackPlace.totalTrackPosition - startPosition);
     }
     app.ExitApplication();
     RwUninstallFileSystem();

@@ -40,10 +40,16 @@ function(vostek_library)
     vostek_flags(${name})
 endfunction()
 
-# vostek_test(LIBS libs...): one test executable for the folder tests/<folder>,
-# linked with the shared test main of tests/support.
+# vostek_test([RETRY] LIBS libs...): one test executable for the folder tests/<folder>,
+# linked with the shared test main of tests/support. RETRY labels its tests "retry": the
+# ones that draw with GL, whose leak check's tracer now and then dies at exit, and which
+# `make test` runs a second time when they fail (tests/support/run-ctest).
 function(vostek_test)
-    cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(A "RETRY" "" "LIBS" ${ARGN})
+    set(label once)
+    if(A_RETRY)
+        set(label retry)
+    endif()
     vostek_name_of_folder(name)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(test_${name} ${srcs})
@@ -55,7 +61,8 @@ function(vostek_test)
         # One variable per property: gtest_discover_tests splits a list value into
         # separate properties, which would drop the second variable.
         PROPERTIES ENVIRONMENT "VOSTEK_RUN_DIR=${VOSTEK_RUN_DIR}"
-                   ENVIRONMENT_MODIFICATION "VOSTEK_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
+                   ENVIRONMENT_MODIFICATION "VOSTEK_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures"
+                   LABELS ${label})
 endfunction()
 
 # vostek_archive(TARGET name FOLDER dir PREFIX in-game-prefix OUTPUT archive [STORE])

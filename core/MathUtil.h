@@ -14,6 +14,10 @@ inline constexpr float kInvTwoPi = 1.0f / kTwoPi;
 inline constexpr float kDegToRad = kPi * 0.0055555557f;
 inline constexpr float kRadToDeg = 1.0f / kDegToRad;
 
+// Speeds: the game shows and tunes km/h, the physics works in metres per second.
+inline constexpr float kKmhPerMetrePerSecond = 3.6f;
+inline constexpr float kMetresPerSecondPerKmh = 0.2777778f;
+
 // The full turn and half turn AngleDifference works with: slightly below 2 PI and PI.
 inline constexpr float kAngleFullTurn = 6.2831850f;
 inline constexpr float kAngleHalfTurn = 3.1415925f;

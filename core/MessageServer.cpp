@@ -10,6 +10,7 @@ bool MessageServer::Init() {
     listeners.clear();
     holesLeft = false;
     running = true;
+    ++run;
     return true;
 }
 

@@ -30,6 +30,8 @@ public:
     bool Init();
     bool Shutdown();
     bool IsRunning() const { return running; }
+    // Counts the Init calls: a message id belongs to the run that gave it (MessageNames.h).
+    unsigned GetRun() const { return run; }
 
     // The name's id; a new name gets the next id.
     int GetMessageId(const std::string& name);
@@ -67,4 +69,5 @@ private:
     int walkDepth = 0;
     bool holesLeft = false;
     bool running = false;
+    unsigned run = 0;
 };

@@ -1,5 +1,6 @@
 #include "elements/TrafficManager.h"
 
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/Serializer.h"
 #include "elements/TrafficVehicle.h"
@@ -10,8 +11,7 @@ void TrafficManager::Serialize(Serializer& serializer, const char* name) {
 }
 
 void TrafficManager::Init() {
-    MessageServer* server = MessageServer::Instance();
-    recreateTrafficId = server->GetMessageId("recreate traffic");
+    recreateTrafficId = messages::kRecreateTraffic.Id();
     Register();
     recreateCount = 0;
     TrafficVehicle::InitKinds();

@@ -4,6 +4,7 @@
 #include "core/CastManager.h"
 #include "core/Debug.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/Serializer.h"
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
@@ -268,24 +269,24 @@ void GameMissions::SetupParticipants() {
     parameters->silverTimeReached = false;
 
     switch (parameters->raceType) {
-    case 0:
-        if (parameters->game_mode == 3) {
+    case kRaceTypeRace:
+        if (parameters->game_mode == kGameModeJackBike) {
             AddJackBikeParticipants();
         } else {
             AddRaceParticipants();
         }
         break;
-    case 1:
+    case kRaceTypeTimeAttack:
         AddHumanParticipants();
         break;
-    case 2:
+    case kRaceTypeGangWar:
         AddGangWarParticipants();
         break;
     default:
         break;
     }
     CreateRacers();
-    if (parameters->raceType == 2) {
+    if (parameters->raceType == kRaceTypeGangWar) {
         factory->SetBandanaTeam(1);
         std::vector<Object*> riders = factory->GetRiders();
         if (riders.size() > 1) {
@@ -308,7 +309,7 @@ void GameMissions::AssignAiAbilities() {
         ranks.push_back(rank);
     }
     const GameParameters* parameters = GameParameters::Instance();
-    factory->AssignAbilities(parameters->player_count, parameters->raceType == 2, ranks);
+    factory->AssignAbilities(parameters->player_count, parameters->raceType == kRaceTypeGangWar, ranks);
 }
 
 void GameMissions::CreateRacers() {
@@ -430,8 +431,8 @@ void GameMissions::UpdateMissionHud() {
     };
 
     switch (parameters->game_mode) {
-    case 0:
-    case 8: {
+    case kGameModeGangWar:
+    case kGameModeTwoPlayerGangWar: {
         hud->players[0].tokens = parameters->scores[0];
         hud->players[1].tokens = parameters->scores[1];
         const int players =
@@ -448,13 +449,13 @@ void GameMissions::UpdateMissionHud() {
         }
         break;
     }
-    case 3: {
+    case kGameModeJackBike: {
         const float d = gap(0, jackTargetIndex);
         hud->SetMissionInfoDistance(0, FormatDistance(d));
         hud->SetGapArrowUp(0, d > 0.0f);
         break;
     }
-    case 4: {
+    case kGameModeTimedAssault: {
         hud->players[0].killCount = parameters->enemiesKilled;
         float remaining = level->silverGoalTime - parameters->raceTime;
         if (remaining < 0.0f) {
@@ -466,7 +467,7 @@ void GameMissions::UpdateMissionHud() {
         hud->SetGapArrowUp(0, d > 0.0f);
         break;
     }
-    case 2: {
+    case kGameModeTimeAttack: {
         float target = level->silverLapTime;
         const int mission = GetMissionForTrack(parameters->activeTrack);
         if (parameters->GetSaveData(true)->IsTrackCompleted(mission) || parameters->silverTimeReached) {
@@ -475,7 +476,7 @@ void GameMissions::UpdateMissionHud() {
         hud->SetTargetTimeText(0, Hud::FormatTime(target, true));
         break;
     }
-    case 5: {
+    case kGameModeDropOut: {
         const int ahead = view->GetNearestRiderAhead(0);
         if (ahead >= 0) {
             hud->SetMissionInfoDistance(0, FormatDistance(gap(0, ahead)));
@@ -485,7 +486,7 @@ void GameMissions::UpdateMissionHud() {
         }
         break;
     }
-    case 6: {
+    case kGameModeSurvival: {
         const int passed = parameters->scores[0];
         hud->players[0].checkpoints = passed < level->checkpointsForSilver
                                           ? level->checkpointsForSilver - passed

@@ -69,23 +69,23 @@ void GameParameters::RestoreSaveData() { LiveRecord() = BackupRecord(); }
 
 void GameParameters::UpdateRaceType() {
     switch (game_mode) {
-    case 0:
-    case 8:
-        raceType = 2;
+    case kGameModeGangWar:
+    case kGameModeTwoPlayerGangWar:
+        raceType = kRaceTypeGangWar;
         break;
-    case 2:
-        raceType = 1;
+    case kGameModeTimeAttack:
+        raceType = kRaceTypeTimeAttack;
         break;
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 9:
-        raceType = 0;
+    case kGameModeRace:
+    case kGameModeJackBike:
+    case kGameModeTimedAssault:
+    case kGameModeDropOut:
+    case kGameModeSurvival:
+    case kGameModeTwoPlayerRace:
+        raceType = kRaceTypeRace;
         break;
     default:
-        break; // 7 and unknown modes leave it as it is
+        break; // kGameModeNone and unknown modes leave it as it is
     }
 }
 

@@ -12,6 +12,7 @@
 // The three unlock lists shown by the results menu: `unlockedTracks` holds tracks,
 // `jackUnlockedBikes` bikes taken over by a jack, `unlockedBikes` the extras (extra e
 // is shown as bike e + 15, so the final bike 17 is entry 2).
+#include "core/GameModes.h"
 #include "core/Singleton.h"
 
 #include <string>
@@ -28,7 +29,6 @@ public:
     static constexpr int kNextMenuSize = 256;
     static constexpr int kRaceEndMessageSize = 512;
     static constexpr int kKeyActions = 17;
-    static constexpr int kModeNone = 7;
 
     enum class UnlockList { kTracks, kJackBikes, kExtras };
 
@@ -113,8 +113,8 @@ public:
     int player_subcatbike[kPlayerSlots] = {};
     int player_character[kPlayerSlots] = {0, 0, 5};
     int campaign = 0;
-    int game_mode = 10; // 10: none chosen
-    int raceType = 4;   // 0 race, 1 time attack, 2 gang war, 4 none
+    int game_mode = kGameModeNotChosen; // a GameMode
+    int raceType = kRaceTypeNone;       // a RaceType
     int player_count = 1;
     int turn_player = 1;
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMaxLine = 999;
 // The object name under which a reader finds the stored object whatever its name.
-constexpr const char* kAnyObjectName = "***BADHACK***";
 
 kit::os::LocalTime (*settingsClock)() = nullptr;
 
@@ -270,7 +269,7 @@ bool PasteSettings(const char* fileName, Object* object) {
     }
     {
         AsciiSerializer reader(file, false, fileName);
-        reader.SerializeObject(kAnyObjectName, object);
+        reader.SerializeObject(AsciiSerializer::kAnyName, object);
     }
     files->Close(file);
     return true;

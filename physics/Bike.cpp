@@ -1,6 +1,7 @@
 #include "physics/Bike.h"
 
 #include "core/Debug.h"
+#include "core/GameModes.h"
 #include "core/MessageServer.h"
 #include "core/Serializer.h"
 #include "physics/BikeController.h"
@@ -105,12 +106,12 @@ void Bike::TakePlayerParticles() {
         return;
     const SparkParticles& sparks = sparkParticles[player];
     if (sparks.trail || sparks.sparks || sparks.glow) {
-        sparkTrailEmitter = sparks.trail;
-        sparkEmitter = sparks.sparks;
-        sparkGlowEmitter = sparks.glow;
+        effects.sparkTrailEmitter = sparks.trail;
+        effects.sparkEmitter = sparks.sparks;
+        effects.sparkGlowEmitter = sparks.glow;
     }
     if (ParticleEmitter* slide = sharedParticles.powerSlide[player])
-        powerSlideEmitter = slide;
+        effects.powerSlideEmitter = slide;
 }
 
 Bike::Bike()
@@ -119,14 +120,15 @@ Bike::Bike()
     // A bike whose shadow cannot be made has none.
     if (!projectedShadow->Create(kShadowRasterSize))
         projectedShadow.reset();
-    std::copy(std::begin(sharedParticles.boost), std::end(sharedParticles.boost), boostEmitters);
-    wheelieEmitter = sharedParticles.wheelie;
-    heatHazeEmitter = sharedParticles.heatHaze;
+    std::copy(std::begin(sharedParticles.boost), std::end(sharedParticles.boost), effects.boostEmitters);
+    effects.wheelieEmitter = sharedParticles.wheelie;
+    effects.heatHazeEmitter = sharedParticles.heatHaze;
 }
 
 Bike::~Bike() {
     // No particle system keeps following a bike that is gone.
-    for (ParticleEmitter* system : {sparkTrailEmitter, sparkEmitter, sparkGlowEmitter, heatHazeEmitter}) {
+    for (ParticleEmitter* system : {effects.sparkTrailEmitter, effects.sparkEmitter, effects.sparkGlowEmitter,
+                                    effects.heatHazeEmitter}) {
         if (system && system->GetFollowedObject() == this)
             system->SetFollowedObject(nullptr);
     }
@@ -153,7 +155,7 @@ bool Bike::Init(int newVariant, int riderIndex) {
     CreateEnvMapFrames();
     crashing = std::make_unique<CrashingBike>();
     crashing->LoadShapes(this);
-    crashVariant = 0;
+    crash.crashVariant = 0;
     LoadShadowModel();
     chassis = GetChassisBody(riderIndex);
     if (!chassis) {
@@ -161,8 +163,8 @@ bool Bike::Init(int newVariant, int riderIndex) {
     } else {
         vehicle = std::make_unique<Vehicle>(chassis);
         vehicle->Create();
-        vehicle->torqueLimitingMinSpeed = torqueLimitingMinSpeed;
-        vehicle->torqueLimitingMaxSpeed = torqueLimitingMaxSpeed;
+        vehicle->torqueLimitingMinSpeed = tuning.torqueLimitingMinSpeed;
+        vehicle->torqueLimitingMaxSpeed = tuning.torqueLimitingMaxSpeed;
         for (int i = 0; i < 2; ++i) {
             const auto& suspension = vehicle->suspension.data;
             wheels[i].hardPoint =
@@ -179,9 +181,9 @@ bool Bike::Init(int newVariant, int riderIndex) {
     lights = std::make_unique<BikeLights>(this);
     sfx = std::make_unique<BikeSfx>();
     sfx->SetBike(this);
-    boostRamp = 0.0f;
+    handling.boostRamp = 0.0f;
     SetBoostAndMassShiftDefaults();
-    wheelieTime = 0.0f;
+    handling.wheelieTime = 0.0f;
     return true;
 }
 
@@ -238,34 +240,34 @@ BikeController* Bike::GetController() const { return rider ? rider->GetControlle
 // [SECTION] settings ("car")
 
 void Bike::SetBoostAndMassShiftDefaults() {
-    boostForce = 20.0f;
-    jackBoostForce = 20.0f;
-    jackBoostTime = 2.5f;
-    minBoostSpeed = 100.0f;
-    maxBoostSpeed = 250.0f;
-    maxBoostAmount = 0.8f;
-    wheelieBoostAmount = 0.02f;
-    massShiftLimit = 0.8f;
-    maxMassShiftForward = 0.8f;
-    maxMassShiftForwardOffset = 0.003333f;
-    massShiftScaleForward = 1.0f;
-    maxMassShiftForwardStoppie = 0.8f;
-    massShiftScaleForwardStoppie = 1.0f;
-    maxMassShiftBackward = 1.2f;
-    massShiftScaleBackward = 1.0f;
-    wheelieExtraTorque = 100.0f;
-    massOffsetSmoothing = 0.95f;
-    minMassShiftSpeed = 120.0f;
-    maxMassShiftSpeed = 180.0f;
-    massShiftIncrementIn1 = 10.0f;
-    massShiftIncrementIn2 = 0.5f;
-    massShiftIncrementOut1 = 10.0f;
-    massShiftIncrementOut2 = 0.5f;
-    massShiftIncrementMaxSpeed = 200.0f;
-    wheelieForce = 3.0f;
-    wheelieDampenAngularVelocity = 2.0f;
-    stoppieDampenAngularVelocity = 2.0f;
-    wheelieAirResistance = 0.0f;
+    tuning.boostForce = 20.0f;
+    tuning.jackBoostForce = 20.0f;
+    tuning.jackBoostTime = 2.5f;
+    tuning.minBoostSpeed = 100.0f;
+    tuning.maxBoostSpeed = 250.0f;
+    tuning.maxBoostAmount = 0.8f;
+    tuning.wheelieBoostAmount = 0.02f;
+    tuning.massShiftLimit = 0.8f;
+    tuning.maxMassShiftForward = 0.8f;
+    tuning.maxMassShiftForwardOffset = 0.003333f;
+    tuning.massShiftScaleForward = 1.0f;
+    tuning.maxMassShiftForwardStoppie = 0.8f;
+    tuning.massShiftScaleForwardStoppie = 1.0f;
+    tuning.maxMassShiftBackward = 1.2f;
+    tuning.massShiftScaleBackward = 1.0f;
+    tuning.wheelieExtraTorque = 100.0f;
+    tuning.massOffsetSmoothing = 0.95f;
+    tuning.minMassShiftSpeed = 120.0f;
+    tuning.maxMassShiftSpeed = 180.0f;
+    tuning.massShiftIncrementIn1 = 10.0f;
+    tuning.massShiftIncrementIn2 = 0.5f;
+    tuning.massShiftIncrementOut1 = 10.0f;
+    tuning.massShiftIncrementOut2 = 0.5f;
+    tuning.massShiftIncrementMaxSpeed = 200.0f;
+    tuning.wheelieForce = 3.0f;
+    tuning.wheelieDampenAngularVelocity = 2.0f;
+    tuning.stoppieDampenAngularVelocity = 2.0f;
+    tuning.wheelieAirResistance = 0.0f;
 }
 
 void Bike::Serialize(Serializer& s, const char* name) {
@@ -285,97 +287,97 @@ void Bike::Serialize(Serializer& s, const char* name) {
         s.Hint("popup", nullptr);
         s.SerializeObject("Crashing", crashing.get());
     }
-    s.SerializeVector3("Chassis Offset", chassisOffset);
+    s.SerializeVector3("Chassis Offset", tuning.chassisOffset);
     s.BeginSection("Controls", "");
-    s.SerializeFloat("linear steering factor", linearSteeringFactor);
-    s.SerializeFloat("proportional steering speed", proportionalSteeringSpeed);
-    s.SerializeFloat("proportional reset speed", proportionalResetSpeed);
-    s.SerializeFloat("steeringSpeedFactor", steeringSpeedFactor);
-    s.SerializeFloat("steeringSpeedFactorSpeed", steeringSpeedFactorSpeed);
+    s.SerializeFloat("linear steering factor", tuning.linearSteeringFactor);
+    s.SerializeFloat("proportional steering speed", tuning.proportionalSteeringSpeed);
+    s.SerializeFloat("proportional reset speed", tuning.proportionalResetSpeed);
+    s.SerializeFloat("steeringSpeedFactor", tuning.steeringSpeedFactor);
+    s.SerializeFloat("steeringSpeedFactorSpeed", tuning.steeringSpeedFactorSpeed);
     AngleHint(s);
-    s.SerializeFloat("steeringInertiaAngle", steeringInertiaAngle);
-    s.SerializeFloat("steeringInertiaSpeed", steeringInertiaSpeed);
+    s.SerializeFloat("steeringInertiaAngle", tuning.steeringInertiaAngle);
+    s.SerializeFloat("steeringInertiaSpeed", tuning.steeringInertiaSpeed);
     s.EndSection();
-    s.SerializeVector3("Bike noise", bikeNoise);
+    s.SerializeVector3("Bike noise", tuning.bikeNoise);
     AngleHint(s);
-    s.SerializeFloat("Slide Amount", slideAmount);
+    s.SerializeFloat("Slide Amount", tuning.slideAmount);
     AngleHint(s);
-    s.SerializeFloat("Slide Amount 2", slideAmount2);
+    s.SerializeFloat("Slide Amount 2", tuning.slideAmount2);
     AngleHint(s);
-    s.SerializeFloat("Slide Amount 3", slideAmount3);
-    s.SerializeFloat("Slide Damper Increment in", slideDamperIncrementIn);
-    s.SerializeFloat("Slide Damper Increment out", slideDamperIncrementOut);
-    s.SerializeFloat("Slide Damper Increment in 2", slideDamperIncrementIn2);
-    s.SerializeFloat("Slide Damper Increment out 2", slideDamperIncrementOut2);
-    s.SerializeFloat("slideDamper3Smoothing", slideDamper3Smoothing);
-    s.SerializeFloat("minAcceleratorForSliding", minAcceleratorForSliding);
-    s.SerializeFloat("minBrakeForSliding", minBrakeForSliding);
-    s.SerializeFloat("minLeaningForSliding", minLeaningForSliding);
-    s.SerializeFloat("timeToSlide", timeToSlide);
-    s.SerializeFloat("leanSlideReduceFactor", leanSlideReduceFactor);
-    s.SerializeFloat("steeringWhileSlidingFactor", steeringWhileSlidingFactor);
-    s.SerializeFloat("maxTimeWithoutAccelerator", maxTimeWithoutAccelerator);
-    s.SerializeFloat("minSpeedToSlide", minSpeedToSlide);
-    s.SerializeFloat("maxSteeringForStoppie", maxSteeringForStoppie);
-    s.SerializeFloat("maxSteeringForWheelie", maxSteeringForWheelie);
-    s.SerializeFloat("minBrakeTimerForSliding", minBrakeTimerForSliding);
+    s.SerializeFloat("Slide Amount 3", tuning.slideAmount3);
+    s.SerializeFloat("Slide Damper Increment in", tuning.slideDamperIncrementIn);
+    s.SerializeFloat("Slide Damper Increment out", tuning.slideDamperIncrementOut);
+    s.SerializeFloat("Slide Damper Increment in 2", tuning.slideDamperIncrementIn2);
+    s.SerializeFloat("Slide Damper Increment out 2", tuning.slideDamperIncrementOut2);
+    s.SerializeFloat("slideDamper3Smoothing", tuning.slideDamper3Smoothing);
+    s.SerializeFloat("minAcceleratorForSliding", tuning.minAcceleratorForSliding);
+    s.SerializeFloat("minBrakeForSliding", tuning.minBrakeForSliding);
+    s.SerializeFloat("minLeaningForSliding", tuning.minLeaningForSliding);
+    s.SerializeFloat("timeToSlide", tuning.timeToSlide);
+    s.SerializeFloat("leanSlideReduceFactor", tuning.leanSlideReduceFactor);
+    s.SerializeFloat("steeringWhileSlidingFactor", tuning.steeringWhileSlidingFactor);
+    s.SerializeFloat("maxTimeWithoutAccelerator", tuning.maxTimeWithoutAccelerator);
+    s.SerializeFloat("minSpeedToSlide", tuning.minSpeedToSlide);
+    s.SerializeFloat("maxSteeringForStoppie", tuning.maxSteeringForStoppie);
+    s.SerializeFloat("maxSteeringForWheelie", tuning.maxSteeringForWheelie);
+    s.SerializeFloat("minBrakeTimerForSliding", tuning.minBrakeTimerForSliding);
     AngleHint(s);
-    s.SerializeFloat("additionalTilt", additionalTilt);
+    s.SerializeFloat("additionalTilt", tuning.additionalTilt);
     AngleHint(s);
-    s.SerializeFloat("slideRandomRotation", slideRandomRotation);
+    s.SerializeFloat("slideRandomRotation", tuning.slideRandomRotation);
     AngleHint(s);
-    s.SerializeFloat("slideRandomRotation2", slideRandomRotation2);
-    s.SerializeFloat("slideAirResistance", slideAirResistance);
-    s.SerializeFloat("curveSlideMultiplierSteering", curveSlideMultiplierSteering);
-    s.SerializeFloat("curveSlideMultiplierAccelerator", curveSlideMultiplierAccelerator);
-    s.SerializeFloat("curveSlideAmountStart", curveSlideAmountStart);
-    s.SerializeFloat("curveSlideAmountStop", curveSlideAmountStop);
-    s.SerializeFloat("curveSlideAcceleratorExtra", curveSlideAcceleratorExtra);
-    s.SerializeFloat("curveSlideTimer", curveSlideTimer);
-    s.SerializeFloat("curveSlideTimerExtra", curveSlideTimerExtra);
-    s.SerializeFloat("curveSlideDelayMin", curveSlideDelayMin);
-    s.SerializeFloat("curveSlideDelayMax", curveSlideDelayMax);
-    s.SerializeFloat("curveSlideDelayMaxSpeed", curveSlideDelayMaxSpeed);
-    s.SerializeFloat("crashDampingTime", crashDampingTime);
-    s.SerializeFloat("crashDampingFactor", crashDampingFactor);
-    s.SerializeFloat("trafficCrashDampingTime", trafficCrashDampingTime);
+    s.SerializeFloat("slideRandomRotation2", tuning.slideRandomRotation2);
+    s.SerializeFloat("slideAirResistance", tuning.slideAirResistance);
+    s.SerializeFloat("curveSlideMultiplierSteering", tuning.curveSlideMultiplierSteering);
+    s.SerializeFloat("curveSlideMultiplierAccelerator", tuning.curveSlideMultiplierAccelerator);
+    s.SerializeFloat("curveSlideAmountStart", tuning.curveSlideAmountStart);
+    s.SerializeFloat("curveSlideAmountStop", tuning.curveSlideAmountStop);
+    s.SerializeFloat("curveSlideAcceleratorExtra", tuning.curveSlideAcceleratorExtra);
+    s.SerializeFloat("curveSlideTimer", tuning.curveSlideTimer);
+    s.SerializeFloat("curveSlideTimerExtra", tuning.curveSlideTimerExtra);
+    s.SerializeFloat("curveSlideDelayMin", tuning.curveSlideDelayMin);
+    s.SerializeFloat("curveSlideDelayMax", tuning.curveSlideDelayMax);
+    s.SerializeFloat("curveSlideDelayMaxSpeed", tuning.curveSlideDelayMaxSpeed);
+    s.SerializeFloat("crashDampingTime", tuning.crashDampingTime);
+    s.SerializeFloat("crashDampingFactor", tuning.crashDampingFactor);
+    s.SerializeFloat("trafficCrashDampingTime", tuning.trafficCrashDampingTime);
     s.BeginSection("Boost", "");
-    s.SerializeFloat("boost force", boostForce);
-    s.SerializeFloat("jack boost force", jackBoostForce);
-    s.SerializeFloat("jack boost time", jackBoostTime);
-    s.SerializeFloat("min boost speed", minBoostSpeed);
-    s.SerializeFloat("max boost speed", maxBoostSpeed);
-    s.SerializeFloat("maxBoostAmount", maxBoostAmount);
-    s.SerializeFloat("wheelie boost amount", wheelieBoostAmount);
+    s.SerializeFloat("boost force", tuning.boostForce);
+    s.SerializeFloat("jack boost force", tuning.jackBoostForce);
+    s.SerializeFloat("jack boost time", tuning.jackBoostTime);
+    s.SerializeFloat("min boost speed", tuning.minBoostSpeed);
+    s.SerializeFloat("max boost speed", tuning.maxBoostSpeed);
+    s.SerializeFloat("maxBoostAmount", tuning.maxBoostAmount);
+    s.SerializeFloat("wheelie boost amount", tuning.wheelieBoostAmount);
     s.EndSection();
     s.BeginSection("Mass shift", "");
-    s.SerializeFloat("mass shift Limit", massShiftLimit);
-    s.SerializeFloat("max. mass shift forward", maxMassShiftForward);
-    s.SerializeFloat("max. mass shift forward offset", maxMassShiftForwardOffset);
-    s.SerializeFloat("mass shift scale forward", massShiftScaleForward);
-    s.SerializeFloat("max. mass shift forward stoppie", maxMassShiftForwardStoppie);
-    s.SerializeFloat("mass shift scale forward stoppie", massShiftScaleForwardStoppie);
-    s.SerializeFloat("max. mass shift backward", maxMassShiftBackward);
-    s.SerializeFloat("mass shift scale backward", massShiftScaleBackward);
-    s.SerializeFloat("wheelie extra torque", wheelieExtraTorque);
-    s.SerializeFloat("mass offset smoothing", massOffsetSmoothing);
-    s.SerializeFloat("min. mass shift speed", minMassShiftSpeed);
-    s.SerializeFloat("max. mass shift speed", maxMassShiftSpeed);
-    s.SerializeFloat("massShiftIncrementIn1", massShiftIncrementIn1);
-    s.SerializeFloat("massShiftIncrementIn2", massShiftIncrementIn2);
-    s.SerializeFloat("massShiftIncrementOut1", massShiftIncrementOut1);
-    s.SerializeFloat("massShiftIncrementOut2", massShiftIncrementOut2);
-    s.SerializeFloat("massShiftIncrementMaxSpeed", massShiftIncrementMaxSpeed);
-    s.SerializeFloat("wheelie force", wheelieForce);
-    s.SerializeFloat("wheelieDampenAngularVelocity", wheelieDampenAngularVelocity);
-    s.SerializeFloat("stoppieDampenAngularVelocity", stoppieDampenAngularVelocity);
-    s.SerializeFloat("wheelieAirResistance", wheelieAirResistance);
+    s.SerializeFloat("mass shift Limit", tuning.massShiftLimit);
+    s.SerializeFloat("max. mass shift forward", tuning.maxMassShiftForward);
+    s.SerializeFloat("max. mass shift forward offset", tuning.maxMassShiftForwardOffset);
+    s.SerializeFloat("mass shift scale forward", tuning.massShiftScaleForward);
+    s.SerializeFloat("max. mass shift forward stoppie", tuning.maxMassShiftForwardStoppie);
+    s.SerializeFloat("mass shift scale forward stoppie", tuning.massShiftScaleForwardStoppie);
+    s.SerializeFloat("max. mass shift backward", tuning.maxMassShiftBackward);
+    s.SerializeFloat("mass shift scale backward", tuning.massShiftScaleBackward);
+    s.SerializeFloat("wheelie extra torque", tuning.wheelieExtraTorque);
+    s.SerializeFloat("mass offset smoothing", tuning.massOffsetSmoothing);
+    s.SerializeFloat("min. mass shift speed", tuning.minMassShiftSpeed);
+    s.SerializeFloat("max. mass shift speed", tuning.maxMassShiftSpeed);
+    s.SerializeFloat("massShiftIncrementIn1", tuning.massShiftIncrementIn1);
+    s.SerializeFloat("massShiftIncrementIn2", tuning.massShiftIncrementIn2);
+    s.SerializeFloat("massShiftIncrementOut1", tuning.massShiftIncrementOut1);
+    s.SerializeFloat("massShiftIncrementOut2", tuning.massShiftIncrementOut2);
+    s.SerializeFloat("massShiftIncrementMaxSpeed", tuning.massShiftIncrementMaxSpeed);
+    s.SerializeFloat("wheelie force", tuning.wheelieForce);
+    s.SerializeFloat("wheelieDampenAngularVelocity", tuning.wheelieDampenAngularVelocity);
+    s.SerializeFloat("stoppieDampenAngularVelocity", tuning.stoppieDampenAngularVelocity);
+    s.SerializeFloat("wheelieAirResistance", tuning.wheelieAirResistance);
     s.EndSection();
-    s.SerializeFloat("torqueLimitingMinSpeed", torqueLimitingMinSpeed);
-    s.SerializeFloat("torqueLimitingMaxSpeed", torqueLimitingMaxSpeed);
+    s.SerializeFloat("torqueLimitingMinSpeed", tuning.torqueLimitingMinSpeed);
+    s.SerializeFloat("torqueLimitingMaxSpeed", tuning.torqueLimitingMaxSpeed);
     if (vehicle) {
-        vehicle->torqueLimitingMinSpeed = torqueLimitingMinSpeed;
-        vehicle->torqueLimitingMaxSpeed = torqueLimitingMaxSpeed;
+        vehicle->torqueLimitingMinSpeed = tuning.torqueLimitingMinSpeed;
+        vehicle->torqueLimitingMaxSpeed = tuning.torqueLimitingMaxSpeed;
     }
     s.EndSection();
 }
@@ -383,28 +385,28 @@ void Bike::Serialize(Serializer& s, const char* name) {
 // [SECTION] track position, laps and the start grid
 
 void Bike::SetTrackPosition(float total) {
-    totalTrackPosition = total;
-    lapCount = static_cast<int>(std::trunc(total));
-    lapFraction = total - static_cast<float>(lapCount);
-    previousLapFraction = lapFraction;
+    trackPlace.totalTrackPosition = total;
+    trackPlace.lapCount = static_cast<int>(std::trunc(total));
+    trackPlace.lapFraction = total - static_cast<float>(trackPlace.lapCount);
+    trackPlace.previousLapFraction = trackPlace.lapFraction;
 }
 
 void Bike::ApplyTrackDistance(float measured) {
     // A measurement more than a tenth of a lap away from the last one (crossings,
     // shortcuts) is ignored for this frame.
-    const float moved = Fraction(previousLapFraction - measured + 100.0f);
-    lapFraction = (moved < 0.1f || moved > 0.9f) ? measured : previousLapFraction;
-    if (previousLapFraction == -1.0f)
-        previousLapFraction = lapFraction;
-    if (lapFraction < 0.1f && previousLapFraction >= 0.9f)
-        ++lapCount;
-    if (lapFraction > 0.9f && previousLapFraction <= 0.1f)
-        --lapCount;
-    previousLapFraction = lapFraction;
-    totalTrackPosition = static_cast<float>(lapCount) + lapFraction;
+    const float moved = Fraction(trackPlace.previousLapFraction - measured + 100.0f);
+    trackPlace.lapFraction = (moved < 0.1f || moved > 0.9f) ? measured : trackPlace.previousLapFraction;
+    if (trackPlace.previousLapFraction == -1.0f)
+        trackPlace.previousLapFraction = trackPlace.lapFraction;
+    if (trackPlace.lapFraction < 0.1f && trackPlace.previousLapFraction >= 0.9f)
+        ++trackPlace.lapCount;
+    if (trackPlace.lapFraction > 0.9f && trackPlace.previousLapFraction <= 0.1f)
+        --trackPlace.lapCount;
+    trackPlace.previousLapFraction = trackPlace.lapFraction;
+    trackPlace.totalTrackPosition = static_cast<float>(trackPlace.lapCount) + trackPlace.lapFraction;
     if (rider && rider->IsRiding()) {
-        lastSafeTrackPosition = totalTrackPosition;
-        lastSafeLapFraction = lapFraction;
+        trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition;
+        trackPlace.lastSafeLapFraction = trackPlace.lapFraction;
     }
 }
 
@@ -448,40 +450,49 @@ float Bike::SteeringCurve(float speed, float lean, float factor, float speedFact
 }
 
 float Bike::GetSteeringFactor() const {
-    return SteeringCurve(speed, leanAngle, linearSteeringFactor, steeringSpeedFactor,
-                         steeringSpeedFactorSpeed, steeringInertiaAngle, steeringInertiaSpeed);
+    return SteeringCurve(speed, leanAngle, tuning.linearSteeringFactor, tuning.steeringSpeedFactor,
+                         tuning.steeringSpeedFactorSpeed, tuning.steeringInertiaAngle,
+                         tuning.steeringInertiaSpeed);
 }
 
 float Bike::GetSteeringSpeed() const {
-    return SteeringCurve(speed, leanAngle, proportionalSteeringSpeed, steeringSpeedFactor,
-                         steeringSpeedFactorSpeed, steeringInertiaAngle, steeringInertiaSpeed);
+    return SteeringCurve(speed, leanAngle, tuning.proportionalSteeringSpeed, tuning.steeringSpeedFactor,
+                         tuning.steeringSpeedFactorSpeed, tuning.steeringInertiaAngle,
+                         tuning.steeringInertiaSpeed);
 }
 
 float Bike::GetSteeringResetSpeed() const {
-    return SteeringCurve(speed, leanAngle, proportionalResetSpeed, steeringSpeedFactor,
-                         steeringSpeedFactorSpeed, steeringInertiaAngle, steeringInertiaSpeed);
+    return SteeringCurve(speed, leanAngle, tuning.proportionalResetSpeed, tuning.steeringSpeedFactor,
+                         tuning.steeringSpeedFactorSpeed, tuning.steeringInertiaAngle,
+                         tuning.steeringInertiaSpeed);
 }
 
 float Bike::GetMassShiftFactor() const {
-    if (wheelie)
-        return maxMassShiftForward != 0.0f ? massShift / maxMassShiftForward : 0.0f;
-    if (stoppie)
-        return maxMassShiftBackward != 0.0f ? std::fabs(massShift / maxMassShiftBackward) : 0.0f;
+    if (handling.wheelie)
+        return tuning.maxMassShiftForward != 0.0f ? handling.massShift / tuning.maxMassShiftForward : 0.0f;
+    if (handling.stoppie)
+        return tuning.maxMassShiftBackward != 0.0f
+                   ? std::fabs(handling.massShift / tuning.maxMassShiftBackward)
+                   : 0.0f;
     return 0.0f;
 }
 
 float Bike::GetSmoothedMassShiftFactor() const {
-    if (smoothedMassShift >= 0.0f)
-        return maxMassShiftForward != 0.0f ? smoothedMassShift / maxMassShiftForward : 0.0f;
-    return maxMassShiftBackward != 0.0f ? std::fabs(smoothedMassShift / maxMassShiftBackward) : 0.0f;
+    if (handling.smoothedMassShift >= 0.0f)
+        return tuning.maxMassShiftForward != 0.0f ? handling.smoothedMassShift / tuning.maxMassShiftForward
+                                                  : 0.0f;
+    return tuning.maxMassShiftBackward != 0.0f
+               ? std::fabs(handling.smoothedMassShift / tuning.maxMassShiftBackward)
+               : 0.0f;
 }
 
-void Bike::SetBoostAmount(float amount) { boostAmount = std::min(amount, maxBoostAmount); }
+void Bike::SetBoostAmount(float amount) { handling.boostAmount = std::min(amount, tuning.maxBoostAmount); }
 
 void Bike::AddBoost(float fraction, bool updateHud) {
-    boostAmount = std::clamp(boostAmount + fraction * maxBoostAmount, 0.0f, maxBoostAmount);
-    if (updateHud && rider && rider->IsHuman() && maxBoostAmount > 0.0f)
-        Hud::Instance()->SetNitroAmount(rider->GetId(), boostAmount / maxBoostAmount);
+    handling.boostAmount =
+        std::clamp(handling.boostAmount + fraction * tuning.maxBoostAmount, 0.0f, tuning.maxBoostAmount);
+    if (updateHud && rider && rider->IsHuman() && tuning.maxBoostAmount > 0.0f)
+        Hud::Instance()->SetNitroAmount(rider->GetId(), handling.boostAmount / tuning.maxBoostAmount);
 }
 
 bool Bike::IsBoostButtonDown() const {
@@ -546,18 +557,18 @@ void Bike::UpdateTrackPosition() {
         return;
     const Vector3 at = GetChassisPosition();
     ApplyTrackDistance(track->FindDistance(at, slot));
-    const Vector3 left = track->TrackSpaceToWorld(lapFraction, 0.0f, nullptr);
-    const Vector3 right = track->TrackSpaceToWorld(lapFraction, 1.0f, nullptr);
-    lateral = LateralBetween(at, left, right, &trackWidth);
-    trackEdgeDirection = right - left;
-    trackEdgeDirection.Normalize();
-    track->TrackSpaceToWorld(lapFraction, lateral, &trackDirection);
-    trackDirection.Normalize();
-    shadowColor = track->GetShadowColor(lapFraction, lateral);
+    const Vector3 left = track->TrackSpaceToWorld(trackPlace.lapFraction, 0.0f, nullptr);
+    const Vector3 right = track->TrackSpaceToWorld(trackPlace.lapFraction, 1.0f, nullptr);
+    trackPlace.lateral = LateralBetween(at, left, right, &trackPlace.trackWidth);
+    trackPlace.trackEdgeDirection = right - left;
+    trackPlace.trackEdgeDirection.Normalize();
+    track->TrackSpaceToWorld(trackPlace.lapFraction, trackPlace.lateral, &trackPlace.trackDirection);
+    trackPlace.trackDirection.Normalize();
+    trackPlace.shadowColor = track->GetShadowColor(trackPlace.lapFraction, trackPlace.lateral);
 }
 
 void Bike::InitTrackPosition() {
-    contactCounter = 0.0f;
+    life.contactCounter = 0.0f;
     UpdateTrackPosition();
 }
 

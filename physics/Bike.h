@@ -4,11 +4,14 @@
 // creates it, sends it messages and runs its per-frame phases; the rider sits on it
 // and the rider's BikeController supplies the inputs.
 //
-// [SECTION] tables: variants, models, start grid
-// [SECTION] settings ("car")
+// [SECTION] tables: variants, models, chassis bodies
 // [SECTION] track position, laps and the start grid
 // [SECTION] steering curves, boost and mass shift queries
 // [SECTION] respawn placement
+// [SECTION] the bike's state, by concern: tuning (the settings file, "car"),
+//           trackPlace, the vehicle's readings and inputs, crash, handling (boost,
+//           mass shift, wheelie, slide), life, effects, pose
+// [SECTION] frame update (BikeUpdate.cpp) and contacts (BikeCollision.cpp)
 //
 // The rules of lap counting, the grid, the steering curves and the respawn's
 // free-spot search are static functions of plain numbers, so tests call them without
@@ -50,12 +53,15 @@ class Material;
 inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
 inline constexpr int kGridSlots = 10;
-inline constexpr int kGameModeJackBike = 3;
-// The crash states: riding, crash requested, crashed (the pieces fly), crash end requested.
-inline constexpr int kCrashRiding = 0;
-inline constexpr int kCrashRequested = 1;
-inline constexpr int kCrashed = 2;
-inline constexpr int kCrashEndRequested = 3;
+// The crash state machine: riding -> requested (a crash message) -> crashed (the next
+// UpdateCrash takes the vehicle out of the world and shows the crash pieces) -> end
+// requested ("deactivate crashing bike") -> riding (the next UpdateCrash puts the vehicle back).
+enum CrashState : int {
+    kCrashRiding = 0,
+    kCrashRequested = 1,
+    kCrashed = 2,
+    kCrashEndRequested = 3,
+};
 // The listener code of a crash piece's contacts.
 inline constexpr int kCrashPieceListenerCode = 111;
 
@@ -133,9 +139,9 @@ public:
     // The first crash piece while the crashing bike is active, else the bike.
     Vector3 GetDisplayPosition() const;
     // (lateral, total laps) and the same in metres.
-    Vector2 GetTrackSpacePosition() const { return {lateral, totalTrackPosition}; }
+    Vector2 GetTrackSpacePosition() const { return {trackPlace.lateral, trackPlace.totalTrackPosition}; }
     Vector2 GetTrackSpaceMetres(float trackLength) const {
-        return {lateral * trackWidth, totalTrackPosition * trackLength};
+        return {trackPlace.lateral * trackPlace.trackWidth, trackPlace.totalTrackPosition * trackLength};
     }
     static inline bool shadowsOn = true;
     void Update(float dt) override;
@@ -144,7 +150,7 @@ public:
     // [SECTION] track position, laps and the start grid
     // Total = lap count + fraction; the previous fraction is the fraction.
     void SetTrackPosition(float total);
-    void StoreSafeTrackPosition() { lastSafeTrackPosition = totalTrackPosition; }
+    void StoreSafeTrackPosition() { trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition; }
     // Takes one measured lap fraction through the jump filter and the lap counter.
     void ApplyTrackDistance(float measured);
     // Lateral from the edge points at the bike's fraction (0.5 at a zero width).
@@ -166,7 +172,7 @@ public:
     float GetSteeringResetSpeed() const;
     float GetMassShiftFactor() const;
     float GetSmoothedMassShiftFactor() const;
-    bool IsBoostFull() const { return boostAmount == maxBoostAmount; }
+    bool IsBoostFull() const { return handling.boostAmount == tuning.maxBoostAmount; }
     void SetBoostAmount(float amount);
     void AddBoost(float fraction, bool updateHud = true);
     bool IsBoostButtonDown() const;
@@ -246,98 +252,106 @@ private:
     ClumpLOD* lod = nullptr;
 
 public:
-    // Settings ("car").
-    Vector3 chassisOffset;
-    float linearSteeringFactor = 1.0f;
-    float proportionalSteeringSpeed = 3.0f;
-    float proportionalResetSpeed = 4.0f;
-    float steeringSpeedFactor = 1.0f;
-    float steeringSpeedFactorSpeed = 200.0f;
-    float steeringInertiaAngle = 1.4835f;
-    float steeringInertiaSpeed = 180.0f;
-    Vector3 bikeNoise;
-    float slideAmount = 0.0f;
-    float slideAmount2 = 0.22253f;
-    float slideAmount3 = 0.05236f;
-    float slideDamperIncrementIn = 0.1f;
-    float slideDamperIncrementOut = 0.1f;
-    float slideDamperIncrementIn2 = 1.0f;
-    float slideDamperIncrementOut2 = 1.5f;
-    float slideDamper3Smoothing = 0.1f;
-    float minAcceleratorForSliding = 0.9f;
-    float minBrakeForSliding = 0.6f;
-    float minLeaningForSliding = 0.5f;
-    float timeToSlide = 1.0f;
-    float leanSlideReduceFactor = 1.0f;
-    float steeringWhileSlidingFactor = 0.4f;
-    float maxTimeWithoutAccelerator = 0.3f;
-    float minSpeedToSlide = 10.0f;
-    float maxSteeringForStoppie = 0.2f;
-    float maxSteeringForWheelie = 0.2f;
-    float minBrakeTimerForSliding = 1.0f;
-    float additionalTilt = 0.20944f;
-    float slideRandomRotation = 0.01396f;
-    float slideRandomRotation2 = 0.02443f;
-    float slideAirResistance = -0.0006f;
-    float curveSlideMultiplierSteering = 2.0f;
-    float curveSlideMultiplierAccelerator = 1.0f;
-    float curveSlideAmountStart = 2.7f;
-    float curveSlideAmountStop = 2.6f;
-    float curveSlideAcceleratorExtra = 0.3f;
-    float curveSlideTimer = 0.2f;
-    float curveSlideTimerExtra = 0.5f;
-    float curveSlideDelayMin = 1.0f;
-    float curveSlideDelayMax = 2.0f;
-    float curveSlideDelayMaxSpeed = 200.0f;
-    float crashDampingTime = 0.5f;
-    float crashDampingFactor = 300.0f;
-    float trafficCrashDampingTime = 0.4f;
-    // "Boost" and "Mass shift" (Init sets their defaults again).
-    float boostForce = 20.0f;
-    float jackBoostForce = 20.0f;
-    float jackBoostTime = 2.5f;
-    float minBoostSpeed = 100.0f;
-    float maxBoostSpeed = 250.0f;
-    float maxBoostAmount = 0.8f;
-    float wheelieBoostAmount = 0.02f;
-    float massShiftLimit = 0.8f;
-    float maxMassShiftForward = 0.8f;
-    float maxMassShiftForwardOffset = 0.003333f;
-    float massShiftScaleForward = 1.0f;
-    float maxMassShiftForwardStoppie = 0.8f;
-    float massShiftScaleForwardStoppie = 1.0f;
-    float maxMassShiftBackward = 1.2f;
-    float massShiftScaleBackward = 1.0f;
-    float wheelieExtraTorque = 100.0f;
-    float massOffsetSmoothing = 0.95f;
-    float minMassShiftSpeed = 120.0f;
-    float maxMassShiftSpeed = 180.0f;
-    float massShiftIncrementIn1 = 10.0f;
-    float massShiftIncrementIn2 = 0.5f;
-    float massShiftIncrementOut1 = 10.0f;
-    float massShiftIncrementOut2 = 0.5f;
-    float massShiftIncrementMaxSpeed = 200.0f;
-    float wheelieForce = 3.0f;
-    float wheelieDampenAngularVelocity = 2.0f;
-    float stoppieDampenAngularVelocity = 2.0f;
-    float wheelieAirResistance = 0.0f;
-    float torqueLimitingMinSpeed = 100.0f;
-    float torqueLimitingMaxSpeed = 200.0f;
+    // [SECTION] the bike's state, by concern
+    // The tuning of the bike's settings file ("car"), bound by Serialize; the boost
+    // and mass shift part is set again by SetBoostAndMassShiftDefaults (Init).
+    struct Tuning {
+        Vector3 chassisOffset;
+        float linearSteeringFactor = 1.0f;
+        float proportionalSteeringSpeed = 3.0f;
+        float proportionalResetSpeed = 4.0f;
+        float steeringSpeedFactor = 1.0f;
+        float steeringSpeedFactorSpeed = 200.0f;
+        float steeringInertiaAngle = 1.4835f;
+        float steeringInertiaSpeed = 180.0f;
+        Vector3 bikeNoise;
+        float slideAmount = 0.0f;
+        float slideAmount2 = 0.22253f;
+        float slideAmount3 = 0.05236f;
+        float slideDamperIncrementIn = 0.1f;
+        float slideDamperIncrementOut = 0.1f;
+        float slideDamperIncrementIn2 = 1.0f;
+        float slideDamperIncrementOut2 = 1.5f;
+        float slideDamper3Smoothing = 0.1f;
+        float minAcceleratorForSliding = 0.9f;
+        float minBrakeForSliding = 0.6f;
+        float minLeaningForSliding = 0.5f;
+        float timeToSlide = 1.0f;
+        float leanSlideReduceFactor = 1.0f;
+        float steeringWhileSlidingFactor = 0.4f;
+        float maxTimeWithoutAccelerator = 0.3f;
+        float minSpeedToSlide = 10.0f;
+        float maxSteeringForStoppie = 0.2f;
+        float maxSteeringForWheelie = 0.2f;
+        float minBrakeTimerForSliding = 1.0f;
+        float additionalTilt = 0.20944f;
+        float slideRandomRotation = 0.01396f;
+        float slideRandomRotation2 = 0.02443f;
+        float slideAirResistance = -0.0006f;
+        float curveSlideMultiplierSteering = 2.0f;
+        float curveSlideMultiplierAccelerator = 1.0f;
+        float curveSlideAmountStart = 2.7f;
+        float curveSlideAmountStop = 2.6f;
+        float curveSlideAcceleratorExtra = 0.3f;
+        float curveSlideTimer = 0.2f;
+        float curveSlideTimerExtra = 0.5f;
+        float curveSlideDelayMin = 1.0f;
+        float curveSlideDelayMax = 2.0f;
+        float curveSlideDelayMaxSpeed = 200.0f;
+        float crashDampingTime = 0.5f;
+        float crashDampingFactor = 300.0f;
+        float trafficCrashDampingTime = 0.4f;
+        // "Boost" and "Mass shift" (Init sets their defaults again).
+        float boostForce = 20.0f;
+        float jackBoostForce = 20.0f;
+        float jackBoostTime = 2.5f;
+        float minBoostSpeed = 100.0f;
+        float maxBoostSpeed = 250.0f;
+        float maxBoostAmount = 0.8f;
+        float wheelieBoostAmount = 0.02f;
+        float massShiftLimit = 0.8f;
+        float maxMassShiftForward = 0.8f;
+        float maxMassShiftForwardOffset = 0.003333f;
+        float massShiftScaleForward = 1.0f;
+        float maxMassShiftForwardStoppie = 0.8f;
+        float massShiftScaleForwardStoppie = 1.0f;
+        float maxMassShiftBackward = 1.2f;
+        float massShiftScaleBackward = 1.0f;
+        float wheelieExtraTorque = 100.0f;
+        float massOffsetSmoothing = 0.95f;
+        float minMassShiftSpeed = 120.0f;
+        float maxMassShiftSpeed = 180.0f;
+        float massShiftIncrementIn1 = 10.0f;
+        float massShiftIncrementIn2 = 0.5f;
+        float massShiftIncrementOut1 = 10.0f;
+        float massShiftIncrementOut2 = 0.5f;
+        float massShiftIncrementMaxSpeed = 200.0f;
+        float wheelieForce = 3.0f;
+        float wheelieDampenAngularVelocity = 2.0f;
+        float stoppieDampenAngularVelocity = 2.0f;
+        float wheelieAirResistance = 0.0f;
+        float torqueLimitingMinSpeed = 100.0f;
+        float torqueLimitingMaxSpeed = 200.0f;
+    };
+    Tuning tuning;
     void SetBoostAndMassShiftDefaults();
 
-    // Track.
-    float totalTrackPosition = 0.0f;
-    int lapCount = 0;
-    float lapFraction = 0.0f;
-    float previousLapFraction = -1.0f;
-    float lateral = 0.5f;
-    float lastSafeTrackPosition = 0.0f;
-    float lastSafeLapFraction = 0.0f;
-    float trackWidth = 0.0f;
-    Vector3 trackEdgeDirection;
-    Vector3 trackDirection;
-    uint32_t shadowColor = 0xFFFFFFFFu;
-    float heading = 0.0f;
+    // Where the bike is on the track, in laps and across the road.
+    struct TrackPlace {
+        float totalTrackPosition = 0.0f;
+        int lapCount = 0;
+        float lapFraction = 0.0f;
+        float previousLapFraction = -1.0f;
+        float lateral = 0.5f;
+        float lastSafeTrackPosition = 0.0f;
+        float lastSafeLapFraction = 0.0f;
+        float trackWidth = 0.0f;
+        Vector3 trackEdgeDirection;
+        Vector3 trackDirection;
+        uint32_t shadowColor = 0xFFFFFFFFu; // the track's shadow colour at the bike
+        float heading = 0.0f;
+    };
+    TrackPlace trackPlace;
 
     // The vehicle as the controllers see it: its readings, refreshed from the vehicle
     // each frame, and the driver's inputs, handed to it in the vehicle phase.
@@ -366,48 +380,74 @@ public:
     float speed = 0.0f;     // signed, km/h
     float leanAngle = 0.0f; // radians
 
-    // Crash.
-    int crashState = 0;
-    int crashVariant = 0;
-    int crashKind = 0;
-    float speedAtCrash = 0.0f;
+    // The crash state machine and what a crash keeps: the chassis velocities and the
+    // extra impulses ("activate final crashing bike") handed to the crash pieces.
+    struct Crash {
+        CrashState crashState = kCrashRiding;
+        int crashVariant = 0;
+        int crashKind = 0;
+        float speedAtCrash = 0.0f;
+        Vector3 crashLinearVelocity, crashAngularVelocity;
+        Vector3 extraCrashImpulse, extraCrashAngularImpulse;
+        float crashRetriggerTimer = 0.0f;
+        float crashDampingTimer = 0.0f;
+        bool crashKind2Candidate = false;
+    };
+    Crash crash;
 
-    // Boost, mass shift, slide.
-    float boostRamp = 0.0f;
-    float boostAmount = 0.0f;
-    bool jackBoost = false;
-    bool noNitro = false; // suppresses the nitro effects
-    float massShift = 0.0f;
-    float smoothedMassShift = 0.0f;
-    bool wheelie = false;
-    bool stoppie = false;
-    float wheelieTime = 0.0f;
-    bool sliding = false;
-    int slideKind = 0;
-    float slideAmountState = 0.0f;
-    float slideInput = 0.0f;
-    float slideStrength = 0.0f;
-    float slideBrakeTimer = 0.0f;
-    float curveTimer = 0.0f;
+    // Boost, mass shift, wheelie and stoppie, the slide and the model's tilt.
+    struct Handling {
+        float boostRamp = 0.0f;
+        float boostAmount = 0.0f;
+        bool jackBoost = false;
+        bool noNitro = false; // suppresses the nitro effects
+        float massShift = 0.0f;
+        float smoothedMassShift = 0.0f;
+        bool wheelie = false;
+        bool stoppie = false;
+        float wheelieTime = 0.0f;
+        bool sliding = false;
+        int slideKind = 0;
+        float slideAmountState = 0.0f;
+        float slideInput = 0.0f;
+        float slideStrength = 0.0f;
+        float slideBrakeTimer = 0.0f;
+        float curveTimer = 0.0f;
+        float slideYaw = 0.0f;
+        Quaternion slideRotation, tiltRotation;
+        float accelYaw = 0.0f; // the accelerator yaw term of a power slide
+        float slideYawTarget = 0.0f;
+        float wobbleTimer = 0.0f;
+        float slideAmountValue = 0.0f; // 0..1: how far the model's slide has grown
+        float tiltAngle = 0.0f;
+        float waggleFactor = 1.0f;
+        int freeSteerCountdown = 0;
+        float freeSteerTimer = 0.0f;
+        float freeSteerTime = 0.0f; // the free-steer window still open (10 physics steps)
+        bool frictionOff = false;
+    };
+    Handling handling;
 
-    // Crash impulses ("activate final crashing bike").
-    Vector3 crashLinearVelocity, crashAngularVelocity;
-    Vector3 extraCrashImpulse, extraCrashAngularImpulse;
-    bool trafficContact = false;
-    bool scraping = false;
-    int freeSteerCountdown = 0;
-    bool frictionOff = false;
-    float slideYaw = 0.0f;
-    Quaternion slideRotation, tiltRotation;
-    Vector3 resetPosition;
-
-    // Life.
-    float timeAlive = 0.0f;
-    float contactCounter = 0.0f;
-    bool grenadeShadowHide = false;
-    bool resetFlag = false;
-    int shadowUpdateCountdown = 5;
-    float markerChangeTime = 0.0f;
+    // The run-time state of one life on the road, from one reset to the next.
+    struct Life {
+        float timeAlive = 0.0f;
+        float contactCounter = 0.0f;
+        bool resetFlag = false;
+        Vector3 resetPosition;
+        bool trafficContact = false;
+        bool scraping = false;
+        bool rampContact = false;
+        float previousSpeed = 0.0f, acceleration = 0.0f;
+        float airTime = 0.0f;
+        bool jumpFlag = false;
+        int lastGear = 1;
+        Vector3 previousPosition, previousTestPoint;
+        Vector3 wheelContact[2];
+        Vector3 storedVelocity;
+        float clock = 0.0f; // seconds of Update since creation
+        bool fallThroughReported = false;
+    };
+    Life life;
 
     // [SECTION] frame update (BikeUpdate.cpp) and contacts (BikeCollision.cpp)
     // The per-frame phases in the order the biker manager runs them, then the shadow
@@ -455,7 +495,7 @@ public:
     // 1 up to minSpeed, falling to 0 at maxSpeed (min >= max: 1 below min, else 0).
     static float BoostFade(float speed, float minSpeed, float maxSpeed);
     // clamp((x - lo) / (hi - lo), 0, 1); with lo >= hi 0 below lo, else 1.
-    static float Ramp(float x, float lo, float hi);
+    static float LinearRamp(float x, float lo, float hi);
     // The mass shift moved towards `target`, away from 0 at `awayRate` and back at
     // `backRate` (per second), never past the target.
     static float MassShiftStep(float current, float target, float dt, float awayRate, float backRate);
@@ -506,62 +546,53 @@ public:
     static void SetSharedParticles(const SharedParticles& systems);
     static void SetSparkParticles(int player, ParticleEmitter* trail, ParticleEmitter* sparks,
                                   ParticleEmitter* glow);
-    // Particle systems the bike emits into (null: none).
-    ParticleEmitter* boostEmitters[3] = {nullptr, nullptr, nullptr};
-    ParticleEmitter* wheelieEmitter = nullptr;
-    ParticleEmitter* powerSlideEmitter = nullptr;
-    ParticleEmitter* heatHazeEmitter = nullptr;
-    ParticleEmitter* sparkTrailEmitter = nullptr;
-    ParticleEmitter* sparkEmitter = nullptr;
-    ParticleEmitter* sparkGlowEmitter = nullptr;
-    float boostAccumulators[3] = {0.0f, 0.0f, 0.0f};
-    float wheelieAccumulator = 0.0f, powerSlideAccumulator = 0.0f, heatHazeAccumulator = 0.0f;
-    float sparkTrailAccumulator = 0.0f, sparkAccumulator = 0.0f, sparkGlowAccumulator = 0.0f;
-    // The wheel particles' accumulators by effect number, and the crash pieces' impacts.
-    std::map<int, float> effectAccumulators;
-    float impactAccumulator = 0.0f;
 
-    // Frame state.
+    // Particles, sparks, skid energy, the shadow, fragment sounds and the ring's marker.
+    struct Effects {
+        // Particle systems the bike emits into (null: none).
+        ParticleEmitter* boostEmitters[3] = {nullptr, nullptr, nullptr};
+        ParticleEmitter* wheelieEmitter = nullptr;
+        ParticleEmitter* powerSlideEmitter = nullptr;
+        ParticleEmitter* heatHazeEmitter = nullptr;
+        ParticleEmitter* sparkTrailEmitter = nullptr;
+        ParticleEmitter* sparkEmitter = nullptr;
+        ParticleEmitter* sparkGlowEmitter = nullptr;
+        float boostAccumulators[3] = {0.0f, 0.0f, 0.0f};
+        float wheelieAccumulator = 0.0f, powerSlideAccumulator = 0.0f, heatHazeAccumulator = 0.0f;
+        float sparkTrailAccumulator = 0.0f, sparkAccumulator = 0.0f, sparkGlowAccumulator = 0.0f;
+        // The wheel particles' accumulators by effect number, and the crash pieces' impacts.
+        std::map<int, float> effectAccumulators;
+        float impactAccumulator = 0.0f;
+        float sparkIntensity = 0.0f;
+        float sparkTimer = 0.0f;
+        Vector3 sparkOffset;
+        float skidEnergy = 0.0f, skidEnergyVelocity = 0.0f;
+        float shadowTimer = 0.0f;
+        bool shadowReady = false;
+        int shadowUpdateCountdown = 5;
+        bool grenadeShadowHide = false;
+        float fragmentSoundTime[3] = {-1e9f, -1e9f, -1e9f};
+        float markerChangeTime = 0.0f;
+    };
+    Effects effects;
+
+    // The model as drawn: where it is and how it turns, and the wheel animation.
+    struct Pose {
+        Vector3 modelPosition;
+        Quaternion modelRotation;
+        // Where the model is drawn (the model position plus the chassis offset) and the
+        // chassis rotation as a matrix, both set when the model follows the chassis.
+        Vector3 drawPosition;
+        Matrix3 chassisMatrix;
+        // Frame indices of the front wheel, rear wheel, front suspension and swing arm
+        // (-1: the model lacks it), the wheels' spin and angle.
+        int wheelFrames[4] = {-1, -1, -1, -1};
+        float wheelSpin[2] = {0.0f, 0.0f};
+        float wheelAngle[2] = {0.0f, 0.0f};
+    };
+    Pose pose;
+
     std::unique_ptr<CollisionListener> crashPieceListener;
-    float crashRetriggerTimer = 0.0f;
-    float crashDampingTimer = 0.0f;
-    float freeSteerTimer = 0.0f;
-    float freeSteerTime = 0.0f; // the free-steer window still open (10 physics steps)
-    bool rampContact = false;
-    bool crashKind2Candidate = false;
-    float sparkIntensity = 0.0f;
-    float sparkTimer = 0.0f;
-    Vector3 sparkOffset;
-    float waggleFactor = 1.0f;
-    float skidEnergy = 0.0f, skidEnergyVelocity = 0.0f;
-    float previousSpeed = 0.0f, acceleration = 0.0f;
-    float airTime = 0.0f;
-    bool jumpFlag = false;
-    int lastGear = 1;
-    float accelYaw = 0.0f; // the accelerator yaw term of a power slide
-    float slideYawTarget = 0.0f;
-    float wobbleTimer = 0.0f;
-    float slideAmountValue = 0.0f; // 0..1: how far the model's slide has grown
-    float tiltAngle = 0.0f;
-    Vector3 previousPosition, previousTestPoint;
-    Vector3 modelPosition;
-    Quaternion modelRotation;
-    Vector3 wheelContact[2];
-    Vector3 storedVelocity;
-    float shadowTimer = 0.0f;
-    bool shadowReady = false;
-    float fragmentSoundTime[3] = {-1e9f, -1e9f, -1e9f};
-    float clock = 0.0f; // seconds of Update since creation
-    bool fallThroughReported = false;
-    // Where the model is drawn (the model position plus the chassis offset) and the
-    // chassis rotation as a matrix, both set when the model follows the chassis.
-    Vector3 drawPosition;
-    Matrix3 chassisMatrix;
-    // The wheel animation: frame indices of the front wheel, rear wheel, front
-    // suspension and swing arm (-1: the model lacks it), the wheels' spin and angle.
-    int wheelFrames[4] = {-1, -1, -1, -1};
-    float wheelSpin[2] = {0.0f, 0.0f};
-    float wheelAngle[2] = {0.0f, 0.0f};
     // Set by the in-game frame while the game is paused: the model does not shake.
     static inline bool worldPaused = false;
 

@@ -3,6 +3,7 @@
 // hitting things.
 #include "core/ForceFeedback.h"
 #include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/TimeInfo.h"
 #include "game/GameSettings.h"
@@ -59,11 +60,11 @@ void Bike::OnCollision(const ContactAddedData& record) {
 
     bool damageAllowed = true;
     if (otherBody && BikeRoster::Get()->FindBikeIndex(otherBody) >= 0) {
-        contactCounter += 1.0f;
+        life.contactCounter += 1.0f;
         if (i > 1.0f)
             PlaySound("bike hits another bike", position, 1.0f);
         damageAllowed = false;
-        crashDampingTimer = crashDampingTime;
+        crash.crashDampingTimer = tuning.crashDampingTime;
         threshold *= 2.0f;
     }
     const bool trackContact = EntityHasProperty(other, kPropertyTrack);
@@ -72,10 +73,11 @@ void Bike::OnCollision(const ContactAddedData& record) {
         damageAllowed = track && track->GetMaterialFriction(record.shapeKey) == 0.0f;
     }
 
-    if (crashState != 0) {
-        if (crashState == 2 && crashRetriggerTimer <= 0.0f && trackContact && crashPieceListener) {
-            crashVariant = kCrashVariantTrackHit;
-            crashState = 1;
+    if (crash.crashState != kCrashRiding) {
+        if (crash.crashState == kCrashed && crash.crashRetriggerTimer <= 0.0f && trackContact &&
+            crashPieceListener) {
+            crash.crashVariant = kCrashVariantTrackHit;
+            crash.crashState = kCrashRequested;
         }
         return;
     }
@@ -104,46 +106,46 @@ void Bike::OnCollision(const ContactAddedData& record) {
         if (EntityHasProperty(other, kPropertyTraffic)) {
             traffic = true;
             threshold = human ? threshold * 2.0f : settings->aiTrafficMinSpeedToCrash;
-            crashDampingTimer = crashDampingTime;
-            trafficContact = true;
-            freeSteerTimer = trafficCrashDampingTime;
+            crash.crashDampingTimer = tuning.crashDampingTime;
+            life.trafficContact = true;
+            handling.freeSteerTimer = tuning.trafficCrashDampingTime;
         }
         // A wheelie or stoppie onto a ramp or a car ends in a crash far sooner.
-        if ((ramp || traffic) && wheelie) {
+        if ((ramp || traffic) && handling.wheelie) {
             crashAllowed = true;
             threshold *= 0.2f;
         }
-        if ((ramp || traffic) && stoppie) {
+        if ((ramp || traffic) && handling.stoppie) {
             crashAllowed = true;
             threshold *= 0.2f;
         }
     }
 
     if (i > 10.0f)
-        boostRamp *= 1.0f - std::clamp((i - 5.0f) * 0.0666667f, 0.0f, 1.0f);
+        handling.boostRamp *= 1.0f - std::clamp((i - 5.0f) * 0.0666667f, 0.0f, 1.0f);
 
     if (human) {
-        if (wheelie || (i > settings->sparkMinCollVel && IsMovingForward())) {
-            sparkIntensity = i * 0.25f * (wheelie ? 1.0f : settings->sparkCollVelFact);
-            sparkTimer = 0.25f;
-            scraping = true;
-            sparkTrailAccumulator = 0.0f;
+        if (handling.wheelie || (i > settings->sparkMinCollVel && IsMovingForward())) {
+            effects.sparkIntensity = i * 0.25f * (handling.wheelie ? 1.0f : settings->sparkCollVelFact);
+            effects.sparkTimer = 0.25f;
+            life.scraping = true;
+            effects.sparkTrailAccumulator = 0.0f;
         }
-        sparkOffset = rotation.Inverse().Rotate((ToVector(record.position) - position) * 0.75f);
-        sparkIntensity = std::min(sparkIntensity, 1.0f);
+        effects.sparkOffset = rotation.Inverse().Rotate((ToVector(record.position) - position) * 0.75f);
+        effects.sparkIntensity = std::min(effects.sparkIntensity, 1.0f);
     }
 
     MessageServer* server = MessageServer::Instance();
     if (i > threshold && crashAllowed && !(rider && rider->IsJackVictim())) {
         int severity = CrashSeverity(i, threshold, settings->crashType2Factor, settings->crashType3Factor);
         if (traffic) {
-            crashKind = 1;
-            server->SendMessage(0, server->GetMessageId("accident"), record.other);
+            crash.crashKind = 1;
+            server->SendMessage(0, messages::kAccident.Id(), record.other);
         } else {
-            crashKind = crashKind2 ? 2 : 0;
+            crash.crashKind = crashKind2 ? 2 : 0;
         }
         if (rider)
-            server->SendMessageTo(rider->GetListener(), server->GetMessageId("bike crash"), &severity);
+            server->SendMessageTo(rider->GetListener(), messages::kBikeCrash.Id(), &severity);
         return;
     }
 
@@ -174,14 +176,14 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
     const float maxVolume[3] = {settings->smallMaxImpactVolume, settings->medMaxImpactVolume,
                                 settings->largeMaxImpactVolume};
     const float i = record.projectedVelocity;
-    const float now = clock;
-    if (i > minSpeed[size] && now - fragmentSoundTime[size] >= kFragmentInterval[size]) {
+    const float now = life.clock;
+    if (i > minSpeed[size] && now - effects.fragmentSoundTime[size] >= kFragmentInterval[size]) {
         float volume = maxVolume[size];
         if (maxSpeed[size] > minSpeed[size])
             volume = minVolume[size] + (maxVolume[size] - minVolume[size]) * (i - minSpeed[size]) /
                                            (maxSpeed[size] - minSpeed[size]);
         PlaySound(kFragmentSounds[size], ToVector(record.position), std::min(volume, 1.0f));
-        fragmentSoundTime[size] = now;
+        effects.fragmentSoundTime[size] = now;
     }
     // Impacts on the track throw up the particles of the material hit.
     BikeTrack* track = BikeTrack::Get();
@@ -192,7 +194,8 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
         ParticleEmitter* emitter = track->GetParticleSystem(
             material ? material->particleEffect : kDefaultImpactEffect, rider->GetId());
         if (emitter) {
-            const int count = Emit(impactAccumulator, std::clamp((i - 0.1f) * 0.2f, 0.0f, 1.0f) * 20.0f);
+            const int count =
+                Emit(effects.impactAccumulator, std::clamp((i - 0.1f) * 0.2f, 0.0f, 1.0f) * 20.0f);
             for (int n = 0; n < count; ++n) {
                 EmittedParticle particle;
                 particle.position = ToVector(record.position);
@@ -205,6 +208,6 @@ void Bike::OnCrashPieceImpact(const ContactAddedData& record) {
 
 void Bike::OnContactEnded(const ContactRemovedData& record) {
     if (EntityHasProperty(record.other, kPropertyTraffic))
-        trafficContact = false;
-    scraping = false;
+        life.trafficContact = false;
+    life.scraping = false;
 }

@@ -1,5 +1,6 @@
 #include "physics/BikeController.h"
 
+#include "core/GameModes.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
@@ -86,13 +87,13 @@ void BikeController::SetBoostButton(bool pressed) {
 }
 
 bool BikeController::IsBoostButtonDown() const {
-    if (rider && rider->GetState() == kRiderBeforeRace)
+    if (rider && rider->GetState() == CHAR_STATE_NONE)
         return false;
     return boostButton;
 }
 
 float BikeController::GetLean() const {
-    if (rider && rider->GetState() == kRiderBeforeRace)
+    if (rider && rider->GetState() == CHAR_STATE_NONE)
         return 0.0f;
     return lean;
 }
@@ -102,7 +103,7 @@ void BikeController::SetBrake(float x) { brake = std::clamp(x, 0.0f, 1.0f); }
 void BikeController::StartJackBoost(float seconds) {
     jackBoostTimeLeft = seconds;
     const Bike* bike = rider ? rider->GetBike() : nullptr;
-    jackBoostStartPosition = bike ? bike->totalTrackPosition : 0.0f;
+    jackBoostStartPosition = bike ? bike->trackPlace.totalTrackPosition : 0.0f;
     jackBoostCheckTimer = kJackBoostCheckTime;
 }
 

@@ -37,9 +37,6 @@ inline constexpr int kCommandThrow = 33;
 inline constexpr int kCommandFireHeld = 34;
 inline constexpr int kCommandCamera = 35;
 
-// Game mode in which the fighting commands are dropped.
-inline constexpr int kGameModeTimeAttack = 2;
-
 class BikeController : public Object {
 public:
     BikeController();

@@ -51,7 +51,7 @@ void Bike::RenderIndicator() {
                                  rider->GetHitFadeTimer(), settings->playerHitFadeHudTime);
     const float t = TimeInfo::Instance()->GetTotalTime();
     const Quaternion flat; // the arcs lie level round the bike, in the ground plane
-    if (rider->GetState() == kRiderWoosy) {
+    if (rider->GetState() == CHAR_STATE_WOOSY) {
         const float arc = (std::sin(t * 25.13274f) + 1.0f) * 0.61086524f;
         alpha = std::min(alpha + 1.0f, 1.0f);
         const Color colour =
@@ -83,17 +83,17 @@ void Bike::RenderIndicator() {
 void Bike::RenderLights() {
     if (!rider || rider->IsInactive())
         return;
-    if (crashState == 0 && lights)
+    if (crash.crashState == kCrashRiding && lights)
         lights->Render();
     // The team and target markers need the HUD's marker texture (DrawMarker).
 }
 
 void Bike::RenderShadow(const Vector3& camera) {
-    if (!shadowsOn || grenadeShadowHide || shadowUpdateCountdown > 0 || !projectedShadow)
+    if (!shadowsOn || effects.grenadeShadowHide || effects.shadowUpdateCountdown > 0 || !projectedShadow)
         return;
     if (rider && rider->IsInactive())
         return;
-    if ((camera - position).LengthSquared() < kShadowRange && crashState != 2) {
+    if ((camera - position).LengthSquared() < kShadowRange && crash.crashState != kCrashed) {
         projectedShadow->SetAlpha(LevelSettings::Instance()->shadowAlpha);
         projectedShadow->Render();
     }

@@ -84,8 +84,8 @@ void BikeLights::Update(float) {
     ++updates;
     if (!bike)
         return;
-    Vector3 position = bike->drawPosition;
-    Quaternion rotation = bike->modelRotation;
+    Vector3 position = bike->pose.drawPosition;
+    Quaternion rotation = bike->pose.modelRotation;
     if (ClumpLOD* model = bike->GetModel()) {
         if (Clump* level = model->GetLevel(model->GetActiveLevel()); level && level->GetFrame()) {
             const kit::gfx::Matrix& ltm = kit::gfx::FrameGetLTM(level->GetFrame());

@@ -4,7 +4,9 @@
 // machine runs in the frame update).
 #include "core/Debug.h"
 #include "core/ForceFeedback.h"
+#include "core/GameModes.h"
 #include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -23,8 +25,6 @@
 
 namespace {
 
-constexpr float kKmhToMetresPerSecond = 0.2777778f;
-constexpr int kGameModeTimedAssault = 4;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 
 struct SpotContext {
@@ -37,13 +37,11 @@ Vector3 RespawnSpot(float lapFraction, float lateral, void* context) {
     return track->TrackSpaceToWorld(track->SkipInvalidRespawnArea(lapFraction), lateral, nullptr);
 }
 
-bool IsMessage(int id, const char* name) { return id == MessageServer::Instance()->GetMessageId(name); }
-
 } // namespace
 
 void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool avoid) {
     BikeTrack* track = BikeTrack::Get();
-    timeAlive = 0.0f;
+    life.timeAlive = 0.0f;
     if (BikeController* controller = GetController())
         controller->boostButton = false;
     if (vehicle)
@@ -53,7 +51,7 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
         return;
 
     const float length = track->GetLength();
-    float lap = lapFraction;
+    float lap = trackPlace.lapFraction;
     if (avoid && length > 0.0f) {
         const bool human = rider && rider->IsHuman();
         const GameSettings2* settings = GameSettings2::Instance();
@@ -64,8 +62,8 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
         for (const Bike* other : BikeRoster::Get()->GetBikes()) {
             if (other == this)
                 continue;
-            others.push_back(
-                {other->GetChassisPosition(), other->GetSpeed(), other->totalTrackPosition, other->lateral});
+            others.push_back({other->GetChassisPosition(), other->GetSpeed(),
+                              other->trackPlace.totalTrackPosition, other->trackPlace.lateral});
         }
         SpotContext context{track, lateralLine};
         const SpotSearch search =
@@ -73,7 +71,7 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
                          RespawnSpot, &context);
         SetTrackPosition(search.total);
         lateralLine = search.lateral;
-        lap = lapFraction;
+        lap = trackPlace.lapFraction;
     }
     lap = track->SkipInvalidRespawnArea(lap);
     Vector3 direction;
@@ -88,8 +86,8 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
         DebugError("Bike::ResetBikeToTrackSpacePosition: Could not find a valid starting point!!!\n");
     }
 
-    heading = std::atan2(direction.x, direction.z) - kPi * 0.5f;
-    const Quaternion bikeRotation = Quaternion::FromAxisAngle(heading, kUp);
+    trackPlace.heading = std::atan2(direction.x, direction.z) - kPi * 0.5f;
+    const Quaternion bikeRotation = Quaternion::FromAxisAngle(trackPlace.heading, kUp);
     spot.y += FindRespawnHeight(spot, bikeRotation);
     position = spot;
     rotation = bikeRotation;
@@ -100,36 +98,36 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
         chassis->SetAngularVelocity(Vector3());
     }
 
-    boostRamp = 0.0f;
+    handling.boostRamp = 0.0f;
     if (BikeController* controller = GetController())
         controller->Reset();
-    contactCounter = 0.0f;
-    slideYaw = 0.0f;
-    slideRotation = Quaternion();
-    tiltRotation = Quaternion();
-    slideStrength = 0.0f;
-    sliding = false;
-    slideAmountState = 0.0f;
-    slideKind = 0;
-    trafficContact = false;
-    slideInput = 0.0f;
-    freeSteerCountdown = 0;
-    frictionOff = false;
-    massShift = 0.0f;
-    smoothedMassShift = 0.0f;
+    life.contactCounter = 0.0f;
+    handling.slideYaw = 0.0f;
+    handling.slideRotation = Quaternion();
+    handling.tiltRotation = Quaternion();
+    handling.slideStrength = 0.0f;
+    handling.sliding = false;
+    handling.slideAmountState = 0.0f;
+    handling.slideKind = 0;
+    life.trafficContact = false;
+    handling.slideInput = 0.0f;
+    handling.freeSteerCountdown = 0;
+    handling.frictionOff = false;
+    handling.massShift = 0.0f;
+    handling.smoothedMassShift = 0.0f;
 
     MessageServer* server = MessageServer::Instance();
-    server->SendMessage(0, server->GetMessageId("bike reset to track"), this);
-    grenadeShadowHide = false;
-    resetFlag = true;
-    shadowUpdateCountdown = 5;
+    server->SendMessage(0, messages::kBikeResetToTrack.Id(), this);
+    effects.grenadeShadowHide = false;
+    life.resetFlag = true;
+    effects.shadowUpdateCountdown = 5;
 }
 
 intptr_t Bike::OnMessage(int id, void* data) {
     const bool victim = rider && rider->IsJackVictim();
-    const bool reset = IsMessage(id, "reset");
-    const bool initBike = IsMessage(id, "init bike");
-    const bool wrongWayReset = IsMessage(id, "wrong way reset");
+    const bool reset = messages::kReset.Is(id);
+    const bool initBike = messages::kInitBike.Is(id);
+    const bool wrongWayReset = messages::kWrongWayReset.Is(id);
 
     if (reset || initBike || wrongWayReset) {
         if (victim)
@@ -140,7 +138,7 @@ intptr_t Bike::OnMessage(int id, void* data) {
         }
         if (initBike || wrongWayReset) {
             SetTrackPosition(*static_cast<float*>(data));
-            lastSafeTrackPosition = totalTrackPosition;
+            trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition;
         }
         BikeTrack* track = BikeTrack::Get();
         if (!track)
@@ -151,38 +149,40 @@ intptr_t Bike::OnMessage(int id, void* data) {
         float line = 0.5f;
         if (initBike || wrongWayReset) {
             line = GridLateral(slot);
-            SetTrackPosition(totalTrackPosition + GridOffset(slot, length, parameters->game_mode,
-                                                             LevelSettings::Instance()->rabbitInitialLead));
-            lastSafeTrackPosition = totalTrackPosition;
+            SetTrackPosition(trackPlace.totalTrackPosition +
+                             GridOffset(slot, length, parameters->game_mode,
+                                        LevelSettings::Instance()->rabbitInitialLead));
+            trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition;
             if (initBike) {
                 InitSfx();
-                boostAmount = GameSettings::Instance()->minBoost;
+                handling.boostAmount = GameSettings::Instance()->minBoost;
                 if (rider)
-                    rider->SetLapCounters(static_cast<int>(std::trunc(totalTrackPosition)));
+                    rider->SetLapCounters(static_cast<int>(std::trunc(trackPlace.totalTrackPosition)));
             }
             if (rider)
-                rider->InitCheckpoints(totalTrackPosition);
+                rider->InitCheckpoints(trackPlace.totalTrackPosition);
         }
         const GameSettings2* settings2 = GameSettings2::Instance();
         float back = 0.0f;
-        if (crashKind == 2 || (crashKind == 1 && !human))
+        if (crash.crashKind == 2 || (crash.crashKind == 1 && !human))
             back = settings2->respawnMetresBackObstacle;
-        else if (crashKind == 1)
+        else if (crash.crashKind == 1)
             back = settings2->respawnMetresBackTraffic;
         if (reset && parameters->game_mode == kGameModeTimedAssault && !human)
             back = settings2->respawnMetresBackTimedAssault;
         if (length > 0.0f)
-            lastSafeTrackPosition = std::max(lastSafeTrackPosition - back / length, 0.0f);
+            trackPlace.lastSafeTrackPosition =
+                std::max(trackPlace.lastSafeTrackPosition - back / length, 0.0f);
 
-        ResetBikeToTrackSpacePosition(lastSafeTrackPosition, line, reset);
-        timeAlive = 0.0f;
+        ResetBikeToTrackSpacePosition(trackPlace.lastSafeTrackPosition, line, reset);
+        life.timeAlive = 0.0f;
         if (reset) {
             const GameSettings* settings = GameSettings::Instance();
-            const float kmh =
-                std::clamp(settings->respawnSpeedFactor * speedAtCrash, 0.0f, settings->respawnMaxSpeed);
+            const float kmh = std::clamp(settings->respawnSpeedFactor * crash.speedAtCrash, 0.0f,
+                                         settings->respawnMaxSpeed);
             const Vector3 forward = rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));
             if (chassis)
-                chassis->SetLinearVelocity(forward * (kmh * kKmhToMetresPerSecond));
+                chassis->SetLinearVelocity(forward * (kmh * kMetresPerSecondPerKmh));
             driverInput.leanOver = Vehicle::kNoLeanOverride;
             if (vehicle) {
                 vehicle->leanOverride = Vehicle::kNoLeanOverride;
@@ -192,53 +192,53 @@ intptr_t Bike::OnMessage(int id, void* data) {
         skidMarks->EndStrips();
         return 1;
     }
-    if (IsMessage(id, "reset bike")) {
+    if (messages::kResetBike.Is(id)) {
         const LevelSettings* level = LevelSettings::Instance();
         position = level->bikeInitialPosition;
         rotation = Quaternion::FromAxisAngle(level->bikeInitialRotation, kUp);
-        resetPosition = position;
+        life.resetPosition = position;
         if (chassis) {
             chassis->SetPosition(position);
             chassis->SetRotation(rotation);
             chassis->SetLinearVelocity(Vector3());
             chassis->SetAngularVelocity(Vector3());
         }
-        boostRamp = 0.0f;
+        handling.boostRamp = 0.0f;
         skidMarks->EndStrips();
         return 1;
     }
-    if (IsMessage(id, "race start")) {
-        crashState = 0;
+    if (messages::kRaceStart.Is(id)) {
+        crash.crashState = kCrashRiding;
         return 1;
     }
-    const bool crash = IsMessage(id, "activate crashing bike");
-    const bool finalCrash = IsMessage(id, "activate final crashing bike");
-    const bool invisibleCrash = IsMessage(id, "activate invisible crash");
-    if (crash || finalCrash || invisibleCrash) {
+    const bool variantCrash = messages::kActivateCrashingBike.Is(id);
+    const bool finalCrash = messages::kActivateFinalCrashingBike.Is(id);
+    const bool invisibleCrash = messages::kActivateInvisibleCrash.Is(id);
+    if (variantCrash || finalCrash || invisibleCrash) {
         if (victim)
             return 0;
-        speedAtCrash = GetSpeed();
+        crash.speedAtCrash = GetSpeed();
         if (rider && rider->IsHuman())
             ForceFeedback::Instance()->Rumble(rider->GetId(), 0, 1.0f, 1.0f, 0);
         if (chassis) {
-            crashLinearVelocity = chassis->GetLinearVelocity();
-            crashAngularVelocity = chassis->GetAngularVelocity();
+            crash.crashLinearVelocity = chassis->GetLinearVelocity();
+            crash.crashAngularVelocity = chassis->GetAngularVelocity();
         }
-        crashState = 1;
-        crashVariant = crash ? (data ? *static_cast<int*>(data) : 0) : (finalCrash ? 0 : -1);
+        crash.crashState = kCrashRequested;
+        crash.crashVariant = variantCrash ? (data ? *static_cast<int*>(data) : 0) : (finalCrash ? 0 : -1);
         if (finalCrash) {
-            const Quaternion h = Quaternion::FromAxisAngle(heading, kUp);
+            const Quaternion h = Quaternion::FromAxisAngle(trackPlace.heading, kUp);
             const float scale = std::min(GetSpeed() * 0.01f, 1.0f);
-            extraCrashAngularImpulse =
+            crash.extraCrashAngularImpulse =
                 h.Rotate(Vector3(RandomSigned() * 0.03f, 0.0f, 1.0f)) * (-5.0f * scale);
-            extraCrashImpulse = h.Rotate(Vector3(1.5f, 1.0f, 0.0f)) * (5.0f * scale);
+            crash.extraCrashImpulse = h.Rotate(Vector3(1.5f, 1.0f, 0.0f)) * (5.0f * scale);
         }
         return 1;
     }
-    if (IsMessage(id, "deactivate crashing bike")) {
+    if (messages::kDeactivateCrashingBike.Is(id)) {
         if (victim)
             return 0;
-        crashState = 3;
+        crash.crashState = kCrashEndRequested;
         return 1;
     }
     if (id == kMessageContactAdded || id == kMessageContactRemoved) {

@@ -138,7 +138,7 @@ void Bike::LoadShadowModel() {
 void Bike::Render() {
     if (rider && rider->IsInactive())
         return;
-    if (crashState == 0) {
+    if (crash.crashState == kCrashRiding) {
         if (lod)
             lod->Render();
     } else if (crashing && crashing->IsActive()) {

@@ -5,6 +5,7 @@
 // `BikeRoster` the race's lists of riders and bikes (riders/ `BikerManager`), which
 // the biker manager installs with BikeRoster::Install. Until it does, an empty roster
 // answers: no riders, no bikes.
+#include "core/RiderStates.h"
 #include "core/Vector.h"
 
 #include <vector>
@@ -13,14 +14,6 @@ class Bike;
 class BikeController;
 class MessageListener;
 class RigidBody;
-
-// Rider states.
-inline constexpr int kRiderBeforeRace = 0;
-inline constexpr int kRiderRiding = 1;
-inline constexpr int kRiderOffBike = 2;
-inline constexpr int kRiderThrownOff = 3;
-inline constexpr int kRiderWoosy = 4;
-inline constexpr int kRiderJacking = 5;
 
 // Held weapon kinds.
 inline constexpr int kWeaponShotgun = 5;
@@ -31,7 +24,7 @@ public:
     virtual ~BikeRider() = default;
 
     virtual int GetId() const = 0;
-    virtual int GetState() const = 0;
+    virtual CharState GetState() const = 0;
     virtual bool IsInactive() const = 0;
     virtual bool IsHuman() const = 0;
     virtual bool IsRiding() const = 0;

@@ -104,8 +104,8 @@ std::string BikeSfx::EventName(int variant, const char* suffix) {
 
 float BikeSfx::CurveFactor(float load, const EngineSound& sound) {
     if (load <= sound.curveP2)
-        return Bike::Ramp(load, sound.curveStart, sound.curveP1);
-    return 1.0f - Bike::Ramp(load, sound.curveP2, sound.curveEnd);
+        return Bike::LinearRamp(load, sound.curveStart, sound.curveP1);
+    return 1.0f - Bike::LinearRamp(load, sound.curveP2, sound.curveEnd);
 }
 
 float BikeSfx::SpeedFactor(float speedKmh, float minSpeed) {
@@ -128,14 +128,15 @@ float BikeSfx::GridRev(float value, float accelerator, float dt) {
     return std::min(value + accelerator * dt * kGridRevRise, 1.0f);
 }
 
-float BikeSfx::EngineLoad(float revs) const { return Bike::Ramp(revs, minRpm, maxRpm); }
+float BikeSfx::EngineLoad(float revs) const { return Bike::LinearRamp(revs, minRpm, maxRpm); }
 
 float BikeSfx::SmoothLoad(const Motion& motion) {
     float r = EngineLoad(motion.revs);
     if (motion.wheelie)
         r = std::min(r + kWheelieLoad, 1.0f);
-    const float k = interpolation1 + (interpolation2 - interpolation1) *
-                                         Bike::Ramp(motion.speed, interpolationSpeed1, interpolationSpeed2);
+    const float k =
+        interpolation1 + (interpolation2 - interpolation1) *
+                             Bike::LinearRamp(motion.speed, interpolationSpeed1, interpolationSpeed2);
     smoothedLoad = k * smoothedLoad + (1.0f - k) * r;
     float load = smoothedLoad;
     if (motion.sliding)
@@ -195,7 +196,7 @@ void BikeSfx::StopSounds() {
 void BikeSfx::Update(float dt) {
     if (!bike)
         return;
-    if (Bike::worldPaused || bike->crashState == kCrashed) {
+    if (Bike::worldPaused || bike->crash.crashState == kCrashed) {
         StopSounds();
         return;
     }
@@ -212,12 +213,12 @@ BikeSfx::Motion BikeSfx::ReadMotion() const {
     const BikeController* controller = bike->GetController();
     motion.accelerator = controller ? controller->GetAccelerator() : 0.0f;
     motion.pedal = bike->driverInput.pedal;
-    motion.beforeStart = bike->rider && bike->rider->GetState() == kRiderBeforeRace;
-    motion.wheelie = bike->wheelie;
-    motion.sliding = bike->sliding;
-    motion.curveSlide = bike->slideKind == kCurveSlide;
-    motion.slideAmount = bike->slideAmountValue;
-    motion.slideStrength = bike->slideStrength;
+    motion.beforeStart = bike->rider && bike->rider->GetState() == CHAR_STATE_NONE;
+    motion.wheelie = bike->handling.wheelie;
+    motion.sliding = bike->handling.sliding;
+    motion.curveSlide = bike->handling.slideKind == kCurveSlide;
+    motion.slideAmount = bike->handling.slideAmountValue;
+    motion.slideStrength = bike->handling.slideStrength;
     motion.gear = bike->vehicleReadings.gear;
     if (const Vehicle* vehicle = bike->vehicle.get()) {
         motion.revs = vehicle->engineRPM;
@@ -254,14 +255,14 @@ void BikeSfx::UpdateFull(const Motion& motion, float dt) {
             (*voice)->Play();
         voicesPlaying = true;
     }
-    wind->SetVolume(Bike::Ramp(motion.speed, windMinSpeed, windMaxSpeed));
+    wind->SetVolume(Bike::LinearRamp(motion.speed, windMinSpeed, windMaxSpeed));
     if (motion.vehicleSlide) {
         float volume = motion.slideStrength * kSlideSkidScale + kSlideSkidBase;
         if (motion.curveSlide)
             volume *= kCurveSlideSkid;
         skid->SetVolume(volume);
     } else {
-        skid->SetVolume(Bike::Ramp(motion.skidEnergy, skidMinEnergy, skidMaxEnergy));
+        skid->SetVolume(Bike::LinearRamp(motion.skidEnergy, skidMinEnergy, skidMaxEnergy));
     }
 
     float load = SmoothLoad(motion);

@@ -11,7 +11,9 @@
 // [SECTION] after the physics step
 #include "core/Debug.h"
 #include "core/ForceFeedback.h"
+#include "core/GameModes.h"
 #include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/RwAudio.h"
 #include "core/TimeInfo.h"
@@ -73,7 +75,6 @@ constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
 constexpr float kCrashPieceRetriggerTime = 0.5f;
 constexpr float kSkidMarkLift = 0.02f;
-constexpr int kRaceTypeGangWar = 2;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 // The model's axes: the chassis turned a quarter round the up axis.
 const Quaternion kModelRotation = Quaternion::FromAxisAngle(kPi * 0.5f, kUp);
@@ -84,11 +85,11 @@ int DefaultSoundOutput(const char* name, const Vector3& at, float volume) {
 
 Bike::SoundOutput soundOutput = DefaultSoundOutput;
 
-void SendToRider(BikeRider* rider, const char* message, void* data) {
+void SendToRider(BikeRider* rider, const MessageName& message, void* data) {
     if (!rider)
         return;
     MessageServer* server = MessageServer::Instance();
-    server->SendMessageTo(rider->GetListener(), server->GetMessageId(message), data);
+    server->SendMessageTo(rider->GetListener(), message.Id(), data);
 }
 
 } // namespace
@@ -103,7 +104,7 @@ float Bike::BoostFade(float speedKmh, float minSpeed, float maxSpeed) {
     return std::clamp(1.0f - (speedKmh - minSpeed) / (maxSpeed - minSpeed), 0.0f, 1.0f);
 }
 
-float Bike::Ramp(float x, float lo, float hi) {
+float Bike::LinearRamp(float x, float lo, float hi) {
     if (hi <= lo)
         return x < lo ? 0.0f : 1.0f;
     return std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f);
@@ -217,10 +218,10 @@ void Bike::UpdateCrash() {
     if (IsRiderInactive())
         return;
     MessageServer* server = MessageServer::Instance();
-    if (crashState == kCrashRequested) {
+    if (crash.crashState == kCrashRequested) {
         const Vector3 p = position;
         const Quaternion q = rotation;
-        boostRamp = 0.0f;
+        handling.boostRamp = 0.0f;
         ClearMassShift();
         if (crashing && crashing->IsActive()) {
             // A second crash while crashed: the pieces start again from where they are.
@@ -231,31 +232,32 @@ void Bike::UpdateCrash() {
             const Vector3 linear = first ? first->GetLinearVelocity() : Vector3();
             const Vector3 angular = first ? first->GetAngularVelocity() : Vector3();
             crashing->Deactivate();
-            crashing->Activate(crashVariant, at, turn, linear, angular);
+            crashing->Activate(crash.crashVariant, at, turn, linear, angular);
         } else {
             if (vehicle)
                 vehicle->RemoveFromWorld();
             // Variant < 0 is the invisible crash: no pieces.
-            if (crashing && crashVariant >= 0) {
-                crashing->Activate(crashVariant, p, q, crashLinearVelocity, crashAngularVelocity);
+            if (crashing && crash.crashVariant >= 0) {
+                crashing->Activate(crash.crashVariant, p, q, crash.crashLinearVelocity,
+                                   crash.crashAngularVelocity);
                 RigidBody* piece = crashing->GetFirstPieceBody();
-                if (crashVariant == 0 && piece) {
+                if (crash.crashVariant == 0 && piece) {
                     const float pieceMass = piece->GetMass();
-                    piece->ApplyAngularImpulse(extraCrashAngularImpulse * pieceMass);
-                    piece->ApplyLinearImpulse(extraCrashImpulse * pieceMass);
+                    piece->ApplyAngularImpulse(crash.extraCrashAngularImpulse * pieceMass);
+                    piece->ApplyLinearImpulse(crash.extraCrashImpulse * pieceMass);
                     crashPieceListener = std::make_unique<CollisionListener>(piece, this, 0);
-                    crashRetriggerTimer = kCrashPieceRetriggerTime;
+                    crash.crashRetriggerTimer = kCrashPieceRetriggerTime;
                 }
             }
         }
-        crashState = kCrashed;
-    } else if (crashState == kCrashEndRequested) {
+        crash.crashState = kCrashed;
+    } else if (crash.crashState == kCrashEndRequested) {
         crashPieceListener.reset();
         if (crashing)
             crashing->Deactivate();
         if (vehicle)
             vehicle->AddToWorld();
-        crashState = kCrashRiding;
+        crash.crashState = kCrashRiding;
         // In a gang war a rider with a team leader is out until its team brings it back;
         // every other rider respawns.
         BikeRider* leader = rider ? rider->GetTeamLeader() : nullptr;
@@ -268,7 +270,7 @@ void Bike::UpdateCrash() {
             if (!rider->IsKilled() && !computerLeader)
                 rider->RespawnAtLeader();
         } else {
-            server->SendMessageTo(this, server->GetMessageId("reset"), nullptr);
+            server->SendMessageTo(this, messages::kReset.Id(), nullptr);
         }
     }
 }
@@ -279,21 +281,21 @@ void Bike::SyncModelToChassis(float dt) {
     // The post-physics pass left the model level on the chassis; the drawn model sits
     // the chassis offset further (worked out from there every frame, so a frame without
     // a physics pass does not move it twice).
-    drawPosition = modelPosition + modelRotation.Rotate(chassisOffset);
+    pose.drawPosition = pose.modelPosition + pose.modelRotation.Rotate(tuning.chassisOffset);
     if (chassis)
-        chassisMatrix = OrthonormalMatrix(chassis->GetRotation());
+        pose.chassisMatrix = OrthonormalMatrix(chassis->GetRotation());
     const Vector3 forward = GetForward();
-    heading = std::atan2(-forward.z, forward.x);
+    trackPlace.heading = std::atan2(-forward.z, forward.x);
     if (lod) {
         if (Clump* level = lod->GetLevel(lod->GetActiveLevel())) {
-            level->SetPosition(drawPosition);
-            level->SetRotation(modelRotation);
+            level->SetPosition(pose.drawPosition);
+            level->SetRotation(pose.modelRotation);
         }
         lod->Update(dt, rider ? rider->GetId() : slot);
     }
     if (shadowModel) {
-        shadowModel->SetPosition(drawPosition);
-        shadowModel->SetRotation(modelRotation);
+        shadowModel->SetPosition(pose.drawPosition);
+        shadowModel->SetRotation(pose.modelRotation);
         shadowModel->Update(dt);
     }
 }
@@ -330,8 +332,8 @@ void Bike::FindWheelFrames() {
     std::string missing;
     for (int k = 0; k < 4; ++k) {
         const int index = letters[k] - 'A';
-        wheelFrames[k] = index < static_cast<int>(frames.size()) ? index : -1;
-        if (wheelFrames[k] < 0)
+        pose.wheelFrames[k] = index < static_cast<int>(frames.size()) ? index : -1;
+        if (pose.wheelFrames[k] < 0)
             missing += letters[k];
     }
     if (!missing.empty())
@@ -348,28 +350,29 @@ void Bike::UpdateWheelFrames(float dt) {
     for (int i = 0; i < 2; ++i) {
         const kit::phys::VehicleWheelState& wheel = vehicle->GetRaycastVehicle()->GetWheel(i);
         if (vehicle->onGround[i]) {
-            wheelSpin[i] = wheel.spinSpeed;
-            wheelAngle[i] = wheel.rotationAngle;
+            pose.wheelSpin[i] = wheel.spinSpeed;
+            pose.wheelAngle[i] = wheel.rotationAngle;
         } else {
-            wheelSpin[i] *= 0.98f;
-            wheelAngle[i] = std::fmod(wheelAngle[i] + dt * wheelSpin[i], 2.0f * kPi);
+            pose.wheelSpin[i] *= 0.98f;
+            pose.wheelAngle[i] = std::fmod(pose.wheelAngle[i] + dt * pose.wheelSpin[i], 2.0f * kPi);
         }
         const Vector3 centre(wheel.transform.position.x, wheel.transform.position.y,
                              wheel.transform.position.z);
         // The wheel turned in chassis axes (steering about up, spin about the side axis),
         // brought into the model's axes.
         const Quaternion turn = Quaternion::FromAxisAngle(-wheel.steeringAngle, kUp) *
-                                Quaternion::FromAxisAngle(-wheelAngle[i], Vector3(0.0f, 0.0f, 1.0f));
-        wheelLocal[i] = toModel.Rotate(centre - position) - chassisOffset;
-        if (wheelFrames[i] >= 0)
-            SetFrame(wheelFrames[i], wheelLocal[i], modelAxes * turn * kModelRotation);
+                                Quaternion::FromAxisAngle(-pose.wheelAngle[i], Vector3(0.0f, 0.0f, 1.0f));
+        wheelLocal[i] = toModel.Rotate(centre - position) - tuning.chassisOffset;
+        if (pose.wheelFrames[i] >= 0)
+            SetFrame(pose.wheelFrames[i], wheelLocal[i], modelAxes * turn * kModelRotation);
     }
-    if (const int fork = wheelFrames[2]; fork >= 0) {
-        const Vector3 rest = wheelFrames[0] >= 0 ? restPositions[wheelFrames[0]] : wheelLocal[0];
+    if (const int fork = pose.wheelFrames[2]; fork >= 0) {
+        const Vector3 rest = pose.wheelFrames[0] >= 0 ? restPositions[pose.wheelFrames[0]] : wheelLocal[0];
         SetFrame(fork, restPositions[fork] + (wheelLocal[0] - rest), restRotations[fork]);
     }
-    if (const int arm = wheelFrames[3]; arm >= 0) {
-        const float rise = wheelFrames[1] >= 0 ? wheelLocal[1].y - restPositions[wheelFrames[1]].y : 0.0f;
+    if (const int arm = pose.wheelFrames[3]; arm >= 0) {
+        const float rise =
+            pose.wheelFrames[1] >= 0 ? wheelLocal[1].y - restPositions[pose.wheelFrames[1]].y : 0.0f;
         const Quaternion swing =
             Quaternion::FromAxisAngle(rise * 6.6666665f * 0.26179937f, Vector3(1.0f, 0.0f, 0.0f));
         SetFrame(arm, restPositions[arm], swing * restRotations[arm]);
@@ -386,7 +389,7 @@ void Bike::SetFrame(int index, const Vector3& at, const Quaternion& turn) {
 
 void Bike::UpdateBoost(float dt) {
     // No boost pushes a crashed chassis.
-    if (IsRiderInactive() || crashState != kCrashRiding)
+    if (IsRiderInactive() || crash.crashState != kCrashRiding)
         return;
     BikeController* controller = GetController();
     if (!controller)
@@ -399,26 +402,27 @@ void Bike::UpdateBoost(float dt) {
     }
     const GameSettings* settings = GameSettings::Instance();
     if (!down) {
-        boostRamp -= dt;
-        if (boostAmount < settings->minBoost && controller->timeSinceLastBoost >= kBoostRefillDelay)
-            boostAmount += dt * settings->boostRestoreSpeed;
+        handling.boostRamp -= dt;
+        if (handling.boostAmount < settings->minBoost && controller->timeSinceLastBoost >= kBoostRefillDelay)
+            handling.boostAmount += dt * settings->boostRestoreSpeed;
     } else {
-        boostRamp += dt;
-        if (!jackBoost) {
-            if (boostAmount > 0.0f)
-                boostAmount -= dt * settings->boostUseSpeed;
+        handling.boostRamp += dt;
+        if (!handling.jackBoost) {
+            if (handling.boostAmount > 0.0f)
+                handling.boostAmount -= dt * settings->boostUseSpeed;
             else
-                boostAmount = kEmptyBoost;
+                handling.boostAmount = kEmptyBoost;
         }
     }
-    boostRamp = std::clamp(boostRamp, 0.0f, 1.0f);
-    if ((boostRamp <= 0.0f || boostAmount <= 0.0f) && !jackBoost)
+    handling.boostRamp = std::clamp(handling.boostRamp, 0.0f, 1.0f);
+    if ((handling.boostRamp <= 0.0f || handling.boostAmount <= 0.0f) && !handling.jackBoost)
         return;
 
-    const float force = jackBoost ? jackBoostForce : boostForce;
-    const float fade = BoostFade(GetSpeed(), minBoostSpeed, maxBoostSpeed);
+    const float force = handling.jackBoost ? tuning.jackBoostForce : tuning.boostForce;
+    const float fade = BoostFade(GetSpeed(), tuning.minBoostSpeed, tuning.maxBoostSpeed);
     if (chassis)
-        chassis->ApplyLinearImpulse(GetForward() * (force * boostRamp * fade * GetMass() * StepScale(dt)));
+        chassis->ApplyLinearImpulse(GetForward() *
+                                    (force * handling.boostRamp * fade * GetMass() * StepScale(dt)));
     const float v = GetSpeed();
     ForceFeedback::Instance()->Rumble(rider->GetId(), 1, std::clamp(1.0f - v * kRumbleBoostFall, 0.3f, 1.0f),
                                       std::clamp(v * kRumbleBoostRise, 0.3f, 1.0f), 0);
@@ -428,16 +432,16 @@ void Bike::UpdateBoost(float dt) {
 void Bike::UpdateBoostParticles(float dt) {
     if (!PassesDisplayTest())
         return;
-    const Vector3 velocity = storedVelocity;
+    const Vector3 velocity = life.storedVelocity;
     const bool mainCamera = IsMainCamera();
     for (int i = 0; i < 3; ++i) {
-        ParticleEmitter* emitter = boostEmitters[i];
+        ParticleEmitter* emitter = effects.boostEmitters[i];
         if (!emitter)
             continue;
-        const int count = Emit(boostAccumulators[i], emitter->GetEmissionRate() * dt);
+        const int count = Emit(effects.boostAccumulators[i], emitter->GetEmissionRate() * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
-            particle.position = wheelContact[1] - velocity * (kBoostParticleVelocity * dt);
+            particle.position = life.wheelContact[1] - velocity * (kBoostParticleVelocity * dt);
             if (mainCamera)
                 particle.position.y += GameSettings::Instance()->boostMoveUpInMainCam;
             particle.velocity = velocity * kBoostParticleVelocity;
@@ -451,8 +455,8 @@ void Bike::UpdateBoostParticles(float dt) {
 void Bike::ClearMassShift() {
     if (vehicle)
         vehicle->ShiftCenterOfMass(Vector3());
-    massShift = smoothedMassShift = wheelieTime = 0.0f;
-    wheelie = stoppie = false;
+    handling.massShift = handling.smoothedMassShift = handling.wheelieTime = 0.0f;
+    handling.wheelie = handling.stoppie = false;
 }
 
 Vector3 Bike::DividePitch(const Vector3& angular, const Vector3& side, float k, float dt) {
@@ -464,7 +468,7 @@ Vector3 Bike::DividePitch(const Vector3& angular, const Vector3& side, float k, 
 
 void Bike::UpdateMassShift(float dt) {
     // A crashed chassis is left alone (its shift was cleared at the crash).
-    if (IsRiderInactive() || crashState != kCrashRiding)
+    if (IsRiderInactive() || crash.crashState != kCrashRiding)
         return;
     BikeController* controller = GetController();
     if (!controller)
@@ -476,62 +480,69 @@ void Bike::UpdateMassShift(float dt) {
     const bool front = vehicle ? vehicle->onGround[0] : true;
     const bool rear = vehicle ? vehicle->onGround[1] : true;
 
-    if (sliding || std::fabs(s) > (wheelie ? maxSteeringForWheelie : maxSteeringForStoppie)) {
+    if (handling.sliding ||
+        std::fabs(s) > (handling.wheelie ? tuning.maxSteeringForWheelie : tuning.maxSteeringForStoppie)) {
         ClearMassShift();
         return;
     }
 
     const float v = GetSignedSpeed();
     float target = 0.0f;
-    if (l < -massShiftLimit) {
+    if (l < -tuning.massShiftLimit) {
         const float ramp = v < 5.0f ? 0.0f : (v < 10.0f ? (v - 5.0f) * 0.2f : 1.0f);
-        target = std::max(l * b * ramp * massShiftScaleBackward, -maxMassShiftBackward);
-    } else if (l > massShiftLimit) {
+        target = std::max(l * b * ramp * tuning.massShiftScaleBackward, -tuning.maxMassShiftBackward);
+    } else if (l > tuning.massShiftLimit) {
         const float x = l * a;
-        target = stoppie ? std::min(x * massShiftScaleForwardStoppie, maxMassShiftForwardStoppie)
-                         : std::min(x * massShiftScaleForward,
-                                    GetSpeed() * maxMassShiftForwardOffset + maxMassShiftForward);
+        target = handling.stoppie
+                     ? std::min(x * tuning.massShiftScaleForwardStoppie, tuning.maxMassShiftForwardStoppie)
+                     : std::min(x * tuning.massShiftScaleForward,
+                                GetSpeed() * tuning.maxMassShiftForwardOffset + tuning.maxMassShiftForward);
     }
-    const float r =
-        massShiftIncrementMaxSpeed > 0.0f ? std::min(GetSpeed() / massShiftIncrementMaxSpeed, 1.0f) : 1.0f;
-    const float away = massShiftIncrementIn1 + (massShiftIncrementIn2 - massShiftIncrementIn1) * r;
-    const float back = massShiftIncrementOut1 + (massShiftIncrementOut2 - massShiftIncrementOut1) * r;
-    massShift = MassShiftStep(massShift, target, dt, away, back);
-    if (l < -massShiftLimit && std::fabs(massShift) > 0.5f * maxMassShiftBackward && !rear)
-        stoppie = true;
-    if (l > massShiftLimit && massShift > 0.5f * maxMassShiftForward && !front)
-        wheelie = true;
-    smoothedMassShift = (1.0f - massOffsetSmoothing) * massShift + massOffsetSmoothing * smoothedMassShift;
+    const float r = tuning.massShiftIncrementMaxSpeed > 0.0f
+                        ? std::min(GetSpeed() / tuning.massShiftIncrementMaxSpeed, 1.0f)
+                        : 1.0f;
+    const float away =
+        tuning.massShiftIncrementIn1 + (tuning.massShiftIncrementIn2 - tuning.massShiftIncrementIn1) * r;
+    const float back =
+        tuning.massShiftIncrementOut1 + (tuning.massShiftIncrementOut2 - tuning.massShiftIncrementOut1) * r;
+    handling.massShift = MassShiftStep(handling.massShift, target, dt, away, back);
+    if (l < -tuning.massShiftLimit && std::fabs(handling.massShift) > 0.5f * tuning.maxMassShiftBackward &&
+        !rear)
+        handling.stoppie = true;
+    if (l > tuning.massShiftLimit && handling.massShift > 0.5f * tuning.maxMassShiftForward && !front)
+        handling.wheelie = true;
+    handling.smoothedMassShift = (1.0f - tuning.massOffsetSmoothing) * handling.massShift +
+                                 tuning.massOffsetSmoothing * handling.smoothedMassShift;
 
     const float mass = GetMass();
     const float scale = StepScale(dt);
     const Vector3 forward = GetForward();
     const Vector3 side = chassis ? chassis->GetRotation().Rotate(Vector3(0.0f, 0.0f, 1.0f)) : Vector3();
-    if (chassis && wheelie && std::fabs(l) > 0.3f) {
+    if (chassis && handling.wheelie && std::fabs(l) > 0.3f) {
         const float e = WheelieYawFactor(vehicle ? vehicle->steering : s);
         if (e != 0.0f)
-            chassis->ApplyAngularImpulse(Vector3(0.0f, -mass * e * wheelieExtraTorque * scale, 0.0f));
+            chassis->ApplyAngularImpulse(Vector3(0.0f, -mass * e * tuning.wheelieExtraTorque * scale, 0.0f));
         Vector3 linear = chassis->GetLinearVelocity();
         chassis->SetLinearVelocity(linear - side * linear.Dot(side));
         Vector3 angular = chassis->GetAngularVelocity();
-        if (wheelieDampenAngularVelocity != 0.0f)
-            angular.y /= StepDivisor(wheelieDampenAngularVelocity, dt);
-        chassis->SetAngularVelocity(DividePitch(angular, side, wheelieForce, dt));
+        if (tuning.wheelieDampenAngularVelocity != 0.0f)
+            angular.y /= StepDivisor(tuning.wheelieDampenAngularVelocity, dt);
+        chassis->SetAngularVelocity(DividePitch(angular, side, tuning.wheelieForce, dt));
     }
-    if (chassis && stoppie && l < 0.0f)
+    if (chassis && handling.stoppie && l < 0.0f)
         chassis->SetAngularVelocity(
-            DividePitch(chassis->GetAngularVelocity(), side, stoppieDampenAngularVelocity, dt));
-    if (wheelie) {
+            DividePitch(chassis->GetAngularVelocity(), side, tuning.stoppieDampenAngularVelocity, dt));
+    if (handling.wheelie) {
         if (chassis)
-            chassis->ApplyLinearImpulse(forward * (v * v * wheelieAirResistance * mass * scale));
-        wheelieTime += dt;
+            chassis->ApplyLinearImpulse(forward * (v * v * tuning.wheelieAirResistance * mass * scale));
+        handling.wheelieTime += dt;
     }
     if (vehicle)
-        vehicle->ShiftCenterOfMass(Vector3(-massShift, 0.0f, 0.0f));
+        vehicle->ShiftCenterOfMass(Vector3(-handling.massShift, 0.0f, 0.0f));
     if (front)
-        wheelie = false;
+        handling.wheelie = false;
     if (rear)
-        stoppie = false;
+        handling.stoppie = false;
 }
 
 // [SECTION] effects
@@ -542,15 +553,16 @@ void Bike::UpdateSkidMarks() {
     float strength = 0.0f;
     const BikeController* controller = GetController();
     const float steering = controller ? controller->steering : 0.0f;
-    if (sliding)
-        strength = std::clamp((std::fabs(steering) * slideAmountValue + 1.0f) * 0.5f, 0.0f, 1.0f) * 0.4f;
+    if (handling.sliding)
+        strength =
+            std::clamp((std::fabs(steering) * handling.slideAmountValue + 1.0f) * 0.5f, 0.0f, 1.0f) * 0.4f;
     static constexpr float kMaterialFactor[8] = {0.3f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.5f};
     const float width = std::max(std::cos(leanAngle) * 0.1f, 0.05f);
     const Vector3 direction = GetForward();
     for (int i = 0; i < 2; ++i) {
         // The contact point lies on the road: the mark goes just above it.
-        const Vector3 point =
-            slideRotation.Rotate(wheelContact[i] - position) + position + Vector3(0.0f, kSkidMarkLift, 0.0f);
+        const Vector3 point = handling.slideRotation.Rotate(life.wheelContact[i] - position) + position +
+                              Vector3(0.0f, kSkidMarkLift, 0.0f);
         float intensity = 0.0f;
         if (vehicle && vehicle->onGround[i] && vehicle->wheelMaterial[i] >= 0) {
             const int type = WheelMaterialType(i);
@@ -590,14 +602,14 @@ void Bike::UpdateWheelParticles(float dt) {
         const Track::MaterialProperty* material = Track::Instance()->GetMaterial(index);
         if (!material)
             continue;
-        float speedRate = Ramp(GetSpeed(), material->particleMinSpeed, material->particleMaxSpeed) *
+        float speedRate = LinearRamp(GetSpeed(), material->particleMinSpeed, material->particleMaxSpeed) *
                           material->particleSpeedEmitterFreq;
-        if ((wheel == 0 && wheelie) || (wheel == 1 && stoppie))
+        if ((wheel == 0 && handling.wheelie) || (wheel == 1 && handling.stoppie))
             speedRate += 50.0f;
         float skid =
-            Ramp(vehicle->skidEnergy, material->particleMinSkidEnergy, material->particleMaxSkidEnergy);
-        if (sliding || slideAmountValue > 0.01f)
-            skid = (slideStrength + 1.0f) * 0.5f;
+            LinearRamp(vehicle->skidEnergy, material->particleMinSkidEnergy, material->particleMaxSkidEnergy);
+        if (handling.sliding || handling.slideAmountValue > 0.01f)
+            skid = (handling.slideStrength + 1.0f) * 0.5f;
         const float skidRate = skid * 0.4f * material->particleSkidEmitterFreq;
         const float factor = material->particleBikeVelocityFactor;
         struct Effect {
@@ -605,17 +617,18 @@ void Bike::UpdateWheelParticles(float dt) {
             float rate;
             Vector3 at;
             float lifeFactor;
-        } const effects[2] = {{material->particleEffect, speedRate, wheelContact[wheel], kLifeFactor},
-                              {material->skidParticleEffect, skidRate, wheelContact[1], 1.0f}};
-        for (const Effect& effect : effects) {
+        } const wheelEffects[2] = {
+            {material->particleEffect, speedRate, life.wheelContact[wheel], kLifeFactor},
+            {material->skidParticleEffect, skidRate, life.wheelContact[1], 1.0f}};
+        for (const Effect& effect : wheelEffects) {
             ParticleEmitter* emitter = track->GetParticleSystem(effect.number, player);
             if (!emitter)
                 continue;
-            const int count = Emit(effectAccumulators[effect.number], effect.rate * dt);
+            const int count = Emit(effects.effectAccumulators[effect.number], effect.rate * dt);
             for (int n = 0; n < count; ++n) {
                 EmittedParticle particle;
-                particle.position = effect.at - storedVelocity * (dt * factor);
-                particle.velocity = storedVelocity * factor;
+                particle.position = effect.at - life.storedVelocity * (dt * factor);
+                particle.velocity = life.storedVelocity * factor;
                 particle.lifeFactor = effect.lifeFactor;
                 if (!emitter->Emit(particle))
                     break;
@@ -629,74 +642,76 @@ void Bike::UpdateSparks(float dt) {
         return;
     TakePlayerParticles();
     // The trail keeps its particles in the bike's axes and draws them at the bike.
-    if (sparkTrailEmitter) {
-        sparkTrailEmitter->SetFollowedObject(this);
-        sparkTrailEmitter->SetEmitterRotation(slideRotation * rotation * tiltRotation);
+    if (effects.sparkTrailEmitter) {
+        effects.sparkTrailEmitter->SetFollowedObject(this);
+        effects.sparkTrailEmitter->SetEmitterRotation(handling.slideRotation * rotation *
+                                                      handling.tiltRotation);
     }
-    if (heatHazeEmitter && PassesDisplayTest()) {
-        const int count = Emit(heatHazeAccumulator, heatHazeEmitter->GetEmissionRate() * dt);
+    if (effects.heatHazeEmitter && PassesDisplayTest()) {
+        const int count = Emit(effects.heatHazeAccumulator, effects.heatHazeEmitter->GetEmissionRate() * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
             particle.position = position + rotation.Rotate(Vector3(-1.1f, 0.7f, 0.3f));
-            particle.velocity = storedVelocity * -0.05f;
-            if (!heatHazeEmitter->Emit(particle))
+            particle.velocity = life.storedVelocity * -0.05f;
+            if (!effects.heatHazeEmitter->Emit(particle))
                 break;
         }
     }
     // The scrape ray towards the side of the last contact.
     BikeTrack* track = BikeTrack::Get();
     if (track) {
-        const Vector3 from = position + rotation.Rotate(sparkOffset);
+        const Vector3 from = position + rotation.Rotate(effects.sparkOffset);
         Vector3 side = rotation.Rotate(Vector3(0.0f, 0.0f, 1.0f));
         side.y = 0.0f;
         side.Normalize();
-        if (sparkOffset.z < 0.0f)
+        if (effects.sparkOffset.z < 0.0f)
             side = side * -1.0f;
         Vector3 hit;
-        if (track->CastRay(from, from + side * 0.5f, &hit) && sparkTimer <= 0.0f) {
-            sparkIntensity = std::clamp((GetSpeed() - 50.0f) * 0.005f, 0.0f, 1.0f);
-            if (sparkIntensity != 0.0f)
-                sparkTimer = 0.1f;
+        if (track->CastRay(from, from + side * 0.5f, &hit) && effects.sparkTimer <= 0.0f) {
+            effects.sparkIntensity = std::clamp((GetSpeed() - 50.0f) * 0.005f, 0.0f, 1.0f);
+            if (effects.sparkIntensity != 0.0f)
+                effects.sparkTimer = 0.1f;
         }
     }
-    if (!scraping)
-        sparkIntensity = std::min(sparkIntensity, 0.1f);
-    if (sparkTimer > 0.0f)
-        sparkTimer -= dt;
-    if (sparkTimer <= 0.0f)
-        sparkTimer = sparkIntensity = 0.0f;
-    if (crashState != 0) {
-        sparkTimer = sparkIntensity = 0.0f;
+    if (!life.scraping)
+        effects.sparkIntensity = std::min(effects.sparkIntensity, 0.1f);
+    if (effects.sparkTimer > 0.0f)
+        effects.sparkTimer -= dt;
+    if (effects.sparkTimer <= 0.0f)
+        effects.sparkTimer = effects.sparkIntensity = 0.0f;
+    if (crash.crashState != kCrashRiding) {
+        effects.sparkTimer = effects.sparkIntensity = 0.0f;
         return;
     }
     if (!PassesDisplayTest())
         return;
     const float f = std::min(GetSpeed() * 0.02f, 1.0f);
-    if (sparkTrailEmitter) {
-        const int count =
-            Emit(sparkTrailAccumulator, sparkTrailEmitter->GetEmissionRate() * sparkIntensity * f * dt);
-        for (int n = 0; n < count && sparkIntensity > 0.0f; ++n) {
+    if (effects.sparkTrailEmitter) {
+        const int count = Emit(effects.sparkTrailAccumulator, effects.sparkTrailEmitter->GetEmissionRate() *
+                                                                  effects.sparkIntensity * f * dt);
+        for (int n = 0; n < count && effects.sparkIntensity > 0.0f; ++n) {
             EmittedParticle particle;
-            particle.position = sparkOffset;
+            particle.position = effects.sparkOffset;
             particle.velocity.x -= GetSpeed() * 0.014285714f + 5.0f;
             particle.hasTrail = true;
             for (Vector3& point : particle.trail)
                 point = particle.position;
-            if (!sparkTrailEmitter->Emit(particle))
+            if (!effects.sparkTrailEmitter->Emit(particle))
                 break;
         }
     }
-    ParticleEmitter* const emitters[2] = {sparkEmitter, sparkGlowEmitter};
-    float* const accumulators[2] = {&sparkAccumulator, &sparkGlowAccumulator};
+    ParticleEmitter* const emitters[2] = {effects.sparkEmitter, effects.sparkGlowEmitter};
+    float* const accumulators[2] = {&effects.sparkAccumulator, &effects.sparkGlowAccumulator};
     const float slowDown[2] = {0.04f, 0.01f};
     for (int k = 0; k < 2; ++k) {
         if (!emitters[k])
             continue;
-        const int count = Emit(*accumulators[k], emitters[k]->GetEmissionRate() * sparkIntensity * f * dt);
+        const int count =
+            Emit(*accumulators[k], emitters[k]->GetEmissionRate() * effects.sparkIntensity * f * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
-            particle.position = position + rotation.Rotate(sparkOffset);
-            particle.velocity = storedVelocity * -slowDown[k];
+            particle.position = position + rotation.Rotate(effects.sparkOffset);
+            particle.velocity = life.storedVelocity * -slowDown[k];
             if (!emitters[k]->Emit(particle))
                 break;
         }
@@ -704,32 +719,33 @@ void Bike::UpdateSparks(float dt) {
 }
 
 void Bike::UpdateWheelieParticles(float dt) {
-    if (!wheelieEmitter || !PassesDisplayTest())
+    if (!effects.wheelieEmitter || !PassesDisplayTest())
         return;
-    const Vector3 at = wheelie ? wheelContact[1] : wheelContact[0];
-    const int count = Emit(wheelieAccumulator, wheelieEmitter->GetEmissionRate() * dt);
+    const Vector3 at = handling.wheelie ? life.wheelContact[1] : life.wheelContact[0];
+    const int count = Emit(effects.wheelieAccumulator, effects.wheelieEmitter->GetEmissionRate() * dt);
     for (int n = 0; n < count; ++n) {
         EmittedParticle particle;
-        particle.position = at - storedVelocity * (kBoostParticleVelocity * dt);
-        particle.velocity = storedVelocity * kBoostParticleVelocity;
+        particle.position = at - life.storedVelocity * (kBoostParticleVelocity * dt);
+        particle.velocity = life.storedVelocity * kBoostParticleVelocity;
         particle.lifeFactor = kLifeFactor;
-        if (!wheelieEmitter->Emit(particle))
+        if (!effects.wheelieEmitter->Emit(particle))
             break;
     }
 }
 
 void Bike::UpdatePowerSlideParticles(float dt) {
     TakePlayerParticles();
-    if (!powerSlideEmitter || !rider || rider->GetId() > 1 || !sliding || slideKind == 1 || crashState != 0)
+    if (!effects.powerSlideEmitter || !rider || rider->GetId() > 1 || !handling.sliding ||
+        handling.slideKind == 1 || crash.crashState != kCrashRiding)
         return;
-    Vector3 at = wheelContact[1];
+    Vector3 at = life.wheelContact[1];
     if (IsMainCamera())
-        at = at + modelRotation.Rotate(Vector3(0.0f, 0.0f, 1.5f));
-    const int count = Emit(powerSlideAccumulator, powerSlideEmitter->GetEmissionRate() * dt);
+        at = at + pose.modelRotation.Rotate(Vector3(0.0f, 0.0f, 1.5f));
+    const int count = Emit(effects.powerSlideAccumulator, effects.powerSlideEmitter->GetEmissionRate() * dt);
     for (int n = 0; n < count; ++n) {
         EmittedParticle particle;
         particle.position = at;
-        if (!powerSlideEmitter->Emit(particle))
+        if (!effects.powerSlideEmitter->Emit(particle))
             break;
     }
 }
@@ -746,29 +762,32 @@ void Bike::FinishVehicleStep(float dt, bool rebuilt) {
     // A chassis the upright constraint can no longer hold is a crash for the rider to
     // judge.
     if (vehicle && !vehicle->IsUpright()) {
-        if (crashState != 2)
-            crashKind = 0;
+        if (crash.crashState != kCrashed)
+            crash.crashKind = 0;
         int severity = 1;
-        SendToRider(rider, "bike crash", &severity);
+        SendToRider(rider, messages::kBikeCrash, &severity);
     }
-    crashDampingTimer = std::max(crashDampingTimer - dt, 0.0f);
+    crash.crashDampingTimer = std::max(crash.crashDampingTimer - dt, 0.0f);
     if (vehicle)
         vehicle->crashDamping =
-            crashDampingTime > 0.0f ? crashDampingTimer / crashDampingTime * crashDampingFactor : 0.0f;
+            tuning.crashDampingTime > 0.0f
+                ? crash.crashDampingTimer / tuning.crashDampingTime * tuning.crashDampingFactor
+                : 0.0f;
 
     // The free-steer window after a traffic contact lets a slow human bike turn out of it.
-    const bool wasFrictionOff = frictionOff;
-    frictionOff = false;
-    if (trafficContact)
-        freeSteerTimer = trafficCrashDampingTime;
+    const bool wasFrictionOff = handling.frictionOff;
+    handling.frictionOff = false;
+    if (life.trafficContact)
+        handling.freeSteerTimer = tuning.trafficCrashDampingTime;
     else
-        freeSteerTime = std::max(freeSteerTime - dt, 0.0f);
+        handling.freeSteerTime = std::max(handling.freeSteerTime - dt, 0.0f);
     const BikeController* controller = GetController();
     const float steering = controller ? controller->steering : 0.0f;
-    if (freeSteerTime > 0.0f && freeSteerTimer > 0.0f && IsHumanRider() && crashState == kCrashRiding) {
-        freeSteerTimer = std::max(freeSteerTimer - dt, 0.0f);
+    if (handling.freeSteerTime > 0.0f && handling.freeSteerTimer > 0.0f && IsHumanRider() &&
+        crash.crashState == kCrashRiding) {
+        handling.freeSteerTimer = std::max(handling.freeSteerTimer - dt, 0.0f);
         if (GetSpeed() < 30.0f && std::fabs(steering) > 0.5f) {
-            frictionOff = true;
+            handling.frictionOff = true;
             if (vehicle)
                 vehicle->ScaleWheelFriction(0.0f);
             if (GetSpeed() < 15.0f && chassis) {
@@ -778,29 +797,30 @@ void Bike::FinishVehicleStep(float dt, bool rebuilt) {
             }
         }
     }
-    if (trafficContact)
-        freeSteerTime = kFreeSteerWindow;
-    if (!frictionOff && wasFrictionOff && vehicle)
+    if (life.trafficContact)
+        handling.freeSteerTime = kFreeSteerWindow;
+    if (!handling.frictionOff && wasFrictionOff && vehicle)
         vehicle->ScaleWheelFriction(1.0f);
 }
 
 void Bike::Update(float dt) {
-    resetFlag = false;
+    life.resetFlag = false;
     if (IsRiderInactive())
         return;
     const GameSettings* settings = GameSettings::Instance();
     const bool human = IsHumanRider();
-    clock += dt;
-    waggleFactor = waggleFactor > 1.0f ? waggleFactor - dt * settings->waggleDecay : 1.0f;
-    timeAlive += dt;
+    life.clock += dt;
+    handling.waggleFactor =
+        handling.waggleFactor > 1.0f ? handling.waggleFactor - dt * settings->waggleDecay : 1.0f;
+    life.timeAlive += dt;
     UpdateSkidEnergy();
-    acceleration = dt > 0.0f ? (speed - previousSpeed) / dt : 0.0f;
-    previousSpeed = speed;
-    contactCounter = std::max(contactCounter - 0.1f, 0.0f);
-    if (crashRetriggerTimer > 0.0f)
-        crashRetriggerTimer -= dt;
+    life.acceleration = dt > 0.0f ? (speed - life.previousSpeed) / dt : 0.0f;
+    life.previousSpeed = speed;
+    life.contactCounter = std::max(life.contactCounter - 0.1f, 0.0f);
+    if (crash.crashRetriggerTimer > 0.0f)
+        crash.crashRetriggerTimer -= dt;
 
-    if (crashState == kCrashRiding) {
+    if (crash.crashState == kCrashRiding) {
         if (lod && lod->GetActiveLevel() == 0)
             UpdateWheelFrames(dt);
         if (crashing && crashing->IsActive()) {
@@ -811,11 +831,11 @@ void Bike::Update(float dt) {
         // The model's frames follow the pieces.
         crashing->Update(dt);
     }
-    if (human && (wheelie || stoppie))
+    if (human && (handling.wheelie || handling.stoppie))
         UpdateWheelieParticles(dt);
     if (lights) {
         lights->brakeLight = vehicle && vehicle->GetControls().brake > 0.3f;
-        if (crashState == 0)
+        if (crash.crashState == kCrashRiding)
             lights->Update(dt);
     }
     if (watchdog)
@@ -824,36 +844,36 @@ void Bike::Update(float dt) {
     // Ramp jumps, wheelie drops and landings, told to the rider for its animations.
     if (vehicle) {
         const bool onRamp = vehicle->onRamp[0] || vehicle->onRamp[1];
-        if (jumpFlag && !vehicle->onRamp[0]) {
+        if (life.jumpFlag && !vehicle->onRamp[0]) {
             if ((!onRamp && vehicle->HasGroundContact()) || GetSpeed() < 70.0f) {
-                rampContact = false;
+                life.rampContact = false;
             } else {
-                SendToRider(rider, "anim jump", nullptr);
-                jumpFlag = false;
+                SendToRider(rider, messages::kAnimJump, nullptr);
+                life.jumpFlag = false;
             }
         } else if (onRamp) {
-            jumpFlag = true;
+            life.jumpFlag = true;
         }
-        if (!wheelie && wheelieTime > 0.5f) {
-            SendToRider(rider, "anim drop wheelie", nullptr);
-            wheelieTime = 0.0f;
+        if (!handling.wheelie && handling.wheelieTime > 0.5f) {
+            SendToRider(rider, messages::kAnimDropWheelie, nullptr);
+            handling.wheelieTime = 0.0f;
         }
         if (vehicle->HasGroundContact()) {
-            if (airTime > 0.3f) {
-                SendToRider(rider, "anim landing", nullptr);
-                Hud::Instance()->Shake(rider->GetId(), airTime > 0.5f ? 1.0f : 0.5f);
-                const float v = std::clamp(airTime * 2.0f, 0.0f, 1.0f);
+            if (life.airTime > 0.3f) {
+                SendToRider(rider, messages::kAnimLanding, nullptr);
+                Hud::Instance()->Shake(rider->GetId(), life.airTime > 0.5f ? 1.0f : 0.5f);
+                const float v = std::clamp(life.airTime * 2.0f, 0.0f, 1.0f);
                 if (human && v > 0.2f)
                     ForceFeedback::Instance()->Rumble(rider->GetId(), 3, v, v, 0);
             }
-            airTime = 0.0f;
+            life.airTime = 0.0f;
         } else {
-            airTime += dt;
+            life.airTime += dt;
         }
-        if (vehicle->gear != lastGear) {
-            lastGear = vehicle->gear;
-            int gear = lastGear;
-            SendToRider(rider, "anim change gear", &gear);
+        if (vehicle->gear != life.lastGear) {
+            life.lastGear = vehicle->gear;
+            int gear = life.lastGear;
+            SendToRider(rider, messages::kAnimChangeGear, &gear);
         }
     }
     if (human)
@@ -863,9 +883,9 @@ void Bike::Update(float dt) {
 void Bike::UpdateSkidEnergy() {
     const GameSettings* settings = GameSettings::Instance();
     const float target = vehicle ? vehicle->skidEnergy : 0.0f;
-    skidEnergyVelocity += (target - skidEnergy) * settings->skidEnergySmoothSpring -
-                          skidEnergyVelocity * settings->skidEnergySmoothDamp;
-    skidEnergy += skidEnergyVelocity;
+    effects.skidEnergyVelocity += (target - effects.skidEnergy) * settings->skidEnergySmoothSpring -
+                                  effects.skidEnergyVelocity * settings->skidEnergySmoothDamp;
+    effects.skidEnergy += effects.skidEnergyVelocity;
 }
 
 // [SECTION] shadow
@@ -881,15 +901,15 @@ void Bike::UpdateShadow(float dt) {
         if (const Camera* camera = context.playerCameras[i])
             d2 = std::min(d2, (camera->GetPosition() - position).LengthSquared());
     }
-    const bool refresh = ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot, shadowTimer,
-                                          shadowUpdateCountdown);
+    const bool refresh = ShadowRefreshDue(d2, dt, TimeInfo::Instance()->GetFrameCount(), slot,
+                                          effects.shadowTimer, effects.shadowUpdateCountdown);
     const LevelSettings* level = LevelSettings::Instance();
     ProjectedShadow::SetLightAngles(level->shadowLightAngleX, level->shadowLightAngleY);
     // The bike's own model is the one caster drawn.
     RenderObject* casters[1] = {GetActiveClump()};
     const ProjectedShadow::Sphere sphere = GetShadowSphere();
     projectedShadow->Update(refresh, casters, casters[0] ? 1 : 0, sphere, sphere.centre);
-    shadowReady = true;
+    effects.shadowReady = true;
 }
 
 Clump* Bike::GetActiveClump() const { return lod ? lod->GetLevel(lod->GetActiveLevel()) : nullptr; }
@@ -925,8 +945,8 @@ ProjectedShadow::Sphere Bike::GetShadowSphere() const {
 // [SECTION] after the physics step
 
 void Bike::UpdateFromPhysics(float dt) {
-    previousPosition = position;
-    previousTestPoint = position + rotation.Rotate(Vector3(0.0f, 0.4f, 0.0f));
+    life.previousPosition = position;
+    life.previousTestPoint = position + rotation.Rotate(Vector3(0.0f, 0.4f, 0.0f));
     if (IsRiderInactive() || !chassis)
         return;
     position = chassis->GetPosition();
@@ -938,16 +958,16 @@ void Bike::UpdateFromPhysics(float dt) {
     // pushed back and judged as a contact.
     if (track) {
         const Vector3 testPoint = position + rotation.Rotate(Vector3(0.0f, 0.4f, 0.0f));
-        const Vector3 to = previousTestPoint + (testPoint - previousTestPoint) * 2.0f;
+        const Vector3 to = life.previousTestPoint + (testPoint - life.previousTestPoint) * 2.0f;
         BikeTrack::RayHit hit;
         const Vector3 velocity = chassis->GetLinearVelocity();
         const float v = velocity.Length();
-        if (v > 0.0f && track->CastRayHit(previousTestPoint, to, &hit)) {
+        if (v > 0.0f && track->CastRayHit(life.previousTestPoint, to, &hit)) {
             const float c = velocity.Dot(hit.normal);
             const float threshold = GameSettings::Instance()->minSpeedToCrash / 1.8f;
             if (std::fabs(c) > threshold) {
-                position = previousPosition;
-                chassis->SetPosition(previousPosition);
+                position = life.previousPosition;
+                chassis->SetPosition(life.previousPosition);
                 const float d = c / v;
                 chassis->SetLinearVelocity(velocity - hit.normal * (d * (v - threshold)));
                 ContactAddedData record{};
@@ -965,27 +985,27 @@ void Bike::UpdateFromPhysics(float dt) {
                 server->SendMessageTo(this, kMessageContactAdded, &record);
             }
             if (hit.fraction > 0.5f)
-                boostRamp = 0.0f;
+                handling.boostRamp = 0.0f;
         }
         // Fall-through check.
-        if (timeAlive > kFallThroughDelay) {
+        if (life.timeAlive > kFallThroughDelay) {
             Vector3 ground;
             if (!track->CastRay(position + Vector3(0.0f, 0.5f, 0.0f), position - Vector3(0.0f, 99.5f, 0.0f),
                                 &ground)) {
                 DebugWarning("Reset bike because we fell through the world!\n");
-                server->SendMessageTo(this, server->GetMessageId("reset"), nullptr);
+                server->SendMessageTo(this, messages::kReset.Id(), nullptr);
             }
         }
     }
 
-    modelRotation = rotation * kModelRotation;
-    modelPosition = position;
+    pose.modelRotation = rotation * kModelRotation;
+    pose.modelPosition = position;
     // Riders 0-2 shake on rumbling ground.
     if (rider && rider->GetId() <= 2 && !worldPaused && WheelMaterialType(1) >= 0 &&
         ForceFeedback::Instance()->HasRumble(WheelMaterialType(1))) {
-        const Vector3 shake(RandomSigned() * bikeNoise.x, RandomSigned() * bikeNoise.y,
-                            RandomSigned() * bikeNoise.z);
-        modelPosition = modelPosition + modelRotation.Rotate(shake * (GetSpeed() * 0.004f));
+        const Vector3 shake(RandomSigned() * tuning.bikeNoise.x, RandomSigned() * tuning.bikeNoise.y,
+                            RandomSigned() * tuning.bikeNoise.z);
+        pose.modelPosition = pose.modelPosition + pose.modelRotation.Rotate(shake * (GetSpeed() * 0.004f));
     }
     UpdateTrackPosition();
 
@@ -993,70 +1013,79 @@ void Bike::UpdateFromPhysics(float dt) {
     const float steering = controller ? controller->steering : 0.0f;
     const float accelerator = controller ? controller->GetAccelerator() : 0.0f;
     const float lean = vehicle ? vehicle->leanFactor : vehicleReadings.leanFactor;
-    tiltAngle = steering * (additionalTilt + kTiltBase) * std::min(lean + slideAmountValue, 1.0f);
-    tiltRotation = Quaternion::FromAxisAngle(tiltAngle, Vector3(1.0f, 0.0f, 0.0f));
+    handling.tiltAngle =
+        steering * (tuning.additionalTilt + kTiltBase) * std::min(lean + handling.slideAmountValue, 1.0f);
+    handling.tiltRotation = Quaternion::FromAxisAngle(handling.tiltAngle, Vector3(1.0f, 0.0f, 0.0f));
 
-    if (sliding) {
-        slideAmountValue = std::min(
-            slideAmountValue + dt * (slideKind == 0 ? slideDamperIncrementIn : slideDamperIncrementIn2),
+    if (handling.sliding) {
+        handling.slideAmountValue = std::min(
+            handling.slideAmountValue + dt * (handling.slideKind == 0 ? tuning.slideDamperIncrementIn
+                                                                      : tuning.slideDamperIncrementIn2),
             1.0f);
         if (vehicle) {
             vehicle->inSlide = true;
-            vehicle->slideModifierChoice = slideKind == 1;
+            vehicle->slideModifierChoice = handling.slideKind == 1;
         }
     } else {
-        slideAmountValue = std::max(
-            slideAmountValue - dt * (slideKind == 0 ? slideDamperIncrementOut : slideDamperIncrementOut2),
+        handling.slideAmountValue = std::max(
+            handling.slideAmountValue - dt * (handling.slideKind == 0 ? tuning.slideDamperIncrementOut
+                                                                      : tuning.slideDamperIncrementOut2),
             0.0f);
         if (vehicle)
             vehicle->inSlide = false;
     }
-    accelYaw += (std::fabs(accelerator) * slideAmount3 - accelYaw) * slideDamper3Smoothing;
-    if (slideKind == 0) {
-        slideYawTarget = slideInput * slideAmount + accelYaw;
-        slideStrength = std::fabs(steering) * slideAmountValue;
+    handling.accelYaw +=
+        (std::fabs(accelerator) * tuning.slideAmount3 - handling.accelYaw) * tuning.slideDamper3Smoothing;
+    if (handling.slideKind == 0) {
+        handling.slideYawTarget = handling.slideInput * tuning.slideAmount + handling.accelYaw;
+        handling.slideStrength = std::fabs(steering) * handling.slideAmountValue;
     } else {
-        slideYawTarget = slideInput * slideAmount2;
-        slideStrength = std::max(std::fabs(steering), std::fabs(accelerator)) * slideAmountValue * 0.5f;
+        handling.slideYawTarget = handling.slideInput * tuning.slideAmount2;
+        handling.slideStrength =
+            std::max(std::fabs(steering), std::fabs(accelerator)) * handling.slideAmountValue * 0.5f;
     }
-    slideYaw += ((sliding ? std::fabs(steering) * slideYawTarget : 0.0f) - slideYaw) * 0.05f;
+    handling.slideYaw +=
+        ((handling.sliding ? std::fabs(steering) * handling.slideYawTarget : 0.0f) - handling.slideYaw) *
+        0.05f;
 
-    const float e = 1.0f - (1.0f - slideAmountValue) * (1.0f - slideAmountValue);
+    const float e = 1.0f - (1.0f - handling.slideAmountValue) * (1.0f - handling.slideAmountValue);
     float wobble = 0.0f;
-    if (sliding) {
+    if (handling.sliding) {
         const float t = TimeInfo::Instance()->GetTotalTime();
-        const float fade = wobbleTimer < 2.0f ? (1.0f - wobbleTimer * 0.5f) * 0.8f + 0.2f : 0.0f;
+        const float fade =
+            handling.wobbleTimer < 2.0f ? (1.0f - handling.wobbleTimer * 0.5f) * 0.8f + 0.2f : 0.0f;
         wobble = std::sin(t * kWobbleFast) * std::sin(t * kWobbleSlow) *
-                 (slideKind == 0 ? slideRandomRotation : slideRandomRotation2) * fade * e;
-        wobbleTimer += dt;
+                 (handling.slideKind == 0 ? tuning.slideRandomRotation : tuning.slideRandomRotation2) * fade *
+                 e;
+        handling.wobbleTimer += dt;
     } else {
-        wobbleTimer = 0.0f;
+        handling.wobbleTimer = 0.0f;
     }
-    slideRotation = Quaternion::FromAxisAngle(wobble - e * slideYaw, kUp);
+    handling.slideRotation = Quaternion::FromAxisAngle(wobble - e * handling.slideYaw, kUp);
 
     // The model turns about the chassis centre of mass.
     const Vector3 c = vehicle ? vehicle->GetCenterOfMass() : Vector3();
-    modelPosition = modelPosition + rotation.Rotate(c - slideRotation.Rotate(c));
-    modelRotation = slideRotation * rotation * tiltRotation * kModelRotation;
+    pose.modelPosition = pose.modelPosition + rotation.Rotate(c - handling.slideRotation.Rotate(c));
+    pose.modelRotation = handling.slideRotation * rotation * handling.tiltRotation * kModelRotation;
 
     const float mass = GetMass();
     const float scale = StepScale(dt);
     const Vector3 forward = GetForward();
     const bool human = IsHumanRider();
-    const bool riding = crashState == kCrashRiding;
-    if (riding && sliding && slideKind == 0)
-        chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * slideAirResistance * mass * scale));
-    if (slideStrength > 0.1f && human && riding) {
-        const float r = slideKind == 0 ? slideRandomRotation : slideRandomRotation2;
-        const float v = std::clamp(r * slideStrength * kSlideRumble, 0.3f, 0.7f);
+    const bool riding = crash.crashState == kCrashRiding;
+    if (riding && handling.sliding && handling.slideKind == 0)
+        chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * tuning.slideAirResistance * mass * scale));
+    if (handling.slideStrength > 0.1f && human && riding) {
+        const float r = handling.slideKind == 0 ? tuning.slideRandomRotation : tuning.slideRandomRotation2;
+        const float v = std::clamp(r * handling.slideStrength * kSlideRumble, 0.3f, 0.7f);
         ForceFeedback::Instance()->Rumble(rider->GetId(), 7, v, v, 0);
     }
     if (riding)
         chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * kRollingDrag * mass * dt));
 
     if (vehicle) {
-        wheelContact[0] = vehicle->wheelContactPoint[0];
-        wheelContact[1] = vehicle->wheelContactPoint[1];
+        life.wheelContact[0] = vehicle->wheelContactPoint[0];
+        life.wheelContact[1] = vehicle->wheelContactPoint[1];
     }
-    storedVelocity = chassis->GetLinearVelocity();
+    life.storedVelocity = chassis->GetLinearVelocity();
 }

@@ -1,6 +1,7 @@
 #include "physics/BikeWatchdog.h"
 
 #include "core/Debug.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/TimeInfo.h"
 #include "physics/Bike.h"
@@ -69,8 +70,8 @@ void BikeWatchdog::SampleHuman(float dt) {
     const BikeController* controller = bike->GetController();
     const bool pushing =
         controller && (controller->GetAccelerator() > kStuckPedal || controller->GetBrake() > kStuckPedal);
-    const bool riding = bike->rider && bike->rider->GetState() == kRiderRiding;
-    samplePushed = samplePushed && pushing && riding && bike->crashState == kCrashRiding;
+    const bool riding = bike->rider && bike->rider->GetState() == CHAR_STATE_RIDING;
+    samplePushed = samplePushed && pushing && riding && bike->crash.crashState == kCrashRiding;
     sampleTimer += dt;
     if (sampleTimer < kSampleTime)
         return;
@@ -98,5 +99,5 @@ void BikeWatchdog::SendReset(const char* why) {
     sampleStarted = false;
     stuckCount = 0;
     MessageServer* server = MessageServer::Instance();
-    server->SendMessageTo(bike, server->GetMessageId("reset"), nullptr);
+    server->SendMessageTo(bike, messages::kReset.Id(), nullptr);
 }

@@ -1,9 +1,11 @@
 #include "physics/HumanBikeController.h"
 
 #include "core/Debug.h"
+#include "core/GameModes.h"
 #include "core/InputController.h"
 #include "core/MathUtil.h"
 #include "core/MessageListener.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/RwAudio.h"
 #include "core/StringUtil.h"
@@ -47,7 +49,6 @@ constexpr float kJumpMinHeight = 1.0f;
 constexpr float kFeetPerMetre = 3.28084f;
 constexpr float kLeanToSteering = 2.864789f;
 constexpr float kDriverInputTuning[2] = {0.13f, 1.45f};
-constexpr int kGameModeSurvival = 6;
 
 std::string NoTexts(int) { return std::string(); }
 HumanBikeController::TextSource textSource = NoTexts;
@@ -60,10 +61,10 @@ SaveData* Profile() { return GameParameters::Instance()->GetSaveData(true); }
 
 bool OnePlayer() { return GameParameters::Instance()->player_count < 2; }
 
-void SendToRider(BikeRider* rider, const char* message, void* data) {
+void SendToRider(BikeRider* rider, const MessageName& message, void* data) {
     MessageServer* server = MessageServer::Instance();
     if (rider && rider->GetListener())
-        server->SendMessageTo(rider->GetListener(), server->GetMessageId(message), data);
+        server->SendMessageTo(rider->GetListener(), message.Id(), data);
 }
 
 } // namespace
@@ -141,12 +142,12 @@ void HumanBikeController::UpdateDriveModifier(Bike& bike) {
         m = std::max(m, r);
     }
     bike.driverInput.duck = std::clamp(m, 0.0f, 1.0f);
-    bike.driverInput.brakeModifiers = bike.stoppie;
+    bike.driverInput.brakeModifiers = bike.handling.stoppie;
 }
 
 // [2] two automatic team spawns while riding.
 void HumanBikeController::UpdateAutoSpawn(float dt) {
-    if (rider->GetState() != kRiderRiding)
+    if (rider->GetState() != CHAR_STATE_RIDING)
         return;
     autoSpawnTimer -= dt;
     if (autoSpawnTimer >= 0.0f)
@@ -162,15 +163,15 @@ void HumanBikeController::UpdateAutoSpawn(float dt) {
 void HumanBikeController::UpdateWoosyRecovery(float dt) {
     Hud* hud = Hud::Instance();
     const int player = GetPlayerIndex();
-    const int state = rider->GetState();
-    if (state == kRiderRiding || state == kRiderOffBike) {
+    const CharState state = rider->GetState();
+    if (state == CHAR_STATE_RIDING || state == CHAR_STATE_CRASHED) {
         woosyBar = 0.0f;
         woosyTime = 0.0f;
         hud->SetWoosyBar(player, -999.0f);
         hud->SetWoosyBarBlink(player, false);
         return;
     }
-    if (state != kRiderWoosy)
+    if (state != CHAR_STATE_WOOSY)
         return;
     const GameSettings* settings = GameSettings::Instance();
     const bool victim = rider->IsJackVictim();
@@ -197,21 +198,21 @@ void HumanBikeController::UpdateWoosyRecovery(float dt) {
     } else if (woosyBar <= -1.0f) {
         rider->SetFellFromWoosy(true);
         int severity = 0;
-        SendToRider(rider, "bike crash", &severity);
+        SendToRider(rider, messages::kBikeCrash, &severity);
     }
 }
 
 // [4] steering towards the input, without overshoot.
 float HumanBikeController::UpdateSteering(Bike& bike, float dt) {
-    float s = rider->GetState() == kRiderBeforeRace ? 0.0f : Action(kActionSteer);
+    float s = rider->GetState() == CHAR_STATE_NONE ? 0.0f : Action(kActionSteer);
     rawSteering = s;
-    if (bike.stoppie) {
+    if (bike.handling.stoppie) {
         s = 0.0f;
         steering = 0.0f;
     }
-    if (bike.sliding && bike.slideKind == 0) {
-        const float keep = bike.steeringWhileSlidingFactor;
-        s = std::clamp(s * keep + (1.0f - keep) * bike.slideInput, -1.0f, 1.0f);
+    if (bike.handling.sliding && bike.handling.slideKind == 0) {
+        const float keep = bike.tuning.steeringWhileSlidingFactor;
+        s = std::clamp(s * keep + (1.0f - keep) * bike.handling.slideInput, -1.0f, 1.0f);
     }
     const float previous = steering;
     float c = steering;
@@ -275,24 +276,25 @@ void HumanBikeController::UpdateJackBoost(Bike& bike, float dt) {
         if (jackBoostCheckTimer <= 0.0f) {
             const BikeTrack* track = BikeTrack::Get();
             const float length = track ? track->GetLength() : 0.0f;
-            if ((bike.totalTrackPosition - jackBoostStartPosition) * length < kJackBoostMinProgress) {
+            if ((bike.trackPlace.totalTrackPosition - jackBoostStartPosition) * length <
+                kJackBoostMinProgress) {
                 DebugTrace("Bike did not move during the jacking boost, crash!\n");
                 int severity = 0;
-                SendToRider(rider, "bike crash", &severity);
+                SendToRider(rider, messages::kBikeCrash, &severity);
             }
-            jackBoostStartPosition = bike.totalTrackPosition;
+            jackBoostStartPosition = bike.trackPlace.totalTrackPosition;
             jackBoostCheckTimer = kJackBoostCheckTime;
         }
-        const bool crashed = bike.crashState == 1 || bike.crashState == 2;
-        if (crashed || rider->GetState() == kRiderThrownOff) {
+        const bool crashed = bike.crash.crashState == kCrashRequested || bike.crash.crashState == kCrashed;
+        if (crashed || rider->GetState() == CHAR_STATE_FALLEN) {
             ShowPopup(kTextJackBoostFailed + 1000 * Layout(), std::string(), 1.0f, 9);
             jackBoostTimeLeft = 0.0f;
             if (OnePlayer())
                 ++Profile()->GetCurrentProfile().jacksCrashed;
         }
     }
-    bike.jackBoost = jackBoostTimeLeft > 0.0f;
-    GameParameters::Instance()->jackBoostActive = bike.jackBoost;
+    bike.handling.jackBoost = jackBoostTimeLeft > 0.0f;
+    GameParameters::Instance()->jackBoostActive = bike.handling.jackBoost;
 }
 
 // [11] boost from the store, or the jack boost.
@@ -305,11 +307,11 @@ void HumanBikeController::UpdateBoost(Bike& bike, float dt, float& a, float& b) 
             jackBoostTimeLeft = 0.0f;
             OnJackSuccess();
         }
-    } else if (Action(kActionBoostHeld) == 0.0f || bike.boostAmount <= 0.0f || rider->IsWoosy()) {
+    } else if (Action(kActionBoostHeld) == 0.0f || bike.handling.boostAmount <= 0.0f || rider->IsWoosy()) {
         SetBoostButton(false);
         timeSinceLastBoost += dt;
     } else if (boostButton || Pressed(Action(kActionBoostPressed))) {
-        if (rider->IsRiding() && rider->GetState() != kRiderJacking) {
+        if (rider->IsRiding() && rider->GetState() != CHAR_STATE_JACKING) {
             SetBoostButton(true);
             a = 1.0f;
             b = 0.0f;
@@ -403,7 +405,8 @@ void HumanBikeController::UpdateStatistics(Bike& bike, float dt) {
     const int player = GetPlayerIndex();
     hud->SetSpeed(player,
                   static_cast<float>(GameParameters::Instance()->ConvertSpeed(static_cast<int>(speed))));
-    const float fill = bike.maxBoostAmount != 0.0f ? bike.boostAmount / bike.maxBoostAmount : 0.0f;
+    const float fill =
+        bike.tuning.maxBoostAmount != 0.0f ? bike.handling.boostAmount / bike.tuning.maxBoostAmount : 0.0f;
     hud->SetNitroAmount(player, std::clamp(fill, 0.0f, 1.0f));
     hud->SetNitroActive(player, boostButton);
 }
@@ -413,7 +416,7 @@ void HumanBikeController::UpdateWrongWay(Bike& bike, float dt) {
     BikeTrack* track = BikeTrack::Get();
     if (!track)
         return;
-    const float t = bike.totalTrackPosition;
+    const float t = bike.trackPlace.totalTrackPosition;
     const float behind = bestTrackPosition - t;
     if (behind > 0.005f && behind <= 0.015f) {
         if (t < wrongWayReference - 0.0001f) {
@@ -427,7 +430,7 @@ void HumanBikeController::UpdateWrongWay(Bike& bike, float dt) {
         wrongWayLatch = false;
     }
     Vector3 direction;
-    track->TrackSpaceToWorld(bike.lapFraction, 0.5f, &direction);
+    track->TrackSpaceToWorld(bike.trackPlace.lapFraction, 0.5f, &direction);
     if (direction.Dot(bike.vehicleReadings.forward) < kWrongWayFacing)
         wrongWayLatch = true;
 
@@ -444,7 +447,7 @@ void HumanBikeController::UpdateWrongWay(Bike& bike, float dt) {
     if (wrongWayTimer > kWrongWayTime) {
         float best = bestTrackPosition;
         MessageServer* server = MessageServer::Instance();
-        server->SendMessageTo(&bike, server->GetMessageId("wrong way reset"), &best);
+        server->SendMessageTo(&bike, messages::kWrongWayReset.Id(), &best);
         wrongWayTimer = 0.0f;
     }
     bestTrackPosition = std::max(bestTrackPosition, t);
@@ -453,8 +456,8 @@ void HumanBikeController::UpdateWrongWay(Bike& bike, float dt) {
 // [19] jumps: height and length popups, records and nitro.
 void HumanBikeController::UpdateJumps(Bike& bike) {
     BikeTrack* track = BikeTrack::Get();
-    const bool inAir = !bike.vehicleReadings.groundContact && !bike.wheelie;
-    if (!rider->IsRiding() || bike.timeAlive <= kJumpMinAlive || !track) {
+    const bool inAir = !bike.vehicleReadings.groundContact && !bike.handling.wheelie;
+    if (!rider->IsRiding() || bike.life.timeAlive <= kJumpMinAlive || !track) {
         jump = false;
         StopVoice(wheelieNitro);
         return;
@@ -526,29 +529,30 @@ void HumanBikeController::UpdateJumps(Bike& bike) {
 // [20] power slides (brake and steer) and curve slides (lean and throttle).
 void HumanBikeController::UpdateSlides(Bike& bike, float dt) {
     const float speed = std::fabs(bike.GetSignedSpeed());
-    if (!bike.sliding || bike.slideKind == 1) {
-        const bool allowed =
-            speed >= bike.minSpeedToSlide && !(bike.slideKind == 0 && bike.slideAmountState > 0.05f);
+    if (!bike.handling.sliding || bike.handling.slideKind == 1) {
+        const bool allowed = speed >= bike.tuning.minSpeedToSlide &&
+                             !(bike.handling.slideKind == 0 && bike.handling.slideAmountState > 0.05f);
         const float b = Action(kActionBrake);
-        if (allowed && std::fabs(rawSteering) > bike.minLeaningForSliding && b > bike.minBrakeForSliding) {
-            bike.slideBrakeTimer += b * dt;
-            if (bike.slideBrakeTimer > bike.minBrakeTimerForSliding) {
-                bike.slideKind = 0;
-                bike.sliding = true;
-                bike.slideInput = rawSteering > 0.0f ? 1.0f : -1.0f;
-                slideTimer = bike.timeToSlide;
-                acceleratorFreeTime = bike.maxTimeWithoutAccelerator;
+        if (allowed && std::fabs(rawSteering) > bike.tuning.minLeaningForSliding &&
+            b > bike.tuning.minBrakeForSliding) {
+            bike.handling.slideBrakeTimer += b * dt;
+            if (bike.handling.slideBrakeTimer > bike.tuning.minBrakeTimerForSliding) {
+                bike.handling.slideKind = 0;
+                bike.handling.sliding = true;
+                bike.handling.slideInput = rawSteering > 0.0f ? 1.0f : -1.0f;
+                slideTimer = bike.tuning.timeToSlide;
+                acceleratorFreeTime = bike.tuning.maxTimeWithoutAccelerator;
                 return;
             }
         } else {
-            bike.slideBrakeTimer = 0.0f;
+            bike.handling.slideBrakeTimer = 0.0f;
         }
     }
-    if (rider->IsWoosy() && bike.sliding) {
+    if (rider->IsWoosy() && bike.handling.sliding) {
         slideTimer = 0.0f;
-        bike.sliding = false;
-        if (bike.slideKind == 1)
-            bike.curveTimer = 0.0f;
+        bike.handling.sliding = false;
+        if (bike.handling.slideKind == 1)
+            bike.handling.curveTimer = 0.0f;
         return;
     }
 
@@ -557,62 +561,64 @@ void HumanBikeController::UpdateSlides(Bike& bike, float dt) {
     float k = bike.GetLeanAngle() * kLeanToSteering;
     if (leanFactor != 0.0f)
         k /= leanFactor;
-    k *= bike.curveSlideMultiplierSteering;
-    const float g = GetAccelerator() * bike.curveSlideMultiplierAccelerator;
+    k *= bike.tuning.curveSlideMultiplierSteering;
+    const float g = GetAccelerator() * bike.tuning.curveSlideMultiplierAccelerator;
 
-    if (bike.sliding && bike.slideKind == 0) {
+    if (bike.handling.sliding && bike.handling.slideKind == 0) {
         const float a1 = Action(kActionAccelerate);
-        if (a1 >= bike.minAcceleratorForSliding)
-            acceleratorFreeTime = bike.maxTimeWithoutAccelerator;
-        else if (Action(kActionBrake) <= bike.minBrakeForSliding)
+        if (a1 >= bike.tuning.minAcceleratorForSliding)
+            acceleratorFreeTime = bike.tuning.maxTimeWithoutAccelerator;
+        else if (Action(kActionBrake) <= bike.tuning.minBrakeForSliding)
             acceleratorFreeTime -= (1.0f - std::fabs(a1)) * dt;
-        bool ended = acceleratorFreeTime <= 0.0f || speed < bike.minSpeedToSlide;
-        const float into = rawSteering * bike.slideInput;
-        slideTimer += into > bike.minLeaningForSliding ? dt : -dt;
+        bool ended = acceleratorFreeTime <= 0.0f || speed < bike.tuning.minSpeedToSlide;
+        const float into = rawSteering * bike.handling.slideInput;
+        slideTimer += into > bike.tuning.minLeaningForSliding ? dt : -dt;
         if (into < 0.0f)
-            slideTimer -= std::fabs(rawSteering) * bike.leanSlideReduceFactor * dt;
+            slideTimer -= std::fabs(rawSteering) * bike.tuning.leanSlideReduceFactor * dt;
         slideTimer = std::min(slideTimer, 1.0f);
         if (slideTimer < 0.0f)
             ended = true;
         if (ended) {
-            bike.sliding = false;
+            bike.handling.sliding = false;
             slideTimer = 0.0f;
         }
-    } else if (!bike.sliding) {
-        if (bike.slideAmountState >= 0.05f || jackBoostTimeLeft > 0.0f)
+    } else if (!bike.handling.sliding) {
+        if (bike.handling.slideAmountState >= 0.05f || jackBoostTimeLeft > 0.0f)
             return;
-        if (std::fabs(k) + std::fabs(g) > bike.curveSlideAmountStart)
-            bike.curveTimer += dt;
+        if (std::fabs(k) + std::fabs(g) > bike.tuning.curveSlideAmountStart)
+            bike.handling.curveTimer += dt;
         else
-            bike.curveTimer = 0.0f;
-        const float r =
-            bike.curveSlideDelayMaxSpeed > 0.0f ? std::min(speed / bike.curveSlideDelayMaxSpeed, 1.0f) : 1.0f;
-        const float delay = bike.curveSlideDelayMin + (bike.curveSlideDelayMax - bike.curveSlideDelayMin) * r;
-        if (bike.curveTimer > delay || e > bike.curveSlideAcceleratorExtra) {
-            bike.sliding = true;
-            bike.slideKind = 1;
-            bike.slideInput = rawSteering > 0.1f ? 1.0f : (rawSteering < -0.1f ? -1.0f : 0.0f);
-            slideTimer =
-                e <= bike.curveSlideAcceleratorExtra ? bike.curveSlideTimer : bike.curveSlideTimerExtra;
+            bike.handling.curveTimer = 0.0f;
+        const float r = bike.tuning.curveSlideDelayMaxSpeed > 0.0f
+                            ? std::min(speed / bike.tuning.curveSlideDelayMaxSpeed, 1.0f)
+                            : 1.0f;
+        const float delay = bike.tuning.curveSlideDelayMin +
+                            (bike.tuning.curveSlideDelayMax - bike.tuning.curveSlideDelayMin) * r;
+        if (bike.handling.curveTimer > delay || e > bike.tuning.curveSlideAcceleratorExtra) {
+            bike.handling.sliding = true;
+            bike.handling.slideKind = 1;
+            bike.handling.slideInput = rawSteering > 0.1f ? 1.0f : (rawSteering < -0.1f ? -1.0f : 0.0f);
+            slideTimer = e <= bike.tuning.curveSlideAcceleratorExtra ? bike.tuning.curveSlideTimer
+                                                                     : bike.tuning.curveSlideTimerExtra;
         }
     } else {
-        if (Sign(k) == Sign(bike.slideInput) && bike.slideInput != 0.0f)
+        if (Sign(k) == Sign(bike.handling.slideInput) && bike.handling.slideInput != 0.0f)
             k = 0.0f;
         bool ended = false;
-        if (std::fabs(k) + std::fabs(g) <= bike.curveSlideAmountStop) {
+        if (std::fabs(k) + std::fabs(g) <= bike.tuning.curveSlideAmountStop) {
             slideTimer -= dt;
             if (slideTimer <= 0.0f)
                 ended = true;
         } else {
-            slideTimer =
-                e > bike.curveSlideAcceleratorExtra ? bike.curveSlideTimerExtra : bike.curveSlideTimer;
+            slideTimer = e > bike.tuning.curveSlideAcceleratorExtra ? bike.tuning.curveSlideTimerExtra
+                                                                    : bike.tuning.curveSlideTimer;
         }
-        if (bike.slideInput * bike.GetLeanAngle() > 0.0f)
+        if (bike.handling.slideInput * bike.GetLeanAngle() > 0.0f)
             ended = true;
         if (ended) {
-            bike.sliding = false;
+            bike.handling.sliding = false;
             slideTimer = 0.0f;
-            bike.curveTimer = 0.0f;
+            bike.handling.curveTimer = 0.0f;
         }
     }
 }
@@ -639,7 +645,7 @@ void HumanBikeController::Update(float dt) {
     fullThrottleTime = a > kFullThrottle ? fullThrottleTime + dt : 0.0f;
 
     UpdateBrakeSqueak(dt, b); // 6
-    if (rider->GetState() == kRiderJacking)
+    if (rider->GetState() == CHAR_STATE_JACKING)
         a = 0.0f;                        // 7
     UpdateRiderlessLean(bike, dt, a, b); // 8
 
@@ -685,7 +691,7 @@ void HumanBikeController::OnJackSuccess() {
                       9);
         }
     }
-    bike->SetBoostAmount(bike->maxBoostAmount);
+    bike->SetBoostAmount(bike->tuning.maxBoostAmount);
     rider->PlayVoice("jacking_success", 1.0f);
     // Taking over the target bike is the jack-bike mission's goal: the lap it happened in.
     if (parameters->game_mode == kGameModeJackBike &&

@@ -18,7 +18,6 @@ public:
         // True when the body is to be ignored.
         bool OnOverlap(const kit::phys::Body* body) const;
         bool AcceptOverlap(const kit::phys::Body* body) override { return !OnOverlap(body); }
-        void OnOverlapRemoved() {}
     };
 
     RaycastVehicle(const kit::phys::VehicleSetup& setup, Vehicle* vehicle);

@@ -5,6 +5,8 @@
 //   [SECTION] tuning and modifiers
 #include "physics/Vehicle.h"
 
+#include "core/GameModes.h"
+#include "core/MathUtil.h"
 #include "core/Serializer.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
@@ -31,16 +33,12 @@ bool Vehicle::smoothingOn = true;
 namespace {
 
 constexpr int kBikeLayer = 3;
-constexpr float kPi = 3.14159265f;
-constexpr float kKmhPerMs = 3.6f;
 constexpr float kCreateStep = 1.0f / 60.0f;
 constexpr float kComputerLeanPerKmh = 0.006666667f; // full lean factor at 150 km/h
 
 Vehicle::TuningSource tuningSource;
 
-constexpr int kGangWarRaceType = 2;
-
-bool IsGangWar() { return GameParameters::Instance()->raceType == kGangWarRaceType; }
+bool IsGangWar() { return GameParameters::Instance()->raceType == kRaceTypeGangWar; }
 
 float RulesSpeedFactor() {
     const DifficultySettings* difficulty = DifficultySettings::Instance();
@@ -80,7 +78,8 @@ const char* const kBrakingFrictionKeys[12] = {"deltaBrake",
                                               "Max rear brake torque modifer"};
 
 // The smooth ramp of the lean table: 0 at 0, 1 at 1.
-float Ramp(float x) { return 1 - (std::cos(x * kPi) + 1) / 2; }
+// 0 at x = 0 rising to 1 at x = 1 along half a cosine wave: the lean curve's blend.
+float CosineRamp(float x) { return 1 - (std::cos(x * kPi) + 1) / 2; }
 
 } // namespace
 
@@ -325,20 +324,21 @@ float Vehicle::ComputeLeanFactor(float v, bool human) const {
     if (!human) {
         lean = v * kComputerLeanPerKmh;
     } else if (v <= noLeanSpeed) {
-        lean = noLeanSpeed > 0 ? Ramp(v / noLeanSpeed) * noLeanAmount : noLeanAmount;
+        lean = noLeanSpeed > 0 ? CosineRamp(v / noLeanSpeed) * noLeanAmount : noLeanAmount;
     } else if (v <= lowestLeanSpeed) {
         float span = lowestLeanSpeed - noLeanSpeed;
-        lean = span > 0 ? noLeanAmount + Ramp((v - noLeanSpeed) / span) * (lowestLeanAmount - noLeanAmount)
-                        : lowestLeanAmount;
+        lean = span > 0
+                   ? noLeanAmount + CosineRamp((v - noLeanSpeed) / span) * (lowestLeanAmount - noLeanAmount)
+                   : lowestLeanAmount;
     } else if (v <= highLeanSpeed) {
         float span = highLeanSpeed - lowestLeanSpeed;
         lean = span > 0 ? lowestLeanAmount +
-                              Ramp((v - lowestLeanSpeed) / span) * (highLeanAmount - lowestLeanAmount)
+                              CosineRamp((v - lowestLeanSpeed) / span) * (highLeanAmount - lowestLeanAmount)
                         : highLeanAmount;
     } else {
         // The last segment ends at 0; with equal speeds that end is where it starts.
         float span = maxLeanSpeed - highLeanSpeed;
-        lean = span > 0 ? highLeanAmount - Ramp((v - highLeanSpeed) / span) * highLeanAmount : 0;
+        lean = span > 0 ? highLeanAmount - CosineRamp((v - highLeanSpeed) / span) * highLeanAmount : 0;
     }
     return std::min(std::fabs(lean), 1.0f);
 }
@@ -454,7 +454,7 @@ bool Vehicle::Step(float dt, bool human) {
         skidEnergy += w.skid;
     }
 
-    speed = chassis->GetLinearVelocity().Length() * kKmhPerMs;
+    speed = chassis->GetLinearVelocity().Length() * kKmhPerMetrePerSecond;
     engineRPM = raycastVehicle->GetRPM();
     gear = raycastVehicle->GetGear() + 1;
     reversing = raycastVehicle->IsReversing();
@@ -466,7 +466,7 @@ bool Vehicle::Step(float dt, bool human) {
 
     if (reversing) {
         Vector3 current = chassis->GetLinearVelocity();
-        float limit = reverseSpeedLimit / kKmhPerMs;
+        float limit = reverseSpeedLimit / kKmhPerMetrePerSecond;
         float length = current.Length();
         if (length > limit) {
             chassis->SetLinearVelocity(current * (limit / length));

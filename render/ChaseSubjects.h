@@ -3,16 +3,12 @@
 // above render/: riders/ installs the implementation; until it does, no rider has a
 // bike and no ray hits. One ChaseSubject is a snapshot of one rider with its bike.
 #include "core/Quaternion.h"
+#include "core/RiderStates.h"
 #include "core/Vector.h"
-
-// Rider states the chase camera tells apart.
-inline constexpr int kChaseRiderOffBike = 2;
-inline constexpr int kChaseRiderThrownOff = 3;
-inline constexpr int kChaseRiderJacking = 5;
 
 struct ChaseSubject {
     // The rider.
-    int state = 1;
+    CharState state = CHAR_STATE_RIDING;
     Vector3 riderPosition;
     Quaternion riderRotation;
     float jackTime = 0.0f;

@@ -1,6 +1,7 @@
 #include "render/ClumpLOD.h"
 
 #include "core/Debug.h"
+#include "core/GameModes.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "render/AnimatedClump.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr float kDistances[4] = {20, 25, 60, 65};
 constexpr float kLevelSwitchFade = 0.2f;
-constexpr int kGameModeGangWar = 8;
 
 float Depth(Clump* level, Camera* camera) {
     if (!level || !camera || !level->GetFrame() || !camera->GetFrame())
@@ -99,7 +99,7 @@ bool ClumpLOD::Load(const char* directory, const char* fileName, const char* tex
 int ClumpLOD::LevelForDepth(float depth, int playerCount, int gameMode) const {
     for (int i = 0; i < levelCount; ++i) {
         if (depth < distances[i]) {
-            if (i == 0 && playerCount >= 2 && gameMode == kGameModeGangWar && levelCount > 1)
+            if (i == 0 && playerCount >= 2 && gameMode == kGameModeTwoPlayerGangWar && levelCount > 1)
                 return 1;
             return i;
         }

@@ -25,13 +25,12 @@ constexpr float kLeanPerFullOffset = 2.864789f; // full lean offset at 20 degree
 constexpr float kMinPullIn = 0.1f;
 constexpr float kProbeHalfWidth = 0.5f;
 constexpr float kProbeTurnBlend = 0.1f;
-constexpr float kKmhPerMs = 3.6f;
 
 Quaternion Ry(float a) { return Quaternion::FromAxisAngle(a, kAxisY); }
 Quaternion Rx(float a) { return Quaternion::FromAxisAngle(a, kAxisX); }
 Quaternion Rz(float a) { return Quaternion::FromAxisAngle(a, kAxisZ); }
 
-bool OffBike(int state) { return state == kChaseRiderOffBike || state == kChaseRiderThrownOff; }
+bool OffBike(CharState state) { return state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN; }
 
 // Angles of q = Ry(yaw) x Rx(pitch) x Rz(roll).
 void SplitRotation(const Quaternion& q, float& pitch, float& yaw, float& roll) {
@@ -148,7 +147,7 @@ void DriverCameraControl2::Update(float dt) {
     }
     rearView = subject.rearView;
 
-    if (subject.state == kChaseRiderJacking) {
+    if (subject.state == CHAR_STATE_JACKING) {
         float angle = kPi / 4.0f - (kPi / 4.0f) * static_cast<float>(subject.jackSide) *
                                        std::sin(kPi * subject.jackTime / kJackDuration);
         targetPoint = subject.riderPosition;
@@ -196,7 +195,7 @@ void DriverCameraControl2::Update(float dt) {
 
     float kmh = 0.0f;
     if (subject.movingForward && !OffBike(subject.state)) {
-        kmh = velocity.Length() * kKmhPerMs;
+        kmh = velocity.Length() * kKmhPerMetrePerSecond;
     }
     float yawUsed = smoothedYaw;
     if (kmh >= velocityAngleMinSpeed) {

@@ -40,20 +40,6 @@ constexpr float kFlameFramesPerSecond = 20.0f;
 constexpr float kVirtualWidth = 800.0f, kVirtualHeight = 600.0f;
 constexpr float kRadarTurn = -0.34906584f; // 20 degrees at the edge of the road
 
-// The game modes the HUD tells apart.
-enum Mode {
-    kModeGangWar = 0,
-    kModeRace = 1,
-    kModeTimeAttack = 2,
-    kModeJackBike = 3,
-    kModeTimedAssault = 4,
-    kModeDropOut = 5,
-    kModeSurvival = 6,
-    kModeGangWarTwoPlayers = 8,
-    kModeRaceTwoPlayers = 9,
-};
-constexpr int kRaceTypeGangBattle = 2;
-
 bool IsPlayer(int player) { return player >= 0 && player < Hud::kPlayers; }
 
 // Race-position suffixes, glyph art of the HUD font: "st", "nd", "rd", "th".
@@ -88,7 +74,7 @@ const std::vector<ModeDisplays>& ModeTable() {
     static const std::vector<ModeDisplays> table = {
         // mode, position, total, lap, time, lap list, bandanas, gap arrow, mission info,
         // fatal counter, kill count, checkpoints, lap offset, top right lap offset
-        {kModeGangWar,
+        {kGameModeGangWar,
          false,
          false,
          false,
@@ -103,7 +89,7 @@ const std::vector<ModeDisplays>& ModeTable() {
          0,
          0,
          {S::kCentre, S::kTopLeft, S::kCentreCounter, S::kTopRight}},
-        {kModeGangWarTwoPlayers,
+        {kGameModeTwoPlayerGangWar,
          false,
          false,
          false,
@@ -118,7 +104,7 @@ const std::vector<ModeDisplays>& ModeTable() {
          0,
          0,
          {S::kCentreCounter, S::kTopRight}},
-        {kModeRace,
+        {kGameModeRace,
          true,
          false,
          true,
@@ -133,7 +119,7 @@ const std::vector<ModeDisplays>& ModeTable() {
          50,
          -0.05f,
          {S::kTopLeftTimer, S::kTopRightLap, S::kTopRight}},
-        {kModeRaceTwoPlayers,
+        {kGameModeTwoPlayerRace,
          true,
          false,
          true,
@@ -148,7 +134,7 @@ const std::vector<ModeDisplays>& ModeTable() {
          0,
          0,
          {S::kTopLeftTimer, S::kTopRightLap, S::kTopRight}},
-        {kModeTimeAttack,
+        {kGameModeTimeAttack,
          false,
          false,
          true,
@@ -163,7 +149,7 @@ const std::vector<ModeDisplays>& ModeTable() {
          0,
          0,
          {S::kTopLeftTimer, S::kTopRightLap}},
-        {kModeJackBike,
+        {kGameModeJackBike,
          false,
          false,
          true,
@@ -178,7 +164,7 @@ const std::vector<ModeDisplays>& ModeTable() {
          0,
          0,
          {S::kCentreCounter, S::kCentreRight, S::kTopRightLap}},
-        {kModeTimedAssault,
+        {kGameModeTimedAssault,
          false,
          false,
          false,
@@ -193,7 +179,7 @@ const std::vector<ModeDisplays>& ModeTable() {
          0,
          0,
          {S::kCentreCounter, S::kCentreRight, S::kTopRight}},
-        {kModeDropOut,
+        {kGameModeDropOut,
          true,
          true,
          false,
@@ -208,7 +194,7 @@ const std::vector<ModeDisplays>& ModeTable() {
          0,
          0,
          {S::kTopRight, S::kCentreCounter, S::kCentreRight}},
-        {kModeSurvival,
+        {kGameModeSurvival,
          false,
          false,
          false,
@@ -792,7 +778,7 @@ void Hud::ShowPopupMessage(int player, const std::string& text, float duration, 
     state.popupPriority = priority;
     state.popupAppearTimer = fade ? kPopupAppearSeconds : 0.0f;
     state.popupZoomOut = duration > 0.5f;
-    state.popupAlternate = gameMode == kModeRaceTwoPlayers ? (alternate ? 0 : 1) : 0;
+    state.popupAlternate = gameMode == kGameModeTwoPlayerRace ? (alternate ? 0 : 1) : 0;
     ++state.popupCount;
 }
 
@@ -948,7 +934,7 @@ struct Hud::Planner {
     }
 
     static bool IsDropOutInfoPanel(const ModeDisplays& modes, HudSegment segment) {
-        return modes.mode == kModeDropOut &&
+        return modes.mode == kGameModeDropOut &&
                (segment == HudSegment::kCentreCounter || segment == HudSegment::kCentreRight);
     }
     bool DropOutInfoShown() const {
@@ -956,13 +942,13 @@ struct Hud::Planner {
     }
 
     void GapArrow() {
-        if (hud.raceType == kRaceTypeGangBattle && view->PlayerTeamHoldsBandana(p))
+        if (hud.raceType == kRaceTypeGangWar && view->PlayerTeamHoldsBandana(p))
             return;
         const bool up = State().gapArrowUp;
         Draw& draw = TwoPlayers() ? Segment(up ? HudSegment::kMpUpArrow : HudSegment::kMpDownArrow,
                                             p == 1 ? -0.301f : -0.021f)
                                   : Segment(up ? HudSegment::kUpArrow : HudSegment::kDownArrow, 0.0f);
-        if (hud.gameMode == kModeTimedAssault)
+        if (hud.gameMode == kGameModeTimedAssault)
             draw.materials.push_back({0, hud.missionInfoTime.colour});
         if (State().arrowBlinkPhase > 0.0f)
             draw.materials.push_back({0, kOpaqueBlack});
@@ -989,7 +975,7 @@ struct Hud::Planner {
     void Time() {
         float shown = State().raceTime;
         const int previous = State().lap - 2;
-        if (hud.gameMode == kModeTimeAttack && previous >= 0 && previous < kLapTimes)
+        if (hud.gameMode == kGameModeTimeAttack && previous >= 0 && previous < kLapTimes)
             shown = State().lapTimes[previous];
         Text(hud.time, FormatTime(shown, true));
     }
@@ -998,14 +984,14 @@ struct Hud::Planner {
         const int lap = State().lap;
         if (lap <= 1 || lap > hud.totalLaps)
             return;
-        const int completed = std::min(hud.gameMode == kModeTimeAttack ? lap - 1 : lap, kLapTimes);
+        const int completed = std::min(hud.gameMode == kGameModeTimeAttack ? lap - 1 : lap, kLapTimes);
         const TextElement& first = hud.lapTimeElements[0];
-        for (int k = 0; k < completed; ++k) {
+        // The split panels and texts are one player's (two players load no split panel).
+        for (int k = 0; k < completed && !TwoPlayers(); ++k) {
             const TextElement& element = hud.lapTimeElements[k];
             Segment(HudSegment::kTopLeftSplit, (first.y - element.y) * 0.001f,
                     (first.x - element.x) * 0.001f);
-            if (!TwoPlayers())
-                Text(element, FormatTime(State().lapTimes[k], true));
+            Text(element, FormatTime(State().lapTimes[k], true));
         }
     }
 
@@ -1050,7 +1036,7 @@ struct Hud::Planner {
     }
 
     void MissionInfo(const ModeDisplays& modes) {
-        if (modes.mode == kModeDropOut && !DropOutInfoShown())
+        if (modes.mode == kGameModeDropOut && !DropOutInfoShown())
             return;
         if (State().missionInfoDistance.empty()) {
             Text(hud.missionInfoTime, State().missionInfoTime);
@@ -1085,7 +1071,7 @@ struct Hud::Planner {
         for (const HudRaceView::RadarBike& bike : view->GetOtherBikes(p)) {
             if (!bike.active || bike.killed || bike.progress > h || bike.progress + range < h)
                 continue;
-            if (hud.raceType == kRaceTypeGangBattle && bike.team == 0)
+            if (hud.raceType == kRaceTypeGangWar && bike.team == 0)
                 continue;
             const float t = std::clamp((h - bike.progress) / range, 0.0f, 1.0f);
             const float m = std::clamp(bike.lateral - lateral, -1.0f, 1.0f);
@@ -1094,7 +1080,7 @@ struct Hud::Planner {
             Draw& marker = Segment(HudSegment::kRadarMarker, 0.045f, -0.4f);
             marker.angle = angle;
             marker.materials.push_back({1, Color::FromRGBA(1.0f, 0.0f, 0.0f, alpha)});
-            if (hud.raceType == kRaceTypeGangBattle && bike.leader && bike.holdsBandana) {
+            if (hud.raceType == kRaceTypeGangWar && bike.leader && bike.holdsBandana) {
                 Draw& circle = Segment(HudSegment::kRadarCircle, 0.045f, -0.4f);
                 circle.angle = angle;
                 circle.materials.push_back({1, Color::FromRGBA(1.0f, 1.0f, 0.0f, alpha)});

@@ -17,6 +17,7 @@
 // (HudRaceView::Install) and takes it back at its exit; the do-nothing default has no
 // riders (no lap from a rider, no radar markers, no bike variant).
 #include "core/Color.h"
+#include "core/GameModes.h"
 #include "core/Object.h"
 #include "core/Singleton.h"
 #include "render/TextDisplay.h"
@@ -289,8 +290,8 @@ public:
     int totalLaps = 3;
     int racerCount = 1; // riders on the grid, written by the grid state
     // Set at load, from the game parameters and the level.
-    int gameMode = 1;
-    int raceType = 0;
+    int gameMode = kGameModeRace;
+    int raceType = kRaceTypeRace;
     int track = 1;
     float trackLength = 0.0f;
     int speedUnit = 1; // 1 km/h, else mph

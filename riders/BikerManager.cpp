@@ -1,6 +1,7 @@
 #include "riders/BikerManager.h"
 
 #include "core/Debug.h"
+#include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
@@ -11,10 +12,15 @@
 #include <algorithm>
 #include <cmath>
 
-BikerManager::BikerManager() { BikeRoster::Install(this); }
+BikerManager::BikerManager() {
+    BikeRoster::Install(this);
+    // The computer riders' strength read again reaches every controller.
+    DifficultySettings::SetSettingsChangedHook([] { BikerManager::Instance()->NotifySettingsChanged(); });
+}
 
 BikerManager::~BikerManager() {
     Clear();
+    DifficultySettings::SetSettingsChangedHook(nullptr);
     if (BikeRoster::Get() == this)
         BikeRoster::Install(nullptr);
 }
@@ -153,11 +159,11 @@ void BikerManager::IgniteRidersNear(const Vector3& point, int owner, int protect
 
 float BikerManager::ProgressOf(const BikeRider* rider) const {
     const Bike* bike = rider ? rider->GetBike() : nullptr;
-    return bike ? bike->totalTrackPosition : 0.0f;
+    return bike ? bike->trackPlace.totalTrackPosition : 0.0f;
 }
 
 float BikerManager::GetDistanceDifference(const Bike* a, const Bike* b) const {
-    return (a ? a->totalTrackPosition : 0.0f) - (b ? b->totalTrackPosition : 0.0f);
+    return (a ? a->trackPlace.totalTrackPosition : 0.0f) - (b ? b->trackPlace.totalTrackPosition : 0.0f);
 }
 
 float BikerManager::WrappedDistance(float progressA, float progressB, float trackLength) {
@@ -184,7 +190,7 @@ float BikerManager::GetPlayersProgress() const {
         const Character* rider = GetCharacter(i);
         if (!rider || !rider->GetBike())
             continue;
-        const float p = rider->GetBike()->totalTrackPosition;
+        const float p = rider->GetBike()->trackPlace.totalTrackPosition;
         best = any ? std::max(best, p) : p;
         any = true;
     }
@@ -192,13 +198,13 @@ float BikerManager::GetPlayersProgress() const {
 }
 
 float BikerManager::GetProgressToPlayers(const Bike* bike) const {
-    return (bike ? bike->totalTrackPosition : 0.0f) - GetPlayersProgress();
+    return (bike ? bike->trackPlace.totalTrackPosition : 0.0f) - GetPlayersProgress();
 }
 
 float BikerManager::GetWrappedProgressToPlayers(const Bike* bike) const {
     if (!bike)
         return 0.0f;
-    const float d = WrappedDistance(bike->totalTrackPosition, GetPlayersProgress(), 1.0f);
+    const float d = WrappedDistance(bike->trackPlace.totalTrackPosition, GetPlayersProgress(), 1.0f);
     return d == -0.5f ? 0.5f : d;
 }
 
@@ -210,7 +216,7 @@ float BikerManager::GetDistanceToPlayers(float trackPosition) const {
         const Character* rider = GetCharacter(i);
         if (!rider || !rider->GetBike())
             continue;
-        const float d = GetWrappedLapDistance(rider->GetBike()->totalTrackPosition, trackPosition);
+        const float d = GetWrappedLapDistance(rider->GetBike()->trackPlace.totalTrackPosition, trackPosition);
         nearest = any ? std::min(nearest, d) : d;
         any = true;
     }
@@ -255,8 +261,8 @@ Character* BikerManager::GetRaceLeader(const Bike* excluded) const {
         Bike* bike = rider->GetBike();
         if (!rider->IsRiding() || !bike || bike == excluded)
             continue;
-        if (bike->totalTrackPosition > best) {
-            best = bike->totalTrackPosition;
+        if (bike->trackPlace.totalTrackPosition > best) {
+            best = bike->trackPlace.totalTrackPosition;
             leader = rider;
         }
     }

@@ -235,8 +235,9 @@ void BikerManager::RenderTinted(const Bike& bike, void (*draw)(void* what), void
     }
     const SavedLight first(firstLight), second(secondLight);
     const float f = DisplaySettings::Instance()->bikeAmbientLightingFactor;
-    const int bikeBytes[3] = {int(bike.shadowColor >> 16 & 0xFF), int(bike.shadowColor >> 8 & 0xFF),
-                              int(bike.shadowColor & 0xFF)};
+    const int bikeBytes[3] = {int(bike.trackPlace.shadowColor >> 16 & 0xFF),
+                              int(bike.trackPlace.shadowColor >> 8 & 0xFF),
+                              int(bike.trackPlace.shadowColor & 0xFF)};
     const float own[3] = {first.color.r, first.color.g, first.color.b};
     int tinted[3];
     for (int c = 0; c < 3; ++c)
@@ -249,7 +250,7 @@ void BikerManager::RenderTinted(const Bike& bike, void (*draw)(void* what), void
 void BikerManager::Render() {
     const auto hidden = [this](int id) { return id >= 0 && id < 32 && (hiddenRiders & (1 << id)) != 0; };
     const auto inView = [](const Bike& bike) {
-        return WorldPVS::IsInViewRange(bike.lapFraction, kViewRange, kViewOffset);
+        return WorldPVS::IsInViewRange(bike.trackPlace.lapFraction, kViewRange, kViewOffset);
     };
     for (size_t i = 0; i < bikes.size(); ++i) {
         Bike* bike = bikes[i];

@@ -1,5 +1,6 @@
 #include "riders/Character.h"
 
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/Serializer.h"
 #include "game/GameParameters.h"
@@ -40,23 +41,23 @@ enum class RiderMessage {
 };
 
 struct MessageRow {
-    const char* name;
+    const MessageName* name;
     RiderMessage message;
 };
 
 constexpr MessageRow kMessages[] = {
-    {"bike crash", RiderMessage::kBikeCrash},
-    {"finishing move bike crash", RiderMessage::kFinishingMoveCrash},
-    {"race start", RiderMessage::kRaceStart},
-    {"picked up healthpack", RiderMessage::kHealthPack},
-    {"picked up weapon", RiderMessage::kWeapon},
-    {"picked up boost", RiderMessage::kBoost},
-    {"anim jump", RiderMessage::kAnimJump},
-    {"anim landing", RiderMessage::kAnimLanding},
-    {"anim drop wheelie", RiderMessage::kAnimDropWheelie},
-    {"anim change gear", RiderMessage::kAnimChangeGear},
-    {"bike reset to track", RiderMessage::kBikeResetToTrack},
-    {"accident", RiderMessage::kAccident},
+    {&messages::kBikeCrash, RiderMessage::kBikeCrash},
+    {&messages::kFinishingMoveBikeCrash, RiderMessage::kFinishingMoveCrash},
+    {&messages::kRaceStart, RiderMessage::kRaceStart},
+    {&messages::kPickedUpHealthpack, RiderMessage::kHealthPack},
+    {&messages::kPickedUpWeapon, RiderMessage::kWeapon},
+    {&messages::kPickedUpBoost, RiderMessage::kBoost},
+    {&messages::kAnimJump, RiderMessage::kAnimJump},
+    {&messages::kAnimLanding, RiderMessage::kAnimLanding},
+    {&messages::kAnimDropWheelie, RiderMessage::kAnimDropWheelie},
+    {&messages::kAnimChangeGear, RiderMessage::kAnimChangeGear},
+    {&messages::kBikeResetToTrack, RiderMessage::kBikeResetToTrack},
+    {&messages::kAccident, RiderMessage::kAccident},
 };
 
 } // namespace
@@ -130,6 +131,7 @@ void Character::StartListening() {
 }
 
 void Character::ReleaseResources() {
+    ReleaseRagdoll(); // before the model it lies on goes
     delete puppet;
     puppet = nullptr;
     if (listening && MessageServer::Instance()->IsRunning())
@@ -151,7 +153,7 @@ void Character::Activate() {
     inactive = false;
 }
 
-void Character::SetState(int newState) { state = newState; }
+void Character::SetState(CharState newState) { state = newState; }
 
 void Character::SetBike(Bike* newBike) {
     if (controller)
@@ -220,7 +222,7 @@ intptr_t Character::OnMessage(int messageId, void* data) {
         return 0;
     const RiderMessage* message = nullptr;
     for (const MessageRow& row : kMessages) {
-        if (messageId == server->GetMessageId(row.name)) {
+        if (row.name->Is(messageId)) {
             message = &row.message;
             break;
         }
@@ -270,9 +272,9 @@ void Character::HandleCrash(int, void* data, bool finishingMove) {
         int kind = !finishingMove && data ? *static_cast<int*>(data) : 0;
         int zero = 0;
         if (finishingMove)
-            server->SendMessageTo(bike, server->GetMessageId("activate final crashing bike"), &zero);
+            server->SendMessageTo(bike, messages::kActivateFinalCrashingBike.Id(), &zero);
         else
-            server->SendMessageTo(bike, server->GetMessageId("activate crashing bike"), &kind);
+            server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
     }
     crashTimer = kCrashTime;
     SetState(CHAR_STATE_CRASHED);
@@ -325,7 +327,7 @@ void Character::UpdateCrashTimer(float dt) {
     if (crashTimer >= 0.0f)
         return;
     MessageServer* server = MessageServer::Instance();
-    server->SendMessageTo(bike, server->GetMessageId("deactivate crashing bike"), nullptr);
+    server->SendMessageTo(bike, messages::kDeactivateCrashingBike.Id(), nullptr);
     stamina = 1.0f;
     SetState(CHAR_STATE_RIDING);
     UpdateTransform();

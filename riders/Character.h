@@ -68,7 +68,7 @@ public:
     void StartListening();
     // Takes part from now on (the set-up, as it hands the rider to the manager).
     void Activate();
-    void SetState(int newState);
+    void SetState(CharState newState);
 
     // [SECTION] formation slots of a gang leader
     void ResetFormationSlots();
@@ -111,7 +111,7 @@ public:
 
     // [SECTION] accessors
     int GetId() const override { return id; }
-    int GetState() const override { return state; }
+    CharState GetState() const override { return state; }
     bool IsInactive() const override { return inactive; }
     bool IsHuman() const override { return id < humanPlayers; }
     bool IsRiding() const override {
@@ -158,6 +158,20 @@ public:
     CharacterPuppet* GetPuppet() const { return puppet; }
     // The puppet's level-0 clump (the ragdoll pool builds on it); null without one.
     Clump* GetModelClump() const;
+
+    // [SECTION] the ragdoll pool (RagdollPool.cpp)
+    // `count` ragdolls on the rider's model: the missing ones are built, those there are
+    // taken out of the world. Without a model none are built (logged).
+    static void CreateRagdollPool(Character* rider, int count);
+    // Every ragdoll out of the world, off its model, and deleted (after the riders).
+    static void DestroyRagdollPool();
+    static int GetRagdollPoolSize();
+    // Ragdoll `index` of the pool on this rider's own model; none (logged) beyond the
+    // pool or without a model. The rider's earlier ragdoll is let go first.
+    Ragdoll* AssignRagdoll(int index);
+    Ragdoll* GetRagdoll() const { return ragdoll; }
+    // Out of the world and off the model; the rider has none afterwards.
+    void ReleaseRagdoll();
     int GetLap() const override { return race.GetLap(); }
     float GetLapTime(int lapIndex) const { return race.GetLapTime(lapIndex); }
     float GetCurrentLapTime() const { return race.GetCurrentLapTime(); }
@@ -196,7 +210,7 @@ public:
     bool gangMember = false;
     int formation = 0;
     int racePosition = 1;
-    int state = CHAR_STATE_NONE;
+    CharState state = CHAR_STATE_NONE;
     bool inactive = true;
     bool requestedInactive = false;
     bool listening = false;

@@ -29,6 +29,19 @@ constexpr float kCullHeight = 0.5f;
 constexpr float kFadeNear = 0.5f;
 constexpr float kFadeFar = 1.0f;
 
+// The riding clip as the level's one animation slot, so that the level switches and the
+// clones carry it.
+void HoldRidingPose(Clump* level) {
+    auto* animated = dynamic_cast<AnimatedMirrorableClump*>(level);
+    if (!animated || !animated->LoadAnimation(kRidingClip))
+        return;
+    AnimSlot slot;
+    slot.file = kRidingClip;
+    slot.animationIndex = 0;
+    animated->SetAnimSlots({slot});
+    animated->SetAnimation(0, 0.0f);
+}
+
 int CheckedType(int riderType) {
     return riderType >= 0 && riderType < Character::kRiderTypes ? riderType : 0;
 }
@@ -62,8 +75,7 @@ CharacterPuppet::CharacterPuppet(int type) : riderType(CheckedType(type)) {
         const Clump* near = sharedModel->GetLevel(0);
         modelLoaded = near && !near->IsDummy();
         for (int level = 0; modelLoaded && level < kLevels; ++level)
-            if (auto* animated = dynamic_cast<AnimatedClump*>(sharedModel->GetLevel(level)))
-                animated->LoadAnimation(kRidingClip);
+            HoldRidingPose(sharedModel->GetLevel(level));
         model = sharedModel;
     } else {
         model = sharedModel->Clone("", "", true);

@@ -32,7 +32,7 @@ constexpr int kTextTimeAttackSilver = 3237;
 constexpr int kTextTimeAttackGoldMissed = 3245;
 
 // Game modes whose laps show the gap to the leader.
-bool IsRaceMode(int mode) { return mode == 1 || mode == 9; }
+bool IsRaceMode(int mode) { return mode == kGameModeRace || mode == kGameModeTwoPlayerRace; }
 
 } // namespace
 
@@ -45,7 +45,7 @@ void Character::UpdateRaceProgress(float) {
     int lapBefore = race.GetLap();
     int lapsBegunBefore = race.lapsBegun;
     RaceProgress::Step step =
-        race.Update(bike->lapFraction, parameters->raceTime, parameters->raceOver, splits);
+        race.Update(bike->trackPlace.lapFraction, parameters->raceTime, parameters->raceOver, splits);
     totalTrackPosition = race.GetProgress();
     if (!step.lapBoundary) {
         return;
@@ -75,9 +75,9 @@ void Character::UpdateRaceProgress(float) {
             hud->ShowPopupMessage(id, "+" + Hud::FormatTime(behind, true), kMessageSeconds, true,
                                   kMessagePriority, true);
         }
-    } else if (mode == 2) {
+    } else if (mode == kGameModeTimeAttack) {
         ShowTimeAttackMedal(lap, layout);
-    } else if (mode >= 3 && mode <= 7 && lap == parameters->laps) {
+    } else if (mode >= kGameModeJackBike && mode <= kGameModeNone && lap == parameters->laps) {
         RwAudio::Instance()->PlayEventByName("final lap");
         hud->ShowPopupMessage(id, texts->GetText(kTextFinalLap + 1000 * layout), 1.0f, true, kMessagePriority,
                               true);
@@ -149,11 +149,11 @@ void Character::UpdateTransform() {
     // The model's rotation is the chassis axes turned a quarter round the up axis.
     static const Quaternion kQuarterTurnBack =
         Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f)).Inverse();
-    position = bike->modelPosition;
-    rotation = bike->modelRotation * kQuarterTurnBack;
+    position = bike->pose.modelPosition;
+    rotation = bike->pose.modelRotation * kQuarterTurnBack;
     if (puppet) {
         puppet->SetPosition(position);
-        puppet->SetRotation(bike->modelRotation);
+        puppet->SetRotation(bike->pose.modelRotation);
     }
 }
 

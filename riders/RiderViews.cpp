@@ -29,11 +29,11 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
     subject.bikePosition = bike->position;
     subject.bikeRotation = bike->rotation;
     subject.displayPosition = bike->GetDisplayPosition();
-    subject.crashKind = bike->crashKind;
+    subject.crashKind = bike->crash.crashKind;
     subject.bikeReset = rider->justRespawned;
-    subject.slideAmount = bike->slideAmountState;
-    subject.slideMode = bike->slideKind;
-    subject.slideSide = bike->slideInput < 0.0f ? -1 : 1;
+    subject.slideAmount = bike->handling.slideAmountState;
+    subject.slideMode = bike->handling.slideKind;
+    subject.slideSide = bike->handling.slideInput < 0.0f ? -1 : 1;
     subject.leanDirection = static_cast<float>(bike->GetLeanDirection());
     subject.movingForward = bike->IsMovingForward();
     subject.velocity = bike->GetLinearVelocity();
@@ -56,7 +56,7 @@ int RiderRaceView::GetRiderCount() const { return BikerManager::Instance()->GetR
 
 float RiderRaceView::GetTrackPosition(int index) const {
     Character* rider = BikerManager::Instance()->GetCharacter(index);
-    return rider && rider->GetBike() ? rider->GetBike()->totalTrackPosition : 0.0f;
+    return rider && rider->GetBike() ? rider->GetBike()->trackPlace.totalTrackPosition : 0.0f;
 }
 
 int RiderRaceView::GetTeam(int index) const {
@@ -113,12 +113,12 @@ int RiderHudView::GetBikeVariant(int player) const {
 
 float RiderHudView::GetProgress(int player) const {
     Character* rider = BikerManager::Instance()->GetCharacter(player);
-    return rider && rider->GetBike() ? rider->GetBike()->totalTrackPosition : 0.0f;
+    return rider && rider->GetBike() ? rider->GetBike()->trackPlace.totalTrackPosition : 0.0f;
 }
 
 float RiderHudView::GetLateral(int player) const {
     Character* rider = BikerManager::Instance()->GetCharacter(player);
-    return rider && rider->GetBike() ? rider->GetBike()->lateral : 0.0f;
+    return rider && rider->GetBike() ? rider->GetBike()->trackPlace.lateral : 0.0f;
 }
 
 int RiderHudView::GetActiveRiderCount() const { return BikerManager::Instance()->GetActiveRiderCount(); }
@@ -132,8 +132,8 @@ std::vector<HudRaceView::RadarBike> RiderHudView::GetOtherBikes(int player) cons
             continue;
         RadarBike bike;
         bike.active = !rider->IsInactive();
-        bike.progress = rider->GetBike()->totalTrackPosition;
-        bike.lateral = rider->GetBike()->lateral;
+        bike.progress = rider->GetBike()->trackPlace.totalTrackPosition;
+        bike.lateral = rider->GetBike()->trackPlace.lateral;
         bike.team = rider->team;
         bike.leader = true; // riders do not follow leaders yet
         bike.holdsBandana = rider->team == manager->bandanaTeam;

@@ -1,6 +1,7 @@
 #include "game/ingame/BrisanRaceContext.h"
 
 #include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/RwAudio.h"
 #include "frontend/BrisanMenu.h"
@@ -87,9 +88,9 @@ int BrisanRaceContext::GetTeam(int rider) const {
     return character ? character->team : 0;
 }
 
-int BrisanRaceContext::GetRiderState(int rider) const {
+CharState BrisanRaceContext::GetRiderState(int rider) const {
     Character* character = Rider(rider);
-    return character ? character->GetState() : 0;
+    return character ? character->GetState() : CHAR_STATE_NONE;
 }
 
 int BrisanRaceContext::GetActiveRiderCount() const { return BikerManager::Instance()->GetActiveRiderCount(); }
@@ -132,10 +133,10 @@ void BrisanRaceContext::ShowPopup(int player, const std::string& text, float sec
 
 void BrisanRaceContext::PlaySoundEvent(const char* name) { RwAudio::Instance()->PlayEventByName(name); }
 
-void BrisanRaceContext::Broadcast(const char* message) {
+void BrisanRaceContext::Broadcast(const MessageName& message) {
     MessageServer* server = MessageServer::Instance();
     if (server->IsRunning()) {
-        server->SendMessage(0, server->GetMessageId(message), nullptr);
+        server->SendMessage(0, message.Id(), nullptr);
     }
 }
 

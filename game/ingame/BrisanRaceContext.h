@@ -20,7 +20,7 @@ public:
     float GetCurrentLapTime(int rider) const override;
     float GetBestLapTime(int rider) const override;
     int GetTeam(int rider) const override;
-    int GetRiderState(int rider) const override;
+    CharState GetRiderState(int rider) const override;
     int GetActiveRiderCount() const override;
     float GetSurvivalTime(int rider) const override;
     void HandOverToComputer(int rider, bool gangWar) override;
@@ -28,7 +28,7 @@ public:
 
     void ShowPopup(int player, const std::string& text, float seconds, int priority, bool alternate) override;
     void PlaySoundEvent(const char* name) override;
-    void Broadcast(const char* message) override;
+    void Broadcast(const MessageName& message) override;
     std::string GetText(int id) const override;
     void ResetHud(int totalLaps, int racerCount) override;
     void SetHudRacePosition(int player, int position) override;

@@ -25,6 +25,7 @@
 #include "core/InputController.h"
 #include "core/InputMapperGameBrisan.h"
 #include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/Registries.h"
 #include "core/RwAudio.h"
@@ -255,11 +256,11 @@ int GameBrisan::ConfigGameMode(int level, int playerCount) {
             DebugWarning("GameBrisan::Init - level %d has no multiplayer track, track %d used\n", level,
                          track);
         }
-        return missions->mpTrackType[track] + 8;
+        return missions->mpTrackType[track] + kTwoPlayerModeOffset;
     }
     if (level < 0 || level >= GameMissions::kMissions) {
         DebugWarning("GameBrisan::Init - level %d has no mission\n", level);
-        return GameParameters::kModeNone;
+        return kGameModeNone;
     }
     return missions->missionType[level];
 }
@@ -450,8 +451,8 @@ void GameBrisan::Init() {
     LoadSettings(GetCast("levelsfx"), "<CLP>\\settings\\level\\", "levelsfx.txt", false);
     LoadSettings(GetCast("tutorials"), "<CLP>\\settings\\level\\", "tutorials.txt", false);
     LoadSettings(GetCast("traffic"), "<CLP>\\settings\\level\\", "traffic.txt", false);
-    MessageServer::Instance()->SendMessageTo(
-        TrafficManager::Instance(), MessageServer::Instance()->GetMessageId("recreate traffic"), this);
+    MessageServer::Instance()->SendMessageTo(TrafficManager::Instance(), messages::kRecreateTraffic.Id(),
+                                             this);
     Progress(16);
     LoadSettings(GetCast("objects"), "<CLP>\\settings\\objects\\", "objects.txt", false);
     LoadSettings(GetCast("levelparticles"), "<LP>\\settings\\objects\\", "levelparticles.txt", false);
@@ -471,7 +472,7 @@ void GameBrisan::Init() {
 
     // 40 to 46: laps, ground particles, the grid, sound, music, the race state.
     parameters->laps = TrackSettings::Instance()->GetTrack(parameters->activeTrack).raceNumLaps;
-    if (parameters->game_mode == 9) {
+    if (parameters->game_mode == kGameModeTwoPlayerRace) {
         parameters->laps = 3;
     }
     HandGroundParticlesToTrack();
@@ -933,7 +934,7 @@ void GameBrisan::SendInitBike() {
     // "init bike" goes to each rider's bike, which takes its grid place from it.
     float distance = trackPath->GetStartDistance(LevelSettings::Instance()->startLineBehindDistance);
     MessageServer* server = MessageServer::Instance();
-    const int initBike = server->GetMessageId("init bike");
+    const int initBike = messages::kInitBike.Id();
     BikerManager* manager = BikerManager::Instance();
     for (int i = 0; i < manager->GetRiderCount(); ++i) {
         Character* rider = manager->GetCharacter(i);
@@ -968,9 +969,9 @@ void GameBrisan::StartMusic() {
 
 void GameBrisan::ChooseRaceState() {
     const int mode = GameParameters::Instance()->game_mode;
-    if (mode == 0 || mode == 8) {
+    if (mode == kGameModeGangWar || mode == kGameModeTwoPlayerGangWar) {
         raceStateName = "GangRaceState";
-    } else if ((mode >= 1 && mode <= 6) || mode == 9) {
+    } else if ((mode >= kGameModeRace && mode <= kGameModeSurvival) || mode == kGameModeTwoPlayerRace) {
         raceStateName = "RaceState";
     }
 }
@@ -1057,7 +1058,7 @@ void GameBrisan::Exit() {
 
     // 1 to 4: the race, the menus, the racers.
     running = false;
-    server->SendMessage(0, server->GetMessageId("delete all airborne projectiles"), nullptr);
+    server->SendMessage(0, messages::kDeleteAllAirborneProjectiles.Id(), nullptr);
     if (paused || parameters->raceMenuOpen) {
         parameters->raceMenuOpen = false;
         Unpause();
@@ -1069,6 +1070,7 @@ void GameBrisan::Exit() {
     savedPitch = 1.0f;
     ClearStateStack();
     GameMissions::Instance()->RemoveRacers();
+    Character::DestroyRagdollPool(); // after the riders, whose models the ragdolls lay on
     GameMissions::Instance()->SetRacerFactory(nullptr);
     Bike::ReleaseCollisionShapes();
     TrafficManager::Instance()->Exit();
@@ -1269,7 +1271,7 @@ void GameBrisan::Restart() {
     flyByYaw = flyByBank = -9999.0f;
     std::fill(std::begin(flyByCentre), std::end(flyByCentre), 0.0f);
     RoadFireExplosion::DestroyAll();
-    server->SendMessage(0, server->GetMessageId("delete all airborne projectiles"), nullptr);
+    server->SendMessage(0, messages::kDeleteAllAirborneProjectiles.Id(), nullptr);
     TutorialMessage::ResetShownMessages();
     parameters->RestoreSaveData();
     parameters->raceOver = false;
@@ -1284,10 +1286,10 @@ void GameBrisan::Restart() {
     LoadingScreen::Instance()->Begin(5.0f, false);
     parameters->ResetLapTimes();
     Progress(1);
-    server->SendMessage(0, server->GetMessageId("reset all tutorials"), nullptr);
+    server->SendMessage(0, messages::kResetAllTutorials.Id(), nullptr);
     files->AddDataFile("<PP>\\traffic\\traffic.dat", true);
     Progress(2);
-    server->SendMessageTo(TrafficManager::Instance(), server->GetMessageId("recreate traffic"), this);
+    server->SendMessageTo(TrafficManager::Instance(), messages::kRecreateTraffic.Id(), this);
     Progress(3);
     files->RemoveDataFile("<PP>\\traffic\\traffic.dat");
     Progress(4);

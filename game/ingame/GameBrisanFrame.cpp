@@ -143,7 +143,7 @@ void GameBrisan::Update(float dt) {
         const GameSettings& settings = *GameSettings::Instance();
         if (rider) {
             SlowMotion slow =
-                ChooseSlowMotion(settings.slowMotionJacking, rider->GetState() == kRiderJacking,
+                ChooseSlowMotion(settings.slowMotionJacking, rider->GetState() == CHAR_STATE_JACKING,
                                  rider->jackTimer, rider->IsWoosy(), settings.slowMotionFactorWorld);
             if (slow.active) {
                 dt /= slow.divisor;
@@ -231,7 +231,7 @@ void GameBrisan::Update(float dt) {
         const Vector3 eye = RwGraphics::Instance()->GetCurrentCameraPosition();
         Character* rider = BikerManager::Instance()->GetCharacter(0);
         Bike* bike = rider ? rider->GetBike() : nullptr;
-        const bool inTunnel = bike && LevelSettings::Instance()->IsInTunnel(bike->lapFraction);
+        const bool inTunnel = bike && LevelSettings::Instance()->IsInTunnel(bike->trackPlace.lapFraction);
         for (Rain* drops : {rain, rain2}) {
             if (drops) {
                 drops->position = eye;
@@ -494,7 +494,7 @@ void GameBrisan::Render() {
                 if (Bike* bike = rider->GetBike()) {
                     input.hasBike = true;
                     input.signedSpeed = bike->GetSignedSpeed();
-                    input.boostRamp = bike->boostRamp;
+                    input.boostRamp = bike->handling.boostRamp;
                     input.vehicleSpeed = bike->GetSpeed();
                 }
                 if (BikeController* controller = rider->GetController()) {
@@ -538,11 +538,11 @@ void GameBrisan::Render() {
                 bool looksBack = false;
                 if (trackPath) {
                     Vector3 direction;
-                    trackPath->TrackSpaceToWorld(bike->lastSafeLapFraction, 0.0f, &direction);
+                    trackPath->TrackSpaceToWorld(bike->trackPlace.lastSafeLapFraction, 0.0f, &direction);
                     looksBack =
                         camera->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
                 }
-                WorldPVS::SetCameraTrackPosition(bike->lastSafeLapFraction, looksBack);
+                WorldPVS::SetCameraTrackPosition(bike->trackPlace.lastSafeLapFraction, looksBack);
             }
         } else {
             PlaceFlyByCamera(p, camera);
@@ -585,8 +585,8 @@ void GameBrisan::Render() {
         // A first-person camera hides the player's own rider and bike.
         int hidden = 0;
         auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
-        if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != 2 &&
-            rider->GetState() != 3) {
+        if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != CHAR_STATE_CRASHED &&
+            rider->GetState() != CHAR_STATE_FALLEN) {
             hidden = 1 << p;
         }
         BikerManager::Instance()->hiddenRiders = hidden;

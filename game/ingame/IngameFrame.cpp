@@ -1,5 +1,6 @@
 #include "game/ingame/IngameFrame.h"
 
+#include "core/GameModes.h"
 #include "core/MathUtil.h"
 #include "game/GameSettings.h"
 #include "render/Billboard.h"
@@ -21,9 +22,9 @@ RaceEndDecision DecideRaceEnd(int choice, int gameMode) {
     switch (choice) {
     case 0:
         decision.kind = RaceEndDecision::kMenu;
-        if (gameMode >= 0 && gameMode <= 6) {
+        if (IsOnePlayerMode(gameMode)) {
             decision.nextMenu = "debriefing";
-        } else if (gameMode == 8 || gameMode == 9) {
+        } else if (IsTwoPlayerMode(gameMode)) {
             decision.nextMenu = "debriefing_mp";
         }
         break;

@@ -13,6 +13,16 @@
 
 void LevelRacers::ResetRaceCounters() { BikerManager::Instance()->Reset(); }
 
+void LevelRacers::CreateRagdollPool(Object* rider, int count) {
+    Character::CreateRagdollPool(dynamic_cast<Character*>(rider), count);
+}
+
+void LevelRacers::AssignRagdoll(Object* rider, int index) {
+    if (auto* character = dynamic_cast<Character*>(rider)) {
+        character->AssignRagdoll(index);
+    }
+}
+
 Object* LevelRacers::CreateRider(int id, int riderModel, Object* bike) {
     Character* rider = new (std::nothrow) Character();
     if (!rider) {

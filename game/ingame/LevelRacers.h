@@ -12,6 +12,8 @@ public:
     void ResetRaceCounters() override;
     Object* CreateRider(int id, int riderModel, Object* bike) override;
     void CreateController(Object* rider, bool human, int plannerSlot) override;
+    void CreateRagdollPool(Object* rider, int count) override;
+    void AssignRagdoll(Object* rider, int index) override;
     void SetTeam(Object* rider, int team, bool gangMember) override;
     void SetLeader(Object* rider, Object* leader) override;
     void SetFormation(Object* rider, int formation) override;

@@ -4,7 +4,11 @@
 // human rider's player index is its id. The in-game state installs the game's
 // implementation; until it does (and in tests without one) the defaults answer: no
 // riders, and every call does nothing.
+#include "core/RiderStates.h"
+
 #include <string>
+
+class MessageName;
 
 class RaceContext {
 public:
@@ -37,7 +41,7 @@ public:
     virtual float GetCurrentLapTime(int /*rider*/) const { return 0.0f; }
     virtual float GetBestLapTime(int /*rider*/) const { return 1e9f; }
     virtual int GetTeam(int /*rider*/) const { return 0; }
-    virtual int GetRiderState(int /*rider*/) const { return 0; }
+    virtual CharState GetRiderState(int /*rider*/) const { return CHAR_STATE_NONE; }
     virtual bool IsDroppedOut(int /*rider*/) const { return false; }
     virtual int GetActiveRiderCount() const { return 0; }
     virtual float GetSurvivalTime(int /*rider*/) const { return 0.0f; }
@@ -65,7 +69,7 @@ public:
 
     // Sound, messages and texts.
     virtual void PlaySoundEvent(const char* /*name*/) {}
-    virtual void Broadcast(const char* /*message*/) {}
+    virtual void Broadcast(const MessageName& /*message*/) {}
     // Text of the text tables, empty when there is none.
     virtual std::string GetText(int /*id*/) const { return std::string(); }
     virtual float Random01() { return 0.5f; }

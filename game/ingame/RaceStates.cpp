@@ -1,7 +1,10 @@
 #include "game/ingame/RaceStates.h"
 
 #include "core/Debug.h"
+#include "core/GameModes.h"
+#include "core/MessageNames.h"
 #include "core/Registries.h"
+#include "core/RiderStates.h"
 #include "core/StringUtil.h"
 #include "core/TextFormat.h"
 #include "game/GameParameters.h"
@@ -24,7 +27,6 @@ constexpr int kLayoutTextStep = 1000;
 constexpr int kAnimRaceStart = 81;
 constexpr int kAnimWin = 82;
 constexpr int kAnimLose = 84;
-constexpr int kRiderThrownOff = 3;
 constexpr float kGridTime = 3.0f;
 constexpr float kTimeAttackLimit = 600.0f;
 
@@ -48,7 +50,7 @@ void Gold() { SetResult(true, 2); }
 void Silver() { SetResult(true, 1); }
 void Lost() { SetResult(false, 0); }
 
-bool TwoPlayerGangWar() { return Params().game_mode == 8; }
+bool TwoPlayerGangWar() { return Params().game_mode == kGameModeTwoPlayerGangWar; }
 
 const char* SummaryScreen() {
     if (TwoPlayerGangWar()) {
@@ -124,7 +126,7 @@ bool GridState::Exit() {
     for (int i = 0; i < context.GetRiderCount(); ++i) {
         context.StopAction(i);
     }
-    context.Broadcast("race start");
+    context.Broadcast(messages::kRaceStart);
     return StateStack::Push(raceStateName.c_str(), nullptr);
 }
 
@@ -150,7 +152,7 @@ bool RaceState::UpdateRace(float dt) {
     params.raceTime = timeInState;
 
     int lapCount = params.laps;
-    if (lapCount >= GameParameters::kMaxLaps || params.game_mode == 8) {
+    if (lapCount >= GameParameters::kMaxLaps || params.game_mode == kGameModeTwoPlayerGangWar) {
         lapCount = GameParameters::kMaxLaps;
     }
     lapCount = std::clamp(lapCount, 0, GameParameters::kMaxLaps);
@@ -170,7 +172,7 @@ bool RaceState::UpdateRace(float dt) {
         }
         int position = context.UpdateRacePosition(rider);
         if (context.IsComputerControlled(rider)) {
-            if (params.game_mode == 3 && context.GetLap(rider) > params.laps) {
+            if (params.game_mode == kGameModeJackBike && context.GetLap(rider) > params.laps) {
                 return false;
             }
             continue;
@@ -181,7 +183,7 @@ bool RaceState::UpdateRace(float dt) {
             ++passedLaps;
             lastPassed = rider;
         }
-        if (params.raceType == 2) {
+        if (params.raceType == kRaceTypeGangWar) {
             if (CheckGangWarScoreLimit() == 1) {
                 return false;
             }
@@ -189,22 +191,22 @@ bool RaceState::UpdateRace(float dt) {
             params.racePosition[id] = position;
             int done = 0;
             switch (params.game_mode) {
-            case 3:
+            case kGameModeJackBike:
                 done = CheckJackBikeGoal();
                 break;
-            case 1:
+            case kGameModeRace:
                 done = CheckRaceGoal(position, params.bestLapTime[id], rider);
                 break;
-            case 2:
+            case kGameModeTimeAttack:
                 done = CheckTimeAttackGoal(context.GetCurrentLapTime(rider));
                 break;
-            case 4:
+            case kGameModeTimedAssault:
                 done = CheckTimedAssaultGoal(params.raceTime, params.enemiesKilled, id);
                 break;
-            case 5:
+            case kGameModeDropOut:
                 done = CheckDropOutGoal(rider);
                 break;
-            case 6:
+            case kGameModeSurvival:
                 done = CheckSurvivalGoal(rider);
                 break;
             default:
@@ -230,10 +232,10 @@ bool RaceState::UpdateRace(float dt) {
                     if (params.player_count == 2) {
                         params.countdown = GameSettings::Instance()->extraTimeForPlayer2;
                     }
-                    if (params.game_mode == 3 && done != 1 && params.targetBikeTaken) {
+                    if (params.game_mode == kGameModeJackBike && done != 1 && params.targetBikeTaken) {
                         context.OnJackSuccess(rider);
                     }
-                    context.HandOverToComputer(rider, params.raceType == 2);
+                    context.HandOverToComputer(rider, params.raceType == kRaceTypeGangWar);
                 }
                 ++finishedCount;
             }
@@ -244,7 +246,7 @@ bool RaceState::UpdateRace(float dt) {
                                   0.5f, 3, false);
             }
         }
-        if (params.game_mode < 7 && finishedCount > 0) {
+        if (IsOnePlayerMode(params.game_mode) && finishedCount > 0) {
             return false;
         }
         int lap = context.GetLap(rider);
@@ -255,7 +257,7 @@ bool RaceState::UpdateRace(float dt) {
         context.SetHudRacePosition(id, position);
     }
 
-    if (params.game_mode == 9 && passedLaps == 1 && lastPassed >= 0) {
+    if (params.game_mode == kGameModeTwoPlayerRace && passedLaps == 1 && lastPassed >= 0) {
         context.ShowPopup(std::clamp(lastPassed, 0, 1), context.GetText(kTextOtherFinished), 0.5f, 9, false);
     }
 
@@ -278,9 +280,9 @@ bool RaceState::UpdateRace(float dt) {
 void RaceState::FinishRace() {
     GameParameters& params = Params();
     const char* screen = params.medal == 2 ? "ingame_mission_summary" : "ingame_mission_failed_summary";
-    if (params.game_mode >= 1 && params.game_mode <= 6) {
+    if (params.game_mode >= kGameModeRace && params.game_mode <= kGameModeSurvival) {
         StateStack::Push("WinState", screen);
-    } else if (params.game_mode == 9) {
+    } else if (params.game_mode == kGameModeTwoPlayerRace) {
         StateStack::Push("WinState", "ingame_mp_summary_race");
     }
 }
@@ -453,7 +455,7 @@ int RaceState::CheckSurvivalGoal(int rider) {
         }
         Silver();
     }
-    if (context.GetRiderState(rider) == kRiderThrownOff || context.GetSurvivalTime(rider) <= -3.0f ||
+    if (context.GetRiderState(rider) == CHAR_STATE_FALLEN || context.GetSurvivalTime(rider) <= -3.0f ||
         context.IsSurvivalEnded(rider)) {
         return 1;
     }
@@ -516,20 +518,20 @@ bool PreRaceState::Enter(const char* /*argument*/) {
     params.raceMenuOpen = true;
     const char* screen = "error";
     switch (params.game_mode) {
-    case 0:
+    case kGameModeGangWar:
         screen = "start_gangwar_sp";
         break;
-    case 1:
-    case 3:
+    case kGameModeRace:
+    case kGameModeJackBike:
         screen = "start_race_sp";
         break;
-    case 2:
+    case kGameModeTimeAttack:
         screen = "start_timeattack_sp";
         break;
-    case 8:
+    case kGameModeTwoPlayerGangWar:
         screen = "start_gangwar_mp";
         break;
-    case 9:
+    case kGameModeTwoPlayerRace:
         screen = "start_race_mp";
         break;
     default:
@@ -578,7 +580,7 @@ bool WinState::Enter(const char* argument) {
             continue;
         }
         int position = context.UpdateRacePosition(rider);
-        if (params.game_mode < 8) {
+        if (params.game_mode < kTwoPlayerModeOffset) {
             float points = 0.0f;
             if (position == 1) {
                 points = settings->pointsFinish1st;

@@ -4,9 +4,7 @@
 // same for the gang war, WinState shows the results menu and hands the answer back as
 // the race-end choice; PreRaceState is the briefing before the grid.
 //
-// Game modes (GameParameters::game_mode): 0 gang battle, 1 race, 2 time attack, 3 jack
-// bike, 4 timed assault, 5 drop out, 6 survival, 8 and 9 the two-player gang battle
-// and race. Medals: 2 gold, 1 silver, 0 none.
+// Game modes: core/GameModes.h. Medals: 2 gold, 1 silver, 0 none.
 #include "game/ingame/State.h"
 
 #include <string>

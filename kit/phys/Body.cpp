@@ -400,7 +400,8 @@ void Body::SetMotionType(MotionType type) {
 
 void Body::SetSleepingThresholds(float linear, float angular) {
     if (!Finite(linear) || !Finite(angular) || linear < 0 || angular < 0) {
-        KIT_PHYS_WARN(kReportNonFinite, "Body::SetSleepingThresholds", "thresholds must be finite, not negative");
+        KIT_PHYS_WARN(kReportNonFinite, "Body::SetSleepingThresholds",
+                      "thresholds must be finite, not negative");
         return;
     }
     Data(this)->body->setSleepingThresholds(linear, angular);

@@ -78,7 +78,7 @@ float ComputerBikeController::TargetAngle(const Bike& bike) const {
     if (!(length > 0.0f)) {
         return 0.0f;
     }
-    const float ahead = Wrap01(bike.lapFraction + LookAheadDistance(bike.GetSpeed()) / length);
+    const float ahead = Wrap01(bike.trackPlace.lapFraction + LookAheadDistance(bike.GetSpeed()) / length);
     Vector3 to = track->TrackSpaceToWorld(ahead, targetLateral, nullptr) - bike.position;
     Vector3 forward = bike.vehicleReadings.forward;
     to.y = 0.0f;
@@ -103,8 +103,10 @@ float ComputerBikeController::TurnRadiusAhead(const Bike& bike) const {
         return kStraightRadius;
     }
     Vector3 nearDirection, farDirection;
-    track->TrackSpaceToWorld(Wrap01(bike.lapFraction + kCurvatureNear / length), 0.5f, &nearDirection);
-    track->TrackSpaceToWorld(Wrap01(bike.lapFraction + kCurvatureFar / length), 0.5f, &farDirection);
+    track->TrackSpaceToWorld(Wrap01(bike.trackPlace.lapFraction + kCurvatureNear / length), 0.5f,
+                             &nearDirection);
+    track->TrackSpaceToWorld(Wrap01(bike.trackPlace.lapFraction + kCurvatureFar / length), 0.5f,
+                             &farDirection);
     return TurnRadius(nearDirection, farDirection);
 }
 

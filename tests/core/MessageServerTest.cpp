@@ -1,4 +1,5 @@
 #include "core/MessageServer.h"
+#include "core/MessageNames.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,18 @@ TEST_F(MessageServerTest, CallsAfterShutdownAreLoggedAndHarmless) {
               "down\n");
     server->Init();
     EXPECT_TRUE(server->GetListeners().empty()); // nothing carried over
+}
+
+// A named message looks its id up once per run of the server: the same id as the
+// server's for its text while the run lasts, the new one after a restart.
+TEST_F(MessageServerTest, NamedMessagesFollowTheServersRun) {
+    const int first = messages::kBikeCrash.Id();
+    EXPECT_EQ(first, server->GetMessageId("bike crash"));
+    EXPECT_TRUE(messages::kBikeCrash.Is(first));
+    EXPECT_FALSE(messages::kRaceStart.Is(first));
+    server->Shutdown();
+    server->Init();
+    const int second = messages::kBikeCrash.Id();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, server->GetMessageId("bike crash"));
 }

@@ -109,9 +109,18 @@ TEST(Factory, IteratesInByteOrderOfNames) {
     EXPECT_EQ(testsupport::ReadLog(), "");
 }
 
+// A creator registered through a family's accessor is what every later call of it
+// finds, and only that family has it.
 TEST(Registries, EachFamilyHasOneRegistryForTheProcess) {
-    EXPECT_EQ(&GameStateRegistry(), &GameStateRegistry());
-    EXPECT_EQ(&RenderObjectRegistry(), &RenderObjectRegistry());
+    static int created = 0;
+    GameStateRegistry().Register("RegistriesTestState", [] {
+        ++created;
+        return static_cast<GameState*>(nullptr);
+    });
+    EXPECT_TRUE(GameStateRegistry().Has("RegistriesTestState"));
+    EXPECT_EQ(GameStateRegistry().Create("RegistriesTestState"), nullptr);
+    EXPECT_EQ(created, 1);
+    EXPECT_FALSE(RenderObjectRegistry().Has("RegistriesTestState"));
     EXPECT_EQ(ActionRegistry().GetCount(), 0u); // no class fills it
 }
 

@@ -1,5 +1,6 @@
 #include "physics/BikeController.h"
 #include "TestController.h"
+#include "core/GameModes.h"
 #include "game/GameParameters.h"
 #include "physics/DampedSpring.h"
 #include "physics/FirstOrderFilter.h"
@@ -14,9 +15,9 @@ CharacterCommand Command(int number) { return CharacterCommand{number, 0.0f, 0};
 
 class BikeControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override { GameParameters::Instance()->game_mode = 0; }
+    void SetUp() override { GameParameters::Instance()->game_mode = kGameModeGangWar; }
     void TearDown() override {
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
         BikeController::maxSwerveSpeed = 300.0f;
     }
     TestController controller;

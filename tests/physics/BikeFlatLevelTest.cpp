@@ -7,6 +7,8 @@
 #include "BikeArchive.h"
 #include "FlatLevel.h"
 #include "VehicleTestUtil.h"
+#include "core/GameModes.h"
+#include "core/MessageNames.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -49,7 +51,7 @@ protected:
         HavokParameters::Get()->timeScale = 1.0f;
         TimeInfo::Instance()->Reset();
         *GameSettings::Instance() = GameSettings();
-        GameParameters::Instance()->game_mode = 0;
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
         GameParameters::Instance()->player_count = 1;
     }
     void TearDown() override {
@@ -57,7 +59,7 @@ protected:
         Bike::ReleaseCollisionShapes();
         if (modelsLoaded)
             biketest::RemoveBikeArchive();
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
     // The built bikes' models (without them every bike gets the dummy model).
     void LoadModels() {
@@ -134,7 +136,8 @@ TEST_F(BikeOnFlatLevel, DrawnModelAndItsWheelsFollowTheChassis) {
     Clump* drawn = model->GetLevel(model->GetActiveLevel());
     ASSERT_NE(drawn, nullptr);
     const kit::gfx::Matrix& root = kit::gfx::FrameGetLTM(drawn->GetFrame());
-    const Vector3 expected = bike->chassis->GetPosition() + bike->modelRotation.Rotate(bike->chassisOffset) +
+    const Vector3 expected = bike->chassis->GetPosition() +
+                             bike->pose.modelRotation.Rotate(bike->tuning.chassisOffset) +
                              drawn->GetLocalOffset();
     EXPECT_NEAR(root.pos.x, expected.x, 0.02f);
     EXPECT_NEAR(root.pos.y, expected.y, 0.02f);
@@ -161,7 +164,7 @@ TEST_F(BikeOnFlatLevel, ModelWithoutWheelFramesLogsOnceAndRides) {
     // No model files: every bike gets the one-frame dummy model.
     Character* first = AddRider(kStraight, 60.0f);
     AddRider(kStraight + Vector3(0.0f, 0.0f, 4.0f), 60.0f);
-    EXPECT_EQ(first->GetBike()->wheelFrames[0], -1);
+    EXPECT_EQ(first->GetBike()->pose.wheelFrames[0], -1);
     input.Set(kActionAccelerate, 1.0f);
     for (int i = 0; i < 60; ++i)
         Frame(1.0f / 60.0f);
@@ -189,7 +192,7 @@ protected:
     Ride RideFor(float dt, float seconds, float kmh, float holdSeconds = 0.0f) {
         Character* rider = AddRider(Vector3(-120.0f, 0.6f, -100.0f), kmh);
         Bike* bike = rider->GetBike();
-        bike->boostAmount = 0.8f;
+        bike->handling.boostAmount = 0.8f;
         for (int i = 0; i < static_cast<int>(holdSeconds / dt + 0.5f); ++i) {
             Frame(dt);
             bike->chassis->SetLinearVelocity(bike->GetForward() * (kmh * kKmh));
@@ -198,7 +201,7 @@ protected:
         const int frames = static_cast<int>(seconds / dt + 0.5f);
         for (int i = 0; i < frames; ++i) {
             Frame(dt);
-            if (bike->wheelie)
+            if (bike->handling.wheelie)
                 ride.wheelieSeconds += dt;
             if (ride.firstFrontLift < 0.0f && !bike->GetVehicle()->onGround[0])
                 ride.firstFrontLift = static_cast<float>(i + 1) * dt;
@@ -261,18 +264,18 @@ TEST_F(BikeOnFlatLevel, CrashIntoABoxLeavesTheWorldAndComesBackBehindIt) {
     }
     ASSERT_EQ(rider->bikeCrashes, 1);
     EXPECT_EQ(rider->lastCrashSeverity, 3); // above 2 x 10 m/s
-    EXPECT_EQ(rider->state, kRiderOffBike);
+    EXPECT_EQ(rider->state, CHAR_STATE_CRASHED);
     Frame(dt);
     EXPECT_FALSE(bike->GetVehicle()->IsInWorld());
-    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_TRUE(bike->crashing->IsActive());
 
     for (int i = 0; i < 118; ++i)
         Frame(dt);
-    EXPECT_EQ(bike->crashState, 2); // 1.98 s: still down
+    EXPECT_EQ(bike->crash.crashState, kCrashed); // 1.98 s: still down
     for (int i = 0; i < 4; ++i)
         Frame(dt);
-    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_TRUE(bike->GetVehicle()->IsInWorld());
     EXPECT_FALSE(bike->crashing->IsActive());
     // Back on the track path, behind the box.
@@ -282,8 +285,8 @@ TEST_F(BikeOnFlatLevel, CrashIntoABoxLeavesTheWorldAndComesBackBehindIt) {
     EXPECT_GT(behind * level.Length(), 45.0f);
     EXPECT_LT(behind * level.Length(), 70.0f);
     EXPECT_EQ(rider->bikeCrashes, 1);
-    EXPECT_GE(bike->lateral, 0.0f);
-    EXPECT_LE(bike->lateral, 1.0f);
+    EXPECT_GE(bike->trackPlace.lateral, 0.0f);
+    EXPECT_LE(bike->trackPlace.lateral, 1.0f);
     HavokEngine::Instance()->RemoveRigidBody(box.get());
 }
 
@@ -292,12 +295,12 @@ TEST_F(BikeOnFlatLevel, RaceStartEndsACrashAndTheStrayPiecesAreCleared) {
     Bike* bike = rider->GetBike();
     MessageServer* server = MessageServer::Instance();
     int kind = 1;
-    server->SendMessageTo(bike, server->GetMessageId("activate crashing bike"), &kind);
+    server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
     Frame(1.0f / 60.0f);
-    ASSERT_EQ(bike->crashState, 2);
+    ASSERT_EQ(bike->crash.crashState, kCrashed);
     ASSERT_TRUE(bike->crashing->IsActive());
-    server->SendMessageTo(bike, server->GetMessageId("race start"), nullptr);
-    EXPECT_EQ(bike->crashState, 0);
+    server->SendMessageTo(bike, messages::kRaceStart.Id(), nullptr);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_EQ(testsupport::ReadLog().find("CrashingBike was still active"), std::string::npos);
     Frame(1.0f / 60.0f);
     EXPECT_FALSE(bike->crashing->IsActive());
@@ -338,7 +341,7 @@ TEST_F(BikeOnFlatLevel, TunnellingGuardAtTheInfieldWall) {
         bike->chassis->SetPosition(to);
         bike->chassis->SetRotation(Quaternion());
         bike->chassis->SetLinearVelocity(Vector3(0.0f, 0.0f, 12.0f));
-        bike->boostRamp = 1.0f;
+        bike->handling.boostRamp = 1.0f;
         bike->UpdateFromPhysics(1.0f / 60.0f);
 
         EXPECT_NEAR(bike->chassis->GetPosition().z, from.z, 1e-4f);
@@ -353,7 +356,7 @@ TEST_F(BikeOnFlatLevel, TunnellingGuardAtTheInfieldWall) {
             Track::Instance()->GetMaterial(kit::phys::SubPartOf(record.shapeKey));
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(std::string(material->GetName()), "C_wall");
-        EXPECT_NEAR(bike->boostRamp, c.boostRamp, 1e-4f);
+        EXPECT_NEAR(bike->handling.boostRamp, c.boostRamp, 1e-4f);
         BikerManager::Instance()->Clear();
     }
 }
@@ -377,14 +380,14 @@ TEST_F(BikeOnFlatLevel, FallingPastTheSquaresEdgeResetsAfterHalfASecond) {
     const Vector3 at = bike->chassis->GetPosition();
     EXPECT_LT(std::fabs(at.x), 100.0f);
     EXPECT_LT(std::fabs(at.z), 100.0f);
-    EXPECT_GE(bike->lateral, 0.0f);
-    EXPECT_LE(bike->lateral, 1.0f);
+    EXPECT_GE(bike->trackPlace.lateral, 0.0f);
+    EXPECT_LE(bike->trackPlace.lateral, 1.0f);
 }
 
 TEST_F(BikeOnFlatLevel, SkidMarksTakeTheGroundMaterialsFactor) {
     Bike* bike = AddRider(kStraight, 0.0f)->GetBike();
     Vehicle* vehicle = bike->GetVehicle();
-    bike->sliding = true; // strength (0 x slide + 1) x 0.5 x 0.4 = 0.2
+    bike->handling.sliding = true; // strength (0 x slide + 1) x 0.5 x 0.4 = 0.2
     struct Case {
         int material;
         float intensity;
@@ -438,7 +441,7 @@ TEST_F(BikeOnFlatLevel, WheelAndImpactParticlesOfTheGroundMaterial) {
     EXPECT_EQ(effects.lastPlayer, 0);
     EXPECT_FLOAT_EQ(effects.systems[0].particles[0].lifeFactor, 1.00001f);
     // Sliding: skid particles at (0 + 1) x 0.5 x 0.4 x 20 = 4 per second.
-    bike->sliding = true;
+    bike->handling.sliding = true;
     for (int i = 0; i < 50; ++i)
         bike->UpdateWheelParticles(0.02f);
     EXPECT_NEAR(static_cast<float>(effects.systems[20].particles.size()), 8.0f, 2.0f);
@@ -462,8 +465,8 @@ TEST_F(BikeOnFlatLevel, WheelAndImpactParticlesOfTheGroundMaterial) {
     const int wallEffect = Track::Instance()->GetMaterial(1)->particleEffect;
     ASSERT_EQ(effects.systems[wallEffect].particles.size(), 20u);
     EXPECT_FLOAT_EQ(effects.systems[wallEffect].particles[0].position.y, 2.0f);
-    EXPECT_LE(bike->impactAccumulator, 0.0f);
-    EXPECT_GT(bike->impactAccumulator, -1.0f);
+    EXPECT_LE(bike->effects.impactAccumulator, 0.0f);
+    EXPECT_GT(bike->effects.impactAccumulator, -1.0f);
     BikeTrack::Install(&level.track);
 }
 
@@ -492,7 +495,7 @@ TEST_F(BikeOnFlatLevel, ScrapingTheInfieldWallAtEightyFillsTheSparkSystems) {
         bike->chassis->SetLinearVelocity(velocity);
         Frame(dt);
     }
-    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(bike->crash.crashState, 0);
     for (FastParticlePool* system : systems)
         EXPECT_GT(system->GetLiveCount(), 0) << system->GetClassName();
     EXPECT_EQ(trail.GetFollowedObject(), bike);
@@ -503,22 +506,22 @@ TEST_F(BikeOnFlatLevel, ScrapingTheInfieldWallAtEightyFillsTheSparkSystems) {
 
 TEST_F(BikeOnFlatLevel, AChassisStandingOnItsTailIsABikeCrash) {
     struct Case {
-        int crashState;
+        CrashState crashState;
         int crashKind; // after
-    } cases[] = {{0, 0}, {2, 2}};
+    } cases[] = {{kCrashRiding, 0}, {kCrashed, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.crashState);
         Character* rider = AddRider(kStraight, 0.0f);
         Bike* bike = rider->GetBike();
         // Nose 70 degrees up: the upright constraint cannot hold it.
         bike->chassis->SetRotation(Quaternion::FromAxisAngle(1.2217305f, Vector3(0.0f, 0.0f, 1.0f)));
-        bike->crashState = c.crashState;
-        bike->crashKind = 2;
+        bike->crash.crashState = c.crashState;
+        bike->crash.crashKind = 2;
         bike->UpdateVehicle(1.0f / 60.0f);
         EXPECT_FALSE(bike->GetVehicle()->IsUpright());
         EXPECT_EQ(rider->bikeCrashes, 1);
         EXPECT_EQ(rider->lastCrashSeverity, 1);
-        EXPECT_EQ(bike->crashKind, c.crashKind);
+        EXPECT_EQ(bike->crash.crashKind, c.crashKind);
         BikerManager::Instance()->Clear();
     }
     // Upright, nothing.
@@ -533,19 +536,19 @@ TEST_F(BikeOnFlatLevel, BrakeLightAndLightsUpdate) {
     kit::phys::DriverControls controls;
     struct Case {
         float brake;
-        int crashState;
+        CrashState crashState;
         bool light;
         int updates; // after
-    } cases[] = {{0.5f, 0, true, 1}, {0.2f, 0, false, 2}, {0.5f, 2, true, 2}};
+    } cases[] = {{0.5f, kCrashRiding, true, 1}, {0.2f, kCrashRiding, false, 2}, {0.5f, kCrashed, true, 2}};
     for (const Case& c : cases) {
         controls.brake = c.brake;
         bike->GetVehicle()->SetControls(controls);
-        bike->crashState = c.crashState;
+        bike->crash.crashState = c.crashState;
         bike->Update(0.02f);
         EXPECT_EQ(bike->lights->brakeLight, c.light) << c.brake;
         EXPECT_EQ(bike->lights->updates, c.updates) << c.brake;
     }
-    bike->crashState = 0;
+    bike->crash.crashState = kCrashRiding;
 }
 
 } // namespace
@@ -594,7 +597,7 @@ TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItSto
                 stoppedAt = i - 60;
         }
         ASSERT_GE(stoppedAt, 0);
-        EXPECT_EQ(bike->crashState, 0);
+        EXPECT_EQ(bike->crash.crashState, 0);
         EXPECT_LT(std::fabs(bike->position.z), 2.0f); // at the wall
         const float since = float(int(track.size()) - stoppedAt) * dt;
         input.Set(kActionAccelerate, c.after.accelerator);
@@ -643,5 +646,5 @@ TEST_F(BikeOnFlatLevel, HardBrakingFromEightyLeavesMarksOnTheRoad) {
         }
     }
     EXPECT_GE(vertices, 8);
-    EXPECT_TRUE(bike->sliding || vertices > 0);
+    EXPECT_TRUE(bike->handling.sliding || vertices > 0);
 }

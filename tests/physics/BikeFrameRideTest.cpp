@@ -2,6 +2,7 @@
 // the same speed gain at 50 and at 100 frames per second.
 #include "BikeTestWorld.h"
 #include "VehicleTestUtil.h"
+#include "core/GameModes.h"
 #include "game/GameParameters.h"
 #include "physics/HumanBikeController.h"
 
@@ -30,7 +31,7 @@ protected:
         Track::Instance()->CreateFrom(nullptr, 0);
         Track::Instance()->CreateCollision();
         BikeTrack::Install(&ground);
-        GameParameters::Instance()->game_mode = 0;
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
         GameParameters::Instance()->player_count = 1;
         Bike::LoadCollisionShapes({1});
     }
@@ -42,7 +43,7 @@ protected:
         MessageServer::Instance()->Shutdown();
         HavokEngine::Instance()->Shutdown();
         FileSystem::Instance()->RemovePath("<CLP>");
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
     // km/h gained by 0.5 s of boost from 60 km/h in frames of dt.
     float BoostGain(float dt) {
@@ -52,7 +53,7 @@ protected:
         bike->chassis->SetPosition(Vector3(0.0f, 0.6f, 0.0f));
         bike->chassis->SetRotation(Quaternion());
         bike->chassis->SetLinearVelocity(Vector3(60.0f / 3.6f, 0.0f, 0.0f));
-        bike->boostAmount = 0.8f;
+        bike->handling.boostAmount = 0.8f;
         auto kmh = [&] { return bike->chassis->GetLinearVelocity().Length() * 3.6f; };
         const float start = kmh();
         BikeController* controller = rider->GetController();

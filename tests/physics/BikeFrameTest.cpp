@@ -2,6 +2,7 @@
 // body, contacts and crashes, the crash loop, the post-physics pass and the effects.
 #include "BikeTestWorld.h"
 #include "TestController.h"
+#include "core/GameModes.h"
 #include "core/MessageServer.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
@@ -73,12 +74,12 @@ protected:
     void SetUp() override {
         HavokEngine::Instance()->Init();
         BikeTrack::Install(&track);
-        GameParameters::Instance()->game_mode = 0;
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
         *GameSettings::Instance() = GameSettings();
         Bike::SetSoundOutput(RecordSound);
         Sounds().clear();
         rider = world.AddRider(0, true);
-        rider->state = kRiderRiding;
+        rider->state = CHAR_STATE_RIDING;
         controller = new TestController;
         controller->SetComputerControlled(0);
         rider->SetController(controller);
@@ -92,7 +93,7 @@ protected:
         bike->chassis = nullptr;
         body.reset();
         Bike::SetSoundOutput(nullptr);
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
         HavokEngine::Instance()->Shutdown();
     }
     // The record of a contact with `other` at projected velocity i.
@@ -141,10 +142,10 @@ TEST(BikeFrameRules, RampsAndFadesStayFinite) {
                  {150, 100, 100, 0}, {150, 200, 100, 1}, {250, 200, 100, 0}};
     for (const Case& c : fades)
         EXPECT_FLOAT_EQ(Bike::BoostFade(c.speed, c.lo, c.hi), c.fade) << c.speed;
-    EXPECT_FLOAT_EQ(Bike::Ramp(5, 0, 10), 0.5f);
-    EXPECT_FLOAT_EQ(Bike::Ramp(-1, 0, 10), 0.0f);
-    EXPECT_FLOAT_EQ(Bike::Ramp(3, 5, 5), 0.0f);
-    EXPECT_FLOAT_EQ(Bike::Ramp(7, 5, 5), 1.0f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(5, 0, 10), 0.5f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(-1, 0, 10), 0.0f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(3, 5, 5), 0.0f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(7, 5, 5), 1.0f);
 }
 
 TEST(BikeFrameRules, MassShiftNeverOvershootsAndReturnsAtTheBackRate) {
@@ -223,8 +224,8 @@ TEST_F(BikeFrame, BoostImpulseFadesWithSpeed) {
     for (const Case& c : cases) {
         body->SetLinearVelocity(Vector3());
         bike->speed = c.speed;
-        bike->boostRamp = 1.0f;
-        bike->boostAmount = 0.5f;
+        bike->handling.boostRamp = 1.0f;
+        bike->handling.boostAmount = 0.5f;
         bike->UpdateBoost(c.dt);
         EXPECT_NEAR(body->GetLinearVelocity().x, c.gain, 1e-3f) << c.speed << " km/h, dt " << c.dt;
     }
@@ -233,39 +234,39 @@ TEST_F(BikeFrame, BoostImpulseFadesWithSpeed) {
 TEST_F(BikeFrame, BoostStoreDrainsEmptiesAndRefills) {
     const GameSettings* settings = GameSettings::Instance();
     controller->boostButton = true;
-    bike->boostAmount = 0.0f;
+    bike->handling.boostAmount = 0.0f;
     bike->UpdateBoost(0.02f);
-    EXPECT_FLOAT_EQ(bike->boostAmount, -0.1f);
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, -0.1f);
     EXPECT_FLOAT_EQ(body->GetLinearVelocity().x, 0.0f);
 
     // Held with a jack boost: the store does not drain and the bike is pushed.
-    bike->jackBoost = true;
-    bike->boostAmount = 0.5f;
+    bike->handling.jackBoost = true;
+    bike->handling.boostAmount = 0.5f;
     bike->UpdateBoost(0.02f);
-    EXPECT_FLOAT_EQ(bike->boostAmount, 0.5f);
-    bike->jackBoost = false;
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, 0.5f);
+    bike->handling.jackBoost = false;
     bike->UpdateBoost(0.1f);
-    EXPECT_FLOAT_EQ(bike->boostAmount, 0.5f - 0.1f * settings->boostUseSpeed);
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, 0.5f - 0.1f * settings->boostUseSpeed);
 
     // Button up: refills only after 4 s and only up to "Min Boost".
     controller->boostButton = false;
-    bike->boostAmount = 0.0f;
+    bike->handling.boostAmount = 0.0f;
     controller->timeSinceLastBoost = 3.9f;
     bike->UpdateBoost(1.0f);
-    EXPECT_FLOAT_EQ(bike->boostAmount, 0.0f);
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, 0.0f);
     controller->timeSinceLastBoost = 4.0f;
     bike->UpdateBoost(1.0f);
-    EXPECT_FLOAT_EQ(bike->boostAmount, settings->boostRestoreSpeed);
-    bike->boostAmount = settings->minBoost;
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, settings->boostRestoreSpeed);
+    bike->handling.boostAmount = settings->minBoost;
     bike->UpdateBoost(1.0f);
-    EXPECT_FLOAT_EQ(bike->boostAmount, settings->minBoost);
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, settings->minBoost);
 }
 
 TEST_F(BikeFrame, BoostParticlesFollowTheRateAndTheDisplayDistance) {
     RecordingEmitter emitter(30.0f);
-    bike->boostEmitters[0] = &emitter;
+    bike->effects.boostEmitters[0] = &emitter;
     controller->boostButton = true;
-    bike->boostAmount = 0.8f;
+    bike->handling.boostAmount = 0.8f;
     for (int i = 0; i < 50; ++i)
         bike->UpdateBoost(0.02f);
     EXPECT_NEAR(static_cast<float>(emitter.particles.size()), 30.0f, 1.0f);
@@ -273,23 +274,23 @@ TEST_F(BikeFrame, BoostParticlesFollowTheRateAndTheDisplayDistance) {
 
     // A bike 60 m ahead of the players with a display distance of 50 m emits none.
     Character* other = world.AddRider(1, false);
-    other->state = kRiderRiding;
+    other->state = CHAR_STATE_RIDING;
     TestController* otherController = new TestController;
     other->SetController(otherController);
     otherController->boostButton = true;
     Bike* ahead = other->GetBike();
-    ahead->boostEmitters[0] = &emitter;
-    bike->totalTrackPosition = 0.2f;
-    ahead->totalTrackPosition = 0.2f + 60.0f / RingTrack::kLength;
+    ahead->effects.boostEmitters[0] = &emitter;
+    bike->trackPlace.totalTrackPosition = 0.2f;
+    ahead->trackPlace.totalTrackPosition = 0.2f + 60.0f / RingTrack::kLength;
     emitter.particles.clear();
     for (int i = 0; i < 50; ++i)
         ahead->UpdateBoost(0.02f);
     EXPECT_TRUE(emitter.particles.empty());
-    ahead->totalTrackPosition = 0.2f + 40.0f / RingTrack::kLength;
+    ahead->trackPlace.totalTrackPosition = 0.2f + 40.0f / RingTrack::kLength;
     for (int i = 0; i < 50; ++i)
         ahead->UpdateBoost(0.02f);
     EXPECT_FALSE(emitter.particles.empty());
-    bike->boostEmitters[0] = ahead->boostEmitters[0] = nullptr;
+    bike->effects.boostEmitters[0] = ahead->effects.boostEmitters[0] = nullptr;
 }
 
 // [SECTION] mass shift
@@ -300,16 +301,16 @@ TEST_F(BikeFrame, MassShiftResetsWhenSlidingOrSteeringHard) {
         float steering;
     } cases[] = {{true, 0.0f}, {false, 0.5f}};
     for (const Case& c : cases) {
-        bike->massShift = bike->smoothedMassShift = 0.5f;
-        bike->wheelieTime = 1.0f;
-        bike->wheelie = true;
-        bike->sliding = c.sliding;
+        bike->handling.massShift = bike->handling.smoothedMassShift = 0.5f;
+        bike->handling.wheelieTime = 1.0f;
+        bike->handling.wheelie = true;
+        bike->handling.sliding = c.sliding;
         controller->steering = c.steering;
         bike->UpdateMassShift(0.02f);
-        EXPECT_EQ(bike->massShift, 0.0f);
-        EXPECT_EQ(bike->smoothedMassShift, 0.0f);
-        EXPECT_EQ(bike->wheelieTime, 0.0f);
-        EXPECT_FALSE(bike->wheelie);
+        EXPECT_EQ(bike->handling.massShift, 0.0f);
+        EXPECT_EQ(bike->handling.smoothedMassShift, 0.0f);
+        EXPECT_EQ(bike->handling.wheelieTime, 0.0f);
+        EXPECT_FALSE(bike->handling.wheelie);
     }
 }
 
@@ -319,15 +320,17 @@ TEST_F(BikeFrame, MassShiftGrowsTowardsTheLeanTarget) {
     bike->speed = 60.0f;
     for (int i = 0; i < 100; ++i)
         bike->UpdateMassShift(0.02f);
-    EXPECT_NEAR(bike->massShift,
-                std::min(1.0f, 60.0f * bike->maxMassShiftForwardOffset + bike->maxMassShiftForward), 1e-5f);
+    EXPECT_NEAR(
+        bike->handling.massShift,
+        std::min(1.0f, 60.0f * bike->tuning.maxMassShiftForwardOffset + bike->tuning.maxMassShiftForward),
+        1e-5f);
     controller->lean = 0.0f;
-    const float before = bike->massShift;
+    const float before = bike->handling.massShift;
     bike->UpdateMassShift(0.1f);
-    const float r = 60.0f / bike->massShiftIncrementMaxSpeed;
-    const float back =
-        bike->massShiftIncrementOut1 + (bike->massShiftIncrementOut2 - bike->massShiftIncrementOut1) * r;
-    EXPECT_NEAR(bike->massShift, std::max(before - 0.1f * back, 0.0f), 1e-5f);
+    const float r = 60.0f / bike->tuning.massShiftIncrementMaxSpeed;
+    const float back = bike->tuning.massShiftIncrementOut1 +
+                       (bike->tuning.massShiftIncrementOut2 - bike->tuning.massShiftIncrementOut1) * r;
+    EXPECT_NEAR(bike->handling.massShift, std::max(before - 0.1f * back, 0.0f), 1e-5f);
 }
 
 TEST_F(BikeFrame, CentreOfMassShiftKeepsTheReportedPosition) {
@@ -366,7 +369,7 @@ TEST_F(BikeFrame, ContactsThatNeverCrash) {
 }
 
 TEST_F(BikeFrame, CrashThresholdsBySortOfContact) {
-    rider->state = kRiderBeforeRace; // the rider only counts the crash messages
+    rider->state = CHAR_STATE_NONE; // the rider only counts the crash messages
     GameSettings* settings = GameSettings::Instance();
     settings->minSpeedToCrash = 10.0f;
     settings->crashType2Factor = 2.0f;
@@ -379,7 +382,7 @@ TEST_F(BikeFrame, CrashThresholdsBySortOfContact) {
     for (int k = 0; k < 3; ++k) {
         bike->OnCollision(Contact(speeds[k], wall));
         EXPECT_EQ(rider->lastCrashSeverity, k + 1);
-        EXPECT_EQ(bike->crashKind, 0);
+        EXPECT_EQ(bike->crash.crashKind, 0);
     }
     const int crashes = rider->bikeCrashes;
     bike->OnCollision(Contact(9.0f, wall));
@@ -398,7 +401,7 @@ TEST_F(BikeFrame, CrashThresholdsBySortOfContact) {
     otherRider->GetBike()->chassis = otherChassis.get();
     bike->OnCollision(Contact(15.0f, otherChassis.get()));
     EXPECT_EQ(rider->bikeCrashes, crashes);
-    EXPECT_FLOAT_EQ(bike->crashDampingTimer, bike->crashDampingTime);
+    EXPECT_FLOAT_EQ(bike->crash.crashDampingTimer, bike->tuning.crashDampingTime);
     bike->OnCollision(Contact(21.0f, otherChassis.get()));
     EXPECT_EQ(rider->bikeCrashes, crashes + 1);
     otherRider->GetBike()->chassis = nullptr;
@@ -406,26 +409,26 @@ TEST_F(BikeFrame, CrashThresholdsBySortOfContact) {
     // Property 8201 crashes with kind 2.
     bike->OnCollision(Contact(15.0f, Obstacle(kPropertyRamp, 1)));
     EXPECT_EQ(rider->bikeCrashes, crashes + 2);
-    EXPECT_EQ(bike->crashKind, 2);
+    EXPECT_EQ(bike->crash.crashKind, 2);
 
     // Traffic: T x 2 for a human, the traffic minimum for the computer; kind 1.
     RigidBody* car = Obstacle(kPropertyTraffic, 1, 1000.0f);
     bike->OnCollision(Contact(15.0f, car));
     EXPECT_EQ(rider->bikeCrashes, crashes + 2);
-    EXPECT_TRUE(bike->trafficContact);
+    EXPECT_TRUE(bike->life.trafficContact);
     bike->OnCollision(Contact(21.0f, car));
     EXPECT_EQ(rider->bikeCrashes, crashes + 3);
-    EXPECT_EQ(bike->crashKind, 1);
+    EXPECT_EQ(bike->crash.crashKind, 1);
     controller->SetComputerControlled(1);
     bike->OnCollision(Contact(5.0f, car));
     EXPECT_EQ(rider->bikeCrashes, crashes + 4);
     controller->SetComputerControlled(0);
 
     // A wheelie onto a ramp that never crashes: T x 0.2.
-    bike->wheelie = true;
+    bike->handling.wheelie = true;
     bike->OnCollision(Contact(2.5f, Obstacle(kPropertyRampNoCrash, 1)));
     EXPECT_EQ(rider->bikeCrashes, crashes + 5);
-    bike->wheelie = false;
+    bike->handling.wheelie = false;
 }
 
 TEST_F(BikeFrame, HealthDamageOnlyOnFrictionlessTrack) {
@@ -454,22 +457,22 @@ TEST_F(BikeFrame, CrashPiecesRetriggerOnTheTrackOnce) {
     RigidBody* trackBody = Obstacle(kPropertyTrack, 1);
     world.Send(*bike, "activate final crashing bike", nullptr);
     bike->UpdateCrash();
-    ASSERT_EQ(bike->crashState, 2);
+    ASSERT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_TRUE(bike->crashPieceListener);
     bike->OnCollision(Contact(30.0f, trackBody)); // before 0.5 s
-    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     bike->Update(0.6f);
     bike->OnCollision(Contact(30.0f, Obstacle(0, 0))); // not the track
-    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     bike->OnCollision(Contact(30.0f, trackBody));
-    EXPECT_EQ(bike->crashState, 1);
-    EXPECT_EQ(bike->crashVariant, 4);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
+    EXPECT_EQ(bike->crash.crashVariant, 4);
     bike->UpdateCrash();
-    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_FALSE(bike->crashPieceListener);
     bike->Update(1.0f);
     bike->OnCollision(Contact(30.0f, trackBody));
-    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     bike->crashing->Deactivate();
 }
 
@@ -496,24 +499,24 @@ TEST_F(BikeFrame, CrashLoopTakesTheBikeOutAndBack) {
     bike->crashing = std::make_unique<CrashingBike>();
     bike->position = world.track.TrackSpaceToWorld(0.3f, 0.5f, nullptr);
     bike->SetTrackPosition(0.3f);
-    bike->lastSafeTrackPosition = 0.3f;
+    bike->trackPlace.lastSafeTrackPosition = 0.3f;
     int variant = 1;
     world.Send(*bike, "activate crashing bike", &variant);
-    EXPECT_EQ(bike->crashState, 1);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     bike->UpdateCrash();
-    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_TRUE(bike->crashing->IsActive());
     world.Send(*bike, "deactivate crashing bike", nullptr);
     bike->UpdateCrash();
-    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_FALSE(bike->crashing->IsActive());
-    EXPECT_TRUE(bike->resetFlag); // respawned through "reset"
+    EXPECT_TRUE(bike->life.resetFlag); // respawned through "reset"
 
     // "race start" forces state 0; a crashing bike still active is deactivated.
     world.Send(*bike, "activate crashing bike", &variant);
     bike->UpdateCrash();
     world.Send(*bike, "race start", nullptr);
-    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     bike->Update(0.02f);
     EXPECT_FALSE(bike->crashing->IsActive());
     EXPECT_NE(testsupport::ReadLog().find("CrashingBike was still active, must not happen!"),
@@ -522,16 +525,16 @@ TEST_F(BikeFrame, CrashLoopTakesTheBikeOutAndBack) {
 
 TEST_F(BikeFrame, InactiveRiderOnlyClearsTheResetFlag) {
     rider->inactive = true;
-    bike->resetFlag = true;
-    bike->timeAlive = 1.0f;
+    bike->life.resetFlag = true;
+    bike->life.timeAlive = 1.0f;
     controller->boostButton = true;
-    bike->boostAmount = 0.5f;
+    bike->handling.boostAmount = 0.5f;
     bike->Update(0.1f);
     bike->UpdateBoost(0.1f);
     bike->UpdateCrash();
-    EXPECT_FALSE(bike->resetFlag);
-    EXPECT_FLOAT_EQ(bike->timeAlive, 1.0f);
-    EXPECT_FLOAT_EQ(bike->boostAmount, 0.5f);
+    EXPECT_FALSE(bike->life.resetFlag);
+    EXPECT_FLOAT_EQ(bike->life.timeAlive, 1.0f);
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, 0.5f);
 }
 
 // [SECTION] after the physics step
@@ -544,16 +547,16 @@ TEST_F(BikeFrame, TunnellingGuardPutsTheBikeBack) {
     track.wallX = 10.0f;
     track.wallBody = wallBody->GetBody();
     bike->position = Vector3(9.0f, 0.5f, 0.0f);
-    bike->boostRamp = 1.0f;
-    bike->timeAlive = 0.1f;
+    bike->handling.boostRamp = 1.0f;
+    bike->life.timeAlive = 0.1f;
     body->SetPosition(Vector3(10.8f, 0.5f, 0.0f)); // past the wall within one step
     body->SetLinearVelocity(Vector3(40.0f, 0.0f, 0.0f));
     bike->UpdateFromPhysics(0.02f);
     EXPECT_NEAR(body->GetPosition().x, 9.0f, 1e-4f);
     const float threshold = 20.0f / 1.8f;
     EXPECT_NEAR(body->GetLinearVelocity().x, threshold, 0.05f);
-    EXPECT_EQ(rider->bikeCrashes, 1);       // judged as a contact: 40 m/s into the wall
-    EXPECT_FLOAT_EQ(bike->boostRamp, 0.0f); // the hit lies beyond half the ray
+    EXPECT_EQ(rider->bikeCrashes, 1);                // judged as a contact: 40 m/s into the wall
+    EXPECT_FLOAT_EQ(bike->handling.boostRamp, 0.0f); // the hit lies beyond half the ray
     track.wall = false;
 }
 
@@ -563,15 +566,15 @@ TEST_F(BikeFrame, FallThroughResetsAfterHalfASecond) {
     bike->SetTrackPosition(0.1f);
     bike->position = world.track.TrackSpaceToWorld(0.1f, 0.5f, nullptr);
     body->SetPosition(bike->position);
-    bike->timeAlive = 0.4f;
+    bike->life.timeAlive = 0.4f;
     bike->UpdateFromPhysics(0.02f);
     EXPECT_EQ(testsupport::ReadLog().find("Reset bike because we fell through the world!"),
               std::string::npos);
-    bike->timeAlive = 0.6f;
+    bike->life.timeAlive = 0.6f;
     bike->UpdateFromPhysics(0.02f);
     EXPECT_NE(testsupport::ReadLog().find("Reset bike because we fell through the world!"),
               std::string::npos);
-    EXPECT_TRUE(bike->resetFlag);
+    EXPECT_TRUE(bike->life.resetFlag);
     track.ground = true;
 }
 
@@ -587,32 +590,33 @@ TEST_F(BikeFrame, SlideAmountTiltAndRotationAboutTheCentreOfMass) {
     } cases[] = {{true, 0, 0.0f, 0.01f},  {true, 1, 0.0f, 0.1f},  {false, 0, 0.5f, 0.49f},
                  {false, 1, 0.5f, 0.35f}, {true, 1, 0.95f, 1.0f}, {false, 1, 0.1f, 0.0f}};
     for (const Case& c : cases) {
-        bike->sliding = c.sliding;
-        bike->slideKind = c.kind;
-        bike->slideAmountValue = c.start;
+        bike->handling.sliding = c.sliding;
+        bike->handling.slideKind = c.kind;
+        bike->handling.slideAmountValue = c.start;
         bike->UpdateFromPhysics(0.1f);
-        EXPECT_NEAR(bike->slideAmountValue, c.expected, 1e-5f)
+        EXPECT_NEAR(bike->handling.slideAmountValue, c.expected, 1e-5f)
             << c.sliding << " " << c.kind << " " << c.start;
         EXPECT_EQ(bike->vehicle->inSlide, c.sliding);
     }
     // The tilt: full steering and a full lean factor.
     controller->steering = 1.0f;
     bike->vehicle->leanFactor = 1.0f;
-    bike->sliding = false;
+    bike->handling.sliding = false;
     bike->UpdateFromPhysics(0.02f);
-    EXPECT_NEAR(bike->tiltAngle, bike->additionalTilt + 0.4363323f, 1e-5f);
+    EXPECT_NEAR(bike->handling.tiltAngle, bike->tuning.additionalTilt + 0.4363323f, 1e-5f);
 
     // A slide yaw turns the model about the shifted centre of mass: the centre stays.
-    bike->slideYaw = 0.3f;
-    bike->slideAmountValue = 1.0f;
-    bike->sliding = false;
-    bike->slideKind = 0;
+    bike->handling.slideYaw = 0.3f;
+    bike->handling.slideAmountValue = 1.0f;
+    bike->handling.sliding = false;
+    bike->handling.slideKind = 0;
     bike->UpdateFromPhysics(0.0f);
     const Vector3 c = bike->vehicle->GetCenterOfMass();
     const Vector3 centreBefore = bike->position + bike->rotation.Rotate(c);
-    const Vector3 centreAfter = bike->modelPosition + bike->rotation.Rotate(bike->slideRotation.Rotate(c));
+    const Vector3 centreAfter =
+        bike->pose.modelPosition + bike->rotation.Rotate(bike->handling.slideRotation.Rotate(c));
     EXPECT_LT((centreAfter - centreBefore).Length(), 1e-4f);
-    EXPECT_GT((bike->modelPosition - bike->position).Length(), 0.01f);
+    EXPECT_GT((bike->pose.modelPosition - bike->position).Length(), 0.01f);
     bike->vehicle.reset();
 }
 
@@ -626,7 +630,7 @@ TEST_F(BikeFrame, LandingShakesTheHudAndTellsTheRider) {
     bike->Update(0.02f);
     EXPECT_EQ(Hud::Instance()->players[0].shakes, shakes + 1);
     EXPECT_FLOAT_EQ(Hud::Instance()->players[0].shake, 1.0f);
-    EXPECT_FLOAT_EQ(bike->airTime, 0.0f);
+    EXPECT_FLOAT_EQ(bike->life.airTime, 0.0f);
     bike->vehicle.reset();
 }
 
@@ -669,22 +673,22 @@ TEST_F(BikeFrame, EndOfACrashInAGangWarGoesThroughTheTeam) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calls);
         TeamRider member;
-        member.state = kRiderRiding;
+        member.state = CHAR_STATE_RIDING;
         member.Activate();
         member.leader = c.hasLeader ? &leader : nullptr;
         member.killed = c.killed;
         leaderController->SetComputerControlled(c.computerLeader ? 1 : 0);
         bike->rider = &member;
         GameParameters::Instance()->raceType = c.raceType;
-        bike->timeAlive = 5.0f;
-        bike->crashState = 3;
+        bike->life.timeAlive = 5.0f;
+        bike->crash.crashState = kCrashEndRequested;
         bike->UpdateCrash();
-        EXPECT_EQ(bike->crashState, 0);
+        EXPECT_EQ(bike->crash.crashState, kCrashRiding);
         EXPECT_EQ(member.calls, c.calls);
-        EXPECT_EQ(bike->timeAlive == 0.0f, c.reset); // "reset" starts the bike's life again
+        EXPECT_EQ(bike->life.timeAlive == 0.0f, c.reset); // "reset" starts the bike's life again
         bike->rider = rider;
     }
-    GameParameters::Instance()->raceType = 4;
+    GameParameters::Instance()->raceType = kRaceTypeNone;
 }
 
 // A camera standing at a point.
@@ -717,7 +721,7 @@ TEST_F(BikeFrame, ShadowRefreshFollowsTheNearestPlayerCamera) {
         context.playerCount = c.players;
         context.playerCameras[0] = c.first;
         context.playerCameras[1] = c.second;
-        bike->shadowUpdateCountdown = 5;
+        bike->effects.shadowUpdateCountdown = 5;
         bike->projectedShadow->refreshes = 0;
         for (int i = 0; i < 5; ++i) {
             bike->UpdateShadow(0.02f);
@@ -729,7 +733,7 @@ TEST_F(BikeFrame, ShadowRefreshFollowsTheNearestPlayerCamera) {
             TimeInfo::Instance()->Update(0.02f);
         }
         EXPECT_EQ(bike->projectedShadow->refreshes, 5 + c.renders);
-        EXPECT_TRUE(bike->shadowReady);
+        EXPECT_TRUE(bike->effects.shadowReady);
     }
     GetRenderContext() = RenderContext();
 }

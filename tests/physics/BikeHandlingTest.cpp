@@ -7,6 +7,7 @@
 #include "BikeArchive.h"
 #include "FlatLevel.h"
 #include "bench/HandlingRides.h"
+#include "core/GameModes.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -41,7 +42,7 @@ void ResetGame() {
     HavokParameters::Get()->timeScale = 1.0f;
     TimeInfo::Instance()->Reset();
     *GameSettings::Instance() = GameSettings();
-    GameParameters::Instance()->game_mode = 0;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
     GameParameters::Instance()->player_count = 1;
 }
 
@@ -58,7 +59,7 @@ protected:
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeFiles();
         biketest::RemoveBikeArchive();
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
     // A fresh bike for each ride and rate.
     template <typename Ride> auto AtEveryRate(Ride ride) {
@@ -171,7 +172,7 @@ protected:
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeFiles();
         biketest::RemoveBikeArchive();
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
     biketest::FlatLevel level;
     biketest::FlatRideHost host{level.input};

@@ -4,6 +4,7 @@
 #include "BikeArchive.h"
 #include "FlatLevel.h"
 #include "bench/HandlingRides.h"
+#include "core/GameModes.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -26,7 +27,7 @@ protected:
         biketest::AddBikeFiles();
         TimeInfo::Instance()->Reset();
         *GameSettings::Instance() = GameSettings();
-        GameParameters::Instance()->game_mode = 0;
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
         GameParameters::Instance()->player_count = 1;
     }
     void TearDown() override {
@@ -35,7 +36,7 @@ protected:
         biketest::RemoveBikeFiles();
         biketest::RemoveBikeArchive();
         StopGraphics(&world);
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
 
     biketest::FlatLevel level;
@@ -69,7 +70,7 @@ TEST_F(BikeLeanPicture, ApriliaOnTheFortyMetreCircleFromBehind) {
     Vector3 travel = bike->chassis->GetLinearVelocity();
     travel.y = 0.0f;
     travel.Normalize();
-    const Vector3 at = bike->drawPosition;
+    const Vector3 at = bike->pose.drawPosition;
     const Vector3 eye = at - travel * 3.0f + Vector3(0.0f, 0.5f, 0.0f);
     LookAt({eye.x, eye.y, eye.z}, {at.x, at.y, at.z});
     ASSERT_TRUE(primary->BeginUpdate());

@@ -18,7 +18,7 @@ class BikeOnLevel : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        GameParameters::Instance()->game_mode = 0;
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
         rider = level.AddRider(0, true);
         bike = rider->GetBike();
         body.reset(HavokUtil::CreateBoxBody(Vector3(), Vector3(2.0f, 0.6f, 0.4f), 1.0f));
@@ -28,7 +28,7 @@ protected:
         if (bike)
             bike->chassis = nullptr;
         body.reset();
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
     Vector3 At(float distance, float lateral) { return level.At(distance, lateral); }
     static float Flat(const Vector3& a, const Vector3& b) {
@@ -39,8 +39,8 @@ protected:
         Bike* other = level.AddRider(id, false)->GetBike();
         const float total = 0.5f - behind / level.Length();
         level.Place(*other, total, lateral);
-        other->totalTrackPosition = total;
-        other->lateral = lateral;
+        other->trackPlace.totalTrackPosition = total;
+        other->trackPlace.lateral = lateral;
         other->speed = speed;
         return other;
     }
@@ -66,17 +66,17 @@ TEST_F(BikeOnLevel, LapsFromPositions) {
         bike->SetTrackPosition(c.first);
         body->SetPosition(At(c.second, 0.25f));
         bike->UpdateTrackPosition();
-        EXPECT_EQ(bike->lapCount, c.laps) << c.first << " -> " << c.second;
-        EXPECT_NEAR(bike->totalTrackPosition, c.total, 2e-3f) << c.first << " -> " << c.second;
-        EXPECT_NEAR(bike->trackWidth, 12.0f, 0.3f); // the edges meet the bends slightly aslant
+        EXPECT_EQ(bike->trackPlace.lapCount, c.laps) << c.first << " -> " << c.second;
+        EXPECT_NEAR(bike->trackPlace.totalTrackPosition, c.total, 2e-3f) << c.first << " -> " << c.second;
+        EXPECT_NEAR(bike->trackPlace.trackWidth, 12.0f, 0.3f); // the edges meet the bends slightly aslant
         if (!c.jump) {
-            EXPECT_NEAR(bike->lateral, 0.25f, 0.01f) << c.second;
+            EXPECT_NEAR(bike->trackPlace.lateral, 0.25f, 0.01f) << c.second;
         }
     }
     bike->SetTrackPosition(2.25f);
-    EXPECT_EQ(bike->lapCount, 2);
-    EXPECT_FLOAT_EQ(bike->lapFraction, 0.25f);
-    EXPECT_FLOAT_EQ(bike->previousLapFraction, 0.25f);
+    EXPECT_EQ(bike->trackPlace.lapCount, 2);
+    EXPECT_FLOAT_EQ(bike->trackPlace.lapFraction, 0.25f);
+    EXPECT_FLOAT_EQ(bike->trackPlace.previousLapFraction, 0.25f);
 }
 
 TEST_F(BikeOnLevel, GridSlotsWithinOneCentimetre) {
@@ -90,16 +90,16 @@ TEST_F(BikeOnLevel, GridSlotsWithinOneCentimetre) {
         EXPECT_LT(Flat(body->GetPosition(), expected), 0.01f) << slot;
         EXPECT_EQ(rider->lap, 0);
     }
-    EXPECT_FLOAT_EQ(bike->boostAmount, GameSettings::Instance()->minBoost);
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, GameSettings::Instance()->minBoost);
     // A first measurement at 0.5 keeps the grid value near the line.
     bike->slot = 0;
     float nearTheLine = 0.98f;
     level.Send(*bike, "init bike", &nearTheLine);
-    const float grid = bike->totalTrackPosition;
+    const float grid = bike->trackPlace.totalTrackPosition;
     EXPECT_NEAR(grid, 0.98f - 8.0f / level.Length(), 1e-5f);
     body->SetPosition(At(0.5f, 0.5f));
     bike->InitTrackPosition();
-    EXPECT_FLOAT_EQ(bike->totalTrackPosition, grid);
+    EXPECT_FLOAT_EQ(bike->trackPlace.totalTrackPosition, grid);
 
     GameParameters::Instance()->game_mode = kGameModeJackBike;
     bike->slot = 1;
@@ -118,7 +118,8 @@ TEST_F(BikeOnLevel, RespawnStepsBackFromANearBike) {
     for (const Case& c : cases) {
         level.Place(*other->GetBike(), 0.5f + c.otherAhead / level.Length(), 0.5f);
         bike->ResetBikeToTrackSpacePosition(0.5f, 0.5f, true);
-        EXPECT_NEAR((0.5f - bike->totalTrackPosition) * level.Length(), c.back, 0.01f) << c.otherAhead;
+        EXPECT_NEAR((0.5f - bike->trackPlace.totalTrackPosition) * level.Length(), c.back, 0.01f)
+            << c.otherAhead;
         EXPECT_GE(Flat(body->GetPosition(), other->GetBike()->position), 6.0f);
     }
     EXPECT_GT(BikerManager::Instance()->trafficClearRequests, 0);
@@ -141,8 +142,8 @@ TEST_F(BikeOnLevel, RespawnAmongCyclingLinesEndsAfterSixteenPasses) {
     EXPECT_NE(
         testsupport::ReadLog().find("Bike::ResetBikeToTrackSpacePosition: no free spot after 16 passes"),
         std::string::npos);
-    EXPECT_NEAR(bike->totalTrackPosition, 0.5f, 1e-5f);
-    EXPECT_TRUE(bike->resetFlag);
+    EXPECT_NEAR(bike->trackPlace.totalTrackPosition, 0.5f, 1e-5f);
+    EXPECT_TRUE(bike->life.resetFlag);
 }
 
 TEST_F(BikeOnLevel, RespawnWithoutGround) {
@@ -154,7 +155,7 @@ TEST_F(BikeOnLevel, RespawnWithoutGround) {
     // No wheel ray hits either: the height is kept.
     EXPECT_LT(Flat(body->GetPosition(), At(0.25f, 0.5f)), 0.01f);
     EXPECT_NEAR(body->GetPosition().y, At(0.25f, 0.5f).y, 1e-4f);
-    EXPECT_TRUE(bike->resetFlag);
+    EXPECT_TRUE(bike->life.resetFlag);
 }
 
 TEST_F(BikeOnLevel, RespawnFacesAlongTheTrack) {
@@ -173,8 +174,8 @@ TEST_F(BikeOnLevel, ResetLaunchesFromTheCrashSpeed) {
     } cases[] = {{120.0f, 79.2f}, {200.0f, 100.0f}};
     for (const Case& c : cases) {
         bike->SetTrackPosition(0.4f);
-        bike->lastSafeTrackPosition = 0.4f;
-        bike->speedAtCrash = c.crashSpeed;
+        bike->trackPlace.lastSafeTrackPosition = 0.4f;
+        bike->crash.speedAtCrash = c.crashSpeed;
         ASSERT_EQ(level.Send(*bike, "reset", nullptr), 1);
         EXPECT_NEAR(body->GetLinearVelocity().Length() / 0.2777778f, c.launch, 0.01f);
         EXPECT_EQ(bike->driverInput.leanOver, 1e9f);
@@ -189,24 +190,24 @@ TEST_F(BikeOnLevel, JackVictimIgnoresResetAndCrashes) {
     int variant = 2;
     EXPECT_EQ(level.Send(*bike, "activate crashing bike", &variant), 0);
     EXPECT_EQ(body->GetPosition(), before);
-    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
 }
 
 TEST_F(BikeOnLevel, CrashMessagesSetTheState) {
     bike->speed = 80.0f;
     int variant = 2;
     level.Send(*bike, "activate crashing bike", &variant);
-    EXPECT_EQ(bike->crashState, 1);
-    EXPECT_EQ(bike->crashVariant, 2);
-    EXPECT_EQ(bike->speedAtCrash, 80.0f);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
+    EXPECT_EQ(bike->crash.crashVariant, 2);
+    EXPECT_EQ(bike->crash.speedAtCrash, 80.0f);
     level.Send(*bike, "activate crashing bike", nullptr);
-    EXPECT_EQ(bike->crashVariant, 0);
+    EXPECT_EQ(bike->crash.crashVariant, 0);
     level.Send(*bike, "activate invisible crash", nullptr);
-    EXPECT_EQ(bike->crashVariant, -1);
+    EXPECT_EQ(bike->crash.crashVariant, -1);
     level.Send(*bike, "deactivate crashing bike", nullptr);
-    EXPECT_EQ(bike->crashState, 3);
+    EXPECT_EQ(bike->crash.crashState, kCrashEndRequested);
     level.Send(*bike, "race start", nullptr);
-    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     // A position message without its position is refused with an error.
     EXPECT_EQ(level.Send(*bike, "init bike", nullptr), 0);
     EXPECT_NE(testsupport::ReadLog().find("Bike::OnMessage: a track position message without a position"),
@@ -216,6 +217,7 @@ TEST_F(BikeOnLevel, CrashMessagesSetTheState) {
 } // namespace
 
 #include "core/Color.h"
+#include "core/GameModes.h"
 #include "render/Hud.h"
 #include "render/ProjectedShadow.h"
 
@@ -241,14 +243,14 @@ TEST(BikeDrawingTest, IndicatorAlphaAndStaminaColours) {
 }
 
 TEST_F(BikeOnLevel, ShadowAfterTheFirstUpdatesAndWithinRange) {
-    bike->shadowUpdateCountdown = 5;
+    bike->effects.shadowUpdateCountdown = 5;
     bike->RenderShadow(bike->position);
     EXPECT_EQ(bike->projectedShadow->renders, 0);
-    bike->shadowUpdateCountdown = 0;
+    bike->effects.shadowUpdateCountdown = 0;
     bike->RenderShadow(bike->position + Vector3(0, 0, 44.0f));
     EXPECT_EQ(bike->projectedShadow->renders, 1);
     bike->RenderShadow(bike->position + Vector3(0, 0, 46.0f));
-    bike->grenadeShadowHide = true;
+    bike->effects.grenadeShadowHide = true;
     bike->RenderShadow(bike->position);
     EXPECT_EQ(bike->projectedShadow->renders, 1);
 }

@@ -43,7 +43,7 @@ protected:
     // A human rider's bike of the variant at `at`, its model turned to face +x.
     Bike* AddBike(int id, int variant, const Vector3& at, float stamina) {
         Character* rider = riders.AddRider(id, true);
-        rider->state = kRiderRiding;
+        rider->state = CHAR_STATE_RIDING;
         rider->stamina = stamina;
         Bike* bike = rider->GetBike();
         bike->Init(variant, id);

@@ -2,6 +2,8 @@
 // the bike's vehicle driven by the human controller's input actions.
 #include "FlatLevel.h"
 #include "VehicleTestUtil.h"
+#include "core/GameModes.h"
+#include "core/MessageNames.h"
 #include "game/GameParameters.h"
 #include "physics/HumanBikeController.h"
 
@@ -14,14 +16,14 @@ protected:
     void SetUp() override {
         HavokParameters::Get()->timeScale = 1.0f;
         ASSERT_TRUE(level.loaded);
-        GameParameters::Instance()->game_mode = 0;
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
         GameParameters::Instance()->player_count = 1;
         Bike::LoadCollisionShapes({1});
     }
     void TearDown() override {
         level.ClearRiders();
         Bike::ReleaseCollisionShapes();
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
 
     // A human rider on a bike of variant 1, riding, in the biker manager's lists.
@@ -43,18 +45,18 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     Character* rider = static_cast<Character*>(bike->rider);
     float start = 0.5f;
     MessageServer* server = MessageServer::Instance();
-    server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+    server->SendMessageTo(bike, messages::kInitBike.Id(), &start);
     bike->InitTrackPosition();
-    const int startLaps = bike->lapCount;
-    const float startTotal = bike->totalTrackPosition;
+    const int startLaps = bike->trackPlace.lapCount;
+    const float startTotal = bike->trackPlace.totalTrackPosition;
     EXPECT_NEAR(startTotal, 0.5f - 8.0f / level.Length(), 1e-3f);
 
     auto* controller = static_cast<HumanBikeController*>(rider->GetController());
     const float dt = vehicletest::kFrame;
     float seconds = 0.0f;
-    while (seconds < 90.0f && bike->totalTrackPosition < startTotal + 1.02f) {
+    while (seconds < 90.0f && bike->trackPlace.totalTrackPosition < startTotal + 1.02f) {
         // Aim 15 m ahead on the middle line; hold about 60 km/h.
-        Vector3 aim = level.At(bike->lapFraction + 15.0f / level.Length(), 0.5f, nullptr);
+        Vector3 aim = level.At(bike->trackPlace.lapFraction + 15.0f / level.Length(), 0.5f, nullptr);
         Vector3 to = aim - bike->position;
         to.y = 0.0f;
         to.Normalize();
@@ -69,15 +71,15 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
         HavokEngine::Instance()->Update(dt);
         bike->ReadVehicle();
         bike->UpdateTrackPosition();
-        bike->timeAlive += dt;
+        bike->life.timeAlive += dt;
         rider->position = bike->position;
         seconds += dt;
     }
     EXPECT_LT(seconds, 90.0f);
-    EXPECT_GE(bike->totalTrackPosition, startTotal + 1.0f);
+    EXPECT_GE(bike->trackPlace.totalTrackPosition, startTotal + 1.0f);
     EXPECT_EQ(startLaps, 0);
-    EXPECT_EQ(bike->lapCount, 1);
-    EXPECT_NEAR(bike->lateral, 0.5f, 0.3f);
+    EXPECT_EQ(bike->trackPlace.lapCount, 1);
+    EXPECT_NEAR(bike->trackPlace.lateral, 0.5f, 0.3f);
 }
 
 TEST_F(BikeRide, AHitLeansTheBikeThroughTheWobbleSpring) {
@@ -85,7 +87,7 @@ TEST_F(BikeRide, AHitLeansTheBikeThroughTheWobbleSpring) {
     ASSERT_NE(bike->GetVehicle(), nullptr);
     float start = 0.5f;
     MessageServer* server = MessageServer::Instance();
-    server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+    server->SendMessageTo(bike, messages::kInitBike.Id(), &start);
     auto* controller = static_cast<HumanBikeController*>(bike->GetController());
     controller->OnHit(0.5f, nullptr, false);
     const float dt = vehicletest::kFrame;
@@ -109,8 +111,8 @@ TEST_F(BikeRide, SteeringCurvesFollowTheVehiclesSpeed) {
     Bike* bike = AddPlayer();
     float start = 0.1f;
     MessageServer* server = MessageServer::Instance();
-    server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
-    bike->steeringSpeedFactor = 0.5f;
+    server->SendMessageTo(bike, messages::kInitBike.Id(), &start);
+    bike->tuning.steeringSpeedFactor = 0.5f;
     // The speed scale: 1 standing, 0.75 at 100 km/h, 1 again from 200 km/h; upright,
     // the lean does not attenuate.
     struct Case {
@@ -118,15 +120,17 @@ TEST_F(BikeRide, SteeringCurvesFollowTheVehiclesSpeed) {
     } cases[] = {{0.0f, 1.0f}, {100.0f, 0.75f}, {250.0f, 1.0f}};
     for (const Case& c : cases) {
         Vector3 direction;
-        level.At(bike->lapFraction, 0.5f, &direction);
+        level.At(bike->trackPlace.lapFraction, 0.5f, &direction);
         bike->chassis->SetLinearVelocity(direction * (c.kmh / 3.6f));
         bike->chassis->SetAngularVelocity(Vector3());
         bike->UpdateVehicle(vehicletest::kFrame);
         EXPECT_NEAR(bike->GetSpeed(), c.kmh, 2.0f);
         EXPECT_NEAR(bike->leanAngle, 0.0f, 1e-3f);
-        EXPECT_NEAR(bike->GetSteeringFactor(), c.scale * bike->linearSteeringFactor, 0.01f) << c.kmh;
-        EXPECT_NEAR(bike->GetSteeringSpeed(), c.scale * bike->proportionalSteeringSpeed, 0.03f) << c.kmh;
-        EXPECT_NEAR(bike->GetSteeringResetSpeed(), c.scale * bike->proportionalResetSpeed, 0.04f) << c.kmh;
+        EXPECT_NEAR(bike->GetSteeringFactor(), c.scale * bike->tuning.linearSteeringFactor, 0.01f) << c.kmh;
+        EXPECT_NEAR(bike->GetSteeringSpeed(), c.scale * bike->tuning.proportionalSteeringSpeed, 0.03f)
+            << c.kmh;
+        EXPECT_NEAR(bike->GetSteeringResetSpeed(), c.scale * bike->tuning.proportionalResetSpeed, 0.04f)
+            << c.kmh;
     }
 }
 

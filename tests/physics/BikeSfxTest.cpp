@@ -23,9 +23,9 @@ constexpr float kDt = 0.02f;
 
 TEST(BikeSfxRules, WindRampAndEngineCurve) {
     BikeSfx sfx;
-    EXPECT_FLOAT_EQ(Bike::Ramp(115.0f, sfx.windMinSpeed, sfx.windMaxSpeed), 0.5f);
-    EXPECT_FLOAT_EQ(Bike::Ramp(30.0f, sfx.windMinSpeed, sfx.windMaxSpeed), 0.0f);
-    EXPECT_FLOAT_EQ(Bike::Ramp(10.0f, sfx.windMinSpeed, sfx.windMaxSpeed), 0.0f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(115.0f, sfx.windMinSpeed, sfx.windMaxSpeed), 0.5f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(30.0f, sfx.windMinSpeed, sfx.windMaxSpeed), 0.0f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(10.0f, sfx.windMinSpeed, sfx.windMaxSpeed), 0.0f);
 
     const BikeSfx::EngineSound curve{0.5f, 2.0f, 0.2f, 0.4f, 0.6f, 0.8f};
     const struct {
@@ -44,8 +44,8 @@ TEST(BikeSfxRules, EqualOrEmptySpansAreStepsNeverNaN) {
     EXPECT_FLOAT_EQ(BikeSfx::CurveFactor(0.49f, point), 0.0f);
     EXPECT_FLOAT_EQ(BikeSfx::CurveFactor(0.5f, point), 1.0f);
     EXPECT_FLOAT_EQ(BikeSfx::CurveFactor(0.51f, point), 0.0f);
-    EXPECT_FLOAT_EQ(Bike::Ramp(99.0f, 100.0f, 100.0f), 0.0f);
-    EXPECT_FLOAT_EQ(Bike::Ramp(100.0f, 100.0f, 100.0f), 1.0f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(99.0f, 100.0f, 100.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Bike::LinearRamp(100.0f, 100.0f, 100.0f), 1.0f);
     EXPECT_FLOAT_EQ(BikeSfx::SpeedFactor(5.0f, 10.0f), 0.5f);
     EXPECT_FLOAT_EQ(BikeSfx::SpeedFactor(-50.0f, 10.0f), 1.0f);
     EXPECT_FLOAT_EQ(BikeSfx::SpeedFactor(0.0f, 0.0f), 1.0f);
@@ -216,13 +216,13 @@ TEST_F(BikeSfxVoices, PausedOrCrashedIsSilentAndComesBackOnTheNextUpdate) {
     ASSERT_FLOAT_EQ(sfx.roll->GetVolume(), 1.0f);
     for (int kind = 0; kind < 2; ++kind) {
         Bike::worldPaused = kind == 0;
-        bike.crashState = kind == 1 ? kCrashed : kCrashRiding;
+        bike.crash.crashState = kind == 1 ? kCrashed : kCrashRiding;
         sfx.Update(kDt);
         for (AudioVoiceHandle voice :
              {sfx.wind, sfx.skid, sfx.roll, sfx.idle, sfx.speed[0], sfx.speed[1], sfx.speed[2]})
             EXPECT_FLOAT_EQ(voice->GetVolume(), 0.0f) << kind;
         Bike::worldPaused = false;
-        bike.crashState = kCrashRiding;
+        bike.crash.crashState = kCrashRiding;
         sfx.Update(kDt);
         EXPECT_FLOAT_EQ(sfx.idle->GetVolume(), 1.0f) << kind;
         EXPECT_FLOAT_EQ(sfx.roll->GetVolume(), 1.0f) << kind;

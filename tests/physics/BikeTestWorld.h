@@ -55,7 +55,7 @@ inline Character* AddHumanRider(Bike* bike, int id = 0) {
     rider->humanPlayers = id + 1;
     rider->SetBike(bike);
     rider->SetController(new HumanBikeController);
-    rider->state = kRiderRiding;
+    rider->state = CHAR_STATE_RIDING;
     rider->Activate();
     BikerManager::Instance()->AddRider(rider);
     BikerManager::Instance()->AddBike(bike);

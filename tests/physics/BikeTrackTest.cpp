@@ -1,5 +1,7 @@
 // The bike's track rules as plain numbers: lap counting through the jump filter, the
 // start grid, the steering curves and the respawn's free-spot search.
+#include "core/GameModes.h"
+#include "core/MathUtil.h"
 #include "physics/Bike.h"
 #include "tests/support/TestSupport.h"
 
@@ -8,8 +10,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 TEST(BikeLapTest, LapCountingAcrossTheLine) {
     struct Case {
@@ -26,10 +26,10 @@ TEST(BikeLapTest, LapCountingAcrossTheLine) {
         Bike bike;
         bike.SetTrackPosition(1.0f + c.first);
         bike.ApplyTrackDistance(c.second);
-        EXPECT_EQ(bike.lapCount, c.laps) << c.first << " -> " << c.second;
-        EXPECT_FLOAT_EQ(bike.lapFraction, c.fraction);
-        EXPECT_FLOAT_EQ(bike.totalTrackPosition, c.laps + c.fraction);
-        EXPECT_FLOAT_EQ(bike.previousLapFraction, c.fraction);
+        EXPECT_EQ(bike.trackPlace.lapCount, c.laps) << c.first << " -> " << c.second;
+        EXPECT_FLOAT_EQ(bike.trackPlace.lapFraction, c.fraction);
+        EXPECT_FLOAT_EQ(bike.trackPlace.totalTrackPosition, c.laps + c.fraction);
+        EXPECT_FLOAT_EQ(bike.trackPlace.previousLapFraction, c.fraction);
     }
 }
 
@@ -38,16 +38,16 @@ TEST(BikeLapTest, FirstMeasurementKeepsTheGridValue) {
     Bike placed;
     placed.SetTrackPosition(0.98f);
     placed.ApplyTrackDistance(0.5f);
-    EXPECT_FLOAT_EQ(placed.totalTrackPosition, 0.98f);
+    EXPECT_FLOAT_EQ(placed.trackPlace.totalTrackPosition, 0.98f);
 }
 
 TEST(BikeLapTest, SetTrackPositionSplitsLapsAndFraction) {
     Bike bike;
     bike.SetTrackPosition(2.25f);
-    EXPECT_EQ(bike.lapCount, 2);
-    EXPECT_FLOAT_EQ(bike.lapFraction, 0.25f);
-    EXPECT_FLOAT_EQ(bike.previousLapFraction, 0.25f);
-    EXPECT_FLOAT_EQ(bike.totalTrackPosition, 2.25f);
+    EXPECT_EQ(bike.trackPlace.lapCount, 2);
+    EXPECT_FLOAT_EQ(bike.trackPlace.lapFraction, 0.25f);
+    EXPECT_FLOAT_EQ(bike.trackPlace.previousLapFraction, 0.25f);
+    EXPECT_FLOAT_EQ(bike.trackPlace.totalTrackPosition, 2.25f);
 }
 
 TEST(BikeLapTest, LateralBetweenTheEdges) {
@@ -64,11 +64,13 @@ TEST(BikeGridTest, SlotsAndJackBikeLead) {
     const float length = 500.0f;
     for (int slot = 0; slot < kGridSlots; ++slot) {
         EXPECT_EQ(Bike::GridLateral(slot), laterals[slot]);
-        EXPECT_NEAR(Bike::GridOffset(slot, length, 0, 30.0f) * length, steps[slot] * 4.0f, 0.01f) << slot;
+        EXPECT_NEAR(Bike::GridOffset(slot, length, kGameModeGangWar, 30.0f) * length, steps[slot] * 4.0f,
+                    0.01f)
+            << slot;
     }
     EXPECT_NEAR(Bike::GridOffset(1, length, kGameModeJackBike, 30.0f) * length, 30.0f, 0.01f);
     EXPECT_NEAR(Bike::GridOffset(2, length, kGameModeJackBike, 30.0f) * length, 0.0f, 0.01f);
-    EXPECT_EQ(Bike::GridOffset(3, 0.0f, 0, 30.0f), 0.0f);
+    EXPECT_EQ(Bike::GridOffset(3, 0.0f, kGameModeGangWar, 30.0f), 0.0f);
 }
 
 TEST(BikeSteeringTest, SpeedScaleAndLeanAttenuation) {
@@ -91,29 +93,29 @@ TEST(BikeSteeringTest, SpeedScaleAndLeanAttenuation) {
 
 TEST(BikeQueryTest, MassShiftFactorsWithoutDivisionByZero) {
     Bike bike;
-    bike.wheelie = true;
-    bike.massShift = 0.4f;
+    bike.handling.wheelie = true;
+    bike.handling.massShift = 0.4f;
     EXPECT_FLOAT_EQ(bike.GetMassShiftFactor(), 0.5f);
-    bike.maxMassShiftForward = 0.0f;
+    bike.tuning.maxMassShiftForward = 0.0f;
     EXPECT_EQ(bike.GetMassShiftFactor(), 0.0f);
-    bike.wheelie = false;
-    bike.stoppie = true;
-    bike.massShift = -0.6f;
+    bike.handling.wheelie = false;
+    bike.handling.stoppie = true;
+    bike.handling.massShift = -0.6f;
     EXPECT_FLOAT_EQ(bike.GetMassShiftFactor(), 0.5f);
-    bike.maxMassShiftBackward = 0.0f;
+    bike.tuning.maxMassShiftBackward = 0.0f;
     EXPECT_EQ(bike.GetMassShiftFactor(), 0.0f);
-    bike.stoppie = false;
+    bike.handling.stoppie = false;
     EXPECT_EQ(bike.GetMassShiftFactor(), 0.0f);
 }
 
 TEST(BikeQueryTest, BoostStoreIsCapped) {
     Bike bike;
     bike.AddBoost(0.5f);
-    EXPECT_FLOAT_EQ(bike.boostAmount, 0.4f);
+    EXPECT_FLOAT_EQ(bike.handling.boostAmount, 0.4f);
     bike.AddBoost(1.0f);
     EXPECT_TRUE(bike.IsBoostFull());
     bike.SetBoostAmount(5.0f);
-    EXPECT_FLOAT_EQ(bike.boostAmount, 0.8f);
+    EXPECT_FLOAT_EQ(bike.handling.boostAmount, 0.8f);
 }
 
 TEST(BikeTablesTest, VariantsModelsAndFolders) {

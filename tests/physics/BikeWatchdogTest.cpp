@@ -17,7 +17,7 @@ class BikeWatchdogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rider = world.AddRider(0, false);
-        rider->state = kRiderRiding;
+        rider->state = CHAR_STATE_RIDING;
         bike = rider->GetBike();
         bike->position = Vector3(0.0f, 0.0f, 0.0f);
     }
@@ -87,22 +87,22 @@ TEST_F(BikeWatchdogTest, AHumanPushingWithoutMovingIsStuckAfterFiveSeconds) {
         const char* what;
         float accelerator, brake;
         float step; // metres moved per update
-        int state;
-        int crashState;
+        CharState state;
+        CrashState crashState;
         bool resets;
     } cases[] = {
-        {"accelerating against a wall", 1.0f, 0.0f, 0.0f, kRiderRiding, kCrashRiding, true},
-        {"braking against a wall", 0.0f, 1.0f, 0.0f, kRiderRiding, kCrashRiding, true},
-        {"standing without a pedal", 0.3f, 0.3f, 0.0f, kRiderRiding, kCrashRiding, false},
-        {"backing out slowly", 0.0f, 1.0f, 0.06f, kRiderRiding, kCrashRiding, false},
-        {"crashed", 1.0f, 0.0f, 0.0f, kRiderRiding, kCrashed, false},
-        {"before the race", 1.0f, 0.0f, 0.0f, kRiderBeforeRace, kCrashRiding, false},
+        {"accelerating against a wall", 1.0f, 0.0f, 0.0f, CHAR_STATE_RIDING, kCrashRiding, true},
+        {"braking against a wall", 0.0f, 1.0f, 0.0f, CHAR_STATE_RIDING, kCrashRiding, true},
+        {"standing without a pedal", 0.3f, 0.3f, 0.0f, CHAR_STATE_RIDING, kCrashRiding, false},
+        {"backing out slowly", 0.0f, 1.0f, 0.06f, CHAR_STATE_RIDING, kCrashRiding, false},
+        {"crashed", 1.0f, 0.0f, 0.0f, CHAR_STATE_RIDING, kCrashed, false},
+        {"before the race", 1.0f, 0.0f, 0.0f, CHAR_STATE_NONE, kCrashRiding, false},
     };
     for (const auto& c : cases) {
         controller->accelerator = c.accelerator;
         controller->SetBrake(c.brake);
         rider->state = c.state;
-        bike->crashState = c.crashState;
+        bike->crash.crashState = c.crashState;
         int resets = 0;
         float stuckAt = -1.0f;
         for (int i = 0; i < 70; ++i) {

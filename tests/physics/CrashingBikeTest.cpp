@@ -5,6 +5,7 @@
 #include "physics/CrashingBike.h"
 #include "BikeArchive.h"
 #include "FlatLevel.h"
+#include "core/GameModes.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -38,7 +39,7 @@ protected:
         HavokParameters::Get()->timeScale = 1.0f;
         TimeInfo::Instance()->Reset();
         *GameSettings::Instance() = GameSettings();
-        GameParameters::Instance()->game_mode = 0;
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
         GameParameters::Instance()->player_count = 1;
         biketest::AddBikeArchive();
     }
@@ -46,7 +47,7 @@ protected:
         BikerManager::Instance()->Clear();
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeArchive();
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
     // A human rider's bike of the variant at `at`, heading +x at `kmh`.
     Bike* AddBike(int variant, const Vector3& at, float kmh = 0.0f) {
@@ -233,14 +234,14 @@ TEST_F(CrashingBikeTest, AHundredKmhBoxCrashComesToRestOnTheGroundWithTheFramesO
         const RigidBody* body = bike->crashing->GetPieceBody(piece);
         EXPECT_LT((FramePosition(*bike, int(i)) - body->GetPosition()).Length(), 2.0f) << i;
     }
-    for (int i = 0; i < 60 && bike->crashState != kCrashRiding; ++i)
+    for (int i = 0; i < 60 && bike->crash.crashState != kCrashRiding; ++i)
         Frame(dt);
-    EXPECT_EQ(bike->crashState, kCrashRiding);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_FALSE(bike->crashing->IsActive());
     // Back at rest, but for the wheels and forks that ride again.
     for (size_t i = 1; i < bike->frames.size(); ++i) {
-        const bool animated = std::find(std::begin(bike->wheelFrames), std::end(bike->wheelFrames), int(i)) !=
-                              std::end(bike->wheelFrames);
+        const bool animated = std::find(std::begin(bike->pose.wheelFrames), std::end(bike->pose.wheelFrames),
+                                        int(i)) != std::end(bike->pose.wheelFrames);
         if (!animated) {
             EXPECT_EQ(Vector3FromKit(bike->frames[i]->modelling.pos), bike->restPositions[i]) << i;
         }

@@ -71,15 +71,15 @@ protected:
     Bike* AddBike(int variant) {
         Bike::LoadCollisionShapes({variant});
         Character* rider = riders.AddRider(0, true);
-        rider->state = kRiderRiding;
+        rider->state = CHAR_STATE_RIDING;
         Bike* bike = rider->GetBike();
         bike->Init(variant, 0);
-        bike->drawPosition = Vector3();
-        bike->modelRotation = Quaternion::FromAxisAngle(1.5707963f, Vector3(0, 1, 0));
+        bike->pose.drawPosition = Vector3();
+        bike->pose.modelRotation = Quaternion::FromAxisAngle(1.5707963f, Vector3(0, 1, 0));
         for (int level = 0; level < bike->GetModel()->GetLevelCount(); ++level) {
             Clump* clump = bike->GetModel()->GetLevel(level);
             clump->SetPosition(Vector3());
-            clump->SetRotation(bike->modelRotation);
+            clump->SetRotation(bike->pose.modelRotation);
             clump->Update(0.0f);
         }
         return bike;
@@ -142,7 +142,7 @@ TEST_F(EffectsPicture, ABikesLightsFromAheadAndFromBehind) {
     for (const auto& view : views) {
         LookAt(view.eye, {0, 0.4f, 0});
         const Vector3 eye(view.eye.x, view.eye.y, view.eye.z);
-        bike->lights->QueueLights(Vector3(), bike->modelRotation, eye,
+        bike->lights->QueueLights(Vector3(), bike->pose.modelRotation, eye,
                                   (Vector3(0, 0.4f, 0) - eye) * (1.0f / (Vector3(0, 0.4f, 0) - eye).Length()),
                                   true);
         ASSERT_TRUE(primary->BeginUpdate());

@@ -1,6 +1,7 @@
 // The player's controller driven by scripted input actions on the flat test level.
 #include "physics/HumanBikeController.h"
 #include "FlatLevel.h"
+#include "core/GameModes.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -51,7 +52,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(world.loaded);
         GameParameters* parameters = GameParameters::Instance();
-        parameters->game_mode = 0;
+        parameters->game_mode = kGameModeGangWar;
         parameters->player_count = 1;
         parameters->units = 1;
         *parameters->GetSaveData(true) = SaveData();
@@ -61,13 +62,13 @@ protected:
         bike = rider->GetBike();
         controller = new HumanBikeController;
         rider->SetController(controller);
-        rider->state = kRiderRiding;
+        rider->state = CHAR_STATE_RIDING;
         bike->speed = 50.0f;
     }
     void TearDown() override {
         HumanBikeController::SetTextSource(nullptr);
         GameParameters* parameters = GameParameters::Instance();
-        parameters->game_mode = 10;
+        parameters->game_mode = kGameModeNotChosen;
         parameters->targetBikeTaken = false;
         parameters->jackTargetLap = -1;
         GameMissions::Instance()->jackTargetIndex = -1;
@@ -108,11 +109,11 @@ TEST_F(HumanController, BrakeAboveThresholdIgnoresTheAccelerator) {
 TEST_F(HumanController, BoostNeedsAStoreAndARidingRider) {
     world.input.Set(kActionBoostHeld, 1.0f);
     world.input.Press(kActionBoostPressed);
-    bike->boostAmount = 0.0f;
+    bike->handling.boostAmount = 0.0f;
     Run(1);
     EXPECT_FALSE(controller->boostButton);
     EXPECT_EQ(rider->nitroStarts, 0);
-    bike->boostAmount = 0.5f;
+    bike->handling.boostAmount = 0.5f;
     world.input.Press(kActionBoostPressed);
     Run(1);
     EXPECT_TRUE(controller->boostButton);
@@ -120,7 +121,7 @@ TEST_F(HumanController, BoostNeedsAStoreAndARidingRider) {
     EXPECT_FLOAT_EQ(bike->driverInput.pedal, -1.0f);
     EXPECT_TRUE(HudState().nitroActive);
     // The store runs dry while the button is held: released.
-    bike->boostAmount = 0.0f;
+    bike->handling.boostAmount = 0.0f;
     Run(1);
     EXPECT_FALSE(controller->boostButton);
     EXPECT_EQ(rider->nitroStops, 1);
@@ -128,7 +129,7 @@ TEST_F(HumanController, BoostNeedsAStoreAndARidingRider) {
 
 TEST_F(HumanController, WoosyRiderRecoversByTappingOrFalls) {
     GameSettings::Instance()->recoveryAdd = 0.5f;
-    rider->state = kRiderWoosy;
+    rider->state = CHAR_STATE_WOOSY;
     rider->stamina = 0.1f;
     controller->woosyTargetSpeed = 50.0f;
     for (int i = 0; i < 3; ++i) {
@@ -158,7 +159,7 @@ TEST_F(HumanController, TimeAttackQueuesOnlyScoutAndCamera) {
     Run(1);
     EXPECT_EQ(Drain(), (std::vector<int>{kCommandCamera, kCommandScout}));
     world.input.Update(0.0f);
-    GameParameters::Instance()->game_mode = 0;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
     for (int action : {kActionPunchLeft, kActionJack, kActionFirePressed})
         world.input.Press(action);
     Run(1);
@@ -168,8 +169,8 @@ TEST_F(HumanController, TimeAttackQueuesOnlyScoutAndCamera) {
 TEST_F(HumanController, LooksAtANearRider) {
     Character* other = world.AddRider(1, false);
     controller->autoSpawnTimer = 100.0f;
-    bike->totalTrackPosition = 0.5f;
-    other->GetBike()->totalTrackPosition = 0.5f + 2.0f / world.Length();
+    bike->trackPlace.totalTrackPosition = 0.5f;
+    other->GetBike()->trackPlace.totalTrackPosition = 0.5f + 2.0f / world.Length();
     world.Place(*bike, 0.5f, 0.5f);
     world.Place(*other->GetBike(), 0.5f, 0.2f); // beside it
     bike->rotation = Quaternion::FromAxisAngle(-3.14159265f, Vector3(0, 1, 0));
@@ -179,13 +180,13 @@ TEST_F(HumanController, LooksAtANearRider) {
     EXPECT_TRUE(commands[0] == kCommandLookNearLeft || commands[0] == kCommandLookNearRight);
     EXPECT_GE(controller->lookAtTimer, 2.0f);
     // Farther than 4 m: the far look; 15 m or more: none.
-    other->GetBike()->totalTrackPosition = 0.5f + 10.0f / world.Length();
+    other->GetBike()->trackPlace.totalTrackPosition = 0.5f + 10.0f / world.Length();
     controller->lookAtTimer = 0.0f;
     Run(1);
     commands = Drain();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_TRUE(commands[0] == kCommandLookFarLeft || commands[0] == kCommandLookFarRight);
-    other->GetBike()->totalTrackPosition = 0.5f + 16.0f / world.Length();
+    other->GetBike()->trackPlace.totalTrackPosition = 0.5f + 16.0f / world.Length();
     controller->lookAtTimer = 0.0f;
     Run(1);
     EXPECT_TRUE(Drain().empty());
@@ -236,7 +237,7 @@ TEST_F(HumanController, JumpTexts) {
 
 TEST_F(HumanController, JumpShowsHeightThenLength) {
     controller->autoSpawnTimer = 100.0f;
-    bike->timeAlive = 5.0f;
+    bike->life.timeAlive = 5.0f;
     // Take-off: no ground contact, the rear wheel 2 m above the road.
     bike->vehicleReadings.groundContact = false;
     bike->vehicleReadings.rearWheelContact = Vector3(0, 2, 0);
@@ -254,12 +255,12 @@ TEST_F(HumanController, JumpShowsHeightThenLength) {
     Run(1);
     EXPECT_EQ(HudState().popupText, "Length 12.3m");
     // Landing gives nitro for the distance.
-    const float before = bike->boostAmount;
+    const float before = bike->handling.boostAmount;
     bike->vehicleReadings.groundContact = true;
     Run(1);
     EXPECT_FALSE(controller->jump);
-    EXPECT_NEAR(bike->boostAmount - before,
-                12.34f * GameSettings::Instance()->jumpDistanceToNitro * bike->maxBoostAmount, 1e-4f);
+    EXPECT_NEAR(bike->handling.boostAmount - before,
+                12.34f * GameSettings::Instance()->jumpDistanceToNitro * bike->tuning.maxBoostAmount, 1e-4f);
 }
 
 TEST_F(HumanController, PowerSlideStartsAndStops) {
@@ -269,22 +270,22 @@ TEST_F(HumanController, PowerSlideStartsAndStops) {
     world.input.Set(kActionBrake, 1.0f);
     // The brake timer passes "minBrakeTimerForSliding" (1.0) after just over 1 s.
     Run(49);
-    EXPECT_FALSE(bike->sliding);
+    EXPECT_FALSE(bike->handling.sliding);
     Run(3);
-    ASSERT_TRUE(bike->sliding);
-    EXPECT_EQ(bike->slideKind, 0);
-    EXPECT_EQ(bike->slideInput, 1.0f);
+    ASSERT_TRUE(bike->handling.sliding);
+    EXPECT_EQ(bike->handling.slideKind, 0);
+    EXPECT_EQ(bike->handling.slideInput, 1.0f);
     // Without accelerator the budget of 0.3 s runs out (brake released).
     world.input.Set(kActionBrake, 0.0f);
     Run(10);
-    EXPECT_TRUE(bike->sliding);
+    EXPECT_TRUE(bike->handling.sliding);
     Run(6);
-    EXPECT_FALSE(bike->sliding);
+    EXPECT_FALSE(bike->handling.sliding);
     // Too slow to start.
     bike->speed = 5.0f;
     world.input.Set(kActionBrake, 1.0f);
     Run(80);
-    EXPECT_FALSE(bike->sliding);
+    EXPECT_FALSE(bike->handling.sliding);
 }
 
 TEST_F(HumanController, CurveSlideStartsAndStops) {
@@ -294,28 +295,28 @@ TEST_F(HumanController, CurveSlideStartsAndStops) {
     bike->leanAngle = 0.5f; // k = 0.5 x 2.8648 x 2 = 2.86, past the start sum 2.7
     world.input.Set(kActionSteer, -0.5f);
     Run(49);
-    EXPECT_FALSE(bike->sliding);
+    EXPECT_FALSE(bike->handling.sliding);
     Run(3);
-    ASSERT_TRUE(bike->sliding);
-    EXPECT_EQ(bike->slideKind, 1);
-    EXPECT_EQ(bike->slideInput, -1.0f);
+    ASSERT_TRUE(bike->handling.sliding);
+    EXPECT_EQ(bike->handling.slideKind, 1);
+    EXPECT_EQ(bike->handling.slideInput, -1.0f);
     // Held above the stop sum, the slide keeps its timer.
     Run(50);
-    EXPECT_TRUE(bike->sliding);
+    EXPECT_TRUE(bike->handling.sliding);
     // Upright: below the stop sum the 0.2 s timer runs out.
     bike->leanAngle = 0.0f;
     Run(8);
-    EXPECT_TRUE(bike->sliding);
+    EXPECT_TRUE(bike->handling.sliding);
     Run(4);
-    EXPECT_FALSE(bike->sliding);
-    EXPECT_EQ(bike->curveTimer, 0.0f);
+    EXPECT_FALSE(bike->handling.sliding);
+    EXPECT_EQ(bike->handling.curveTimer, 0.0f);
     // Leaning the way of the slide input ends it at once.
     bike->leanAngle = 0.5f;
     Run(60);
-    ASSERT_TRUE(bike->sliding);
+    ASSERT_TRUE(bike->handling.sliding);
     bike->leanAngle = -0.1f;
     Run(1);
-    EXPECT_FALSE(bike->sliding);
+    EXPECT_FALSE(bike->handling.sliding);
 }
 
 TEST_F(HumanController, StuckJackBoostCrashes) {
@@ -327,9 +328,9 @@ TEST_F(HumanController, StuckJackBoostCrashes) {
     EXPECT_EQ(rider->bikeCrashes, 1);
     // The rider answers the crash at once (the bike's crash state is set), so the
     // crash ends the boost in the same frame and counts in the profile.
-    EXPECT_EQ(bike->crashState, 1);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     EXPECT_EQ(controller->jackBoostTimeLeft, 0.0f);
-    EXPECT_FALSE(bike->jackBoost);
+    EXPECT_FALSE(bike->handling.jackBoost);
     EXPECT_FALSE(GameParameters::Instance()->jackBoostActive);
     EXPECT_EQ(GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile().jacksCrashed, 1);
 }
@@ -339,11 +340,11 @@ TEST_F(HumanController, JackBoostKeepsTheStoreAndTakesTheTargetBike) {
     parameters->game_mode = kGameModeJackBike;
     GameMissions::Instance()->jackTargetIndex = bike->slot;
     controller->autoSpawnTimer = 100.0f;
-    bike->boostAmount = 0.3f;
+    bike->handling.boostAmount = 0.3f;
     controller->StartJackBoost(2.5f);
     // Riding on at 20 m/s: the 2 s progress check passes.
     auto frame = [&] {
-        bike->totalTrackPosition += 20.0f * 0.02f / world.Length();
+        bike->trackPlace.totalTrackPosition += 20.0f * 0.02f / world.Length();
         controller->Update(0.02f);
         bike->UpdateBoost(0.02f);
     };
@@ -352,7 +353,7 @@ TEST_F(HumanController, JackBoostKeepsTheStoreAndTakesTheTargetBike) {
         ASSERT_TRUE(parameters->jackBoostActive) << i;
     }
     EXPECT_TRUE(controller->boostButton);
-    EXPECT_FLOAT_EQ(bike->boostAmount, 0.3f); // a jack boost does not drain
+    EXPECT_FLOAT_EQ(bike->handling.boostAmount, 0.3f); // a jack boost does not drain
     EXPECT_FALSE(parameters->targetBikeTaken);
     for (int i = 0; i < 10; ++i) // the end, and the next frame's mirror
         frame();
@@ -363,11 +364,11 @@ TEST_F(HumanController, JackBoostKeepsTheStoreAndTakesTheTargetBike) {
     EXPECT_EQ(parameters->jackTargetLap, 1);
 
     // Another bike, or another mode, is no goal.
-    for (int mode : {kGameModeJackBike, 0}) {
+    for (int mode : {kGameModeJackBike, kGameModeGangWar}) {
         parameters->game_mode = mode;
         parameters->targetBikeTaken = false;
         parameters->jackTargetLap = -1;
-        GameMissions::Instance()->jackTargetIndex = mode == 0 ? bike->slot : bike->slot + 1;
+        GameMissions::Instance()->jackTargetIndex = mode == kGameModeGangWar ? bike->slot : bike->slot + 1;
         controller->OnJackSuccess();
         EXPECT_FALSE(parameters->targetBikeTaken) << mode;
         EXPECT_EQ(parameters->jackTargetLap, -1);

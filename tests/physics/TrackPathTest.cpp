@@ -2,6 +2,7 @@
 // whose back straight runs 20 m higher, edges written as spline files.
 #include "physics/TrackPath.h"
 #include "core/FileSystem.h"
+#include "core/MathUtil.h"
 #include "core/TalvernFileSystem.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/spline.h"
@@ -15,8 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 void WriteSpline(const std::string& path, const std::vector<Vector3>& points) {
     std::vector<kit::gfx::V3> kitPoints;

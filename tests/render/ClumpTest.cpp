@@ -2,6 +2,7 @@
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/texture.h"
@@ -218,8 +219,8 @@ TEST_F(ClumpTest, DetailLevelsByDepthAndNames) {
         int level;
     } cases[] = {{10, 0}, {22, 1}, {50, 2}, {64, 3}, {100, 3}};
     for (auto c : cases)
-        EXPECT_EQ(lod.LevelForDepth(c.depth, 1, 0), c.level) << c.depth;
-    EXPECT_EQ(lod.LevelForDepth(10, 2, 8), 1); // gang war with two players
+        EXPECT_EQ(lod.LevelForDepth(c.depth, 1, kGameModeGangWar), c.level) << c.depth;
+    EXPECT_EQ(lod.LevelForDepth(10, 2, kGameModeTwoPlayerGangWar), 1);
     EXPECT_FALSE(lod.Load("<PP>\\models\\", ".dff", "", 2, 0));
     EXPECT_NE(testsupport::ReadLog().find("ClumpLOD: Could not load LOD .dff."), std::string::npos);
     WriteClump("data/pc/models/carA.dff", content::MakeBoxClump(1, nullptr));

@@ -402,6 +402,38 @@ TEST_F(HudPlan, EachModeShowsItsPanelsAndFiguresForOneAndTwoPlayers) {
     }
 }
 
+TEST_F(HudPlan, TwoPlayersHaveTheTwoPlayerPanelsAndTheirOwnFiguresInEveryMode) {
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 8, 9}) {
+        hud.Init(2);
+        hud.gameMode = mode;
+        for (int p = 0; p < 2; ++p) {
+            hud.SetRacePosition(p, p + 1);
+            hud.SetLap(p, 2);
+            hud.SetMissionInfoTime(p, "01:00");
+            hud.SetMissionInfoDistance(p, "12");
+        }
+        const std::vector<Hud::Draw> plan = Plan();
+        for (int p = 0; p < 2; ++p) {
+            const Seen seen = See(hud, plan, p);
+            ASSERT_FALSE(seen.clumps.empty()) << "mode " << mode;
+            EXPECT_EQ(seen.clumps[0], "mp_Bottom.dff") << "mode " << mode;
+            for (const std::string& clump : seen.clumps)
+                EXPECT_EQ(clump.compare(0, 3, "mp_"), 0) << "mode " << mode << ": " << clump;
+            EXPECT_FALSE(Has(seen.texts, "speed=000")) << "mode " << mode; // one player only
+            EXPECT_TRUE(Has(seen.textures, "weapon_1_icon")) << "mode " << mode;
+        }
+        // The second player's figures are its own and sit in the lower half.
+        const Seen second = See(hud, plan, 1);
+        const bool positions = mode == 1 || mode == 5 || mode == 9;
+        EXPECT_EQ(Has(second.texts, "position=2"), positions) << "mode " << mode;
+        for (const Hud::Draw& draw : plan) {
+            if (draw.player == 1 && draw.kind == Hud::Draw::kText && draw.element == &hud.positionNumber) {
+                EXPECT_GE(draw.y, 300.0f - 20.0f) << "mode " << mode;
+            }
+        }
+    }
+}
+
 TEST_F(HudPlan, PositionsLapsAndCountersShowEveryDigit) {
     struct Case {
         int position;

@@ -44,7 +44,7 @@ protected:
         for (int id = 0; id < 2; ++id) {
             Character* rider = new Character;
             rider->id = id;
-            rider->state = kRiderRiding;
+            rider->state = CHAR_STATE_RIDING;
             rider->Activate();
             rider->SetController(new RecordingController);
             rider->controller->SetComputerControlled(id == 0 ? 0 : 1);
@@ -101,15 +101,15 @@ TEST_F(BikeFramePasses, InactiveRidersBikeOnlyClearsItsResetFlag) {
     Character* rider = manager->GetCharacter(1);
     Bike* bike = rider->GetBike();
     rider->inactive = true;
-    bike->resetFlag = true;
-    bike->crashState = 1;
-    bike->timeAlive = 3.0f;
+    bike->life.resetFlag = true;
+    bike->crash.crashState = kCrashRequested;
+    bike->life.timeAlive = 3.0f;
     const Vector3 before = bike->chassis->GetPosition();
     manager->UpdateAfterPhysics();
     manager->Update(0.02f);
-    EXPECT_FALSE(bike->resetFlag);
-    EXPECT_EQ(bike->crashState, 1);
-    EXPECT_FLOAT_EQ(bike->timeAlive, 3.0f);
+    EXPECT_FALSE(bike->life.resetFlag);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
+    EXPECT_FLOAT_EQ(bike->life.timeAlive, 3.0f);
     EXPECT_FALSE(bike->crashing->IsActive());
     EXPECT_EQ(bike->position.y, 0.0f); // the post-physics pass did not copy the chassis
     EXPECT_FLOAT_EQ(bike->chassis->GetPosition().y, before.y);
@@ -126,18 +126,18 @@ TEST_F(BikeFramePasses, ACrashRunsFromTheContactToTheRidersTimerAndBack) {
     record.body = bike->chassis;
     MessageServer::Instance()->SendMessageTo(bike, kMessageContactAdded, &record);
     EXPECT_GE(rider->lastCrashSeverity, 1);
-    EXPECT_EQ(rider->state, kRiderOffBike);
-    EXPECT_EQ(bike->crashState, 1);
+    EXPECT_EQ(rider->state, CHAR_STATE_CRASHED);
+    EXPECT_EQ(bike->crash.crashState, kCrashRequested);
     manager->Update(0.02f);
-    EXPECT_EQ(bike->crashState, 2);
+    EXPECT_EQ(bike->crash.crashState, kCrashed);
     EXPECT_TRUE(bike->crashing->IsActive());
     for (int i = 0; i < 95; ++i)
         manager->Update(0.02f);
-    EXPECT_EQ(rider->state, kRiderOffBike); // 1.92 s: still crashed
+    EXPECT_EQ(rider->state, CHAR_STATE_CRASHED); // 1.92 s: still crashed
     for (int i = 0; i < 10; ++i)
         manager->Update(0.02f);
-    EXPECT_EQ(rider->state, kRiderRiding);
-    EXPECT_EQ(bike->crashState, 0);
+    EXPECT_EQ(rider->state, CHAR_STATE_RIDING);
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
     EXPECT_FALSE(bike->crashing->IsActive());
 }
 

@@ -1,6 +1,9 @@
 #include "riders/BikerManager.h"
 #include "RosterRider.h"
+#include "core/AsciiSerializer.h"
+#include "core/File.h"
 #include "core/MessageServer.h"
+#include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
@@ -114,7 +117,7 @@ TEST_F(BikerManagerTest, TheLeaderIsAboveMinusOneAndTheTimeBehindCountsLapsWithA
     Character* grid = AddRider(0, -1.0f);
     grid->state = CHAR_STATE_RIDING;
     EXPECT_EQ(manager->GetRaceLeader(nullptr), nullptr); // -1 is no progress
-    grid->GetBike()->totalTrackPosition = -0.99f;
+    grid->GetBike()->trackPlace.totalTrackPosition = -0.99f;
     EXPECT_EQ(manager->GetRaceLeader(nullptr), grid);
 
     Character* leader = AddRider(1, 3.5f);
@@ -249,7 +252,7 @@ TEST_F(BikerManagerTest, RenderTintsTheLightsPerBikeAndHidesMaskedRiders) {
         manager->AddRider(riders[id]);
         manager->AddBike(bikes[id]);
     }
-    bikes[0]->shadowColor = 0xFF204060u; // B = (0x20, 0x40, 0x60)
+    bikes[0]->trackPlace.shadowColor = 0xFF204060u; // B = (0x20, 0x40, 0x60)
     manager->hiddenRiders = 1 << 1;
     manager->Render();
     EXPECT_EQ(bikes[0]->draws, 1);
@@ -280,6 +283,29 @@ public:
     bool Attach() override { return true; }
     bool Detach() override { return true; }
 };
+
+// Counts the settings-changed calls.
+class SettingsController : public QueueingController {
+public:
+    void SettingsChanged() override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(BikerManagerTest, ReadDifficultySettingsReachEveryController) {
+    Character* withController = AddRider(0, 0.0f);
+    AddRider(1, 0.0f); // none: skipped
+    auto* controller = new SettingsController;
+    withController->SetController(controller);
+    manager->NotifySettingsChanged();
+    EXPECT_EQ(controller->changes, 1);
+    // The settings file's whole read tells the manager.
+    constexpr int kRoom = 1 << 14;
+    MemFile out;
+    out.SetBuffer(new char[kRoom], kRoom, true);
+    AsciiSerializer writer(&out, true);
+    DifficultySettings::Instance()->Serialize(writer, "AI Game Settings");
+    EXPECT_EQ(controller->changes, 2);
+}
 
 TEST_F(BikerManagerTest, InactiveAndBikelessRidersAreSkippedByTheRiderPasses) {
     Character* waiting = AddRider(0, 0.5f);
@@ -327,7 +353,7 @@ TEST_F(BikerManagerTest, ProgressToPlayersIsWrapped) {
     AddRider(0, 2.1f);
     Character* computer = AddRider(1, 1.8f);
     EXPECT_NEAR(manager->GetWrappedProgressToPlayers(computer->GetBike()), -0.3f, 1e-5f);
-    computer->GetBike()->totalTrackPosition = 4.0f;
+    computer->GetBike()->trackPlace.totalTrackPosition = 4.0f;
     EXPECT_NEAR(manager->GetWrappedProgressToPlayers(computer->GetBike()), -0.1f, 1e-5f);
 }
 

@@ -2,6 +2,7 @@
 // five computer riders and a scripted human on the flat test level, frame by frame in
 // the in-game order.
 #include "bench/ScriptedRiding.h"
+#include "core/GameModes.h"
 #include "core/MessageServer.h"
 #include "core/TimeInfo.h"
 #include "game/DifficultySettings.h"
@@ -28,7 +29,7 @@ namespace {
 
 TEST(ComputerBikeController, SteeringSpeedAndTurnRules) {
     *GameSettings::Instance() = GameSettings();
-    GameParameters::Instance()->game_mode = 0;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
     // The target angle over the 45 degrees of "aiMaxSteeringAngle", clamped.
     struct SteerCase {
         float degrees, steering;
@@ -119,7 +120,7 @@ protected:
         HavokParameters::Get()->timeScale = 1.0f;
         TimeInfo::Instance()->Reset();
         *GameSettings::Instance() = GameSettings();
-        GameParameters::Instance()->game_mode = 0;
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
         GameParameters::Instance()->player_count = 1;
         BikerManager* manager = BikerManager::Instance();
         manager->Reset();
@@ -152,7 +153,7 @@ protected:
     void TearDown() override {
         BikerManager::Instance()->Clear();
         Bike::ReleaseCollisionShapes();
-        GameParameters::Instance()->game_mode = 10;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
     void Frame() {
         TimeInfo::Instance()->Update(kDt);
@@ -180,7 +181,7 @@ TEST_F(FlatLevelRace, HeldOnTheGridThenFiveComputerRidersAndThePlayerRideTwoLaps
     std::vector<float> starts;
     for (Bike* bike : manager->GetBikes()) {
         spots.push_back(bike->chassis->GetPosition());
-        starts.push_back(bike->totalTrackPosition);
+        starts.push_back(bike->trackPlace.totalTrackPosition);
     }
     // Before the start every bike stands, the player's throttle open too.
     input.Set(kActionAccelerate, 1.0f);
@@ -201,7 +202,7 @@ TEST_F(FlatLevelRace, HeldOnTheGridThenFiveComputerRidersAndThePlayerRideTwoLaps
         Frame();
         bool done = true;
         for (int id = 0; id < kRiders; ++id) {
-            ridden[id] = manager->GetBikes()[id]->totalTrackPosition - starts[id];
+            ridden[id] = manager->GetBikes()[id]->trackPlace.totalTrackPosition - starts[id];
             done = done && ridden[id] >= 2.0f;
         }
         if (done) {

@@ -2,6 +2,7 @@
 // behind it, lap counting through the rider, the command queue and camera switching.
 #include "RosterRider.h"
 #include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "game/GameParameters.h"
 #include "game/TrackSettings.h"
@@ -72,8 +73,8 @@ TEST_F(RiderRaceTest, RacePositionsWithTiesByIdAndTheLeader) {
     EXPECT_EQ(manager->UpdateRacePosition(c), 3);
     EXPECT_EQ(manager->GetCharacterByPosition(2), a);
     EXPECT_EQ(manager->GetCharacterByPosition(4), nullptr);
-    b->state = kRiderRiding;
-    a->state = kRiderRiding;
+    b->state = CHAR_STATE_RIDING;
+    a->state = CHAR_STATE_RIDING;
     EXPECT_EQ(manager->GetRaceLeader(nullptr), b);
     EXPECT_EQ(manager->GetRaceLeader(b->GetBike()), a);
     c->inactive = true;
@@ -84,7 +85,7 @@ TEST_F(RiderRaceTest, RacePositionsWithTiesByIdAndTheLeader) {
 TEST_F(RiderRaceTest, TimeBehindTheLeaderComparesTheLapsBefore) {
     Character* leader = AddRider(0, 3.2f);
     Character* rider = AddRider(1, 2.9f);
-    leader->state = rider->state = kRiderRiding;
+    leader->state = rider->state = CHAR_STATE_RIDING;
     leader->race.lapTimes[0] = 60.0f;
     rider->race.lapTimes[0] = 62.5f;
     rider->race.lapsBegun = 2; // riding lap 2: lap 1 is compared
@@ -99,7 +100,7 @@ TEST_F(RiderRaceTest, TheRiderCountsLapsFromItsBike) {
     const float fractions[] = {0.98f, 0.99f, 0.01f, 0.3f, 0.6f, 0.9f, 0.02f};
     float time = 0.0f;
     for (float f : fractions) {
-        bike->lapFraction = f;
+        bike->trackPlace.lapFraction = f;
         parameters->raceTime = time;
         rider->UpdateRaceProgress(1.0f / 60.0f);
         time += 10.0f;
@@ -111,7 +112,7 @@ TEST_F(RiderRaceTest, TheRiderCountsLapsFromItsBike) {
     EXPECT_FLOAT_EQ(rider->GetCurrentLapTime(), 0.0f);
 
     rider->inactive = true; // an inactive rider measures nothing
-    bike->lapFraction = 0.5f;
+    bike->trackPlace.lapFraction = 0.5f;
     rider->UpdateRaceProgress(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(rider->race.lapFraction, 0.02f);
 }
@@ -126,7 +127,7 @@ TEST_F(RiderRaceTest, CommandsArePoppedAndTheCameraKeyCyclesThePlayersCameras) {
     cameras->activeIndex[0] = 0;
     cameras->activeIndex[1] = 4;
     Character* rider = AddRider(0, 0.0f);
-    rider->state = kRiderRiding;
+    rider->state = CHAR_STATE_RIDING;
     auto* controller = new QueueController;
     rider->SetController(controller);
     for (int i = 0; i < 5; ++i) {
@@ -140,14 +141,14 @@ TEST_F(RiderRaceTest, CommandsArePoppedAndTheCameraKeyCyclesThePlayersCameras) {
     EXPECT_EQ(controls[0]->deactivations, 2);
     EXPECT_EQ(cameras->activeIndex[1], 4);
 
-    rider->state = kRiderOffBike; // ignored off the bike
+    rider->state = CHAR_STATE_CRASHED; // ignored off the bike
     controller->PushCommand(CharacterCommand{kCommandCamera, 0.0f, 0});
     rider->ProcessCommands(0.0f);
     EXPECT_EQ(cameras->activeIndex[0], 1);
     EXPECT_TRUE(controller->IsCommandQueueEmpty());
 
     Character* computer = AddRider(1, 0.0f); // not a player: no camera
-    computer->state = kRiderRiding;
+    computer->state = CHAR_STATE_RIDING;
     auto* other = new QueueController;
     computer->SetController(other);
     other->PushCommand(CharacterCommand{kCommandCamera, 0.0f, 0});
@@ -176,9 +177,9 @@ TEST_F(RiderRaceTest, ChaseSubjectFollowsTheRidersBike) {
     // The rider sits where the bike's model is drawn, in the chassis axes (the model's
     // without its quarter turn); the puppet takes the model's own.
     Bike* bike = rider->GetBike();
-    bike->modelPosition = Vector3(1.5f, 2.0f, 3.0f);
+    bike->pose.modelPosition = Vector3(1.5f, 2.0f, 3.0f);
     const Quaternion chassis = Quaternion::FromAxisAngle(0.3f, Vector3(0.0f, 1.0f, 0.0f));
-    bike->modelRotation = chassis * Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f));
+    bike->pose.modelRotation = chassis * Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f));
     rider->UpdateTransform();
     EXPECT_EQ(rider->position, Vector3(1.5f, 2.0f, 3.0f));
     const Vector3 forward = rider->rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));
@@ -224,10 +225,10 @@ TEST(RiderRace, RidersHeldByTheManagerStartRidingOnTheRaceStartBroadcast) {
     manager->Clear();
     auto* rider = new Character();
     manager->AddRider(rider);
-    EXPECT_EQ(rider->GetState(), kRiderBeforeRace);
-    server->SendMessage(0, server->GetMessageId("race start"), nullptr);
-    EXPECT_EQ(rider->GetState(), kRiderRiding);
+    EXPECT_EQ(rider->GetState(), CHAR_STATE_NONE);
+    server->SendMessage(0, messages::kRaceStart.Id(), nullptr);
+    EXPECT_EQ(rider->GetState(), CHAR_STATE_RIDING);
     manager->Clear(); // the deleted rider leaves the listeners: the next broadcast is safe
-    server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+    server->SendMessage(0, messages::kRaceStart.Id(), nullptr);
     server->Shutdown();
 }

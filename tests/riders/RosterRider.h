@@ -12,7 +12,7 @@ inline Character* AddRider(int id, float progress, int humans = 1) {
     rider->id = id;
     rider->humanPlayers = humans;
     Bike* bike = new Bike;
-    bike->totalTrackPosition = progress;
+    bike->trackPlace.totalTrackPosition = progress;
     rider->SetBike(bike);
     rider->Activate();
     BikerManager::Instance()->AddRider(rider);

@@ -1,5 +1,6 @@
 #include "tools/content/TrackLayout.h"
 
+#include "core/MathUtil.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "tools/content/Meshes.h"
@@ -10,8 +11,6 @@
 namespace content {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // A piece of the centre line: a straight (radius 0) or an arc turning left (angle
 // > 0) or right.

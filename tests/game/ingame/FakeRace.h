@@ -1,6 +1,7 @@
 #pragma once
 // A race of plain riders for the race-state tests: every rider is a record the test
 // sets, and every HUD, sound, menu and message call is written down.
+#include "core/MessageNames.h"
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -24,7 +25,7 @@ struct FakeRider {
     float currentLapTime = 0.0f;
     std::vector<float> lapTimes;
     int team = 0;
-    int state = 1;
+    CharState state = CHAR_STATE_RIDING;
     bool droppedOut = false;
     float survivalTime = 10.0f;
     bool survivalEnded = false;
@@ -77,7 +78,7 @@ public:
     float GetCurrentLapTime(int r) const override { return riders[r].currentLapTime; }
     float GetBestLapTime(int r) const override { return riders[r].bestLap; }
     int GetTeam(int r) const override { return riders[r].team; }
-    int GetRiderState(int r) const override { return riders[r].state; }
+    CharState GetRiderState(int r) const override { return riders[r].state; }
     bool IsDroppedOut(int r) const override { return riders[r].droppedOut; }
     int GetActiveRiderCount() const override { return activeRiders; }
     float GetSurvivalTime(int r) const override { return riders[r].survivalTime; }
@@ -109,7 +110,7 @@ public:
     void SetHudGoldMedal(int) override { ++goldMedals; }
     void HideHud() override { hudHidden = true; }
     void PlaySoundEvent(const char* name) override { sounds.push_back(name); }
-    void Broadcast(const char* message) override { broadcasts.push_back(message); }
+    void Broadcast(const MessageName& message) override { broadcasts.push_back(message.Text()); }
     std::string GetText(int id) const override {
         if (id == 3240) {
             return countdownText;

@@ -127,7 +127,7 @@ void ExpectSixRidersOnTheGrid(GameBrisan& game) {
         EXPECT_NE(bike->GetChassis(), nullptr);
         const float expected =
             start + Bike::GridOffset(i, path->GetLength(), GameParameters::Instance()->game_mode, 0);
-        EXPECT_NEAR(bike->totalTrackPosition, expected, 1e-4f);
+        EXPECT_NEAR(bike->trackPlace.totalTrackPosition, expected, 1e-4f);
         const Vector3 spot = path->TrackSpaceToWorld(expected - std::floor(expected), Bike::GridLateral(i));
         EXPECT_NEAR(bike->position.x, spot.x, 1.0f);
         EXPECT_NEAR(bike->position.z, spot.z, 1.0f);
@@ -202,7 +202,7 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     EXPECT_TRUE(HasMember("level", "Level Settings"));
     for (int restart = 0; restart < 2; ++restart) {
         Bike* bike = BikerManager::Instance()->GetBikes().at(0);
-        bike->SetTrackPosition(bike->totalTrackPosition + 0.3f); // ridden away
+        bike->SetTrackPosition(bike->trackPlace.totalTrackPosition + 0.3f); // ridden away
         again.Restart();
         ExpectSixRidersOnTheGrid(again);
     }
@@ -292,7 +292,7 @@ TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSpark
     // One second of boost gives the first boost system its rate in particles.
     auto* flames = dynamic_cast<FastParticleSystem*>(FastSystem(game.GetParticleSystem("Boost Particles 1")));
     ASSERT_NE(flames, nullptr);
-    ASSERT_EQ(bike->boostEmitters[0], flames);
+    ASSERT_EQ(bike->effects.boostEmitters[0], flames);
     auto longLife = std::make_unique<ConstantEmitter>();
     longLife->value = 5.0f;
     flames->lifeTimeEmitter.Set(std::move(longLife));
@@ -324,9 +324,9 @@ TEST_F(GameBrisanLevel, ParticleSystemsFillFromTheBikeAndARestartEmptiesTheSpark
                                          FastSystem(game.GetParticleSystem("Spark Glow Particles 3"))};
     bike->speed = 80.0f;
     for (int frame = 0; frame < 10; ++frame) {
-        bike->scraping = true;
-        bike->sparkIntensity = 1.0f;
-        bike->sparkTimer = 0.25f;
+        bike->life.scraping = true;
+        bike->effects.sparkIntensity = 1.0f;
+        bike->effects.sparkTimer = 0.25f;
         bike->UpdateSparks(dt);
     }
     for (FastParticlePool* system : sparkSystems) {

@@ -1,5 +1,6 @@
 // The race states over a race of plain riders: the grid countdown, the goal checks of
 // every game mode, the end of the race and the results menu's answer.
+#include "core/GameModes.h"
 #include "tests/game/ingame/FakeRace.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ protected:
         params = GameParameters::Instance();
         level = LevelSettings::Instance();
         params->player_count = 1;
-        params->game_mode = 1;
-        params->raceType = 0;
+        params->game_mode = kGameModeRace;
+        params->raceType = kRaceTypeRace;
         params->laps = 3;
     }
     void TearDown() override { StateStack::Clear(); }
@@ -165,7 +166,7 @@ TEST_F(RaceStatesTest, RaceWithoutOpponentsEndsOnThePlayersFinish) {
 }
 
 TEST_F(RaceStatesTest, JackBikeEndsWhenTheTargetCompletesTheLaps) {
-    params->game_mode = 3;
+    params->game_mode = kGameModeJackBike;
     race.riders.assign(2, FakeRider());
     race.riders[1].computer = true;
     ASSERT_TRUE(StateStack::Push("RaceState", nullptr));
@@ -177,7 +178,7 @@ TEST_F(RaceStatesTest, JackBikeEndsWhenTheTargetCompletesTheLaps) {
 
 TEST_F(RaceStatesTest, TwoPlayerRaceGivesTheSecondTheCountdown) {
     params->player_count = 2;
-    params->game_mode = 9;
+    params->game_mode = kGameModeTwoPlayerRace;
     params->laps = 1;
     GameSettings::Instance()->extraTimeForPlayer2 = 2.0f;
     race.riders.assign(2, FakeRider());
@@ -276,7 +277,7 @@ TEST_F(RaceStatesTest, DropOutTable) {
 
 struct SurvivalCase {
     int checkpoints;
-    int riderState;
+    CharState riderState;
     float survivalTime;
     int done;
     int medal;
@@ -286,8 +287,9 @@ TEST_F(RaceStatesTest, SurvivalTable) {
     level->checkpointsForGold = 8;
     level->checkpointsForSilver = 5;
     const SurvivalCase cases[] = {
-        {8, 1, 10.0f, 1, 2}, {3, 1, 10.0f, 0, 0}, {6, 1, 10.0f, 0, 1},
-        {6, 3, 10.0f, 1, 1}, {2, 1, -3.0f, 1, 0},
+        {8, CHAR_STATE_RIDING, 10.0f, 1, 2}, {3, CHAR_STATE_RIDING, 10.0f, 0, 0},
+        {6, CHAR_STATE_RIDING, 10.0f, 0, 1}, {6, CHAR_STATE_FALLEN, 10.0f, 1, 1},
+        {2, CHAR_STATE_RIDING, -3.0f, 1, 0},
     };
     for (const SurvivalCase& c : cases) {
         race.riders.assign(1, FakeRider());
@@ -310,8 +312,8 @@ struct GangCase {
 };
 
 TEST_F(RaceStatesTest, GangWarTable) {
-    params->game_mode = 0;
-    params->raceType = 2;
+    params->game_mode = kGameModeGangWar;
+    params->raceType = kRaceTypeGangWar;
     level->totalTokens = 10;
     level->goldMaxTokensEnemy = 2;
     const GangCase cases[] = {
@@ -346,9 +348,11 @@ struct ForcedCase {
 
 TEST_F(RaceStatesTest, ForcedResultsEndTheRace) {
     const ForcedCase cases[] = {
-        {1, 2, 2, "ingame_mission_summary"},        {1, 1, 1, "ingame_mission_failed_summary"},
-        {1, 3, 0, "ingame_mission_failed_summary"}, {0, 1, 1, "ingame_mission_failed_summary"},
-        {0, 2, 2, "ingame_mission_summary"},
+        {kGameModeRace, 2, 2, "ingame_mission_summary"},
+        {kGameModeRace, 1, 1, "ingame_mission_failed_summary"},
+        {kGameModeRace, 3, 0, "ingame_mission_failed_summary"},
+        {kGameModeGangWar, 1, 1, "ingame_mission_failed_summary"},
+        {kGameModeGangWar, 2, 2, "ingame_mission_summary"},
     };
     for (const ForcedCase& c : cases) {
         StateStack::Clear();
@@ -356,9 +360,9 @@ TEST_F(RaceStatesTest, ForcedResultsEndTheRace) {
         race.riders.assign(2, FakeRider());
         race.riders[1].computer = true;
         params->game_mode = c.gameMode;
-        params->raceType = c.gameMode == 0 ? 2 : 0;
+        params->raceType = c.gameMode == kGameModeGangWar ? kRaceTypeGangWar : kRaceTypeRace;
         params->forcedResult = c.forced;
-        const char* name = c.gameMode == 0 ? "GangRaceState" : "RaceState";
+        const char* name = c.gameMode == kGameModeGangWar ? "GangRaceState" : "RaceState";
         ASSERT_TRUE(StateStack::Push(name, nullptr));
         EXPECT_FALSE(StateStack::Update(0.1f)) << c.forced;
         EXPECT_EQ(params->forcedResult, 0);
@@ -384,7 +388,7 @@ TEST_F(RaceStatesTest, ResultsAnswersOneToSixGiveChoicesZeroToFive) {
 }
 
 TEST_F(RaceStatesTest, PreRaceShowsTheBriefingAndPushesTheGrid) {
-    params->game_mode = 2;
+    params->game_mode = kGameModeTimeAttack;
     ASSERT_TRUE(StateStack::Push("PreRaceState", nullptr));
     EXPECT_EQ(race.menus, (std::vector<std::string>{"start_timeattack_sp"}));
     EXPECT_TRUE(params->raceMenuOpen);

@@ -3,8 +3,10 @@
 // with a line and change nothing.
 #include "game/GameMissions.h"
 #include "physics/Bike.h"
+#include "physics/Ragdoll.h"
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
+#include "riders/Character.h"
 #include "tests/game/ingame/LevelFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,16 @@ TEST_F(GameBrisanLevel, StartupKeysPickTheBikeTheRiderAndTheTexts) {
     EXPECT_EQ(GameMissions::Instance()->participants[0].riderModel, 3);
     EXPECT_EQ(TextManager::Instance()->locale, "german");
     EXPECT_EQ(TextManager::Instance()->GetText(1007), "FALSCHE RICHTUNG!");
+    // Every rider has a ragdoll of the pool on its own model.
+    BikerManager* manager = BikerManager::Instance();
+    EXPECT_EQ(Character::GetRagdollPoolSize(), manager->GetRiderCount());
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        Character* rider = manager->GetCharacter(i);
+        ASSERT_NE(rider->GetRagdoll(), nullptr) << i;
+        EXPECT_EQ(rider->GetRagdoll()->GetClump(), rider->GetModelClump()) << i;
+    }
     Unload();
+    EXPECT_EQ(Character::GetRagdollPoolSize(), 0);
 
     *GameParameters::Instance() = GameParameters();
     SetConfig("playerBike", "18");

@@ -1,0 +1,74 @@
+#pragma once
+// The messages the game sends and answers, one named constant each: a sender passes
+// `messages::kBikeCrash.Id()`, a listener compares the id it was handed with it, so a
+// mistyped name is a compile error instead of a new message nobody hears. The text is
+// the message's name in the message server (the name tests, logs and the editor see).
+//
+// A message id is valid only while the game state that gave it runs (MessageServer.h):
+// a name looks its id up once per game state, the first time it is asked for it, and
+// keeps it until the server starts or stops again. Outside a game state every lookup
+// goes to the server, which logs it.
+//
+// A message a new subsystem sends or answers joins this header.
+#include "core/MessageServer.h"
+
+class MessageName {
+public:
+    explicit constexpr MessageName(const char* text) : text(text) {}
+    MessageName(const MessageName&) = delete;
+    MessageName& operator=(const MessageName&) = delete;
+
+    const char* Text() const { return text; }
+    // The id in the running game state.
+    int Id() const {
+        MessageServer* server = MessageServer::Instance();
+        if (!server->IsRunning() || cachedRun != server->GetRun()) {
+            id = server->GetMessageId(text);
+            cachedRun = server->IsRunning() ? server->GetRun() : 0;
+        }
+        return id;
+    }
+    bool Is(int messageId) const { return messageId == Id(); }
+
+private:
+    const char* text;
+    mutable int id = 0;
+    mutable unsigned cachedRun = 0; // the server's run the id belongs to; 0: none
+};
+
+namespace messages {
+
+// The race and the bikes on it.
+inline constinit const MessageName kRaceStart{"race start"};
+inline constinit const MessageName kInitBike{"init bike"};
+inline constinit const MessageName kReset{"reset"};
+inline constinit const MessageName kResetBike{"reset bike"};
+inline constinit const MessageName kWrongWayReset{"wrong way reset"};
+inline constinit const MessageName kBikeResetToTrack{"bike reset to track"};
+
+// Crashes.
+inline constinit const MessageName kBikeCrash{"bike crash"};
+inline constinit const MessageName kFinishingMoveBikeCrash{"finishing move bike crash"};
+inline constinit const MessageName kActivateCrashingBike{"activate crashing bike"};
+inline constinit const MessageName kActivateFinalCrashingBike{"activate final crashing bike"};
+inline constinit const MessageName kActivateInvisibleCrash{"activate invisible crash"};
+inline constinit const MessageName kDeactivateCrashingBike{"deactivate crashing bike"};
+inline constinit const MessageName kAccident{"accident"};
+
+// Pick-ups.
+inline constinit const MessageName kPickedUpHealthpack{"picked up healthpack"};
+inline constinit const MessageName kPickedUpWeapon{"picked up weapon"};
+inline constinit const MessageName kPickedUpBoost{"picked up boost"};
+
+// The rider's animations.
+inline constinit const MessageName kAnimJump{"anim jump"};
+inline constinit const MessageName kAnimDropWheelie{"anim drop wheelie"};
+inline constinit const MessageName kAnimLanding{"anim landing"};
+inline constinit const MessageName kAnimChangeGear{"anim change gear"};
+
+// The level.
+inline constinit const MessageName kRecreateTraffic{"recreate traffic"};
+inline constinit const MessageName kDeleteAllAirborneProjectiles{"delete all airborne projectiles"};
+inline constinit const MessageName kResetAllTutorials{"reset all tutorials"};
+
+} // namespace messages
