@@ -1,12 +1,12 @@
 #include "render/EffectsCamera.h"
 
+#include "core/MathUtil.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/texture.h"
 #include "render/RenderStateSaver.h"
 #include "render/RwGraphics.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace gfx = kit::gfx;
 
@@ -45,15 +45,14 @@ EffectsCamera::BlurGeometry EffectsCamera::MakeBlurGeometry(float width, float h
     };
     // The ring: pairs at 32 angles j x 2 pi / 31, the last one closing on the first.
     for (int j = 0; j < kRingSteps; ++j) {
-        const float a = float(j) * 2 * std::numbers::pi_v<float> / float(kRingSteps - 1);
+        const float a = float(j) * 2 * kPi / float(kRingSteps - 1);
         g.ring.push_back(point(a, g.innerRadius, g.innerRadius, inner));
         g.ring.push_back(point(a, g.outerRadius, g.outerTextureRadius, outer));
     }
     // The centre: a fan of the 32 steps of two points each.
     g.centre.push_back(gfx::Im2DVertex{cx, cy, z, rhw, inner, 0.5f, 0.5f});
     for (int k = 0; k < 2 * kRingSteps; k += 2) {
-        const float a0 = float(k) * 2 * std::numbers::pi_v<float> / 62,
-                    a1 = float(k + 2) * 2 * std::numbers::pi_v<float> / 62;
+        const float a0 = float(k) * 2 * kPi / 62, a1 = float(k + 2) * 2 * kPi / 62;
         g.centre.push_back(point(a0, g.innerRadius, g.innerRadius, inner));
         g.centre.push_back(point(a1, g.innerRadius, g.innerRadius, inner));
     }
@@ -79,10 +78,14 @@ void EffectsCamera::RenderMotionBlur(int mode, float strength) {
         saver.Set(gfx::kStateCullMode, gfx::kCullNone);
         const BlurGeometry g = MakeBlurGeometry(owner->GetWidth(), owner->GetHeight(), mode, strength,
                                                 RwGraphics::Instance()->GetNearClipPlane());
+        // Texel for texel onto the window when the sizes match (no half-pixel shift).
+        const bool halfPixel = gfx::Im2DGetHalfPixelOffset();
+        gfx::Im2DSetHalfPixelOffset(false);
         for (int pass = 0; pass < 2; ++pass) {
             gfx::Im2DRenderPrimitive(gfx::kPrimTriStrip, g.ring.data(), int(g.ring.size()));
         }
         gfx::Im2DRenderPrimitive(gfx::kPrimTriFan, g.centre.data(), int(g.centre.size()));
+        gfx::Im2DSetHalfPixelOffset(halfPixel);
     }
     owner->EndUpdate();
 }

@@ -17,8 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <numbers>
 
 namespace gfx = kit::gfx;
 
@@ -146,18 +144,18 @@ void Rain::RespawnStreak(int i) {
 
 void Rain::RespawnDrop(int k) {
     Drop& d = drops[size_t(k)];
-    d.x = float(std::rand() % 800);
-    d.y = float(std::rand() % 800);
+    d.x = float(Rand() % 800);
+    d.y = float(Rand() % 800);
     d.life = Random01() * 4.0f + 0.5f;
     if (k > kFirstPassDrops) {
         d.life *= 3.0f;
     }
     d.lifeAtStart = d.life;
-    const float width = float(std::rand() % 10 + 35);
+    const float width = float(Rand() % 10 + 35);
     d.width = width * dropsScale;
-    d.height = (width + float(std::rand() % 8 - 4)) * dropsScale;
-    d.u = std::rand() % 32 <= 16 ? 0.5f : 0.0f;
-    d.v = std::rand() % 32 <= 16 ? 0.5f : 0.0f;
+    d.height = (width + float(Rand() % 8 - 4)) * dropsScale;
+    d.u = Rand() % 32 <= 16 ? 0.5f : 0.0f;
+    d.v = Rand() % 32 <= 16 ? 0.5f : 0.0f;
     if (d.u == 0.5f && d.v == 0.5f) {
         d.u = d.v = 0.0f;
     }
@@ -267,7 +265,7 @@ void Rain::RenderSphere(float radius, bool zTest) {
     Immediate3DCache* cache = Immediate3DCache::Instance();
     cache->SetPrimitive(gfx::kPrimTriList, true);
     gfx::Im3DVertex* v = cache->AllocVertices(kMeridians * kPoints);
-    const float pi = std::numbers::pi_v<float>;
+    const float pi = kPi;
     const float t = fogClock, f = fogFrequency, p = fogPositionSpeed;
     for (int e = 0; e < kMeridians; ++e) {
         const float longitude = float(e) * pi / 6.0f;

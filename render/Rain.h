@@ -8,7 +8,7 @@
 //
 // Streaks respawn from a generator of their own (32-bit state from 0x12345678: rotate
 // left by 1, times 22695477, plus 1; the value drawn is the state's top 16 bits); drops
-// and sheets from rand() and Random01. Counts from a file are checked: a negative one
+// and sheets from the game's generator (Rand, Random01). Counts from a file are checked: a negative one
 // reads as 0, more than kMaxParticles streaks or kMaxDrops drops are capped, "Num Sheets"
 // at 3, each with a warning.
 #include "core/Color.h"

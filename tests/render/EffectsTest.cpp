@@ -218,7 +218,7 @@ TEST_F(Effects, MotionBlurDrawsIntoTheOwnerInsideTheEffectsCameraAndPutsStatesBa
     EXPECT_EQ(gfx::CameraGetCurrent(), nullptr);
 }
 
-class EffectsPictures : public testsupport::GLGraphics {
+class RingPicture : public testsupport::GLGraphics {
 protected:
     void SetUp() override { StartGraphics(nullptr); }
     void TearDown() override { StopGraphics(nullptr); }
@@ -226,7 +226,7 @@ protected:
 
 // Drawn additively in one colour, the ring's closed strip covers every pixel outside
 // the inner circle exactly twice.
-TEST_F(EffectsPictures, BlurRingCoversEachPixelExactlyTwice) {
+TEST_F(RingPicture, BlurRingCoversEachPixelExactlyTwice) {
     ASSERT_TRUE(primary->BeginUpdate());
     primary->Clear(Color::FromRGBA(0, 0, 0, 1), 3);
     EffectsCamera::BlurGeometry g =

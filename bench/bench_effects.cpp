@@ -1,0 +1,258 @@
+// The cost of the atmosphere and the full-screen effects on the GL device, per frame and
+// per stage (sky, glow chains 0 to 3, rain, flash, motion blur) and in total, at
+// 800 x 600 and 1280 x 720 with the effects camera at the next powers of two and at the
+// window's size; and, as the yardstick, one full-screen blended quad. Each figure is the
+// time of the stage and the read-back of what it drew (which waits for it), less the
+// read-back alone; printed as mean and 95th percentile in ms. Chain 0 runs chain 1 too.
+// Headless unless SDL_VIDEODRIVER says otherwise; without a GL 3.3 context nothing is
+// measured.
+#include "core/FileSystem.h"
+#include "core/MathUtil.h"
+#include "core/TalvernFileSystem.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/engine.h"
+#include "kit/gfx/raster.h"
+#include "render/Camera.h"
+#include "render/DeferredShader.h"
+#include "render/EffectsCamera.h"
+#include "render/FullscreenEffects.h"
+#include "render/Immediate3DCache.h"
+#include "render/Rain.h"
+#include "render/RenderStateSaver.h"
+#include "render/RenderUtil.h"
+#include "render/RwGraphics.h"
+#include "render/ScreenFlash.h"
+#include "render/Skydome.h"
+#include "render/TextureManager.h"
+#include "tools/content/Meshes.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gfx = kit::gfx;
+
+namespace {
+
+constexpr int kFrames = 40;
+
+using Clock = std::chrono::steady_clock;
+
+struct Figure {
+    double mean = 0, p95 = 0;
+};
+
+Figure Measure(const std::function<void()>& stage, gfx::Raster* target) {
+    std::vector<uint8_t> pixels;
+    auto time = [&](bool withStage) {
+        std::vector<double> ms;
+        for (int i = 0; i < kFrames; ++i) {
+            const auto start = Clock::now();
+            if (withStage) {
+                stage();
+            }
+            gfx::RasterReadPixels(target, pixels);
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        return ms;
+    };
+    time(true); // warm up: textures and buffers reach the device
+    std::vector<double> readBack = time(false), both = time(true);
+    double base = 0;
+    for (double t : readBack) {
+        base += t / kFrames;
+    }
+    Figure figure;
+    for (double& t : both) {
+        t = std::max(0.0, t - base);
+        figure.mean += t / kFrames;
+    }
+    std::sort(both.begin(), both.end());
+    figure.p95 = both[size_t(kFrames * 95 / 100)];
+    return figure;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The sky model and texture and the rain's textures in a folder of their own.
+void WriteFiles() {
+    std::vector<uint8_t> model;
+    gfx::Clump* dome = content::MakeSkydomeClump(300.0f, "sky");
+    gfx::ClumpWrite(dome, model);
+    gfx::ClumpDestroy(dome);
+    WriteFile("bench_effects/level/objects/skydome.dff", model);
+    WriteFile("bench_effects/level/pc/sky.tga", content::EncodeTga(4, 64, 24, content::SkyTexels(4, 64)));
+    const std::vector<uint8_t> grey(32 * 32 * 4, 160);
+    WriteFile("bench_effects/pc/HUD/Textures/rain1.tga", content::EncodeTga(32, 32, 32, grey));
+    WriteFile("bench_effects/pc/HUD/Textures/rain2.tga", content::EncodeTga(32, 32, 32, grey));
+    FileSystem* files = FileSystem::Instance();
+    files->SetPath("<LP>", "bench_effects\\level\\");
+    files->SetPath("<TP>", "pc\\\\");
+    files->SetPath("<PP>", "bench_effects\\pc\\");
+    RwInstallFileSystem();
+}
+
+void Run(int width, int height, bool exact) {
+    SDL_Window* window =
+        SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    RwGraphics* graphics = RwGraphics::Instance();
+    graphics->SetDevice(gfx::kDeviceGL);
+    graphics->SetWindow(window, -1);
+    graphics->SetScreenSize(width, height);
+    graphics->SetFullScreen(false);
+    if (!window || !graphics->Initialise()) {
+        std::printf("bench_effects: no GL 3.3 context\n");
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        return;
+    }
+    graphics->CreateCamera();
+    PrimaryCamera* primary = graphics->GetPrimaryCamera();
+    primary->SetClipPlanes(0.1f, 500.0f);
+    Immediate3DCache::Instance()->Init();
+    const int cameraWidth = exact ? width : int(NextPowerOfTwo(uint32_t(width)));
+    const int cameraHeight = exact ? height : int(NextPowerOfTwo(uint32_t(height)));
+    {
+        EffectsCamera scene(primary);
+        scene.Create(cameraWidth, cameraHeight, true, true, 32, 0);
+        scene.SetClipPlanes(0.1f, 500.0f);
+        FullscreenEffects effects;
+        effects.Init(&scene);
+        effects.BuildChains(false);
+        graphics->SetCamera(&scene, false);
+        Skydome sky;
+        Rain rain;
+        ScreenFlash::Instance()->Flash(0, Color::FromRGBA(1, 1, 1, 0.5f), 1000.0f, 0, 0, 0);
+        ScreenFlash::Instance()->Update(0.0f);
+        auto inScene = [&](const std::function<void()>& draw) {
+            return [&, draw] {
+                scene.BeginUpdate();
+                draw();
+                scene.EndUpdate();
+            };
+        };
+        auto chain = [&](int index) {
+            return [&, index] {
+                RenderStateSaver saver;
+                effects.GetChain(index)->Execute(saver);
+            };
+        };
+        auto blur = [&] {
+            scene.BeginUpdate();
+            {
+                RenderStateSaver states;
+                states.Set(gfx::kStateSrcBlend, gfx::kBlendOne);
+                states.Set(gfx::kStateDestBlend, gfx::kBlendOne);
+                const float rect[4] = {0, 0, float(cameraWidth), float(cameraHeight)};
+                RenderUtil::DrawRect(rect, Color::FromRGBA(0, 0, 0, 1));
+            }
+            scene.RenderMotionBlur(EffectsCamera::kModeBoost, 127);
+            scene.EndUpdate();
+        };
+        // The yardsticks: one full-screen blended quad, untextured and textured (every
+        // effects stage samples a texture).
+        auto quad = [&] {
+            primary->BeginUpdate();
+            const float rect[4] = {0, 0, float(width), float(height)};
+            RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.2f, 0.3f, 0.4f, 0.5f));
+            primary->EndUpdate();
+        };
+        auto texturedQuad = [&] {
+            primary->BeginUpdate();
+            const float rect[4] = {0, 0, float(width), float(height)}, uv[4] = {0, 0, 1, 1};
+            RenderUtil::DrawTexturedRect(effects.GetWorkCamera(0)->GetRaster(), rect, uv,
+                                         Color::FromRGBA(1, 1, 1, 0.5f));
+            primary->EndUpdate();
+        };
+        auto drySky = inScene([&] { sky.Render(); });
+        struct Stage {
+            const char* name;
+            std::function<void()> run;
+            gfx::Raster* target;
+        };
+        const std::vector<Stage> stages = {
+            {"sky", drySky, scene.GetRaster()},
+            {"chain 0 (with 1)", chain(0), effects.GetWorkCamera(1)->GetRaster()},
+            {"chain 1", chain(1), effects.GetWorkCamera(1)->GetRaster()},
+            {"chain 2", chain(2), scene.GetRaster()},
+            {"chain 3", chain(3), scene.GetRaster()},
+            {"rain", inScene([&] { rain.Render(); }), scene.GetRaster()},
+            {"flash", inScene([&] { ScreenFlash::Instance()->Render(0, &scene); }), scene.GetRaster()},
+            {"blur", blur, primary->GetRaster()},
+        };
+        std::printf("%d x %d, effects camera %d x %d (%s)\n", width, height, cameraWidth, cameraHeight,
+                    exact ? "the window's size" : "powers of two");
+        double dry = 0;
+        for (const Stage& stage : stages) {
+            const Figure f = Measure(stage.run, stage.target);
+            std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", stage.name, f.mean, f.p95);
+            const std::string name = stage.name;
+            if (name == "sky" || name.rfind("chain 0", 0) == 0 || name == "chain 2" || name == "chain 3" ||
+                name == "blur") {
+                dry += f.mean;
+            }
+        }
+        const Figure total = Measure(
+            [&] {
+                for (const Stage& stage : stages) {
+                    if (std::string(stage.name) != "chain 1") {
+                        stage.run();
+                    }
+                }
+            },
+            primary->GetRaster());
+        const Figure one = Measure(quad, primary->GetRaster());
+        const Figure textured = Measure(texturedQuad, primary->GetRaster());
+        std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "total", total.mean, total.p95);
+        std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "blended quad", one.mean, one.p95);
+        std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "textured quad", textured.mean, textured.p95);
+        std::printf(
+            "  sky, chains and blur of a dry frame: %.1f quads, %.1f textured quads (target at most 8)\n",
+            one.mean > 0 ? dry / one.mean : 0.0, textured.mean > 0 ? dry / textured.mean : 0.0);
+        graphics->SetCamera(primary, false);
+        ScreenFlash::Instance()->Reset();
+    }
+    Immediate3DCache::Instance()->Exit();
+    TextureManager::Instance()->Clear();
+    graphics->SetCamera(nullptr, false);
+    graphics->DestroyCamera();
+    graphics->Exit();
+    SDL_DestroyWindow(window);
+}
+
+} // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::printf("bench_effects: no video\n");
+        return 0;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    WriteFiles();
+    for (auto [width, height] : {std::pair{800, 600}, std::pair{1280, 720}}) {
+        for (bool exact : {false, true}) {
+            Run(width, height, exact);
+        }
+    }
+    RwUninstallFileSystem();
+    std::filesystem::remove_all("bench_effects");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return 0;
+}
