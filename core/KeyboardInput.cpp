@@ -13,6 +13,7 @@ void KeyboardInput::OnKeyDown(int virtualKey) {
     if (!InRange(virtualKey))
         return;
     incoming.set(virtualKey);
+    downSinceUpdate.set(virtualKey);
     lastKeyDown = virtualKey;
 }
 
@@ -45,7 +46,10 @@ bool KeyboardInput::Update(float /*dt*/) {
     released.reset();
     lastPressed = 0;
     lastReleased = 0;
-    current = incoming;
+    // A key pressed and let go again between two frames (a tap during a slow frame)
+    // is held for this one frame, so that it is pressed once and never lost.
+    current = incoming | downSinceUpdate;
+    downSinceUpdate.reset();
     LiveKeyQuery live = liveKeyQuery ? liveKeyQuery : kit::os::IsKeyDownNow;
     for (int key : kSidedKeys)
         current.set(key, live(key));

@@ -25,7 +25,8 @@ public:
     bool WasReleased(int virtualKey) const;
 
     // Takes this frame's keys: the incoming keys become the held ones, with the left
-    // and right Shift and Control keys (160-163) from the live key state.
+    // and right Shift and Control keys (160-163) from the live key state. A key that
+    // went down and up again since the last Update is held for this frame.
     bool Update(float dt);
 
     // The highest key that went down (up) this frame, 0 for none; the menus read the
@@ -45,7 +46,7 @@ public:
 private:
     static bool InRange(int virtualKey) { return virtualKey >= 0 && virtualKey < kKeys; }
 
-    std::bitset<kKeys> incoming, current, previous, pressed, released;
+    std::bitset<kKeys> incoming, downSinceUpdate, current, previous, pressed, released;
     int lastPressed = 0;
     int lastReleased = 0;
     int lastKeyDown = 0;

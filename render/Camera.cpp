@@ -2,7 +2,9 @@
 
 #include "core/Debug.h"
 #include "kit/gfx/camera.h"
+#include "kit/gfx/world.h"
 #include "render/RwMatrixConvert.h"
+#include "render/World.h"
 
 namespace {
 
@@ -249,4 +251,16 @@ bool SubCamera::CreateSubRasters() {
 bool SubCamera::Recreate() {
     Destroy();
     return Create(parent, rect, true);
+}
+
+void Camera::JoinWorld(World* world) {
+    if (world && world->GetRpWorld() && camera) {
+        kit::gfx::WorldAddCamera(world->GetRpWorld(), camera);
+    }
+}
+
+void Camera::LeaveWorld() {
+    if (camera && kit::gfx::CameraGetWorld(camera)) {
+        kit::gfx::WorldRemoveCamera(kit::gfx::CameraGetWorld(camera), camera);
+    }
 }

@@ -14,6 +14,8 @@ class Frame;
 class Raster;
 } // namespace kit::gfx
 
+class World;
+
 class Camera : public Object {
 public:
     Camera() = default;
@@ -25,6 +27,10 @@ public:
 
     virtual bool Create(int width, int height, bool zRaster, bool cameraTexture, int frameDepth, int zDepth);
     virtual bool Destroy();
+    // The world's lights light what a camera draws only while the camera is in that
+    // world: a camera that draws the level besides the primary one joins it for its life.
+    void JoinWorld(World* world);
+    void LeaveWorld();
     virtual kit::gfx::Camera* GetRwCamera() const { return camera; }
     virtual float GetWidth() const;
     virtual float GetHeight() const;

@@ -362,6 +362,9 @@ void GameBrisan::Init() {
     LoadSettings(GetCast("display"), "<LP>\\settings\\display\\", "display.txt", false);
     Progress(9);
     LoadWorld();
+    if (effectsCamera) {
+        effectsCamera->JoinWorld(world); // the scene is drawn through it
+    }
     Progress(10);
     RwGraphics::Instance()->SetWorld(world);
     HavokEngine::Instance()->Init();
@@ -1085,6 +1088,9 @@ void GameBrisan::Exit() {
     files->RemovePath("<CLP>");
 
     // 6, 7: the effects camera, particle systems, music.
+    if (effectsCamera) {
+        effectsCamera->LeaveWorld();
+    }
     if (graphics->GetCamera() == effectsCamera) {
         graphics->SetCamera(graphics->GetPrimaryCamera(), false);
     }

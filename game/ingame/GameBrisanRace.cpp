@@ -46,20 +46,6 @@ CameraControl* CreateControl(const char* className) {
     return CameraControlRegistry().Create(className, true);
 }
 
-// The world's lights light what a camera draws only while the camera is in that world:
-// a half joins the level's world for its life (the primary camera stays in it too).
-void JoinWorld(SubCamera& half, World* world) {
-    if (world && world->GetRpWorld() && half.GetRwCamera()) {
-        kit::gfx::WorldAddCamera(world->GetRpWorld(), half.GetRwCamera());
-    }
-}
-
-void LeaveWorld(SubCamera& half) {
-    if (kit::gfx::Camera* camera = half.GetRwCamera()) {
-        kit::gfx::WorldRemoveCamera(kit::gfx::CameraGetWorld(camera), camera);
-    }
-}
-
 } // namespace
 
 void GameBrisan::StartStateStack(const char* name) {
@@ -150,7 +136,7 @@ void GameBrisan::CreateSplitScreen() {
         if (!half->Create(primary, kSplitScreenHalves[player], false)) {
             continue; // the error is logged; that player is not drawn
         }
-        JoinWorld(*half, world);
+        half->JoinWorld(world);
         splitScreen[player] = std::move(half);
     }
     PlayerInfo* info = PlayerInfo::Instance();
@@ -176,7 +162,7 @@ void GameBrisan::DeleteSplitScreen() {
             RwGraphics::Instance()->SetCamera(RwGraphics::Instance()->GetPrimaryCamera(), false);
         }
         if (splitScreen[player]) {
-            LeaveWorld(*splitScreen[player]);
+            splitScreen[player]->LeaveWorld();
         }
         splitScreen[player].reset();
     }
@@ -200,9 +186,9 @@ void GameBrisan::MatchSplitScreenToWindow() {
         const int wanted = int(half->GetHeight());
         kit::gfx::Raster* raster = half->GetRaster();
         if (!raster || raster->height != wanted || raster->width != int(half->GetWidth())) {
-            LeaveWorld(*half);
+            half->LeaveWorld();
             half->Recreate();
-            JoinWorld(*half, world);
+            half->JoinWorld(world);
         }
         half->SetViewWindow(width, height);
         half->SetClipPlanes(nearPlane, farPlane * 0.5f);

@@ -24,16 +24,24 @@ protected:
     KeyboardInput keyboard;
 };
 
-TEST_F(KeyboardTest, KeyDownAndUpBetweenTwoUpdatesIsNeverSeen) {
+// A tap shorter than a frame (a slow frame, or a key event pair delivered at once)
+// is one press: held for the next frame, released in the one after.
+TEST_F(KeyboardTest, KeyDownAndUpBetweenTwoUpdatesIsOnePress) {
     keyboard.Update(0.02f);
     keyboard.OnKeyDown('A');
     keyboard.OnKeyUp('A');
     keyboard.Update(0.02f);
-    EXPECT_FALSE(keyboard.IsDown('A'));
-    EXPECT_FALSE(keyboard.WasPressed('A'));
+    EXPECT_TRUE(keyboard.IsDown('A'));
+    EXPECT_TRUE(keyboard.WasPressed('A'));
     EXPECT_FALSE(keyboard.WasReleased('A'));
     EXPECT_EQ(keyboard.GetLastKeyDown(), 'A');
-    EXPECT_EQ(keyboard.GetReleaseHistory()[0], 0);
+    keyboard.Update(0.02f);
+    EXPECT_FALSE(keyboard.IsDown('A'));
+    EXPECT_FALSE(keyboard.WasPressed('A'));
+    EXPECT_TRUE(keyboard.WasReleased('A'));
+    EXPECT_EQ(keyboard.GetReleaseHistory()[0], 'A');
+    keyboard.Update(0.02f);
+    EXPECT_FALSE(keyboard.WasReleased('A'));
 }
 
 TEST_F(KeyboardTest, HeldKeyIsPressedInItsFirstFrameOnly) {

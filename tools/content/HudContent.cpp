@@ -83,14 +83,14 @@ std::vector<Panel> Panels() {
         {"mp_BoostBar.dff", 0, Framed(624, 243, 132, 21), framed},
         {"mp_BoostIcon.dff", 0, {{594, 241, 24, 25, 0}, {600, 247, 12, 13, 1}}, {{255, 150, 30, 255}, kEdge}},
         {"mp_Bottom.dff", 0, Framed(588, 236, 206, 58), framed},
-        {"mp_CentreCounter.dff", 21, Framed(296, 6, 208, 26), framed},
-        {"mp_DownArrow.dff", 21, Arrow(640, 8, 16, false), {kDown}},
-        {"mp_UpArrow.dff", 21, Arrow(640, 8, 16, true), {kUp}},
+        {"mp_CentreCounter.dff", 21, Framed(296, 26, 208, 26), framed},
+        {"mp_DownArrow.dff", 21, Arrow(640, 28, 16, false), {kDown}},
+        {"mp_UpArrow.dff", 21, Arrow(640, 28, 16, true), {kUp}},
         {"mp_ShiftPane.dff", 0, Framed(12, 266, 150, 26), framed},
-        {"mp_FatalCounter.dff", 21, Framed(370, 26, 60, 30), framed},
-        {"mp_TopLeftTimer.dff", 21, Framed(10, 4, 130, 26), framed},
-        {"mp_TopRight.dff", 21, Framed(676, 3, 118, 30), framed},
-        {"mp_TopRightLap.dff", 321, Framed(676, 34, 118, 22), framed},
+        {"mp_FatalCounter.dff", 21, Framed(370, 46, 60, 30), framed},
+        {"mp_TopLeftTimer.dff", 21, Framed(10, 24, 130, 26), framed},
+        {"mp_TopRight.dff", 21, Framed(676, 23, 118, 30), framed},
+        {"mp_TopRightLap.dff", 321, Framed(676, 54, 118, 22), framed},
     };
     return panels;
 }

@@ -1,6 +1,7 @@
 // The whole HUD as the player sees it, on level 1's fonts, panels and textures, drawn
 // over a plain screen at 400 x 300 and compared with stored pictures: one player in a
 // race and two players in the two-player race.
+#include "core/GameModes.h"
 #include "core/MathUtil.h"
 #include "game/GameParameters.h"
 #include "game/ingame/GameBrisan.h"
@@ -80,7 +81,7 @@ protected:
 TEST_F(HudPicture, OnePlayerRace) {
     LoadAtSize(1);
     Hud& hud = *Hud::Instance();
-    hud.gameMode = 1;
+    hud.gameMode = kGameModeRace;
     hud.trackLength = 1000.0f;
     RaceMoment(hud, 0);
     TwoBehind riders;
@@ -96,7 +97,7 @@ TEST_F(HudPicture, TwoPlayerRace) {
     LoadAtSize(2);
     Hud& hud = *Hud::Instance();
     ASSERT_TRUE(hud.twoPlayers);
-    hud.gameMode = 9;
+    hud.gameMode = kGameModeTwoPlayerRace;
     RaceMoment(hud, 0);
     RaceMoment(hud, 1);
     hud.SetRacePosition(1, 1);

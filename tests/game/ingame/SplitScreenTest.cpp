@@ -21,6 +21,7 @@
 #include "render/Camera.h"
 #include "render/CameraControl.h"
 #include "render/CameraManager.h"
+#include "render/Hud.h"
 #include "render/RenderContext.h"
 #include "render/RwGraphics.h"
 #include "render/World.h"
@@ -215,6 +216,45 @@ TEST_F(SplitScreenLevel, GridFrameShowsBothPlayersInTheirHalves) {
     }
     EXPECT_GT(differing, kWidth * kHeight / 20);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("ingame_split_screen_grid", picture));
+    Unload();
+}
+
+// Each player's HUD texts and rects, by the layout of the shipped settings file, start
+// inside that player's half of an 800 x 600 screen.
+TEST_F(SplitScreenLevel, EachHudStaysInItsPlayersHalf) {
+    Load();
+    Hud* hud = Hud::Instance();
+    ASSERT_TRUE(hud->twoPlayers);
+    hud->gameMode = 9;
+    Hud::Frame frame;
+    const float half = frame.screenHeight * 0.5f;
+    int texts[2] = {};
+    for (const Hud::Draw& draw : hud->Plan(frame)) {
+        float top = 0.0f, height = 0.0f;
+        if (draw.kind == Hud::Draw::kText) {
+            const bool inRect = draw.printRect[2] != 0.0f && draw.printRect[3] != 0.0f;
+            if (!inRect && draw.x == 0.0f && draw.y == 0.0f) {
+                continue; // a whole-screen message
+            }
+            top = inRect ? draw.printRect[1] : draw.y;
+            ++texts[draw.player];
+        } else if (draw.kind != Hud::Draw::kClump) {
+            top = draw.rect[1];
+            height = draw.rect[3];
+        } else {
+            continue;
+        }
+        SCOPED_TRACE(draw.text + " " + draw.texture);
+        if (draw.player == 0) {
+            EXPECT_GE(top, 0.0f);
+            EXPECT_LE(top + height, half);
+        } else {
+            EXPECT_GE(top, half);
+            EXPECT_LE(top + height, frame.screenHeight);
+        }
+    }
+    EXPECT_GT(texts[0], 3);
+    EXPECT_EQ(texts[0], texts[1]);
     Unload();
 }
 
