@@ -156,7 +156,8 @@ void Bike::OnCollision(const ContactAddedData& record) {
             ForceFeedback::Instance()->Rumble(rider->GetId(), 2, r, r, 0);
     }
     if (human && rider->IsRiding() && r > settings->minForceForHealthDamage && damageAllowed) {
-        rider->SetStamina(rider->GetStamina() - r * settings->healthDamageFactor);
+        rider->ReduceStamina(r * settings->healthDamageFactor);
+        rider->MakeWoosy(nullptr);
     }
 }
 

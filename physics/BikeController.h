@@ -110,6 +110,8 @@ public:
     float jackBoostStartPosition = 0.0f;
     float jackBoostCheckTimer = 0.0f;
     bool knockedOff = false;
+    // The bike's lap fraction when its rider was knocked off.
+    float storedLapFraction = 0.0f;
     float driveModifier = 0.0f;
     float woosyTargetSpeed = -1.0f;
     float woosyTimer = 0.0f;

@@ -40,6 +40,10 @@ public:
     virtual float GetSurvivalExtraBrake() const = 0;
     virtual float GetStamina() const = 0;
     virtual void SetStamina(float stamina) = 0;
+    // Lowers the stamina, not below 0 (a non-finite amount is ignored).
+    virtual void ReduceStamina(float amount) = 0;
+    // Turns woosy once the stamina is spent; true when it did (the attacker may be null).
+    virtual bool MakeWoosy(BikeRider* attacker) = 0;
     virtual float GetHitFadeTimer() const = 0;
     virtual Vector3 GetPosition() const = 0;
     virtual void SetFellFromWoosy(bool fell) = 0;

@@ -1,5 +1,6 @@
 #include "riders/Character.h"
 
+#include "core/Debug.h"
 #include "core/Matrix3.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
@@ -406,7 +407,13 @@ void Character::SetOnFire(int owner) {
     burnBoostTime = burningBoostTime;
 }
 
-void Character::ReduceStamina(float amount) { stamina = std::max(0.0f, stamina - amount); }
+void Character::ReduceStamina(float amount) {
+    if (!std::isfinite(amount)) {
+        DebugWarning("Character %d: stamina loss %f ignored\n", id, static_cast<double>(amount));
+        return;
+    }
+    stamina = std::max(0.0f, stamina - amount);
+}
 
 void Character::InitCheckpoints(float startPosition) {
     checkpointStart = startPosition;

@@ -84,7 +84,9 @@ public:
     // [SECTION] the frame
     // Clears the just-respawned flag, feeds the HUD and keeps the frame time.
     void Update(float dt) override;
-    void UpdateStamina(float) {}
+    // Time since hit, the AI jack delay, a computer rider's recovery, the cap at 1 and
+    // the end of woosy (CharacterMelee.cpp).
+    void UpdateStamina(float dt);
     void UpdateGunAim() {}
     void UpdateActions(float) {}
     // The state timers: the start hold before the race, the crash timer after a crash.
@@ -142,9 +144,10 @@ public:
     float GetSurvivalExtraBrake() const override { return survivalExtraBrake; }
     float GetStamina() const override { return stamina; }
     void SetStamina(float value) override { stamina = value; }
-    // Lowers the stamina, not below 0.
-    void ReduceStamina(float amount);
-    float GetHitFadeTimer() const override { return hitFadeTimer; }
+    void ReduceStamina(float amount) override;
+    bool MakeWoosy(BikeRider* attacker) override;
+    // The ring of a hit human shows and fades from the hit on.
+    float GetHitFadeTimer() const override { return timeSinceHit; }
     Vector3 GetPosition() const override { return position; }
     void SetFellFromWoosy(bool fell) override { fellFromWoosy = fell; }
     void SetLapCounters(int laps) override {
@@ -189,6 +192,43 @@ public:
     float GetProgress() const { return race.GetProgress(); }
     bool IsFinished() const { return race.finished; }
     void SetFinished(bool finished) { race.finished = finished; }
+
+    // [SECTION] melee: strikes, hits and stamina (CharacterMelee.cpp)
+    // A strike reaches bikes whose model lies nearer than this to its start (metres).
+    static constexpr float kStrikeReach = 2.2f;
+    // Strikes run across the bike at this height of the own bike's model.
+    static constexpr float kStrikeHeight = 1.4f;
+    // A hit's cost is divided by the stamina, never by less than this (blasts too).
+    static constexpr float kMinStaminaDivisor = 0.01f;
+    static constexpr float kMaxTimeSinceHit = 10000.0f;
+    // A woosy rider under a jack stays woosy at this stamina until the jack ends.
+    static constexpr float kJackedWoosyStamina = -0.1f;
+    // The strike segment from start to end in the own bike model's axes (y up, z across,
+    // negative z the rider's left) against every other bike: the ones whose middle plane
+    // it crosses within reach are pushed and hit. True when one was hit.
+    bool Strike(const Vector3& start, const Vector3& end, bool kick, int kind);
+    // The sound of the blow at this rider, the victim's pain voice and hit animation.
+    void PlayHitReaction(Character& victim, const Vector3& hitPoint, bool fromLeft, int kind);
+    // On the victim: true when the hit made it woosy. A woosy computer rider hit often
+    // enough is knocked off.
+    bool ReceiveHit(Character* attacker, int kind, bool kick, bool fromLeft);
+    // The stamina cost of a hit of this base damage on this rider.
+    float GetHitDamage(float damage) const;
+    // The stamina loss (none between computer riders outside a gang-war alert) and the
+    // woosy check; true when it made the rider woosy.
+    bool TakeHit(float damage, Character* attacker);
+    // The nearest other rider that is active and not crashed (of the other team when
+    // asked, in gang war); its distance into `distance` (1e10 with none).
+    Character* FindNearestOpponent(float* distance, bool excludeTeam) const;
+    // The finishing move's target: the nearest opponent within
+    // "finishingMoveDistanceWindows" becomes the jack target bike with its side.
+    bool FindFinishingMoveTarget();
+    // The finishing move's hit event: the target's bike crashes.
+    void FinishingMoveHit();
+    // The attacker's boost, points, voice and popup of a finishing move.
+    void FinishingMoveDone();
+    // The hit sparks; stand-in until the riders' particles land: nothing is emitted.
+    void EmitParticles(int /*system*/, const Vector3& /*at*/) {}
 
     // [SECTION] settings shared by all riders (section "Character")
     static inline float gangWarSpecialRecoveryDistance = 100.0f;
@@ -237,7 +277,6 @@ public:
     float aimAngle = 0.0f;
     float fireAngle = 0.0f;
     float stamina = 1.0f;
-    float hitFadeTimer = 0.0f;
     bool fellFromWoosy = false;
     float timeSinceHit = 0.0f;
     float lastHitTime = 0.0f;
@@ -330,6 +369,10 @@ private:
     // The start hold: the bike stands on its grid spot with its watchdog off.
     void HoldOnGrid();
     void HandleCrash(int messageId, void* data, bool finishingMove);
+    // A human attacker's points and boost for a strike that hit, by the held kind.
+    void RewardStrike(const Character& victim);
+    // The knock-off of a woosy computer rider hit once too often.
+    void KnockOff(Character* attacker, bool fromLeft);
     void UpdateCrashTimer(float dt);
     bool released = false;
 };

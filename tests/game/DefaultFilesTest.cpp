@@ -43,6 +43,28 @@ TEST(DefaultFiles, CommittedFilesAreTheToolsOutput) {
     }
 }
 
+// Only the listed keys may differ from the constructor values, and each holds its value.
+TEST(DefaultFiles, TunedKeysAreTheOnlyValuesBesideTheConstructors) {
+    for (const defaults::TunedKey& tuned : defaults::kTunedKeys) {
+        SCOPED_TRACE(tuned.key);
+        EXPECT_NE(std::string(tuned.why), "");
+        const std::string committed = testsupport::ReadFile(kSourceData + DiskPath(tuned.file));
+        EXPECT_NE(committed.find(std::string("\"") + tuned.key + "\" " + tuned.value + "\n"),
+                  std::string::npos);
+    }
+    // A file whose unlisted key moved is not the writer's text, whatever the tuned keys.
+    const std::string global = testsupport::ReadFile(kSourceData + "settings/global/global.txt");
+    std::string moved = global;
+    const std::string key = "\"health rec rate AI race\" 0.01";
+    ASSERT_NE(moved.find(key), std::string::npos);
+    moved.replace(moved.find(key), key.size(), "\"health rec rate AI race\" 0.02");
+    EXPECT_NE(defaults::ApplyTunedKeys("settings\\global\\global.txt", moved), global);
+    // A tuned key the text lacks is named.
+    std::string missing;
+    defaults::ApplyTunedKeys("settings\\global\\global.txt", "\"other\" 1\n", &missing);
+    EXPECT_NE(missing.find("impulse hit strength"), std::string::npos);
+}
+
 class ContentFiles : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,6 +1,8 @@
 #include "tools/settings-defaults/DefaultSettings.h"
 
 #include "core/Cast.h"
+#include "core/File.h"
+#include "core/FileSystem.h"
 #include "game/DifficultySettings.h"
 #include "game/GameMissions.h"
 #include "game/GameSettings.h"
@@ -9,6 +11,7 @@
 #include "game/TrackSettings.h"
 #include "riders/WeaponSettings.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace defaults {
@@ -16,6 +19,61 @@ namespace defaults {
 const char* const kDefaultFiles[4] = {"settings\\global\\global.txt", "settings\\global\\aiglobal.txt",
                                       "settings\\global\\weapons.txt",
                                       "level01\\settings\\level\\levelai.txt"};
+
+// A hit pushes the victim's bike: a punch (1.3 m of strike) moves a 245 kg chassis by
+// about 1 m/s, a little upwards; strikes at the rider's height sound as punches.
+const TunedKey kTunedKeys[3] = {
+    {"settings\\global\\global.txt", "impulse hit strength", "190",
+     "0 would leave a hit bike unpushed: a 1.3 m punch moves a 245 kg chassis by about 1 m/s"},
+    {"settings\\global\\global.txt", "up component", "0.1", "a small upward share of the push"},
+    {"settings\\global\\global.txt", "body height", "0.8",
+     "about the seat's height in the bike's axes: blows above it hit the rider and sound as punches"},
+};
+
+std::string ApplyTunedKeys(const std::string& file, std::string text, std::string* missing) {
+    for (const TunedKey& tuned : kTunedKeys) {
+        if (file != tuned.file)
+            continue;
+        const std::string quoted = std::string("\"") + tuned.key + "\" ";
+        const size_t at = text.find(quoted);
+        if (at == std::string::npos) {
+            if (missing)
+                *missing += std::string(tuned.key) + "\n";
+            continue;
+        }
+        const size_t valueStart = at + quoted.size();
+        const size_t lineEnd = text.find('\n', valueStart);
+        text.replace(valueStart, (lineEnd == std::string::npos ? text.size() : lineEnd) - valueStart,
+                     tuned.value);
+    }
+    return text;
+}
+
+namespace {
+
+// Puts the tuned keys into a file the writer has just written.
+bool TuneWrittenFile(const std::string& commonFolder, const char* file) {
+    const std::string path = commonFolder + file;
+    FileSystem* files = FileSystem::Instance();
+    File* in = files->OpenReadBinary(path.c_str(), false);
+    if (!in)
+        return false;
+    std::string text(size_t(std::max(0, in->Length())), '\0');
+    const int got = text.empty() ? 0 : in->Read(text.data(), int(text.size()));
+    files->Close(in);
+    text.resize(size_t(std::max(0, got)));
+    std::string missing;
+    text = ApplyTunedKeys(file, text, &missing);
+    if (!missing.empty())
+        return false;
+    File* out = files->OpenWriteBinary(path.c_str(), false);
+    if (!out)
+        return false;
+    const bool written = out->Write(text.data(), int(text.size())) == int(text.size());
+    return files->Close(out) && written;
+}
+
+} // namespace
 
 bool WriteDefaultSettings(const std::string& commonFolder) {
     auto gameSettings = std::make_unique<GameSettings>();
@@ -27,6 +85,7 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
         global.Add(gameSettings.get(), "Game Settings");
         global.Add(gameSettings2.get(), "Game Settings 2");
         ok = SaveSettings(&global, (commonFolder + "settings\\global\\").c_str(), "global.txt", false) && ok;
+        ok = TuneWrittenFile(commonFolder, kDefaultFiles[0]) && ok;
     }
     {
         Cast aiGlobal;

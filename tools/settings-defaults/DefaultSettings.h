@@ -1,9 +1,9 @@
 #pragma once
-// The shipped settings files that hold nothing but the constructor values of their
-// objects: "global.txt", "aiglobal.txt" and "weapons.txt" of "settings\global\" and
-// the sample level's "levelai.txt". The hand-run program vostek-default-settings writes them
-// into data\common\ from fresh objects; a test checks that the committed files are
-// exactly that text.
+// The shipped settings files that hold the constructor values of their objects:
+// "global.txt", "aiglobal.txt" and "weapons.txt" of "settings\global\" and the sample
+// level's "levelai.txt". The hand-run program vostek-default-settings writes them into
+// data\common\ from fresh objects, with the tuned keys below in place of the
+// constructor values; a test checks that the committed files are exactly that text.
 #include <string>
 
 namespace defaults {
@@ -14,6 +14,19 @@ bool WriteDefaultSettings(const std::string& commonFolder);
 
 // The committed files, relative to the common folder.
 extern const char* const kDefaultFiles[4];
+
+// A key whose constructor value (0) would switch a feature off in play: the shipped
+// file carries our value instead. `value` is the text the file holds.
+struct TunedKey {
+    const char* file; // one of kDefaultFiles
+    const char* key;
+    const char* value;
+    const char* why;
+};
+extern const TunedKey kTunedKeys[3];
+// The text of `file` as written from fresh objects with its tuned keys put in; a tuned
+// key the text does not hold is left out and named in `missing`.
+std::string ApplyTunedKeys(const std::string& file, std::string text, std::string* missing = nullptr);
 
 // The first version of the hand-kept content files "settings\global\tracks.txt" and
 // the sample level's "level.txt" (only its "Level Settings" block): mission m on track
