@@ -141,7 +141,8 @@ bool AStar::ExpandOne() {
                 openList.push_back(cell);
             }
             AStarNode& next = *cell;
-            const float travelTime = TravelTime((next.position - best->position).Length(), best->speed, acceleration);
+            const float travelTime =
+                TravelTime((next.position - best->position).Length(), best->speed, acceleration);
             const Vector2 move = next.grid - best->grid;
             const float heading = std::atan(move.x / move.y);
             const float g = best->g + EdgeCost(*best, next, heading, travelTime);
@@ -260,9 +261,10 @@ float AStar::ObstacleCost(const TrackSpacePosition& from, const TrackSpacePositi
             continue;
         const float centreLateral = 0.5f * (box->lateralMin + box->lateralMax);
         const float centreDistance = 0.5f * (box->distanceMin + box->distanceMax);
-        const float miss = std::hypot((end.lateral - centreLateral) * width, (end.distance - centreDistance) * trackLength);
-        const float reach =
-            std::hypot((box->lateralMax - centreLateral) * width, (box->distanceMax - centreDistance) * trackLength);
+        const float miss =
+            std::hypot((end.lateral - centreLateral) * width, (end.distance - centreDistance) * trackLength);
+        const float reach = std::hypot((box->lateralMax - centreLateral) * width,
+                                       (box->distanceMax - centreDistance) * trackLength);
         if (miss >= 2.0f * reach)
             continue;
         if (box->kind == OBSTACLE_CRATE)

@@ -1,13 +1,13 @@
 // The planner over time: re-rooting at the rider's row, the fallback of a blocked
 // re-root, budgeted steps, the shared node pool, clearing traffic at a respawn spot
 // and the settings.
-#include "riders/ai/AStar.h"
 #include "PlannerRing.h"
 #include "core/AsciiSerializer.h"
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/File.h"
 #include "physics/Bike.h"
+#include "riders/ai/AStar.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "tests/support/TestSupport.h"
 
@@ -52,8 +52,8 @@ TEST_F(Reroot, TheNewRootsAreThePathsNodesAtTheRidersRow) {
             const AStarNode* node = planner->GetPathNode(row);
             EXPECT_EQ(node->row, row);
             EXPECT_EQ(node->column, before[size_t(c.rootRow + row)]) << c.ridden << " row " << row;
-            const Vector3 expected =
-                path.TrackSpaceToWorld(planner->GetOrigin() + float(row) * Row(), ColumnLateral(node->column));
+            const Vector3 expected = path.TrackSpaceToWorld(planner->GetOrigin() + float(row) * Row(),
+                                                            ColumnLateral(node->column));
             EXPECT_LT((planner->GetPathPoint(row) - expected).Length(), 1e-3f) << c.ridden;
         }
         EXPECT_TRUE(planner->DidLastRerootSucceed());
@@ -205,9 +205,10 @@ TEST_F(NodePool, AiParametersRoundTripAndPlannersJoinTheBikesCast) {
     }
     const std::string text(static_cast<const char*>(static_cast<void*>(out.GetData())), size_t(out.Tell()));
     EXPECT_NE(text.find("[AI Parameters] \"Unknown\""), std::string::npos) << text;
-    for (const char* key : {"score per radian deviation", "score per unit from the end",
-                            "score per radian from vertical", "score per grid from centre", "crate attraction",
-                            "deltaDesirabilityThreshold", "fMaxScoreCollision", "confineToTrackSpace"})
+    for (const char* key :
+         {"score per radian deviation", "score per unit from the end", "score per radian from vertical",
+          "score per grid from centre", "crate attraction", "deltaDesirabilityThreshold",
+          "fMaxScoreCollision", "confineToTrackSpace"})
         EXPECT_NE(text.find(std::string("\"") + key + "\""), std::string::npos) << key;
 
     values = AStar::Parameters{};

@@ -29,8 +29,9 @@ TEST_F(Planner, TheRiderStartsInTheNearestColumn) {
     struct Case {
         float lateral;
         int column;
-    } cases[] = {{0.5f, 13}, {0.0f, 7}, {1.0f, 19}, {0.04f, 7},  {0.06f, 8},
-                 {1.4f, 24}, {1.5f, 26}, {-0.6f, -1}, {-0.55f, 0}, {std::numeric_limits<float>::quiet_NaN(), -1}};
+    } cases[] = {
+        {0.5f, 13}, {0.0f, 7},  {1.0f, 19},  {0.04f, 7},  {0.06f, 8},
+        {1.4f, 24}, {1.5f, 26}, {-0.6f, -1}, {-0.55f, 0}, {std::numeric_limits<float>::quiet_NaN(), -1}};
     for (const Case& c : cases)
         EXPECT_EQ(AStar::RiderColumn(c.lateral), c.column) << c.lateral;
 }
@@ -53,7 +54,8 @@ TEST_F(Planner, WithoutATrackPathOrABikeNothingIsPlanned) {
     AStar riderless(nullptr);
     EXPECT_FALSE(riderless.StartSearch(kOrigin));
     EXPECT_EQ(AStar::GetFreeNodeCount(), AStar::kPoolSize);
-    EXPECT_NE(testsupport::ReadLog().find("AStar::StartSearch - rider 1 has no track path"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("AStar::StartSearch - rider 1 has no track path"),
+              std::string::npos);
 }
 
 TEST_F(Planner, AnOpenRoadGivesTheStraightCentreLine) {
@@ -215,8 +217,12 @@ TEST(PlannerGeometry, SegmentsMeetClosedBoxes) {
 TEST(PlannerGeometry, WrapDeltaTakesTheShortWayRoundTheLap) {
     struct Case {
         float a, b, delta;
-    } cases[] = {{0.5f, 0.0f, 0.5f},   {0.0f, 0.5f, 0.5f},   {0.75f, 0.0f, -0.25f},
-                 {0.0f, 0.75f, 0.25f}, {0.95f, 0.05f, -0.1f}, {3.25f, 0.0f, 0.25f},
+    } cases[] = {{0.5f, 0.0f, 0.5f},
+                 {0.0f, 0.5f, 0.5f},
+                 {0.75f, 0.0f, -0.25f},
+                 {0.0f, 0.75f, 0.25f},
+                 {0.95f, 0.05f, -0.1f},
+                 {3.25f, 0.0f, 0.25f},
                  {std::numeric_limits<float>::infinity(), 0.0f, 0.0f},
                  {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f}};
     for (const Case& c : cases)

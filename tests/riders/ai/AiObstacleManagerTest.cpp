@@ -28,7 +28,8 @@ protected:
     std::vector<int> FillBuckets() {
         std::vector<int> ids;
         for (int i = 0; i < AiObstacleManager::kBuckets; ++i)
-            ids.push_back(registry->AddObstacle(0.5f, (float(i) + 0.5f) / 100.0f, 0.1f, 0.0f, 0, 0, OBSTACLE_HAZARD));
+            ids.push_back(
+                registry->AddObstacle(0.5f, (float(i) + 0.5f) / 100.0f, 0.1f, 0.0f, 0, 0, OBSTACLE_HAZARD));
         return ids;
     }
     std::vector<int> WalkedBuckets() {
@@ -48,8 +49,8 @@ TEST_F(Registry, DistancesFallIntoBucketsRoundTheLap) {
     struct Case {
         float distance;
         int bucket; // -1: any valid bucket
-    } cases[] = {{0.0f, 0},  {0.005f, 0}, {0.999f, 99}, {1.0f, 0},  {1.015f, 1},   {-0.003f, 99},
-                 {-1e-9f, 99}, {-2.5f, 50}, {nan, 0},     {inf, 0},   {-inf, 0},    {1e30f, -1}, {-1e30f, -1}};
+    } cases[] = {{0.0f, 0},   {0.005f, 0}, {0.999f, 99}, {1.0f, 0}, {1.015f, 1}, {-0.003f, 99}, {-1e-9f, 99},
+                 {-2.5f, 50}, {nan, 0},    {inf, 0},     {-inf, 0}, {1e30f, -1}, {-1e30f, -1}};
     for (const Case& c : cases) {
         const int bucket = AiObstacleManager::BucketOf(c.distance);
         EXPECT_GE(bucket, 0) << c.distance;

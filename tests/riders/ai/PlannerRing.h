@@ -39,7 +39,8 @@ inline void WriteRingEdge(const std::string& file, float radius) {
         const float a = kTwoPi * float(i) / float(kPoints);
         points.push_back({radius * std::cos(a), 0.0f, -radius * std::sin(a)});
     }
-    kit::gfx::Spline* spline = kit::gfx::SplineCreate(int(points.size()), kit::gfx::kSplineClosed, points.data());
+    kit::gfx::Spline* spline =
+        kit::gfx::SplineCreate(int(points.size()), kit::gfx::kSplineClosed, points.data());
     std::vector<uint8_t> bytes;
     kit::gfx::SplineWrite(spline, bytes);
     kit::gfx::SplineDestroy(spline);
@@ -145,9 +146,9 @@ protected:
     // A static box over the cell's place of a search from `origin`, `length` metres
     // long.
     int AddHazard(float origin, int row, float lateralMin, float lateralMax, float length = 4.0f) {
-        return AiObstacleManager::Instance()->AddObstacle(0.5f * (lateralMin + lateralMax), origin + float(row) * Row(),
-                                                          lateralMax - lateralMin, length / Length(), 0.0f, 0.0f,
-                                                          OBSTACLE_HAZARD);
+        return AiObstacleManager::Instance()->AddObstacle(
+            0.5f * (lateralMin + lateralMax), origin + float(row) * Row(), lateralMax - lateralMin,
+            length / Length(), 0.0f, 0.0f, OBSTACLE_HAZARD);
     }
 
     TrackPath path;
