@@ -41,7 +41,9 @@ constexpr int kStepBudget = 10;
 class SteadyVehicle : public AiObstacleOwner {
 public:
     explicit SteadyVehicle(float lapsPerSecond) : lapsPerSecond(lapsPerSecond) {}
-    TrackSpacePosition PredictTrackPosition(float seconds) const override { return {0.0f, lapsPerSecond * seconds}; }
+    TrackSpacePosition PredictTrackPosition(float seconds) const override {
+        return {0.0f, lapsPerSecond * seconds};
+    }
 
 private:
     float lapsPerSecond;
@@ -54,7 +56,8 @@ public:
         FileSystem::Instance()->SetPath("<CLP>", "data\\common\\level01");
         RwInstallFileSystem();
         if (!path.Init("<CLP>\\objects\\")) {
-            std::fprintf(stderr, "bench_planner: no track path in data/common/level01 (run from the run folder)\n");
+            std::fprintf(stderr,
+                         "bench_planner: no track path in data/common/level01 (run from the run folder)\n");
             std::exit(1);
         }
         Track::Instance()->SetTrackPath(&path);
@@ -92,8 +95,8 @@ public:
         for (int i = 0; i < kTrafficVehicles; ++i) {
             const float distance = kStart + (20.0f + 15.0f * float(i)) / length;
             const float lateral = i % 2 ? 0.3f : 0.7f;
-            const int id = registry->AddObstacle(lateral, distance, kVehicleWidth / width, kVehicleLength / length,
-                                                 0.0f, 0.0f, OBSTACLE_TRAFFIC);
+            const int id = registry->AddObstacle(lateral, distance, kVehicleWidth / width,
+                                                 kVehicleLength / length, 0.0f, 0.0f, OBSTACLE_TRAFFIC);
             vehicles.push_back(std::make_unique<SteadyVehicle>(kTrafficSpeed / length));
             registry->SetObstacleOwner(id, vehicles.back().get());
         }

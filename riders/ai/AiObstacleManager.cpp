@@ -8,31 +8,13 @@
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "riders/Character.h"
+#include "riders/WeaponSettings.h"
 #include "riders/ai/AStar.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Stand-in readers until the weapon settings land: the shipped desirability and AI
-// pick-up percentage of each weapon kind; kind 11 (none) and unknown kinds give 0.
-struct CrateWeaponValues {
-    float desirability;
-    float pickupPercentage;
-};
-constexpr CrateWeaponValues kCrateWeaponValues[] = {
-    {1, 1}, {4, 1}, {9, 1}, {11, 1}, {7, 1}, {15, 0.15f}, {13, 0.25f}, {13, 0.25f},
-};
-constexpr int kCrateWeaponKinds = int(sizeof(kCrateWeaponValues) / sizeof(kCrateWeaponValues[0]));
-
-float CrateDesirability(int kind) {
-    return kind >= 0 && kind < kCrateWeaponKinds ? kCrateWeaponValues[kind].desirability : 0.0f;
-}
-
-float CratePickupPercentage(int kind) {
-    return kind >= 0 && kind < kCrateWeaponKinds ? kCrateWeaponValues[kind].pickupPercentage : 0.0f;
-}
 
 // |a - b| as a fraction of a lap, folded into 0..0.5.
 float FoldedLapGap(float a, float b) {
@@ -222,9 +204,10 @@ int AiObstacleManager::MarkCrate(const Character& rider, const ASObstacle& box) 
     const int riderId = rider.GetId();
     const bool knownRider = riderId >= 0 && riderId < AiObstacleOwner::kCrateRiders;
     const int offeredKind = crate->GetCrateWeaponKind();
-    const float held = CrateDesirability(rider.GetWeaponKind());
-    const float offered = CrateDesirability(offeredKind);
-    const float pickup = CratePickupPercentage(offeredKind);
+    const WeaponSettings* weapons = WeaponSettings::Instance();
+    const float held = weapons->GetDesirability(rider.GetWeaponKind());
+    const float offered = weapons->GetDesirability(offeredKind);
+    const float pickup = weapons->GetPickupPercentage(offeredKind);
     const float lateralGap = std::fabs(bike->trackPlace.lateral - 0.5f * (box.lateralMin + box.lateralMax));
 
     // A crate the rider may pass by is decided once per approach, at a distance.

@@ -6,6 +6,7 @@
 #include "core/TimeInfo.h"
 #include "physics/Bike.h"
 #include "riders/Character.h"
+#include "riders/WeaponSettings.h"
 #include "riders/ai/AStar.h"
 #include "tests/support/TestSupport.h"
 
@@ -143,41 +144,56 @@ TEST_F(Registry, InitEmptiesEverythingAndReseedsTheGenerator) {
 
 // [SECTION] crate marking
 
-class CrateMarking : public plannertest::PlannerRing {};
+// Marks with the weapon settings' constructor values (desirability 1, 4, 9, 11, 7, 15,
+// 13, 13; pick-up 1 but for the shotgun's 0.15 and the thrown weapons' 0.25).
+class CrateMarking : public plannertest::PlannerRing {
+protected:
+    void TearDown() override {
+        *weapons = WeaponSettings();
+        PlannerRing::TearDown();
+    }
+    WeaponSettings* weapons = WeaponSettings::Instance();
+};
 
 TEST_F(CrateMarking, EachRiderMarksTheCratesBeforeItsSearch) {
+    // The crate holds a lead pipe (kind 1), the rider a bat (kind 0) or nothing; the
+    // table sets their desirabilities.
     AiObstacleManager* registry = AiObstacleManager::Instance();
-    enum Approach { kFar, kNear };
     struct Case {
         const char* what;
-        int crateKind, heldKind;
+        float offered, held;
+        bool holdsNothing = false;
         float riderLateral = 0.5f;
         bool active = true, human = false;
         float threshold = 0.3f;
-        int kind;
+        int kind = OBSTACLE_IGNORED;
     } cases[] = {
-        {"a better weapon ahead", 1, kWeaponNone, 0.5f, true, false, 0.3f, OBSTACLE_CRATE},
-        {"no better than the one held", 0, 2, 0.5f, true, false, 0.3f, OBSTACLE_IGNORED},
-        {"within the lateral gap", 1, kWeaponNone, 0.5f + 0.39f, true, false, 0.3f, OBSTACLE_CRATE},
-        {"beyond the lateral gap", 1, kWeaponNone, 0.5f + 0.41f, true, false, 0.3f, OBSTACLE_IGNORED},
-        {"3 better, margin 2.9", 1, 0, 0.5f, true, false, 2.9f, OBSTACLE_CRATE},
-        {"3 better, margin 3", 1, 0, 0.5f, true, false, 3.0f, OBSTACLE_IGNORED},
-        {"an inactive crate", 1, kWeaponNone, 0.5f, false, false, 0.3f, OBSTACLE_IGNORED},
-        {"a human rider", 1, kWeaponNone, 0.5f, true, true, 0.3f, OBSTACLE_IGNORED},
+        {"a weapon where there was none", 4.0f, 1.0f, true, 0.5f, true, false, 0.3f, OBSTACLE_CRATE},
+        {"0.5 better", 1.5f, 1.0f, false, 0.5f, true, false, 0.3f, OBSTACLE_CRATE},
+        {"0.25 better", 1.25f, 1.0f, false, 0.5f, true, false, 0.3f, OBSTACLE_IGNORED},
+        {"worse", 1.0f, 4.0f, false, 0.5f, true, false, 0.3f, OBSTACLE_IGNORED},
+        {"3 better, margin 2.5", 4.0f, 1.0f, false, 0.5f, true, false, 2.5f, OBSTACLE_CRATE},
+        {"3 better, margin 3", 4.0f, 1.0f, false, 0.5f, true, false, 3.0f, OBSTACLE_IGNORED},
+        {"within the lateral gap", 4.0f, 1.0f, true, 0.5f + 0.39f, true, false, 0.3f, OBSTACLE_CRATE},
+        {"beyond the lateral gap", 4.0f, 1.0f, true, 0.5f - 0.41f, true, false, 0.3f, OBSTACLE_IGNORED},
+        {"an inactive crate", 4.0f, 1.0f, true, 0.5f, false, false, 0.3f, OBSTACLE_IGNORED},
+        {"a human rider", 4.0f, 1.0f, true, 0.5f, true, true, 0.3f, OBSTACLE_IGNORED},
     };
     AStar* planner = AddPlanner(0.1f, 0.5f);
     Character* rider = planner->GetRider();
     for (const Case& c : cases) {
         registry->Init();
+        weapons->weapons[1].desirability = c.offered;
+        weapons->weapons[0].desirability = c.held;
         FakeOwner crate;
-        crate.weaponKind = c.crateKind;
+        crate.weaponKind = 1;
         crate.active = c.active;
         crate.worldPosition = path.TrackSpaceToWorld(0.5f, 0.5f);
         const int id = registry->AddCrate(&crate);
         ASSERT_NE(id, AiObstacleManager::kNoObstacle);
         EXPECT_NEAR(registry->GetObstacle(id).lateralMax - registry->GetObstacle(id).lateralMin, 4.2f, 1e-4f);
         AStar::GetParameters().deltaDesirabilityThreshold = c.threshold;
-        rider->weaponKind = c.heldKind;
+        rider->weapon.SetKind(c.holdsNothing ? kWeaponNone : 0);
         rider->humanPlayers = c.human ? 2 : 1;
         BikeOf(planner)->trackPlace.lateral = c.riderLateral;
         registry->UpdateCrateKinds(rider);
@@ -192,8 +208,9 @@ TEST_F(CrateMarking, ARiderDecidesOnAnUncertainCrateOncePerApproach) {
     Character* rider = planner->GetRider();
     const int riderId = rider->GetId();
     FakeOwner sure, unsure;
-    sure.weaponKind = 1;   // always picked up
-    unsure.weaponKind = 5; // picked up 15 % of the time
+    sure.weaponKind = 1;                           // picked up whenever wanted
+    unsure.weaponKind = 5;                         // 15 % of the time
+    weapons->weapons[1].aiPickupPercentage = 1.0f; // the bound counts as sure
     for (FakeOwner* crate : {&sure, &unsure})
         crate->worldPosition = path.TrackSpaceToWorld(0.5f, 0.5f);
     const int sureId = registry->AddCrate(&sure);
