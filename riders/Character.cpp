@@ -361,9 +361,18 @@ void Character::UpdateAnimation(float dt) {
 void Character::UpdateWeaponTransform(float dt) {
     if (inactive || !bike || !puppet)
         return;
-    // Stand-in until the puppet holds the weapon busy through its actions: the weapon
-    // stays out of the hand.
-    weapon.SetPosition(Vector3(kOutOfSight, kOutOfSight, kOutOfSight));
+    Quaternion grip;
+    const BoneMatrix hand =
+        puppet->IsWeaponBusy() ? puppet->GetBoneMatrix(CharacterPuppet::kWeaponHandBone) : BoneMatrix();
+    if (puppet->IsWeaponBusy() && HandRotation(hand.right, hand.up, hand.at, grip)) {
+        weapon.SetPosition(hand.pos);
+        weapon.SetRotation(grip);
+    } else {
+        // Out of the hand (or a degenerate hand bone): out of sight.
+        weapon.SetPosition(Vector3(kOutOfSight, kOutOfSight, kOutOfSight));
+        if (!puppet->IsWeaponBusy())
+            puppet->SetDeferredWeapon(kWeaponNone);
+    }
     weapon.Update(dt);
 }
 

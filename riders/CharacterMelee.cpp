@@ -80,11 +80,14 @@ void AddProfilePoints(float points) {
 }
 void PlayAt(const char* sound, const Vector3& at) { PlaySoundEventAt(sound, at.x, at.y, at.z, 1.0f); }
 
-// Stand-ins until the puppet's actions land: no hit animation plays, no winding-up
-// attack is lost and the weapon is never held busy.
-void PlayPuppetAction(CharacterPuppet*, int) {}
-void CancelPuppetHitEvent(CharacterPuppet*) {}
-void SetPuppetWeaponBusy(CharacterPuppet*, bool) {}
+void CancelPuppetHitEvent(CharacterPuppet* puppet) {
+    if (puppet)
+        puppet->CancelHitEvent();
+}
+void SetPuppetWeaponBusy(CharacterPuppet* puppet, bool busy) {
+    if (puppet)
+        puppet->SetWeaponBusy(busy);
+}
 // Stand-ins until the rider commands and jacking land with the fall: the ragdoll is not
 // thrown, the race's fall-off wait is set, no knock-off is counted.
 void StartFallRagdoll(Character&, float) {}
@@ -169,7 +172,7 @@ void Character::PlayHitReaction(Character& victim, const Vector3& hitPoint, bool
         sound = PickOne(kClubSounds);
     if (sound)
         PlayAt(sound, position);
-    PlayPuppetAction(victim.puppet, fromLeft ? ANM_HIT_FROM_LEFT : ANM_HIT_FROM_RIGHT);
+    victim.PlayPuppetAction(fromLeft ? ANM_HIT_FROM_LEFT : ANM_HIT_FROM_RIGHT);
 }
 
 // [SECTION] hits on the victim
