@@ -38,8 +38,6 @@ constexpr int kCommandAimLeft = 25;
 constexpr int kCommandAimRight = 26;
 constexpr int kCommandAimAhead = 27;
 
-constexpr int kStunGunKind = 4;
-constexpr int kShotgunKind = 5;
 constexpr float kLeanThreshold = 0.2f;
 constexpr int kLeanLeftOffset = 1;
 constexpr int kLeanRightOffset = 2;
@@ -97,11 +95,11 @@ int Character::TranslateAttack(int command, int heldKind) {
     if (command != kCommandAttackLeft && command != kCommandAttackRight)
         return command;
     const bool left = command == kCommandAttackLeft;
-    if (heldKind >= 0 && heldKind <= 3)
+    if (Weapon::IsClubKind(heldKind))
         return left ? kCommandClubLeft : kCommandClubRight;
-    if (heldKind == kStunGunKind)
+    if (Weapon::IsTazerKind(heldKind))
         return left ? kCommandStunGunLeft : kCommandStunGunRight;
-    if (heldKind == kShotgunKind)
+    if (heldKind == WEAPON_SAWED_OFF_SHOTGUN)
         return left ? kCommandStrikeLeft : kCommandStrikeRight;
     return left ? kCommandPunchLeft : kCommandPunchRight;
 }
@@ -166,7 +164,7 @@ void Character::ExecuteCommand(int command, float argument, int flag, bool resum
             DeferCommand(command, argument, flag);
             return;
         }
-        command = TranslateAttack(command, weaponKind);
+        command = TranslateAttack(command, weapon.GetKind());
     }
     // 2. The lean of the moment.
     const float lean = bike ? bike->GetLeanAngle() : 0.0f;

@@ -339,7 +339,7 @@ void Character::ThrowOffVictim(Character& victim) {
         PuppetSetWeaponBusy(victim.puppet, false);
     }
     victim.gunReady = false;
-    victim.weaponKind = kWeaponNone;
+    victim.weapon.SetKind(WEAPON_NONE);
     if (victim.puppet)
         victim.puppet->Update(0.0f);
     victim.SetRespawnDelay();
