@@ -11,6 +11,7 @@
 // [SECTION] hits on the victim
 // [SECTION] stamina and woosy
 // [SECTION] the finishing move
+
 #include "riders/Character.h"
 
 #include "core/Debug.h"
@@ -19,7 +20,7 @@
 #include "core/MathUtil.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
-#include "core/RwAudio.h"
+#include "core/TextFormat.h"
 #include "core/TimeInfo.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
@@ -78,7 +79,28 @@ SaveProfile& CurrentProfile() { return GameParameters::Instance()->GetSaveData(t
 void AddProfilePoints(float points) {
     GameParameters::Instance()->GetSaveData(true)->AddPoints(static_cast<int>(points), false);
 }
-void PlayAt(const char* sound, const Vector3& at) { PlaySoundEventAt(sound, at.x, at.y, at.z, 1.0f); }
+constexpr int kWoosyText = 3215;
+constexpr float kWoosyPopupSeconds = 0.1f;
+constexpr int kWoosyPopupPriority = 5;
+constexpr int kKeyAccelerateWoosy = 0;
+constexpr int kRumbleWoosy = 2;
+
+// The hit events of the melee attacks: the strike's side and weapon, and the sound.
+enum class Blow { kPunch, kClub, kShotgunButt };
+struct BlowRow {
+    int event;
+    Blow blow;
+    float side; // -1: the rider's left
+    const char* sound;
+};
+constexpr BlowRow kBlows[] = {
+    {ANM_PUNCH_LEFT, Blow::kPunch, -1.0f, "fight punch"},
+    {ANM_PUNCH_RIGHT, Blow::kPunch, 1.0f, "fight punch"},
+    {ANM_SWING_CLUB_LEFT, Blow::kClub, -1.0f, "use club"},
+    {ANM_SWING_CLUB_RIGHT, Blow::kClub, 1.0f, "use club"},
+    {ANM_SHOTGUN_STRIKE_LEFT, Blow::kShotgunButt, -1.0f, "gun strike"},
+    {ANM_SHOTGUN_STRIKE_RIGHT, Blow::kShotgunButt, 1.0f, "gun strike"},
+};
 
 void CancelPuppetHitEvent(CharacterPuppet* puppet) {
     if (puppet)
@@ -88,17 +110,30 @@ void SetPuppetWeaponBusy(CharacterPuppet* puppet, bool busy) {
     if (puppet)
         puppet->SetWeaponBusy(busy);
 }
-// Stand-ins until the rider commands and jacking land with the fall: the ragdoll is not
-// thrown, the race's fall-off wait is set, no knock-off is counted.
-void StartFallRagdoll(Character&, float) {}
-void SetFallRespawnDelay(Character& rider) {
-    rider.respawnDelay = GameSettings::Instance()->fallOffResetTimeAiRaceMode;
-}
-void CountRiderKnockOff(Character&) {}
 
 } // namespace
 
 // [SECTION] strikes
+
+void Character::MeleeHitEvent(int event) {
+    if (event == ANM_FINISHINGMOVE_LEFT || event == ANM_FINISHINGMOVE_RIGHT) {
+        FinishingMoveHit();
+        PlaySound("finishing move", &position, 1.0f);
+        return;
+    }
+    for (const BlowRow& row : kBlows) {
+        if (row.event != event)
+            continue;
+        const WeaponSettings* weapons = WeaponSettings::Instance();
+        const int held = weapon.GetKind();
+        const int kind = row.blow == Blow::kPunch ? int(WEAPON_NONE) : held;
+        const float reach = row.blow == Blow::kClub ? weapons->GetRange(held) : weapons->character.punchRange;
+        Strike(Vector3(0.0f, kStrikeHeight, 0.0f), Vector3(0.0f, kStrikeHeight, row.side * reach), false,
+               kind);
+        PlaySound(row.sound, &position, 1.0f);
+        return;
+    }
+}
 
 bool Character::Strike(const Vector3& start, const Vector3& end, bool kick, int kind) {
     if (!bike)
@@ -107,8 +142,8 @@ bool Character::Strike(const Vector3& start, const Vector3& end, bool kick, int 
     const Vector3 strikeStart = bike->position + bike->rotation.Rotate(start);
     const Vector3 strikeEnd = bike->position + bike->rotation.Rotate(end);
     const Vector3 blow = strikeEnd - strikeStart;
-    const Vector3 impulse =
-        Vector3(blow.x, blow.y + blow.Length() * settings->upComponent, blow.z) * settings->impulseHitStrength;
+    const Vector3 impulse = Vector3(blow.x, blow.y + blow.Length() * settings->upComponent, blow.z) *
+                            settings->impulseHitStrength;
     const bool fromLeft = end.z - start.z < 0.0f;
     bool hitAny = false;
     for (Bike* other : BikerManager::Instance()->GetBikes()) {
@@ -130,7 +165,8 @@ bool Character::Strike(const Vector3& start, const Vector3& end, bool kick, int 
         EmitParticles(kind == WEAPON_NONE ? kPunchSparks : kWeaponSparks, worldHit);
         PlayHitReaction(*victim, hitPoint, fromLeft, kind);
         CancelPuppetHitEvent(victim->puppet);
-        const bool made = victim->ReceiveHit(this, kind == WEAPON_SAWED_OFF_SHOTGUN ? 0 : kind, kick, fromLeft);
+        const bool made =
+            victim->ReceiveHit(this, kind == WEAPON_SAWED_OFF_SHOTGUN ? 0 : kind, kick, fromLeft);
         if (made)
             PlayVoice("made_woosy", 1.0f);
         else if (Random01() > settings->thresholdForRandomLaughter)
@@ -171,7 +207,7 @@ void Character::PlayHitReaction(Character& victim, const Vector3& hitPoint, bool
     else if (Weapon::IsClubKind(kind))
         sound = PickOne(kClubSounds);
     if (sound)
-        PlayAt(sound, position);
+        PlaySound(sound, &position, 1.0f);
     victim.PlayPuppetAction(fromLeft ? ANM_HIT_FROM_LEFT : ANM_HIT_FROM_RIGHT);
 }
 
@@ -201,7 +237,8 @@ bool Character::ReceiveHit(Character* attacker, int kind, bool kick, bool fromLe
     if (IsHuman()) {
         // The human's recovery bar ends woosy at +1 and throws the rider off at -1.
         if (auto* human = dynamic_cast<HumanBikeController*>(controller))
-            human->woosyBar = (human->woosyBar + 1.0f) * GameSettings::Instance()->woozyRecoveryHitMultiply - 1.0f;
+            human->woosyBar =
+                (human->woosyBar + 1.0f) * GameSettings::Instance()->woozyRecoveryHitMultiply - 1.0f;
         return false;
     }
     const int hitsToFall = GameSettings::Instance()->numWoozyHitsToFallOff;
@@ -219,7 +256,7 @@ bool Character::ReceiveHit(Character* attacker, int kind, bool kick, bool fromLe
 
 void Character::KnockOff(Character* attacker, bool fromLeft) {
     const GameSettings* settings = GameSettings::Instance();
-    StartFallRagdoll(*this, settings->ragdollStiffnessDefault);
+    StartRagdoll(lastFrameTime, settings->ragdollStiffnessDefault, true);
     SetPuppetWeaponBusy(puppet, false);
     gunReady = false;
     weapon.SetKind(WEAPON_NONE);
@@ -234,11 +271,11 @@ void Character::KnockOff(Character* attacker, bool fromLeft) {
         spine->ApplyLinearImpulse(rotation.Rotate(push) * kKnockOffThrow);
     }
     woosyHitCount = 0;
-    SetFallRespawnDelay(*this);
+    SetRespawnDelay();
     SetState(CHAR_STATE_FALLEN);
     stamina = kFullStamina;
     if (attacker && attacker->IsHuman()) {
-        CountRiderKnockOff(*attacker);
+        attacker->CountKnockOff();
         if (IsOnePlayer())
             ++CurrentProfile().koCount;
     }
@@ -319,7 +356,34 @@ void Character::UpdateStamina(float dt) {
         SetState(CHAR_STATE_RIDING);
 }
 
+void Character::UpdateWoosy() {
+    CharacterCommand dropped;
+    while (controller && controller->PopCommand(dropped)) {
+    }
+    if (!IsHuman())
+        return;
+    if (!IsJackVictim()) {
+        const std::string text = FormatTextWithString(TextManager::Instance()->GetText(kWoosyText).c_str(),
+                                                      GetKeyText(id, kKeyAccelerateWoosy).c_str());
+        Hud::Instance()->ShowPopupMessage(id, text, kWoosyPopupSeconds, false, kWoosyPopupPriority, true);
+    }
+    ForceFeedback::Instance()->Rumble(id, kRumbleWoosy, 1.0f, 1.0f, 1);
+}
+
 // [SECTION] the finishing move
+
+void Character::StartFinishingMove(int command, float lean) {
+    if (!HasClub() || !puppet)
+        return;
+    const bool left = command == kCommandFinishLeft;
+    const int family = left ? ANM_FINISHINGMOVE_LEFT : ANM_FINISHINGMOVE_RIGHT;
+    puppet->PlayAction(family + LeanOffset(lean));
+    const bool found = FindFinishingMoveTarget();
+    if (found && (left ? jackSide < 0 : jackSide >= 0))
+        puppet->SetHitEvent(kFinishingMoveEventTime, family, false);
+    // A miss or no target keeps the club busy until the swing ends.
+    puppet->SetWeaponBusy(true);
+}
 
 Character* Character::FindNearestOpponent(float* distance, bool excludeTeam) const {
     const bool gang = IsGangWar();
@@ -356,15 +420,16 @@ bool Character::FindFinishingMoveTarget() {
 
 void Character::FinishingMoveHit() {
     if (!HasClub()) {
-        DebugTrace("Character (id=%d) has tried to do a finishing move, but doesn't have the correct weapon.\n",
-                   id);
+        DebugTrace(
+            "Character (id=%d) has tried to do a finishing move, but doesn't have the correct weapon.\n", id);
         return;
     }
-    Character* target = jackTargetBike ? BikerManager::Instance()->GetCharacterByBike(jackTargetBike) : nullptr;
+    Character* target =
+        jackTargetBike ? BikerManager::Instance()->GetCharacterByBike(jackTargetBike) : nullptr;
     // Without a rider on the target bike there is nobody to crash.
     if (target && target != this)
-        MessageServer::Instance()->SendMessageTo(target->GetListener(), messages::kFinishingMoveBikeCrash.Id(),
-                                                 nullptr);
+        MessageServer::Instance()->SendMessageTo(target->GetListener(),
+                                                 messages::kFinishingMoveBikeCrash.Id(), nullptr);
     PlayVoice("finishing", 1.0f);
     FinishingMoveDone();
     for (Bike* involved : {bike, jackTargetBike}) {
@@ -375,7 +440,7 @@ void Character::FinishingMoveHit() {
         involved->InitSfx();
     }
     if (IsHuman()) {
-        CountRiderKnockOff(*this);
+        CountKnockOff();
         if (IsOnePlayer())
             ++CurrentProfile().koCount;
     }
@@ -394,6 +459,7 @@ void Character::FinishingMoveDone() {
         return;
     GameParameters* parameters = GameParameters::Instance();
     const int layout = id == 0 ? parameters->controller_layout : parameters->controller_layout_2;
-    Hud::Instance()->ShowPopupMessage(id, TextManager::Instance()->GetText(kFinishingMoveText + kLayoutTextStep * layout),
-                                      kFinishingMovePopupSeconds, true, kFinishingMovePopupPriority, true);
+    Hud::Instance()->ShowPopupMessage(
+        id, TextManager::Instance()->GetText(kFinishingMoveText + kLayoutTextStep * layout),
+        kFinishingMovePopupSeconds, true, kFinishingMovePopupPriority, true);
 }

@@ -74,8 +74,8 @@ protected:
         rider->humanPlayers = kPlayers;
         rider->state = CHAR_STATE_RIDING;
         rider->Activate();
-        BikeController* controller = human ? static_cast<BikeController*>(new HumanBikeController)
-                                           : new biketest::TestController;
+        BikeController* controller =
+            human ? static_cast<BikeController*>(new HumanBikeController) : new biketest::TestController;
         controller->SetComputerControlled(human ? 0 : 1);
         rider->SetController(controller);
         auto* bike = new Bike;
@@ -94,6 +94,12 @@ protected:
     Character* Computer(const Vector3& at = Vector3(0, 0, -1)) { return AddRider(false, at); }
     static Vector3 LeftPunchEnd() { return Vector3(0, Character::kStrikeHeight, -kPunchRange); }
     static Vector3 StrikeStart() { return Vector3(0, Character::kStrikeHeight, 0); }
+    // Another rider jacks the victim's bike.
+    void JackedBy(Character* victim) {
+        Character* jacker = Computer(Vector3(0, 0, 9));
+        jacker->state = CHAR_STATE_JACKING;
+        jacker->jackTargetBike = victim->bike;
+    }
     SaveProfile& Profile() { return GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile(); }
 
     BikerManager* manager = BikerManager::Instance();
@@ -122,7 +128,12 @@ TEST_F(Melee, StrikeHitsTheBikesWhoseMiddlePlaneItCrossesWithinReach) {
         {"on the other side", {0, 0, 1.0f}, false, LeftPunchEnd(), false, true},
         {"crossed, but 2.36 m from the start", {0, 0, -1.9f}, false, {0, 1.4f, -3.0f}, false, true},
         {"crossed, 2.10 m from the start", {0, 0.5f, -1.9f}, false, {0, 1.4f, -3.0f}, true, true},
-        {"turned across, its middle plane beside the segment", {1.0f, 0, -1.0f}, true, LeftPunchEnd(), false, true},
+        {"turned across, its middle plane beside the segment",
+         {1.0f, 0, -1.0f},
+         true,
+         LeftPunchEnd(),
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,8 +198,9 @@ TEST_F(Melee, PointsAndBoostByTheHeldKindNoneForTeamMates) {
         {WEAPON_NONE, false, false, settings->pointsPunch, settings->boostAddKick},
         {WEAPON_CROWBAR, false, false, settings->pointsHitEnemyClub, settings->boostAddWeapon},
         {WEAPON_SAWED_OFF_SHOTGUN, false, false, settings->pointsHitEnemySpecial, settings->boostAddWeapon},
-        {WEAPON_NONE, true, true, 0, 0},   // a team mate: nothing
-        {WEAPON_NONE, false, true, settings->pointsPunch, settings->boostAddKick}, // teams count in gang war only
+        {WEAPON_NONE, true, true, 0, 0}, // a team mate: nothing
+        {WEAPON_NONE, false, true, settings->pointsPunch,
+         settings->boostAddKick}, // teams count in gang war only
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
@@ -200,7 +212,8 @@ TEST_F(Melee, PointsAndBoostByTheHeldKindNoneForTeamMates) {
         const float stamina = victim->stamina;
         ASSERT_TRUE(attacker->Strike(StrikeStart(), LeftPunchEnd(), false, c.held));
         EXPECT_EQ(Profile().points, static_cast<int>(c.points));
-        EXPECT_FLOAT_EQ(attacker->bike->handling.boostAmount, c.boost * attacker->bike->tuning.maxBoostAmount);
+        EXPECT_FLOAT_EQ(attacker->bike->handling.boostAmount,
+                        c.boost * attacker->bike->tuning.maxBoostAmount);
         EXPECT_LT(victim->stamina, stamina) << "team mates still take damage";
         TearDown();
         SetUp();
@@ -225,22 +238,26 @@ TEST_F(Melee, ReceiveHitByStateWoosinessKindAndSide) {
         int hitsAfter;
         float woosyBar;
     } cases[] = {
-        {"crashed: ignored", CHAR_STATE_CRASHED, false, WEAPON_NONE, 0, false, 1.0f, false, CHAR_STATE_CRASHED, 0, 0},
-        {"jacking: ignored", CHAR_STATE_JACKING, false, WEAPON_NONE, 0, false, 1.0f, false, CHAR_STATE_JACKING, 0, 0},
-        {"a punch on a human", CHAR_STATE_RIDING, true, WEAPON_NONE, 1, false, 1.0f, false, CHAR_STATE_RIDING, 0, 0},
-        {"the last stamina", CHAR_STATE_RIDING, true, WEAPON_NONE, 0, false, 0.05f, true, CHAR_STATE_WOOSY, 0, 0},
-        {"a woosy human: the bar", CHAR_STATE_WOOSY, true, WEAPON_NONE, 0, false, 0.0f, false, CHAR_STATE_WOOSY, 0,
-         -0.5f},
+        {"crashed: ignored", CHAR_STATE_CRASHED, false, WEAPON_NONE, 0, false, 1.0f, false,
+         CHAR_STATE_CRASHED, 0, 0},
+        {"jacking: ignored", CHAR_STATE_JACKING, false, WEAPON_NONE, 0, false, 1.0f, false,
+         CHAR_STATE_JACKING, 0, 0},
+        {"a punch on a human", CHAR_STATE_RIDING, true, WEAPON_NONE, 1, false, 1.0f, false, CHAR_STATE_RIDING,
+         0, 0},
+        {"the last stamina", CHAR_STATE_RIDING, true, WEAPON_NONE, 0, false, 0.05f, true, CHAR_STATE_WOOSY, 0,
+         0},
+        {"a woosy human: the bar", CHAR_STATE_WOOSY, true, WEAPON_NONE, 0, false, 0.0f, false,
+         CHAR_STATE_WOOSY, 0, -0.5f},
         {"a shot on a human", CHAR_STATE_RIDING, true, WEAPON_SAWED_OFF_SHOTGUN, 0, false, 1.0f, false,
          CHAR_STATE_RIDING, 0, -0.5f},
-        {"a woosy computer counts", CHAR_STATE_WOOSY, false, WEAPON_NONE, 0, false, 0.0f, false, CHAR_STATE_WOOSY, 1,
-         0},
+        {"a woosy computer counts", CHAR_STATE_WOOSY, false, WEAPON_NONE, 0, false, 0.0f, false,
+         CHAR_STATE_WOOSY, 1, 0},
         {"the count reaches N", CHAR_STATE_WOOSY, false, WEAPON_LEAD_PIPE, fallAt - 1, false, 0.0f, false,
          CHAR_STATE_FALLEN, 0, 0},
-        {"under a jack it does not count", CHAR_STATE_WOOSY, false, WEAPON_NONE, fallAt - 1, true, 0.0f, false,
-         CHAR_STATE_WOOSY, fallAt - 1, 0},
-        {"a shot knocks a computer off at once", CHAR_STATE_RIDING, false, WEAPON_SAWED_OFF_SHOTGUN, 0, false, 1.0f,
-         false, CHAR_STATE_FALLEN, 0, 0},
+        {"under a jack it does not count", CHAR_STATE_WOOSY, false, WEAPON_NONE, fallAt - 1, true, 0.0f,
+         false, CHAR_STATE_WOOSY, fallAt - 1, 0},
+        {"a shot knocks a computer off at once", CHAR_STATE_RIDING, false, WEAPON_SAWED_OFF_SHOTGUN, 0, false,
+         1.0f, false, CHAR_STATE_FALLEN, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,7 +266,8 @@ TEST_F(Melee, ReceiveHitByStateWoosinessKindAndSide) {
         victim->state = c.state;
         victim->stamina = c.stamina;
         victim->woosyHitCount = c.hitsBefore;
-        victim->jackVictim = c.jacked;
+        if (c.jacked)
+            JackedBy(victim);
         victim->weapon.SetKind(WEAPON_CROWBAR);
         if (auto* human = dynamic_cast<HumanBikeController*>(victim->controller))
             human->woosyBar = 0.0f;
@@ -266,6 +284,7 @@ TEST_F(Melee, ReceiveHitByStateWoosinessKindAndSide) {
             EXPECT_FLOAT_EQ(victim->respawnDelay, GameSettings::Instance()->fallOffResetTimeAiRaceMode);
             EXPECT_EQ(victim->lastVoice, "falling_off");
             EXPECT_EQ(Profile().koCount, 1);
+            EXPECT_EQ(GameParameters::Instance()->enemiesKilled, 1) << "counted for the human attacker";
         }
         TearDown();
         SetUp();
@@ -290,7 +309,8 @@ TEST_F(Melee, GetHitDamageBySideModeAndStamina) {
         float configuredStamina;
         float expected;
     } cases[] = {
-        {"race, human", false, true, false, 1.0f, 0.4f * s->hitHealthDamageRace * difficulty->GetRaceHitDamage()},
+        {"race, human", false, true, false, 1.0f,
+         0.4f * s->hitHealthDamageRace * difficulty->GetRaceHitDamage()},
         {"race, computer", false, false, false, 1.0f, 0.4f * s->enemyHitHealthDamageRace},
         {"gang, computer of a human leader", true, false, true, 1.0f,
          0.4f * s->hitHealthDamageGang * difficulty->GetGangwarHitDamage()},
@@ -323,7 +343,10 @@ TEST_F(Melee, ComputerOnComputerCostsNothingOutsideAnAlert) {
         bool victimHuman, attackerHuman, alert;
         bool loses;
     } cases[] = {
-        {false, false, false, false}, {true, false, false, true}, {false, true, false, true}, {false, false, true, true},
+        {false, false, false, false},
+        {true, false, false, true},
+        {false, true, false, true},
+        {false, false, true, true},
     };
     for (const Case& c : cases) {
         GameParameters::Instance()->raceType = kRaceTypeGangWar;
@@ -423,7 +446,8 @@ TEST_F(Melee, UpdateStaminaRecoversCapsAndEndsWoosy) {
             rider->state = CHAR_STATE_WOOSY;
             rider->woosyAttacker = attacker;
         }
-        rider->jackVictim = c.jacked;
+        if (c.jacked)
+            JackedBy(rider);
         rider->UpdateStamina(1.0f);
         EXPECT_NEAR(rider->stamina, c.staminaAfter, 1e-5f);
         EXPECT_EQ(rider->state, c.stateAfter);
