@@ -1,21 +1,30 @@
 // The riders' per-frame passes on the flat test level, from the run folder. Prints:
 // - "jack targets": microseconds per frame of UpdateJackTargets for six riders in a
 //   pack, every one woosy and in range of the others (30 line-of-sight rays a frame).
+// - "melee": microseconds per frame of the rider passes (stamina, actions, states,
+//   commands, animation, weapon) for six riders in a pack side by side, each attacking
+//   left and right in turn every 0.5 s, so strikes land and riders turn woosy and fall.
+//   The puppets load no model (their torso stands in) and every clip lasts 0.8 s.
 #include "core/FileSystem.h"
 #include "core/MessageServer.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/HavokUtil.h"
+#include "physics/RigidBody.h"
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/CharacterPuppet.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -56,6 +65,84 @@ void AddPack() {
     }
 }
 
+// A controller that only queues the bench's commands.
+class QueueController : public BikeController {
+public:
+    void Prepare(float) override {}
+    void UpdateEarly(float) override {}
+    bool Attach() override { return true; }
+    bool Detach() override { return true; }
+};
+
+constexpr float kAttackEvery = 0.5f;
+constexpr float kClipSeconds = 0.8f;
+float ClipSeconds(int) { return kClipSeconds; }
+
+// Six riding riders in two rows of three, 1.2 m apart across, each with a puppet and a
+// chassis, attacking every 0.5 s.
+void MeleeFigure(std::vector<std::unique_ptr<RigidBody>>& bodies) {
+    BikerManager* manager = BikerManager::Instance();
+    manager->Clear();
+    CharacterPuppet::SetDurationSource(&ClipSeconds);
+    for (int id = 0; id < kRiders; ++id) {
+        auto* rider = new Character;
+        rider->id = id;
+        rider->humanPlayers = 1;
+        rider->CreatePuppet(id % Character::kRiderTypes);
+        auto* bike = new Bike;
+        bike->position = Vector3(50.0f + 2.5f * float(id / 2), 0.0f, 1.2f * float(id % 2));
+        rider->position = bike->position;
+        bodies.emplace_back(HavokUtil::CreateBoxBody(bike->position, Vector3(0.4f, 0.6f, 2.0f), 250.0f));
+        bike->chassis = bodies.back().get();
+        rider->SetBike(bike);
+        rider->SetController(new QueueController);
+        rider->GetController()->SetComputerControlled(id == 0 ? 0 : 1); // rider 0 is the player
+        rider->Activate();
+        rider->SetState(CHAR_STATE_RIDING);
+        manager->AddRider(rider);
+        manager->AddBike(bike);
+    }
+    std::vector<double> samples;
+    samples.reserve(kFrames);
+    float untilAttack = 0.0f;
+    int side = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        TimeInfo::Instance()->Update(kFrame);
+        untilAttack -= kFrame;
+        if (untilAttack <= 0.0f) {
+            untilAttack += kAttackEvery;
+            side ^= 1;
+            for (int id = 0; id < kRiders; ++id) {
+                CharacterCommand attack;
+                attack.command = side ? kCommandAttackLeft : kCommandAttackRight;
+                manager->GetCharacter(id)->GetController()->PushCommand(attack);
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int id = 0; id < kRiders; ++id) {
+            Character& rider = *manager->GetCharacter(id);
+            rider.UpdateStamina(kFrame);
+            rider.UpdateActions(kFrame);
+            rider.UpdateStates(kFrame);
+            rider.ProcessCommands(kFrame);
+            rider.UpdateAnimation(kFrame);
+            rider.UpdateWeaponTransform(kFrame);
+        }
+        samples.push_back(Since(start));
+    }
+    int woosy = 0, fallen = 0;
+    for (int id = 0; id < kRiders; ++id) {
+        woosy += manager->GetCharacter(id)->IsWoosy() ? 1 : 0;
+        fallen += manager->GetCharacter(id)->GetState() == CHAR_STATE_FALLEN ? 1 : 0;
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "melee, %d riders (%d woosy, %d fallen)", kRiders, woosy, fallen);
+    Print(label, samples);
+    for (Bike* bike : manager->GetBikes())
+        bike->chassis = nullptr;
+    CharacterPuppet::SetDurationSource(nullptr);
+}
+
 } // namespace
 
 int main() {
@@ -94,7 +181,11 @@ int main() {
     std::snprintf(label, sizeof label, "jack targets, %d riders (%d allowed)", kRiders, allowed);
     Print(label, samples);
 
+    std::vector<std::unique_ptr<RigidBody>> bodies;
+    MeleeFigure(bodies);
+
     manager->Clear();
+    bodies.clear();
     track->DestroyCollision();
     track->Destroy();
     track->SetTrackPath(nullptr);

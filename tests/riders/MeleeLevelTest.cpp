@@ -1,0 +1,195 @@
+// Melee on the flat test level, frame by frame in the in-game order with the shipped
+// global settings: the player punches the computer rider alongside until it turns
+// woosy, knocks it off with the hits its settings give, and it rides again after its
+// fall-off wait; a player who hits the wall hard enough times turns woosy.
+#include "core/Cast.h"
+#include "core/GameModes.h"
+#include "core/MessageServer.h"
+#include "core/TimeInfo.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "game/SettingsFiles.h"
+#include "physics/Bike.h"
+#include "physics/HavokEngine.h"
+#include "physics/HavokParameters.h"
+#include "physics/HumanBikeController.h"
+#include "physics/RigidBody.h"
+#include "physics/Track.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+#include "riders/CharacterPuppet.h"
+#include "riders/WeaponSettings.h"
+#include "tests/physics/FlatLevel.h"
+#include "tests/physics/TestController.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kDt = 1.0f / 50.0f;
+constexpr float kClipSeconds = 0.8f;
+
+float ClipSeconds(int) { return kClipSeconds; }
+
+class MeleeOnTheFlatLevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(level.loaded);
+        HavokParameters::Get()->timeScale = 1.0f;
+        TimeInfo::Instance()->Reset();
+        LoadShippedGlobalSettings();
+        *WeaponSettings::Instance() = WeaponSettings();
+        WeaponSettings::Instance()->UpdateDerivedValues();
+        GameParameters* parameters = GameParameters::Instance();
+        parameters->game_mode = kGameModeRace;
+        parameters->raceType = kRaceTypeRace;
+        parameters->player_count = 1;
+        CharacterPuppet::SetDurationSource(&ClipSeconds);
+        BikerManager* manager = BikerManager::Instance();
+        manager->Reset();
+        Bike::LoadCollisionShapes({1, 1});
+        for (int id = 0; id < 2; ++id) {
+            auto* bike = new Bike;
+            bike->Init(1, id);
+            auto* rider = new Character;
+            rider->id = id;
+            rider->humanPlayers = 1;
+            rider->CreatePuppet(id);
+            rider->SetBike(bike);
+            rider->SetController(id == 0 ? static_cast<BikeController*>(new HumanBikeController)
+                                         : new biketest::TestController);
+            rider->Activate();
+            manager->AddRider(rider);
+            manager->AddBike(bike);
+        }
+        manager->trackLength = level.Length();
+        float start = level.path.GetStartDistance(16.0f);
+        MessageServer* server = MessageServer::Instance();
+        for (Bike* bike : manager->GetBikes())
+            server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+        server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+        Run(0.5f);
+    }
+    void TearDown() override {
+        BikerManager::Instance()->Clear();
+        Bike::ReleaseCollisionShapes();
+        CharacterPuppet::SetDurationSource(nullptr);
+        *GameSettings::Instance() = GameSettings();
+        *GameParameters::Instance() = GameParameters();
+    }
+    void LoadShippedGlobalSettings() {
+        testsupport::WriteFile(testsupport::TestFolder() + "/global.txt",
+                               testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
+                                                     "/data/common/settings/global/global.txt"));
+        *GameSettings::Instance() = GameSettings();
+        Cast global;
+        global.Add(GameSettings::Instance(), "Game Settings");
+        ASSERT_TRUE(LoadSettings(&global, "", "global.txt", false));
+    }
+    void Frame() {
+        TimeInfo::Instance()->Update(kDt);
+        HavokEngine::Instance()->Update(kDt);
+        BikerManager* manager = BikerManager::Instance();
+        manager->UpdateActiveStates();
+        manager->UpdateAfterPhysics();
+        manager->Update(kDt);
+        input.Update(0.0f);
+    }
+    void Run(float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds / kDt); ++frame)
+            Frame();
+    }
+    Character& Rider(int id) { return *BikerManager::Instance()->GetCharacter(id); }
+    // The computer rider's bike 1.2 m to the player's left, standing.
+    void PutVictimAlongside() {
+        Bike& own = *Rider(0).GetBike();
+        Bike& other = *Rider(1).GetBike();
+        const Vector3 left = own.rotation.Rotate(Vector3(0.0f, 0.0f, -1.0f));
+        other.chassis->SetPosition(own.chassis->GetPosition() + left * 1.2f);
+        other.chassis->SetRotation(own.chassis->GetRotation());
+        for (Bike* bike : {&own, &other}) {
+            bike->chassis->SetLinearVelocity(Vector3());
+            bike->chassis->SetAngularVelocity(Vector3());
+        }
+        Frame();
+    }
+    // One left punch, and the time for its animation to end.
+    void Punch() {
+        input.Press(kActionPunchLeft);
+        Run(kClipSeconds + 0.2f);
+    }
+
+    biketest::FlatLevel level;
+    testsupport::ScriptedInput& input = level.input;
+};
+
+} // namespace
+
+TEST_F(MeleeOnTheFlatLevel, PunchesMakeTheRiderAlongsideWoosyThenKnockItOffAndItRidesAgain) {
+    Character& player = Rider(0);
+    Character& victim = Rider(1);
+    const GameSettings* settings = GameSettings::Instance();
+    ASSERT_GT(settings->impulseHitStrength, 0.0f) << "the shipped file tunes the push";
+    // Without recovery the punches needed are 1 over the cost of one.
+    GameSettings::Instance()->healthRecRateAiRace = 0.0f;
+    const float cost = victim.GetHitDamage(WeaponSettings::Instance()->GetEffectivePunchDamage(player.riderType));
+    const int punchesToWoosy = static_cast<int>(std::ceil(1.0f / cost - 1e-4f));
+
+    PutVictimAlongside();
+    input.Press(kActionPunchLeft);
+    for (int frame = 0; frame < 20 && victim.timeSinceHit > 0.0f; ++frame)
+        Frame();
+    ASSERT_EQ(victim.timeSinceHit, 0.0f) << "the first punch lands";
+    // The push: about a metre per second sideways.
+    const Vector3 left = player.GetBike()->rotation.Rotate(Vector3(0.0f, 0.0f, -1.0f));
+    EXPECT_GT(victim.GetBike()->chassis->GetLinearVelocity().Dot(left), 0.5f);
+    EXPECT_GT(player.GetBike()->handling.boostAmount, 0.0f) << "a punch adds boost";
+    Run(kClipSeconds);
+
+    int punches = 1;
+    while (!victim.IsWoosy() && punches < 2 * punchesToWoosy) {
+        PutVictimAlongside();
+        Punch();
+        ++punches;
+    }
+    EXPECT_EQ(punches, punchesToWoosy);
+    ASSERT_TRUE(victim.IsWoosy());
+    for (int hit = 0; hit < settings->numWoozyHitsToFallOff; ++hit) {
+        ASSERT_EQ(victim.GetState(), CHAR_STATE_WOOSY) << hit;
+        PutVictimAlongside();
+        Punch();
+    }
+    EXPECT_EQ(victim.GetState(), CHAR_STATE_FALLEN);
+    EXPECT_TRUE(victim.GetController()->knockedOff);
+    Run(settings->fallOffResetTimeAiRaceMode - 2.0f * (kClipSeconds + 0.2f) - 0.5f);
+    EXPECT_EQ(victim.GetState(), CHAR_STATE_FALLEN);
+    Run(1.0f);
+    EXPECT_EQ(victim.GetState(), CHAR_STATE_RIDING) << "rides again after its fall-off wait";
+}
+
+TEST_F(MeleeOnTheFlatLevel, HardHitsOnTheWallMakeThePlayerWoosy) {
+    // The level's materials: the wall has no friction, so its hits cost stamina.
+    Cast levelCast;
+    levelCast.Add(Track::Instance(), "Track");
+    ASSERT_TRUE(LoadSettings(&levelCast, "<CLP>\\settings\\level\\", "level.txt", false));
+    Character& player = Rider(0);
+    Bike& bike = *player.GetBike();
+    // The infield wall stands across z = 0 from x = -30 to 30: the bike rolls into it
+    // sideways, below the speed that crashes, again and again.
+    int hits = 0;
+    while (!player.IsWoosy() && hits < 30) {
+        bike.chassis->SetPosition(Vector3(0.0f, bike.chassis->GetPosition().y, -1.5f));
+        bike.chassis->SetLinearVelocity(Vector3(0.0f, 0.0f, 10.0f));
+        bike.chassis->SetAngularVelocity(Vector3());
+        Run(0.6f);
+        ++hits;
+    }
+    EXPECT_TRUE(player.IsWoosy());
+    EXPECT_EQ(player.GetStamina(), 0.0f);
+    EXPECT_EQ(player.bikeCrashes, 0);
+}
