@@ -462,6 +462,9 @@ public:
     void UpdateWheelParticles(float dt);
     void UpdateSparks(float dt);
     void UpdateShadow(float dt);
+    // The shadow textures UpdateShadow left due, drawn for all the bikes at once; the
+    // frame's render calls it before its scene.
+    static void DrawShadowTextures(Bike* const* bikes, int count);
     // The model level drawn now (null without a model), and the sphere round it in
     // world space that the shadow is fitted to (1 m round the bike without atomics).
     Clump* GetActiveClump() const;

@@ -905,11 +905,25 @@ void Bike::UpdateShadow(float dt) {
                                           effects.shadowTimer, effects.shadowUpdateCountdown);
     const LevelSettings* level = LevelSettings::Instance();
     ProjectedShadow::SetLightAngles(level->shadowLightAngleX, level->shadowLightAngleY);
-    // The bike's own model is the one caster drawn.
-    RenderObject* casters[1] = {GetActiveClump()};
+    // The texture is drawn by the frame's render (DrawShadowTextures).
     const ProjectedShadow::Sphere sphere = GetShadowSphere();
-    projectedShadow->Update(refresh, casters, casters[0] ? 1 : 0, sphere, sphere.centre);
+    projectedShadow->Place(refresh, sphere, sphere.centre);
     effects.shadowReady = true;
+}
+
+void Bike::DrawShadowTextures(Bike* const* bikes, int count) {
+    std::vector<ProjectedShadow*> shadows;
+    std::vector<RenderObject*> casters;
+    for (int i = 0; i < count; ++i) {
+        Bike* bike = bikes[i];
+        if (!bike || !bike->projectedShadow || !bike->projectedShadow->IsDrawDue())
+            continue;
+        shadows.push_back(bike->projectedShadow.get());
+        // The bike's own model is the one caster drawn.
+        casters.push_back(bike->GetActiveClump());
+    }
+    if (!shadows.empty())
+        ProjectedShadow::DrawDue(shadows.data(), casters.data(), int(shadows.size()));
 }
 
 Clump* Bike::GetActiveClump() const { return lod ? lod->GetLevel(lod->GetActiveLevel()) : nullptr; }

@@ -474,6 +474,8 @@ void GameBrisan::Render() {
     const int players = parameters->player_count == 2 ? 2 : 1;
     const bool worldShown = raceEndTime <= raceEndFadeTime;
     TextDisplay::Instance()->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
+    // The shadow textures first: each is a camera update of its own.
+    BikerManager::Instance()->DrawShadowTextures();
     graphics->SetCamera(primary, false);
     graphics->BeginPaint();
     (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)

@@ -734,6 +734,10 @@ TEST_F(BikeFrame, ShadowRefreshFollowsTheNearestPlayerCamera) {
         }
         EXPECT_EQ(bike->projectedShadow->refreshes, 5 + c.renders);
         EXPECT_TRUE(bike->effects.shadowReady);
+        // The update leaves the texture due; the frame's render draws it.
+        EXPECT_TRUE(bike->projectedShadow->IsDrawDue());
+        Bike::DrawShadowTextures(&bike, 1);
+        EXPECT_FALSE(bike->projectedShadow->IsDrawDue());
     }
     GetRenderContext() = RenderContext();
 }
