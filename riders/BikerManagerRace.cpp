@@ -13,6 +13,7 @@
 #include "render/Light.h"
 #include "render/WorldPVS.h"
 #include "riders/Character.h"
+#include "riders/ai/AStar.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
 
@@ -144,6 +145,7 @@ bool BikerManager::IsPlannerRiding(int slot) const {
 
 void BikerManager::UpdateAiPlanning(float dt) {
     Pass("UpdateAiPlanning");
+    AStar::ClearFrameExpansions();
     PlanRoundRobin(dt);
     Pass(nullptr);
 }
