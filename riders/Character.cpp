@@ -244,10 +244,16 @@ intptr_t Character::OnMessage(int messageId, void* data) {
     case RiderMessage::kHealthPack:
     case RiderMessage::kWeapon:
     case RiderMessage::kBoost:
+        // The pick-ups come with the riders' actions.
+        break;
     case RiderMessage::kAnimJump:
+        PlayPuppetAction(ANM_TAKE_JUMP);
+        break;
     case RiderMessage::kAnimLanding:
+        PlayPuppetAction(ANM_LAND_JUMP);
+        break;
     case RiderMessage::kAnimDropWheelie:
-        // The pick-ups and the jump animations come with the riders' actions.
+        PlayPuppetAction(ANM_DROP_WHEELIE);
         break;
     case RiderMessage::kAnimChangeGear:
     case RiderMessage::kAccident:
@@ -330,6 +336,19 @@ void Character::UpdateCrashTimer(float dt) {
     SetState(CHAR_STATE_RIDING);
     UpdateTransform();
     justRespawned = true;
+}
+
+void Character::PlayPuppetAction(int animation) {
+    if (puppet)
+        puppet->PlayAction(animation);
+}
+
+void Character::ContinueNitroAnimation() {
+    ++nitroContinues;
+    // Past the nitro pose the rider rides on fast.
+    if (puppet && puppet->GetCurrentAnimation() == ANM_USE_NITRO &&
+        puppet->GetActionProgress() > kNitroPoseEnd)
+        puppet->PlayActionLoop(ANM_RIDE_FAST);
 }
 
 void Character::UpdateAnimation(float dt) {

@@ -38,6 +38,7 @@ public:
     static constexpr int kFormationSlots = 2;
     static constexpr int kNoCommand = 0xffff;
     static constexpr float kCrashTime = 2.0f;
+    static constexpr float kNitroPoseEnd = 0.95f;
 
     // The rider type's voice code ("Kur", "Tre", "Rey", "Cru", "Dar", "Cra"); type 0's
     // for a type outside 0..5.
@@ -153,7 +154,8 @@ public:
     }
     void InitCheckpoints(float startPosition) override;
     void StartNitro() override { ++nitroStarts; }
-    void ContinueNitroAnimation() override { ++nitroContinues; }
+    // Past 95 % of the nitro pose the puppet loops fast riding.
+    void ContinueNitroAnimation() override;
     void StopNitro() override { ++nitroStops; }
     void StartScrapeSound(float) override { scraping = true; }
     void StopScrapeSound() override { scraping = false; }
@@ -325,6 +327,8 @@ public:
     int lastCrashSeverity = -1;
 
 private:
+    // The puppet's one-shot action (none without a puppet).
+    void PlayPuppetAction(int animation);
     // The HUD's weapon, stamina and, on the ground, the gear of the player's bike.
     void UpdateHud();
     // The start hold: the bike stands on its grid spot with its watchdog off.
