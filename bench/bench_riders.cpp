@@ -12,14 +12,15 @@
 #include "game/GameParameters.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
+#include "physics/HavokEngine.h"
 #include "physics/HavokUtil.h"
 #include "physics/RigidBody.h"
-#include "physics/HavokEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
+#include "riders/WeaponSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +76,7 @@ public:
 };
 
 constexpr float kAttackEvery = 0.5f;
+constexpr float kPackSpeed = 40.0f; // km/h
 constexpr float kClipSeconds = 0.8f;
 float ClipSeconds(int) { return kClipSeconds; }
 
@@ -84,6 +86,7 @@ void MeleeFigure(std::vector<std::unique_ptr<RigidBody>>& bodies) {
     BikerManager* manager = BikerManager::Instance();
     manager->Clear();
     CharacterPuppet::SetDurationSource(&ClipSeconds);
+    WeaponSettings::Instance()->UpdateDerivedValues(); // as a level load does
     for (int id = 0; id < kRiders; ++id) {
         auto* rider = new Character;
         rider->id = id;
@@ -91,6 +94,7 @@ void MeleeFigure(std::vector<std::unique_ptr<RigidBody>>& bodies) {
         rider->CreatePuppet(id % Character::kRiderTypes);
         auto* bike = new Bike;
         bike->position = Vector3(50.0f + 2.5f * float(id / 2), 0.0f, 1.2f * float(id % 2));
+        bike->speed = kPackSpeed; // riding: a standing rider cannot attack
         rider->position = bike->position;
         bodies.emplace_back(HavokUtil::CreateBoxBody(bike->position, Vector3(0.4f, 0.6f, 2.0f), 250.0f));
         bike->chassis = bodies.back().get();

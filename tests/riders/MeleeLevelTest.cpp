@@ -105,19 +105,31 @@ protected:
             Frame();
     }
     Character& Rider(int id) { return *BikerManager::Instance()->GetCharacter(id); }
-    // The computer rider's bike 1.2 m to the player's left, standing.
+    // Both bikes back at the player's first spot, rolling on at 15 km/h, the computer
+    // rider's 1.2 m to the player's left.
     void PutVictimAlongside() {
         Bike& own = *Rider(0).GetBike();
         Bike& other = *Rider(1).GetBike();
-        const Vector3 left = own.rotation.Rotate(Vector3(0.0f, 0.0f, -1.0f));
-        other.chassis->SetPosition(own.chassis->GetPosition() + left * 1.2f);
-        other.chassis->SetRotation(own.chassis->GetRotation());
+        if (!placed) {
+            spot = own.chassis->GetPosition();
+            turn = own.chassis->GetRotation();
+            placed = true;
+        }
+        const Vector3 forward = turn.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+        const Vector3 left = turn.Rotate(Vector3(0.0f, 0.0f, -1.0f));
+        own.chassis->SetPosition(spot);
+        other.chassis->SetPosition(spot + left * 1.2f);
         for (Bike* bike : {&own, &other}) {
-            bike->chassis->SetLinearVelocity(Vector3());
+            bike->chassis->SetRotation(turn);
+            bike->chassis->SetLinearVelocity(forward * kRollingSpeed);
             bike->chassis->SetAngularVelocity(Vector3());
         }
         Frame();
     }
+    static constexpr float kRollingSpeed = 15.0f / 3.6f;
+    bool placed = false;
+    Vector3 spot;
+    Quaternion turn;
     // One left punch, and the time for its animation to end.
     void Punch() {
         input.Press(kActionPunchLeft);
@@ -137,9 +149,16 @@ TEST_F(MeleeOnTheFlatLevel, PunchesMakeTheRiderAlongsideWoosyThenKnockItOffAndIt
     ASSERT_GT(settings->impulseHitStrength, 0.0f) << "the shipped file tunes the push";
     // Without recovery the punches needed are 1 over the cost of one.
     GameSettings::Instance()->healthRecRateAiRace = 0.0f;
-    const float cost = victim.GetHitDamage(WeaponSettings::Instance()->GetEffectivePunchDamage(player.riderType));
+    const float cost =
+        victim.GetHitDamage(WeaponSettings::Instance()->GetEffectivePunchDamage(player.riderType));
     const int punchesToWoosy = static_cast<int>(std::ceil(1.0f / cost - 1e-4f));
 
+    // Rolling first, the player on a part throttle: the riders leave the standing pose.
+    input.Set(kActionAccelerate, 0.3f);
+    for (int roll = 0; roll < 3; ++roll) {
+        PutVictimAlongside();
+        Run(0.5f);
+    }
     PutVictimAlongside();
     input.Press(kActionPunchLeft);
     for (int frame = 0; frame < 20 && victim.timeSinceHit > 0.0f; ++frame)
@@ -159,16 +178,26 @@ TEST_F(MeleeOnTheFlatLevel, PunchesMakeTheRiderAlongsideWoosyThenKnockItOffAndIt
     }
     EXPECT_EQ(punches, punchesToWoosy);
     ASSERT_TRUE(victim.IsWoosy());
-    for (int hit = 0; hit < settings->numWoozyHitsToFallOff; ++hit) {
+    for (int hit = 1; hit < settings->numWoozyHitsToFallOff; ++hit) {
         ASSERT_EQ(victim.GetState(), CHAR_STATE_WOOSY) << hit;
         PutVictimAlongside();
         Punch();
     }
-    EXPECT_EQ(victim.GetState(), CHAR_STATE_FALLEN);
+    // The last hit knocks it off; it lies for its fall-off wait.
+    ASSERT_EQ(victim.GetState(), CHAR_STATE_WOOSY);
+    PutVictimAlongside();
+    input.Press(kActionPunchLeft);
+    for (int frame = 0; frame < 50 && victim.GetState() != CHAR_STATE_FALLEN; ++frame)
+        Frame();
+    ASSERT_EQ(victim.GetState(), CHAR_STATE_FALLEN);
     EXPECT_TRUE(victim.GetController()->knockedOff);
-    Run(settings->fallOffResetTimeAiRaceMode - 2.0f * (kClipSeconds + 0.2f) - 0.5f);
-    EXPECT_EQ(victim.GetState(), CHAR_STATE_FALLEN);
-    Run(1.0f);
+    EXPECT_EQ(victim.GetWeaponKind(), WEAPON_NONE);
+    float lying = 0.0f;
+    while (victim.GetState() == CHAR_STATE_FALLEN && lying < 2.0f * settings->fallOffResetTimeAiRaceMode) {
+        Frame();
+        lying += kDt;
+    }
+    EXPECT_NEAR(lying, settings->fallOffResetTimeAiRaceMode, 2.0f * kDt);
     EXPECT_EQ(victim.GetState(), CHAR_STATE_RIDING) << "rides again after its fall-off wait";
 }
 
