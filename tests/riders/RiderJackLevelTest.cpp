@@ -155,6 +155,7 @@ TEST_F(RiderJackRide, AComputerRiderJacksTheWoosyRiderBesideIt) {
         own->handling.boostAmount = 0.2f;
         own->vehicle->SetEngineLimit(100.0f, 1.0f);
         target->vehicle->SetEngineLimit(100.0f, 1.0f);
+        victim->stamina = 0.0f; // woosy with its stamina spent (at 1 it would ride on)
         victim->SetState(CHAR_STATE_WOOSY);
         Frame();
         ASSERT_TRUE(jacker->allowedJackTargets[1]);
