@@ -28,7 +28,15 @@ kit::gfx::Hierarchy* FindHierarchy(kit::gfx::Frame* frame) {
     return nullptr;
 }
 
-kit::gfx::Animation* ReadClip(const char* file) {
+// A time past the animation's end starts it again.
+void WrapToStart(float& seconds, const kit::gfx::Animation* animation) {
+    if (seconds > kit::gfx::AnimationGetDuration(animation))
+        seconds = 0;
+}
+
+} // namespace
+
+kit::gfx::Animation* ReadAnimationClip(const char* file) {
     File* stream = file && *file ? FileSystem::Instance()->Open(file, "rb") : nullptr;
     if (!stream)
         return nullptr;
@@ -39,14 +47,6 @@ kit::gfx::Animation* ReadClip(const char* file) {
     delete stream;
     return kit::gfx::AnimationRead(bytes.data(), bytes.size());
 }
-
-// A time past the animation's end starts it again.
-void WrapToStart(float& seconds, const kit::gfx::Animation* animation) {
-    if (seconds > kit::gfx::AnimationGetDuration(animation))
-        seconds = 0;
-}
-
-} // namespace
 
 // [SECTION] AnimatedClump
 
@@ -134,7 +134,7 @@ bool AnimatedClump::Append(kit::gfx::Animation* animation, bool shared) {
 }
 
 bool AnimatedClump::LoadAnimation(const char* file) {
-    kit::gfx::Animation* animation = ReadClip(file);
+    kit::gfx::Animation* animation = ReadAnimationClip(file);
     if (!animation)
         return false;
     return Append(animation, false);

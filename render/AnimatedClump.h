@@ -37,6 +37,10 @@ struct AnimSlot {
     float timeScale = 1.0f;
 };
 
+// Reads a clip file through the game's file system (the caller holds its one
+// reference); null when it is missing or cannot be read.
+kit::gfx::Animation* ReadAnimationClip(const char* file);
+
 // What an animation control drives: the time of the current animation.
 class Animated {
 public:
