@@ -4,6 +4,9 @@
 
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/frame.h"
+#include "kit/gfx/geometry.h"
 #include "riders/Character.h"
 #include "riders/CharacterAnims.h"
 
@@ -309,6 +312,43 @@ TEST(PuppetBones, WithoutAModelEveryBoneIsTheIdentity) {
         EXPECT_EQ(m.at.z, 1.0f);
         EXPECT_EQ(m.pos.x + m.pos.y + m.pos.z, 0.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PuppetEnvMaps, EnvironmentMappedMaterialsWithoutAFrameGetOneTillReleased) {
+    namespace gfx = kit::gfx;
+    gfx::Geometry* geometry = gfx::GeometryCreate(3, 1, 0);
+    gfx::Frame* own = gfx::FrameCreate();
+    const int effects[] = {gfx::kEffectNone, gfx::kEffectEnvMap, gfx::kEffectBumpEnvMap, gfx::kEffectBumpMap,
+                           gfx::kEffectEnvMap};
+    for (int effect : effects) {
+        gfx::Material* material = gfx::MaterialCreate();
+        material->effectType = effect;
+        gfx::GeometryAddMaterial(geometry, material);
+        gfx::MaterialDestroy(material);
+    }
+    geometry->materials[4]->envMapFrame = own; // has its own: left alone
+    gfx::Atomic* atomic = gfx::AtomicCreate();
+    gfx::AtomicSetGeometry(atomic, geometry);
+    std::vector<gfx::Material*> prepared = CharacterPuppet::PrepareEnvMapFrames({atomic, nullptr});
+    ASSERT_EQ(prepared.size(), 2u);
+    EXPECT_EQ(prepared[0], geometry->materials[1]);
+    EXPECT_EQ(prepared[1], geometry->materials[2]);
+    EXPECT_NE(geometry->materials[1]->envMapFrame, nullptr);
+    EXPECT_EQ(geometry->materials[0]->envMapFrame, nullptr);
+    EXPECT_EQ(geometry->materials[3]->envMapFrame, nullptr);
+    // A second pass finds every map with its frame.
+    EXPECT_TRUE(CharacterPuppet::PrepareEnvMapFrames({atomic}).empty());
+    CharacterPuppet::ReleaseEnvMapFrames(prepared);
+    EXPECT_TRUE(prepared.empty());
+    EXPECT_EQ(geometry->materials[1]->envMapFrame, nullptr);
+    EXPECT_EQ(geometry->materials[4]->envMapFrame, own);
+    gfx::AtomicDestroy(atomic);
+    gfx::GeometryDestroy(geometry);
+    gfx::FrameDestroy(own);
 }
 
 } // namespace
