@@ -961,17 +961,17 @@ void Bike::UpdateFromPhysics(float dt) {
         const Vector3 to = life.previousTestPoint + (testPoint - life.previousTestPoint) * 2.0f;
         BikeTrack::RayHit hit;
         const Vector3 velocity = chassis->GetLinearVelocity();
-        const float v = velocity.Length();
-        if (v > 0.0f && track->CastRayHit(life.previousTestPoint, to, &hit)) {
-            const float c = velocity.Dot(hit.normal);
+        const float speedNow = velocity.Length();
+        if (speedNow > 0.0f && track->CastRayHit(life.previousTestPoint, to, &hit)) {
+            const float normalSpeed = velocity.Dot(hit.normal);
             const float threshold = GameSettings::Instance()->minSpeedToCrash / 1.8f;
-            if (std::fabs(c) > threshold) {
+            if (std::fabs(normalSpeed) > threshold) {
                 position = life.previousPosition;
                 chassis->SetPosition(life.previousPosition);
-                const float d = c / v;
-                chassis->SetLinearVelocity(velocity - hit.normal * (d * (v - threshold)));
+                const float normalShare = normalSpeed / speedNow;
+                chassis->SetLinearVelocity(velocity - hit.normal * (normalShare * (speedNow - threshold)));
                 ContactAddedData record{};
-                record.projectedVelocity = std::fabs(c);
+                record.projectedVelocity = std::fabs(normalSpeed);
                 record.code = 0;
                 record.position[0] = hit.point.x;
                 record.position[1] = hit.point.y;
@@ -1048,7 +1048,7 @@ void Bike::UpdateFromPhysics(float dt) {
         ((handling.sliding ? std::fabs(steering) * handling.slideYawTarget : 0.0f) - handling.slideYaw) *
         0.05f;
 
-    const float e = 1.0f - (1.0f - handling.slideAmountValue) * (1.0f - handling.slideAmountValue);
+    const float slideEase = 1.0f - (1.0f - handling.slideAmountValue) * (1.0f - handling.slideAmountValue);
     float wobble = 0.0f;
     if (handling.sliding) {
         const float t = TimeInfo::Instance()->GetTotalTime();
@@ -1056,16 +1056,17 @@ void Bike::UpdateFromPhysics(float dt) {
             handling.wobbleTimer < 2.0f ? (1.0f - handling.wobbleTimer * 0.5f) * 0.8f + 0.2f : 0.0f;
         wobble = std::sin(t * kWobbleFast) * std::sin(t * kWobbleSlow) *
                  (handling.slideKind == 0 ? tuning.slideRandomRotation : tuning.slideRandomRotation2) * fade *
-                 e;
+                 slideEase;
         handling.wobbleTimer += dt;
     } else {
         handling.wobbleTimer = 0.0f;
     }
-    handling.slideRotation = Quaternion::FromAxisAngle(wobble - e * handling.slideYaw, kUp);
+    handling.slideRotation = Quaternion::FromAxisAngle(wobble - slideEase * handling.slideYaw, kUp);
 
     // The model turns about the chassis centre of mass.
-    const Vector3 c = vehicle ? vehicle->GetCenterOfMass() : Vector3();
-    pose.modelPosition = pose.modelPosition + rotation.Rotate(c - handling.slideRotation.Rotate(c));
+    const Vector3 centreOfMass = vehicle ? vehicle->GetCenterOfMass() : Vector3();
+    pose.modelPosition =
+        pose.modelPosition + rotation.Rotate(centreOfMass - handling.slideRotation.Rotate(centreOfMass));
     pose.modelRotation = handling.slideRotation * rotation * handling.tiltRotation * kModelRotation;
 
     const float mass = GetMass();
