@@ -457,6 +457,44 @@ void Bike::ClearMassShift() {
         vehicle->ShiftCenterOfMass(Vector3());
     handling.massShift = handling.smoothedMassShift = handling.wheelieTime = 0.0f;
     handling.wheelie = handling.stoppie = false;
+    handling.pitchTracked = false;
+}
+
+Bike::PitchStep Bike::DampedPitchStep(float lastRate, float rate, float turned, float k, float dt) {
+    PitchStep step;
+    if (k <= 1.0f || !(dt > 0.0f)) {
+        step.rate = rate;
+        step.angle = turned;
+        return step;
+    }
+    // w' = push - lambda w, with the push even over the frame.
+    const float lambda = std::log(k) / kPhysicsStep;
+    const float push = (rate - lastRate) / dt;
+    const float kept = 1.0f / StepDivisor(k, dt); // exp(-lambda dt)
+    step.rate = lastRate * kept + push * (1.0f - kept) / lambda;
+    step.angle = lastRate * (1.0f - kept) / lambda + push * (dt - (1.0f - kept) / lambda) / lambda;
+    return step;
+}
+
+void Bike::DampWheeliePitch(const Vector3& side, float dt) {
+    Vector3 angular = chassis->GetAngularVelocity();
+    const float rate = angular.Dot(side);
+    Quaternion turn = chassis->GetRotation();
+    const Vector3 forward = turn.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+    float damped = rate / StepDivisor(std::max(tuning.wheelieForce, 1.0f), dt);
+    if (handling.pitchTracked) {
+        // The angle the physics turned the nose about the side axis since the last frame.
+        const Vector3 from = handling.pitchForward;
+        const float turned = std::atan2(from.Cross(forward).Dot(side), from.Dot(forward));
+        const PitchStep step = DampedPitchStep(handling.pitchRate, rate, turned, tuning.wheelieForce, dt);
+        turn = Quaternion::FromAxisAngle(step.angle - turned, side) * turn;
+        chassis->SetRotation(turn);
+        damped = step.rate;
+    }
+    chassis->SetAngularVelocity(angular + side * (damped - rate));
+    handling.pitchTracked = true;
+    handling.pitchForward = turn.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+    handling.pitchRate = damped;
 }
 
 Vector3 Bike::DividePitch(const Vector3& angular, const Vector3& side, float k, float dt) {
@@ -527,7 +565,10 @@ void Bike::UpdateMassShift(float dt) {
         Vector3 angular = chassis->GetAngularVelocity();
         if (tuning.wheelieDampenAngularVelocity != 0.0f)
             angular.y /= StepDivisor(tuning.wheelieDampenAngularVelocity, dt);
-        chassis->SetAngularVelocity(DividePitch(angular, side, tuning.wheelieForce, dt));
+        chassis->SetAngularVelocity(angular);
+        DampWheeliePitch(side, dt);
+    } else {
+        handling.pitchTracked = false;
     }
     if (chassis && handling.stoppie && l < 0.0f)
         chassis->SetAngularVelocity(
@@ -905,11 +946,25 @@ void Bike::UpdateShadow(float dt) {
                                           effects.shadowTimer, effects.shadowUpdateCountdown);
     const LevelSettings* level = LevelSettings::Instance();
     ProjectedShadow::SetLightAngles(level->shadowLightAngleX, level->shadowLightAngleY);
-    // The bike's own model is the one caster drawn.
-    RenderObject* casters[1] = {GetActiveClump()};
+    // The texture is drawn by the frame's render (DrawShadowTextures).
     const ProjectedShadow::Sphere sphere = GetShadowSphere();
-    projectedShadow->Update(refresh, casters, casters[0] ? 1 : 0, sphere, sphere.centre);
+    projectedShadow->Place(refresh, sphere, sphere.centre);
     effects.shadowReady = true;
+}
+
+void Bike::DrawShadowTextures(Bike* const* bikes, int count) {
+    std::vector<ProjectedShadow*> shadows;
+    std::vector<RenderObject*> casters;
+    for (int i = 0; i < count; ++i) {
+        Bike* bike = bikes[i];
+        if (!bike || !bike->projectedShadow || !bike->projectedShadow->IsDrawDue())
+            continue;
+        shadows.push_back(bike->projectedShadow.get());
+        // The bike's own model is the one caster drawn.
+        casters.push_back(bike->GetActiveClump());
+    }
+    if (!shadows.empty())
+        ProjectedShadow::DrawDue(shadows.data(), casters.data(), int(shadows.size()));
 }
 
 Clump* Bike::GetActiveClump() const { return lod ? lod->GetLevel(lod->GetActiveLevel()) : nullptr; }

@@ -272,6 +272,8 @@ void BikerManager::Render() {
     }
 }
 
+void BikerManager::DrawShadowTextures() { Bike::DrawShadowTextures(bikes.data(), int(bikes.size())); }
+
 void BikerManager::RenderShadows(const Camera& camera) {
     for (Bike* bike : bikes)
         bike->RenderShadow(camera.GetPosition());
