@@ -159,6 +159,9 @@ CharacterPuppet::CharacterPuppet(int type) : riderType(CheckedType(type)) {
     lastPosition = Vector3();
     burning = false;
     Reset();
+    // Every level of a clone starts in slot 0 too.
+    if (modelLoaded)
+        currentAnimation = ANM_RIDE_NORMAL;
     animationTime = 0.0f;
     wheelieTime = stoppieTime = wheeliePoints = stoppiePoints = 0.0f;
 }

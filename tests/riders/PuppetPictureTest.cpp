@@ -5,6 +5,8 @@
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/geometry.h"
 #include "physics/HavokEngine.h"
 #include "physics/Ragdoll.h"
 #include "render/AnimatedClump.h"
@@ -110,6 +112,13 @@ TEST_F(PuppetPictures, RidingHalfASecondIn) {
     CharacterPuppet* puppet = Puppet(0, {});
     ASSERT_TRUE(CharacterPuppet::IsModelLoaded());
     EXPECT_EQ(CharacterAnims::Instance()->GetLoadedCount(), CharacterAnims::kSlots);
+    // The fourteen parts, each textured from the type's dictionary, the type's hidden.
+    std::vector<kit::gfx::Atomic*> atomics;
+    puppet->GetClump()->GetAtomics(atomics);
+    ASSERT_EQ(atomics.size(), size_t(CharacterPuppet::kParts));
+    for (kit::gfx::Atomic* atomic : atomics)
+        EXPECT_NE(atomic->geometry->materials[0]->texture, nullptr);
+    EXPECT_EQ(puppet->GetClump()->GetHiddenAtomics(), CharacterPuppet::HiddenParts(0));
     puppet->Update(0.25f);
     puppet->Update(0.25f);
     EXPECT_EQ(puppet->GetCurrentAnimation(), ANM_RIDE_NORMAL);
