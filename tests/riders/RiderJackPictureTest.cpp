@@ -1,5 +1,6 @@
 // A jack on the flat test level drawn on the GL device and compared with a stored
-// picture: 1.4 s into it the jacker's body is on its way across, between the two bikes.
+// picture: 1.4 s into it the jacker's body is on its way across, between the two bikes;
+// at the hit event the victim's ragdoll flies.
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
@@ -11,6 +12,7 @@
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
 #include "physics/HavokParameters.h"
+#include "physics/Ragdoll.h"
 #include "render/Light.h"
 #include "render/World.h"
 #include "riders/BikerManager.h"
@@ -62,6 +64,7 @@ protected:
     }
     void TearDown() override {
         BikerManager::Instance()->Clear();
+        Character::DestroyRagdollPool();
         Bike::ReleaseCollisionShapes();
         FileSystem::Instance()->RemoveDataFile("data\\characters.dat");
         biketest::RemoveBikeArchive();
@@ -114,6 +117,8 @@ TEST_F(RiderJackPicture, TheJackerBetweenTheBikes) {
         manager->AddBike(bike);
     }
     ASSERT_TRUE(CharacterPuppet::IsModelLoaded());
+    Character::CreateRagdollPool(manager->GetCharacter(0), 2);
+    ASSERT_NE(manager->GetCharacter(1)->AssignRagdoll(1), nullptr);
     manager->trackLength = level.Length();
     float start = level.path.GetStartDistance(16.0f);
     MessageServer* server = MessageServer::Instance();
@@ -164,6 +169,12 @@ TEST_F(RiderJackPicture, TheJackerBetweenTheBikes) {
     EXPECT_TRUE(testsupport::MatchesStoredPicture("rider_jack_leap", Read()));
     world.RemoveLight(&ambient);
     world.RemoveLight(&sun);
+    // At the hit event the victim is thrown off as its ragdoll.
+    while (victim->GetState() == CHAR_STATE_WOOSY && jacker->GetState() == CHAR_STATE_JACKING)
+        Frame();
+    EXPECT_EQ(victim->GetState(), CHAR_STATE_FALLEN);
+    EXPECT_TRUE(victim->GetRagdoll()->IsActive());
+    EXPECT_EQ(jacker->GetBike()->rider, jacker);
 }
 
 } // namespace
