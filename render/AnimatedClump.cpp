@@ -28,6 +28,14 @@ kit::gfx::Hierarchy* FindHierarchy(kit::gfx::Frame* frame) {
     return nullptr;
 }
 
+// A time past the animation's end starts it again.
+void WrapToStart(float& seconds, const kit::gfx::Animation* animation) {
+    if (seconds > kit::gfx::AnimationGetDuration(animation))
+        seconds = 0;
+}
+
+} // namespace
+
 kit::gfx::Animation* ReadClip(const char* file) {
     File* stream = file && *file ? FileSystem::Instance()->Open(file, "rb") : nullptr;
     if (!stream)
@@ -39,14 +47,6 @@ kit::gfx::Animation* ReadClip(const char* file) {
     delete stream;
     return kit::gfx::AnimationRead(bytes.data(), bytes.size());
 }
-
-// A time past the animation's end starts it again.
-void WrapToStart(float& seconds, const kit::gfx::Animation* animation) {
-    if (seconds > kit::gfx::AnimationGetDuration(animation))
-        seconds = 0;
-}
-
-} // namespace
 
 // [SECTION] AnimatedClump
 

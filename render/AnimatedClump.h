@@ -28,6 +28,10 @@ class Hierarchy;
 class Interpolator;
 } // namespace kit::gfx
 
+// Reads a clip file through the game's file system (one reference for the caller);
+// null when it cannot be opened or read.
+kit::gfx::Animation* ReadClip(const char* file);
+
 // One animation slot of the riders' table.
 struct AnimSlot {
     std::string file;
