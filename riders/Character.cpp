@@ -1,5 +1,6 @@
 #include "riders/Character.h"
 
+#include "core/Matrix3.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/Serializer.h"
@@ -14,15 +15,12 @@
 #include "riders/WeaponSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr const char* kVoiceCodes[Character::kRiderTypes] = {"Kur", "Tre", "Rey", "Cru", "Dar", "Cra"};
 constexpr float kHoldBrake = 1.0f;
-constexpr int kStunGun = 4;
-constexpr int kShotgun = 5;
-constexpr int kPetrolBomb = 6;
-constexpr int kGrenade = 7;
 
 // The messages the rider handles, by name.
 enum class RiderMessage {
@@ -293,7 +291,7 @@ void Character::Update(float dt) {
 
 void Character::UpdateHud() {
     Hud* hud = Hud::Instance();
-    hud->SetWeapon(id, weaponKind);
+    hud->SetWeapon(id, weapon.GetKind());
     hud->SetPlayerLevel(id, stamina);
     if (IsHuman() && bike->vehicleReadings.groundContact)
         hud->SetGear(id, bike->vehicleReadings.gear);
@@ -340,6 +338,36 @@ void Character::UpdateAnimation(float dt) {
     puppet->Update(dt);
 }
 
+void Character::UpdateWeaponTransform(float dt) {
+    if (inactive || !bike || !puppet)
+        return;
+    // Stand-in until the puppet holds the weapon busy through its actions: the weapon
+    // stays out of the hand.
+    weapon.SetPosition(Vector3(kOutOfSight, kOutOfSight, kOutOfSight));
+    weapon.Update(dt);
+}
+
+bool Character::HandRotation(Vector3 right, Vector3 up, Vector3 at, Quaternion& rotation) {
+    constexpr float kMinLength = 0.9f, kMaxLength = 1.1f;
+    if (right.Length() <= 0.0f || up.Length() <= 0.0f || at.Length() <= 0.0f)
+        return false;
+    right.Normalize();
+    up.Normalize();
+    at.Normalize();
+    Matrix3 axes;
+    axes.SetColumn(0, right.x, right.y, right.z);
+    axes.SetColumn(1, up.x, up.y, up.z);
+    axes.SetColumn(2, at.x, at.y, at.z);
+    Quaternion q = Quaternion::FromMatrix(axes);
+    const float length = std::sqrt(q.Dot(q));
+    if (length < kMinLength || length > kMaxLength) {
+        rotation = kQuaternionIdentity;
+        return true;
+    }
+    rotation = (1.0f / length) * q;
+    return true;
+}
+
 void Character::Render() {
     if (inactive || !puppet)
         return;
@@ -347,22 +375,23 @@ void Character::Render() {
     if (state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN)
         return;
     puppet->Render();
+    weapon.Render();
 }
 
 // [SECTION] accessors
 
 bool Character::IsWeaponFull(int kind) const {
-    if (kind != weaponKind)
+    if (kind != weapon.GetKind())
         return false;
     const GameSettings* settings = GameSettings::Instance();
     switch (kind) {
-    case kStunGun:
-        return weaponCharge == WeaponSettings::Instance()->stunGunRate;
-    case kShotgun:
+    case WEAPON_TAZER:
+        return weaponCharge == WeaponSettings::Instance()->GetRate(WEAPON_TAZER);
+    case WEAPON_SAWED_OFF_SHOTGUN:
         return ammunition == settings->gunAmmunition;
-    case kPetrolBomb:
+    case WEAPON_MOLOTOV:
         return ammunition == settings->molotovAmmunition;
-    case kGrenade:
+    case WEAPON_GRENADE:
         return ammunition == settings->grenadeAmmunition;
     default:
         return true;

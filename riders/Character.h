@@ -22,6 +22,7 @@
 #include "physics/BikeRiders.h"
 #include "riders/RaceProgress.h"
 #include "riders/RiderIds.h"
+#include "riders/Weapon.h"
 
 #include <string>
 
@@ -93,7 +94,15 @@ public:
     void ProcessCommands(float dt);
     void UpdateAnimation(float dt);
     void UpdateBandana(float) {}
-    void UpdateWeaponTransform(float) {}
+    // The held weapon's model in the hand while an action holds it, out of sight
+    // otherwise.
+    void UpdateWeaponTransform(float dt);
+    // The weapon's rotation from the hand bone's axes: false when an axis has no
+    // length. The axes are normalised; a quaternion far from unit length (the axes
+    // sheared) gives the identity.
+    static bool HandRotation(Vector3 right, Vector3 up, Vector3 at, Quaternion& rotation);
+    // Where a weapon out of the hand is kept.
+    static constexpr float kOutOfSight = 1e20f;
     // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
     // points, lap times and the lap shown for a human player.
     void UpdateRaceProgress(float dt);
@@ -120,9 +129,9 @@ public:
     bool IsWoosy() const override { return state == CHAR_STATE_WOOSY; }
     bool IsJackVictim() const override { return jackVictim; }
     bool IsKilled() const override { return killTime > 0.0f; }
-    bool HasClub() const override { return weaponKind >= 0 && weaponKind <= 3; }
-    int GetWeaponKind() const override { return weaponKind; }
-    bool IsThrownKind(int kind) const override { return kind == 6 || kind == 7; }
+    bool HasClub() const override { return weapon.IsClub(); }
+    int GetWeaponKind() const override { return weapon.GetKind(); }
+    bool IsThrownKind(int kind) const override { return Weapon::IsThrownKind(kind); }
     // Holds this kind with its charge or ammunition full (clubs: always).
     bool IsWeaponFull(int kind) const;
     bool IsOnFire() const { return burnTime > 0.0f; }
@@ -221,7 +230,7 @@ public:
     BikeController* controller = nullptr;
 
     // Weapon and fighting.
-    int weaponKind = kWeaponNone;
+    Weapon weapon;
     int ammunition = 0;
     float weaponCharge = 0.0f;
     bool gunReady = false;

@@ -5,7 +5,7 @@
 //   [SECTION] Tables
 //   [SECTION] Construction and registration
 //   [SECTION] Init
-//   [SECTION] Init's stretches
+//   [SECTION] Init's steps
 //   [SECTION] Loading screen
 //   [SECTION] Exit
 //   [SECTION] Restart
@@ -274,26 +274,46 @@ void GameBrisan::AddRenderObject(RenderObject* object) {
 // [SECTION] Init
 
 void GameBrisan::Init() {
-    GameParameters* parameters = GameParameters::Instance();
-    FileSystem* files = FileSystem::Instance();
-    RwAudio* audio = RwAudio::Instance();
     loaded = true;
+    StartLoading();
+    LoadGlobalSettings();
+    PrepareLevel();
+    LoadTextsAndLoadingScreen();
+    const std::string levelArchive = StringUtil::Format("<LP>\\level%02d.dat", levelNumber);
+    const bool fastLoading = GetStartupBool(StartupKeys::kFastLoading);
+    OpenLevelArchive(levelArchive.c_str(), fastLoading);
+    SetUpCastsAndEditor();
+    LoadSounds();
+    BuildWorldAndTrack();
+    DressLevel(fastLoading);
+    PlaceRacersAndCameras();
+    CreateHudAndManagers();
+    LoadLevelSettingsFiles(levelArchive.c_str());
+    PrepareRace();
+    OpenStartScreen();
+}
 
-    // 1 to 6: clocks, graphics, audio, the loading screen, the message server.
+// [SECTION] Init's steps
+
+// Clocks, graphics, audio, the loading screen and the message server.
+void GameBrisan::StartLoading() {
     TimeInfo::Instance()->Reset();
-    parameters->BackupSaveData();
+    GameParameters::Instance()->BackupSaveData();
     loadTimerStart = kit::os::PerformanceCounter();
     DebugTrace("Registered Game Elements\n");
     GameElementRegistry().Dump();
     RwGraphics::Instance()->Initialise();
     RwGraphics::Instance()->CreateCamera();
-    audio->Startup();
+    RwAudio::Instance()->Startup();
     LoadingScreen::Instance()->Begin(15.0f, false);
     Progress(1);
     SetAllSoundGroups(0.0f);
     MessageServer::Instance()->Init();
+}
 
-    // 7, 8: the global settings and the missions.
+// The global settings and the missions.
+void GameBrisan::LoadGlobalSettings() {
+    FileSystem* files = FileSystem::Instance();
     CastManager::Instance()->CreateCast("global");
     CastManager::Instance()->CreateCast("tracks");
     AddToCast("global", GameSettings::Instance(), "Game Settings");
@@ -304,8 +324,12 @@ void GameBrisan::Init() {
     LoadSettings(GetCast("global"), "<CP>\\settings\\global\\", "global.txt", false);
     LoadSettings(GetCast("tracks"), "<CP>\\settings\\global\\", "tracks.txt", false);
     files->RemoveDataFile("<PP>\\settings\\settings.dat");
+}
 
-    // 9 to 12: the level, the players, the level folders.
+// The level, the players, the key bindings and the level's folders.
+void GameBrisan::PrepareLevel() {
+    GameParameters* parameters = GameParameters::Instance();
+    FileSystem* files = FileSystem::Instance();
     SetUpLevelAndPlayers();
     InitKeyBindings();
     parameters->UpdateRaceType();
@@ -315,21 +339,23 @@ void GameBrisan::Init() {
     SetLevelPaths();
     FullscreenEffectsParams::Instance()->SetLevelTextures(files->FileExists("<LP>\\textures.dict") &&
                                                           files->FileExists("<LP>\\items.dict"));
+}
 
-    // 13, 14: texts, fonts, the immediate-mode cache.
+// Texts, fonts, the immediate-mode cache and the level's loading screen.
+void GameBrisan::LoadTextsAndLoadingScreen() {
     LoadFonts();
     Immediate3DCache::Instance()->Init();
     Progress(4);
-    if (parameters->player_count == 1) {
+    if (GameParameters::Instance()->player_count == 1) {
         ShowLevelLoadingScreen();
     }
+}
 
-    // 15, 16: the level archive.
-    char levelArchive[64];
-    std::snprintf(levelArchive, sizeof levelArchive, "<LP>\\level%02d.dat", levelNumber);
+// The level archive, its textures with fast loading, the path planner's nodes.
+void GameBrisan::OpenLevelArchive(const char* levelArchive, bool fastLoading) {
+    FileSystem* files = FileSystem::Instance();
     files->AddDataFile(levelArchive, true);
     Progress(5);
-    const bool fastLoading = GetStartupBool(StartupKeys::kFastLoading);
     if (fastLoading) {
         DebugTrace("Texture Dictionary: Read %s\\textures.dict\n", files->ResolvePath("<LP>").c_str());
         SetAnisotropicFiltering(TextureManager::Instance()->ReadDictionary("<LP>\\textures.dict", false));
@@ -338,8 +364,11 @@ void GameBrisan::Init() {
     AStar::InitNodePool();
     WeaponSettings::Instance()->UpdateDerivedValues();
     ScreenFlash::Instance()->Reset();
+}
 
-    // 17 to 21: the casts, the editor, input, the settings objects, sound.
+// The level's casts, the remote editor, the input mapper, the objects browser and the
+// settings objects.
+void GameBrisan::SetUpCastsAndEditor() {
     CreateCasts();
     remoteEditor = std::make_unique<RemoteEditor>();
     AddToCast("misc", remoteEditor.get(), "Remote Editor");
@@ -353,9 +382,10 @@ void GameBrisan::Init() {
         objectsBrowser->Create();
     }
     AddSettingsObjects();
-    LoadSounds();
+}
 
-    // 22 to 25: the track path, the effects, the world, physics and the track.
+// The track path, the effects, the world, physics and the track.
+void GameBrisan::BuildWorldAndTrack() {
     LoadTrackPath();
     Progress(8);
     CreateEffects();
@@ -369,8 +399,11 @@ void GameBrisan::Init() {
     RwGraphics::Instance()->SetWorld(world);
     HavokEngine::Instance()->Init();
     CreateTrack();
+}
 
-    // 26 to 33: level settings, weather, particles, lights, riders.
+// The level's settings, weather, particle systems, lights, fog and sky.
+void GameBrisan::DressLevel(bool fastLoading) {
+    FileSystem* files = FileSystem::Instance();
     files->AddDataFile("<PP>\\settings\\settings.dat", true);
     LoadSettings(GetCast("level"), "<CLP>\\settings\\level\\", "level.txt", false);
     LoadSettings(GetCast("levelai"), "<CLP>\\settings\\level\\", "levelai.txt", false);
@@ -386,6 +419,11 @@ void GameBrisan::Init() {
     Progress(11);
     LoadSettings(GetCast("particles"), "<PP>\\settings\\global\\", "particles.txt", false);
     CreateLights();
+    CreateFogAndSky();
+    CastManager::Instance()->Dump();
+}
+
+void GameBrisan::CreateFogAndSky() {
     fog = new (std::nothrow) Fog();
     fogMultiplayer = new (std::nothrow) Fog();
     skydome = new (std::nothrow) Skydome();
@@ -396,7 +434,12 @@ void GameBrisan::Init() {
     AddToCast("display", fogMultiplayer, "Fog Multiplayer");
     AddToCast("display", skydome, "Skydome");
     FullscreenEffectsParams::Instance()->SetSkydomeAndWorld(skydome, world);
-    CastManager::Instance()->Dump();
+}
+
+// The render context, the race's participants, the cameras, the split screen and the
+// audio listeners.
+void GameBrisan::PlaceRacersAndCameras() {
+    GameParameters* parameters = GameParameters::Instance();
     if (PrimaryCamera* primary = RwGraphics::Instance()->GetPrimaryCamera()) {
         RwGraphics::Instance()->SetCamera(primary, false);
     }
@@ -411,9 +454,14 @@ void GameBrisan::Init() {
     Progress(12);
     CreateCameras();
     CreateSplitScreen();
-    audio->SetListenerCount(parameters->player_count == 2 ? 2 : 1);
+    RwAudio::Instance()->SetListenerCount(parameters->player_count == 2 ? 2 : 1);
+}
 
-    // 34 to 39: items, traffic, weapons, the HUD, and the rest of the settings files.
+// The item, traffic, weapon and HUD archives stay open for the settings files after
+// this; the HUD, the element managers and the weapons' models.
+void GameBrisan::CreateHudAndManagers() {
+    GameParameters* parameters = GameParameters::Instance();
+    FileSystem* files = FileSystem::Instance();
     files->AddDataFile("<PP>\\items\\items.dat", true);
     files->AddDataFile("<PP>\\traffic\\traffic.dat", true);
     files->AddDataFile("<PP>\\weapons\\weapons.dat", true);
@@ -434,6 +482,12 @@ void GameBrisan::Init() {
     Weapon::LoadModels();
     RoadFireExplosion::ClearAll();
     Progress(13);
+}
+
+// The rest of the settings files, the bikes' files among them; then every archive the
+// load opened closes.
+void GameBrisan::LoadLevelSettingsFiles(const char* levelArchive) {
+    FileSystem* files = FileSystem::Instance();
     FillBrowser();
     const char* global = "<CP>\\settings\\global\\";
     LoadSettings(GetCast("misc"), global, "misc.txt", false);
@@ -469,8 +523,11 @@ void GameBrisan::Init() {
     files->RemoveDataFile("<PP>\\items\\items.dat");
     files->RemoveDataFile(levelArchive);
     Progress(18);
+}
 
-    // 40 to 46: laps, ground particles, the grid, sound, music, the race state.
+// Laps, ground particles, the grid, sound, music and the race state.
+void GameBrisan::PrepareRace() {
+    GameParameters* parameters = GameParameters::Instance();
     parameters->laps = TrackSettings::Instance()->GetTrack(parameters->activeTrack).raceNumLaps;
     if (parameters->game_mode == kGameModeTwoPlayerRace) {
         parameters->laps = 3;
@@ -481,13 +538,15 @@ void GameBrisan::Init() {
     AiObstacleManager::RequestCratePositions();
     Progress(19);
     SetSoundVolumes();
-    audio->RestartVoices();
+    RwAudio::Instance()->RestartVoices();
     StartMusic();
     ChooseRaceState();
     TutorialMessage::ResetShownMessages();
+}
 
-    // 47 to 52: the menus, running, the start screen.
-    files->AddDataFile("<PP>\\Menu\\ingame_menu.dat", true);
+// The menus, the grid state running, and the start screen unless a soak test runs.
+void GameBrisan::OpenStartScreen() {
+    FileSystem::Instance()->AddDataFile("<PP>\\Menu\\ingame_menu.dat", true);
     StartStateStack("GridState");
     running = true;
     SeedRandom(static_cast<uint32_t>(LoadSeconds(loadTimerStart)));
@@ -498,26 +557,29 @@ void GameBrisan::Init() {
     Progress(20);
     BannerAdManager::Instance()->InitLevel(levelNumber);
     LoadingScreen::Instance()->End();
-    if (!parameters->soakTest) {
-        BrisanMenu* menu = BrisanMenu::Instance();
-        TextManager* texts = TextManager::Instance();
-        menu->SetMenu("ingame_start_race");
-        menu->SetTextVariable("%start_button_text%", texts->GetText(12400));
-        if (parameters->player_count == 2) {
-            const int k = ((levelNumber - 1) % 8 + 8) % 8;
-            menu->SetTextVariable("%start_level_description1%", texts->GetText(12600 + k));
-            menu->SetTextVariable("%start_level_description2%", texts->GetText(12650 + k));
-        } else {
-            menu->SetTextVariable("%start_level_description1%", texts->GetText(12499 + levelNumber));
-            menu->SetTextVariable("%start_level_description2%", texts->GetText(12549 + levelNumber));
-        }
+    if (!GameParameters::Instance()->soakTest) {
+        ShowStartRaceMenu();
         Pause(false, kPauseStartScreen);
         startScreen = true;
     }
     onScreenMessages = GetStartupBool(StartupKeys::kOnScreenMessages);
 }
 
-// [SECTION] Init's stretches
+// The start menu names the level: the two-player texts go by track, the others by level.
+void GameBrisan::ShowStartRaceMenu() {
+    BrisanMenu* menu = BrisanMenu::Instance();
+    TextManager* texts = TextManager::Instance();
+    menu->SetMenu("ingame_start_race");
+    menu->SetTextVariable("%start_button_text%", texts->GetText(12400));
+    if (GameParameters::Instance()->player_count == 2) {
+        const int k = ((levelNumber - 1) % 8 + 8) % 8;
+        menu->SetTextVariable("%start_level_description1%", texts->GetText(12600 + k));
+        menu->SetTextVariable("%start_level_description2%", texts->GetText(12650 + k));
+    } else {
+        menu->SetTextVariable("%start_level_description1%", texts->GetText(12499 + levelNumber));
+        menu->SetTextVariable("%start_level_description2%", texts->GetText(12549 + levelNumber));
+    }
+}
 
 void GameBrisan::SetUpLevelAndPlayers() {
     GameParameters* parameters = GameParameters::Instance();

@@ -29,7 +29,10 @@ class TexDictionary;
 
 class AmbientLight;
 class AudioStream;
+class Bike;
+class CameraControl;
 class Cast;
+class Character;
 class CObjectSettingsDialog;
 class DirectionalLight;
 class Font;
@@ -40,6 +43,7 @@ class GeFastParticleSystem;
 class InputMapperGameBrisan;
 class LevelBikeTrack;
 class Object;
+class PrimaryCamera;
 class Rain;
 class RenderObject;
 class Skydome;
@@ -158,7 +162,23 @@ private:
     int GetPriorityThreshold() override;
     int ProbePriority(File* block) override;
 
-    // Init's stretches.
+    // Init's steps, in their order.
+    void StartLoading();
+    void LoadGlobalSettings();
+    void PrepareLevel();
+    void LoadTextsAndLoadingScreen();
+    void OpenLevelArchive(const char* levelArchive, bool fastLoading);
+    void SetUpCastsAndEditor();
+    void BuildWorldAndTrack();
+    void DressLevel(bool fastLoading);
+    void PlaceRacersAndCameras();
+    void CreateHudAndManagers();
+    void LoadLevelSettingsFiles(const char* levelArchive);
+    void PrepareRace();
+    void OpenStartScreen();
+    // The steps' helpers.
+    void CreateFogAndSky();
+    void ShowStartRaceMenu();
     void SetUpLevelAndPlayers();
     void SetLevelPaths();
     void LoadFonts();
@@ -207,6 +227,27 @@ private:
     std::vector<GameElement*> ParticleSystemsInDrawOrder(bool withHeatHaze) const;
     void UpdateParticleSystems(float dt);
     void PlaceFlyByCamera(int player, class Camera* camera);
+    // Update's steps, in their order. The frame time the world runs at; whether the
+    // frame goes on past the race's end, the in-game menu and the race-end fade.
+    float ChooseFrameEffects(float dt, int players);
+    void UpdateBoostEffects(float dt, int players);
+    bool LeaveOnRaceEnd();
+    bool RunIngameMenu(float dt, int players);
+    void ScrollFlyByGates();
+    void UpdateRain(float dt);
+    bool FadeOutRaceEnd(float dt);
+    void UpdateSimulation(float dt);
+    void UpdateCameras(float dt, int players);
+    void UpdateScenery(float dt);
+    // Render's steps, in their order; a player's view is false when its paint failed.
+    void BeginFrame(PrimaryCamera* primary, int players);
+    void ApplySpeedDistortion(PrimaryCamera* primary, int players);
+    bool RenderPlayerView(int player, int players);
+    void PlacePlayerCamera(int player, class Camera* camera, CameraControl* control, Bike* bike);
+    void DrawOpaqueScene(int players, class Camera* camera, bool worldShown);
+    void DrawRiders(int player, CameraControl* control, Character* rider, bool worldShown);
+    void DrawTransparentScene(int player, class Camera* camera, class Camera* scene);
+    void DrawRaceEndFade(PrimaryCamera* primary);
 
     // Calls into work still to come: empty until then.
     // The race (GameBrisanRace.cpp): the state stack, the race views and the cameras.

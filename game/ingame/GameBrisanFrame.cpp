@@ -3,6 +3,14 @@
 // screen flash, skid marks and the full-screen effects are called through their
 // stand-ins, which draw nothing yet; there is no effects camera yet, so the scene is
 // drawn straight into the window's camera.
+//
+// Index
+//   [SECTION] Menu and volumes
+//   [SECTION] Update
+//   [SECTION] Update's steps
+//   [SECTION] The frame's helpers
+//   [SECTION] Render
+//   [SECTION] Render's steps
 #include "game/ingame/GameBrisan.h"
 
 #include "core/Debug.h"
@@ -73,6 +81,8 @@ BikeController* PlayerController(int player) {
 
 } // namespace
 
+// [SECTION] Menu and volumes
+
 void GameBrisan::FadeVolumes(float factor) {
     factor = std::clamp(factor, 0.0f, 1.0f);
     SetSoundVolumes();
@@ -124,39 +134,78 @@ bool GameBrisan::UpdateIngameMenu(float dt) {
     }
 }
 
+// [SECTION] Update
+
 void GameBrisan::Update(float dt) {
     if (!running) {
         return;
     }
     GameParameters* parameters = GameParameters::Instance();
-    int players = parameters->player_count == 2 ? 2 : 1;
+    const int players = parameters->player_count == 2 ? 2 : 1;
+    dt = ChooseFrameEffects(dt, players);
+    UpdateBoostEffects(dt, players);
+    parameters->Update(dt);
+    levelTime += dt;
+    if (!paused) {
+        StateStack::Update(dt);
+    }
+    if (parameters->raceOver) {
+        raceEndTime += dt;
+    }
+    if (LeaveOnRaceEnd() || !RunIngameMenu(dt, players)) {
+        return;
+    }
+    GameMissions::Instance()->Update(dt);
+    ScrollFlyByGates();
+    UpdateRain(dt);
+    if (!FadeOutRaceEnd(dt)) {
+        return;
+    }
+    UpdateSimulation(dt);
+    UpdateCameras(dt, players);
+    BikerManager::Instance()->Update(dt);
+    UpdateAudioListeners(players);
+    UpdateScenery(dt);
+    DeleteQueuedElements();
+}
+
+// [SECTION] Update's steps
+
+// The frame's effects start from the normal blur; player 1 jacking a bike (its first
+// 1.6 s) or woozy slows the world down. The frame time the world runs at.
+float GameBrisan::ChooseFrameEffects(float dt, int players) {
+    GameParameters* parameters = GameParameters::Instance();
     MotionBlur* blur = static_cast<MotionBlur*>(motionBlur.get());
     if (blur) {
         blur->currentFactor = blur->normalFactor;
     }
     effectsMode = 0;
     parameters->slowMotion = false;
-
-    // Slow motion while player 1 jacks a bike (its first 1.6 s) or is woozy.
-    if (players == 1 && !paused) {
-        Character* rider = BikerManager::Instance()->GetCharacter(0);
-        const GameSettings& settings = *GameSettings::Instance();
-        if (rider) {
-            SlowMotion slow =
-                ChooseSlowMotion(settings.slowMotionJacking, rider->GetState() == CHAR_STATE_JACKING,
-                                 rider->jackTimer, rider->IsWoosy(), settings.slowMotionFactorWorld);
-            if (slow.active) {
-                dt /= slow.divisor;
-                effectsMode = slow.effectsMode;
-                parameters->slowMotion = true;
-                if (blur) {
-                    blur->currentFactor = slow.effectsMode == 2 ? blur->jackingFactor : blur->woozyFactor;
-                }
-            }
+    if (players != 1 || paused) {
+        return dt;
+    }
+    Character* rider = BikerManager::Instance()->GetCharacter(0);
+    if (!rider) {
+        return dt;
+    }
+    const GameSettings& settings = *GameSettings::Instance();
+    SlowMotion slow = ChooseSlowMotion(settings.slowMotionJacking, rider->GetState() == CHAR_STATE_JACKING,
+                                       rider->jackTimer, rider->IsWoosy(), settings.slowMotionFactorWorld);
+    if (slow.active) {
+        dt /= slow.divisor;
+        effectsMode = slow.effectsMode;
+        parameters->slowMotion = true;
+        if (blur) {
+            blur->currentFactor = slow.effectsMode == 2 ? blur->jackingFactor : blur->woozyFactor;
         }
     }
+    return dt;
+}
 
-    // Boost timers.
+// The boost timers; one player's first boost blurs the screen. The full-screen effects
+// take the frame's mode and strength.
+void GameBrisan::UpdateBoostEffects(float dt, int players) {
+    MotionBlur* blur = static_cast<MotionBlur*>(motionBlur.get());
     for (int p = 0; p < players; ++p) {
         BikeController* controller = PlayerController(p);
         if (controller && controller->IsBoostButtonDown()) {
@@ -175,31 +224,31 @@ void GameBrisan::Update(float dt) {
         fullscreenEffects->mode = effectsMode;
         fullscreenEffects->strength = blur ? static_cast<int>(blur->currentFactor * 255.0f) : 0;
     }
-    parameters->Update(dt);
-    levelTime += dt;
+}
 
-    if (!paused) {
-        StateStack::Update(dt);
-    }
-    if (parameters->raceOver) {
-        raceEndTime += dt;
-    }
-
+// True when the race's end took the game back to the menu or started the race again.
+bool GameBrisan::LeaveOnRaceEnd() {
+    GameParameters* parameters = GameParameters::Instance();
     RaceEndDecision decision = DecideRaceEnd(GetRaceEndChoice(), parameters->game_mode);
     if (decision.kind == RaceEndDecision::kMenu) {
         if (decision.nextMenu) {
             parameters->SetNextMenu(decision.nextMenu);
         }
         ReturnToMenu();
-        return;
+        return true;
     }
     if (decision.kind == RaceEndDecision::kRestart) {
         Unpause();
         Restart();
-        return;
+        return true;
     }
+    return false;
+}
 
-    // The in-game menu: the pause key, or two players idle for half an hour.
+// The in-game menu opens on the pause key, or when two players were idle for half an
+// hour, and runs while the game is paused. Whether the world runs on this frame.
+bool GameBrisan::RunIngameMenu(float dt, int players) {
+    GameParameters* parameters = GameParameters::Instance();
     InputController* input = InputController::Instance();
     bool open = players == 2 && UpdateTwoPlayerIdle(twoPlayerIdleTime, input->AnyInput(), dt);
     if (!paused && !parameters->raceMenuOpen) {
@@ -208,51 +257,62 @@ void GameBrisan::Update(float dt) {
         if (open) {
             BrisanMenu::Instance()->SetMenu("ingame_menu");
             Pause(false, kPauseMenu);
-            return;
+            return false;
         }
     }
     if (paused) {
         UpdateIngameMenu(dt);
         if (!paused || !FrameRunsWorld(paused, pauseKind)) {
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    GameMissions::Instance()->Update(dt);
-
-    // The gates scroll past the fly-by camera (faster before the race than after it).
+// The gates scroll past the fly-by camera (faster before the race than after it).
+void GameBrisan::ScrollFlyByGates() {
     if (trackPath && trackPath->GetLength() > 0.0f) {
         flyByPosition += GateScrollStep(trackPath->GetLength(), TimeInfo::Instance()->GetDeltaTime(),
-                                        parameters->raceOver);
+                                        GameParameters::Instance()->raceOver);
     }
+}
 
-    // Rain follows the camera and fades out inside tunnels.
-    if (rain || rain2) {
-        const Vector3 eye = RwGraphics::Instance()->GetCurrentCameraPosition();
-        Character* rider = BikerManager::Instance()->GetCharacter(0);
-        Bike* bike = rider ? rider->GetBike() : nullptr;
-        const bool inTunnel = bike && LevelSettings::Instance()->IsInTunnel(bike->trackPlace.lapFraction);
-        for (Rain* drops : {rain, rain2}) {
-            if (drops) {
-                drops->position = eye;
-                drops->fadeSpeed = inTunnel ? -2.5f : 2.5f;
-                drops->Update(dt);
-            }
+// Rain follows the camera and fades out inside tunnels.
+void GameBrisan::UpdateRain(float dt) {
+    if (!rain && !rain2) {
+        return;
+    }
+    const Vector3 eye = RwGraphics::Instance()->GetCurrentCameraPosition();
+    Character* rider = BikerManager::Instance()->GetCharacter(0);
+    Bike* bike = rider ? rider->GetBike() : nullptr;
+    const bool inTunnel = bike && LevelSettings::Instance()->IsInTunnel(bike->trackPlace.lapFraction);
+    for (Rain* drops : {rain, rain2}) {
+        if (drops) {
+            drops->position = eye;
+            drops->fadeSpeed = inTunnel ? -2.5f : 2.5f;
+            drops->Update(dt);
         }
     }
+}
 
-    // The race-end fade: the sounds fade out, then the world stands still.
+// The race-end fade: the sounds fade out, then the world stands still. Whether the rest
+// of the level runs on this frame.
+bool GameBrisan::FadeOutRaceEnd(float dt) {
     if (raceEndTime > raceEndFadeTime) {
         FadeVolumes(0.0f);
         if (world) {
             world->Update(dt);
         }
-        return;
+        return false;
     }
     if (raceEndTime > 0.0f) {
         FadeVolumes(RaceEndVolume(raceEndTime, raceEndFadeTime));
     }
+    return true;
+}
 
+// The track path, traffic, physics, and the riders after it.
+void GameBrisan::UpdateSimulation(float dt) {
     if (trackPath) {
         trackPath->Update(dt);
     }
@@ -265,7 +325,11 @@ void GameBrisan::Update(float dt) {
     bikers->UpdateActiveStates();
     bikers->UpdateAfterPhysics();
     bikers->UpdateAiPlanning(dt);
+}
 
+// Each player's camera control runs and places its camera; the start screen's fly-by
+// places it instead.
+void GameBrisan::UpdateCameras(float dt, int players) {
     chaseSubjects.paused = paused;
     CameraManager* cameras = CameraManager::Instance();
     for (int p = 0; p < players; ++p) {
@@ -287,10 +351,10 @@ void GameBrisan::Update(float dt) {
                               Vector3(flyByCentre[0], flyByCentre[1], flyByCentre[2]));
         }
     }
-    bikers->Update(dt);
+}
 
-    UpdateAudioListeners(players);
-
+// The track, the world, the sky, the screen flash, the particles and the HUD.
+void GameBrisan::UpdateScenery(float dt) {
     Track::Instance()->Update(dt);
     if (world) {
         world->Update(dt);
@@ -302,8 +366,9 @@ void GameBrisan::Update(float dt) {
     ScreenFlash::Instance()->Update(dt);
     UpdateParticleSystems(dt);
     Hud::Instance()->Update(dt);
-    DeleteQueuedElements();
 }
+
+// [SECTION] The frame's helpers
 
 Camera* GameBrisan::PlayerCamera(int player) const {
     if (GameParameters::Instance()->player_count == 2) {
@@ -460,176 +525,27 @@ void GameBrisan::DrawPauseOverlay() {
                                          float(graphics->GetScreenHeight()));
 }
 
+// [SECTION] Render
+
 void GameBrisan::Render() {
     if (!running) {
         return;
     }
-    GameParameters* parameters = GameParameters::Instance();
     RwGraphics* graphics = RwGraphics::Instance();
     PrimaryCamera* primary = graphics->GetPrimaryCamera();
     if (!primary) {
         StateStack::Render();
         return;
     }
-    const int players = parameters->player_count == 2 ? 2 : 1;
-    const bool worldShown = raceEndTime <= raceEndFadeTime;
-    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
-    graphics->SetCamera(primary, false);
-    graphics->BeginPaint();
-    (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)
-        ->Clear(clearColour, kit::gfx::kClearImage | kit::gfx::kClearZ | kit::gfx::kClearStencil);
-
-    // Split screen: both halves follow the window's size and the primary camera's view.
-    if (players == 2) {
-        MatchSplitScreenToWindow();
-    }
-    if (effectsCamera) {
-        SyncEffectsCamera(effectsCamera);
-    }
-
+    const int players = GameParameters::Instance()->player_count == 2 ? 2 : 1;
+    BeginFrame(primary, players);
     if (!paused) {
-        for (int p = 0; p < players; ++p) {
-            Character* rider = BikerManager::Instance()->GetCharacter(p);
-            SpeedDistortion::Input input;
-            if (rider) {
-                if (Bike* bike = rider->GetBike()) {
-                    input.hasBike = true;
-                    input.signedSpeed = bike->GetSignedSpeed();
-                    input.boostRamp = bike->handling.boostRamp;
-                    input.vehicleSpeed = bike->GetSpeed();
-                }
-                if (BikeController* controller = rider->GetController()) {
-                    input.boostDown = controller->IsBoostButtonDown();
-                }
-            }
-            input.boostHeldTime = boostHeldTime[p];
-            // A split-screen half gets its window anew each frame: that is its base.
-            Camera* camera = PlayerCamera(p);
-            input.baseEveryFrame = players == 2 && camera != primary;
-            speedDistortion.Apply(p, camera, input);
-        }
+        ApplySpeedDistortion(primary, players);
     }
-
-    CameraManager* cameras = CameraManager::Instance();
     for (int p = 0; p < players; ++p) {
-        Camera* camera = PlayerCamera(p);
-        if (!camera) {
-            continue;
-        }
-        PlayerInfo::Instance()->currentPlayer = p;
-        Camera* scene = effectsCamera ? static_cast<Camera*>(effectsCamera) : camera;
-        graphics->SetCamera(camera, false);
-        CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[p]);
-        Character* rider = BikerManager::Instance()->GetCharacter(p);
-        Bike* bike = rider ? rider->GetBike() : nullptr;
-
-        // Camera placement.
-        if (!startScreen) {
-            if (control && camera->GetFrame()) {
-                RwFrameWrapper frame(camera->GetFrame());
-                control->ApplyToFrame(frame);
-                if (!paused) {
-                    float x = 0.0f, y = 0.0f;
-                    Hud::Instance()->GetShakeOffset(p, x, y);
-                    frame.Translate(Vector3(0.02f * x, 0.02f * y, 0.02f * (x + y)),
-                                    RwFrameWrapper::kPostConcat);
-                }
-            }
-            if (bike) {
-                bool looksBack = false;
-                if (trackPath) {
-                    Vector3 direction;
-                    trackPath->TrackSpaceToWorld(bike->trackPlace.lastSafeLapFraction, 0.0f, &direction);
-                    looksBack =
-                        camera->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
-                }
-                WorldPVS::SetCameraTrackPosition(bike->trackPlace.lastSafeLapFraction, looksBack);
-            }
-        } else {
-            PlaceFlyByCamera(p, camera);
-            WorldPVS::SetCameraTrackPosition(flyByPosition, false);
-        }
-        // This frame's placement reaches the effects camera before the scene is drawn.
-        if (effectsCamera) {
-            SyncEffectsCamera(effectsCamera);
-        }
-        graphics->SetCamera(scene, false);
-        if (!scene->BeginUpdate()) {
+        if (!RenderPlayerView(p, players)) {
             graphics->EndPaint(false);
             return;
-        }
-        if (skydome) {
-            skydome->Render();
-        }
-        if (Fog* levelFog = players == 2 ? fogMultiplayer : fog) {
-            levelFog->Render();
-        }
-        // The world's opaque pass: its texels' alpha holds the glow masks, not coverage.
-        if (world) {
-            RenderStateSaver opaque;
-            opaque.Set(kit::gfx::kStateZWrite, 1);
-            opaque.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendOne);
-            opaque.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendZero);
-            opaque.Set(kit::gfx::kStateAlphaTestFunction, kit::gfx::kAlphaAlways);
-            WorldPVS::RenderWorld(world);
-            world->RenderOpaque();
-        }
-        if (players == 1 && fullscreenEffects) {
-            fullscreenEffects->Render(true);
-        }
-        if (worldShown) {
-            BikerManager::Instance()->RenderShadows(*camera);
-        }
-        if (!startScreen) {
-            TrafficManager::Instance()->Render();
-        }
-        // A first-person camera hides the player's own rider and bike.
-        int hidden = 0;
-        auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
-        if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != CHAR_STATE_CRASHED &&
-            rider->GetState() != CHAR_STATE_FALLEN) {
-            hidden = 1 << p;
-        }
-        BikerManager::Instance()->hiddenRiders = hidden;
-        if (worldShown) {
-            BikerManager::Instance()->Render();
-        }
-        // The world's transparent pass.
-        if (world) {
-            if (worldTransparency) {
-                worldTransparency->RenderTransparent();
-            }
-            world->RenderTransparent();
-        }
-        Track::Instance()->RenderElements();
-        SkidMarks::RenderAll(camera);
-        if (!startScreen) {
-            TrafficVehicle::RenderLights();
-        } else {
-            TrafficVehicle::ClearLights();
-        }
-        for (GameElement* system : particleDrawOrder) {
-            system->Render();
-        }
-        // Gates: the race modes have no checkpoint gates (their count is a gang-war setting).
-        if (trackPath) {
-            trackPath->RenderGates(0, false);
-        }
-        kit::gfx::RenderStateSet(kit::gfx::kStateFog, 0);
-        if (rain) {
-            rain->Render();
-        }
-        if (rain2) {
-            rain2->Render();
-        }
-        ScreenFlash::Instance()->Render(p, scene);
-        Track::Instance()->Render();
-        if (!scene->EndUpdate()) {
-            graphics->EndPaint(false);
-            return;
-        }
-        if (effectsCamera) {
-            DrawEffectsCameraToScreen();
         }
     }
     TrafficVehicle::ClearLights();
@@ -638,8 +554,203 @@ void GameBrisan::Render() {
         graphics->EndPaint(false);
         return;
     }
+    DrawRaceEndFade(primary);
+    StateStack::Render();
+    if (!paused) {
+        Hud::Instance()->Render();
+    } else {
+        DrawPauseOverlay();
+    }
+    primary->EndUpdate();
+    graphics->EndPaint(true);
+}
 
-    // The race-end fade to black, and back in on the fly-by camera.
+// [SECTION] Render's steps
+
+// The paint begins on a cleared scene camera; both split-screen halves follow the
+// window's size and the primary camera's view.
+void GameBrisan::BeginFrame(PrimaryCamera* primary, int players) {
+    RwGraphics* graphics = RwGraphics::Instance();
+    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
+    graphics->SetCamera(primary, false);
+    graphics->BeginPaint();
+    (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)
+        ->Clear(clearColour, kit::gfx::kClearImage | kit::gfx::kClearZ | kit::gfx::kClearStencil);
+    if (players == 2) {
+        MatchSplitScreenToWindow();
+    }
+    if (effectsCamera) {
+        SyncEffectsCamera(effectsCamera);
+    }
+}
+
+// Each player's view widens with the bike's speed and boost.
+void GameBrisan::ApplySpeedDistortion(PrimaryCamera* primary, int players) {
+    for (int p = 0; p < players; ++p) {
+        Character* rider = BikerManager::Instance()->GetCharacter(p);
+        SpeedDistortion::Input input;
+        if (rider) {
+            if (Bike* bike = rider->GetBike()) {
+                input.hasBike = true;
+                input.signedSpeed = bike->GetSignedSpeed();
+                input.boostRamp = bike->handling.boostRamp;
+                input.vehicleSpeed = bike->GetSpeed();
+            }
+            if (BikeController* controller = rider->GetController()) {
+                input.boostDown = controller->IsBoostButtonDown();
+            }
+        }
+        input.boostHeldTime = boostHeldTime[p];
+        // A split-screen half gets its window anew each frame: that is its base.
+        Camera* camera = PlayerCamera(p);
+        input.baseEveryFrame = players == 2 && camera != primary;
+        speedDistortion.Apply(p, camera, input);
+    }
+}
+
+// One player's scene, through the effects camera when there is one. False when a
+// camera could not begin or end its update: the paint ends there.
+bool GameBrisan::RenderPlayerView(int player, int players) {
+    Camera* camera = PlayerCamera(player);
+    if (!camera) {
+        return true;
+    }
+    RwGraphics* graphics = RwGraphics::Instance();
+    PlayerInfo::Instance()->currentPlayer = player;
+    Camera* scene = effectsCamera ? static_cast<Camera*>(effectsCamera) : camera;
+    graphics->SetCamera(camera, false);
+    CameraManager* cameras = CameraManager::Instance();
+    CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[player]);
+    Character* rider = BikerManager::Instance()->GetCharacter(player);
+    PlacePlayerCamera(player, camera, control, rider ? rider->GetBike() : nullptr);
+    // This frame's placement reaches the effects camera before the scene is drawn.
+    if (effectsCamera) {
+        SyncEffectsCamera(effectsCamera);
+    }
+    graphics->SetCamera(scene, false);
+    if (!scene->BeginUpdate()) {
+        return false;
+    }
+    const bool worldShown = raceEndTime <= raceEndFadeTime;
+    DrawOpaqueScene(players, camera, worldShown);
+    DrawRiders(player, control, rider, worldShown);
+    DrawTransparentScene(player, camera, scene);
+    if (!scene->EndUpdate()) {
+        return false;
+    }
+    if (effectsCamera) {
+        DrawEffectsCameraToScreen();
+    }
+    return true;
+}
+
+// The camera control places the camera (shaken by the HUD's hits) and the world's
+// visible sectors follow the bike's place on the track; the start screen flies by.
+void GameBrisan::PlacePlayerCamera(int player, Camera* camera, CameraControl* control, Bike* bike) {
+    if (startScreen) {
+        PlaceFlyByCamera(player, camera);
+        WorldPVS::SetCameraTrackPosition(flyByPosition, false);
+        return;
+    }
+    if (control && camera->GetFrame()) {
+        RwFrameWrapper frame(camera->GetFrame());
+        control->ApplyToFrame(frame);
+        if (!paused) {
+            float x = 0.0f, y = 0.0f;
+            Hud::Instance()->GetShakeOffset(player, x, y);
+            frame.Translate(Vector3(0.02f * x, 0.02f * y, 0.02f * (x + y)), RwFrameWrapper::kPostConcat);
+        }
+    }
+    if (bike) {
+        bool looksBack = false;
+        if (trackPath) {
+            Vector3 direction;
+            trackPath->TrackSpaceToWorld(bike->trackPlace.lastSafeLapFraction, 0.0f, &direction);
+            looksBack = camera->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
+        }
+        WorldPVS::SetCameraTrackPosition(bike->trackPlace.lastSafeLapFraction, looksBack);
+    }
+}
+
+// Sky, fog, the world's opaque pass, the glow, the shadows and the traffic.
+void GameBrisan::DrawOpaqueScene(int players, Camera* camera, bool worldShown) {
+    if (skydome) {
+        skydome->Render();
+    }
+    if (Fog* levelFog = players == 2 ? fogMultiplayer : fog) {
+        levelFog->Render();
+    }
+    // The world's opaque pass: its texels' alpha holds the glow masks, not coverage.
+    if (world) {
+        RenderStateSaver opaque;
+        opaque.Set(kit::gfx::kStateZWrite, 1);
+        opaque.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendOne);
+        opaque.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendZero);
+        opaque.Set(kit::gfx::kStateAlphaTestFunction, kit::gfx::kAlphaAlways);
+        WorldPVS::RenderWorld(world);
+        world->RenderOpaque();
+    }
+    if (players == 1 && fullscreenEffects) {
+        fullscreenEffects->Render(true);
+    }
+    if (worldShown) {
+        BikerManager::Instance()->RenderShadows(*camera);
+    }
+    if (!startScreen) {
+        TrafficManager::Instance()->Render();
+    }
+}
+
+// The riders and bikes; a first-person camera hides the player's own.
+void GameBrisan::DrawRiders(int player, CameraControl* control, Character* rider, bool worldShown) {
+    int hidden = 0;
+    auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
+    if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != CHAR_STATE_CRASHED &&
+        rider->GetState() != CHAR_STATE_FALLEN) {
+        hidden = 1 << player;
+    }
+    BikerManager::Instance()->hiddenRiders = hidden;
+    if (worldShown) {
+        BikerManager::Instance()->Render();
+    }
+}
+
+// The world's transparent pass, the track's elements, skid marks, traffic lights,
+// particles, gates, rain, the screen flash and the track.
+void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene) {
+    if (world) {
+        if (worldTransparency) {
+            worldTransparency->RenderTransparent();
+        }
+        world->RenderTransparent();
+    }
+    Track::Instance()->RenderElements();
+    SkidMarks::RenderAll(camera);
+    if (!startScreen) {
+        TrafficVehicle::RenderLights();
+    } else {
+        TrafficVehicle::ClearLights();
+    }
+    for (GameElement* system : particleDrawOrder) {
+        system->Render();
+    }
+    // Gates: the race modes have no checkpoint gates (their count is a gang-war setting).
+    if (trackPath) {
+        trackPath->RenderGates(0, false);
+    }
+    kit::gfx::RenderStateSet(kit::gfx::kStateFog, 0);
+    if (rain) {
+        rain->Render();
+    }
+    if (rain2) {
+        rain2->Render();
+    }
+    ScreenFlash::Instance()->Render(player, scene);
+    Track::Instance()->Render();
+}
+
+// The race-end fade to black, and back in on the fly-by camera.
+void GameBrisan::DrawRaceEndFade(PrimaryCamera* primary) {
     bool startFlyBy = false;
     const float alpha = RaceEndOverlayAlpha(raceEndTime, raceEndFadeTime, &startFlyBy);
     if (startFlyBy && !startScreen) {
@@ -652,13 +763,4 @@ void GameBrisan::Render() {
         const float rect[4] = {0.0f, 0.0f, primary->GetWidth(), primary->GetHeight()};
         RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f - alpha));
     }
-
-    StateStack::Render();
-    if (!paused) {
-        Hud::Instance()->Render();
-    } else {
-        DrawPauseOverlay();
-    }
-    primary->EndUpdate();
-    graphics->EndPaint(true);
 }

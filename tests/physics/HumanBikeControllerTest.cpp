@@ -155,7 +155,7 @@ TEST_F(HumanController, TimeAttackQueuesOnlyScoutAndCamera) {
     for (int action : {kActionPunchLeft, kActionPunchRight, kActionJack, kActionFirePressed, kActionFireHeld,
                        kActionScout, kActionCamera})
         world.input.Press(action);
-    rider->weaponKind = kWeaponShotgun;
+    rider->weapon.SetKind(kWeaponShotgun);
     Run(1);
     EXPECT_EQ(Drain(), (std::vector<int>{kCommandCamera, kCommandScout}));
     world.input.Update(0.0f);

@@ -172,7 +172,7 @@ TEST(CharacterTest, FormationSlotsWeaponsLapsAndStamina) {
     EXPECT_EQ(leader.GetFreeFormationSlotCount(), 2);
 
     const GameSettings* settings = GameSettings::Instance();
-    WeaponSettings::Instance()->stunGunRate = 1.5f;
+    WeaponSettings::Instance()->weapons[WEAPON_TAZER].rate = 1.5f;
     struct Case {
         int held;
         int ammunition;
@@ -190,12 +190,12 @@ TEST(CharacterTest, FormationSlotsWeaponsLapsAndStamina) {
         {7, settings->grenadeAmmunition - 1, 0.0f, 7, false}, // grenades
     };
     for (const Case& c : cases) {
-        leader.weaponKind = c.held;
+        leader.weapon.SetKind(c.held);
         leader.ammunition = c.ammunition;
         leader.weaponCharge = c.charge;
         EXPECT_EQ(leader.IsWeaponFull(c.asked), c.full) << c.held << " " << c.asked;
     }
-    WeaponSettings::Instance()->stunGunRate = 1.0f;
+    WeaponSettings::Instance()->weapons[WEAPON_TAZER].rate = 1.0f;
 
     EXPECT_EQ(leader.GetLap(), 1); // before the first split point
     leader.stamina = 0.3f;

@@ -6,6 +6,7 @@
 #include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
 #include "tools/content/RiderContent.h"
+#include "tools/content/WeaponContent.h"
 #include "tools/packer/packer.h"
 
 #include <algorithm>
@@ -41,10 +42,11 @@ const PackedFolder kPackedFolders[] = {
 };
 
 // Archives the level load adds that hold nothing of ours yet.
-const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat",       "data/pc/sfx/sfx.dat",
-                                      "data/pc/items/items.dat",     "data/pc/traffic/traffic.dat",
-                                      "data/pc/weapons/weapons.dat", "data/pc/Menu/ingame_menu.dat"};
+const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat", "data/pc/sfx/sfx.dat",
+                                      "data/pc/items/items.dat", "data/pc/traffic/traffic.dat",
+                                      "data/pc/Menu/ingame_menu.dat"};
 constexpr const char* kHudArchive = "data/pc/hud/hud.dat";
+constexpr const char* kWeaponArchive = "data/pc/weapons/weapons.dat";
 
 // Generated settings packed beside data/'s: the riders' slot table.
 struct GeneratedSetting {
@@ -137,6 +139,9 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
     std::vector<packer::Entry> hud;
     ok = HudEntries(hud) && ok;
     ok = WriteArchive(outputFolder + "/" + kHudArchive, std::move(hud)) && ok;
+    std::vector<packer::Entry> weapons;
+    ok = WeaponEntries(weapons) && ok;
+    ok = WriteArchive(outputFolder + "/" + kWeaponArchive, std::move(weapons)) && ok;
     for (const char* archive : kEmptyArchives) {
         ok = WriteArchive(outputFolder + "/" + archive, {}) && ok;
     }

@@ -70,7 +70,8 @@ bool GenerateShowroomCamera(const std::string& outputFolder);
 bool GenerateParticles(const std::string& outputFolder);
 
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
-// packed into "settings.dat" and "level01.dat", the others empty (ArchiveContent.cpp).
+// packed into "settings.dat" and "level01.dat", the weapons into "weapons.dat"
+// (WeaponContent.h), the others empty (ArchiveContent.cpp).
 // The HUD's panels and textures, the entries of "<PP>\hud\hud.dat" (HudContent.cpp).
 bool HudEntries(std::vector<packer::Entry>& entries);
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);

@@ -160,6 +160,72 @@ gfx::Clump* MakeCylinderClump(float radius, float height, int segments, gfx::Rgb
     return ClumpOf(g);
 }
 
+namespace {
+
+float Component(gfx::V3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+gfx::V3 Axis(int axis) { return {axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f}; }
+
+void AddBox(MeshBuilder& mesh, const Solid& box) {
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {1.0f, -1.0f}) {
+            const int ia = (axis + 1) % 3, ib = (axis + 2) % 3;
+            const gfx::V3 n = Axis(axis) * sign;
+            const gfx::V3 a = Axis(ia) * Component(box.half, ia), b = Axis(ib) * Component(box.half, ib);
+            const gfx::V3 f = box.centre + n * Component(box.half, axis);
+            const gfx::V3 p[4] = {f - a - b, f + a - b, f + a + b, f - a + b};
+            mesh.Quad(p, n, kUnitUV, 0, kWhite4);
+        }
+    }
+}
+
+void AddCylinder(MeshBuilder& mesh, const Solid& cylinder) {
+    constexpr int kSegments = 10;
+    const int axis = cylinder.axis, ia = (axis + 1) % 3, ib = (axis + 2) % 3;
+    const gfx::V3 along = Axis(axis) * Component(cylinder.half, axis);
+    const float radius = Component(cylinder.half, ia);
+    const float step = 2 * float(M_PI) / float(kSegments);
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = step * float(i), a1 = step * float(i + 1);
+        const gfx::V3 d0 = Axis(ia) * std::cos(a0) + Axis(ib) * std::sin(a0);
+        const gfx::V3 d1 = Axis(ia) * std::cos(a1) + Axis(ib) * std::sin(a1);
+        const float u0 = float(i) / float(kSegments), u1 = float(i + 1) / float(kSegments);
+        const uint16_t v0 = mesh.Vertex(cylinder.centre - along + d0 * radius, d0, {u0, 1});
+        const uint16_t v1 = mesh.Vertex(cylinder.centre - along + d1 * radius, d1, {u1, 1});
+        const uint16_t v2 = mesh.Vertex(cylinder.centre + along + d1 * radius, d1, {u1, 0});
+        const uint16_t v3 = mesh.Vertex(cylinder.centre + along + d0 * radius, d0, {u0, 0});
+        mesh.Triangle(v0, v1, v2, 0);
+        mesh.Triangle(v0, v2, v3, 0);
+        for (float sign : {-1.0f, 1.0f}) {
+            const gfx::V3 cap = cylinder.centre + along * sign, n = Axis(axis) * sign;
+            const uint16_t c = mesh.Vertex(cap, n, {0.5f, 0.5f});
+            const uint16_t e0 =
+                mesh.Vertex(cap + d0 * radius, n, {0.5f + std::cos(a0) / 2, 0.5f + std::sin(a0) / 2});
+            const uint16_t e1 =
+                mesh.Vertex(cap + d1 * radius, n, {0.5f + std::cos(a1) / 2, 0.5f + std::sin(a1) / 2});
+            mesh.Triangle(c, e0, e1, 0);
+        }
+    }
+}
+
+} // namespace
+
+gfx::Clump* MakeSolidsClump(const std::vector<Solid>& solids, const char* texture) {
+    MeshBuilder mesh;
+    for (const Solid& solid : solids) {
+        if (solid.shape == Solid::kBox)
+            AddBox(mesh, solid);
+        else
+            AddCylinder(mesh, solid);
+    }
+    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
+                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    gfx::Material* material = MakeMaterial(texture);
+    gfx::GeometryAddMaterial(g, material);
+    gfx::MaterialDestroy(material);
+    return ClumpOf(g);
+}
+
 gfx::Clump* MakeTwoAtomicClump() {
     gfx::Clump* clump = MakeBoxClump(1.0f, "wall");
     gfx::FrameSetName(clump->frame, "base");

@@ -17,6 +17,17 @@ kit::gfx::Texture* NamedTexture(const char* name);
 kit::gfx::Clump* MakeBoxClump(float size, const char* texture);
 // A cylinder standing on y = 0 (sides and caps, normals), one material of the colour.
 kit::gfx::Clump* MakeCylinderClump(float radius, float height, int segments, kit::gfx::Rgba colour);
+// A model of simple solids round their centres, one textured material: boxes of half
+// sizes `half`, and cylinders along one axis (0 x, 1 y, 2 z) whose radius is half's
+// first other component and whose half length is half's component on the axis.
+struct Solid {
+    enum Shape { kBox, kCylinder };
+    Shape shape = kBox;
+    kit::gfx::V3 centre;
+    kit::gfx::V3 half;
+    int axis = 2;
+};
+kit::gfx::Clump* MakeSolidsClump(const std::vector<Solid>& solids, const char* texture);
 // A box on the root frame and a cylinder on a child frame 2 units up.
 kit::gfx::Clump* MakeTwoAtomicClump();
 

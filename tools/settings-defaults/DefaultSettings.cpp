@@ -7,12 +7,14 @@
 #include "game/LevelSettings.h"
 #include "game/SettingsFiles.h"
 #include "game/TrackSettings.h"
+#include "riders/WeaponSettings.h"
 
 #include <memory>
 
 namespace defaults {
 
-const char* const kDefaultFiles[3] = {"settings\\global\\global.txt", "settings\\global\\aiglobal.txt",
+const char* const kDefaultFiles[4] = {"settings\\global\\global.txt", "settings\\global\\aiglobal.txt",
+                                      "settings\\global\\weapons.txt",
                                       "level01\\settings\\level\\levelai.txt"};
 
 bool WriteDefaultSettings(const std::string& commonFolder) {
@@ -31,6 +33,14 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
         aiGlobal.Add(difficulty.get(), "AI Game Settings");
         ok = SaveSettings(&aiGlobal, (commonFolder + "settings\\global\\").c_str(), "aiglobal.txt", false) &&
              ok;
+    }
+    {
+        auto weapons = std::make_unique<WeaponSettings>();
+        Cast weaponsCast;
+        weaponsCast.Add(weapons.get(), "Weapons");
+        ok =
+            SaveSettings(&weaponsCast, (commonFolder + "settings\\global\\").c_str(), "weapons.txt", false) &&
+            ok;
     }
     {
         Cast levelAi;

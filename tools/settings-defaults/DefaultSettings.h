@@ -1,7 +1,7 @@
 #pragma once
 // The shipped settings files that hold nothing but the constructor values of their
-// objects: "global.txt" and "aiglobal.txt" of "settings\global\" and the sample
-// level's "levelai.txt". The hand-run program vostek-default-settings writes them
+// objects: "global.txt", "aiglobal.txt" and "weapons.txt" of "settings\global\" and
+// the sample level's "levelai.txt". The hand-run program vostek-default-settings writes them
 // into data\common\ from fresh objects; a test checks that the committed files are
 // exactly that text.
 #include <string>
@@ -13,7 +13,7 @@ namespace defaults {
 bool WriteDefaultSettings(const std::string& commonFolder);
 
 // The committed files, relative to the common folder.
-extern const char* const kDefaultFiles[3];
+extern const char* const kDefaultFiles[4];
 
 // The first version of the hand-kept content files "settings\global\tracks.txt" and
 // the sample level's "level.txt" (only its "Level Settings" block): mission m on track
