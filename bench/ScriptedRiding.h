@@ -55,14 +55,16 @@ inline float RoadRadius(const TrackPath& path, float lapFraction, float span = 5
     return turn > 1e-4f ? 2.0f * span / turn : 1e9f;
 }
 
-// The benches' rider on the road: it steers towards the middle of the road 15 m ahead
-// with 1.5 x the sine of the angle to it (the input reaches the bike a frame late, as
-// a player's does: a gain of 3 swings at 30 frames per second). Its target speed is
+// The benches' rider on the road: it steers towards the middle of the road 0.75 s
+// ahead at its speed (15 m at least) with 1.5 x the sine of the angle to it (the input
+// reaches the bike a frame late, as a player's does: a gain of 3 swings at 30 frames
+// per second; a fixed 15 m took the fast bikes and the slow-turning Rockets wide). Its target speed is
 // its straight speed, or less where a bend within braking distance ahead asks it: a
 // bend of radius R is taken at sqrt(12 m/s^2 x R), reached braking at 3.5 m/s^2. It
 // holds the throttle below the target and brakes above it.
 struct RoadRider {
-    static constexpr float kAimAhead = 15.0f; // metres
+    static constexpr float kAimAhead = 15.0f; // metres, at least
+    static constexpr float kAimTime = 0.75f;  // seconds at the bike's speed
     static constexpr float kSteerGain = 1.5f;
     static constexpr float kStraightSpeed = 90.0f; // km/h
     static constexpr float kMinTargetSpeed = 40.0f;
@@ -86,7 +88,8 @@ struct RoadRider {
     }
 
     void Drive(const Bike& bike, const TrackPath& path) {
-        steer = std::clamp(-TurnTowards(bike, path, kAimAhead) * kSteerGain, -1.0f, 1.0f);
+        const float aim = std::max(kAimAhead, bike.GetSpeed() / 3.6f * kAimTime);
+        steer = std::clamp(-TurnTowards(bike, path, aim) * kSteerGain, -1.0f, 1.0f);
         const float target = TargetSpeed(path, bike.trackPlace.lapFraction);
         const float speed = bike.GetSpeed();
         accelerate = speed < target ? 1.0f : 0.0f;

@@ -4,7 +4,7 @@
 // on the 40 m circle at 90 km/h, the gain of 1.5 s of wheelie from 100 km/h beside the
 // plain ride's (with the peak pitch and rise) and what 2 s of boost from 60 km/h adds;
 // then, unless "--flat" is given, each bike's three laps of the sample circuit ridden
-// alone by race_sim's scripted rider (`race_sim 0 <frame time> 0 <variant> <top speed>`
+// alone by race_sim's scripted rider (`race_sim --alone 0 <frame time> 0 <variant> <top speed>`
 // from the same folder), with the bands' mean best laps. Run from the run folder; variant
 // numbers after the options ride only those bikes.
 #include "bench/HandlingRides.h"
@@ -124,7 +124,7 @@ Row RideOnTheFlatLevel(int variant, bool defaults, Host& host, float trackLength
 // race_sim's laps of the variant, from the same folder as this bench.
 void RideTheCircuit(Row& row, const std::string& raceSim) {
     // The rider's straight speed is the bike's top speed on the flat level.
-    const std::string command = raceSim + " 0 " + std::to_string(kFrame) + " 0 " +
+    const std::string command = raceSim + " --alone 0 " + std::to_string(kFrame) + " 0 " +
                                 std::to_string(row.variant) + " " + std::to_string(row.straight.topKmh);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

@@ -3,7 +3,8 @@
 // 800 x 600 and 1280 x 720 with the effects camera at the next powers of two and at the
 // window's size; and, as the yardstick, one full-screen blended quad. Each figure is the
 // time of the stage and the read-back of what it drew (which waits for it), less the
-// read-back alone; printed as mean and 95th percentile in ms. Chain 0 runs chain 1 too.
+// read-back alone timed just before it; printed as mean, 95th percentile and median in
+// ms (the median is the figure a busy machine disturbs least). Chain 0 runs chain 1 too.
 // Headless unless SDL_VIDEODRIVER says otherwise; without a GL 3.3 context nothing is
 // measured.
 #include "core/FileSystem.h"
@@ -48,37 +49,38 @@ constexpr int kFrames = 40;
 using Clock = std::chrono::steady_clock;
 
 struct Figure {
-    double mean = 0, p95 = 0;
+    double mean = 0, p95 = 0, median = 0;
 };
 
+// Frame by frame, the stage with the read-back of its target and the read-back alone,
+// in turn, so a load that comes and goes on the machine weighs on both alike.
 Figure Measure(const std::function<void()>& stage, gfx::Raster* target) {
     std::vector<uint8_t> pixels;
     auto time = [&](bool withStage) {
-        std::vector<double> ms;
-        for (int i = 0; i < kFrames; ++i) {
-            const auto start = Clock::now();
-            if (withStage) {
-                stage();
-            }
-            gfx::RasterReadPixels(target, pixels);
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const auto start = Clock::now();
+        if (withStage) {
+            stage();
         }
-        return ms;
+        gfx::RasterReadPixels(target, pixels);
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
     time(true); // warm up: textures and buffers reach the device
-    std::vector<double> readBack = time(false), both = time(true);
-    double base = 0;
-    for (double t : readBack) {
-        base += t / kFrames;
-    }
+    std::vector<double> costs;
     Figure figure;
-    for (double& t : both) {
-        t = std::max(0.0, t - base);
-        figure.mean += t / kFrames;
+    for (int i = 0; i < kFrames; ++i) {
+        const double readBack = time(false);
+        costs.push_back(std::max(0.0, time(true) - readBack));
+        figure.mean += costs.back() / kFrames;
     }
-    std::sort(both.begin(), both.end());
-    figure.p95 = both[size_t(kFrames * 95 / 100)];
+    std::sort(costs.begin(), costs.end());
+    figure.p95 = costs[size_t(kFrames * 95 / 100)];
+    figure.median = costs[size_t(kFrames / 2)];
     return figure;
+}
+
+void Print(const char* name, const Figure& figure) {
+    std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms  median %7.3f ms\n", name, figure.mean, figure.p95,
+                figure.median);
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -196,14 +198,15 @@ void Run(int width, int height, bool exact) {
         };
         std::printf("%d x %d, effects camera %d x %d (%s)\n", width, height, cameraWidth, cameraHeight,
                     exact ? "the window's size" : "powers of two");
-        double dry = 0;
+        Figure dry;
         for (const Stage& stage : stages) {
             const Figure f = Measure(stage.run, stage.target);
-            std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", stage.name, f.mean, f.p95);
+            Print(stage.name, f);
             const std::string name = stage.name;
             if (name == "sky" || name.rfind("chain 0", 0) == 0 || name == "chain 2" || name == "chain 3" ||
                 name == "blur") {
-                dry += f.mean;
+                dry.mean += f.mean;
+                dry.median += f.median;
             }
         }
         const Figure total = Measure(
@@ -217,12 +220,14 @@ void Run(int width, int height, bool exact) {
             primary->GetRaster());
         const Figure one = Measure(quad, primary->GetRaster());
         const Figure textured = Measure(texturedQuad, primary->GetRaster());
-        std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "total", total.mean, total.p95);
-        std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "blended quad", one.mean, one.p95);
-        std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms\n", "textured quad", textured.mean, textured.p95);
-        std::printf(
-            "  sky, chains and blur of a dry frame: %.1f quads, %.1f textured quads (target at most 8)\n",
-            one.mean > 0 ? dry / one.mean : 0.0, textured.mean > 0 ? dry / textured.mean : 0.0);
+        Print("total", total);
+        Print("blended quad", one);
+        Print("textured quad", textured);
+        auto ratio = [](double part, double whole) { return whole > 0 ? part / whole : 0.0; };
+        std::printf("  sky, chains and blur of a dry frame: %.1f quads, %.1f textured quads by the means, "
+                    "%.1f and %.1f by the medians (target at most 8)\n",
+                    ratio(dry.mean, one.mean), ratio(dry.mean, textured.mean), ratio(dry.median, one.median),
+                    ratio(dry.median, textured.median));
         graphics->SetCamera(primary, false);
         ScreenFlash::Instance()->Reset();
     }

@@ -5,14 +5,15 @@
 // rider is the benches' road rider (bench/ScriptedRiding.h).
 //
 //   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--alone]
-//            [--players 2] [--camera <class>]
+//            [--players 2] [--passes] [--camera <class>]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
 // the rider's target speed (km/h) where the road runs straight, 90 unless given.
 // --alone takes the computer riders out of the race (rider 0 rides alone); --players 2
 // starts a two-player race on the split screen (the computer riders of slots 2 and
-// 3; player 2 scripted like player 1), and the render line is per drawn frame of both halves.
+// 3; player 2 scripted like player 1), and the render line is per drawn frame of both halves;
+// --passes adds the biker manager's microseconds per frame in each of its passes.
 // --camera <class> rides the race under that camera control (made by name from the camera
 // registry, following rider 0), put at the end of the camera manager's list and made
 // player 1's active camera for the run; an unknown name stops the harness with exit 2.
@@ -49,6 +50,7 @@
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl.h"
 #include "render/DriverCameraControl2.h"
+#include "render/ProjectedShadow.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 
@@ -190,12 +192,24 @@ struct ManagerClock {
     static inline std::chrono::steady_clock::time_point passStart;
     static inline bool inPass = false;
     static inline double frameUs = 0.0;
+    static inline const char* current = nullptr;
+    // Each pass's microseconds over the run, in the order the passes first ran.
+    static inline std::vector<std::pair<std::string, double>> passTotals;
     static void Observe(const char* pass) {
         const auto now = std::chrono::steady_clock::now();
         if (inPass) {
-            frameUs += std::chrono::duration<double, std::micro>(now - passStart).count();
+            const double us = std::chrono::duration<double, std::micro>(now - passStart).count();
+            frameUs += us;
+            auto found = std::find_if(passTotals.begin(), passTotals.end(),
+                                      [](const auto& total) { return total.first == current; });
+            if (found == passTotals.end()) {
+                passTotals.emplace_back(current, 0.0);
+                found = passTotals.end() - 1;
+            }
+            found->second += us;
         }
         inPass = pass != nullptr;
+        current = pass;
         passStart = now;
     }
 };
@@ -244,6 +258,7 @@ bool IsComputer(const Character& rider) {
 int main(int argc, char** argv) {
     std::vector<const char*> positional;
     bool alone = false;
+    bool passes = false;
     int players = 1;
     std::string cameraClass;
     for (int i = 1; i < argc; ++i) {
@@ -252,6 +267,8 @@ int main(int argc, char** argv) {
             alone = true;
         } else if (arg == "--camera" && i + 1 < argc) {
             cameraClass = argv[++i];
+        } else if (arg == "--passes") {
+            passes = true;
         } else if (arg == "--players" && i + 1 < argc) {
             players = std::clamp(std::atoi(argv[++i]), 1, 2);
         } else {
@@ -406,6 +423,11 @@ int main(int argc, char** argv) {
                     players == 2 ? "s, split screen" : "");
     }
     managerUs.Print("biker manager", "us per frame");
+    if (passes) {
+        for (const auto& [pass, us] : ManagerClock::passTotals) {
+            std::printf("  %s us per frame: %.1f\n", pass.c_str(), frame ? us / double(frame) : 0.0);
+        }
+    }
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
     for (int lap = 0; lap < completed; ++lap) {
         std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));
@@ -418,6 +440,14 @@ int main(int argc, char** argv) {
     std::printf("crashes: %d\n", crashes);
     std::printf("stalls: %d\n", stalls);
     std::printf("peak drawn lean in %.0f-%.0f m bends: %.1f deg\n", kBendMin, kBendMax, peakBendLean);
+    if (passes) {
+        int refreshes = 0;
+        for (int i = 0; i < manager->GetRiderCount(); ++i) {
+            const Bike* each = manager->GetCharacter(i)->GetBike();
+            refreshes += each && each->projectedShadow ? each->projectedShadow->refreshes : 0;
+        }
+        std::printf("shadow refreshes per frame: %.2f\n", frame ? double(refreshes) / double(frame) : 0.0);
+    }
     bool computersLapped = true;
     for (int i = 0; i < manager->GetRiderCount(); ++i) {
         const Character* each = manager->GetCharacter(i);

@@ -59,6 +59,8 @@ inline constinit const MessageName kAccident{"accident"};
 inline constinit const MessageName kPickedUpHealthpack{"picked up healthpack"};
 inline constinit const MessageName kPickedUpWeapon{"picked up weapon"};
 inline constinit const MessageName kPickedUpBoost{"picked up boost"};
+// Every weapon crate registers its place with the computer riders' obstacle registry.
+inline constinit const MessageName kCrateReportPosition{"crate report position"};
 
 // The rider's animations.
 inline constinit const MessageName kAnimJump{"anim jump"};

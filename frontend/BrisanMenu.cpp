@@ -3,6 +3,13 @@
 #include "core/Debug.h"
 #include "core/InputController.h"
 #include "core/StringUtil.h"
+#include "game/GameParameters.h"
+#include "game/SaveData.h"
+
+namespace {
+constexpr const char* kUnboundKey = "---";
+constexpr int kOnePlayerLayout = 2;
+} // namespace
 
 void BrisanMenu::Shutdown() {
     menu.clear();
@@ -46,4 +53,18 @@ int BrisanMenu::Update(float) {
         return 1;
     }
     return 0;
+}
+
+std::string BrisanMenu::GetKeyText(int player, int action) {
+    GameParameters* parameters = GameParameters::Instance();
+    if (action < 0 || action >= GameParameters::kKeyActions)
+        return kUnboundKey;
+    const int layout =
+        parameters->player_count == 2 && (player == 0 || player == 1) ? player : kOnePlayerLayout;
+    const int key = parameters->GetSaveData(true)->GetCurrentProfile().keyMap[layout][action];
+    if (key < 0)
+        return kUnboundKey;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        return std::string(1, static_cast<char>(key));
+    return StringUtil::Format("Key %d", key);
 }

@@ -16,6 +16,21 @@ GameSettings::GameSettings() {
 
 void GameSettings::Serialize(Serializer& s, const char* name) {
     s.BeginSection("GameSettings", name);
+    SerializeCombat(s);
+    SerializeCameraDistortion(s);
+    SerializeCrashDamage(s);
+    SerializeScoresAndBoost(s);
+    SerializeRidersAndHud(s);
+    SerializeWeapons(s);
+    SerializeAiJackingAndEffects(s);
+    SerializeRagdollsAndRespawns(s);
+    SerializeTargetArrows(s);
+    SerializeLateValues(s);
+    s.EndSection();
+}
+
+// Hits, health, combat distances and the pick-up distances.
+void GameSettings::SerializeCombat(Serializer& s) {
     s.SerializeFloat("impulse hit strength", impulseHitStrength);
     s.SerializeFloat("up component", upComponent);
     s.SerializeFloat("health rec rate AI gang", healthRecRateAiGang);
@@ -39,6 +54,9 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("steeringDistanceSpeedFactor", steeringDistanceSpeedFactor);
     s.SerializeFloat("jackitSteeringDistance", jackitSteeringDistance);
     s.SerializeFloat("AI finishing move probability", aiFinishingMoveProbability);
+}
+
+void GameSettings::SerializeCameraDistortion(Serializer& s) {
     s.BeginSection("camera distortion", "Unknown");
     s.SerializeFloat("cameraSpeedDistortionFactor", cameraSpeedDistortionFactor);
     s.SerializeFloat("cameraSpeedDistortionMinSpeed", cameraSpeedDistortionMinSpeed);
@@ -48,6 +66,9 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("cameraBoostDistortionFactor", cameraBoostDistortionFactor);
     s.SerializeFloat("cameraDistortionSmoothing", cameraDistortionSmoothing);
     s.EndSection();
+}
+
+void GameSettings::SerializeCrashDamage(Serializer& s) {
     s.BeginSection("collision damage", "Unknown");
     s.SerializeFloat("Min force for health damage ", minForceForHealthDamage);
     s.SerializeFloat("Health damage factor", healthDamageFactor);
@@ -57,6 +78,10 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("crashType2Factor", crashType2Factor);
     s.SerializeFloat("crashType3Factor", crashType3Factor);
     s.EndSection();
+}
+
+// Unlock scores, the boost's use and restore, and the points of each deed.
+void GameSettings::SerializeScoresAndBoost(Serializer& s) {
     s.SerializeFloat("Y2K unlock score", y2kUnlockScore);
     s.SerializeFloat("Rocket unlock score", rocketUnlockScore);
     for (int i = 0; i < 11; ++i) {
@@ -85,6 +110,11 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("pointsFinish3rd", pointsFinish3rd);
     s.SerializeFloat("pointsTrackUnlocked", pointsTrackUnlocked);
     s.SerializeFloat("pointsBikeUnlocked", pointsBikeUnlocked);
+}
+
+// Taunts, woozy riders, fall-off resets, recovery, the bikes' shares, the 3-D HUD,
+// the boost each deed adds and the computer riders' spawning.
+void GameSettings::SerializeRidersAndHud(Serializer& s) {
     s.SerializeFloat("Threshold for random laughter", thresholdForRandomLaughter);
     s.SerializeFloat("Threshold for hithard taunt", thresholdForHithardTaunt);
     s.SerializeFloat("criticalSpeedMinTime", criticalSpeedMinTime);
@@ -127,6 +157,9 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("woosyStateDeceleration", woosyStateDeceleration);
     s.SerializeFloat("timeBeforeAutoSpawn", timeBeforeAutoSpawn);
     s.SerializeFloat("timeBetweenAutoSpawn", timeBetweenAutoSpawn);
+}
+
+void GameSettings::SerializeWeapons(Serializer& s) {
     s.SerializeVector3("petrol bomb velocity", petrolBombVelocity);
     s.SerializeVector3("grenade velocity", grenadeVelocity);
     s.SerializeBool("targettedGrenade", targettedGrenade);
@@ -146,6 +179,11 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("molotovRoadFireLifeSpan", molotovRoadFireLifeSpan);
     s.SerializeFloat("molotovImmunityTime", molotovImmunityTime);
     s.SerializeFloat("maxMolotovRoadFires", maxMolotovRoadFires);
+}
+
+// The computer riders' steering, killable team members, crates, jacking ranges and
+// times, skid energy, slow motion, lightning and sparks.
+void GameSettings::SerializeAiJackingAndEffects(Serializer& s) {
     s.SerializeFloat("aiMaxSteeringAngle", aiMaxSteeringAngle);
     s.SerializeFloat("aiSteeringAngleFactor", aiSteeringAngleFactor);
     s.SerializeFloat("jackitAiSteeringAngleFactor", jackitAiSteeringAngleFactor);
@@ -173,6 +211,10 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("maxAiJackTimeGangWar", maxAiJackTimeGangWar);
     s.SerializeFloat("minAiJackTime", minAiJackTime);
     s.SerializeFloat("maxAiJackTime", maxAiJackTime);
+}
+
+// Ragdolls and crashing bikes in the air, drones, nitro jumps, respawns.
+void GameSettings::SerializeRagdollsAndRespawns(Serializer& s) {
     s.SerializeFloat("ragdollAirResistance", ragdollAirResistance);
     s.SerializeFloat("ragdollAirResistanceDelay", ragdollAirResistanceDelay);
     s.SerializeFloat("crashingBikeAirResistance", crashingBikeAirResistance);
@@ -188,6 +230,10 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("crashingBikeFriction", crashingBikeFriction);
     s.SerializeFloat("crashingBikeRestitution", crashingBikeRestitution);
     s.SerializeFloat("maxGWSeparationForAICombat", maxGwSeparationForAiCombat);
+}
+
+// The target arrows: a popup section, titled "collision damage" like the crash values.
+void GameSettings::SerializeTargetArrows(Serializer& s) {
     s.Hint("popup", "");
     s.BeginSection("collision damage", "Unknown");
     s.SerializeBool("circleVisible", circleVisible);
@@ -202,6 +248,11 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeColor("arrowAiFlyOn", arrowAiFlyOn);
     s.SerializeColor("arrowAiFlyOff", arrowAiFlyOff);
     s.EndSection();
+}
+
+// Boost delays, the debug values, the camera's boost lift, woozy hits, the ragdolls'
+// impulses and the recovery bar's flash.
+void GameSettings::SerializeLateValues(Serializer& s) {
     s.SerializeFloat("wheelieBoostDelay", wheelieBoostDelay);
     s.SerializeFloat("stoppieBoostDelay", stoppieBoostDelay);
     s.SerializeFloat("debugFloatValue1", debugFloatValue1);
@@ -218,7 +269,6 @@ void GameSettings::Serialize(Serializer& s, const char* name) {
     s.SerializeVector3("ragdollAngularImpulseRange", ragdollAngularImpulseRange);
     s.SerializeVector3("ragdollAngularImpulseMultiplier", ragdollAngularImpulseMultiplier);
     s.SerializeFloat("recoveryBarFlashMultiplier", recoveryBarFlashMultiplier);
-    s.EndSection();
 }
 
 void GameSettings2::Serialize(Serializer& s, const char* name) {

@@ -220,6 +220,19 @@ public:
     Vector3 ragdollAngularImpulseRange = Vector3(20.0f, 20.0f, 20.0f);
     Vector3 ragdollAngularImpulseMultiplier = Vector3(20.0f, 20.0f, 20.0f);
     float recoveryBarFlashMultiplier = 1.0f;
+
+private:
+    // Serialize's groups of keys, in the file's order.
+    void SerializeCombat(Serializer& s);
+    void SerializeCameraDistortion(Serializer& s);
+    void SerializeCrashDamage(Serializer& s);
+    void SerializeScoresAndBoost(Serializer& s);
+    void SerializeRidersAndHud(Serializer& s);
+    void SerializeWeapons(Serializer& s);
+    void SerializeAiJackingAndEffects(Serializer& s);
+    void SerializeRagdollsAndRespawns(Serializer& s);
+    void SerializeTargetArrows(Serializer& s);
+    void SerializeLateValues(Serializer& s);
 };
 
 class GameSettings2 : public Singleton<GameSettings2>, public Object {

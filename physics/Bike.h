@@ -406,6 +406,11 @@ public:
         bool wheelie = false;
         bool stoppie = false;
         float wheelieTime = 0.0f;
+        // The wheelie's pitch damping as of the last frame: the forward axis and the
+        // pitch rate it left (tracked from the second frame of a held wheelie on).
+        bool pitchTracked = false;
+        Vector3 pitchForward;
+        float pitchRate = 0.0f;
         bool sliding = false;
         int slideKind = 0;
         float slideAmountState = 0.0f;
@@ -462,6 +467,9 @@ public:
     void UpdateWheelParticles(float dt);
     void UpdateSparks(float dt);
     void UpdateShadow(float dt);
+    // The shadow textures UpdateShadow left due, drawn for all the bikes at once; the
+    // frame's render calls it before its scene.
+    static void DrawShadowTextures(Bike* const* bikes, int count);
     // The model level drawn now (null without a model), and the sphere round it in
     // world space that the shadow is fitted to (1 m round the bike without atomics).
     Clump* GetActiveClump() const;
@@ -505,8 +513,21 @@ public:
     // The angular velocity with its pitch (the spin about `side`) divided by k per
     // physics step; k at or below 1 divides nothing.
     static Vector3 DividePitch(const Vector3& angular, const Vector3& side, float k, float dt);
+    // One frame of the pitch damping as the continuous damping it stands for (the rate
+    // falls by k every physics step's time, 0.02 s), whatever the frame time: from the
+    // rate the last frame left, the rate the physics reached and the angle it turned
+    // (about the side axis) in dt, with the physics' push taken as even over the frame,
+    // the rate and the angle the damped motion gives. The frame's correction of the
+    // angle is angle - turned.
+    struct PitchStep {
+        float rate = 0.0f;
+        float angle = 0.0f;
+    };
+    static PitchStep DampedPitchStep(float lastRate, float rate, float turned, float k, float dt);
     // Centre of mass back, no shift, no wheelie or stoppie.
     void ClearMassShift();
+    // The held wheelie's pitch damping (DampedPitchStep) on the chassis.
+    void DampWheeliePitch(const Vector3& side, float dt);
     // Crash severity 1..3 of a projected velocity over the threshold T.
     static int CrashSeverity(float velocity, float threshold, float factor2, float factor3);
     // The threshold scaled by the contact normal's y weighting.

@@ -99,7 +99,8 @@ public:
     float accelerator = 0.0f;
     float brake = 0.0f;
     float steering = 0.0f;
-    float extraAccelerator = 0.0f;
+    float extraAccelerator = 0.0f; // the rider's puppet: a forward term while it rolls backwards
+    bool stopped = false;          // the rider's puppet: the rider stands (set every frame)
     bool hold = false;
     bool boostButton = false;
     float lean = 0.0f;

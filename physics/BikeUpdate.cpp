@@ -457,6 +457,44 @@ void Bike::ClearMassShift() {
         vehicle->ShiftCenterOfMass(Vector3());
     handling.massShift = handling.smoothedMassShift = handling.wheelieTime = 0.0f;
     handling.wheelie = handling.stoppie = false;
+    handling.pitchTracked = false;
+}
+
+Bike::PitchStep Bike::DampedPitchStep(float lastRate, float rate, float turned, float k, float dt) {
+    PitchStep step;
+    if (k <= 1.0f || !(dt > 0.0f)) {
+        step.rate = rate;
+        step.angle = turned;
+        return step;
+    }
+    // w' = push - lambda w, with the push even over the frame.
+    const float lambda = std::log(k) / kPhysicsStep;
+    const float push = (rate - lastRate) / dt;
+    const float kept = 1.0f / StepDivisor(k, dt); // exp(-lambda dt)
+    step.rate = lastRate * kept + push * (1.0f - kept) / lambda;
+    step.angle = lastRate * (1.0f - kept) / lambda + push * (dt - (1.0f - kept) / lambda) / lambda;
+    return step;
+}
+
+void Bike::DampWheeliePitch(const Vector3& side, float dt) {
+    Vector3 angular = chassis->GetAngularVelocity();
+    const float rate = angular.Dot(side);
+    Quaternion turn = chassis->GetRotation();
+    const Vector3 forward = turn.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+    float damped = rate / StepDivisor(std::max(tuning.wheelieForce, 1.0f), dt);
+    if (handling.pitchTracked) {
+        // The angle the physics turned the nose about the side axis since the last frame.
+        const Vector3 from = handling.pitchForward;
+        const float turned = std::atan2(from.Cross(forward).Dot(side), from.Dot(forward));
+        const PitchStep step = DampedPitchStep(handling.pitchRate, rate, turned, tuning.wheelieForce, dt);
+        turn = Quaternion::FromAxisAngle(step.angle - turned, side) * turn;
+        chassis->SetRotation(turn);
+        damped = step.rate;
+    }
+    chassis->SetAngularVelocity(angular + side * (damped - rate));
+    handling.pitchTracked = true;
+    handling.pitchForward = turn.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+    handling.pitchRate = damped;
 }
 
 Vector3 Bike::DividePitch(const Vector3& angular, const Vector3& side, float k, float dt) {
@@ -527,7 +565,10 @@ void Bike::UpdateMassShift(float dt) {
         Vector3 angular = chassis->GetAngularVelocity();
         if (tuning.wheelieDampenAngularVelocity != 0.0f)
             angular.y /= StepDivisor(tuning.wheelieDampenAngularVelocity, dt);
-        chassis->SetAngularVelocity(DividePitch(angular, side, tuning.wheelieForce, dt));
+        chassis->SetAngularVelocity(angular);
+        DampWheeliePitch(side, dt);
+    } else {
+        handling.pitchTracked = false;
     }
     if (chassis && handling.stoppie && l < 0.0f)
         chassis->SetAngularVelocity(
@@ -905,11 +946,25 @@ void Bike::UpdateShadow(float dt) {
                                           effects.shadowTimer, effects.shadowUpdateCountdown);
     const LevelSettings* level = LevelSettings::Instance();
     ProjectedShadow::SetLightAngles(level->shadowLightAngleX, level->shadowLightAngleY);
-    // The bike's own model is the one caster drawn.
-    RenderObject* casters[1] = {GetActiveClump()};
+    // The texture is drawn by the frame's render (DrawShadowTextures).
     const ProjectedShadow::Sphere sphere = GetShadowSphere();
-    projectedShadow->Update(refresh, casters, casters[0] ? 1 : 0, sphere, sphere.centre);
+    projectedShadow->Place(refresh, sphere, sphere.centre);
     effects.shadowReady = true;
+}
+
+void Bike::DrawShadowTextures(Bike* const* bikes, int count) {
+    std::vector<ProjectedShadow*> shadows;
+    std::vector<RenderObject*> casters;
+    for (int i = 0; i < count; ++i) {
+        Bike* bike = bikes[i];
+        if (!bike || !bike->projectedShadow || !bike->projectedShadow->IsDrawDue())
+            continue;
+        shadows.push_back(bike->projectedShadow.get());
+        // The bike's own model is the one caster drawn.
+        casters.push_back(bike->GetActiveClump());
+    }
+    if (!shadows.empty())
+        ProjectedShadow::DrawDue(shadows.data(), casters.data(), int(shadows.size()));
 }
 
 Clump* Bike::GetActiveClump() const { return lod ? lod->GetLevel(lod->GetActiveLevel()) : nullptr; }
@@ -961,17 +1016,17 @@ void Bike::UpdateFromPhysics(float dt) {
         const Vector3 to = life.previousTestPoint + (testPoint - life.previousTestPoint) * 2.0f;
         BikeTrack::RayHit hit;
         const Vector3 velocity = chassis->GetLinearVelocity();
-        const float v = velocity.Length();
-        if (v > 0.0f && track->CastRayHit(life.previousTestPoint, to, &hit)) {
-            const float c = velocity.Dot(hit.normal);
+        const float speedNow = velocity.Length();
+        if (speedNow > 0.0f && track->CastRayHit(life.previousTestPoint, to, &hit)) {
+            const float normalSpeed = velocity.Dot(hit.normal);
             const float threshold = GameSettings::Instance()->minSpeedToCrash / 1.8f;
-            if (std::fabs(c) > threshold) {
+            if (std::fabs(normalSpeed) > threshold) {
                 position = life.previousPosition;
                 chassis->SetPosition(life.previousPosition);
-                const float d = c / v;
-                chassis->SetLinearVelocity(velocity - hit.normal * (d * (v - threshold)));
+                const float normalShare = normalSpeed / speedNow;
+                chassis->SetLinearVelocity(velocity - hit.normal * (normalShare * (speedNow - threshold)));
                 ContactAddedData record{};
-                record.projectedVelocity = std::fabs(c);
+                record.projectedVelocity = std::fabs(normalSpeed);
                 record.code = 0;
                 record.position[0] = hit.point.x;
                 record.position[1] = hit.point.y;
@@ -1048,7 +1103,7 @@ void Bike::UpdateFromPhysics(float dt) {
         ((handling.sliding ? std::fabs(steering) * handling.slideYawTarget : 0.0f) - handling.slideYaw) *
         0.05f;
 
-    const float e = 1.0f - (1.0f - handling.slideAmountValue) * (1.0f - handling.slideAmountValue);
+    const float slideEase = 1.0f - (1.0f - handling.slideAmountValue) * (1.0f - handling.slideAmountValue);
     float wobble = 0.0f;
     if (handling.sliding) {
         const float t = TimeInfo::Instance()->GetTotalTime();
@@ -1056,16 +1111,17 @@ void Bike::UpdateFromPhysics(float dt) {
             handling.wobbleTimer < 2.0f ? (1.0f - handling.wobbleTimer * 0.5f) * 0.8f + 0.2f : 0.0f;
         wobble = std::sin(t * kWobbleFast) * std::sin(t * kWobbleSlow) *
                  (handling.slideKind == 0 ? tuning.slideRandomRotation : tuning.slideRandomRotation2) * fade *
-                 e;
+                 slideEase;
         handling.wobbleTimer += dt;
     } else {
         handling.wobbleTimer = 0.0f;
     }
-    handling.slideRotation = Quaternion::FromAxisAngle(wobble - e * handling.slideYaw, kUp);
+    handling.slideRotation = Quaternion::FromAxisAngle(wobble - slideEase * handling.slideYaw, kUp);
 
     // The model turns about the chassis centre of mass.
-    const Vector3 c = vehicle ? vehicle->GetCenterOfMass() : Vector3();
-    pose.modelPosition = pose.modelPosition + rotation.Rotate(c - handling.slideRotation.Rotate(c));
+    const Vector3 centreOfMass = vehicle ? vehicle->GetCenterOfMass() : Vector3();
+    pose.modelPosition =
+        pose.modelPosition + rotation.Rotate(centreOfMass - handling.slideRotation.Rotate(centreOfMass));
     pose.modelRotation = handling.slideRotation * rotation * handling.tiltRotation * kModelRotation;
 
     const float mass = GetMass();

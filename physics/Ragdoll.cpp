@@ -7,6 +7,7 @@
 #include "kit/gfx/frame.h"
 #include "kit/gfx/hierarchy.h"
 #include "kit/phys/Body.h"
+#include "kit/phys/Constraint.h"
 #include "kit/phys/Ragdoll.h"
 #include "kit/phys/World.h"
 #include "physics/HAnimUtil.h"
@@ -193,6 +194,17 @@ void Ragdoll::BuildBodies(const std::string& file, kit::phys::RagdollTemplates& 
 }
 
 int Ragdoll::GetJointCount() const { return kitRagdoll ? kitRagdoll->GetJointCount() : 0; }
+
+float Ragdoll::GetWidestJointGap() const {
+    float widest = 0;
+    for (int j = 0; j < GetJointCount(); ++j) {
+        kit::phys::Vec3 onA, onB;
+        kitRagdoll->GetJoint(j)->GetWorldPivots(onA, onB);
+        const Vector3 gap(onA.x - onB.x, onA.y - onB.y, onA.z - onB.z);
+        widest = std::max(widest, gap.Length());
+    }
+    return widest;
+}
 
 // [SECTION] Activation
 

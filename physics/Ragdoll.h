@@ -60,6 +60,8 @@ public:
     RigidBody* GetSpineBody() const { return spineBody; }
     const std::vector<RigidBody*>& GetBodies() const { return bodies; }
     int GetJointCount() const;
+    // The widest gap, in metres, between the two halves of any joint (0 without joints).
+    float GetWidestJointGap() const;
     void SetClump(Clump* newClump) { clump = newClump; }
     Clump* GetClump() const { return clump; }
 

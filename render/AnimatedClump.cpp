@@ -36,7 +36,7 @@ void WrapToStart(float& seconds, const kit::gfx::Animation* animation) {
 
 } // namespace
 
-kit::gfx::Animation* ReadClip(const char* file) {
+kit::gfx::Animation* ReadAnimationClip(const char* file) {
     File* stream = file && *file ? FileSystem::Instance()->Open(file, "rb") : nullptr;
     if (!stream)
         return nullptr;
@@ -134,7 +134,7 @@ bool AnimatedClump::Append(kit::gfx::Animation* animation, bool shared) {
 }
 
 bool AnimatedClump::LoadAnimation(const char* file) {
-    kit::gfx::Animation* animation = ReadClip(file);
+    kit::gfx::Animation* animation = ReadAnimationClip(file);
     if (!animation)
         return false;
     return Append(animation, false);

@@ -28,10 +28,6 @@ class Hierarchy;
 class Interpolator;
 } // namespace kit::gfx
 
-// Reads a clip file through the game's file system (one reference for the caller);
-// null when it cannot be opened or read.
-kit::gfx::Animation* ReadClip(const char* file);
-
 // One animation slot of the riders' table.
 struct AnimSlot {
     std::string file;
@@ -40,6 +36,10 @@ struct AnimSlot {
     uint8_t deltaAnim = 0;
     float timeScale = 1.0f;
 };
+
+// Reads a clip file through the game's file system (the caller holds its one
+// reference); null when it is missing or cannot be read.
+kit::gfx::Animation* ReadAnimationClip(const char* file);
 
 // What an animation control drives: the time of the current animation.
 class Animated {

@@ -178,6 +178,8 @@ bool FastParticlePool::Emit(const EmittedParticle& particle) {
         record->life *= particle.lifeFactor;
         record->inverseLife = 1.0f / record->life;
     }
+    record->size *= particle.sizeFactor;
+    record->sizeSpeed *= particle.sizeSpeedFactor;
     for (int i = 0; i < 3; ++i)
         record->trail[i] = particle.hasTrail ? particle.trail[i] + drawn : record->position;
     return true;

@@ -14,7 +14,9 @@ class RenderObject;
 struct EmittedParticle {
     Vector3 position;
     Vector3 velocity;
-    float lifeFactor = 1.0f; // the total life is multiplied by it; the remaining life stays
+    float lifeFactor = 1.0f;      // the total life is multiplied by it; the remaining life stays
+    float sizeFactor = 1.0f;      // the drawn size is multiplied by it
+    float sizeSpeedFactor = 1.0f; // and its change per second by this
     bool hasTrail = false;
     Vector3 trail[3];
 };

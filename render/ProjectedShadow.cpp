@@ -31,7 +31,6 @@ constexpr float kSphereScale = 1.35f;
 constexpr float kNearFactor = 0.001f;
 // Every caster pixel lies far beyond the fog's start, so it draws black.
 constexpr float kCasterFogPlane = -1000.0f;
-constexpr int kBlurPasses = 2;
 constexpr int kAlphaReference = 20;
 constexpr float kFadeDist = 5.0f;
 constexpr float kZoneRadius = 10.0f;
@@ -237,8 +236,7 @@ void ProjectedShadow::PlaceCamera() {
     SetFrame(shadowFrame, shadowPosition - at * back, rotation);
 }
 
-void ProjectedShadow::Update(bool doRender, RenderObject* const* casters, int count, const Sphere& sphere,
-                             const Vector3& newPosition) {
+void ProjectedShadow::Place(bool doRender, const Sphere& sphere, const Vector3& newPosition) {
     if (!created)
         return;
     sphereRadius = sphere.radius;
@@ -249,22 +247,57 @@ void ProjectedShadow::Update(bool doRender, RenderObject* const* casters, int co
     kit::gfx::CameraSetViewWindow(shadowCamera, {c, c});
     rotation = shadowRotation;
     PlaceCamera();
-    if (doRender)
+    if (doRender) {
         ++refreshes;
-    if (count <= 0 || !doRender || !casters)
+        drawDue = true;
+    }
+}
+
+void ProjectedShadow::Update(bool doRender, RenderObject* const* casters, int count, const Sphere& sphere,
+                             const Vector3& newPosition) {
+    Place(doRender, sphere, newPosition);
+    if (!drawDue)
         return;
-    DrawCasters(casters, count);
-    result = shadowRaster;
-    if (antialiasing) {
-        Filter(shadowRaster, antialiasRaster, 0.5f);
-        result = antialiasRaster;
+    RenderObject* caster = count > 0 && casters ? casters[0] : nullptr;
+    ProjectedShadow* self = this;
+    DrawDue(&self, &caster, 1);
+}
+
+void ProjectedShadow::DrawDue(ProjectedShadow* const* shadows, RenderObject* const* casters, int count) {
+    // The casters of every due shadow first, then each softening stage across them.
+    std::vector<ProjectedShadow*> drawn;
+    for (int i = 0; i < count; ++i) {
+        ProjectedShadow* shadow = shadows[i];
+        if (!shadow || !shadow->drawDue)
+            continue;
+        shadow->drawDue = false;
+        if (!casters[i])
+            continue;
+        shadow->DrawCasters(&casters[i], 1);
+        shadow->result = shadow->shadowRaster;
+        drawn.push_back(shadow);
     }
-    if (blur) {
-        for (int pass = 0; pass < kBlurPasses; ++pass) {
-            Filter(result, workRaster, 1.0f);
-            Filter(workRaster, result, 0.0f);
+    for (int stage = 0; stage < kSoftenStages; ++stage) {
+        for (ProjectedShadow* shadow : drawn)
+            shadow->Soften(stage);
+    }
+}
+
+void ProjectedShadow::Soften(int stage) {
+    if (stage == 0) {
+        if (antialiasing) {
+            Filter(shadowRaster, antialiasRaster, 0.5f);
+            result = antialiasRaster;
         }
+        return;
     }
+    if (!blur)
+        return;
+    // Each blur pass: into the work raster one texel over, and back without offset.
+    if (stage % 2 == 1)
+        Filter(result, workRaster, 1.0f);
+    else
+        Filter(workRaster, result, 0.0f);
 }
 
 void ProjectedShadow::DrawCasters(RenderObject* const* casters, int count) {

@@ -80,6 +80,16 @@ public:
     // the first `count` casters into the shadow texture and softens it.
     void Update(bool doRender, RenderObject* const* casters, int count, const Sphere& sphere,
                 const Vector3& shadowPosition);
+    // Update in two halves, for the bikes: Place moves the shadow camera and, with
+    // doRender, leaves the texture due; the frame's render draws the due textures of
+    // all bikes at once (DrawDue) before its scene, so a frame that is never drawn draws
+    // no shadow and the simulation's update draws nothing.
+    void Place(bool doRender, const Sphere& sphere, const Vector3& shadowPosition);
+    bool IsDrawDue() const { return drawDue; }
+    // Draws every due shadow's casters (one each, may be null: nothing drawn, the last
+    // texture stays), stage by stage across the shadows, so no stage waits on the one
+    // just drawn before it.
+    static void DrawDue(ProjectedShadow* const* shadows, RenderObject* const* casters, int count);
     // The shadow on the track (nothing before the first drawn update).
     void Render() override;
     void Update(float) override {}
@@ -107,6 +117,11 @@ private:
                       int size);
     void PlaceCamera();
     void DrawCasters(RenderObject* const* casters, int count);
+    // The softening of the drawn casters: the antialiasing filter (stage 0), then the
+    // blur's draws (stages 1 to kSoftenStages - 1); stages of a disabled step do nothing.
+    static constexpr int kBlurPasses = 2;
+    static constexpr int kSoftenStages = 1 + 2 * kBlurPasses;
+    void Soften(int stage);
     // Draws `source` into `target` through the filter camera, texture coordinates
     // moved by `offset` texels.
     void Filter(kit::gfx::Raster* source, kit::gfx::Raster* target, float offset);
@@ -125,4 +140,5 @@ private:
     Vector3 shadowPosition;
     std::unique_ptr<ProjectedTexture> texture;
     bool created = false;
+    bool drawDue = false;
 };

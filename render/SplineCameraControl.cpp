@@ -19,7 +19,7 @@ constexpr int kPathNode = 0;
 SplineCameraControl::SplineCameraControl() {
     clump = new Clump;
     clump->LoadClump(kPathModel, "", 0);
-    animation = ReadClip(kPathAnimation);
+    animation = ReadAnimationClip(kPathAnimation);
     if (animation) {
         interpolator = kit::gfx::InterpolatorCreate(kit::gfx::AnimationGetNumNodes(animation),
                                                     kit::gfx::kStandardKeyFrameSize);

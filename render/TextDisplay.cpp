@@ -239,14 +239,50 @@ float TextDisplay::CharWidth(const Font* font, int code, bool realWidth) const {
 
 namespace {
 
+// An opening style tag changes the style (or the offset) in force.
+void ApplyStyleTag(const TextDisplay& display, const Tag& tag, TextDisplay::Style& current, float& offsetX,
+                   float& offsetY) {
+    const std::vector<float> v = tag.Numbers();
+    if (tag.name == "font" && !tag.arguments.empty()) {
+        if (Font* font = display.GetFont(tag.arguments[0].c_str()))
+            current.font = font;
+    } else if (tag.name == "scale" && !v.empty()) {
+        current.scaleX = v[0];
+        current.scaleY = v.size() > 1 ? v[1] : v[0];
+    } else if (tag.name == "rscale" && !v.empty()) {
+        current.scaleX *= v[0];
+        current.scaleY *= v.size() > 1 ? v[1] : v[0];
+    } else if (tag.name == "color" && v.size() >= 3) {
+        current.top = current.bottom = ColourOf(v, 0, v.size() >= 4);
+        current.gradient = false;
+    } else if (tag.name == "gradient" && v.size() >= 6) {
+        const bool firstAlpha = v.size() >= 7;
+        current.top = ColourOf(v, 0, firstAlpha);
+        const size_t second = firstAlpha ? 4 : 3;
+        current.bottom = ColourOf(v, second, v.size() >= second + 4);
+        current.gradient = true;
+    } else if (tag.name == "i") {
+        current.italic = true;
+    } else if (tag.name == "offset" && v.size() == 2) {
+        offsetX = v[0];
+        offsetY = v[1];
+    }
+}
+
+} // namespace
+
 // One token on its way through the passes.
-struct Piece {
+struct TextDisplay::Piece {
     Token token;
     TextDisplay::Word word;
     int line = -1; // -1: on no line (consumed)
 };
 
-} // namespace
+// One line of the laid-out text: its pieces, their summed width and the tallest.
+struct TextDisplay::Line {
+    std::vector<Piece*> pieces;
+    float width = 0.0f, height = 0.0f;
+};
 
 std::vector<TextDisplay::Word> TextDisplay::Layout(const std::string& text, float dx, float dy) {
     const float rect[4] = {printRect[0] + dx, printRect[1] + dy, printRect[2], printRect[3]};
@@ -257,8 +293,17 @@ std::vector<TextDisplay::Word> TextDisplay::LayoutIn(const std::string& text, co
     std::vector<Piece> pieces;
     for (Token& token : Tokenise(text))
         pieces.push_back({std::move(token), Word(), -1});
+    StyleAndMeasure(pieces);
+    const int lastLine = BreakLines(pieces, rect[2]);
+    DropBlanksEndingLines(pieces);
+    std::vector<Line> lines = GatherLines(pieces, lastLine);
+    AlignVertically(lines, rect);
+    return AlignHorizontally(lines, rect);
+}
 
-    // Styles: a stack copy of the caller's style; tags push and pop on it.
+// Styles: a stack copy of the caller's style; tags push and pop on it. Each word takes
+// the style and offset in force and its size.
+void TextDisplay::StyleAndMeasure(std::vector<Piece>& pieces) {
     Style current = style;
     std::vector<Style> stack;
     float offsetX = 0.0f, offsetY = 0.0f;
@@ -277,31 +322,7 @@ std::vector<TextDisplay::Word> TextDisplay::LayoutIn(const std::string& text, co
                     continue;
                 }
                 stack.push_back(current);
-                const std::vector<float> v = tag.Numbers();
-                if (tag.name == "font" && !tag.arguments.empty()) {
-                    if (Font* font = GetFont(tag.arguments[0].c_str()))
-                        current.font = font;
-                } else if (tag.name == "scale" && !v.empty()) {
-                    current.scaleX = v[0];
-                    current.scaleY = v.size() > 1 ? v[1] : v[0];
-                } else if (tag.name == "rscale" && !v.empty()) {
-                    current.scaleX *= v[0];
-                    current.scaleY *= v.size() > 1 ? v[1] : v[0];
-                } else if (tag.name == "color" && v.size() >= 3) {
-                    current.top = current.bottom = ColourOf(v, 0, v.size() >= 4);
-                    current.gradient = false;
-                } else if (tag.name == "gradient" && v.size() >= 6) {
-                    const bool firstAlpha = v.size() >= 7;
-                    current.top = ColourOf(v, 0, firstAlpha);
-                    const size_t second = firstAlpha ? 4 : 3;
-                    current.bottom = ColourOf(v, second, v.size() >= second + 4);
-                    current.gradient = true;
-                } else if (tag.name == "i") {
-                    current.italic = true;
-                } else if (tag.name == "offset" && v.size() == 2) {
-                    offsetX = v[0];
-                    offsetY = v[1];
-                }
+                ApplyStyleTag(*this, tag, current, offsetX, offsetY);
             } else if (!IsLayoutTag(tag.name)) {
                 piece.token.kind = Token::kConsumed; // unknown tags are ignored
             }
@@ -318,9 +339,11 @@ std::vector<TextDisplay::Word> TextDisplay::LayoutIn(const std::string& text, co
             word.width += (CharWidth(current.font, code, false) + spacing) * sx;
         word.height = current.font ? current.font->GetMaxHeight() * sy : 0.0f;
     }
+}
 
-    // Lines: broken at the rect's width, by "br" and by "center" on a line that is
-    // not empty; a line never starts with a blank.
+// Lines: broken at the rect's width, by "br" and by "center" on a line that is not
+// empty; a line never starts with a blank. The number of the last line.
+int TextDisplay::BreakLines(std::vector<Piece>& pieces, float width) {
     float x = 0.0f;
     int line = 0;
     for (Piece& piece : pieces) {
@@ -328,7 +351,7 @@ std::vector<TextDisplay::Word> TextDisplay::LayoutIn(const std::string& text, co
             continue;
         const bool isTag = piece.token.kind == Token::kTag;
         const std::string name = isTag ? ParseTag(piece.token.text).name : std::string();
-        if (x + piece.word.width > rect[2] || name == "br" || (name == "center" && x != 0.0f)) {
+        if (x + piece.word.width > width || name == "br" || (name == "center" && x != 0.0f)) {
             x = 0.0f;
             ++line;
         }
@@ -339,7 +362,11 @@ std::vector<TextDisplay::Word> TextDisplay::LayoutIn(const std::string& text, co
         piece.line = line;
         x += piece.word.width;
     }
-    // A blank ending a line is dropped as well.
+    return line;
+}
+
+// A blank ending a line is dropped as well.
+void TextDisplay::DropBlanksEndingLines(std::vector<Piece>& pieces) {
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].token.kind != Token::kSpace || pieces[i].line < 0)
             continue;
@@ -351,11 +378,10 @@ std::vector<TextDisplay::Word> TextDisplay::LayoutIn(const std::string& text, co
             pieces[i].line = -1;
         }
     }
-    struct Line {
-        std::vector<Piece*> pieces;
-        float width = 0.0f, height = 0.0f;
-    };
-    std::vector<Line> lines(size_t(line) + 1);
+}
+
+std::vector<TextDisplay::Line> TextDisplay::GatherLines(std::vector<Piece>& pieces, int lastLine) {
+    std::vector<Line> lines(size_t(lastLine) + 1);
     for (Piece& piece : pieces) {
         if (piece.line < 0)
             continue;
@@ -364,8 +390,11 @@ std::vector<TextDisplay::Word> TextDisplay::LayoutIn(const std::string& text, co
         into.width += piece.word.width;
         into.height = std::max(into.height, piece.word.height);
     }
+    return lines;
+}
 
-    // Vertical pass: each token in its line by the valign stack; x runs along the line.
+// Vertical pass: each token in its line by the valign stack; x runs along the line.
+void TextDisplay::AlignVertically(std::vector<Line>& lines, const float rect[4]) const {
     AlignmentStack vertical(defaultVerticalAlignment);
     float lineY = rect[1];
     for (Line& each : lines) {
@@ -385,9 +414,12 @@ std::vector<TextDisplay::Word> TextDisplay::LayoutIn(const std::string& text, co
         }
         lineY += each.height;
     }
+}
 
-    // Horizontal pass: a line takes the alignment on top when its first word or blank
-    // is reached.
+// Horizontal pass: a line takes the alignment on top when its first word or blank is
+// reached. The words, in their order.
+std::vector<TextDisplay::Word> TextDisplay::AlignHorizontally(std::vector<Line>& lines,
+                                                              const float rect[4]) const {
     AlignmentStack horizontal(defaultHorizontalAlignment);
     std::vector<Word> words;
     for (Line& each : lines) {

@@ -119,7 +119,16 @@ public:
     bool proportionalNumbers = true;
 
 private:
+    struct Piece;
+    struct Line;
     std::vector<Word> LayoutIn(const std::string& text, const float rect[4]);
+    // LayoutIn's passes, in their order.
+    void StyleAndMeasure(std::vector<Piece>& pieces);
+    static int BreakLines(std::vector<Piece>& pieces, float width);
+    static void DropBlanksEndingLines(std::vector<Piece>& pieces);
+    static std::vector<Line> GatherLines(std::vector<Piece>& pieces, int lastLine);
+    void AlignVertically(std::vector<Line>& lines, const float rect[4]) const;
+    std::vector<Word> AlignHorizontally(std::vector<Line>& lines, const float rect[4]) const;
     float CharWidth(const Font* font, int code, bool realWidth) const;
     // The quads of `count` codes of the word from `first`, starting at x.
     void EmitGlyphs(const Word& word, size_t first, size_t count, float& x,

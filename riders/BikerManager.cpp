@@ -7,6 +7,7 @@
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "riders/Character.h"
+#include "riders/ai/AStar.h"
 #include "riders/ai/ComputerBikeAi.h"
 
 #include <algorithm>
@@ -294,7 +295,8 @@ int BikerManager::UpdateRacePosition(Character* rider) {
     return position;
 }
 
-bool BikerManager::ClearTrafficNear(float, float, float, bool) {
+bool BikerManager::ClearTrafficNear(float lateral, float lapFraction, float lookAhead, bool human) {
     ++trafficClearRequests;
-    return false;
+    // A player's respawn spot is cleared of traffic; a computer rider's only looks.
+    return AStar::ClearTrafficNear(lateral, lapFraction, lookAhead, human);
 }

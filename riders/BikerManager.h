@@ -120,6 +120,8 @@ public:
     void Render();
     // Every bike's shadow near the camera.
     void RenderShadows(const Camera& camera);
+    // The bikes' due shadow textures (see Bike::UpdateShadow), drawn before the scene.
+    void DrawShadowTextures();
 
     int hiddenRiders = 0;
     // Told the name of each pass as it starts, and null when UpdateAfterPhysics,

@@ -13,6 +13,7 @@
 #include "render/Light.h"
 #include "render/WorldPVS.h"
 #include "riders/Character.h"
+#include "riders/ai/AStar.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
 
@@ -144,6 +145,7 @@ bool BikerManager::IsPlannerRiding(int slot) const {
 
 void BikerManager::UpdateAiPlanning(float dt) {
     Pass("UpdateAiPlanning");
+    AStar::ClearFrameExpansions();
     PlanRoundRobin(dt);
     Pass(nullptr);
 }
@@ -269,6 +271,8 @@ void BikerManager::Render() {
             *bike, [](void* r) { static_cast<Character*>(r)->Render(); }, rider);
     }
 }
+
+void BikerManager::DrawShadowTextures() { Bike::DrawShadowTextures(bikes.data(), int(bikes.size())); }
 
 void BikerManager::RenderShadows(const Camera& camera) {
     for (Bike* bike : bikes)

@@ -12,6 +12,8 @@
 #include "physics/BikeWatchdog.h"
 #include "render/Hud.h"
 #include "riders/CharacterPuppet.h"
+#include "riders/PuppetCalls.h"
+#include "riders/RiderTables.h"
 #include "riders/WeaponSettings.h"
 
 #include <algorithm>
@@ -109,10 +111,7 @@ bool Character::CreatePuppet(int type) {
     puppet = new CharacterPuppet(type);
     puppet->SetCharacter(this);
     stamina = 1.0f;
-    deferredCommand = kNoCommand;
-    deferredArgument = 0.0f;
-    deferredFlag = false;
-    deferredAnimation = -1;
+    ClearDeferredCommand();
     StartListening();
     released = false;
     return true;
@@ -244,10 +243,16 @@ intptr_t Character::OnMessage(int messageId, void* data) {
     case RiderMessage::kHealthPack:
     case RiderMessage::kWeapon:
     case RiderMessage::kBoost:
+        // The pick-ups come with the riders' actions.
+        break;
     case RiderMessage::kAnimJump:
+        PlayPuppetAction(ANM_TAKE_JUMP);
+        break;
     case RiderMessage::kAnimLanding:
+        PlayPuppetAction(ANM_LAND_JUMP);
+        break;
     case RiderMessage::kAnimDropWheelie:
-        // The pick-ups and the jump animations come with the riders' actions.
+        PlayPuppetAction(ANM_DROP_WHEELIE);
         break;
     case RiderMessage::kAnimChangeGear:
     case RiderMessage::kAccident:
@@ -287,6 +292,7 @@ void Character::Update(float dt) {
         return;
     UpdateHud();
     lastFrameTime = dt;
+    UpdateJackTargets(); // step 4
 }
 
 void Character::UpdateHud() {
@@ -297,13 +303,18 @@ void Character::UpdateHud() {
         hud->SetGear(id, bike->vehicleReadings.gear);
 }
 
-void Character::UpdateStates(float dt) {
+void Character::UpdateStates(float frameTime) {
     if (inactive || !bike)
         return;
+    const float dt = CharacterFrameTime(frameTime);
+    if (state == CHAR_STATE_FALLEN)
+        UpdateFallen(dt);
     if (state == CHAR_STATE_NONE)
         HoldOnGrid();
     else if (bike->watchdog)
         bike->watchdog->SetEnabled(true);
+    if (state == CHAR_STATE_JACKING)
+        UpdateJackTimer(dt);
     if (state == CHAR_STATE_CRASHED)
         UpdateCrashTimer(dt);
 }
@@ -332,10 +343,39 @@ void Character::UpdateCrashTimer(float dt) {
     justRespawned = true;
 }
 
+void Character::PlayPuppetAction(int animation) {
+    if (puppet)
+        puppet->PlayAction(animation);
+}
+
+void Character::ContinueNitroAnimation() {
+    ++nitroContinues;
+    // Past the nitro pose the rider rides on fast.
+    if (puppet && puppet->GetCurrentAnimation() == ANM_USE_NITRO &&
+        puppet->GetActionProgress() > kNitroPoseEnd)
+        puppet->PlayActionLoop(ANM_RIDE_FAST);
+}
+
 void Character::UpdateAnimation(float dt) {
     if (inactive || !bike || !puppet)
         return;
-    puppet->Update(dt);
+    puppet->Update(CharacterFrameTime(dt));
+}
+
+// The hit events by their codes; the other fights add their rows.
+void Character::UpdateActions(float) {
+    if (inactive || !bike || !puppet)
+        return;
+    const int event = PuppetTakeHitEvent(puppet);
+    switch (event) {
+    case ANM_JACK_LEFT:
+    case ANM_JACK_RIGHT:
+        Jack();
+        PlaySound("bike jack", &position, 1.0f);
+        break;
+    default:
+        break;
+    }
 }
 
 void Character::UpdateWeaponTransform(float dt) {
@@ -416,12 +456,3 @@ void Character::InitCheckpoints(float startPosition) {
 }
 
 void Character::PlayVoice(const char* event, float) { lastVoice = event ? event : ""; }
-
-bool Character::IsOnLeft(const BikeRider* other) const {
-    const Bike* otherBike = other ? other->GetBike() : nullptr;
-    if (!bike || !otherBike)
-        return false;
-    // The bike's right axis is its rotation applied to (0, 0, 1); left is the other side.
-    const Vector3 right = bike->rotation.Rotate(Vector3(0.0f, 0.0f, 1.0f));
-    return (otherBike->position - bike->position).Dot(right) < 0.0f;
-}

@@ -38,6 +38,7 @@ public:
     static constexpr int kFormationSlots = 2;
     static constexpr int kNoCommand = 0xffff;
     static constexpr float kCrashTime = 2.0f;
+    static constexpr float kNitroPoseEnd = 0.95f;
 
     // The rider type's voice code ("Kur", "Tre", "Rey", "Cru", "Dar", "Cra"); type 0's
     // for a type outside 0..5.
@@ -86,11 +87,12 @@ public:
     void Update(float dt) override;
     void UpdateStamina(float) {}
     void UpdateGunAim() {}
-    void UpdateActions(float) {}
-    // The state timers: the start hold before the race, the crash timer after a crash.
+    // The puppet's fired hit event, carried out by its code (the jack's 32 and 33).
+    void UpdateActions(float dt);
+    // The state timers: the fall's countdown, the start hold before the race, the jack
+    // timer and the crash timer after a crash.
     void UpdateStates(float dt);
-    // Pops the controller's queued commands; the camera command switches a human
-    // player's chase camera, the others wait for the riders' commands.
+    // Every queued command, newest first, then the deferred one (CharacterCommands.cpp).
     void ProcessCommands(float dt);
     void UpdateAnimation(float dt);
     void UpdateBandana(float) {}
@@ -109,7 +111,8 @@ public:
     void UpdateSoundPositions() {}
     void UpdateTazer(float) {}
     // Position = the bike model's; rotation = the chassis axes (the model's without
-    // its quarter turn); the puppet gets the model's.
+    // its quarter turn); the puppet gets the model's. From 1.2 s into a jack the rider
+    // leaps towards the target bike instead (CharacterJack.cpp).
     void UpdateTransform();
     void Render() override;
     // Applies a requested change of activity to the rider and its bike.
@@ -127,7 +130,8 @@ public:
         return state != CHAR_STATE_CRASHED && state != CHAR_STATE_FALLEN && !inactive;
     }
     bool IsWoosy() const override { return state == CHAR_STATE_WOOSY; }
-    bool IsJackVictim() const override { return jackVictim; }
+    // Another active rider is jacking this rider's bike.
+    bool IsJackVictim() const override;
     bool IsKilled() const override { return killTime > 0.0f; }
     bool HasClub() const override { return weapon.IsClub(); }
     int GetWeaponKind() const override { return weapon.GetKind(); }
@@ -153,11 +157,14 @@ public:
     }
     void InitCheckpoints(float startPosition) override;
     void StartNitro() override { ++nitroStarts; }
-    void ContinueNitroAnimation() override { ++nitroContinues; }
+    // Past 95 % of the nitro pose the puppet loops fast riding.
+    void ContinueNitroAnimation() override;
     void StopNitro() override { ++nitroStops; }
     void StartScrapeSound(float) override { scraping = true; }
     void StopScrapeSound() override { scraping = false; }
     void PlayVoice(const char* event, float volume) override;
+    // The other rider's bike lies on this bike's left or straight ahead: z <= 0 in this
+    // bike's axes.
     bool IsOnLeft(const BikeRider* other) const override;
     MessageListener* GetListener() override { return this; }
     Bike* GetBike() const override { return bike; }
@@ -189,6 +196,85 @@ public:
     float GetProgress() const { return race.GetProgress(); }
     bool IsFinished() const { return race.finished; }
     void SetFinished(bool finished) { race.finished = finished; }
+
+    // [SECTION] commands (CharacterCommands.cpp)
+    // Carries out one command; `resumed` only for the deferred command.
+    void ExecuteCommand(int command, float argument, int flag, bool resumed);
+    // Keeps the command with the puppet's current action until that action is 70 %
+    // through (or changes).
+    void DeferCommand(int command, float argument, int flag);
+    void ClearDeferredCommand();
+    bool IsLeftAttackPlaying() const;
+    bool IsRightAttackPlaying() const;
+    // The attack keys by the held weapon: 9 (left) and 10 (right) become a club swing,
+    // a stun gun, a shotgun strike or a punch; other commands stay as they are.
+    static int TranslateAttack(int command, int heldKind);
+    // The lean variant of an animation family: +1 leaning left (above 0.2 rad), +2
+    // leaning right (below -0.2), else 0.
+    static int LeanOffset(float lean);
+    static constexpr float kDeferredProgress = 0.7f;
+    // Commands of later fights, each a stand-in until its issue lands: the gang war's
+    // team commands, the finishing move, the shotgun and the throw do nothing yet.
+    void IssueAttackCommand() {}
+    bool SpawnTeamMember(Character* /*member*/) { return false; }
+    void StartFinishingMove(int /*command*/, float /*lean*/) {}
+    void FireShotgun(float /*lean*/, bool /*resumed*/) {}
+    void StartThrow(float /*lean*/, bool /*resumed*/) {}
+
+    // [SECTION] jacking (CharacterJack.cpp)
+    static constexpr float kJackEventTime = 1.6f;
+    static constexpr float kJackEndTime = 1.9f;
+    static constexpr float kLeapStartTime = 1.2f;
+    static constexpr int kKeyJack = 13;
+    // Which riders may be jacked from here, the human's prompt (step 4 of Update).
+    void UpdateJackTargets();
+    // The nearest allowed target (in gang war the first allowed leader); null when none.
+    Character* FindJackTarget(float* distance) const;
+    // The allowed flag of one target after this frame's distance d: set below the
+    // minimum (unless the target is of the own gang-war team), cleared above the
+    // maximum, kept between.
+    static bool KeepJackTarget(bool allowed, float distance, float minRange, float maxRange, bool ownTeam);
+    // The physics world's ray between the two riders (0.5 m up): a traffic vehicle or a
+    // ramp without crashes before its end blocks the jack.
+    static bool IsJackBlocked(const Vector3& from, const Vector3& to);
+    // Picks the target and starts the state; false when there is none to jack.
+    bool PrepareJack();
+    // Command 4.
+    void StartJack(bool resumed);
+    // The jack's hit event: the victim falls off and the bikes change riders.
+    void Jack();
+    // This rider takes bike b; b's rider gets this rider's bike.
+    void SwapBikes(Bike* other);
+    // The leap's blend t (own bike to target) and height h at a jack timer.
+    struct Leap {
+        float t = 0.0f;
+        float h = 0.0f;
+    };
+    static Leap LeapAt(float jackTimer);
+    // The frame time of UpdateStates and UpdateAnimation: in a one-player game the
+    // jacking rider 0 runs at the frame time over "slowMotionFactorCharacter".
+    float CharacterFrameTime(float dt) const;
+    // The names of the players' keys (the front end installs its own; until then none).
+    using KeyTextSource = std::string (*)(int player, int action);
+    static void SetKeyTextSource(KeyTextSource source);
+    static std::string GetKeyText(int player, int action);
+    // Sound events of the riders (PlaySoundEvent, or at a point; a test may install its
+    // own). `at` null: at the listener.
+    using SoundOutput = int (*)(const char* name, const Vector3* at, float volume);
+    static void SetSoundOutput(SoundOutput output);
+    static int PlaySound(const char* name, const Vector3* at, float volume);
+
+    // [SECTION] the fall, stand-ins until the crashes land
+    // The ragdoll the rider has, thrown off from the last frame's motion; nothing
+    // without one.
+    void StartRagdoll(float dt, float stiffness, bool lift);
+    // The fallen rider's wait by its settings: human or crashed alone, race or gang war.
+    void SetRespawnDelay();
+    static float RespawnDelayFor(bool humanOrAlone, bool gangWar);
+    // Back on the bike at its safe track place.
+    void Respawn();
+    // A rider knocked off, thrown off by a jack or burnt by this rider.
+    void CountKnockOff();
 
     // [SECTION] settings shared by all riders (section "Character")
     static inline float gangWarSpecialRecoveryDistance = 100.0f;
@@ -244,7 +330,6 @@ public:
     int woosyHitCount = 0;
     Character* woosyAttacker = nullptr;
     float aiJackDelay = 0.0f;
-    bool jackVictim = false;
     float jackTimer = 0.0f;
     int jackSide = 0;
     int jackLap = -1;
@@ -269,7 +354,7 @@ public:
     // Deferred command.
     int deferredCommand = kNoCommand;
     float deferredArgument = 0.0f;
-    bool deferredFlag = false;
+    int deferredFlag = 0;
     int deferredAnimation = -1;
 
     // Crash, fall and respawn.
@@ -325,11 +410,22 @@ public:
     int lastCrashSeverity = -1;
 
 private:
+    // The puppet's one-shot action (none without a puppet).
+    void PlayPuppetAction(int animation);
     // The HUD's weapon, stamina and, on the ground, the gear of the player's bike.
     void UpdateHud();
     // The start hold: the bike stands on its grid spot with its watchdog off.
     void HoldOnGrid();
     void HandleCrash(int messageId, void* data, bool finishingMove);
     void UpdateCrashTimer(float dt);
+    void UpdateFallen(float dt);
+    void UpdateJackTimer(float dt);
+    void ShowJackPrompt();
+    void ExecuteAttack(int command, float lean, bool resumed);
+    void ExecuteLook(int command);
+    void SwitchCamera();
+    // Jack's steps on the victim.
+    void ThrowOffVictim(Character& victim);
+    void PushVictimRagdoll(Character& victim);
     bool released = false;
 };

@@ -1,5 +1,4 @@
-// The rider's race services: its race measure each frame, the commands its controller
-// queued, the transform that follows the bike and the switch of activity.
+// The rider's race services: its race measure each frame and the switch of activity.
 #include "riders/Character.h"
 
 #include "core/MathUtil.h"
@@ -12,17 +11,12 @@
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/Vehicle.h"
-#include "render/CameraControl.h"
-#include "render/CameraManager.h"
-#include "render/DriverCameraControl2.h"
 #include "render/Hud.h"
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
-#include "riders/CharacterPuppet.h"
 
 namespace {
 
-constexpr float kLeapStartTime = 1.2f;
 constexpr float kMessageSeconds = 1.5f;
 constexpr int kMessagePriority = 9;
 constexpr int kTextFinalLap = 3206;
@@ -110,51 +104,6 @@ void Character::ShowTimeAttackMedal(int lap, int layout) {
                Hud::FormatTime(lapTime - level.goldLapTime, true);
     }
     Hud::Instance()->ShowPopupMessage(id, text, kMessageSeconds, true, kMessagePriority, true);
-}
-
-void Character::ProcessCommands(float) {
-    if (inactive || !bike || !controller) {
-        return;
-    }
-    CharacterCommand command;
-    while (controller->PopCommand(command)) {
-        if (command.command != kCommandCamera || !IsHuman() || id < 0 || id >= CameraManager::kPlayers) {
-            continue; // the other commands wait for the riders
-        }
-        if (state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN || state == CHAR_STATE_JACKING) {
-            continue;
-        }
-        CameraManager* cameras = CameraManager::Instance();
-        bool twoPlayers = GameParameters::Instance()->player_count == 2;
-        int active = cameras->activeIndex[id];
-        if (CameraControl* current = cameras->GetCameraControl(active)) {
-            current->Deactivate();
-        }
-        int next = NextChaseCameraIndex(active, id, cameras->activeIndex[1 - id], twoPlayers);
-        cameras->activeIndex[id] = next;
-        if (CameraControl* control = cameras->GetCameraControl(next)) {
-            control->Activate();
-        }
-    }
-}
-
-void Character::UpdateTransform() {
-    if (!bike) {
-        return;
-    }
-    previousPosition = position;
-    if (state == CHAR_STATE_JACKING && jackTimer > kLeapStartTime) {
-        return; // the leap onto the other bike belongs to the jack
-    }
-    // The model's rotation is the chassis axes turned a quarter round the up axis.
-    static const Quaternion kQuarterTurnBack =
-        Quaternion::FromAxisAngle(kPi * 0.5f, Vector3(0.0f, 1.0f, 0.0f)).Inverse();
-    position = bike->pose.modelPosition;
-    rotation = bike->pose.modelRotation * kQuarterTurnBack;
-    if (puppet) {
-        puppet->SetPosition(position);
-        puppet->SetRotation(bike->pose.modelRotation);
-    }
 }
 
 void Character::UpdateActiveState() {

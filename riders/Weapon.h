@@ -73,6 +73,12 @@ public:
     // The shared model of a kind, or null.
     static Clump* GetSharedModel(int kind);
 
+    // The club swing under way: its side (kSwingLeft, kSwingRight; 0 none) and value.
+    static constexpr int kSwingLeft = 2;
+    static constexpr int kSwingRight = 3;
+    int swingSide = 0;
+    float swingValue = 0.0f;
+
 private:
     Clump* model = nullptr;
     int kind = WEAPON_NONE;

@@ -12,6 +12,7 @@
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/CharacterPuppet.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
 
@@ -123,6 +124,23 @@ void BrisanRaceContext::HandOverToComputer(int rider, bool gangWar) {
 void BrisanRaceContext::PlayVoice(int rider, const char* event, float volume) {
     if (Character* character = Rider(rider)) {
         character->PlayVoice(event, volume);
+    }
+}
+
+void BrisanRaceContext::PlayAction(int rider, int animation, bool loop, float startTime) {
+    Character* character = Rider(rider);
+    CharacterPuppet* puppet = character ? character->GetPuppet() : nullptr;
+    if (!puppet) {
+        return;
+    }
+    loop ? puppet->PlayActionLoop(animation) : puppet->PlayAction(animation);
+    puppet->SetAnimationTime(startTime);
+}
+
+void BrisanRaceContext::StopAction(int rider) {
+    Character* character = Rider(rider);
+    if (CharacterPuppet* puppet = character ? character->GetPuppet() : nullptr) {
+        puppet->StopAction();
     }
 }
 

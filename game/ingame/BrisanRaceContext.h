@@ -24,6 +24,10 @@ public:
     int GetActiveRiderCount() const override;
     float GetSurvivalTime(int rider) const override;
     void HandOverToComputer(int rider, bool gangWar) override;
+    // The rider's puppet plays the action (the grid's start pose, win and lose poses)
+    // from `startTime` seconds in.
+    void PlayAction(int rider, int animation, bool loop, float startTime) override;
+    void StopAction(int rider) override;
     void PlayVoice(int rider, const char* event, float volume) override;
 
     void ShowPopup(int player, const std::string& text, float seconds, int priority, bool alternate) override;

@@ -90,14 +90,14 @@
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
 #include "render/WorldUtil.h"
-#include "riders/AStar.h"
-#include "riders/AiObstacleManager.h"
 #include "riders/AiRaceStrategyParameters.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterAnims.h"
 #include "riders/Weapon.h"
 #include "riders/WeaponSettings.h"
+#include "riders/ai/AStar.h"
+#include "riders/ai/AiObstacleManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -476,7 +476,7 @@ void GameBrisan::CreateHudAndManagers() {
     AddToCast("hud", hud, "Hud");
     RigidBodyElement::Init();
     ProjectileElement::Init();
-    AiObstacleManager::Init();
+    AiObstacleManager::Instance()->Init();
     TrafficManager::Instance()->Init();
     AddToCast("traffic", TrafficManager::Instance(), "Traffic Manager");
     Weapon::LoadModels();
@@ -535,7 +535,7 @@ void GameBrisan::PrepareRace() {
     HandGroundParticlesToTrack();
     SeedRandom(static_cast<uint32_t>(static_cast<int>(LoadSeconds(loadTimerStart)) * 1000));
     SendInitBike();
-    AiObstacleManager::RequestCratePositions();
+    AiObstacleManager::Instance()->RequestCratePositions();
     Progress(19);
     SetSoundVolumes();
     RwAudio::Instance()->RestartVoices();
@@ -1219,7 +1219,7 @@ void GameBrisan::Exit() {
 
     // 16 to 20: the services of the level.
     TextureManager::Instance()->Clear();
-    AiObstacleManager::Exit();
+    AiObstacleManager::Instance()->Exit();
     Immediate3DCache::Instance()->Exit();
     TextManager::Instance()->Clear();
     TextDisplay::Instance()->Exit();

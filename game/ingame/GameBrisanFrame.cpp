@@ -572,6 +572,8 @@ void GameBrisan::Render() {
 void GameBrisan::BeginFrame(PrimaryCamera* primary, int players) {
     RwGraphics* graphics = RwGraphics::Instance();
     TextDisplay::Instance()->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
+    // The shadow textures first: each is a camera update of its own.
+    BikerManager::Instance()->DrawShadowTextures();
     graphics->SetCamera(primary, false);
     graphics->BeginPaint();
     (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)

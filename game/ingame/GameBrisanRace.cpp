@@ -7,6 +7,7 @@
 #include "core/Registries.h"
 #include "core/RwAudio.h"
 #include "core/StringUtil.h"
+#include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/PlayerInfo.h"
@@ -25,6 +26,7 @@
 #include "render/RwGraphics.h"
 #include "render/World.h"
 #include "riders/BikerManager.h"
+#include "riders/Character.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ void GameBrisan::StartStateStack(const char* name) {
     RaceContext::Install(&raceContext);
     ChaseSubjects::Install(&chaseSubjects);
     HudRaceView::Install(&hudView);
+    Character::SetKeyTextSource(BrisanMenu::GetKeyText);
     GameMissions::Instance()->SetRaceView(&raceView);
     GridState::raceStateName = raceStateName ? raceStateName : "RaceState";
     // Profiles that were never given their controls get the default maps.
@@ -123,6 +126,7 @@ void GameBrisan::DeactivateCameraControls() {
     if (HudRaceView::Get() == &hudView) {
         HudRaceView::Install(nullptr);
     }
+    Character::SetKeyTextSource(nullptr);
     GameMissions::Instance()->SetRaceView(nullptr);
 }
 

@@ -143,8 +143,51 @@ void Constraint::SetAngularLimit(int axis, float lower, float upper) {
 void Constraint::SetHingeLimit(float lower, float upper) {
     auto* h = dynamic_cast<btHingeConstraint*>(Data(this)->constraint.get());
     if (h && Finite(lower) && Finite(upper)) {
-        h->setLimit(lower, upper);
+        // Bullet measures the hinge the other way round: A's turn against B.
+        h->setLimit(-upper, -lower);
     }
+}
+
+void Constraint::SetSolverIterations(int iterations) {
+    Data(this)->constraint->setOverrideNumSolverIterations(iterations > 0 ? iterations : -1);
+}
+
+void Constraint::SetErrorReduction(float fraction) {
+    btTypedConstraint* c = Data(this)->constraint.get();
+    if (!Finite(fraction) || fraction <= 0 || fraction > 1) {
+        KIT_PHYS_WARN(kReportBadArgument, "Constraint::SetErrorReduction",
+                      "fraction outside (0, 1], ignored");
+        return;
+    }
+    if (dynamic_cast<btConeTwistConstraint*>(c)) {
+        for (int axis = 0; axis < 3; ++axis) {
+            c->setParam(BT_CONSTRAINT_ERP, fraction, axis); // the pivot
+        }
+        c->setParam(BT_CONSTRAINT_STOP_ERP, fraction, -1); // the cone and twist limits
+    } else if (dynamic_cast<btHingeConstraint*>(c)) {
+        c->setParam(BT_CONSTRAINT_ERP, fraction, -1);
+        c->setParam(BT_CONSTRAINT_STOP_ERP, fraction, -1);
+    }
+}
+
+void Constraint::GetWorldPivots(Vec3& onA, Vec3& onB) const {
+    const btTypedConstraint* c = Data(const_cast<Constraint*>(this))->constraint.get();
+    btVector3 inA(0, 0, 0), inB(0, 0, 0);
+    if (auto* hinge = dynamic_cast<const btHingeConstraint*>(c)) {
+        inA = hinge->getAFrame().getOrigin();
+        inB = hinge->getBFrame().getOrigin();
+    } else if (auto* cone = dynamic_cast<const btConeTwistConstraint*>(c)) {
+        inA = cone->getAFrame().getOrigin();
+        inB = cone->getBFrame().getOrigin();
+    } else if (auto* point = dynamic_cast<const btPoint2PointConstraint*>(c)) {
+        inA = point->getPivotInA();
+        inB = point->getPivotInB();
+    } else if (auto* generic = dynamic_cast<const btGeneric6DofSpring2Constraint*>(c)) {
+        inA = generic->getFrameOffsetA().getOrigin();
+        inB = generic->getFrameOffsetB().getOrigin();
+    }
+    onA = FromBt(c->getRigidBodyA().getCenterOfMassTransform() * inA);
+    onB = FromBt(c->getRigidBodyB().getCenterOfMassTransform() * inB);
 }
 
 } // namespace kit::phys

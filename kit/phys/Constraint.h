@@ -27,8 +27,20 @@ public:
     void SetFrames(const Pose& frameA, const Pose& frameB);
     void SetLinearLimit(int axis, float lower, float upper);
     void SetAngularLimit(int axis, float lower, float upper);
-    // Hinge constraints only.
+    // Hinge constraints only: the span of body B's turn against body A about the
+    // hinge axis, in radians by the right-hand rule (a knee about its sideways axis).
     void SetHingeLimit(float lower, float upper);
+
+    // Solver iterations for this constraint alone (more hold a chain of joints
+    // together under a hard landing); 0 or less: the world's.
+    void SetSolverIterations(int iterations);
+    // Cone-twist and hinge joints: the fraction (0, 1] of a joint's error (its pivot
+    // pulled apart, a limit passed) put right in each step; the world's is 0.2.
+    void SetErrorReduction(float fraction);
+
+    // Where the joint's pivot lies now in the world as each body carries it; the two
+    // points part only as far as the solver lets the joint stretch.
+    void GetWorldPivots(Vec3& onA, Vec3& onB) const;
 
 protected:
     Constraint() = default;

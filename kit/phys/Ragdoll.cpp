@@ -334,6 +334,8 @@ Ragdoll* Ragdoll::Create(const RagdollTemplates& templates, const std::vector<in
             }
         }
         if (joint) {
+            joint->SetSolverIterations(settings.jointIterations);
+            joint->SetErrorReduction(settings.jointErrorReduction);
             ragdoll->joints.push_back(joint);
         }
     }

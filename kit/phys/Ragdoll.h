@@ -94,6 +94,10 @@ struct RagdollBodySettings {
     FilterWord filter = 0;
     float sleepLinear = 1.6f;  // m/s
     float sleepAngular = 2.5f; // rad/s
+    // Joints held firmer than the world's other constraints: a landing on the bodies'
+    // chain must not pull a joint apart (50 steps a second).
+    int jointIterations = 20;
+    float jointErrorReduction = 0.8f;
 };
 
 class Ragdoll {

@@ -82,6 +82,36 @@ struct Contact {
     btVector3 groundVelocity{0, 0, 0};
 };
 
+// One round of one contact's tyre impulse; its change since the last round goes to the
+// chassis.
+void SolveTyre(Contact& c, const Response& response, float gravityAssist, const btVector3& gravity,
+               float dt) {
+    btVector3 rel = response.VelocityAt(c.r) - c.groundVelocity;
+    // At low speed the side target also takes the coming step's gravity, so a bike
+    // standing across a slope does not creep down it.
+    float sideTarget = -gravityAssist * gravity.dot(c.side) * dt;
+    float wantedSide = c.lateral + (sideTarget - rel.dot(c.side)) * c.massSide;
+    float wantedBrake =
+        std::clamp(c.braking - rel.dot(c.forward) * c.massForward, -c.brakeLimit, c.brakeLimit);
+    float wantedForward = c.drive + wantedBrake;
+    float limit = c.friction * c.load * dt;
+    float length = std::sqrt(wantedSide * wantedSide + wantedForward * wantedForward);
+    float sideImpulse = wantedSide, forwardImpulse = wantedForward;
+    if (length > limit) {
+        float s = length > 0 ? limit / length : 0;
+        sideImpulse *= s;
+        forwardImpulse *= s;
+    }
+    c.wanted = length;
+    c.lateral = sideImpulse;
+    c.braking = forwardImpulse - c.drive;
+    btVector3 delta =
+        c.side * (sideImpulse - c.appliedSide) + c.forward * (forwardImpulse - c.appliedForward);
+    response.Apply(c.r, delta);
+    c.appliedSide = sideImpulse;
+    c.appliedForward = forwardImpulse;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- [SECTION] input shaping and engine curves
@@ -215,56 +245,96 @@ void RaycastVehicle::UpdateTransmission(float dt) {
     }
 }
 
+// What one update works on: the chassis at the step's start, the wheels' rays, the
+// chassis' response to impulses, the contacts and the drive the engine gives.
+struct RaycastVehicle::Step {
+    float dt = 0;
+    BodyData* chassisData = nullptr;
+    btRigidBody* body = nullptr;
+    btTransform frame;
+    btMatrix3x3 rotation;
+    btVector3 forwardAxis, upAxis, com;
+    float mass = 0;
+    btVector3 velocity; // at the step's start
+    btVector3 from[kVehicleWheelCount], to[kVehicleWheelCount], dir[kVehicleWheelCount];
+    Response response{};
+    Contact contacts[kVehicleWheelCount];
+    bool grounded[kVehicleWheelCount] = {false, false};
+    // The engine's drive and brake torque, the gear's total ratio, -1 in reverse.
+    float engineTorque = 0, engineBrake = 0, totalRatio = 0, direction = 1;
+};
+
 void RaycastVehicle::Update(World& world, float dt) {
     if (!chassis || !(dt > 0) || chassis->GetWorld() != &world) {
         return;
     }
-    BodyData* cb = Data(chassis);
-    btRigidBody* body = cb->body.get();
+    Step step;
+    BeginStep(step, dt);
+    ApplyAir(step);
+    PlacePhantomAndRays(world, step);
+    MakeResponse(step);
+    CastWheelRays(step);
+    EqualizeFriction(step);
+    UpdateEngine(step);
+    ApplyWheelTorques(step);
+    SolveTyres(world, step);
+    PoseWheels(step);
+    if (setup.damper) {
+        setup.damper->ApplyDamping(dt, *this);
+    }
+}
+
+// The chassis' frame and velocity; the controls read against its forward speed.
+void RaycastVehicle::BeginStep(Step& s, float dt) {
+    s.dt = dt;
+    s.chassisData = Data(chassis);
+    s.body = s.chassisData->body.get();
     if (!phantom) {
-        phantom = Phantom::Create(Aabb{}, cb->filter);
+        phantom = Phantom::Create(Aabb{}, s.chassisData->filter);
         phantom->SetListener(phantomListener);
     }
-    body->activate(true);
-
-    const btTransform frame = cb->BodyFrame();
-    const btMatrix3x3 rotation = frame.getBasis();
-    const btVector3 forwardAxis = rotation.getColumn(0);
-    const btVector3 upAxis = rotation.getColumn(1);
-    const btVector3 com = body->getCenterOfMassPosition();
-    const float mass = setup.chassisData.mass > 0 ? setup.chassisData.mass : cb->mass;
-
-    btVector3 velocity = body->getLinearVelocity();
-    const float forwardSpeed = velocity.dot(forwardAxis);
-    speed = velocity.length() * kKmhPerMs;
+    s.body->activate(true);
+    s.frame = s.chassisData->BodyFrame();
+    s.rotation = s.frame.getBasis();
+    s.forwardAxis = s.rotation.getColumn(0);
+    s.upAxis = s.rotation.getColumn(1);
+    s.com = s.body->getCenterOfMassPosition();
+    s.mass = setup.chassisData.mass > 0 ? setup.chassisData.mass : s.chassisData->mass;
+    s.velocity = s.body->getLinearVelocity();
+    const float forwardSpeed = s.velocity.dot(s.forwardAxis);
+    speed = s.velocity.length() * kKmhPerMs;
     ReadControls(forwardSpeed, dt);
+}
 
-    // Air: drag against the velocity, lift along chassis up, extra gravity.
+// Air: drag against the velocity, lift along chassis up, extra gravity; and the yaw
+// torque that helps the bike into (negative factor) or out of the turn.
+void RaycastVehicle::ApplyAir(Step& s) {
     const VehicleAerodynamics& air = setup.aerodynamics;
-    float v2 = velocity.length2();
+    float v2 = s.velocity.length2();
     float q = 0.5f * air.airDensity * air.frontalArea * v2;
-    btVector3 airForce = ToBt(air.extraGravity) * mass + upAxis * (q * air.liftCoefficient);
+    btVector3 airForce = ToBt(air.extraGravity) * s.mass + s.upAxis * (q * air.liftCoefficient);
     if (v2 > 1e-8f) {
-        airForce -= velocity.normalized() * (q * air.dragCoefficient);
+        airForce -= s.velocity.normalized() * (q * air.dragCoefficient);
     }
-    body->applyCentralImpulse(airForce * dt);
-    // The yaw torque that helps the bike into (negative factor) or out of the turn.
-    body->applyTorqueImpulse(upAxis * (setup.friction.extraTorqueFactor * steering * mass * dt));
+    s.body->applyCentralImpulse(airForce * s.dt);
+    s.body->applyTorqueImpulse(s.upAxis * (setup.friction.extraTorqueFactor * steering * s.mass * s.dt));
+}
 
-    // Phantom around the chassis and the rays.
+// The wheels' rays, and the phantom around the chassis and the rays (put into world
+// when it is not there yet).
+void RaycastVehicle::PlacePhantomAndRays(World& world, Step& s) {
     btVector3 lo, hi;
-    body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
-    btVector3 from[kVehicleWheelCount], to[kVehicleWheelCount], dir[kVehicleWheelCount];
+    s.body->getCollisionShape()->getAabb(s.body->getWorldTransform(), lo, hi);
     const VehicleSuspension& susp = setup.suspension;
     for (int i = 0; i < kVehicleWheelCount; ++i) {
-        from[i] = frame * ToBt(susp.hardpoint[i]);
-        btVector3 d = rotation * ToBt(susp.direction[i]);
-        dir[i] = d.length2() > 1e-12f ? d.normalized() : -upAxis;
-        to[i] = from[i] + dir[i] * (susp.length[i] + setup.wheels.wheel[i].radius);
-        lo.setMin(from[i]);
-        lo.setMin(to[i]);
-        hi.setMax(from[i]);
-        hi.setMax(to[i]);
+        s.from[i] = s.frame * ToBt(susp.hardpoint[i]);
+        btVector3 d = s.rotation * ToBt(susp.direction[i]);
+        s.dir[i] = d.length2() > 1e-12f ? d.normalized() : -s.upAxis;
+        s.to[i] = s.from[i] + s.dir[i] * (susp.length[i] + setup.wheels.wheel[i].radius);
+        lo.setMin(s.from[i]);
+        lo.setMin(s.to[i]);
+        hi.setMax(s.from[i]);
+        hi.setMax(s.to[i]);
     }
     btVector3 margin(0.5f, 0.5f, 0.5f);
     phantom->SetAabb(Aabb{FromBt(lo - margin), FromBt(hi + margin)});
@@ -275,39 +345,37 @@ void RaycastVehicle::Update(World& world, float dt) {
         world.AddPhantom(phantom);
         phantomWorld = &world;
     }
+}
 
-    Response response{body, rotation, btVector3(0, 0, 0),
-                      btVector3(setup.friction.torqueRollFactor, setup.friction.torqueYawFactor,
-                                setup.friction.torquePitchFactor),
-                      body->getInvMass()};
-    btVector3 inertia = ToBt(cb->inertia);
-    response.invInertia =
+void RaycastVehicle::MakeResponse(Step& s) {
+    s.response = Response{s.body, s.rotation, btVector3(0, 0, 0),
+                          btVector3(setup.friction.torqueRollFactor, setup.friction.torqueYawFactor,
+                                    setup.friction.torquePitchFactor),
+                          s.body->getInvMass()};
+    btVector3 inertia = ToBt(s.chassisData->inertia);
+    s.response.invInertia =
         btVector3(inertia.x() > 0 ? 1 / inertia.x() : 0, inertia.y() > 0 ? 1 / inertia.y() : 0,
                   inertia.z() > 0 ? 1 / inertia.z() : 0);
+}
 
+// Each wheel steers and casts its ray; a wheel off the ground hangs at full length.
+void RaycastVehicle::CastWheelRays(Step& s) {
     Body* self = chassis;
     PhantomListener* listener = phantomListener;
     RayQuery query;
-    query.filter = cb->filter;
+    query.filter = s.chassisData->filter;
     query.skip = [self, listener](const Body* b) {
         return b == self || (listener && !listener->AcceptOverlap(b));
     };
-
-    Contact contacts[kVehicleWheelCount];
-    bool grounded[kVehicleWheelCount] = {false, false};
-    float cosClip = std::clamp(setup.friction.normalClippingAngle, -1.0f, 1.0f);
-    float sinClip = std::sqrt(std::max(0.0f, 1 - cosClip * cosClip));
-
+    const VehicleSuspension& susp = setup.suspension;
     for (int i = 0; i < kVehicleWheelCount; ++i) {
         VehicleWheelState& w = wheels[i];
-        const VehicleWheel& wheel = setup.wheels.wheel[i];
         w.steeringAngle = setup.steering.doesSteer[i] ? SteeringAngle(setup.steering, steering, speed) : 0;
         w.groundForce = Vec3{};
         w.skid = 0;
-        query.from = FromBt(from[i]);
-        query.to = FromBt(to[i]);
+        query.from = FromBt(s.from[i]);
+        query.to = FromBt(s.to[i]);
         RayHit hit = phantom->CastRay(query);
-        float rayLength = susp.length[i] + wheel.radius;
         if (!hit.hit) {
             w.onGround = false;
             w.contactBody = nullptr;
@@ -317,78 +385,104 @@ void RaycastVehicle::Update(World& world, float dt) {
         }
         float friction = hit.body ? hit.body->GetFriction() : 1.0f;
         OnWheelHit(i, hit, friction);
-        w.onGround = true;
-        w.contactBody = hit.body;
-        w.contactShapeKey = hit.shapeKey;
-        w.contactPoint = hit.point;
+        TouchGround(i, hit, friction, s);
+    }
+}
 
-        btVector3 n = ToBt(hit.normal);
-        float along = n.dot(upAxis);
-        if (along < cosClip) {
-            btVector3 tangent = n - upAxis * along;
-            tangent = tangent.length2() > 1e-12f ? tangent.normalized() : forwardAxis;
-            n = upAxis * cosClip + tangent * sinClip;
-        }
-        w.contactNormal = FromBt(n);
+// A wheel on the ground: its contact (the normal clipped to the clipping angle from
+// chassis up, the wheel's forward and side along the ground), the suspension's load and
+// the tyre's friction.
+void RaycastVehicle::TouchGround(int i, const RayHit& hit, float groundFriction, Step& s) {
+    const VehicleSuspension& susp = setup.suspension;
+    const VehicleWheel& wheel = setup.wheels.wheel[i];
+    VehicleWheelState& w = wheels[i];
+    w.onGround = true;
+    w.contactBody = hit.body;
+    w.contactShapeKey = hit.shapeKey;
+    w.contactPoint = hit.point;
 
-        Contact& c = contacts[i];
-        grounded[i] = true;
-        c.normal = n;
-        c.r = ToBt(hit.point) - com;
-        btVector3 wheelForward =
-            w.steeringAngle != 0 ? forwardAxis.rotate(upAxis, -w.steeringAngle) : forwardAxis;
-        c.forward = wheelForward - n * wheelForward.dot(n);
-        c.forward = c.forward.length2() > 1e-12f ? c.forward.normalized() : forwardAxis;
-        c.side = c.forward.cross(n).normalized(); // to the wheel's right
-        if (hit.body) {
-            const btRigidBody* ground = Data(hit.body)->body.get();
-            c.groundVelocity =
-                ground->getVelocityInLocalPoint(ToBt(hit.point) - ground->getCenterOfMassPosition());
-        }
+    const float cosClip = std::clamp(setup.friction.normalClippingAngle, -1.0f, 1.0f);
+    const float sinClip = std::sqrt(std::max(0.0f, 1 - cosClip * cosClip));
+    btVector3 n = ToBt(hit.normal);
+    float along = n.dot(s.upAxis);
+    if (along < cosClip) {
+        btVector3 tangent = n - s.upAxis * along;
+        tangent = tangent.length2() > 1e-12f ? tangent.normalized() : s.forwardAxis;
+        n = s.upAxis * cosClip + tangent * sinClip;
+    }
+    w.contactNormal = FromBt(n);
 
-        float current = std::max(0.0f, hit.fraction * rayLength - wheel.radius);
-        w.suspensionOffset = current;
-        float compression = susp.length[i] - current;
-        btVector3 relative = response.VelocityAt(c.r) - c.groundVelocity;
-        float compressionSpeed = -relative.dot(n);
-        float damping = compressionSpeed > 0 ? susp.dampingCompression[i] : susp.dampingRelaxation[i];
-        c.load = std::max(0.0f, mass * (susp.strength[i] * compression + damping * compressionSpeed));
-        float slip = std::fabs(relative.dot(c.side));
-        c.friction = std::min(wheel.maxFriction, wheel.friction + wheel.viscosityFriction * slip) * friction;
-        w.friction = c.friction;
+    Contact& c = s.contacts[i];
+    s.grounded[i] = true;
+    c.normal = n;
+    c.r = ToBt(hit.point) - s.com;
+    btVector3 wheelForward =
+        w.steeringAngle != 0 ? s.forwardAxis.rotate(s.upAxis, -w.steeringAngle) : s.forwardAxis;
+    c.forward = wheelForward - n * wheelForward.dot(n);
+    c.forward = c.forward.length2() > 1e-12f ? c.forward.normalized() : s.forwardAxis;
+    c.side = c.forward.cross(n).normalized(); // to the wheel's right
+    if (hit.body) {
+        const btRigidBody* ground = Data(hit.body)->body.get();
+        c.groundVelocity =
+            ground->getVelocityInLocalPoint(ToBt(hit.point) - ground->getCenterOfMassPosition());
     }
 
-    if (grounded[0] && grounded[1]) {
-        float mean = 0.5f * (contacts[0].friction + contacts[1].friction);
-        for (Contact& c : contacts) {
+    const float rayLength = susp.length[i] + wheel.radius;
+    float current = std::max(0.0f, hit.fraction * rayLength - wheel.radius);
+    w.suspensionOffset = current;
+    float compression = susp.length[i] - current;
+    btVector3 relative = s.response.VelocityAt(c.r) - c.groundVelocity;
+    float compressionSpeed = -relative.dot(n);
+    float damping = compressionSpeed > 0 ? susp.dampingCompression[i] : susp.dampingRelaxation[i];
+    c.load = std::max(0.0f, s.mass * (susp.strength[i] * compression + damping * compressionSpeed));
+    float slip = std::fabs(relative.dot(c.side));
+    c.friction =
+        std::min(wheel.maxFriction, wheel.friction + wheel.viscosityFriction * slip) * groundFriction;
+    w.friction = c.friction;
+}
+
+// With both wheels down their friction moves towards the mean of the two.
+void RaycastVehicle::EqualizeFriction(Step& s) {
+    if (s.grounded[0] && s.grounded[1]) {
+        float mean = 0.5f * (s.contacts[0].friction + s.contacts[1].friction);
+        for (Contact& c : s.contacts) {
             c.friction += setup.friction.frictionEqualizer * (mean - c.friction);
         }
     }
+}
 
-    // Engine and gears from the driven wheels: those on the ground while any driven
-    // wheel touches it (a wheel spinning freely in the air would rev the engine past its
-    // range in a wheelie), else all of them.
+// The mean spin of the driven wheels: those on the ground while any driven wheel
+// touches it (a wheel spinning freely in the air would rev the engine past its range
+// in a wheelie), else all of them.
+float RaycastVehicle::DrivenWheelSpin(const Step& s) const {
     const VehicleTransmission& tr = setup.transmission;
-    const VehicleEngine& engine = setup.engine;
     bool drivenOnGround = false;
     for (int i = 0; i < kVehicleWheelCount; ++i) {
-        drivenOnGround = drivenOnGround || (tr.wheelTorqueRatio[i] > 0 && grounded[i]);
+        drivenOnGround = drivenOnGround || (tr.wheelTorqueRatio[i] > 0 && s.grounded[i]);
     }
     float wheelSpin = 0;
     int driven = 0;
     for (int i = 0; i < kVehicleWheelCount; ++i) {
-        if (tr.wheelTorqueRatio[i] <= 0 || (drivenOnGround && !grounded[i])) {
+        if (tr.wheelTorqueRatio[i] <= 0 || (drivenOnGround && !s.grounded[i])) {
             continue;
         }
         float spin = wheels[i].spinSpeed;
-        if (grounded[i]) {
-            btVector3 rel = response.VelocityAt(contacts[i].r) - contacts[i].groundVelocity;
-            spin = rel.dot(contacts[i].forward) / setup.wheels.wheel[i].radius;
+        if (s.grounded[i]) {
+            btVector3 rel = s.response.VelocityAt(s.contacts[i].r) - s.contacts[i].groundVelocity;
+            spin = rel.dot(s.contacts[i].forward) / setup.wheels.wheel[i].radius;
         }
         wheelSpin += spin;
         ++driven;
     }
-    wheelSpin = driven ? wheelSpin / float(driven) : 0;
+    return driven ? wheelSpin / float(driven) : 0;
+}
+
+// The engine's revs from the driven wheels, the gear change, and the drive and engine
+// brake torque through the closed clutch.
+void RaycastVehicle::UpdateEngine(Step& s) {
+    const VehicleTransmission& tr = setup.transmission;
+    const VehicleEngine& engine = setup.engine;
+    const float wheelSpin = DrivenWheelSpin(s);
     float ratio = reversing ? tr.reverseGearRatio : tr.gearRatio[gear];
     float total = ratio * tr.primaryTransmissionRatio;
     rpm = std::fabs(wheelSpin) * total * 60.0f / kTwoPi;
@@ -396,97 +490,89 @@ void RaycastVehicle::Update(World& world, float dt) {
     if (accelerator > 0 && rpm < engine.clutchSlipRPM) {
         rpm = engine.clutchSlipRPM;
     }
-    UpdateTransmission(dt);
+    UpdateTransmission(s.dt);
     ratio = reversing ? tr.reverseGearRatio : tr.gearRatio[gear];
-    total = ratio * tr.primaryTransmissionRatio;
+    s.totalRatio = ratio * tr.primaryTransmissionRatio;
     bool clutchClosed = brakePedal <= 0 && clutchTimer <= 0;
-    float engineTorque = clutchClosed ? engine.torque * accelerator * TorqueFactor(engine, rpm) : 0;
-    float engineBrake = clutchClosed ? engine.torque * ResistanceFactor(engine, rpm) * (1 - accelerator) : 0;
-    float direction = reversing ? -1.0f : 1.0f;
+    s.engineTorque = clutchClosed ? engine.torque * accelerator * TorqueFactor(engine, rpm) : 0;
+    s.engineBrake = clutchClosed ? engine.torque * ResistanceFactor(engine, rpm) * (1 - accelerator) : 0;
+    s.direction = reversing ? -1.0f : 1.0f;
+}
 
+// Each wheel's drive and brake torque: on the ground they become the contact's drive
+// and brake limit and the suspension pushes the chassis; in the air the wheel spins.
+void RaycastVehicle::ApplyWheelTorques(Step& s) {
+    const VehicleTransmission& tr = setup.transmission;
     const VehicleBrakes& brakes = setup.brakes;
+    const float dt = s.dt;
     for (int i = 0; i < kVehicleWheelCount; ++i) {
         float radius = setup.wheels.wheel[i].radius;
-        float wheelDrive = direction * engineTorque * total * tr.wheelTorqueRatio[i];
+        float wheelDrive = s.direction * s.engineTorque * s.totalRatio * tr.wheelTorqueRatio[i];
         float brakeTorque = brakePedal * brakes.maxBrakingTorque[i];
         if (controls.handbrake && brakes.connectedToHandbrake[i]) {
             brakeTorque = brakes.maxBrakingTorque[i];
         }
-        brakeTorque += engineBrake * total * tr.wheelTorqueRatio[i];
+        brakeTorque += s.engineBrake * s.totalRatio * tr.wheelTorqueRatio[i];
         if (brakePedal >= brakes.minPedalInputToBlock[i] && brakePedal > 0) {
             blockTimer[i] += dt;
         } else {
             blockTimer[i] = 0;
         }
         bool blocked = blockTimer[i] >= brakes.minTimeToBlock;
-        VehicleWheelState& w = wheels[i];
-        if (grounded[i]) {
-            Contact& c = contacts[i];
-            c.drive = wheelDrive / radius * dt;
-            c.brakeLimit = blocked ? 1e30f : brakeTorque / radius * dt;
-            c.massForward = 1.0f / std::max(1e-6f, response.InverseMass(c.r, c.forward));
-            c.massSide = 1.0f / std::max(1e-6f, response.InverseMass(c.r, c.side));
-            // Suspension, at the contact point.
-            btVector3 j = c.normal * (c.load * dt);
-            body->applyImpulse(j, c.r);
-            w.groundForce = FromBt(c.normal * c.load);
+        if (!s.grounded[i]) {
+            SpinWheelInAir(i, wheelDrive, brakeTorque, blocked, dt);
+            continue;
+        }
+        Contact& c = s.contacts[i];
+        c.drive = wheelDrive / radius * dt;
+        c.brakeLimit = blocked ? 1e30f : brakeTorque / radius * dt;
+        c.massForward = 1.0f / std::max(1e-6f, s.response.InverseMass(c.r, c.forward));
+        c.massSide = 1.0f / std::max(1e-6f, s.response.InverseMass(c.r, c.side));
+        // Suspension, at the contact point.
+        btVector3 j = c.normal * (c.load * dt);
+        s.body->applyImpulse(j, c.r);
+        wheels[i].groundForce = FromBt(c.normal * c.load);
+    }
+}
+
+// In the air the wheel spins up or down by its own inertia.
+void RaycastVehicle::SpinWheelInAir(int i, float wheelDrive, float brakeTorque, bool blocked, float dt) {
+    VehicleWheelState& w = wheels[i];
+    float radius = setup.wheels.wheel[i].radius;
+    float inertiaW = 0.5f * setup.wheels.wheel[i].mass * radius * radius;
+    if (inertiaW > 0) {
+        w.spinSpeed += wheelDrive / inertiaW * dt;
+        float stop = brakeTorque / inertiaW * dt;
+        if (blocked || std::fabs(w.spinSpeed) <= stop) {
+            w.spinSpeed = 0;
         } else {
-            // In the air the wheel spins up or down by its own inertia.
-            float inertiaW = 0.5f * setup.wheels.wheel[i].mass * radius * radius;
-            if (inertiaW > 0) {
-                w.spinSpeed += wheelDrive / inertiaW * dt;
-                float stop = brakeTorque / inertiaW * dt;
-                if (blocked || std::fabs(w.spinSpeed) <= stop) {
-                    w.spinSpeed = 0;
-                } else {
-                    w.spinSpeed -= std::copysign(stop, w.spinSpeed);
-                }
-            }
+            w.spinSpeed -= std::copysign(stop, w.spinSpeed);
         }
     }
+}
 
-    // Tyres: sequential impulses over both contacts.
+// Tyres: rounds of sequential impulses over both contacts.
+void RaycastVehicle::SolveTyres(World& world, Step& s) {
     const float gravityAssist =
-        velocity.length() < setup.friction.maxVelocityForPositionalFriction ? 1.0f : 0.0f;
+        s.velocity.length() < setup.friction.maxVelocityForPositionalFriction ? 1.0f : 0.0f;
     const btVector3 gravity = ToBt(world.GetGravity());
     for (int round = 0; round < kTyreRounds; ++round) {
         for (int i = 0; i < kVehicleWheelCount; ++i) {
-            if (!grounded[i]) {
-                continue;
+            if (s.grounded[i]) {
+                SolveTyre(s.contacts[i], s.response, gravityAssist, gravity, s.dt);
             }
-            Contact& c = contacts[i];
-            btVector3 rel = response.VelocityAt(c.r) - c.groundVelocity;
-            // At low speed the side target also takes the coming step's gravity, so a
-            // bike standing across a slope does not creep down it.
-            float sideTarget = -gravityAssist * gravity.dot(c.side) * dt;
-            float wantedSide = c.lateral + (sideTarget - rel.dot(c.side)) * c.massSide;
-            float wantedBrake =
-                std::clamp(c.braking - rel.dot(c.forward) * c.massForward, -c.brakeLimit, c.brakeLimit);
-            float wantedForward = c.drive + wantedBrake;
-            float limit = c.friction * c.load * dt;
-            float length = std::sqrt(wantedSide * wantedSide + wantedForward * wantedForward);
-            float sideImpulse = wantedSide, forwardImpulse = wantedForward;
-            if (length > limit) {
-                float s = length > 0 ? limit / length : 0;
-                sideImpulse *= s;
-                forwardImpulse *= s;
-            }
-            c.wanted = length;
-            c.lateral = sideImpulse;
-            c.braking = forwardImpulse - c.drive;
-            btVector3 delta =
-                c.side * (sideImpulse - c.appliedSide) + c.forward * (forwardImpulse - c.appliedForward);
-            response.Apply(c.r, delta);
-            c.appliedSide = sideImpulse;
-            c.appliedForward = forwardImpulse;
         }
     }
+}
 
+// The wheels' ground force, skid, spin and drawn pose after the tyres.
+void RaycastVehicle::PoseWheels(Step& s) {
+    const float dt = s.dt;
     for (int i = 0; i < kVehicleWheelCount; ++i) {
         VehicleWheelState& w = wheels[i];
         float radius = setup.wheels.wheel[i].radius;
-        if (grounded[i]) {
-            Contact& c = contacts[i];
+        if (s.grounded[i]) {
+            Contact& c = s.contacts[i];
             btVector3 tyre = c.side * c.appliedSide + c.forward * c.appliedForward;
             w.groundForce = FromBt(ToBt(w.groundForce) + tyre / dt);
             float applied = tyre.length();
@@ -495,18 +581,14 @@ void RaycastVehicle::Update(World& world, float dt) {
                 float slideSpeed = (c.wanted - applied) / meanMass;
                 w.skid = slideSpeed * (applied / dt) * dt;
             }
-            btVector3 rel = response.VelocityAt(c.r) - c.groundVelocity;
+            btVector3 rel = s.response.VelocityAt(c.r) - c.groundVelocity;
             w.spinSpeed = rel.dot(c.forward) / radius;
         }
         w.rotationAngle = std::fmod(w.rotationAngle + w.spinSpeed * dt, kTwoPi);
-        btVector3 centre = from[i] + dir[i] * w.suspensionOffset;
-        btQuaternion turn = frame.getRotation() * btQuaternion(btVector3(0, 1, 0), -w.steeringAngle) *
+        btVector3 centre = s.from[i] + s.dir[i] * w.suspensionOffset;
+        btQuaternion turn = s.frame.getRotation() * btQuaternion(btVector3(0, 1, 0), -w.steeringAngle) *
                             btQuaternion(btVector3(0, 0, 1), -w.rotationAngle);
         w.transform = Pose{FromBt(centre), FromBt(turn)};
-    }
-
-    if (setup.damper) {
-        setup.damper->ApplyDamping(dt, *this);
     }
 }
 

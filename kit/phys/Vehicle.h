@@ -206,6 +206,22 @@ public:
     static float ResistanceFactor(const VehicleEngine& engine, float rpm);
 
 private:
+    // One update's steps, in their order, over what the update works on (Vehicle.cpp).
+    struct Step;
+    void BeginStep(Step& step, float dt);
+    void ApplyAir(Step& step);
+    void PlacePhantomAndRays(World& world, Step& step);
+    void MakeResponse(Step& step);
+    void CastWheelRays(Step& step);
+    void EqualizeFriction(Step& step);
+    void UpdateEngine(Step& step);
+    void ApplyWheelTorques(Step& step);
+    void SolveTyres(World& world, Step& step);
+    void PoseWheels(Step& step);
+    // The steps' helpers.
+    void TouchGround(int wheel, const RayHit& hit, float groundFriction, Step& step);
+    float DrivenWheelSpin(const Step& step) const;
+    void SpinWheelInAir(int wheel, float wheelDrive, float brakeTorque, bool blocked, float dt);
     void ReadControls(float forwardSpeed, float dt);
     void UpdateTransmission(float dt);
 

@@ -161,6 +161,39 @@ TEST(BikeFrameRules, MassShiftNeverOvershootsAndReturnsAtTheBackRate) {
     EXPECT_FLOAT_EQ(Bike::MassShiftStep(0.0f, 0.0f, 1.0f, 10.0f, 0.5f), 0.0f);
 }
 
+TEST(BikeFrameRules, DampedPitchStepsAgreeAtEveryFrameTime) {
+    constexpr float k = 3.0f;
+    struct Case {
+        float lastRate, push; // rad/s, rad/s^2
+    } const cases[] = {{0.0f, 0.0f}, {2.0f, 0.0f}, {0.0f, 20.0f}, {1.5f, -8.0f}, {-1.0f, 30.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lastRate << " " << c.push);
+        // One frame of 1/30 s against two of 1/60 s and four of 1/120 s under the same push.
+        const float frame = 1.0f / 30.0f;
+        const Bike::PitchStep whole =
+            Bike::DampedPitchStep(c.lastRate, c.lastRate + c.push * frame, 0.0f, k, frame);
+        for (int parts : {2, 4}) {
+            const float dt = frame / float(parts);
+            float rate = c.lastRate, angle = 0.0f;
+            for (int i = 0; i < parts; ++i) {
+                const Bike::PitchStep step = Bike::DampedPitchStep(rate, rate + c.push * dt, 0.0f, k, dt);
+                rate = step.rate;
+                angle += step.angle;
+            }
+            EXPECT_NEAR(rate, whole.rate, 1e-4f) << parts;
+            EXPECT_NEAR(angle, whole.angle, 1e-5f) << parts;
+        }
+    }
+    // Without a push the rate falls by k every 0.02 s; a push of lambda x w holds w.
+    EXPECT_NEAR(Bike::DampedPitchStep(3.0f, 3.0f, 0.0f, k, 0.02f).rate, 1.0f, 1e-5f);
+    const float lambda = std::log(k) / 0.02f;
+    EXPECT_NEAR(Bike::DampedPitchStep(1.0f, 1.0f + lambda * 0.01f, 0.0f, k, 0.01f).rate, 1.0f, 1e-4f);
+    // A divisor at or below 1 leaves the physics' rate and angle.
+    const Bike::PitchStep none = Bike::DampedPitchStep(1.0f, 2.0f, 0.3f, 1.0f, 0.02f);
+    EXPECT_FLOAT_EQ(none.rate, 2.0f);
+    EXPECT_FLOAT_EQ(none.angle, 0.3f);
+}
+
 TEST(BikeFrameRules, WheelieYawHasADeadZone) {
     EXPECT_FLOAT_EQ(Bike::WheelieYawFactor(0.15f), 0.0f);
     EXPECT_FLOAT_EQ(Bike::WheelieYawFactor(-0.15f), 0.0f);
@@ -734,6 +767,10 @@ TEST_F(BikeFrame, ShadowRefreshFollowsTheNearestPlayerCamera) {
         }
         EXPECT_EQ(bike->projectedShadow->refreshes, 5 + c.renders);
         EXPECT_TRUE(bike->effects.shadowReady);
+        // The update leaves the texture due; the frame's render draws it.
+        EXPECT_TRUE(bike->projectedShadow->IsDrawDue());
+        Bike::DrawShadowTextures(&bike, 1);
+        EXPECT_FALSE(bike->projectedShadow->IsDrawDue());
     }
     GetRenderContext() = RenderContext();
 }

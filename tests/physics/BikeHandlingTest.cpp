@@ -103,11 +103,7 @@ TEST_P(Handling, AHeldWheelieBalancesOnTheRearWheelAndGainsNoMoreThanThePlainRid
         lowest = std::min(lowest, w.gain);
         highest = std::max(highest, w.gain);
     }
-    // On the defaults the nose climbs to 40-50 degrees, where the frame rate moves the
-    // balance (and with it the gain) by several km/h; the files balance far lower.
-    if (GetParam() != kDefaults) {
-        EXPECT_LE(highest - lowest, 3.0f) << rides[0].gain << " " << rides[1].gain << " " << rides[2].gain;
-    }
+    EXPECT_LE(highest - lowest, 3.0f) << rides[0].gain << " " << rides[1].gain << " " << rides[2].gain;
 }
 
 TEST_P(Handling, TheFortyMetreCircleAtNinetyLeansTheDrawnBike) {

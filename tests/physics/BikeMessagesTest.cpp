@@ -183,7 +183,10 @@ TEST_F(BikeOnLevel, ResetLaunchesFromTheCrashSpeed) {
 }
 
 TEST_F(BikeOnLevel, JackVictimIgnoresResetAndCrashes) {
-    rider->jackVictim = true;
+    Character* jacker = level.AddRider(1, false);
+    jacker->state = CHAR_STATE_JACKING;
+    jacker->jackTargetBike = bike;
+    ASSERT_TRUE(rider->IsJackVictim());
     bike->SetTrackPosition(0.4f);
     const Vector3 before = body->GetPosition();
     EXPECT_EQ(level.Send(*bike, "reset", nullptr), 0);

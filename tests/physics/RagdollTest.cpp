@@ -281,23 +281,48 @@ TEST_F(RagdollTest, ARagdollDroppedOntoABoxComesToRestOnIt) {
     world->AddBody(ground);
 
     Ragdoll ragdoll(Model(), true);
-    ragdoll.Activate(0.5f, Vector3(0, 2, 0), Vector3(0, 2, 0), 0);
-    float lowest = 1e9f;
+    // The model's root 1 m up: the feet 1 m above the box.
+    ragdoll.Activate(0.5f, Vector3(0, 1, 0), Vector3(0, 1, 0), 0);
+    ASSERT_EQ(ragdoll.GetJointCount(), 10);
+    EXPECT_LT(ragdoll.GetWidestJointGap(), 1e-4f); // the joints fit the activation pose
+    float lowest = 1e9f, widestGap = 0;
     for (int frame = 0; frame < 250; ++frame) {
         HavokEngine::Instance()->Update(0.02f);
         ragdoll.Update(0.02f);
         for (RigidBody* body : ragdoll.GetBodies()) {
             lowest = std::min(lowest, body->GetPosition().y);
         }
+        widestGap = std::max(widestGap, ragdoll.GetWidestJointGap());
     }
     EXPECT_TRUE(ragdoll.IsActive());
-    EXPECT_GT(lowest, 0.0f);
+    EXPECT_GT(lowest, -0.02f);   // a landing presses a limb in by less than 2 cm, for a moment
+    EXPECT_LT(widestGap, 0.02f); // no joint pulled more than 2 cm apart by the landing
     int sleeping = 0;
     for (RigidBody* body : ragdoll.GetBodies()) {
+        EXPECT_GT(body->GetPosition().y, 0.0f); // it ends on the box, not in it
         EXPECT_LT(body->GetPosition().y, 0.5f);
         sleeping += body->GetBody()->IsActive() ? 0 : 1;
     }
     EXPECT_EQ(sleeping, 11);
+    // A wheel's ray (the bike's layer) passes through the ragdoll onto the box below;
+    // a ray of the static layer (1), which meets everything, stops on it.
+    RigidBody* spine = ragdoll.GetSpineBody();
+    ASSERT_NE(spine, nullptr);
+    const Vector3 over = spine->GetPosition();
+    kit::phys::RayQuery wheelRay;
+    wheelRay.from = {over.x, 1.5f, over.z};
+    wheelRay.to = {over.x, -0.2f, over.z};
+    wheelRay.filter = kit::phys::MakeFilterWord(3);
+    const kit::phys::RayHit wheelHit = world->CastRay(wheelRay);
+    ASSERT_TRUE(wheelHit.hit);
+    EXPECT_EQ(wheelHit.body, ground);
+    EXPECT_NEAR(wheelHit.point.y, 0.0f, 1e-3f);
+    kit::phys::RayQuery plainRay = wheelRay;
+    plainRay.filter = kit::phys::MakeFilterWord(1);
+    const kit::phys::RayHit plainHit = world->CastRay(plainRay);
+    ASSERT_TRUE(plainHit.hit);
+    EXPECT_NE(plainHit.body, ground);
+    EXPECT_GT(plainHit.point.y, 0.02f);
     // A bike (layer 3) falls through it.
     kit::phys::BodyInfo bike;
     bike.shape = kit::phys::CreateBoxShape({0.3f, 0.3f, 0.3f});

@@ -1,6 +1,6 @@
 // Projected shadows and textures on the null device: the shadow camera's sizes, the
 // texture mapping, the slope test on the track's triangles, the kept result without
-// casters and the failing creations.
+// casters, the placed shadows drawn later stage by stage, and the failing creations.
 #include "render/ProjectedShadow.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
@@ -167,6 +167,48 @@ TEST_F(ProjectedShadowTest, WithoutCastersTheLastResultStays) {
     EXPECT_FLOAT_EQ(shadow.GetTexture()->alpha, 0.5f);
     EXPECT_FLOAT_EQ(shadow.GetTexture()->radius, 1.485f);
     EXPECT_EQ(shadow.GetTexture()->raster, result);
+}
+
+TEST_F(ProjectedShadowTest, PlacedShadowsAreDrawnLaterStageByStage) {
+    ProjectedShadow first, second, idle;
+    ASSERT_TRUE(first.Create(64));
+    ASSERT_TRUE(second.Create(64));
+    ASSERT_TRUE(idle.Create(64));
+    ProjectedShadow::Sphere sphere;
+    sphere.radius = 1.0f;
+    first.Place(true, sphere, Vector3(1, 0, 0));
+    second.Place(true, sphere, Vector3(2, 0, 0));
+    idle.Place(false, sphere, Vector3(3, 0, 0));
+    EXPECT_TRUE(first.IsDrawDue());
+    EXPECT_FALSE(idle.IsDrawDue());
+    EXPECT_EQ(first.refreshes, 1);
+    EXPECT_TRUE(kit::gfx::NullDeviceRecord().draws.empty()) << "placing draws nothing";
+    EXPECT_EQ(first.GetResultRaster(), nullptr);
+
+    CountingCaster casters[3];
+    ProjectedShadow* shadows[] = {&first, &idle, &second};
+    RenderObject* drawn[] = {&casters[0], &casters[1], &casters[2]};
+    ProjectedShadow::DrawDue(shadows, drawn, 3);
+    EXPECT_EQ(casters[0].renders, 1);
+    EXPECT_EQ(casters[1].renders, 0) << "not due";
+    EXPECT_EQ(casters[2].renders, 1);
+    EXPECT_FALSE(first.IsDrawDue());
+    ASSERT_NE(first.GetResultRaster(), nullptr);
+    ASSERT_NE(second.GetResultRaster(), nullptr);
+    // Both silhouettes (untextured), then each blur draw of the first and the second.
+    const auto& draws = kit::gfx::NullDeviceRecord().draws;
+    ASSERT_EQ(draws.size(), 2u + 2u * 2u * 2u);
+    EXPECT_EQ(draws[0].textureRaster, 0);
+    EXPECT_EQ(draws[1].textureRaster, 0);
+    const int32_t a = kit::gfx::RasterHandle(first.GetResultRaster());
+    const int32_t b = kit::gfx::RasterHandle(second.GetResultRaster());
+    EXPECT_EQ(draws[2].textureRaster, a);
+    EXPECT_EQ(draws[3].textureRaster, b);
+    EXPECT_EQ(draws[6].textureRaster, a);
+    EXPECT_EQ(draws[7].textureRaster, b);
+    // Drawn once: a second call finds nothing due.
+    ProjectedShadow::DrawDue(shadows, drawn, 3);
+    EXPECT_EQ(casters[0].renders, 1);
 }
 
 TEST_F(ProjectedShadowTest, EachFailingCreationGivesFalse) {

@@ -144,7 +144,15 @@ TEST_F(CharacterMessages, RaceStartAndCrashesUnlessAnotherRiderJacksTheBike) {
         Character rider;
         rider.SetBike(&bike);
         rider.Activate();
-        rider.jackVictim = c.victim;
+        if (c.victim) { // another rider jacks this bike
+            auto* jacker = new Character;
+            jacker->id = 1;
+            jacker->Activate();
+            jacker->state = CHAR_STATE_JACKING;
+            jacker->jackTargetBike = &bike;
+            BikerManager::Instance()->AddRider(jacker);
+        }
+        EXPECT_EQ(rider.IsJackVictim(), c.victim);
         EXPECT_EQ(Send(rider, "race start"), 0);
         EXPECT_EQ(rider.GetState(), c.afterStart);
         int severity = 2;
@@ -156,6 +164,7 @@ TEST_F(CharacterMessages, RaceStartAndCrashesUnlessAnotherRiderJacksTheBike) {
         Send(rider, "accident");
         EXPECT_EQ(rider.GetState(), c.afterCrash);
         rider.SetBike(nullptr);
+        BikerManager::Instance()->Clear();
     }
 }
 

@@ -1,13 +1,13 @@
 // The weapons: the settings tables (defaults, the file round trip, the effective values
 // and their cap), the shipped "weapons.txt", and the held weapon's model: kinds checked,
 // a fresh clone per SetKind, each kind's model loaded from its own file.
+#include "riders/Weapon.h"
 #include "core/Cast.h"
 #include "core/FileSystem.h"
 #include "game/SettingsFiles.h"
 #include "render/Clump.h"
 #include "render/TextureManager.h"
 #include "riders/Character.h"
-#include "riders/Weapon.h"
 #include "riders/WeaponSettings.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
@@ -24,9 +24,9 @@ struct WeaponRow {
 };
 
 constexpr WeaponRow kDefaults[Weapon::kModelKinds] = {
-    {1.6f, 1.7f, 0.4f, 0.5f, 1, 1},      {2, 1.6f, 0.7f, 0.5f, 4, 1},  {2, 1.3f, 0.8f, 0.5f, 9, 1},
-    {2, 0.9f, 1, 0.5f, 11, 1},           {2, 1, 0.5f, 0.5f, 7, 1},     {20, 0.3f, 3, 0.5f, 15, 0.15f},
-    {1.3f, 0.2f, 3, 0.5f, 13, 0.25f},    {1.3f, 0.2f, 3, 0.5f, 13, 0.25f},
+    {1.6f, 1.7f, 0.4f, 0.5f, 1, 1},   {2, 1.6f, 0.7f, 0.5f, 4, 1},      {2, 1.3f, 0.8f, 0.5f, 9, 1},
+    {2, 0.9f, 1, 0.5f, 11, 1},        {2, 1, 0.5f, 0.5f, 7, 1},         {20, 0.3f, 3, 0.5f, 15, 0.15f},
+    {1.3f, 0.2f, 3, 0.5f, 13, 0.25f}, {1.3f, 0.2f, 3, 0.5f, 13, 0.25f},
 };
 
 void ExpectRow(const WeaponSettings& s, int kind, const WeaponRow& row) {
@@ -102,9 +102,9 @@ TEST(WeaponSettings, EffectiveValuesAreCappedAtTheLastUpdate) {
         float stamina, punch, kick;
         float effectiveStamina, effectivePunch, effectiveKick; // before the next update
     } cases[] = {
-        {3.0f, 0.4f, 0.4f, 1.0f, 0.4f, 0.4f},  // raised stamina waits for the next update
-        {0.5f, 0.2f, 0.9f, 0.5f, 0.2f, 0.4f},  // lowered values count at once; raised kick capped
-        {1.0f, 0.6f, 0.1f, 1.0f, 0.4f, 0.1f},  //
+        {3.0f, 0.4f, 0.4f, 1.0f, 0.4f, 0.4f}, // raised stamina waits for the next update
+        {0.5f, 0.2f, 0.9f, 0.5f, 0.2f, 0.4f}, // lowered values count at once; raised kick capped
+        {1.0f, 0.6f, 0.1f, 1.0f, 0.4f, 0.1f}, //
     };
     for (const Case& c : cases) {
         settings.character.stamina = c.stamina;
@@ -125,9 +125,9 @@ TEST(WeaponSettings, EffectiveValuesAreCappedAtTheLastUpdate) {
 // The shipped file is what a fresh object writes (DefaultFilesTest) and reads back
 // without a warning.
 TEST(WeaponSettings, ShippedFileLoadsCleanly) {
-    testsupport::WriteFile(testsupport::TestFolder() + "/weapons.txt",
-                           testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
-                                                 "/data/common/settings/global/weapons.txt"));
+    testsupport::WriteFile(
+        testsupport::TestFolder() + "/weapons.txt",
+        testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) + "/data/common/settings/global/weapons.txt"));
     WeaponSettings read;
     read.weapons[3].damage = 9.0f;
     Cast in;
@@ -148,8 +148,8 @@ protected:
         TextureManager::Instance()->Init();
         FileSystem* files = FileSystem::Instance();
         const std::string archive = testsupport::TestFolder() + "/data/weapons.dat";
-        testsupport::WriteFile(archive,
-                               testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/weapons/weapons.dat"));
+        testsupport::WriteFile(
+            archive, testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/weapons/weapons.dat"));
         files->SetPath("<PP>", "data\\pc");
         files->AddDataFile("data\\weapons.dat", false);
         for (int kind = 0; kind < Weapon::kModelKinds; ++kind) {
@@ -163,8 +163,8 @@ protected:
     void WriteModels(int missing) {
         for (int kind = 0; kind < Weapon::kModelKinds; ++kind)
             if (kind != missing)
-                testsupport::WriteFile(testsupport::TestFolder() + "/data/pc/Weapons/" + Weapon::ModelFile(kind),
-                                       models[kind]);
+                testsupport::WriteFile(
+                    testsupport::TestFolder() + "/data/pc/Weapons/" + Weapon::ModelFile(kind), models[kind]);
     }
     void TearDown() override {
         Weapon::UnloadModels();
@@ -237,8 +237,8 @@ TEST(Weapon, KindTests) {
         int kind;
         bool club, tazer, shotgun, thrown;
     } cases[] = {
-        {0, true, false, false, false}, {3, true, false, false, false}, {4, false, true, false, false},
-        {5, false, false, true, false}, {6, false, false, false, true}, {7, false, false, false, true},
+        {0, true, false, false, false},   {3, true, false, false, false}, {4, false, true, false, false},
+        {5, false, false, true, false},   {6, false, false, false, true}, {7, false, false, false, true},
         {11, false, false, false, false},
     };
     for (const Case& c : cases) {

@@ -67,9 +67,11 @@ std::vector<Solid> Solids(int kind) {
                 Box({0.145f, -0.008f, 0.06f}, {0.01f, 0.003f, 0.003f})};
     case 5: // sawn-off shotgun: stock grip and two short barrels along the arm
         return {Box({0, 0, 0}, {0.02f, 0.016f, 0.06f}), Box({0.07f, 0, 0.05f}, {0.06f, 0.02f, 0.025f}),
-                Bar(x, 0.10f, 0.40f, 0.014f, {0, 0.015f, 0.06f}), Bar(x, 0.10f, 0.40f, 0.014f, {0, -0.015f, 0.06f})};
+                Bar(x, 0.10f, 0.40f, 0.014f, {0, 0.015f, 0.06f}),
+                Bar(x, 0.10f, 0.40f, 0.014f, {0, -0.015f, 0.06f})};
     case 6: // petrol bomb: bottle, neck and the rag
-        return {Bar(z, -0.12f, 0.10f, 0.035f), Bar(z, 0.10f, 0.18f, 0.012f), Box({0, 0, 0.21f}, {0.02f, 0.02f, 0.03f})};
+        return {Bar(z, -0.12f, 0.10f, 0.035f), Bar(z, 0.10f, 0.18f, 0.012f),
+                Box({0, 0, 0.21f}, {0.02f, 0.02f, 0.03f})};
     default: // grenade: body, lever and pin
         return {Bar(z, -0.04f, 0.04f, 0.032f), Box({0.02f, 0, 0.055f}, {0.03f, 0.008f, 0.012f}),
                 Bar(x, -0.02f, 0.0f, 0.008f, {0, 0, 0.06f})};

@@ -8,6 +8,7 @@
 #include "core/MainProgram.h"
 #include "core/MessageServer.h"
 #include "core/Registries.h"
+#include "core/Serializer.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "elements/GameElement.h"
 #include "elements/TrafficManager.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +51,23 @@ constexpr char kRoute[] = "TrafficRoute";
 constexpr char kBanner[] = "BannerAdElement";
 constexpr char kCrate[] = "WeaponCrate";
 
+// The crate's settings block as the weapon crate keeps it: the element's block, then its
+// place and its weapon (the pick-up itself is not needed here).
+class TestCrate : public GameElement {
+public:
+    const char* GetClassName() const override { return kCrate; }
+    static GameElement* Make() { return new TestCrate; }
+    void Serialize(Serializer& serializer, const char* name) override {
+        serializer.BeginSection("WeaponCrate", name);
+        GameElement::Serialize(serializer, "");
+        serializer.SerializeVector3("position", position);
+        serializer.SerializeQuaternion("rotation", rotation);
+        serializer.SerializeInt("weapon type", weaponType);
+        serializer.EndSection();
+    }
+    int weaponType = 0;
+};
+
 // Records what the state hands to the ad manager.
 class RecordingAds : public BannerAdManager {
 public:
@@ -63,7 +82,7 @@ protected:
         GameBrisanLevel::SetUp();
         GameElementRegistry().Register(kRoute, &TestElement<kRoute>::Make);
         GameElementRegistry().Register(kBanner, &TestElement<kBanner>::Make);
-        GameElementRegistry().Register(kCrate, &TestElement<kCrate>::Make);
+        GameElementRegistry().Register(kCrate, &TestCrate::Make);
         BannerAdManager::Install(&ads);
         testsupport::ClearRecordedBoxes();
     }
@@ -422,22 +441,30 @@ TEST_F(EditorLevel, FindAndTutorialMessages) {
 
 TEST_F(EditorLevel, SaveLoadAndACreatedElementSurvivesTheNextLoad) {
     GameBrisan& game = Load();
-    // A crate made, retuned by copy and paste, saved.
-    GameElement* model = game.CreateGameElement("WeaponCrate", "model");
+    // A crate made, retuned by copy and paste, moved and turned, saved.
+    auto* model = static_cast<TestCrate*>(game.CreateGameElement("WeaponCrate", "model"));
+    ASSERT_NE(model, nullptr);
     model->group = 7;
     model->displayDistance = 120;
+    model->weaponType = 5;
     Send("copy settings", model, const_cast<char*>("model"));
-    GameElement* crate = game.CreateGameElement("WeaponCrate", nullptr);
+    auto* crate = static_cast<TestCrate*>(game.CreateGameElement("WeaponCrate", nullptr));
     const std::string name = crate->GetName();
     Send("paste settings", crate);
     EXPECT_EQ(crate->group, 7);
     EXPECT_EQ(crate->displayDistance, 120);
-    // A particle system made and moved (its class keeps its position).
+    EXPECT_EQ(crate->weaponType, 5);
+    EXPECT_EQ(crate->GetName(), name); // the paste keeps the crate's own name
+    const Vector3 moved(12.0f, 3.0f, -40.0f);
+    const Quaternion turned = Quaternion::FromAxisAngle(0.5f, Vector3(0.0f, 1.0f, 0.0f));
+    crate->SetPosition(moved);
+    crate->SetRotation(turned);
+    // A particle system made and moved (its class keeps its place as "Base Position").
     GameElement* smoke = game.CreateGameElement("GeParticleSystem", nullptr);
     ASSERT_NE(smoke, nullptr);
     const std::string smokeName = smoke->GetName();
-    const Vector3 moved(12.0f, 3.0f, -40.0f);
-    smoke->SetPosition(moved);
+    const Vector3 smokePlace(-8.0f, 1.0f, 25.0f);
+    smoke->SetPosition(smokePlace);
     LevelSettings::Instance()->startLineBehindDistance = 21.5f;
     Send("save settings");
     ASSERT_EQ(testsupport::RecordedBoxes().size(), 1u);
@@ -460,22 +487,30 @@ TEST_F(EditorLevel, SaveLoadAndACreatedElementSurvivesTheNextLoad) {
     EXPECT_EQ(crate->group, 7);
     EXPECT_EQ(game.GetElements().size(), count);
 
-    // The next load has them under their names with their values and place.
+    // The next load has it under its name with its values and in its place.
     Unload();
     GameBrisan& again = Load();
-    GameElement* found = nullptr;
+    TestCrate* found = nullptr;
     GameElement* foundSmoke = nullptr;
     for (GameElement* element : again.GetElements()) {
-        found = element->GetName() == name ? element : found;
+        found = element->GetName() == name ? static_cast<TestCrate*>(element) : found;
         foundSmoke = element->GetName() == smokeName ? element : foundSmoke;
     }
+    ASSERT_NE(foundSmoke, nullptr);
+    EXPECT_NEAR(foundSmoke->GetPosition()->x, smokePlace.x, 1e-3f);
+    EXPECT_NEAR(foundSmoke->GetPosition()->y, smokePlace.y, 1e-3f);
+    EXPECT_NEAR(foundSmoke->GetPosition()->z, smokePlace.z, 1e-3f);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->group, 7);
     EXPECT_EQ(found->displayDistance, 120);
-    ASSERT_NE(foundSmoke, nullptr);
-    EXPECT_NEAR(foundSmoke->GetPosition()->x, moved.x, 1e-3f);
-    EXPECT_NEAR(foundSmoke->GetPosition()->y, moved.y, 1e-3f);
-    EXPECT_NEAR(foundSmoke->GetPosition()->z, moved.z, 1e-3f);
+    EXPECT_EQ(found->weaponType, 5);
+    EXPECT_NEAR(found->GetPosition()->x, moved.x, 1e-3f);
+    EXPECT_NEAR(found->GetPosition()->y, moved.y, 1e-3f);
+    EXPECT_NEAR(found->GetPosition()->z, moved.z, 1e-3f);
+    const Quaternion& rotation = *found->GetRotation();
+    EXPECT_NEAR(std::abs(rotation.w * turned.w + rotation.x * turned.x + rotation.y * turned.y +
+                         rotation.z * turned.z),
+                1.0f, 1e-4f);
     Unload();
 }
 

@@ -147,6 +147,31 @@ TEST_F(WorldScene, HingeJointKeepsPivotTogether) {
     Drop(bone);
 }
 
+// A hinge limit spans body B's turn against body A by the right-hand rule: a rod hung
+// below a fixed block by a limit that excludes hanging straight rests at the near end.
+TEST_F(WorldScene, HingeLimitsSpanTheSecondBodysTurnAboutTheAxis) {
+    const struct {
+        float lower, upper;
+        float restX; // the rod's centre, 0.5 below the pivot
+    } cases[] = {{0.3f, 1.0f, 0.5f * std::sin(0.3f)}, {-1.0f, -0.3f, -0.5f * std::sin(0.3f)}};
+    for (const auto& c : cases) {
+        Body* block = MakeBox({0.2f, 0.2f, 0.2f}, 0, {0, 5, 0});
+        Body* rod = MakeBox({0.05f, 0.5f, 0.05f}, 1, {0, 4.5f, 0});
+        world.AddBody(block);
+        world.AddBody(rod);
+        Constraint* hinge =
+            Constraint::CreateHinge(block, rod, {0, 0, 0}, {0, 0.5f, 0}, {0, 0, 1}, {0, 0, 1});
+        hinge->SetHingeLimit(c.lower, c.upper);
+        world.AddConstraint(hinge);
+        Run(3);
+        EXPECT_NEAR(rod->GetPosition().x, c.restX, 0.02f) << c.lower;
+        world.RemoveConstraint(hinge);
+        hinge->RemoveReference();
+        Drop(rod);
+        Drop(block);
+    }
+}
+
 TEST_F(WorldScene, BodyLeavingTheWorldBoxStopsWithOneWarning) {
     Body* box = MakeBox({0.5f, 0.5f, 0.5f}, 1, {2990, 0, 0});
     world.AddBody(box);

@@ -1,0 +1,105 @@
+// The riders' per-frame passes on the flat test level, from the run folder. Prints:
+// - "jack targets": microseconds per frame of UpdateJackTargets for six riders in a
+//   pack, every one woosy and in range of the others (30 line-of-sight rays a frame).
+#include "core/FileSystem.h"
+#include "core/MessageServer.h"
+#include "core/TalvernFileSystem.h"
+#include "core/TimeInfo.h"
+#include "game/GameParameters.h"
+#include "physics/Bike.h"
+#include "physics/HavokEngine.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRiders = 6;
+constexpr int kFrames = 2000;
+constexpr float kFrame = 1.0f / 60.0f;
+
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Print(const char* what, std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    double sum = 0.0;
+    for (double sample : samples)
+        sum += sample;
+    const size_t p95 = std::min(samples.size() - 1, samples.size() * 95 / 100);
+    std::printf("%-40s mean %8.1f us, p95 %8.1f us\n", what, sum / double(samples.size()), samples[p95]);
+}
+
+// Six woosy riders two by three, 2 m apart, on the open square beside the oval.
+void AddPack() {
+    BikerManager* manager = BikerManager::Instance();
+    manager->humanPlayers = 1;
+    for (int id = 0; id < kRiders; ++id) {
+        auto* rider = new Character;
+        rider->id = id;
+        rider->humanPlayers = 1;
+        auto* bike = new Bike;
+        bike->position = Vector3(50.0f + 2.0f * float(id / 2), 0.0f, 2.0f * float(id % 2));
+        rider->position = bike->position;
+        rider->SetBike(bike);
+        rider->Activate();
+        rider->SetState(CHAR_STATE_WOOSY);
+        manager->AddRider(rider);
+        manager->AddBike(bike);
+    }
+}
+
+} // namespace
+
+int main() {
+    FileSystem* files = FileSystem::Instance();
+    files->SetPath("<CLP>", "data\\common\\flatlevel");
+    RwInstallFileSystem();
+    HavokEngine::Instance()->Init();
+    MessageServer::Instance()->Init();
+    TrackPath path;
+    Track* track = Track::Instance();
+    track->SetTrackPath(&path);
+    track->Create("<CLP>\\objects\\level_collision.bsp");
+    track->CreateCollision();
+    if (!track->GetStaticBody()) {
+        std::fprintf(stderr, "bench_riders: the flat level is missing (run from the run folder)\n");
+        return 1;
+    }
+    GameParameters::Instance()->player_count = 1;
+    AddPack();
+
+    BikerManager* manager = BikerManager::Instance();
+    std::vector<double> samples;
+    samples.reserve(kFrames);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        TimeInfo::Instance()->Update(kFrame);
+        const auto start = std::chrono::steady_clock::now();
+        for (int id = 0; id < kRiders; ++id)
+            manager->GetCharacter(id)->UpdateJackTargets();
+        samples.push_back(Since(start));
+    }
+    int allowed = 0;
+    for (int id = 0; id < kRiders; ++id)
+        for (int other = 0; other < kRiders; ++other)
+            allowed += manager->GetCharacter(id)->allowedJackTargets[other] ? 1 : 0;
+    char label[64];
+    std::snprintf(label, sizeof label, "jack targets, %d riders (%d allowed)", kRiders, allowed);
+    Print(label, samples);
+
+    manager->Clear();
+    track->DestroyCollision();
+    track->Destroy();
+    track->SetTrackPath(nullptr);
+    MessageServer::Instance()->Shutdown();
+    HavokEngine::Instance()->Shutdown();
+    RwUninstallFileSystem();
+    return 0;
+}

@@ -1,1 +1,0 @@
-#include "riders/AStar.h"

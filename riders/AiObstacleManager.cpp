@@ -1,1 +1,0 @@
-#include "riders/AiObstacleManager.h"
