@@ -2,9 +2,9 @@
 
 #include "core/Debug.h"
 #include "core/InputController.h"
+#include "core/InputParameters.h"
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
-#include "game/SaveData.h"
 
 namespace {
 constexpr const char* kUnboundKey = "---";
@@ -61,7 +61,7 @@ std::string BrisanMenu::GetKeyText(int player, int action) {
         return kUnboundKey;
     const int layout =
         parameters->player_count == 2 && (player == 0 || player == 1) ? player : kOnePlayerLayout;
-    const int key = parameters->GetSaveData(true)->GetCurrentProfile().keyMap[layout][action];
+    const int key = GetBoundKey(layout, action);
     if (key < 0)
         return kUnboundKey;
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))

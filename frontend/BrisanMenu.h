@@ -30,7 +30,7 @@ public:
     // Answered by the next updates, oldest first, before any key.
     void QueueAnswer(int answer) { queuedAnswers.push_back(answer); }
     // The name of the key that the player's keyboard layout binds to the key action
-    // (0-16) in the current profile: the layout is the player's with two players, else
+    // (0-16): the layout is the player's with two players, else
     // layout 2. Stand-in until the control names land: a letter or digit as itself,
     // "---" unbound, any other key "Key %d".
     static std::string GetKeyText(int player, int action);

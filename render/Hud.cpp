@@ -13,8 +13,10 @@
 #include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/geometry.h"
+#include "render/AnimatedClump.h"
 #include "render/Camera.h"
 #include "render/Clump.h"
+#include "render/Light.h"
 #include "render/RenderStateSaver.h"
 #include "render/RenderUtil.h"
 #include "render/RwGraphics.h"
@@ -22,6 +24,7 @@
 #include "render/TextManager.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
+#include "render/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -625,6 +628,7 @@ void Hud::Update(float dt) {
         if (lap >= 0)
             state.lap = lap;
     }
+    UpdateTargetIndicator(dt);
 }
 
 // [SECTION] Setters
@@ -1279,12 +1283,25 @@ struct Hud::Loaded {
     Clump* segments[kHudSegments] = {};
     std::map<std::string, Texture*> textures;
     SubCamera* camera = nullptr; // parallel, over the whole main camera
+    // The HUD's ambient light in the level's world, and the world lights' states
+    // while the HUD draws.
+    AmbientLight* light = nullptr;
+    World* world = nullptr;
+    std::vector<bool> worldLightStates;
+    bool lightsSwitched = false;
+    AnimatedClump* targetIndicator = nullptr;
+    std::vector<gfx::Material*> targetIndicatorMaterials;
 };
 
 namespace {
 
 constexpr const char* kObjectsFolder = "<CP>\\Hud\\Objects\\";
 constexpr const char* kTexturesFolder = "<PP>\\Hud\\Textures\\";
+constexpr const char* kTargetIndicatorFile = "<CP>\\Hud\\Objects\\target_indicator_billboard.dff";
+// Lights atomics and the world, kept attached to the world.
+constexpr int kHudLightFlags = Light::kLightAtomics | Light::kLightWorld | Light::kDynamicLighting;
+constexpr int kBindPose = 2; // the clump's skinned atomics in their bind pose
+const std::vector<gfx::Material*> kNoMaterials;
 
 std::vector<std::string> TextureNames() {
     std::vector<std::string> names;
@@ -1315,12 +1332,14 @@ void Hud::LoadResources() {
             LoadSegment(static_cast<HudSegment>(k));
     }
     CreateCamera();
+    CreateLight();
     TextureManager* textures = TextureManager::Instance();
     for (const std::string& name : TextureNames()) {
         if (Texture* texture =
                 textures->GetTexture((kTexturesFolder + name + ".tga").c_str(), nullptr, false))
             loaded->textures[name] = texture;
     }
+    LoadTargetIndicator();
 }
 
 void Hud::Release() {
@@ -1334,9 +1353,21 @@ void Hud::Release() {
     for (auto& entry : loaded->textures)
         textures->DeleteTexture(entry.second);
     if (loaded->camera) {
+        loaded->camera->LeaveWorld();
         loaded->camera->Destroy();
         delete loaded->camera;
     }
+    if (loaded->light) {
+        // Out of the level's world while that world still holds its lights.
+        World* world = RwGraphics::Instance()->GetWorld();
+        if (world && world == loaded->world) {
+            const std::vector<Light*>& lights = world->GetLights();
+            if (std::find(lights.begin(), lights.end(), loaded->light) != lights.end())
+                world->RemoveLight(loaded->light);
+        }
+        delete loaded->light;
+    }
+    delete loaded->targetIndicator;
     delete loaded;
     loaded = nullptr;
     for (std::vector<Color>& colours : materialColours)
@@ -1359,7 +1390,74 @@ void Hud::CreateCamera() {
     camera->SetProjection(gfx::kParallel);
     camera->SetClipPlanes(0.1f, 1000.0f);
     gfx::CameraSetViewWindow(camera->GetRwCamera(), {0.4f, 0.3f});
+    camera->JoinWorld(RwGraphics::Instance()->GetWorld()); // the world's lights reach what it draws
     loaded->camera = camera;
+}
+
+// The HUD's ambient light, attached to the level's world and off but while the HUD draws.
+void Hud::CreateLight() {
+    World* world = RwGraphics::Instance()->GetWorld();
+    if (!world || !world->GetRpWorld())
+        return;
+    auto* light = new AmbientLight();
+    if (!light->Create()) {
+        delete light;
+        return;
+    }
+    light->SetFlags(kHudLightFlags);
+    light->SetColor(Color::FromRGBA(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    world->AddLight(light, true);
+    light->SetEnabled(false);
+    loaded->light = light;
+    loaded->world = world;
+}
+
+void Hud::LoadTargetIndicator() {
+    if (!FileSystem::Instance()->FileExists(kTargetIndicatorFile)) {
+        DebugWarning("Hud: no target indicator %s\n", kTargetIndicatorFile);
+        return;
+    }
+    auto* clump = new AnimatedClump();
+    if (!clump->LoadClump(kTargetIndicatorFile, kTexturesFolder, kBindPose)) {
+        delete clump;
+        return;
+    }
+    std::vector<gfx::Atomic*> atomics;
+    clump->GetAtomics(atomics);
+    for (gfx::Atomic* atomic : atomics) {
+        if (atomic->geometry) {
+            for (gfx::Material* material : atomic->geometry->materials)
+                loaded->targetIndicatorMaterials.push_back(material);
+        }
+    }
+    loaded->targetIndicator = clump;
+}
+
+Light* Hud::GetLight() const { return loaded ? loaded->light : nullptr; }
+
+AnimatedClump* Hud::GetTargetIndicator() const { return loaded ? loaded->targetIndicator : nullptr; }
+
+const std::vector<gfx::Material*>& Hud::GetTargetIndicatorMaterials() const {
+    return loaded ? loaded->targetIndicatorMaterials : kNoMaterials;
+}
+
+void Hud::SwitchToHudLight() {
+    World* world = RwGraphics::Instance()->GetWorld();
+    if (!loaded || !loaded->light || world != loaded->world)
+        return;
+    world->GetLightStates(loaded->worldLightStates);
+    world->DisableLights();
+    loaded->light->SetEnabled(true);
+    loaded->lightsSwitched = true;
+}
+
+void Hud::SwitchToWorldLights() {
+    if (!loaded || !loaded->lightsSwitched)
+        return;
+    loaded->lightsSwitched = false;
+    loaded->light->SetEnabled(false);
+    loaded->world->SetLightStates(loaded->worldLightStates);
+    loaded->world->UpdateLights();
 }
 
 void Hud::LoadSegment(HudSegment segment) {
@@ -1397,6 +1495,11 @@ void Hud::UpdateClumps(float dt) {
         if (clump)
             clump->Update(dt);
     }
+}
+
+void Hud::UpdateTargetIndicator(float dt) {
+    if (loaded && loaded->targetIndicator)
+        loaded->targetIndicator->Update(dt);
 }
 
 // [SECTION] Drawing
@@ -1554,6 +1657,7 @@ void Hud::Render() {
     // The whole HUD draws through its parallel camera, without depth.
     Camera* main = RwGraphics::Instance()->GetCamera();
     cameraDrawing = false;
+    SwitchToHudLight();
     if (loaded && loaded->camera && main && main->IsUpdating() && main->EndUpdate()) {
         loaded->camera->CreateSubRasters();
         gfx::CameraSetViewWindow(loaded->camera->GetRwCamera(), {0.4f, 0.3f});
@@ -1588,9 +1692,12 @@ void Hud::Render() {
     display->PopStyle();
     display->globalScaleX = globalX;
     display->globalScaleY = globalY;
-    if (cameraDrawing) {
+    const bool hudCamera = cameraDrawing;
+    if (hudCamera) {
         loaded->camera->EndUpdate();
-        main->BeginUpdate();
         cameraDrawing = false;
     }
+    SwitchToWorldLights();
+    if (hudCamera)
+        main->BeginUpdate(); // the main camera draws on
 }

@@ -13,6 +13,11 @@
 // times sy = height / 600); clump offsets are in the sub-camera's units, where 0.001
 // is one virtual pixel.
 //
+// The HUD draws under its own light: while it draws, the world's lights are off and
+// the HUD's ambient light (white, intensity 1) is on; afterwards the world's lights are
+// as they were. It also keeps the throw target marker's arrow (loaded, advanced and
+// freed here, drawn by the marker).
+//
 // The riders live above render/: the in-game state installs a HudRaceView for a level
 // (HudRaceView::Install) and takes it back at its exit; the do-nothing default has no
 // riders (no lap from a rider, no radar markers, no bike variant).
@@ -26,11 +31,18 @@
 #include <string>
 #include <vector>
 
+class AmbientLight;
+class AnimatedClump;
 class Clump;
 class Light;
 class Serializer;
 class SubCamera;
 class Texture;
+class World;
+
+namespace kit::gfx {
+class Material;
+} // namespace kit::gfx
 
 // What the HUD reads of the riders.
 class HudRaceView {
@@ -236,6 +248,13 @@ public:
     // The frame's drawing steps, in order.
     std::vector<Draw> Plan(const Frame& frame) const;
 
+    // The HUD's light (null until Init finds a world to put it in).
+    Light* GetLight() const;
+    // The throw target marker's arrow, "<CP>\Hud\Objects\target_indicator_billboard.dff",
+    // advanced by Update (null while it is not loaded), and its materials in model order.
+    AnimatedClump* GetTargetIndicator() const;
+    const std::vector<kit::gfx::Material*>& GetTargetIndicatorMaterials() const;
+
     void SetRaceTime(int player, float seconds);
     void SetLapTime(int player, int lap, float seconds);
     void SetBestLapTime(int player, float seconds);
@@ -337,7 +356,13 @@ private:
     void LoadResources();
     void LoadSegment(HudSegment segment);
     void CreateCamera();
+    void CreateLight();
+    void LoadTargetIndicator();
+    // Frame steps 1 and 7: the world's lights off and the HUD's on, and back.
+    void SwitchToHudLight();
+    void SwitchToWorldLights();
     void UpdateClumps(float dt);
+    void UpdateTargetIndicator(float dt);
     void AdvanceGearAnimation();
     void DrawText(const Draw& draw);
     void DrawClump(const Draw& draw);

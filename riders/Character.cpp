@@ -12,7 +12,6 @@
 #include "physics/BikeWatchdog.h"
 #include "render/Hud.h"
 #include "riders/CharacterPuppet.h"
-#include "riders/PuppetCalls.h"
 #include "riders/RiderTables.h"
 #include "riders/WeaponSettings.h"
 
@@ -366,7 +365,7 @@ void Character::UpdateAnimation(float dt) {
 void Character::UpdateActions(float) {
     if (inactive || !bike || !puppet)
         return;
-    const int event = PuppetTakeHitEvent(puppet);
+    const int event = puppet->TakeHitEvent();
     switch (event) {
     case ANM_JACK_LEFT:
     case ANM_JACK_RIGHT:

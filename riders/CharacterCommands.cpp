@@ -18,7 +18,6 @@
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
 #include "riders/CharacterPuppet.h"
-#include "riders/PuppetCalls.h"
 #include "riders/RiderTables.h"
 
 namespace {
@@ -113,11 +112,11 @@ int Character::LeanOffset(float lean) {
 }
 
 bool Character::IsLeftAttackPlaying() const {
-    return puppet && InFamilies(PuppetGetCurrentAnimation(puppet), kLeftAttackFamilies);
+    return puppet && InFamilies(puppet->GetCurrentAnimation(), kLeftAttackFamilies);
 }
 
 bool Character::IsRightAttackPlaying() const {
-    return puppet && InFamilies(PuppetGetCurrentAnimation(puppet), kRightAttackFamilies);
+    return puppet && InFamilies(puppet->GetCurrentAnimation(), kRightAttackFamilies);
 }
 
 // [SECTION] the queue and the deferred command
@@ -130,8 +129,8 @@ void Character::ProcessCommands(float) {
         ExecuteCommand(entry.command, entry.argument, entry.flag, false);
     if (deferredCommand == kNoCommand)
         return;
-    const bool sameAction = puppet && PuppetGetCurrentAnimation(puppet) == deferredAnimation;
-    if (sameAction && PuppetGetActionProgress(puppet) <= kDeferredProgress)
+    const bool sameAction = puppet && puppet->GetCurrentAnimation() == deferredAnimation;
+    if (sameAction && puppet->GetActionProgress() <= kDeferredProgress)
         return; // it keeps waiting
     const int command = deferredCommand;
     const float argument = deferredArgument;
@@ -145,7 +144,7 @@ void Character::DeferCommand(int command, float argument, int flag) {
     deferredCommand = command;
     deferredArgument = argument;
     deferredFlag = flag;
-    deferredAnimation = puppet ? PuppetGetCurrentAnimation(puppet) : -1;
+    deferredAnimation = puppet ? puppet->GetCurrentAnimation() : -1;
 }
 
 void Character::ClearDeferredCommand() {
@@ -199,7 +198,7 @@ void Character::ExecuteCommand(int command, float argument, int flag, bool resum
         FireShotgun(lean, resumed);
         break;
     case kCommandThrow:
-        if (resumed || !puppet || !PuppetIsActionPlaying(puppet))
+        if (resumed || !puppet || !puppet->IsActionPlaying())
             StartThrow(lean, resumed);
         break;
     case kCommandCamera:
@@ -218,12 +217,12 @@ void Character::ExecuteAttack(int command, float lean, bool resumed) {
     const AttackRow* row = FindAttack(command);
     if (!row || !puppet)
         return;
-    if (!resumed && PuppetIsActionPlaying(puppet))
+    if (!resumed && puppet->IsActionPlaying())
         return;
-    PuppetPlayAction(puppet, row->family + LeanOffset(lean));
-    PuppetSetHitEvent(puppet, row->eventTime, row->family, false);
+    puppet->PlayAction(row->family + LeanOffset(lean));
+    puppet->SetHitEvent(row->eventTime, row->family, false);
     if (row->busy)
-        PuppetSetWeaponBusy(puppet, true);
+        puppet->SetWeaponBusy(true);
     if (row->swingSide != 0) {
         weapon.swingSide = row->swingSide;
         weapon.swingValue = 0.0f;
@@ -233,20 +232,20 @@ void Character::ExecuteAttack(int command, float lean, bool resumed) {
 // [SECTION] the looks and the camera
 
 void Character::ExecuteLook(int command) {
-    if (!puppet || PuppetIsActionPlaying(puppet) || state == CHAR_STATE_NONE)
+    if (!puppet || puppet->IsActionPlaying() || state == CHAR_STATE_NONE)
         return;
     switch (command) {
     case kCommandLookNearLeft:
-        PuppetPlayActionPingPong(puppet, ANM_LOOK_LEFT);
+        puppet->PlayActionPingPong(ANM_LOOK_LEFT);
         break;
     case kCommandLookNearRight:
-        PuppetPlayActionPingPong(puppet, ANM_LOOK_RIGHT);
+        puppet->PlayActionPingPong(ANM_LOOK_RIGHT);
         break;
     case kCommandLookFarLeft:
-        PuppetPlayAction(puppet, ANM_LOOK_BACK_LEFT);
+        puppet->PlayAction(ANM_LOOK_BACK_LEFT);
         break;
     default:
-        PuppetPlayAction(puppet, ANM_LOOK_BACK_RIGHT);
+        puppet->PlayAction(ANM_LOOK_BACK_RIGHT);
         break;
     }
 }

@@ -35,7 +35,6 @@
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/CharacterPuppet.h"
-#include "riders/PuppetCalls.h"
 #include "riders/RiderTables.h"
 
 #include <algorithm>
@@ -251,8 +250,8 @@ void Character::StartJack(bool resumed) {
     DebugTrace("Trigger Jacking animation!\n");
     const int slot = jackSide == -1 ? ANM_JACK_LEFT : ANM_JACK_RIGHT;
     if (puppet) {
-        PuppetPlayAction(puppet, slot);
-        PuppetSetHitEvent(puppet, kJackEventTime, slot, false);
+        puppet->PlayAction(slot);
+        puppet->SetHitEvent(kJackEventTime, slot, false);
     }
 }
 
@@ -335,8 +334,8 @@ void Character::ThrowOffVictim(Character& victim) {
     victim.StartRagdoll(victim.lastFrameTime, GameSettings::Instance()->ragdollStiffnessJack, false);
     if (victim.puppet) {
         // A pick-up waiting on a swing goes with the bike: nothing is handed over.
-        PuppetSetDeferredWeapon(victim.puppet, kWeaponNone);
-        PuppetSetWeaponBusy(victim.puppet, false);
+        victim.puppet->SetDeferredWeapon(kWeaponNone);
+        victim.puppet->SetWeaponBusy(false);
     }
     victim.gunReady = false;
     victim.weapon.SetKind(WEAPON_NONE);

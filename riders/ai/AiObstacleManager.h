@@ -64,7 +64,8 @@ public:
     virtual void SetCrateSkipped(int /*riderId*/, bool /*skip*/) {}
 };
 
-// One box of the registry. It is a render object that draws and updates nothing.
+// One box of the registry. It is a render object that draws and updates nothing. A
+// default record is an ignored box with every number 0 and no owner.
 class ASObstacle : public RenderObject {
 public:
     const char* GetClassName() const override { return "ASObstacle"; }
@@ -79,8 +80,8 @@ public:
     float distanceSpeed = 0.0f; // laps per second
     int kind = OBSTACLE_IGNORED;
     // The planner skips a box whose slot equals its bike's track-search slot; boxes
-    // made here have none.
-    int trackSlot = -1;
+    // made by the registry have none (-1), a default record has 0.
+    int trackSlot = 0;
     AiObstacleOwner* owner = nullptr;
     int bucket = 0;
 };

@@ -1,18 +1,23 @@
 // The HUD's drawing on the null device: the panels it loads (a segment of two atomics
-// is logged and its first one used) and what a frame leaves behind (render states and
-// the current camera as they were).
+// is logged and its first one used), what a frame leaves behind (render states, the
+// current camera and the world's lights as they were), the panels lit by the HUD's
+// light alone, and the target indicator it loads, advances and frees.
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/image.h"
+#include "kit/gfx/null.h"
+#include "render/AnimatedClump.h"
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "render/Hud.h"
+#include "render/Light.h"
 #include "render/RwGraphics.h"
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
 #include "render/TextureManager.h"
+#include "render/World.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
 #include "tools/content/Meshes.h"
@@ -38,6 +43,12 @@ protected:
         ASSERT_TRUE(kit::gfx::ClumpWrite(two, bytes));
         kit::gfx::ClumpDestroy(two);
         testsupport::WriteFile("data/common/Hud/Objects/Bottom.dff", std::string(bytes.begin(), bytes.end()));
+        bytes.clear();
+        kit::gfx::Clump* arrow = content::MakeTargetArrowClump();
+        ASSERT_TRUE(kit::gfx::ClumpWrite(arrow, bytes));
+        kit::gfx::ClumpDestroy(arrow);
+        testsupport::WriteFile("data/common/Hud/Objects/target_indicator_billboard.dff",
+                               std::string(bytes.begin(), bytes.end()));
         kit::gfx::Image* image = kit::gfx::ImageCreate(16, 6, 32);
         kit::gfx::ImageAllocatePixels(image);
         for (int x = 0; x < 4; ++x)
@@ -117,6 +128,87 @@ TEST_F(HudDrawing, EveryGearDrawsAfterTheActiveOneChanges) {
     hud.SetGear(0, 2);
     EXPECT_EQ(fontDraws(), first);
     EXPECT_EQ(fontDraws(), first);
+}
+
+// Counts the updates a clump hands its animation control.
+struct CountingControl : AnimationControl {
+    void Update(float dt) override { seconds += dt, ++updates; }
+    void SetAnimated(Animated*) override {}
+    bool IsFinished() override { return false; }
+    float seconds = 0.0f;
+    int updates = 0;
+};
+
+// A level's world lit dim and red: the panels still show their own colours under the
+// HUD's white light, and the world's lights are as they were after the frame.
+TEST_F(HudDrawing, PanelsTakeTheHudsLightAndTheWorldsLightsComeBack) {
+    World world;
+    ASSERT_TRUE(RenderWare::CreateWorld(&world));
+    RwGraphics::Instance()->SetWorld(&world);
+    AmbientLight dim, off;
+    DirectionalLight red;
+    ASSERT_TRUE(dim.Create() && off.Create() && red.Create());
+    dim.SetColor(Color::FromRGB(0.1f, 0.1f, 0.1f), 1.0f);
+    red.SetColor(Color::FromRGB(1.0f, 0.0f, 0.0f), 1.0f);
+    off.SetColor(Color::FromRGB(0.0f, 1.0f, 0.0f), 1.0f);
+    for (Light* light : {static_cast<Light*>(&dim), static_cast<Light*>(&red), static_cast<Light*>(&off)}) {
+        light->SetFlags(Light::kLightAtomics | Light::kLightWorld | Light::kDynamicLighting);
+        world.AddLight(light, true);
+    }
+    off.SetEnabled(false);
+
+    hud.Init(1);
+    Light* hudLight = hud.GetLight();
+    ASSERT_NE(hudLight, nullptr);
+    EXPECT_FALSE(hudLight->IsEnabled());
+    EXPECT_EQ(world.GetLights().size(), 4u);
+    ASSERT_TRUE(camera->BeginUpdate());
+    kit::gfx::NullDeviceRecord().draws.clear();
+    hud.Render();
+    camera->EndUpdate();
+    int panelDraws = 0;
+    for (const kit::gfx::NullDraw& draw : kit::gfx::NullDeviceRecord().draws) {
+        if (!draw.threeD)
+            continue;
+        ++panelDraws;
+        // Each material's own colour, neither dimmed nor reddened: the white box and
+        // the red cylinder of the two-atomic panel.
+        for (uint32_t colour : draw.colours) {
+            const uint32_t rgb = colour & 0x00ffffffu;
+            EXPECT_TRUE(rgb == 0x00ffffffu || rgb == 0x00c82828u) << std::hex << colour;
+        }
+    }
+    EXPECT_GE(panelDraws, 1);
+    EXPECT_TRUE(dim.IsEnabled());
+    EXPECT_TRUE(red.IsEnabled());
+    EXPECT_FALSE(off.IsEnabled());
+    EXPECT_FALSE(hudLight->IsEnabled());
+    EXPECT_EQ(kit::gfx::LightGetFlags(hudLight->GetRpLight()), 0);
+    EXPECT_EQ(kit::gfx::LightGetWorld(red.GetRpLight()), world.GetRpWorld()); // attached again
+
+    hud.Release();
+    EXPECT_EQ(world.GetLights().size(), 3u);
+    for (Light* light : {static_cast<Light*>(&dim), static_cast<Light*>(&red), static_cast<Light*>(&off)})
+        world.RemoveLight(light);
+    RwGraphics::Instance()->SetWorld(nullptr);
+}
+
+TEST_F(HudDrawing, TheTargetIndicatorIsLoadedAdvancedAndFreed) {
+    EXPECT_EQ(hud.GetTargetIndicator(), nullptr);
+    EXPECT_TRUE(hud.GetTargetIndicatorMaterials().empty());
+    hud.Init(1);
+    AnimatedClump* indicator = hud.GetTargetIndicator();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(hud.GetTargetIndicatorMaterials().size(), 3u); // the arrow's three bands
+    auto* control = new CountingControl;
+    indicator->SetAnimationControl(control); // the clump owns it
+    hud.Update(0.25f);
+    hud.Update(0.5f);
+    EXPECT_EQ(control->updates, 2);
+    EXPECT_FLOAT_EQ(control->seconds, 0.75f);
+    hud.Release();
+    EXPECT_EQ(hud.GetTargetIndicator(), nullptr);
+    EXPECT_TRUE(hud.GetTargetIndicatorMaterials().empty());
 }
 
 } // namespace

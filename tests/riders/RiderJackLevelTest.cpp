@@ -1,15 +1,48 @@
-// Jacking on the flat test level: the line of sight through the physics world.
+// Jacking on the flat test level: the line of sight through the physics world, and a
+// whole jack between two computer riders.
+#include "core/MessageNames.h"
+#include "core/MessageServer.h"
+#include "core/TimeInfo.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
+#include "physics/HavokParameters.h"
 #include "physics/HavokUtil.h"
 #include "physics/RigidBody.h"
+#include "physics/Vehicle.h"
+#include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/CharacterPuppet.h"
+#include "riders/RiderTables.h"
 #include "tests/physics/FlatLevel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+std::vector<std::string> sounds;
+int RecordSound(const char* name, const Vector3*, float) {
+    sounds.push_back(name);
+    return 1;
+}
+
+float TwoSeconds(int) { return 2.0f; }
+
+// A computer rider's controller that gives no input: the bikes stand side by side.
+class StillController : public BikeController {
+public:
+    void Prepare(float) override {}
+    void UpdateEarly(float) override {}
+    bool Attach() override { return true; }
+    bool Detach() override { return true; }
+};
 
 // The oval's infield wall stands across z = 0 from x = -30 to 30, 3 m high; the open
 // square lies around x = 50.
@@ -37,6 +70,129 @@ TEST(RiderJackLevel, TrafficAndCrashFreeRampsBlockTheLineOfSightTheLevelDoesNot)
         EXPECT_EQ(Character::IsJackBlocked(Vector3(50.0f, 0.5f, 0.0f), Vector3(50.0f, 0.5f, c.endZ)),
                   c.blocked);
         HavokEngine::Instance()->RemoveRigidBody(box.get());
+    }
+}
+
+// Two computer riders on their grid spots (4 m apart along the road, 5 m across), the
+// target made woosy by the test, frame by frame in the in-game order.
+class RiderJackRide : public ::testing::Test {
+protected:
+    static constexpr float kDt = 1.0f / 50.0f;
+
+    void SetUp() override {
+        ASSERT_TRUE(level.loaded);
+        HavokParameters::Get()->timeScale = 1.0f;
+        TimeInfo::Instance()->Reset();
+        *GameSettings::Instance() = GameSettings();
+        GameSettings::Instance()->minAiJackingRange = 8.0f; // the grid spots are 6.6 m apart
+        *GameParameters::Instance() = GameParameters();
+        GameParameters::Instance()->player_count = 1;
+        Character::SetSoundOutput(RecordSound);
+        sounds.clear();
+        CharacterPuppet::SetDurationSource(&TwoSeconds); // the jack clip outlasts its event
+        BikerManager* manager = BikerManager::Instance();
+        manager->Reset();
+        Bike::LoadCollisionShapes({1, 1});
+        for (int id = 0; id < 2; ++id) {
+            Bike* bike = new Bike;
+            bike->Init(1, id);
+            auto* rider = new Character;
+            rider->id = id;
+            rider->humanPlayers = 0;
+            rider->team = id;
+            rider->CreatePuppet(0);
+            rider->SetBike(bike);
+            rider->SetController(new StillController);
+            rider->Activate();
+            manager->AddRider(rider);
+            manager->AddBike(bike);
+        }
+        manager->trackLength = level.Length();
+        float start = level.path.GetStartDistance(16.0f);
+        MessageServer* server = MessageServer::Instance();
+        for (Bike* bike : manager->GetBikes())
+            server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+        server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+        for (int frame = 0; frame < 10; ++frame)
+            Frame();
+    }
+    void TearDown() override {
+        BikerManager::Instance()->Clear();
+        Bike::ReleaseCollisionShapes();
+        Character::SetSoundOutput(nullptr);
+        CharacterPuppet::SetDurationSource(nullptr);
+        *GameParameters::Instance() = GameParameters();
+    }
+    void Frame() {
+        TimeInfo::Instance()->Update(kDt);
+        HavokEngine::Instance()->Update(kDt);
+        BikerManager* manager = BikerManager::Instance();
+        manager->UpdateActiveStates();
+        manager->UpdateAfterPhysics();
+        manager->UpdateAiPlanning(kDt);
+        manager->Update(kDt);
+    }
+    int Sounds(const char* name) const {
+        return static_cast<int>(std::count(sounds.begin(), sounds.end(), name));
+    }
+
+    biketest::FlatLevel level;
+};
+
+TEST_F(RiderJackRide, AComputerRiderJacksTheWoosyRiderBesideIt) {
+    for (bool gangWar : {false, true}) {
+        SCOPED_TRACE(gangWar);
+        if (gangWar) {
+            TearDown();
+            SetUp();
+            GameParameters::Instance()->raceType = kRaceTypeGangWar;
+        }
+        BikerManager* manager = BikerManager::Instance();
+        Character* jacker = manager->GetCharacter(0);
+        Character* victim = manager->GetCharacter(1);
+        Bike* own = jacker->GetBike();
+        Bike* target = victim->GetBike();
+        own->handling.boostAmount = 0.2f;
+        own->vehicle->SetEngineLimit(100.0f, 1.0f);
+        target->vehicle->SetEngineLimit(100.0f, 1.0f);
+        victim->SetState(CHAR_STATE_WOOSY);
+        Frame();
+        ASSERT_TRUE(jacker->allowedJackTargets[1]);
+        jacker->GetController()->PushCommand(CharacterCommand{kCommandJack, 0.0f, 0});
+        Frame();
+        ASSERT_EQ(jacker->GetState(), CHAR_STATE_JACKING);
+        const int clip = jacker->IsOnLeft(victim) ? ANM_JACK_LEFT : ANM_JACK_RIGHT;
+        EXPECT_EQ(jacker->GetPuppet()->GetCurrentAnimation(), clip);
+        // Under the jack the victim ignores its messages.
+        int severity = 2;
+        MessageServer::Instance()->SendMessageTo(victim, messages::kBikeCrash.Id(), &severity);
+        EXPECT_EQ(victim->GetState(), CHAR_STATE_WOOSY);
+        while (victim->GetState() == CHAR_STATE_WOOSY && jacker->jackTimer < 1.7f)
+            Frame();
+        EXPECT_NEAR(jacker->jackTimer, Character::kJackEventTime, 2.5f * kDt);
+        EXPECT_EQ(victim->GetState(), CHAR_STATE_FALLEN);
+        EXPECT_EQ(Sounds("bike jack"), 1);
+        EXPECT_EQ(jacker->GetBike(), gangWar ? own : target);
+        EXPECT_EQ(victim->GetBike(), gangWar ? target : own);
+        EXPECT_FALSE(own->vehicle->engineLimited);
+        EXPECT_FALSE(target->vehicle->engineLimited);
+        EXPECT_NEAR(target->handling.boostAmount,
+                    std::min(target->tuning.maxBoostAmount, 0.2f + GameSettings::Instance()->boostAddJacking *
+                                                                       target->tuning.maxBoostAmount),
+                    1e-4f);
+        while (jacker->GetState() == CHAR_STATE_JACKING)
+            Frame();
+        EXPECT_EQ(jacker->GetState(), CHAR_STATE_RIDING);
+        EXPECT_EQ(jacker->jackTargetBike, nullptr);
+        // The victim rides again after its delay.
+        const float delay = Character::RespawnDelayFor(false, gangWar);
+        int frames = 0;
+        while (victim->GetState() == CHAR_STATE_FALLEN && frames < 2000) {
+            Frame();
+            ++frames;
+        }
+        EXPECT_EQ(victim->GetState(), CHAR_STATE_RIDING);
+        EXPECT_NEAR(frames * kDt + 0.3f, delay, 0.35f);
     }
 }
 

@@ -9,8 +9,10 @@
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/LevelSettings.h"
 #include "game/SaveData.h"
 #include "physics/Bike.h"
+#include "physics/BikeController.h"
 #include "render/Hud.h"
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
@@ -30,6 +32,14 @@ int RecordSound(const char* name, const Vector3*, float) {
     sounds.push_back(name);
     return 1;
 }
+class QueueController : public BikeController {
+public:
+    void Prepare(float) override {}
+    void UpdateEarly(float) override {}
+    bool Attach() override { return true; }
+    bool Detach() override { return true; }
+};
+
 std::string KeyJ(int, int action) { return action == Character::kKeyJack ? "J" : "?"; }
 
 class RiderJackTest : public ::testing::Test {
@@ -253,13 +263,25 @@ TEST_F(RiderJackTest, TheJackEndsAt1Point9SlowedForTheOnlyPlayer) {
         EXPECT_EQ(Hud::Instance()->players[0].popupText, "JACK BOOST!");
         BikerManager::Instance()->Clear();
     }
-    // The pad layout's copy.
+    // The pad layout's copy, and the jack boost: the bike's, in jack-bike mode the level's.
     GameParameters::Instance()->controller_layout = 1;
-    Character* jacker = At(0, 0.0f);
-    jacker->state = CHAR_STATE_JACKING;
-    jacker->jackTimer = 1.89f;
-    jacker->UpdateStates(0.02f);
-    EXPECT_EQ(Hud::Instance()->players[0].popupText, "PAD JACK BOOST!");
+    struct Boost {
+        int mode;
+        float seconds;
+    } boosts[] = {{kGameModeRace, 2.5f}, {kGameModeJackBike, LevelSettings::Instance()->jackBoostTime}};
+    for (const Boost& b : boosts) {
+        GameParameters::Instance()->game_mode = b.mode;
+        Character* jacker = At(0, 0.0f);
+        auto* controller = new QueueController;
+        jacker->SetController(controller);
+        jacker->GetBike()->tuning.jackBoostTime = 2.5f;
+        jacker->state = CHAR_STATE_JACKING;
+        jacker->jackTimer = 1.89f;
+        jacker->UpdateStates(0.02f);
+        EXPECT_EQ(Hud::Instance()->players[0].popupText, "PAD JACK BOOST!");
+        EXPECT_FLOAT_EQ(controller->jackBoostTimeLeft, b.seconds);
+        BikerManager::Instance()->Clear();
+    }
 }
 
 TEST_F(RiderJackTest, TheJackThrowsTheVictimOffAndSwapsTheBikes) {

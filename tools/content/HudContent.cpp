@@ -1,8 +1,9 @@
 // The HUD's archive "<PP>\hud\hud.dat": its panels ("<CP>\Hud\Objects\*.dff", one
-// atomic each, flat and unlit, placed by the HUD at the top left corner of its parallel
-// camera and turned to face it, so that 0.001 units are one pixel of the 800 x 600
-// layout to the right and up) and its textures ("<PP>\Hud\Textures\*.tga": the weapon
-// icons, medals, markers, the kill symbol and the nitro flame frames).
+// atomic each, flat and lit by the HUD's own light, placed by the HUD at the top left
+// corner of its parallel camera and turned to face it, so that 0.001 units are one pixel
+// of the 800 x 600 layout to the right and up), the throw target marker's arrow
+// ("target_indicator_billboard.dff") and its textures ("<PP>\Hud\Textures\*.tga": the
+// weapon icons, medals, markers, the kill symbol and the nitro flame frames).
 #include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
 #include "tools/packer/packer.h"
@@ -263,6 +264,13 @@ bool HudEntries(std::vector<packer::Entry>& entries) {
         gfx::ClumpDestroy(clump);
         entries.push_back(std::move(entry));
     }
+    gfx::Clump* arrow = MakeTargetArrowClump();
+    packer::Entry arrowEntry;
+    arrowEntry.name =
+        packer::EntryName(std::string(kCommonFolder) + "/Hud/Objects", "target_indicator_billboard.dff");
+    ok = gfx::ClumpWrite(arrow, arrowEntry.bytes) && ok;
+    gfx::ClumpDestroy(arrow);
+    entries.push_back(std::move(arrowEntry));
     for (int n = 0; n < 10; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "weapon_%d_icon", n);

@@ -119,10 +119,39 @@ gfx::Clump* MakePanelClump(const std::vector<PanelQuad>& quads, const std::vecto
         const gfx::V3 p[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
         mesh.Quad(p, {0, 0, 1}, kUnitUV, uint16_t(quad.material), kWhite4);
     }
-    gfx::Geometry* g =
-        mesh.Build(gfx::kGeometryPositions | gfx::kGeometryTextured | gfx::kGeometryModulateMaterialColour);
+    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
+                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
     for (const gfx::Rgba& colour : materials) {
         gfx::Material* material = MakeMaterial(nullptr, colour);
+        gfx::GeometryAddMaterial(g, material);
+        gfx::MaterialDestroy(material);
+    }
+    return ClumpOf(g);
+}
+
+gfx::Clump* MakeTargetArrowClump() {
+    MeshBuilder mesh;
+    constexpr float kShaft = 0.14f, kHead = 0.36f, kHeadHeight = 0.45f, kTop = 1.2f;
+    const float bandTop[3] = {kTop, 0.825f, kHeadHeight};
+    const float bandBottom[3] = {0.825f, kHeadHeight, 0.0f};
+    for (const float side : {1.0f, -1.0f}) {
+        const gfx::V3 n{0, 0, side};
+        for (uint16_t band = 0; band < 2; ++band) {
+            const gfx::V3 p[4] = {{-kShaft, bandTop[band], 0},
+                                  {kShaft, bandTop[band], 0},
+                                  {kShaft, bandBottom[band], 0},
+                                  {-kShaft, bandBottom[band], 0}};
+            mesh.Quad(p, n, kUnitUV, band, kWhite4);
+        }
+        const uint16_t left = mesh.Vertex({-kHead, bandTop[2], 0}, n, {0, 0});
+        const uint16_t right = mesh.Vertex({kHead, bandTop[2], 0}, n, {1, 0});
+        const uint16_t tip = mesh.Vertex({0, bandBottom[2], 0}, n, {0.5f, 1});
+        mesh.Triangle(left, right, tip, 2);
+    }
+    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
+                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    for (int band = 0; band < 3; ++band) {
+        gfx::Material* material = MakeMaterial(nullptr);
         gfx::GeometryAddMaterial(g, material);
         gfx::MaterialDestroy(material);
     }

@@ -31,15 +31,19 @@ kit::gfx::Clump* MakeSolidsClump(const std::vector<Solid>& solids, const char* t
 // A box on the root frame and a cylinder on a child frame 2 units up.
 kit::gfx::Clump* MakeTwoAtomicClump();
 
-// A flat HUD panel: quads in the x-y plane facing +z, unlit, one material per colour
-// (each quad names its material). Rect: x, y of the top left corner (y grows
-// upwards), width, height.
+// A flat HUD panel: quads in the x-y plane facing +z (lit: the HUD draws them under
+// its own light), one material per colour (each quad names its material). Rect: x, y
+// of the top left corner (y grows upwards), width, height.
 struct PanelQuad {
     float x, y, width, height;
     int material;
 };
 kit::gfx::Clump* MakePanelClump(const std::vector<PanelQuad>& quads,
                                 const std::vector<kit::gfx::Rgba>& materials);
+// The throw target marker's arrow: 1.2 units tall in the x-y plane, pointing down at
+// the origin, seen from both sides, in three bands of white materials (top of the
+// shaft, its lower part, the head) that the marker colours.
+kit::gfx::Clump* MakeTargetArrowClump();
 
 // The sky: a sphere of the radius round the origin whose faces look inwards, its
 // texture coordinates running from the zenith (v near 0) to the horizon (v near 1),

@@ -1,21 +1,28 @@
 // The whole HUD as the player sees it, on level 1's fonts, panels and textures, drawn
 // over a plain screen at 400 x 300 and compared with stored pictures: one player in a
-// race and two players in the two-player race.
+// race (also with the level lit a dim red: the HUD draws under its own light) and two
+// players in the two-player race; and the throw target marker's arrow the HUD keeps.
 #include "core/GameModes.h"
 #include "core/MathUtil.h"
 #include "game/GameParameters.h"
 #include "game/ingame/GameBrisan.h"
+#include "kit/gfx/geometry.h"
 #include "kit/gfx/raster.h"
+#include "render/AnimatedClump.h"
 #include "render/Camera.h"
 #include "render/Hud.h"
+#include "render/Light.h"
 #include "render/RwGraphics.h"
 #include "render/TextDisplay.h"
+#include "render/World.h"
 #include "tests/game/ingame/LevelFixture.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -90,6 +97,66 @@ TEST_F(HudPicture, OnePlayerRace) {
     const testsupport::Picture picture = Draw();
     HudRaceView::Install(nullptr);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_one_player_race", picture));
+    Unload();
+}
+
+// The level's lights turned a dim red change nothing on the HUD.
+TEST_F(HudPicture, OnePlayerRaceUnderRedLights) {
+    LoadAtSize(1);
+    Hud& hud = *Hud::Instance();
+    hud.gameMode = kGameModeRace;
+    hud.trackLength = 1000.0f;
+    RaceMoment(hud, 0);
+    TwoBehind riders;
+    HudRaceView::Install(&riders);
+    World* world = RwGraphics::Instance()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    for (Light* light : world->GetLights()) {
+        if (light != hud.GetLight())
+            light->SetColor(Color::FromRGB(0.3f, 0.0f, 0.0f), 1.0f);
+    }
+    SeedRandom(1);
+    const testsupport::Picture picture = Draw();
+    HudRaceView::Install(nullptr);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_one_player_race", picture));
+    Unload();
+}
+
+// The arrow in its three bands, 1.25 times its size, 4 m before the camera and turned to
+// it, drawn under the HUD's light alone (as the marker draws it under a light of its own).
+TEST_F(HudPicture, TargetIndicatorArrow) {
+    LoadAtSize(1);
+    Hud& hud = *Hud::Instance();
+    AnimatedClump* arrow = hud.GetTargetIndicator();
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_EQ(hud.GetTargetIndicatorMaterials().size(), 3u);
+    const kit::gfx::Rgba bands[3] = {{255, 60, 40, 255}, {255, 200, 40, 255}, {80, 220, 90, 255}};
+    for (int k = 0; k < 3; ++k)
+        hud.GetTargetIndicatorMaterials()[size_t(k)]->colour = bands[k];
+    RwGraphics* graphics = RwGraphics::Instance();
+    Camera* primary = graphics->GetPrimaryCamera();
+    const Vector3 eye = graphics->GetCameraPosition(primary);
+    const Vector3 at = graphics->GetCameraAt(primary);
+    arrow->SetScale(Vector3(1.25f, 1.25f, 1.25f));
+    arrow->SetPosition(eye + at * 4.0f - Vector3(0.0f, 0.75f, 0.0f));
+    arrow->SetRotation(Quaternion::FromAxisAngle(std::atan2(at.x, at.z), Vector3(0.0f, 1.0f, 0.0f)));
+    arrow->Update(0.0f);
+    World* world = graphics->GetWorld();
+    std::vector<bool> states;
+    world->GetLightStates(states);
+    world->DisableLights();
+    hud.GetLight()->SetEnabled(true);
+    EXPECT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.35f, 0.45f, 0.55f, 1.0f), 3);
+    arrow->Render();
+    primary->EndUpdate();
+    hud.GetLight()->SetEnabled(false);
+    world->SetLightStates(states);
+    testsupport::Picture picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    EXPECT_TRUE(kit::gfx::RasterReadPixels(primary->GetRaster(), picture.rgba));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_target_indicator", picture));
     Unload();
 }
 

@@ -7,6 +7,7 @@
 #include "core/CastManager.h"
 #include "core/File.h"
 #include "physics/Bike.h"
+#include "riders/BikerManager.h"
 #include "riders/ai/AStar.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "tests/support/TestSupport.h"
@@ -182,6 +183,14 @@ TEST_F(NodePool, ClearingTrafficTellsEachVehicleOnceAfterTheWalk) {
     EXPECT_EQ(oneBox.leaveCalls, 1);
     EXPECT_EQ(farAway.leaveCalls, 0);
     EXPECT_EQ(registry->GetCount(), 2);
+
+    // A bike put back on the road clears its spot through the roster: a player's spot
+    // only.
+    add(oneBox, 0.307f);
+    EXPECT_FALSE(BikerManager::Instance()->ClearTrafficNear(0.5f, 0.3f, 2.0f, false));
+    EXPECT_EQ(oneBox.leaveCalls, 1);
+    EXPECT_FALSE(BikerManager::Instance()->ClearTrafficNear(0.5f, 0.3f, 2.0f, true));
+    EXPECT_EQ(oneBox.leaveCalls, 2);
 }
 
 // [SECTION] settings
