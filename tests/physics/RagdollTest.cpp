@@ -295,7 +295,8 @@ TEST_F(RagdollTest, ARagdollDroppedOntoABoxComesToRestOnIt) {
         widestGap = std::max(widestGap, ragdoll.GetWidestJointGap());
     }
     EXPECT_TRUE(ragdoll.IsActive());
-    EXPECT_GT(lowest, -0.02f);   // a landing presses a limb in by less than 2 cm, for a moment
+    // A landing may press a limb into the box for a moment, its centre just below the top.
+    EXPECT_GT(lowest, -0.02f);
     EXPECT_LT(widestGap, 0.02f); // no joint pulled more than 2 cm apart by the landing
     int sleeping = 0;
     for (RigidBody* body : ragdoll.GetBodies()) {
