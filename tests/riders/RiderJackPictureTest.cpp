@@ -129,6 +129,7 @@ TEST_F(RiderJackPicture, TheJackerBetweenTheBikes) {
         Frame();
     Character* jacker = manager->GetCharacter(0);
     Character* victim = manager->GetCharacter(1);
+    victim->stamina = 0.0f; // woosy with its stamina spent (at 1 it would ride on)
     victim->SetState(CHAR_STATE_WOOSY);
     Frame();
     jacker->GetController()->PushCommand(CharacterCommand{kCommandJack, 0.0f, 0});
