@@ -66,6 +66,7 @@ const char* Character::VoiceCode(int type) { return kVoiceCodes[type >= 0 && typ
 Character::Character() {
     ammunition = GameSettings::Instance()->gunAmmunition;
     race = RaceProgress();
+    ClearDelayedVoices();
 }
 
 Character::~Character() {
@@ -127,6 +128,7 @@ void Character::StartListening() {
 }
 
 void Character::ReleaseResources() {
+    StopAllVoices();
     ReleaseRagdoll(); // before the model it lies on goes
     delete puppet;
     puppet = nullptr;
@@ -149,7 +151,13 @@ void Character::Activate() {
     inactive = false;
 }
 
-void Character::SetState(CharState newState) { state = newState; }
+void Character::SetState(CharState newState) {
+    if (state == CHAR_STATE_WOOSY && newState != CHAR_STATE_WOOSY)
+        StopWoosyLoop();
+    else if (newState == CHAR_STATE_WOOSY && state != CHAR_STATE_WOOSY)
+        StartWoosyLoop();
+    state = newState;
+}
 
 void Character::SetBike(Bike* newBike) {
     if (controller)
@@ -278,6 +286,7 @@ void Character::HandleCrash(int, void* data, bool finishingMove) {
         else
             server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
     }
+    PlayVoice("crashing", 0.0f);
     crashTimer = kCrashTime;
     SetState(CHAR_STATE_CRASHED);
     Hud::Instance()->Shake(id, 1.0f);
@@ -348,7 +357,6 @@ void Character::PlayPuppetAction(int animation) {
 }
 
 void Character::ContinueNitroAnimation() {
-    ++nitroContinues;
     // Past the nitro pose the rider rides on fast.
     if (puppet && puppet->GetCurrentAnimation() == ANM_USE_NITRO &&
         puppet->GetActionProgress() > kNitroPoseEnd)
@@ -453,5 +461,3 @@ void Character::InitCheckpoints(float startPosition) {
     race.InitCheckpoints(startPosition,
                          TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
 }
-
-void Character::PlayVoice(const char* event, float) { lastVoice = event ? event : ""; }

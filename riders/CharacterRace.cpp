@@ -24,6 +24,7 @@ constexpr int kTextTimeAttackSilverMissed = 3230;
 constexpr int kTextTimeAttackGold = 3231;
 constexpr int kTextTimeAttackSilver = 3237;
 constexpr int kTextTimeAttackGoldMissed = 3245;
+const char* const kFinalLapSound = "final lap";
 
 // Game modes whose laps show the gap to the leader.
 bool IsRaceMode(int mode) { return mode == kGameModeRace || mode == kGameModeTwoPlayerRace; }
@@ -72,7 +73,7 @@ void Character::UpdateRaceProgress(float) {
     } else if (mode == kGameModeTimeAttack) {
         ShowTimeAttackMedal(lap, layout);
     } else if (mode >= kGameModeJackBike && mode <= kGameModeNone && lap == parameters->laps) {
-        RwAudio::Instance()->PlayEventByName("final lap");
+        PlaySound(kFinalLapSound, &position, 1.0f);
         hud->ShowPopupMessage(id, texts->GetText(kTextFinalLap + 1000 * layout), 1.0f, true, kMessagePriority,
                               true);
     }
@@ -111,6 +112,7 @@ void Character::UpdateActiveState() {
         inactive = requestedInactive;
         if (bike && bike->GetVehicle()) {
             if (inactive) {
+                StopAllVoices();
                 bike->GetVehicle()->RemoveFromWorld();
                 if (controller) {
                     controller->OnRespawn();
