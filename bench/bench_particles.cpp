@@ -12,6 +12,7 @@
 #include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/frame.h"
+#include "kit/gfx/null.h"
 #include "kit/gfx/raster.h"
 #include "render/Camera.h"
 #include "render/FastParticleSystem.h"

@@ -22,11 +22,9 @@ public:
     // Null for an index outside 0 .. count - 1.
     JoystickInput* GetJoystick(int index) const;
 
-    // Appends a pad (tests use pads of their own; the index is the pad's place).
-    JoystickInput* AddJoystick(std::unique_ptr<JoystickInput> joystick);
-
 private:
     void AddNewPads();
+    JoystickInput* AddJoystick(std::unique_ptr<JoystickInput> joystick);
 
     std::vector<std::unique_ptr<JoystickInput>> joysticks;
     int kitPads = 0; // pads made for the kit's slots

@@ -2,17 +2,14 @@
 
 #include "core/InputParameters.h"
 
-#include <utility>
-
 namespace {
 constexpr float kAxisScale = 1.0f / 127.0f;
 constexpr float kDirectionThreshold = 0.5f;
 } // namespace
 
-JoystickInput::JoystickInput(int padIndex, StateSource stateSource)
-    : index(padIndex), source(std::move(stateSource)) {}
+JoystickInput::JoystickInput(int padIndex) : index(padIndex) {}
 
-bool JoystickInput::Init() { return source ? true : kit::input::IsPadAttached(index); }
+bool JoystickInput::Init() { return kit::input::IsPadAttached(index); }
 
 float JoystickInput::GetAxis(int axis) const { return axis >= 0 && axis < 4 ? axes[axis] : 0.0f; }
 
@@ -36,7 +33,7 @@ int JoystickInput::TakeNewestButton() {
 
 bool JoystickInput::Update(float /*dt*/) {
     previous = current;
-    current = source ? source(index) : kit::input::GetPadState(index);
+    current = kit::input::GetPadState(index);
 
     for (int axis = 0; axis < 4; ++axis)
         previousAxes[axis] = axes[axis];

@@ -9,15 +9,11 @@
 #include "kit/input/input.h"
 
 #include <cstdint>
-#include <functional>
 
 class JoystickInput {
 public:
-    // Where the pad's state comes from: the kit's pad of the same index by default;
-    // tests hand in states of their own.
-    using StateSource = std::function<kit::input::PadState(int index)>;
-
-    explicit JoystickInput(int index, StateSource source = nullptr);
+    // The kit's pad of the same index (tests feed it through kit/input/null.h).
+    explicit JoystickInput(int index);
     virtual ~JoystickInput() = default;
 
     // True when the pad is there to be read.
@@ -44,7 +40,6 @@ public:
 
 private:
     int index;
-    StateSource source;
     kit::input::PadState current, previous;
     uint32_t buttons = 0, previousButtons = 0;
     uint32_t directions = 0, previousDirections = 0;

@@ -21,7 +21,8 @@ namespace {
 void DefaultAbort(int code) { Debug::Exit(code); }
 
 MainProgram::AbortHook abortHook = DefaultAbort;
-MainProgram::VolumeHook volumeHook = nullptr;
+VolumeDefaults noVolumeDefaults;
+VolumeDefaults* volumeDefaults = &noVolumeDefaults;
 
 const StartupKey* const kVolumeRows[MainProgram::kVolumeKeyCount] = {
     &StartupKeys::kMasterMusicVolumeDefault, &StartupKeys::kMasterSfxVolumeDefault,
@@ -35,7 +36,11 @@ const StartupKey* const kVolumeRows[MainProgram::kVolumeKeyCount] = {
 
 void MainProgram::SetAbortHook(AbortHook hook) { abortHook = hook ? hook : DefaultAbort; }
 
-void MainProgram::SetVolumeHook(VolumeHook hook) { volumeHook = hook; }
+VolumeDefaults& VolumeDefaults::Get() { return *volumeDefaults; }
+
+void VolumeDefaults::Install(VolumeDefaults* defaults) {
+    volumeDefaults = defaults ? defaults : &noVolumeDefaults;
+}
 
 bool MainProgram::Init() {
     // The services the game states take for granted, made in this order.
@@ -62,9 +67,7 @@ bool MainProgram::Init() {
             continue;
         }
         DebugPrint("MainProgram::Init - %s %d\n", row->name, value);
-        if (volumeHook) {
-            volumeHook(row->name, value);
-        }
+        VolumeDefaults::Get().SetVolumeDefault(row->name, value);
     }
 
     FileSystem::Instance()->SetPath("<PP>", projectPath.c_str());

@@ -16,18 +16,29 @@ extern std::string projectPath;
 extern std::string textureSetPath;
 extern std::string commonPath;
 
+// Where Init hands the volume keys the configuration has: the game parameters, above
+// core/, install theirs at start-up (game/GameClasses.cpp); until then the do-nothing
+// default drops them.
+class VolumeDefaults {
+public:
+    virtual ~VolumeDefaults() = default;
+    virtual void SetVolumeDefault(const char* /*key*/, int /*value*/) {}
+
+    // The installed one, or the do-nothing default.
+    static VolumeDefaults& Get();
+    // Not owned; null puts the default back.
+    static void Install(VolumeDefaults* defaults);
+};
+
 class MainProgram : public Singleton<MainProgram> {
 public:
     // Ends the program after an unknown state name was shown (exit code 3); tests
     // install one that records the code and returns.
     using AbortHook = void (*)(int code);
-    // Stores a present volume key into the game parameters (installed by the rules).
-    using VolumeHook = void (*)(const char* key, int value);
 
     static constexpr int kVolumeKeyCount = 10;
 
     static void SetAbortHook(AbortHook hook);
-    static void SetVolumeHook(VolumeHook hook);
 
     // False only when "data\pc\config.txt" cannot be loaded (no state is started).
     bool Init();

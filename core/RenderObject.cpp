@@ -1,12 +1,16 @@
 #include "core/RenderObject.h"
 
 namespace {
-RenderObject::CameraPositionSource cameraSource = nullptr;
+const CameraPositionSource atOrigin{};
+const CameraPositionSource* cameraSource = &atOrigin;
+} // namespace
+
+const CameraPositionSource& CameraPositionSource::Get() { return *cameraSource; }
+
+void CameraPositionSource::Install(const CameraPositionSource* source) {
+    cameraSource = source ? source : &atOrigin;
 }
 
 float RenderObject::GetCameraDistance() {
-    Vector3 camera = cameraSource ? cameraSource() : Vector3();
-    return (position - camera).Length();
+    return (position - CameraPositionSource::Get().GetCameraPosition()).Length();
 }
-
-void RenderObject::SetCameraPositionSource(CameraPositionSource source) { cameraSource = source; }

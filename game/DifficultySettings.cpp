@@ -4,7 +4,8 @@
 
 namespace {
 
-DifficultySettings::SettingsChangedHook settingsChangedHook = nullptr;
+DifficultyListener noListener;
+DifficultyListener* listener = &noListener;
 
 // The repeat counts are unsigned in the record and stored as ints in the file.
 void SerializeCount(Serializer& s, const char* key, unsigned int& value) {
@@ -60,7 +61,11 @@ DifficultySettings* DifficultySettings::Instance() {
     return &settings;
 }
 
-void DifficultySettings::SetSettingsChangedHook(SettingsChangedHook hook) { settingsChangedHook = hook; }
+DifficultyListener& DifficultyListener::Get() { return *listener; }
+
+void DifficultyListener::Install(DifficultyListener* newListener) {
+    listener = newListener ? newListener : &noListener;
+}
 
 void DifficultySettings::Serialize(Serializer& s, const char* name) {
     s.BeginSection("Difficulty Settings", name);
@@ -82,9 +87,7 @@ void DifficultySettings::Serialize(Serializer& s, const char* name) {
     SerializeCount(s, "race_trackRepeatsForMaxModifier", raceTrackRepeatsForMaxModifier);
     s.EndSection();
     s.EndSection();
-    if (settingsChangedHook) {
-        settingsChangedHook();
-    }
+    DifficultyListener::Get().OnDifficultySettingsChanged();
 }
 
 float DifficultySettings::ApplyRepeatModifier(float value, unsigned int N, float maxModifier) const {

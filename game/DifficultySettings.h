@@ -44,14 +44,23 @@ public:
     float gangHumanMemberNoFlagAggression = 1.0f;
 };
 
+// Told after every whole read or write of the difficulty settings: the biker manager,
+// above game/, installs the listener that passes the change on to every rider's
+// controller; until then the do-nothing default hears it.
+class DifficultyListener {
+public:
+    virtual ~DifficultyListener() = default;
+    virtual void OnDifficultySettingsChanged() {}
+
+    // The installed one, or the do-nothing default.
+    static DifficultyListener& Get();
+    // Not owned; null puts the default back.
+    static void Install(DifficultyListener* listener);
+};
+
 class DifficultySettings : public Object {
 public:
-    // Told after every whole read or write of the settings; the biker manager installs
-    // the call that passes the change on to every rider's controller.
-    using SettingsChangedHook = void (*)();
-
     static DifficultySettings* Instance();
-    static void SetSettingsChangedHook(SettingsChangedHook hook);
 
     // The embedded track record is not serialised here; it has a cast entry of its own.
     void Serialize(Serializer& serializer, const char* name) override;

@@ -33,6 +33,14 @@ public:
     }
 };
 
+// The volume keys of the configuration become the game parameters' defaults.
+class GameVolumeDefaults : public VolumeDefaults {
+public:
+    void SetVolumeDefault(const char* key, int value) override {
+        GameParameters::Instance()->SetVolumeDefault(key, value);
+    }
+};
+
 } // namespace
 
 void RegisterGameClasses() {
@@ -43,6 +51,6 @@ void RegisterGameClasses() {
     done = true;
     static GameInputParameters inputParameters;
     InputParameters::Install(&inputParameters);
-    MainProgram::SetVolumeHook(
-        [](const char* key, int value) { GameParameters::Instance()->SetVolumeDefault(key, value); });
+    static GameVolumeDefaults volumeDefaults;
+    VolumeDefaults::Install(&volumeDefaults);
 }

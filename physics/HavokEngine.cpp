@@ -3,6 +3,7 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
+#include "game/GameParameters.h"
 #include "kit/phys/Types.h"
 #include "kit/phys/World.h"
 #include "physics/HavokError.h"
@@ -12,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-HavokEngine::RateSource rateSource = nullptr;
 
 constexpr int kSolverIterations = 10;
 constexpr float kSolverErp = 0.2f;
@@ -33,8 +32,6 @@ void RegisterParameters() {
 }
 
 } // namespace
-
-void HavokEngine::SetPhysicsRateSource(RateSource source) { rateSource = source; }
 
 kit::phys::LayerFilter HavokEngine::MakeLayerFilter() {
     kit::phys::LayerFilter filter;
@@ -89,7 +86,8 @@ void HavokEngine::Update(float dt) {
     if (!(t > 0) || !std::isfinite(t)) {
         t = 0; // a negative or broken scale must not run up a debt the world has to repay
     }
-    int rate = rateSource ? rateSource() : kDefaultPhysicsRate;
+    // The steps per second of the game parameters; a rate below 1 is refused.
+    int rate = GameParameters::GetPhysicsRate();
     if (rate < 1) {
         rate = kDefaultPhysicsRate;
     }

@@ -34,11 +34,6 @@ public:
     float GetSimulatedTime() const { return simulatedTime; }
     float GetLeftover() const { return leftover; }
 
-    // The steps per second come from the game parameters once they exist; until a
-    // source is installed the rate is kDefaultPhysicsRate.
-    using RateSource = int (*)();
-    static void SetPhysicsRateSource(RateSource source);
-
     // The layer table of Init.
     static kit::phys::LayerFilter MakeLayerFilter();
 

@@ -13,15 +13,25 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The computer riders' strength read again reaches every controller.
+class RiderDifficultyListener : public DifficultyListener {
+public:
+    void OnDifficultySettingsChanged() override { BikerManager::Instance()->NotifySettingsChanged(); }
+};
+RiderDifficultyListener riderDifficultyListener;
+
+} // namespace
+
 BikerManager::BikerManager() {
     BikeRoster::Install(this);
-    // The computer riders' strength read again reaches every controller.
-    DifficultySettings::SetSettingsChangedHook([] { BikerManager::Instance()->NotifySettingsChanged(); });
+    DifficultyListener::Install(&riderDifficultyListener);
 }
 
 BikerManager::~BikerManager() {
     Clear();
-    DifficultySettings::SetSettingsChangedHook(nullptr);
+    DifficultyListener::Install(nullptr);
     if (BikeRoster::Get() == this)
         BikeRoster::Install(nullptr);
 }

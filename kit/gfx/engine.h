@@ -2,7 +2,8 @@
 // kit::gfx engine: the life cycle (init, attach, open, start; stop, close, term),
 // video modes, render states by number and the last error. Two devices stand
 // behind it: GL 3.3 core on the game window, and a null device that records what
-// is set and drawn (for tests and headless tools).
+// is set and drawn (for tests and headless tools; its record and controls are in
+// kit/gfx/null.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -143,28 +144,5 @@ bool RenderStateGet(int state, int32_t& value);
 // The texture-raster state holds a handle: 0 is none; a destroyed raster's handle
 // draws untextured.
 int32_t RasterHandle(const Raster* raster);
-
-// The null device's record and controls (tests and headless tools).
-struct NullDraw {
-    int primitive = 0;
-    int vertexCount = 0;
-    int indexCount = 0;
-    bool threeD = false;
-    int32_t textureRaster = 0;
-    std::vector<float> clip;       // x, y, z, w per vertex as drawn
-    std::vector<uint32_t> colours; // 0xAARRGGBB per vertex
-    int32_t vertexAlpha = 0;       // the vertex-alpha state of the draw
-};
-struct NullRecord {
-    std::vector<std::pair<int, int32_t>> stateSets;
-    std::vector<NullDraw> draws;
-    int clears = 0;
-    int shows = 0;
-};
-NullRecord& NullDeviceRecord();
-// After `skip` more creations of the given type (0 = any type), the next `count` fail.
-void NullDeviceFailRasterCreates(int type, int count, int skip = 0);
-// The modes the null device offers (index 0 is the desktop).
-void NullDeviceSetVideoModes(const std::vector<VideoMode>& modes);
 
 } // namespace kit::gfx

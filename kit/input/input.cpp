@@ -1,5 +1,7 @@
 #include "kit/input/input.h"
 
+#include "kit/input/null.h"
+
 #include <SDL.h>
 
 #include <cmath>
@@ -18,9 +20,14 @@ struct Slot {
     SDL_GameController* controller = nullptr; // set for the game-controller layout
     SDL_JoystickID instance = -1;
     PadState state;
+    // A fed pad's own: whether it is plugged in, its layout and its latest state.
+    bool fedAttached = false;
+    bool fedController = false;
+    PadState fedState;
 };
 
 bool started = false;
+bool fed = false; // the pads are fed by the caller, no device is opened
 std::vector<Slot> slots;
 
 bool IsOffscreenDriver() {
@@ -198,6 +205,10 @@ int32_t ScaleAxis(int value) {
 }
 
 bool Init() {
+    if (fed) {
+        started = true;
+        return true;
+    }
     if (started) {
         FollowHotPlug();
         return true;
@@ -221,6 +232,11 @@ bool Init() {
 void Update() {
     if (!started)
         return;
+    if (fed) {
+        for (Slot& slot : slots)
+            slot.state = slot.fedAttached ? slot.fedState : PadState{};
+        return;
+    }
     SDL_JoystickUpdate();
     FollowHotPlug();
     for (Slot& slot : slots) {
@@ -233,16 +249,50 @@ void Update() {
 void Shutdown() {
     if (!started)
         return;
-    for (Slot& slot : slots)
-        Close(slot);
+    if (!fed) {
+        for (Slot& slot : slots)
+            Close(slot);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    }
     slots.clear();
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     started = false;
+}
+
+void UseFedPads(bool on) {
+    Shutdown();
+    slots.clear();
+    fed = on;
+}
+
+bool UsingFedPads() { return fed; }
+
+int AddFedPad(const std::string& name, bool controllerLayout) {
+    if (!fed)
+        return -1;
+    Slot& slot = slots.emplace_back();
+    slot.name = name;
+    slot.fedAttached = true;
+    slot.fedController = controllerLayout;
+    return PadCount() - 1;
+}
+
+void FeedPadState(int index, const PadState& state) {
+    if (fed && index >= 0 && index < PadCount())
+        slots[index].fedState = state;
+}
+
+void SetFedPadAttached(int index, bool attached) {
+    if (fed && index >= 0 && index < PadCount())
+        slots[index].fedAttached = attached;
 }
 
 int PadCount() { return static_cast<int>(slots.size()); }
 
-bool IsPadAttached(int index) { return index >= 0 && index < PadCount() && slots[index].joystick != nullptr; }
+bool IsPadAttached(int index) {
+    if (index < 0 || index >= PadCount())
+        return false;
+    return fed ? slots[index].fedAttached : slots[index].joystick != nullptr;
+}
 
 PadState GetPadState(int index) {
     if (index < 0 || index >= PadCount())
@@ -254,6 +304,8 @@ std::string GetPadName(int index) {
     return index >= 0 && index < PadCount() ? slots[index].name : std::string();
 }
 
-bool IsControllerLayout(int index) { return IsPadAttached(index) && slots[index].controller != nullptr; }
+bool IsControllerLayout(int index) {
+    return IsPadAttached(index) && (fed ? slots[index].fedController : slots[index].controller != nullptr);
+}
 
 } // namespace kit::input

@@ -7,7 +7,8 @@
 // first, start at 9, right stick on Z/Rz, triggers on the sliders); any other keeps the
 // device's own order. Pads keep their slots: a removed pad reads as released (zero axes
 // and buttons, centred point of view), the same device plugged in again refills its
-// slot, a new one is appended. No SDL type appears here.
+// slot, a new one is appended. No SDL type appears here; kit/input/null.h feeds pads
+// of the caller's in place of the devices.
 #include <cstdint>
 #include <string>
 

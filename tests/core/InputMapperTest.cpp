@@ -6,6 +6,7 @@
 #include "core/InputParameters.h"
 #include "core/KeyboardInput.h"
 #include "core/MouseInput.h"
+#include "kit/input/null.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,22 +33,31 @@ public:
     int GetPadButton(int, int) const override { return 0; }
 };
 
-// A keyboard, two fake pads and a game mapper over them, stepped frame by frame.
+// A keyboard, two fed pads and a game mapper over them, stepped frame by frame.
 class GameMapperTest : public ::testing::Test {
 protected:
     void SetUp() override {
         liveKeys.reset();
         keyboard.SetLiveKeyQuery(LiveKey);
         InputParameters::Install(&parameters);
+        kit::input::UseFedPads(true);
         for (int index = 0; index < 2; ++index) {
-            pads.AddJoystick(std::make_unique<JoystickInput>(index, [this](int i) { return states[i]; }));
+            kit::input::AddFedPad();
         }
+        pads.Init();
         mapper = std::make_unique<InputMapperGameBrisan>(&keyboard, &pads);
     }
-    void TearDown() override { InputParameters::Install(nullptr); }
+    void TearDown() override {
+        pads.Shutdown();
+        kit::input::UseFedPads(false);
+        InputParameters::Install(nullptr);
+    }
 
     void Frame() {
         keyboard.Update(0.02f);
+        for (int index = 0; index < 2; ++index) {
+            kit::input::FeedPadState(index, states[index]);
+        }
         pads.Update(0.02f);
         mapper->Update(0.02f);
     }

@@ -1,7 +1,7 @@
 #include "core/DXInput.h"
 #include "core/InputParameters.h"
+#include "kit/input/null.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,30 +16,32 @@ public:
     int GetPadButton(int, int) const override { return 0; }
 };
 
-// Real pads: SDL virtual joysticks read through kit::input.
+// The kit's fed pads: their states are set here and read through DXInput.
 class JoystickInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InputParameters::Install(&parameters);
-        ASSERT_TRUE(kit::input::Init());
+        kit::input::UseFedPads(true);
     }
     void TearDown() override {
         input.Shutdown();
+        kit::input::UseFedPads(false);
         InputParameters::Install(nullptr);
     }
-    SDL_Joystick* Attach(SDL_JoystickType type, int axes, int buttons, int hats) {
-        int device = SDL_JoystickAttachVirtual(type, axes, buttons, hats);
-        EXPECT_GE(device, 0) << SDL_GetError();
-        return SDL_JoystickOpen(device);
+    int Attach() { return kit::input::AddFedPad(); }
+    void Frame() {
+        for (int pad = 0; pad < kit::input::PadCount(); ++pad)
+            kit::input::FeedPadState(pad, states[pad]);
+        input.Update(0.02f);
     }
-    void Frame() { input.Update(0.02f); }
 
     ModeParameters parameters;
     DXInput input;
+    kit::input::PadState states[2];
 };
 
 TEST_F(JoystickInputTest, AxesButtonsAndPointOfView) {
-    SDL_Joystick* raw = Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 8, 16, 1);
+    Attach();
     ASSERT_TRUE(input.Init());
     ASSERT_EQ(input.GetJoystickCount(), 1);
     JoystickInput* pad = input.GetJoystick(0);
@@ -48,22 +50,21 @@ TEST_F(JoystickInputTest, AxesButtonsAndPointOfView) {
     EXPECT_EQ(input.GetJoystick(-1), nullptr);
 
     struct Case {
-        int raw;
-        int32_t scaled;
+        int32_t x;
         bool leftBit;
     };
-    const Case cases[] = {{-32768, -127, true}, {-16384, -64, true}, {-16256, -63, false}, {0, 0, false}};
+    const Case cases[] = {{-127, true}, {-64, true}, {-63, false}, {0, false}};
     for (const Case& c : cases) {
-        SDL_JoystickSetVirtualAxis(raw, 0, static_cast<Sint16>(c.raw));
+        states[0].x = c.x;
         Frame();
-        EXPECT_EQ(pad->GetState().x, c.scaled) << c.raw;
-        EXPECT_FLOAT_EQ(pad->GetAxis(0), c.scaled / 127.0f);
-        EXPECT_EQ((pad->GetDirections() & (1u << 16)) != 0, c.leftBit) << c.raw;
+        EXPECT_EQ(pad->GetState().x, c.x);
+        EXPECT_FLOAT_EQ(pad->GetAxis(0), c.x / 127.0f);
+        EXPECT_EQ((pad->GetDirections() & (1u << 16)) != 0, c.leftBit) << c.x;
     }
-    SDL_JoystickSetVirtualAxis(raw, 1, 32767);
-    SDL_JoystickSetVirtualHat(raw, 0, SDL_HAT_LEFT);
-    SDL_JoystickSetVirtualButton(raw, 3, 1);
-    SDL_JoystickSetVirtualButton(raw, 7, 1);
+    states[0].y = 127;
+    states[0].pov[0] = 27000;
+    states[0].buttons[3] = 0x80;
+    states[0].buttons[7] = 0x80;
     Frame();
     EXPECT_EQ(pad->GetDirections(), 1u << 19);
     EXPECT_EQ(pad->GetPov(0), 27000u);
@@ -72,29 +73,27 @@ TEST_F(JoystickInputTest, AxesButtonsAndPointOfView) {
     EXPECT_EQ(pad->GetButtonsPressed(), pad->GetButtons());
     EXPECT_EQ(pad->TakeNewestButton(), 7);
     EXPECT_EQ(pad->GetNewestButton(), -1);
-    SDL_JoystickSetVirtualHat(raw, 0, SDL_HAT_CENTERED);
-    SDL_JoystickSetVirtualButton(raw, 3, 0);
+    states[0].pov[0] = kit::input::kPovCentred;
+    states[0].buttons[3] = 0;
     Frame();
     EXPECT_EQ(pad->GetPov(0), 0xFFFFFFFFu);
     EXPECT_EQ(pad->GetPreviousPov(0), 27000u);
     EXPECT_EQ(pad->GetButtonsReleased(), 1u << 3);
     EXPECT_EQ(pad->GetNewestButton(), -1);
-    SDL_JoystickClose(raw);
 }
 
 TEST_F(JoystickInputTest, JoypadModesPickTheirAxes) {
-    // A raw pad (Z on axis 2, Rz on axis 5, slider on axis 6) and a controller (right
-    // stick on Z/Rz, left trigger on the first slider).
-    SDL_Joystick* raw = Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 8, 4, 0);
-    SDL_Joystick* controller = Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    // Mode 0 reads Z and Rz as the third and fourth axes, mode 1 Rz and the first slider.
+    Attach();
+    Attach();
     ASSERT_TRUE(input.Init());
     ASSERT_EQ(input.GetJoystickCount(), 2);
-    SDL_JoystickSetVirtualAxis(raw, 2, 32767);
-    SDL_JoystickSetVirtualAxis(raw, 5, -32768);
-    SDL_JoystickSetVirtualAxis(raw, 6, 16384);
-    SDL_JoystickSetVirtualAxis(controller, 2, -32768); // right stick x
-    SDL_JoystickSetVirtualAxis(controller, 3, 32767);  // right stick y
-    SDL_JoystickSetVirtualAxis(controller, 4, 32767);  // left trigger
+    states[0].z = 127;
+    states[0].rz = -127;
+    states[0].sliders[0] = 64;
+    states[1].z = -127;
+    states[1].rz = 127;
+    states[1].sliders[0] = 127;
     parameters.modes[0] = 0;
     parameters.modes[1] = 1;
     Frame();
@@ -112,20 +111,17 @@ TEST_F(JoystickInputTest, JoypadModesPickTheirAxes) {
     EXPECT_FLOAT_EQ(first->GetAxis(3), 64 / 127.0f);
     EXPECT_FLOAT_EQ(second->GetAxis(2), -1.0f);
     EXPECT_FLOAT_EQ(second->GetAxis(3), 1.0f);
-    SDL_JoystickClose(raw);
-    SDL_JoystickClose(controller);
 }
 
 TEST_F(JoystickInputTest, UnplugAndPlugBackMidRun) {
-    SDL_Joystick* raw = Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 1);
+    const int raw = Attach();
     ASSERT_TRUE(input.Init());
-    SDL_JoystickSetVirtualAxis(raw, 0, 32767);
-    SDL_JoystickSetVirtualButton(raw, 1, 1);
+    states[0].x = 127;
+    states[0].buttons[1] = 0x80;
     Frame();
     JoystickInput* pad = input.GetJoystick(0);
     EXPECT_EQ(pad->GetButtons(), 2u);
-    SDL_JoystickClose(raw);
-    SDL_JoystickDetachVirtual(0);
+    kit::input::SetFedPadAttached(raw, false);
     Frame();
     ASSERT_EQ(input.GetJoystickCount(), 1);
     EXPECT_EQ(pad->GetButtons(), 0u);
@@ -135,23 +131,21 @@ TEST_F(JoystickInputTest, UnplugAndPlugBackMidRun) {
     Frame();
 
     // Back in the same slot; a new pad is appended.
-    raw = Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 1);
-    SDL_Joystick* other = Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-    SDL_JoystickSetVirtualButton(raw, 2, 1);
+    kit::input::SetFedPadAttached(raw, true);
+    Attach();
+    states[0] = kit::input::PadState{};
+    states[0].buttons[2] = 0x80;
     Frame();
     Frame();
     EXPECT_EQ(input.GetJoystickCount(), 2);
     EXPECT_EQ(input.GetJoystick(0), pad);
     EXPECT_EQ(pad->GetButtons(), 4u);
     EXPECT_EQ(input.GetJoystick(1)->GetIndex(), 1);
-    SDL_JoystickClose(raw);
-    SDL_JoystickClose(other);
 }
 
 TEST_F(JoystickInputTest, ShutdownEmptiesTheList) {
-    SDL_Joystick* raw = Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    Attach();
     ASSERT_TRUE(input.Init());
-    SDL_JoystickClose(raw);
     EXPECT_EQ(input.GetJoystickCount(), 1);
     EXPECT_TRUE(input.Shutdown());
     EXPECT_EQ(input.GetJoystickCount(), 0);

@@ -148,20 +148,24 @@ TEST_F(MainProgramStates, AnUnknownNameShowsBothTextsAndAbortsWith3) {
 namespace {
 
 std::vector<std::string> volumes;
-void RecordVolume(const char* key, int value) {
-    volumes.push_back(std::string(key) + "=" + std::to_string(value));
-}
+class RecordedVolumes : public VolumeDefaults {
+public:
+    void SetVolumeDefault(const char* key, int value) override {
+        volumes.push_back(std::string(key) + "=" + std::to_string(value));
+    }
+};
+RecordedVolumes recordedVolumes;
 
 class MainProgramInit : public MainProgramStates {
 protected:
     void SetUp() override {
         MainProgramStates::SetUp();
         volumes.clear();
-        MainProgram::SetVolumeHook(RecordVolume);
+        VolumeDefaults::Install(&recordedVolumes);
     }
     void TearDown() override {
         MainProgramStates::TearDown();
-        MainProgram::SetVolumeHook(nullptr);
+        VolumeDefaults::Install(nullptr);
         SettingsManager::Instance()->Clear();
     }
     static void WriteConfig(const std::string& extra) {

@@ -65,9 +65,13 @@ TEST(RenderObject, StartsAtTheOriginUnrotatedAndMeasuresToTheCamera) {
     EXPECT_EQ(*dot.GetRotation(), kQuaternionIdentity);
     dot.SetPosition(Vector3(3, 4, 0));
     EXPECT_FLOAT_EQ(dot.GetCameraDistance(), 5.0f);
-    RenderObject::SetCameraPositionSource([] { return Vector3(3, 4, 2); });
+    struct Camera : CameraPositionSource {
+        Vector3 GetCameraPosition() const override { return Vector3(3, 4, 2); }
+    } camera;
+    CameraPositionSource::Install(&camera);
     EXPECT_FLOAT_EQ(dot.GetCameraDistance(), 2.0f);
-    RenderObject::SetCameraPositionSource(nullptr);
+    CameraPositionSource::Install(nullptr);
+    EXPECT_FLOAT_EQ(dot.GetCameraDistance(), 5.0f);
 }
 
 TEST(Factory, RegistersReplacesAndCreatesByExactName) {

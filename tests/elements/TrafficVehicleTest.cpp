@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "physics/BikeLights.h"
 #include "render/Camera.h"
 #include "render/Immediate3DCache.h"

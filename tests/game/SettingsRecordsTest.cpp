@@ -308,18 +308,24 @@ TEST(DifficultyRamp, GettersRampOverTheirRepeats) {
     EXPECT_FLOAT_EQ(settings->GetAggressionRace(), 1.0f - 0.2f * 0.4f);
 }
 
-int notifications = 0;
+class CountingListener : public DifficultyListener {
+public:
+    int notifications = 0;
+    void OnDifficultySettingsChanged() override { ++notifications; }
+};
 
 TEST(DifficultyRamp, RidersAreToldOncePerRead) {
     auto settings = std::make_unique<DifficultySettings>();
     const std::string text = WriteText(*settings, "AI Game Settings");
-    notifications = 0;
-    DifficultySettings::SetSettingsChangedHook([] { ++notifications; });
+    CountingListener listener;
+    DifficultyListener::Install(&listener);
     ReadText(*settings, "AI Game Settings", text);
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(listener.notifications, 1);
     WriteText(*settings, "AI Game Settings");
-    EXPECT_EQ(notifications, 2);
-    DifficultySettings::SetSettingsChangedHook(nullptr);
+    EXPECT_EQ(listener.notifications, 2);
+    DifficultyListener::Install(nullptr);
+    ReadText(*settings, "AI Game Settings", text);
+    EXPECT_EQ(listener.notifications, 2) << "the default hears it once the listener is gone";
 }
 
 } // namespace

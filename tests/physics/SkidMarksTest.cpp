@@ -2,6 +2,7 @@
 // the pool's life and its limit, and which strips one camera draws.
 #include "physics/SkidMarks.h"
 #include "kit/gfx/camera.h"
+#include "kit/gfx/null.h"
 #include "render/Camera.h"
 #include "render/Immediate3DCache.h"
 #include "render/RwGraphics.h"

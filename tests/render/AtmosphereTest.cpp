@@ -5,6 +5,7 @@
 #include "core/TimeInfo.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "kit/gfx/texture.h"
 #include "render/Camera.h"
 #include "render/Clump.h"

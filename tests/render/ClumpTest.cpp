@@ -5,6 +5,7 @@
 #include "core/GameModes.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "kit/gfx/texture.h"
 #include "render/Billboard.h"
 #include "render/Camera.h"

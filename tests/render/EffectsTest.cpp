@@ -7,6 +7,7 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/immediate.h"
+#include "kit/gfx/null.h"
 #include "render/Camera.h"
 #include "render/DeferredShader.h"
 #include "render/EffectsCamera.h"

@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "render/Camera.h"
 #include "render/FastParticleSystem.h"
 #include "render/Immediate3DCache.h"

@@ -1,6 +1,7 @@
 #include "core/Debug.h"
 #include "core/RenderObject.h"
 #include "kit/gfx/camera.h"
+#include "kit/gfx/null.h"
 #include "render/Camera.h"
 #include "render/CameraControl.h"
 #include "render/CameraManager.h"

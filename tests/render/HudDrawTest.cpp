@@ -7,6 +7,7 @@
 #include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/image.h"
+#include "kit/gfx/null.h"
 #include "render/AnimatedClump.h"
 #include "render/Camera.h"
 #include "render/Font.h"

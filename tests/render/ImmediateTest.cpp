@@ -1,5 +1,6 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "render/Camera.h"
 #include "render/Immediate3DCache.h"
 #include "render/RenderUtil.h"

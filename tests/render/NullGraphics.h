@@ -2,6 +2,7 @@
 // RwGraphics started on the kit's null device (a stand-in window handle), with the
 // primary camera made at the given size.
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "render/RwGraphics.h"
 
 #include <gtest/gtest.h>

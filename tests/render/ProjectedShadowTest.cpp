@@ -4,6 +4,7 @@
 #include "render/ProjectedShadow.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "kit/gfx/raster.h"
 #include "render/Camera.h"
 #include "render/TrackTriangles.h"

@@ -7,6 +7,7 @@
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "render/Camera.h"
 #include "render/Immediate3DCache.h"
 #include "render/RenderUtil.h"

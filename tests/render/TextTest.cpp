@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/image.h"
+#include "kit/gfx/null.h"
 #include "kit/gfx/raster.h"
 #include "kit/gfx/texture.h"
 #include "render/Camera.h"

@@ -2,6 +2,7 @@
 #include "core/File.h"
 #include "core/FileSystem.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "render/Camera.h"

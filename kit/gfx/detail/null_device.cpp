@@ -1,6 +1,7 @@
 // The null device: draws nothing, records what is set and drawn, and can be told
 // to refuse raster creations.
 #include "kit/gfx/detail/device.h"
+#include "kit/gfx/null.h"
 
 namespace kit::gfx {
 namespace {

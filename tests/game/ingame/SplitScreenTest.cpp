@@ -1,6 +1,7 @@
 // Two players on a split screen: each player's half of the window comes and goes
 // with the level, follows the window's size, is drawn from that player's chase
 // camera with both bikes lit and both HUDs, and player 2's keys ride player 2's bike.
+#include "core/GameModes.h"
 #include "core/InputController.h"
 #include "core/InputParameters.h"
 #include "core/KeyboardInput.h"
@@ -225,7 +226,7 @@ TEST_F(SplitScreenLevel, EachHudStaysInItsPlayersHalf) {
     Load();
     Hud* hud = Hud::Instance();
     ASSERT_TRUE(hud->twoPlayers);
-    hud->gameMode = 9;
+    hud->gameMode = kGameModeTwoPlayerRace;
     Hud::Frame frame;
     const float half = frame.screenHeight * 0.5f;
     int texts[2] = {};

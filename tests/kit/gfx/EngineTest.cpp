@@ -1,6 +1,7 @@
 #include "kit/gfx/engine.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/immediate.h"
+#include "kit/gfx/null.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/null.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "kit/io/stream.h"

@@ -1,4 +1,5 @@
 #include "kit/input/input.h"
+#include "kit/input/null.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -191,6 +192,55 @@ TEST(PadWindowTest, InputArrivesWithoutFocus) {
     kit::input::Shutdown();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
+
+namespace {
+
+// Fed pads: no device and no SDL subsystem; the slots follow the devices' rules.
+TEST(FedPadTest, FedStatesFollowTheSlotRules) {
+    kit::input::UseFedPads(true);
+    ASSERT_TRUE(kit::input::Init());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u) << "fed pads start no joystick subsystem";
+    const int raw = kit::input::AddFedPad("wheel");
+    const int pad = kit::input::AddFedPad("controller", true);
+    ASSERT_EQ(raw, 0);
+    ASSERT_EQ(pad, 1);
+    EXPECT_EQ(kit::input::GetPadName(pad), "controller");
+    EXPECT_FALSE(kit::input::IsControllerLayout(raw));
+    EXPECT_TRUE(kit::input::IsControllerLayout(pad));
+
+    kit::input::PadState state;
+    state.x = -127;
+    state.pov[0] = 9000;
+    state.buttons[5] = 0x80;
+    kit::input::FeedPadState(pad, state);
+    EXPECT_EQ(kit::input::GetPadState(pad).x, 0) << "seen from the next update on";
+    kit::input::Update();
+    EXPECT_EQ(kit::input::GetPadState(pad).x, -127);
+    EXPECT_EQ(kit::input::GetPadState(pad).pov[0], 9000u);
+    EXPECT_EQ(kit::input::GetPadState(pad).buttons[5], 0x80);
+    EXPECT_EQ(kit::input::GetPadState(raw).buttons[5], 0);
+
+    kit::input::SetFedPadAttached(pad, false);
+    kit::input::Update();
+    EXPECT_EQ(kit::input::PadCount(), 2) << "a detached pad keeps its slot";
+    EXPECT_FALSE(kit::input::IsPadAttached(pad));
+    EXPECT_FALSE(kit::input::IsControllerLayout(pad));
+    EXPECT_EQ(kit::input::GetPadState(pad).x, 0);
+    EXPECT_EQ(kit::input::GetPadState(pad).pov[0], kit::input::kPovCentred);
+    kit::input::SetFedPadAttached(pad, true);
+    kit::input::Update();
+    EXPECT_TRUE(kit::input::IsPadAttached(pad));
+    EXPECT_EQ(kit::input::GetPadState(pad).buttons[5], 0x80) << "its slot refilled";
+
+    kit::input::FeedPadState(7, state); // a bad slot is ignored
+    kit::input::Shutdown();
+    EXPECT_EQ(kit::input::PadCount(), 0);
+    kit::input::UseFedPads(false);
+    EXPECT_EQ(kit::input::AddFedPad("late"), -1) << "no fed pad without the feed";
+    EXPECT_EQ(kit::input::PadCount(), 0);
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// kit::gfx's null device (EngineInit with kDeviceNull): what it records of the render
+// states set and the draws made, and the controls by which tests and headless tools
+// make it fail or offer video modes.
+#include "kit/gfx/engine.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace kit::gfx {
+
+struct NullDraw {
+    int primitive = 0;
+    int vertexCount = 0;
+    int indexCount = 0;
+    bool threeD = false;
+    int32_t textureRaster = 0;
+    std::vector<float> clip;       // x, y, z, w per vertex as drawn
+    std::vector<uint32_t> colours; // 0xAARRGGBB per vertex
+    int32_t vertexAlpha = 0;       // the vertex-alpha state of the draw
+};
+struct NullRecord {
+    std::vector<std::pair<int, int32_t>> stateSets;
+    std::vector<NullDraw> draws;
+    int clears = 0;
+    int shows = 0;
+};
+NullRecord& NullDeviceRecord();
+// After `skip` more creations of the given type (0 = any type), the next `count` fail.
+void NullDeviceFailRasterCreates(int type, int count, int skip = 0);
+// The modes the null device offers (index 0 is the desktop).
+void NullDeviceSetVideoModes(const std::vector<VideoMode>& modes);
+
+} // namespace kit::gfx
