@@ -67,6 +67,7 @@ Character::Character() {
     ammunition = GameSettings::Instance()->gunAmmunition;
     race = RaceProgress();
     ClearDelayedVoices();
+    GameParameters::Instance()->humanPassedFirstLapMiddle = false;
 }
 
 Character::~Character() {
@@ -286,7 +287,6 @@ void Character::HandleCrash(int, void* data, bool finishingMove) {
         else
             server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
     }
-    PlayVoice("crashing", 0.0f);
     crashTimer = kCrashTime;
     SetState(CHAR_STATE_CRASHED);
     Hud::Instance()->Shake(id, 1.0f);
@@ -299,8 +299,13 @@ void Character::Update(float dt) {
     if (inactive || !bike)
         return;
     UpdateHud();
+    attackCommandCooldown = std::max(0.0f, attackCommandCooldown - dt);
     lastFrameTime = dt;
-    UpdateJackTargets(); // step 4
+    UpdateJackTargets();
+    UpdateBandanaCountdown(dt);
+    UpdateSurvivalCountdown(dt);
+    UpdateDelayedVoices(dt);
+    droneAlertTime = std::max(0.0f, droneAlertTime - dt);
 }
 
 void Character::UpdateHud() {

@@ -85,7 +85,9 @@ public:
     int NextFreeFormationSlot();
 
     // [SECTION] the frame
-    // Clears the just-respawned flag, feeds the HUD and keeps the frame time.
+    // Clears the just-respawned flag, feeds the HUD, runs the cooldowns, the jack
+    // targets, the bandana and survival countdowns and the delayed voice lines, and
+    // keeps the frame time.
     void Update(float dt) override;
     void UpdateStamina(float) {}
     void UpdateGunAim() {}
@@ -172,6 +174,28 @@ public:
     CharacterPuppet* GetPuppet() const { return puppet; }
     // The puppet's level-0 clump (the ragdoll pool builds on it); null without one.
     Clump* GetModelClump() const;
+
+    // [SECTION] the mode rules of one rider (CharacterCheckpoints.cpp)
+    // The countdown's text: the time, blinking red below 10 s (at four times the pace
+    // below 2 s; the bandana's also below 0); `blinking` tells which.
+    static std::string CountdownText(float timer, bool bandana, bool* blinking);
+    // A human gang-war leader whose team holds the bandana sees its checkpoint timer
+    // run down (Update's step 5); survival's countdown is step 6.
+    void UpdateBandanaCountdown(float dt);
+    void UpdateSurvivalCountdown(float dt);
+    // The checkpoint modes (drop out, survival, gang war) after the race measure:
+    // the first-lap flag, then a checkpoint passed with its scores and feedback.
+    void UpdateCheckpoints();
+    void PassCheckpoint();
+    // Drop out: the last rider goes out once it passed a checkpoint; the last human is
+    // warned once per split.
+    void UpdateDropOut();
+    // Jack bike: the messages of the target bike's distance.
+    void UpdateJackBikeMessages();
+    // The jack-bike messages' flags after this frame's distance d to the target bike
+    // (R: "rabbitMaxDistance"); the popup text to show, 0 for none.
+    enum JackBikeFlag { kJackBikeNear, kJackBikeFar, kJackBikeVeryFar, kJackBikeFlags };
+    static int StepJackBikeMessages(bool flags[kJackBikeFlags], float d, float maxDistance, bool beforeStart);
 
     // [SECTION] voices and loops (CharacterVoices.cpp)
     // The rider's own sounds, in this order; each null while silent.
@@ -449,7 +473,7 @@ public:
     bool droppedOut = false;
     float survivalTime = 0.0f;
     bool survivalEnded = false;
-    bool jackBikeMessagesShown[3] = {};
+    bool jackBikeMessagesShown[kJackBikeFlags] = {};
     RaceProgress race;
 
     // Gang war.

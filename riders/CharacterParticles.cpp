@@ -33,8 +33,9 @@ int BurstSize(int system, float count) {
     }
     if (count > static_cast<float>(Character::kMaxBurst)) {
         if (!burstWarned[system]) {
-            DebugWarning("Character::EmitParticles - Hit Particles %d asks for %g particles, %d are emitted\n",
-                         system + 1, count, Character::kMaxBurst);
+            DebugWarning(
+                "Character::EmitParticles - Hit Particles %d asks for %g particles, %d are emitted\n",
+                system + 1, count, Character::kMaxBurst);
             burstWarned[system] = true;
         }
         return Character::kMaxBurst;
@@ -51,7 +52,8 @@ bool EmitOne(ParticleEmitter* system, const Vector3& point, const Vector3& veloc
 }
 
 // The whole particles of the accumulator after adding the system's rate over dt.
-void EmitAccumulated(int system, float& accumulator, float dt, const Vector3& point, const Vector3& velocity) {
+void EmitAccumulated(int system, float& accumulator, float dt, const Vector3& point,
+                     const Vector3& velocity) {
     ParticleEmitter* emitter = hitParticles[system];
     accumulator += emitter->GetEmissionRate() * dt;
     if (!std::isfinite(accumulator)) {
@@ -78,7 +80,9 @@ void Character::SetHitParticles(int system, ParticleEmitter* emitter) {
     }
 }
 
-ParticleEmitter* Character::GetHitParticles(int system) { return IsSystem(system) ? hitParticles[system] : nullptr; }
+ParticleEmitter* Character::GetHitParticles(int system) {
+    return IsSystem(system) ? hitParticles[system] : nullptr;
+}
 
 void Character::ClearHitParticles() {
     for (int system = 0; system < kHitParticleSystems; ++system) {

@@ -174,7 +174,8 @@ void Character::StartNitro() {
 
 void Character::StopNitro() {
     StopVoice(voices[kVoiceNitro]);
-    if (puppet && (puppet->GetCurrentAnimation() == ANM_USE_NITRO || puppet->GetCurrentAnimation() == ANM_RIDE_FAST)) {
+    if (puppet &&
+        (puppet->GetCurrentAnimation() == ANM_USE_NITRO || puppet->GetCurrentAnimation() == ANM_RIDE_FAST)) {
         puppet->StopAction(false);
     }
 }

@@ -35,10 +35,11 @@ protected:
         Start(DeviceKind::kRecording);
         *GameParameters::Instance() = GameParameters();
         // Every event has a priority of its own: the recording tells them apart by it.
-        const char* lines[] = {"Kur_laugh",     "Cra_hurt_pain_1", "Tre_falling_off", "Kur_woosy",
-                               "Kur_crashing",  "Kur_jacking",     "Kur_finishing",   "nitro boost start",
-                               "final lap",     "Rey_jacking",     "Cru_jacking"};
-        const char* loops[] = {"nitro boost loop", "scraping bike loop", "player woosy loop", "fight woosy loop"};
+        const char* lines[] = {"Kur_laugh",    "Cra_hurt_pain_1", "Tre_falling_off", "Kur_woosy",
+                               "Kur_crashing", "Kur_jacking",     "Kur_finishing",   "nitro boost start",
+                               "final lap",    "Rey_jacking",     "Cru_jacking"};
+        const char* loops[] = {"nitro boost loop", "scraping bike loop", "player woosy loop",
+                               "fight woosy loop"};
         float priority = 0.01f;
         for (const char* name : lines) {
             AddEvent(name, "short", priority);
