@@ -187,7 +187,8 @@ void Character::UpdateCheckpoints() {
         if (checkpointTimer > kTimerBeforeTheStart) {
             UpdateCheckpointTimer(*this, 0);
         }
-        if (IsHuman() && id < 2 && race.lapFraction > kFirstLapMiddleFrom && race.lapFraction < kFirstLapMiddleTo) {
+        if (IsHuman() && id < 2 && race.lapFraction > kFirstLapMiddleFrom &&
+            race.lapFraction < kFirstLapMiddleTo) {
             parameters->humanPassedFirstLapMiddle = true;
         }
     }
@@ -280,7 +281,8 @@ void Character::UpdateDropOut() {
     int ahead = 0;
     for (int i = 0; i < manager->GetRiderCount(); ++i) {
         const Character* other = manager->GetCharacter(i);
-        if (other && other != this && !other->IsInactive() && other->dropOutCheckpoints > dropOutCheckpoints) {
+        if (other && other != this && !other->IsInactive() &&
+            other->dropOutCheckpoints > dropOutCheckpoints) {
             ++ahead;
         }
     }
@@ -296,14 +298,16 @@ void Character::UpdateDropOut() {
         return;
     }
     const bool last = racePosition == active;
-    if (last && race.GetProgress() > race.halfSplit && LevelSettings::Instance()->silverRemainingNum < active) {
+    if (last && race.GetProgress() > race.halfSplit &&
+        LevelSettings::Instance()->silverRemainingNum < active) {
         Popup(id, Text(kTextLastRider));
         race.halfSplit = kNoHalfSplit;
     }
     Hud::Instance()->SetPositionBlink(id, last);
 }
 
-int Character::StepJackBikeMessages(bool flags[kJackBikeFlags], float d, float maxDistance, bool beforeStart) {
+int Character::StepJackBikeMessages(bool flags[kJackBikeFlags], float d, float maxDistance,
+                                    bool beforeStart) {
     int text = 0;
     if (flags[kJackBikeNear]) {
         flags[kJackBikeNear] = d <= kNearClearDistance;
@@ -334,8 +338,8 @@ void Character::UpdateJackBikeMessages() {
         return;
     }
     const float d = manager->GetDistance(target, this);
-    const int text = StepJackBikeMessages(jackBikeMessagesShown, d, LevelSettings::Instance()->rabbitMaxDistance,
-                                          state == CHAR_STATE_NONE);
+    const int text = StepJackBikeMessages(
+        jackBikeMessagesShown, d, LevelSettings::Instance()->rabbitMaxDistance, state == CHAR_STATE_NONE);
     if (text) {
         Popup(id, Text(text));
     }

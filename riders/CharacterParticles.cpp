@@ -126,6 +126,8 @@ void Character::EmitCrashSparks(float dt, const Vector3& point, const Vector3& v
 }
 
 void Character::EmitHeadHitParticles() {
-    const Vector3 head = puppet ? puppet->GetBoneMatrix(CharacterPuppet::kHeadBone).pos : position;
-    EmitParticles(kWeaponHitParticles, head);
+    // A puppet without its model has no bones: the rider's own position then.
+    const bool head = puppet && puppet->GetBoneCount() > CharacterPuppet::kHeadBone;
+    EmitParticles(kWeaponHitParticles,
+                  head ? puppet->GetBoneMatrix(CharacterPuppet::kHeadBone).pos : position);
 }

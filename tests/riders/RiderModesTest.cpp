@@ -46,9 +46,10 @@ protected:
         manager->Reset();
         manager->bandanaTeam = 0;
         Hud::Instance()->Reset();
-        TextManager::Instance()->LoadBytes("3204;GANG WAR POINT!\n3205;Their leader scored!\n"
-                                           "3225;Ten seconds left!\n3233;Out! %d were left\n"
-                                           "3234;You are last!\n3236;Time is up!\n3246;The other player scored!\n");
+        TextManager::Instance()->LoadBytes(
+            "3204;GANG WAR POINT!\n3205;Their leader scored!\n"
+            "3225;Ten seconds left!\n3233;Out! %d were left\n"
+            "3234;You are last!\n3236;Time is up!\n3246;The other player scored!\n");
         Character::SetSoundOutput(RecordSound);
         sounds.clear();
     }
@@ -86,11 +87,14 @@ TEST(RiderCountdown, BlinksBelowTenFourTimesAsFastBelowTwo) {
         bool bandana;
         const char* colour; // null: plain
     } cases[] = {
-        {9.5f, false, "<color 255 205 205>"}, {9.25f, false, "<color 255 180 180>"},
+        {9.5f, false, "<color 255 205 205>"},
+        {9.25f, false, "<color 255 180 180>"},
         {1.5f, false, "<color 255 155 155>"}, // 6.0: the blink's start
         {1.6f, false, "<color 255 195 195>"}, // 6.4
-        {10.0f, false, nullptr},              {25.0f, true, nullptr},
-        {-0.5f, false, nullptr},              {-0.5f, true, "<color 255 155 155>"}, // x = -2
+        {10.0f, false, nullptr},
+        {25.0f, true, nullptr},
+        {-0.5f, false, nullptr},
+        {-0.5f, true, "<color 255 155 155>"}, // x = -2
     };
     for (const auto& c : cases) {
         bool blinking = true;
@@ -335,7 +339,8 @@ TEST_F(RiderModes, AHumanLapBeatingAHighScoreRaisesTheLapPoints) {
             time += 10.0f;
         }
         ASSERT_FLOAT_EQ(rider->GetLapTime(0), 50.0f);
-        EXPECT_FLOAT_EQ(GameSettings::Instance()->pointsbeatLaptime, c.points) << c.mode << " " << c.highScore;
+        EXPECT_FLOAT_EQ(GameSettings::Instance()->pointsbeatLaptime, c.points)
+            << c.mode << " " << c.highScore;
         manager->Clear();
     }
 }
