@@ -45,9 +45,6 @@
 namespace {
 
 constexpr float kRecoilShare = -0.5f;
-// The hit sparks: bare hands and weapons.
-constexpr int kPunchSparks = 0;
-constexpr int kWeaponSparks = 1;
 constexpr int kRumbleHit = 4;
 constexpr float kRumbleHitScale = 0.5f;
 // A knocked-off body is thrown sideways away from the blow, a little forward and up.
@@ -162,15 +159,15 @@ bool Character::Strike(const Vector3& start, const Vector3& end, bool kick, int 
             continue;
         if (other->chassis)
             other->chassis->ApplyPointImpulse(impulse, worldHit);
-        EmitParticles(kind == WEAPON_NONE ? kPunchSparks : kWeaponSparks, worldHit);
+        EmitParticles(kind == WEAPON_NONE ? kPunchParticles : kWeaponHitParticles, worldHit);
         PlayHitReaction(*victim, hitPoint, fromLeft, kind);
         CancelPuppetHitEvent(victim->puppet);
         const bool made =
             victim->ReceiveHit(this, kind == WEAPON_SAWED_OFF_SHOTGUN ? 0 : kind, kick, fromLeft);
         if (made)
-            PlayVoice("made_woosy", 1.0f);
+            PlayVoice("made_woosy", 0.0f);
         else if (Random01() > settings->thresholdForRandomLaughter)
-            PlayVoice("laugh", 1.0f);
+            PlayVoice("laugh", 0.0f);
         RewardStrike(*victim);
         if (bike->chassis)
             bike->chassis->ApplyLinearImpulse(impulse * kRecoilShare);
@@ -198,7 +195,7 @@ void Character::RewardStrike(const Character& victim) {
 
 void Character::PlayHitReaction(Character& victim, const Vector3& hitPoint, bool fromLeft, int kind) {
     // The victim is the one hurt.
-    victim.PlayVoice(PickOne(kPainVoices), 1.0f);
+    victim.PlayVoice(PickOne(kPainVoices), 0.0f);
     const char* sound = nullptr;
     if (hitPoint.y <= GameSettings::Instance()->bodyHeight)
         sound = kBikeHitSound;
@@ -260,7 +257,7 @@ void Character::KnockOff(Character* attacker, bool fromLeft) {
     SetPuppetWeaponBusy(puppet, false);
     gunReady = false;
     weapon.SetKind(WEAPON_NONE);
-    PlayVoice("falling_off", 1.0f);
+    PlayVoice("falling_off", 0.0f);
     if (controller) {
         controller->knockedOff = true;
         controller->storedLapFraction = bike ? bike->trackPlace.lapFraction : 0.0f;
@@ -328,7 +325,7 @@ bool Character::MakeWoosy(BikeRider* by) {
         controller->woosyTimer = 0.0f;
     }
     const bool taunt = attacker && Random01() > settings->thresholdForHithardTaunt;
-    PlayVoice(taunt ? "hithard" : "woosy", 1.0f);
+    PlayVoice(taunt ? "hithard" : "woosy", 0.0f);
     return true;
 }
 
@@ -430,7 +427,7 @@ void Character::FinishingMoveHit() {
     if (target && target != this)
         MessageServer::Instance()->SendMessageTo(target->GetListener(),
                                                  messages::kFinishingMoveBikeCrash.Id(), nullptr);
-    PlayVoice("finishing", 1.0f);
+    PlayVoice("finishing", 0.0f);
     FinishingMoveDone();
     for (Bike* involved : {bike, jackTargetBike}) {
         if (!involved)
@@ -454,7 +451,7 @@ void Character::FinishingMoveDone() {
         AddProfilePoints(settings->pointsFinishingMove);
         ++CurrentProfile().finishSuccess;
     }
-    PlayVoice("finish", 1.0f);
+    PlayVoice("finish", 0.0f);
     if (!IsHuman())
         return;
     GameParameters* parameters = GameParameters::Instance();

@@ -15,16 +15,21 @@
 #include "physics/HumanBikeController.h"
 #include "physics/RigidBody.h"
 #include "render/Hud.h"
+#include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/CharacterPuppet.h"
+#include "riders/RiderTables.h"
 #include "riders/WeaponSettings.h"
 #include "tests/physics/TestController.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,12 +40,21 @@ constexpr float kStrength = 100.0f;
 constexpr float kUp = 0.1f;
 constexpr float kPunchRange = 1.3f;
 
+std::vector<std::string> heard;
+int Hear(const char* name, const Vector3*, float) {
+    heard.push_back(name);
+    return 1;
+}
+bool Heard(const std::string& sound) { return std::find(heard.begin(), heard.end(), sound) != heard.end(); }
+
 class Melee : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageServer::Instance()->Init();
         HavokEngine::Instance()->Init();
         humans = computers = 0;
+        heard.clear();
+        Character::SetSoundOutput(Hear);
         *GameParameters::Instance() = GameParameters();
         GameParameters::Instance()->GetSaveData(true)->Reset();
         GameParameters::Instance()->raceType = kRaceTypeRace;
@@ -62,6 +76,7 @@ protected:
         bodies.clear();
         HavokEngine::Instance()->Shutdown();
         MessageServer::Instance()->Shutdown();
+        Character::SetSoundOutput(nullptr);
         *GameSettings::Instance() = GameSettings();
         *WeaponSettings::Instance() = WeaponSettings();
         *GameParameters::Instance() = GameParameters();
@@ -155,6 +170,7 @@ TEST_F(Melee, StrikeHitsTheBikesWhoseMiddlePlaneItCrossesWithinReach) {
 TEST_F(Melee, StrikePushesTheVictimAndRecoilsOnTheAttacker) {
     Character* attacker = Human();
     Character* victim = Computer();
+    victim->riderType = 1; // "Tre"
     ASSERT_TRUE(attacker->Strike(StrikeStart(), LeftPunchEnd(), false, WEAPON_NONE));
     // J = (D.x, D.y + |D| x up, D.z) x strength.
     const Vector3 impulse = Vector3(0, kPunchRange * kUp, -kPunchRange) * kStrength;
@@ -164,7 +180,9 @@ TEST_F(Melee, StrikePushesTheVictimAndRecoilsOnTheAttacker) {
     const Vector3 expectedRecoil = impulse * (-0.5f / kChassisMass);
     EXPECT_LT((pushed - expectedPush).Length(), 0.05f * expectedPush.Length());
     EXPECT_LT((recoiled - expectedRecoil).Length(), 0.05f * expectedRecoil.Length());
-    EXPECT_EQ(victim->lastVoice.rfind("hurt_pain_", 0), 0u) << "the victim is the one hurt";
+    EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const std::string& s) {
+        return s.rfind("Tre_hurt_pain_", 0) == 0;
+    })) << "the victim is the one hurt";
 }
 
 TEST_F(Melee, OneStrikeHitsTwoBikes) {
@@ -282,7 +300,7 @@ TEST_F(Melee, ReceiveHitByStateWoosinessKindAndSide) {
             EXPECT_TRUE(victim->controller->knockedOff);
             EXPECT_FLOAT_EQ(victim->stamina, 1.0f);
             EXPECT_FLOAT_EQ(victim->respawnDelay, GameSettings::Instance()->fallOffResetTimeAiRaceMode);
-            EXPECT_EQ(victim->lastVoice, "falling_off");
+            EXPECT_TRUE(Heard("Kur_falling_off"));
             EXPECT_EQ(Profile().koCount, 1);
             EXPECT_EQ(GameParameters::Instance()->enemiesKilled, 1) << "counted for the human attacker";
         }
@@ -395,7 +413,11 @@ TEST_F(Melee, MakeWoosyStartsTheStateOnceTheStaminaIsSpent) {
         if (c.already)
             rider->state = CHAR_STATE_WOOSY;
         EXPECT_EQ(rider->MakeWoosy(c.withAttacker ? attacker : nullptr), c.made);
-        EXPECT_EQ(rider->lastVoice, c.voice);
+        if (*c.voice) {
+            EXPECT_TRUE(Heard(std::string("Kur_") + c.voice));
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
         if (c.made) {
             EXPECT_EQ(rider->state, CHAR_STATE_WOOSY);
             EXPECT_EQ(rider->woosyAttacker, c.withAttacker ? attacker : nullptr);
@@ -499,6 +521,8 @@ TEST_F(Melee, FinishingMoveCrashesTheTargetAndPaysTheAttacker) {
     Character* rider = Human();
     Character* target = Computer(Vector3(0, 0, -1.5f));
     GameParameters::Instance()->controller_layout = 1;
+    Hud::Instance()->Reset();
+    TextManager::Instance()->LoadBytes("3213;FINISHING MOVE!\n4213;PAD FINISHING MOVE!\n");
     rider->weapon.SetKind(WEAPON_SPIKED_CLUB);
     ASSERT_TRUE(rider->FindFinishingMoveTarget());
     rider->FinishingMoveHit();
@@ -507,8 +531,9 @@ TEST_F(Melee, FinishingMoveCrashesTheTargetAndPaysTheAttacker) {
     EXPECT_EQ(Profile().finishSuccess, 1);
     EXPECT_EQ(Profile().koCount, 1);
     EXPECT_GT(rider->bike->handling.boostAmount, 0.0f);
-    EXPECT_EQ(rider->lastVoice, "finish");
+    EXPECT_TRUE(Heard("Kur_finish"));
     EXPECT_EQ(Hud::Instance()->players[0].popupPriority, 9);
+    EXPECT_EQ(Hud::Instance()->players[0].popupText, "PAD FINISHING MOVE!") << "3213 + 1000 x the layout";
 }
 
 TEST_F(Melee, FinishingMoveWithoutAClubOnlyTraces) {
@@ -530,4 +555,105 @@ TEST_F(Melee, FinishingMoveOnARiderlessBikeSendsNothing) {
     rider->FinishingMoveHit();
     EXPECT_EQ(target->state, CHAR_STATE_RIDING);
     EXPECT_EQ(Profile().finishSuccess, 1);
+}
+
+// [SECTION] more: the hit sound, the woosy frame, the finishing-move command
+
+namespace {
+
+// The hit sounds among what was heard (the voices aside).
+std::vector<std::string> HitSounds() {
+    std::vector<std::string> hits;
+    for (const std::string& s : heard)
+        if (s.rfind("punch hit ", 0) == 0 || s.rfind("club hit ", 0) == 0 || s == "fight take hit bike")
+            hits.push_back(s);
+    return hits;
+}
+std::string KeyUp(int, int) { return "Up"; }
+float OneSecond(int) { return 1.0f; }
+
+} // namespace
+
+TEST_F(Melee, TheHitPointsHeightAndTheKindPickTheSound) {
+    struct Case {
+        float victimHeight;
+        int kind;
+        const char* sound; // the start of the one hit sound, or null for none
+    } cases[] = {
+        {0.0f, WEAPON_NONE, "punch hit "},          // 1.4 m up the victim: the rider
+        {0.0f, WEAPON_CROWBAR, "club hit "},        //
+        {0.0f, WEAPON_SAWED_OFF_SHOTGUN, nullptr},  // the butt of the gun: none
+        {1.0f, WEAPON_NONE, "fight take hit bike"}, // 0.4 m up: below "body height"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Character* attacker = Human();
+        Computer(Vector3(0, c.victimHeight, -1.0f));
+        ASSERT_TRUE(attacker->Strike(StrikeStart(), LeftPunchEnd(), false, c.kind));
+        const std::vector<std::string> hits = HitSounds();
+        ASSERT_EQ(hits.size(), c.sound ? 1u : 0u);
+        if (c.sound) {
+            EXPECT_EQ(hits[0].rfind(c.sound, 0), 0u) << hits[0];
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Melee, AWoosyFrameDropsTheCommandsAndShowsThePlayerHowToRecover) {
+    Hud::Instance()->Reset();
+    TextManager::Instance()->LoadBytes("3215;Tap %s!\n");
+    Character::SetKeyTextSource(KeyUp);
+    Character* player = Human();
+    Character* other = Computer(Vector3(0, 0, -5));
+    for (Character* rider : {player, other}) {
+        rider->state = CHAR_STATE_WOOSY;
+        rider->stamina = 0.0f;
+        rider->controller->PushCommand({kCommandAttackLeft, 0.0f, 0});
+        rider->controller->PushCommand({kCommandJack, 0.0f, 0});
+        rider->UpdateStates(0.02f);
+        EXPECT_TRUE(rider->controller->IsCommandQueueEmpty()) << rider->id;
+    }
+    EXPECT_EQ(Hud::Instance()->players[0].popupText, "Tap Up!");
+    EXPECT_EQ(Hud::Instance()->players[0].popupPriority, 5);
+    // Under a jack the player is told nothing.
+    Hud::Instance()->Reset();
+    JackedBy(player);
+    player->UpdateStates(0.02f);
+    EXPECT_EQ(Hud::Instance()->players[0].popupText, "");
+    Character::SetKeyTextSource(nullptr);
+}
+
+TEST_F(Melee, TheFinishingMoveCommandArmsItsEventOnlyOnTheTargetsSide) {
+    CharacterPuppet::SetDurationSource(&OneSecond);
+    struct Case {
+        int command;
+        float opponentAcross; // negative: on the rider's left
+        bool club;
+        bool armed, busy;
+    } cases[] = {
+        {kCommandFinishLeft, -1.5f, true, true, true},
+        {kCommandFinishRight, -1.5f, true, false, true}, // the wrong side: only busy
+        {kCommandFinishRight, 1.5f, true, true, true},
+        {kCommandFinishLeft, -2.5f, true, false, true},   // beyond the 2 m window
+        {kCommandFinishLeft, -1.5f, false, false, false}, // no club: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << c.opponentAcross << " " << c.club);
+        Character* rider = Human();
+        ASSERT_TRUE(rider->CreatePuppet(0));
+        Computer(Vector3(0, 0, c.opponentAcross));
+        rider->weapon.SetKind(c.club ? WEAPON_LEAD_PIPE : WEAPON_NONE);
+        rider->StartFinishingMove(c.command, 0.0f);
+        CharacterPuppet* puppet = rider->GetPuppet();
+        EXPECT_EQ(puppet->IsWeaponBusy(), c.busy);
+        puppet->Update(Character::kFinishingMoveEventTime - 0.01f);
+        EXPECT_EQ(puppet->TakeHitEvent(), CharacterPuppet::kNoHitEvent);
+        puppet->Update(0.02f);
+        const int family = c.command == kCommandFinishLeft ? ANM_FINISHINGMOVE_LEFT : ANM_FINISHINGMOVE_RIGHT;
+        EXPECT_EQ(puppet->TakeHitEvent(), c.armed ? family : CharacterPuppet::kNoHitEvent);
+        TearDown();
+        SetUp();
+    }
+    CharacterPuppet::SetDurationSource(nullptr);
 }
