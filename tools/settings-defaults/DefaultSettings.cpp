@@ -8,6 +8,7 @@
 #include "game/SettingsFiles.h"
 #include "game/TrackSettings.h"
 #include "riders/WeaponSettings.h"
+#include "riders/ai/AiRaceStrategyParameters.h"
 
 #include <memory>
 
@@ -50,8 +51,10 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
         // The sample circuit's bend limit for the computer riders, tuned: at the
         // constructor's 350 they ran wide in the bend after the first straight.
         difficulty->track.maxCentrifugalForce = kSampleLevelCentrifugalForce;
+        auto raceStrategy = std::make_unique<AiRaceStrategyParameters>();
         Cast levelAi;
         levelAi.Add(&difficulty->track, "AI Track Settings");
+        levelAi.Add(raceStrategy.get(), "AI Race Strategy Parameters");
         ok = SaveSettings(&levelAi, (commonFolder + "level01\\settings\\level\\").c_str(), "levelai.txt",
                           false) &&
              ok;
