@@ -264,10 +264,27 @@ public:
     static void SetSoundOutput(SoundOutput output);
     static int PlaySound(const char* name, const Vector3* at, float volume);
 
-    // [SECTION] the fall, stand-ins until the crashes land
-    // The ragdoll the rider has, thrown off from the last frame's motion; nothing
-    // without one.
+    // [SECTION] crashes, the fall and respawn (CharacterCrash.cpp, CharacterFall.cpp)
+    // Computer riders' bodies fly only while fewer ragdolls than this are in the world.
+    static constexpr int kMaxFlyingBodies = 2;
+    static constexpr float kLeaderPopupSeconds = 1.5f;
+    static constexpr int kLeaderPopupPriority = 10;
+    // Whether a player sees a crash at this point (tests install their own; null: the
+    // players' cameras).
+    using CrashSeenTest = bool (*)(const Vector3& at);
+    static void SetCrashSeenTest(CrashSeenTest test);
+    bool IsCrashSeen() const;
+    // The ragdoll thrown off the bike from the last frame's motion, lifted by the lean,
+    // a slow rider thrown up and forward; nothing without a ragdoll with bodies.
     void StartRagdoll(float dt, float stiffness, bool lift);
+    // Where the thrown body starts and where it would be one frame later: the last
+    // frame's motion, lifted by the lean (less when slow) and, with `lift`, by a share
+    // of the motion's length.
+    struct ThrowPoints {
+        Vector3 from, to;
+    };
+    static ThrowPoints RagdollThrowPoints(float lean, float speed, const Vector3& previous,
+                                          const Vector3& current, bool lift);
     // The fallen rider's wait by its settings: human or crashed alone, race or gang war.
     void SetRespawnDelay();
     static float RespawnDelayFor(bool humanOrAlone, bool gangWar);
@@ -275,6 +292,22 @@ public:
     void Respawn();
     // A rider knocked off, thrown off by a jack or burnt by this rider.
     void CountKnockOff();
+    // The change of a body's velocity by the air in one frame of dt: against the motion,
+    // k |v|^2 per 50 Hz frame, never more than stopping it.
+    static Vector3 AirResistance(const Vector3& velocity, float resistance, float dt);
+    // The fire put out: the puppet's flames and the burning voice stop.
+    void Extinguish();
+    void UpdateBurning(float dt);
+    // A team leader close to the other leader (by the other's pick-up range); false for
+    // ids 2 and up.
+    bool IsNearOtherLeader() const;
+
+    // [SECTION] gang war (CharacterGangWar.cpp)
+    BikeRider* GetTeamLeader() const override { return teamLeader; }
+    // A member whose knock-off (not a crash of its own) kills it, by its leader's kind.
+    void MarkKilled() override;
+    // The member's leader is computer-controlled.
+    bool IsComputerLeader() const;
 
     // [SECTION] settings shared by all riders (section "Character")
     static inline float gangWarSpecialRecoveryDistance = 100.0f;
@@ -417,8 +450,20 @@ private:
     // The start hold: the bike stands on its grid spot with its watchdog off.
     void HoldOnGrid();
     void HandleCrash(int messageId, void* data, bool finishingMove);
+    void SendCrashToBike(int kind, bool seen, bool finishingMove);
+    // A finishing move's bike motion onto every body of the ragdoll.
+    void PushRagdollWithBike();
+    // The held weapon lost (crash, blast, knock-off).
+    void DropWeapon();
+    // Gang war: the other human leader hears that the bandana's leader is down.
+    void ShowLeaderDownPopup(int textOnePlayer, int textTwoPlayers);
+    void TakeBackOwnBike();
+    void SlowRagdollInAir(float dt);
+    // Becoming inactive: the bike's sounds stop, its vehicle leaves the world.
+    void LeaveRace();
     void UpdateCrashTimer(float dt);
-    void UpdateFallen(float dt);
+    // True when the rider left the race (a gang-war member after its respawn).
+    bool UpdateFallen(float dt);
     void UpdateJackTimer(float dt);
     void ShowJackPrompt();
     void ExecuteAttack(int command, float lean, bool resumed);
