@@ -39,7 +39,9 @@ constexpr float kDragFrameTime = 0.02f;
 constexpr int kTextLeaderCrashedOnePlayer = 3227;
 constexpr int kTextLeaderCrashedTwoPlayers = 3250;
 
-bool DefaultCrashSeen(const Vector3& at) { return PlayerInfo::Instance()->IsSphereVisible(at, kCrashSeenRadius); }
+bool DefaultCrashSeen(const Vector3& at) {
+    return PlayerInfo::Instance()->IsSphereVisible(at, kCrashSeenRadius);
+}
 
 Character::CrashSeenTest crashSeenTest = DefaultCrashSeen;
 
@@ -119,8 +121,8 @@ void Character::ShowLeaderDownPopup(int textOnePlayer, int textTwoPlayers) {
         return;
     const int layout = id == 0 ? parameters->controller_layout : parameters->controller_layout_2;
     const int text = (parameters->player_count == 2 ? textTwoPlayers : textOnePlayer) + 1000 * layout;
-    Hud::Instance()->ShowPopupMessage(other->id, TextManager::Instance()->GetText(text), kLeaderPopupSeconds, true,
-                                      kLeaderPopupPriority, true);
+    Hud::Instance()->ShowPopupMessage(other->id, TextManager::Instance()->GetText(text), kLeaderPopupSeconds,
+                                      true, kLeaderPopupPriority, true);
 }
 
 // [SECTION] the crash timer
@@ -198,8 +200,8 @@ void Character::SlowRagdollInAir(float dt) {
     if (!spine)
         return;
     const GameSettings& settings = *GameSettings::Instance();
-    const float delay = bike->crash.crashState != kCrashRiding ? settings.ragdollAirResistanceDelay
-                                                                : kNoAirResistanceDelay;
+    const float delay =
+        bike->crash.crashState != kCrashRiding ? settings.ragdollAirResistanceDelay : kNoAirResistanceDelay;
     if (ragdoll->GetActiveTime() <= delay)
         return;
     const Vector3 change = AirResistance(spine->GetLinearVelocity(), settings.ragdollAirResistance, dt);

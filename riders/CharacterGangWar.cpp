@@ -14,7 +14,8 @@ bool Character::IsNearOtherLeader() const {
     if (!other)
         return false;
     const GameSettings& settings = *GameSettings::Instance();
-    const bool computer = other->controller ? other->controller->IsComputerControlled() != 0 : !other->IsHuman();
+    const bool computer =
+        other->controller ? other->controller->IsComputerControlled() != 0 : !other->IsHuman();
     const float range = computer ? settings.bandanaAiPickUpDistance : settings.bandanaHumanPickUpDistance;
     return (position - other->position).Length() < range;
 }
@@ -29,7 +30,8 @@ bool Character::IsComputerLeader() const {
 
 void Character::MarkKilled() {
     const GameSettings& settings = *GameSettings::Instance();
-    const bool killable = IsComputerLeader() ? settings.aiTeamMembersKillable : settings.humanTeamMembersKillable;
+    const bool killable =
+        IsComputerLeader() ? settings.aiTeamMembersKillable : settings.humanTeamMembersKillable;
     if (!crashedAlone && killable)
         killTime = TimeInfo::Instance()->GetTotalTime();
     crashedAlone = false;

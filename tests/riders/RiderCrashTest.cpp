@@ -171,8 +171,8 @@ TEST_F(RiderCrashTest, TheCrashByStateViewKindAndTheBodiesInTheAir) {
         {CHAR_STATE_NONE, true, true, 0, nullptr, false, CHAR_STATE_NONE},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.state << " seen " << c.seen << " human " << c.human << " flying "
-                                        << c.flying);
+        SCOPED_TRACE(testing::Message()
+                     << c.state << " seen " << c.seen << " human " << c.human << " flying " << c.flying);
         Character* rider = Rider(0, c.human ? 1 : 0);
         for (int other = 1; other <= c.flying; ++other)
             Rider(other)->GetRagdoll()->Activate(kDt, Vector3(0, 5, 0), Vector3(0, 5, 0), 0.0f);
