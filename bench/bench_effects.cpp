@@ -4,7 +4,8 @@
 // window's size; and, as the yardstick, one full-screen blended quad. Each figure is the
 // time of the stage and the read-back of what it drew (which waits for it), less the
 // read-back alone timed just before it; printed as mean, 95th percentile and median in
-// ms (the median is the figure a busy machine disturbs least). Chain 0 runs chain 1 too.
+// ms, and the median in the process's CPU time (the figure a busy machine disturbs
+// least; with LP_NUM_THREADS=0 llvmpipe draws on this thread). Chain 0 runs chain 1 too.
 // Headless unless SDL_VIDEODRIVER says otherwise; without a GL 3.3 context nothing is
 // measured.
 #include "core/FileSystem.h"
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,37 +52,54 @@ using Clock = std::chrono::steady_clock;
 
 struct Figure {
     double mean = 0, p95 = 0, median = 0;
+    double cpu = 0; // the median in the process's CPU time, every thread's
 };
 
+double CpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
 // Frame by frame, the stage with the read-back of its target and the read-back alone,
-// in turn, so a load that comes and goes on the machine weighs on both alike.
+// in turn, so a load that comes and goes on the machine weighs on both alike; in wall
+// time and in CPU time (what the work costs, however long other processes hold the
+// cores).
 Figure Measure(const std::function<void()>& stage, gfx::Raster* target) {
     std::vector<uint8_t> pixels;
+    struct Cost {
+        double wall, cpu;
+    };
     auto time = [&](bool withStage) {
         const auto start = Clock::now();
+        const double cpuStart = CpuMs();
         if (withStage) {
             stage();
         }
         gfx::RasterReadPixels(target, pixels);
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return Cost{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                    CpuMs() - cpuStart};
     };
     time(true); // warm up: textures and buffers reach the device
-    std::vector<double> costs;
+    std::vector<double> walls, cpus;
     Figure figure;
     for (int i = 0; i < kFrames; ++i) {
-        const double readBack = time(false);
-        costs.push_back(std::max(0.0, time(true) - readBack));
-        figure.mean += costs.back() / kFrames;
+        const Cost readBack = time(false), both = time(true);
+        walls.push_back(std::max(0.0, both.wall - readBack.wall));
+        cpus.push_back(std::max(0.0, both.cpu - readBack.cpu));
+        figure.mean += walls.back() / kFrames;
     }
-    std::sort(costs.begin(), costs.end());
-    figure.p95 = costs[size_t(kFrames * 95 / 100)];
-    figure.median = costs[size_t(kFrames / 2)];
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    figure.p95 = walls[size_t(kFrames * 95 / 100)];
+    figure.median = walls[size_t(kFrames / 2)];
+    figure.cpu = cpus[size_t(kFrames / 2)];
     return figure;
 }
 
 void Print(const char* name, const Figure& figure) {
-    std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms  median %7.3f ms\n", name, figure.mean, figure.p95,
-                figure.median);
+    std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms  median %7.3f ms  cpu %7.3f ms\n", name, figure.mean,
+                figure.p95, figure.median, figure.cpu);
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -155,13 +174,7 @@ void Run(int width, int height, bool exact) {
         };
         auto blur = [&] {
             scene.BeginUpdate();
-            {
-                RenderStateSaver states;
-                states.Set(gfx::kStateSrcBlend, gfx::kBlendOne);
-                states.Set(gfx::kStateDestBlend, gfx::kBlendOne);
-                const float rect[4] = {0, 0, float(cameraWidth), float(cameraHeight)};
-                RenderUtil::DrawRect(rect, Color::FromRGBA(0, 0, 0, 1));
-            }
+            scene.MakeOpaque();
             scene.RenderMotionBlur(EffectsCamera::kModeBoost, 127);
             scene.EndUpdate();
         };
@@ -207,6 +220,7 @@ void Run(int width, int height, bool exact) {
                 name == "blur") {
                 dry.mean += f.mean;
                 dry.median += f.median;
+                dry.cpu += f.cpu;
             }
         }
         const Figure total = Measure(
@@ -225,9 +239,10 @@ void Run(int width, int height, bool exact) {
         Print("textured quad", textured);
         auto ratio = [](double part, double whole) { return whole > 0 ? part / whole : 0.0; };
         std::printf("  sky, chains and blur of a dry frame: %.1f quads, %.1f textured quads by the means, "
-                    "%.1f and %.1f by the medians (target at most 8)\n",
+                    "%.1f and %.1f by the medians, %.1f and %.1f by CPU time (target at most 8)\n",
                     ratio(dry.mean, one.mean), ratio(dry.mean, textured.mean), ratio(dry.median, one.median),
-                    ratio(dry.median, textured.median));
+                    ratio(dry.median, textured.median), ratio(dry.cpu, one.cpu),
+                    ratio(dry.cpu, textured.cpu));
         graphics->SetCamera(primary, false);
         ScreenFlash::Instance()->Reset();
     }

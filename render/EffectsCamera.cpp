@@ -1,6 +1,7 @@
 #include "render/EffectsCamera.h"
 
 #include "core/MathUtil.h"
+#include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/texture.h"
 #include "render/RenderStateSaver.h"
@@ -58,6 +59,8 @@ EffectsCamera::BlurGeometry EffectsCamera::MakeBlurGeometry(float width, float h
     }
     return g;
 }
+
+bool EffectsCamera::MakeOpaque() { return Clear(Color::FromRGBA(0, 0, 0, 1), gfx::kClearAlpha); }
 
 void EffectsCamera::RenderMotionBlur(int mode, float strength) {
     if (!owner || !owner->BeginUpdate()) {

@@ -130,6 +130,9 @@ public:
         return state != CHAR_STATE_CRASHED && state != CHAR_STATE_FALLEN && !inactive;
     }
     bool IsWoosy() const override { return state == CHAR_STATE_WOOSY; }
+    // The bike is inside one of the level's traffic zones. Stand-in until the traffic
+    // lands: a level has no zones.
+    bool IsInTrafficZone() const { return false; }
     // Another active rider is jacking this rider's bike.
     bool IsJackVictim() const override;
     bool IsKilled() const override { return killTime > 0.0f; }

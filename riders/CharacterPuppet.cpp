@@ -19,7 +19,9 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "kit/gfx/camera.h"
+#include "kit/gfx/clump.h"
 #include "kit/gfx/frame.h"
+#include "kit/gfx/geometry.h"
 #include "kit/gfx/hierarchy.h"
 #include "kit/gfx/texture.h"
 #include "physics/Bike.h"
@@ -140,6 +142,12 @@ CharacterPuppet::CharacterPuppet(int type) : riderType(CheckedType(type)) {
     // 4. The rider type's hidden parts (the torso standing in has none).
     if (Clump* near = model->GetLevel(0); near && modelLoaded)
         near->SetHiddenAtomics(HiddenParts(riderType));
+    // 5. Frames for the environment maps of level 0.
+    if (Clump* near = model->GetLevel(0); near && modelLoaded) {
+        std::vector<kit::gfx::Atomic*> atomics;
+        near->GetAtomics(atomics);
+        envMapMaterials = PrepareEnvMapFrames(atomics);
+    }
     // 6. The first puppet loads the animations for every animated level (the clones
     // take them along).
     if (first)
@@ -151,11 +159,15 @@ CharacterPuppet::CharacterPuppet(int type) : riderType(CheckedType(type)) {
     lastPosition = Vector3();
     burning = false;
     Reset();
+    // Every level of a clone starts in slot 0 too.
+    if (modelLoaded)
+        currentAnimation = ANM_RIDE_NORMAL;
     animationTime = 0.0f;
     wheelieTime = stoppieTime = wheeliePoints = stoppiePoints = 0.0f;
 }
 
 CharacterPuppet::~CharacterPuppet() {
+    ReleaseEnvMapFrames(envMapMaterials);
     if (model != sharedModel)
         delete model;
     model = nullptr;
@@ -200,6 +212,32 @@ void CharacterPuppet::AttachAnimations() {
         anims->AttachTo(animated);
         animated->SetAnimation(ANM_RIDE_NORMAL, kCrossFade);
     }
+}
+
+std::vector<kit::gfx::Material*>
+CharacterPuppet::PrepareEnvMapFrames(const std::vector<kit::gfx::Atomic*>& atomics) {
+    std::vector<kit::gfx::Material*> prepared;
+    for (kit::gfx::Atomic* atomic : atomics) {
+        if (!atomic || !atomic->geometry)
+            continue;
+        for (kit::gfx::Material* material : atomic->geometry->materials) {
+            const bool mapped = material->effectType == kit::gfx::kEffectEnvMap ||
+                                material->effectType == kit::gfx::kEffectBumpEnvMap;
+            if (!mapped || material->envMapFrame)
+                continue;
+            material->envMapFrame = kit::gfx::FrameCreate();
+            prepared.push_back(material);
+        }
+    }
+    return prepared;
+}
+
+void CharacterPuppet::ReleaseEnvMapFrames(std::vector<kit::gfx::Material*>& materials) {
+    for (kit::gfx::Material* material : materials) {
+        kit::gfx::FrameDestroy(material->envMapFrame);
+        material->envMapFrame = nullptr;
+    }
+    materials.clear();
 }
 
 Clump* CharacterPuppet::GetClump() const { return model ? model->GetLevel(0) : nullptr; }
@@ -618,7 +656,10 @@ void CharacterPuppet::Update(float dt) {
 }
 
 void CharacterPuppet::ChooseBase() {
-    BikeController* controller = owner ? owner->GetController() : nullptr;
+    // Without a rider on a bike (a menu's or a test's puppet) the animation stays.
+    if (!owner || !owner->GetBike())
+        return;
+    BikeController* controller = owner->GetController();
     if (actionActive || requestedAnimation != kNoAnimation) {
         if (controller)
             controller->stopped = false;
@@ -820,6 +861,9 @@ void CharacterPuppet::EndBoost() {
 // [SECTION] fire and heat haze
 
 void CharacterPuppet::UpdateFire(float dt) {
+    // A puppet built before the systems were installed takes its clone now.
+    if (burning && !fireParticles && sharedParticles)
+        fireParticles = sharedParticles->CloneFire();
     if (burning && sharedParticles) {
         if (fireParticles)
             sharedParticles->MoveFire(fireParticles, position - lastPosition);

@@ -31,8 +31,10 @@ class ClumpLOD;
 class ParticleEmitter;
 
 namespace kit::gfx {
+class Atomic;
 class Hierarchy;
-}
+class Material;
+} // namespace kit::gfx
 
 // A bone's world matrix: the rows right, up, at and the position.
 struct BoneMatrix {
@@ -158,6 +160,14 @@ public:
     // The bone's world matrix; the identity for anything invalid (logged).
     BoneMatrix GetBoneMatrix(int bone) const;
 
+    // [SECTION] environment maps
+    // Each environment-mapped material of the atomics' geometries that has no frame to
+    // orient its map gets an identity frame; the materials given one.
+    static std::vector<kit::gfx::Material*>
+    PrepareEnvMapFrames(const std::vector<kit::gfx::Atomic*>& atomics);
+    // Takes the frames off the materials and destroys them.
+    static void ReleaseEnvMapFrames(std::vector<kit::gfx::Material*>& materials);
+
     // [SECTION] the frame
     void Update(float dt) override;
     void Render() override;
@@ -278,6 +288,7 @@ private:
     float wheelieTime = 0.0f, stoppieTime = 0.0f;
     float wheeliePoints = 0.0f, stoppiePoints = 0.0f;
     AudioVoiceHandle boostVoice;
+    std::vector<kit::gfx::Material*> envMapMaterials;
 
     static inline ClumpLOD* sharedModel = nullptr;
     static inline int puppetCount = 0;

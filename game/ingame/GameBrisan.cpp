@@ -55,6 +55,7 @@
 #include "game/LevelSettings.h"
 #include "game/TrackSettings.h"
 #include "game/ingame/LevelBikeTrack.h"
+#include "game/ingame/PuppetFire.h"
 #include "game/ingame/RaceStates.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/texture.h"
@@ -886,6 +887,8 @@ void GameBrisan::PublishParticleSystems() {
     }
     shared.heatHaze = FastSystemOf(GetParticleSystem("Heat Haze Particles 1"));
     Bike::SetSharedParticles(shared);
+    PuppetFire::Install(dynamic_cast<GeFastParticleSystem*>(GetParticleSystem("Character fire Particles 1")),
+                        GetParticleSystem("Character Heat Haze Particles 1"));
     for (int p = 0; p < 2; ++p) {
         Bike::SetSparkParticles(p, FastSystemOf(sparks[p][0]), FastSystemOf(sparks[p][1]),
                                 FastSystemOf(sparks[p][2]));
@@ -1134,6 +1137,7 @@ void GameBrisan::Exit() {
     ClearStateStack();
     GameMissions::Instance()->RemoveRacers();
     Character::DestroyRagdollPool(); // after the riders, whose models the ragdolls lay on
+    PuppetFire::Remove();
     GameMissions::Instance()->SetRacerFactory(nullptr);
     Bike::ReleaseCollisionShapes();
     TrafficManager::Instance()->Exit();

@@ -494,19 +494,7 @@ void GameBrisan::DrawEffectsCameraToScreen() {
     }
     // Every alpha of the effects raster becomes 1 (the world's glow masks live there),
     // so that the blur's vertex alphas alone decide; the colours stay.
-    {
-        RenderStateSaver states;
-        states.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendOne);
-        states.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendOne);
-        states.Set(kit::gfx::kStateVertexAlpha, 1);
-        states.Set(kit::gfx::kStateTextureRaster, 0);
-        states.Set(kit::gfx::kStateZTest, 0);
-        states.Set(kit::gfx::kStateZWrite, 0);
-        const float rect[4] = {0.0f, 0.0f, effectsCamera->GetWidth(), effectsCamera->GetHeight()};
-        RenderUtil::setRenderStates2D = false;
-        RenderUtil::DrawRect(rect, kColorBlack);
-        RenderUtil::setRenderStates2D = true;
-    }
+    effectsCamera->MakeOpaque();
     const float strength = fullscreenEffects ? fullscreenEffects->GetStrength() : 0.0f;
     effectsBlendFactor = 1.0f - strength / 256.0f; // kept for the editor; nothing reads it
     effectsCamera->RenderMotionBlur(effectsMode, strength);

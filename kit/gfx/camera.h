@@ -10,7 +10,8 @@
 namespace kit::gfx {
 
 enum Projection { kPerspective = 1, kParallel = 2 };
-enum ClearMode { kClearImage = 1, kClearZ = 2, kClearStencil = 4 };
+// kClearAlpha sets only the image's alpha, to the colour's: the colours stay.
+enum ClearMode { kClearImage = 1, kClearZ = 2, kClearStencil = 4, kClearAlpha = 8 };
 enum FrustumResult { kFrustumOutside = 0, kFrustumBoundary = 1, kFrustumInside = 2 };
 
 struct Matrix4 {

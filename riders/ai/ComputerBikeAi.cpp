@@ -1,5 +1,218 @@
 #include "riders/ai/ComputerBikeAi.h"
 
-bool ComputerBikeAi::Update(float) { return false; }
+#include "core/Serializer.h"
+#include "physics/Bike.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "riders/Character.h"
+#include "riders/ai/AStar.h"
+#include "riders/ai/AiRepulsion.h"
 
-bool ComputerBikeAi::Replan(float) { return true; }
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const TrackPath* CurrentTrackPath() { return Track::Instance()->GetTrackPath(); }
+
+float TrackLength() {
+    const TrackPath* path = CurrentTrackPath();
+    return path ? path->GetLength() : 0.0f;
+}
+
+float WrapLap(float distance) { return distance - std::floor(distance); }
+
+} // namespace
+
+ComputerBikeAi::ComputerBikeAi(Character* rider)
+    : rider(rider), planner(std::make_unique<AStar>(rider)), repulsion(std::make_unique<AiRepulsion>(rider)),
+      riderId(rider ? rider->GetId() : 0) {}
+
+ComputerBikeAi::~ComputerBikeAi() = default;
+
+void ComputerBikeAi::Serialize(Serializer& s, const char* name) {
+    s.BeginSection("ComputerBikeAi", name);
+    s.Hint("popup", "");
+    s.SerializeObject("AiRepulsion", repulsion.get());
+    s.SerializeFloat("repulsionAccumulateRate", repulsionAccumulateRate);
+    s.SerializeFloat("repulsionFadeRate", repulsionFadeRate);
+    s.EndSection();
+}
+
+void ComputerBikeAi::SetLookAhead(float lapFraction) {
+    lookAhead = lapFraction;
+    lookAheadMetres = lapFraction * TrackLength();
+}
+
+void ComputerBikeAi::ResetPlanner() {
+    offset = Vector3();
+    offsetLength = 0.0f;
+    formationSteering = false;
+    forceReplan = true;
+    planner->Reset();
+}
+
+int ComputerBikeAi::CountGridNodes() const { return planner->CountGridNodes(); }
+
+float ComputerBikeAi::BikeDistance() const {
+    const Bike* bike = rider ? rider->GetBike() : nullptr;
+    return bike ? bike->trackPlace.lapFraction : 0.0f;
+}
+
+float ComputerBikeAi::PlanningDistance() const {
+    float p = BikeDistance() + lookAhead;
+    if (p > 1.0f)
+        p -= 1.0f;
+    return p;
+}
+
+// [SECTION] following the path
+
+float ComputerBikeAi::PathParameter(float distance, float start, float end, float length, float metresAhead) {
+    float span = end - start;
+    if (span < -kSpanAcrossLine)
+        span += 1.0f;
+    else if (span > kSpanAcrossLine)
+        span -= 1.0f;
+    if (span == 0.0f)
+        return 0.0f;
+    float t = AStar::WrapDelta(distance, start) / span;
+    if (length > 0.0f)
+        t += metresAhead / length;
+    return std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+}
+
+float ComputerBikeAi::GetPathParameter(float metresAhead) const {
+    return PathParameter(BikeDistance(), pathStart, pathEnd, splineLength, metresAhead);
+}
+
+Vector3 ComputerBikeAi::GetPathPoint(float metresAhead) const {
+    if (spline.IsEmpty()) {
+        // Nothing planned yet: straight on.
+        const Bike* bike = rider ? rider->GetBike() : nullptr;
+        return bike ? bike->position + bike->GetForward() * metresAhead + offset : offset;
+    }
+    return spline.GetPoint(GetPathParameter(metresAhead)) + offset;
+}
+
+void ComputerBikeAi::SetOffsetFromPoint(const Vector3& point, float metresAhead) {
+    offset = Vector3();
+    offset = point - GetPathPoint(metresAhead);
+    offsetLength = offset.Length();
+}
+
+// [SECTION] planning
+
+bool ComputerBikeAi::Update(float dt) {
+    if (!rider || rider->IsInactive())
+        return false;
+    bool planned = false;
+    const float used = GetPathParameter(lookAheadMetres);
+    const bool hasPath = planner->GetPathLength() > 0;
+    const float threshold = hasPath ? kReplanWithPath : kReplanWithoutPath;
+    if (used > threshold || forceReplan) {
+        forceReplan = false;
+        const float p = PlanningDistance();
+        if (hasPath)
+            planner->Update(p, AStar::kFullBudget);
+        else
+            planner->StartSearch(p);
+        if (planner->IsSearchIdle())
+            Rebuild();
+        planned = true;
+    }
+    UpdateRepulsion(dt);
+    return planned;
+}
+
+bool ComputerBikeAi::Replan(float) {
+    const float p = PlanningDistance();
+    if (planner->GetPathLength() == 0 && planner->IsSearchIdle())
+        planner->StartSearch(p);
+    else
+        planner->Update(p, kBackgroundBudget);
+    if (!planner->IsSearchIdle())
+        return false;
+    Rebuild();
+    return true;
+}
+
+void ComputerBikeAi::UpdateRepulsion(float dt) {
+    const bool traffic = rider->IsInTrafficZone();
+    const float rate = traffic ? kTrafficRepulsionShare * repulsionAccumulateRate : repulsionAccumulateRate;
+    const float fade = traffic ? kTrafficOffsetFadeRate : kOffsetFadeRate;
+    const Bike* bike = rider->GetBike();
+    if (!formationSteering && rider->GetState() != CHAR_STATE_NONE && bike) {
+        lastRepulsion = repulsion->Compute();
+        if (bike->crash.crashState == kCrashRiding) {
+            offset += lastRepulsion * (rate * dt);
+            offsetLength = offset.Length();
+        }
+    }
+    FadeOffset(offset, offsetLength, fade * dt);
+}
+
+void ComputerBikeAi::FadeOffset(Vector3& offset, float& length, float fade) {
+    if (fade > length || !(length > 0.0f)) {
+        offset = Vector3();
+        length = 0.0f;
+        return;
+    }
+    offset -= offset * (fade / length);
+    length -= fade;
+}
+
+// [SECTION] the spline
+
+void ComputerBikeAi::BuildFallbackPoints(float distance) {
+    fallback.clear();
+    const TrackPath* path = CurrentTrackPath();
+    const Bike* bike = rider ? rider->GetBike() : nullptr;
+    const float length = TrackLength();
+    if (!path || !bike || !(length > 0.0f))
+        return;
+    const float step = float(fallbackSpacing) / length;
+    for (int i = 0; i < fallbackCount; ++i) {
+        FallbackPoint point;
+        point.distance = WrapLap(distance + float(i) * step);
+        point.lateral = bike->trackPlace.lateral;
+        const float ideal = path->GetIdealLateral(point.distance);
+        if (std::fabs(ideal - point.lateral) > kIdealLateralTolerance)
+            point.lateral = ideal;
+        point.point = path->TrackSpaceToWorld(point.distance, point.lateral);
+        point.left = path->TrackSpaceToWorld(point.distance, 0.0f);
+        point.right = path->TrackSpaceToWorld(point.distance, 1.0f);
+        fallback.push_back(point);
+    }
+}
+
+void ComputerBikeAi::Rebuild() {
+    const float p = PlanningDistance();
+    pathStart = planner->GetOrigin();
+    BuildFallbackPoints(p);
+    const int planned = planner->GetPathLength();
+    splinePoints.clear();
+    if (planned > 0) {
+        for (int i = 0; i < planned; ++i)
+            splinePoints.push_back(planner->GetPathPoint(i));
+    } else {
+        for (const FallbackPoint& point : fallback)
+            splinePoints.push_back(point.point);
+    }
+    if (splinePoints.size() < 2 || !spline.Create(splinePoints, false)) {
+        spline.Destroy();
+        splineLength = 0.0f;
+        pathEnd = pathStart;
+        return;
+    }
+    splineLength = spline.GetLength();
+    const TrackPath* path = CurrentTrackPath();
+    const Bike* bike = rider->GetBike();
+    if (planned > 0 && path && bike) {
+        // Read the bike's cached sample without moving it: the goal lies 200 m ahead.
+        pathEnd = path->FindDistance(splinePoints.back(), bike->slot, false);
+    } else {
+        const float length = TrackLength();
+        pathEnd = length > 0.0f ? pathStart + splineLength / length : pathStart;
+    }
+}

@@ -1,23 +1,129 @@
 #pragma once
-// A computer rider's path planner. Stand-in until the planned path lands: it belongs to
-// its rider and sits in one of the biker manager's planner slots, which step it every
-// frame (Update) and give one planner a background step per frame (Replan). It plans
-// nothing: the controller follows the road itself.
+// A computer rider's planned path. It owns the rider's planner (AStar.h) and its
+// repulsion (AiRepulsion.h), and turns the planner's 13 path points, or without a plan
+// a row of ten points 10 m apart on the track's ideal line, into an open spline that
+// the controller and the race navigation follow. An offset is added to every point of
+// the spline: the push of nearby riders grows it, and it fades back to nothing.
+//
+// Who calls: the biker manager's planner slots step it every frame (Update: a full
+// search once the rider has used up its path, or when a replan is forced) and give one
+// planner a background step of 10 expansions per frame (Replan); the controller sets
+// the look-ahead, the formation-steering flag and the offset, and resets it. Main
+// thread only.
+#include "core/Object.h"
+#include "core/Spline.h"
+#include "core/Vector.h"
+
+#include <memory>
+#include <vector>
+
+class AStar;
+class AiRepulsion;
 class Character;
 
-class ComputerBikeAi {
+class ComputerBikeAi : public Object {
 public:
-    explicit ComputerBikeAi(Character* rider) : rider(rider) {}
-    virtual ~ComputerBikeAi() = default;
+    static constexpr int kFallbackPoints = 10;
+    static constexpr int kFallbackSpacing = 10; // metres
+    // The share of the spline used up that starts a full search.
+    static constexpr float kReplanWithPath = 6.0f / 13.0f;
+    static constexpr float kReplanWithoutPath = 0.5f;
+    static constexpr int kBackgroundBudget = 10; // expansions of one Replan
+    // The fallback line keeps the rider's lateral while the ideal one lies this close.
+    static constexpr float kIdealLateralTolerance = 0.01f;
+    // The offset fades this much per second (metres), faster in a traffic zone, where
+    // the repulsion also grows more slowly.
+    static constexpr float kOffsetFadeRate = 2.0f;
+    static constexpr float kTrafficOffsetFadeRate = 20.0f;
+    static constexpr float kTrafficRepulsionShare = 0.2f;
+    static constexpr float kNoPath = -1.0f;
+    static constexpr float kSpanAcrossLine = 0.8f; // laps
+
+    // Class-wide settings of section "ComputerBikeAi".
+    static inline float repulsionAccumulateRate = 3.0f;
+    static inline float repulsionFadeRate = 0.5f; // stored and read, nothing uses it
+
+    // One point of the fallback row.
+    struct FallbackPoint {
+        Vector3 point, left, right;
+        float distance = 0.0f; // lap fraction
+        float lateral = 0.0f;
+    };
+
+    explicit ComputerBikeAi(Character* rider);
+    ~ComputerBikeAi() override;
     ComputerBikeAi(const ComputerBikeAi&) = delete;
     ComputerBikeAi& operator=(const ComputerBikeAi&) = delete;
+    const char* GetClassName() const override { return "ComputerBikeAi"; }
+    // Section "ComputerBikeAi": the nested "AiRepulsion" and the two rates.
+    void Serialize(Serializer& serializer, const char* name) override;
 
-    // One frame's planning; true when it planned (then no background step runs).
+    // The look-ahead as a lap fraction (its metres follow from the track's length).
+    void SetLookAhead(float lapFraction);
+    // No offset, path steering, a replan forced, the planner emptied.
+    void ResetPlanner();
+    // One frame: a full search when due, then the repulsion; true when it planned.
     virtual bool Update(float dt);
-    // One background step; false keeps the round robin on this planner next frame.
-    virtual bool Replan(float dt);
+    // A background step of the planner (the argument is not used); true when the
+    // step left no search pending and the spline was rebuilt.
+    virtual bool Replan(float unused = 1.0f);
+
+    // The spline parameter (0..1) of the rider's place plus the metres ahead.
+    float GetPathParameter(float metresAhead) const;
+    // The spline point there, plus the offset.
+    Vector3 GetPathPoint(float metresAhead) const;
+    // The offset that puts the path point at `metresAhead` on `point`.
+    void SetOffsetFromPoint(const Vector3& point, float metresAhead);
+    float GetOffsetLength() const { return offsetLength; }
+    const Vector3& GetOffset() const { return offset; }
+    int CountGridNodes() const;
+    void SetFormationSteering(bool on) { formationSteering = on; }
+    bool IsFormationSteering() const { return formationSteering; }
+
+    // The parameter of a rider at `distance` on a path from `start` to `end` (lap
+    // fractions, across the start line when they lie more than 0.8 apart) whose spline
+    // is `length` metres long, plus the metres ahead; 0 for a path of no span.
+    static float PathParameter(float distance, float start, float end, float length, float metresAhead);
+    // The fade of an offset of that length by `fade` metres: towards 0 along itself,
+    // to 0 when the fade is longer.
+    static void FadeOffset(Vector3& offset, float& length, float fade);
+
     Character* GetRider() const { return rider; }
+    AStar* GetPlanner() const { return planner.get(); }
+    AiRepulsion* GetRepulsion() const { return repulsion.get(); }
+    float GetPathStart() const { return pathStart; }
+    float GetPathEnd() const { return pathEnd; }
+    float GetSplineLength() const { return splineLength; }
+    bool IsReplanForced() const { return forceReplan; }
+    const Vector3& GetLastRepulsion() const { return lastRepulsion; }
+    const std::vector<FallbackPoint>& GetFallbackPoints() const { return fallback; }
 
 private:
+    // The rider's lap distance plus the look-ahead.
+    float PlanningDistance() const;
+    float BikeDistance() const;
+    // The spline from the finished search (or the fallback row) and the path's ends.
+    void Rebuild();
+    void BuildFallbackPoints(float distance);
+    void UpdateRepulsion(float dt);
+
     Character* rider;
+    std::unique_ptr<AStar> planner;
+    std::unique_ptr<AiRepulsion> repulsion;
+    float pathStart = kNoPath;
+    float pathEnd = kNoPath;
+    int riderId = 0;
+    bool forceReplan = true;
+    Vector3 lastRepulsion;
+    Vector3 offset;
+    float offsetLength = 0.0f;
+    float lookAhead = 0.0f;
+    float lookAheadMetres = 0.0f;
+    int fallbackCount = kFallbackPoints;
+    int fallbackSpacing = kFallbackSpacing;
+    std::vector<FallbackPoint> fallback;
+    Spline spline;
+    float splineLength = 0.0f;
+    bool formationSteering = false;
+    std::vector<Vector3> splinePoints;
 };

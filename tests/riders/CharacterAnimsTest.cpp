@@ -5,12 +5,16 @@
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/hierarchy.h"
+#include "riders/CharacterPuppet.h"
 #include "riders/detail/AnimUtil.h"
 #include "tests/support/TestSupport.h"
 #include "tools/content/RiderContent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -246,6 +250,100 @@ TEST_F(CharacterAnimsLoad, TheShippedTableLoadsEveryClipWithNoFallback) {
     }
     FileSystem::Instance()->RemoveDataFile("data\\characters.dat");
     FileSystem::Instance()->RemovePath("<PP>");
+}
+
+} // namespace
+
+namespace {
+
+// The world position of a bone of the generated skeleton in a clip at a time.
+gfx::V3 BoneAt(gfx::Clump* clump, gfx::Animation* clip, int bone, float time) {
+    gfx::Hierarchy* hierarchy = gfx::FrameGetHierarchy(clump->frame);
+    gfx::InterpolatorSetCurrentAnim(hierarchy->interpolator, clip);
+    gfx::InterpolatorSetCurrentTime(hierarchy->interpolator, time);
+    gfx::HierarchyUpdateMatrices(hierarchy);
+    return hierarchy->matrices[size_t(bone)].pos;
+}
+
+// How far a bone travels from its start over the clip's first `until` seconds.
+float Reach(gfx::Clump* clump, gfx::Animation* clip, int bone, float until) {
+    const gfx::V3 start = BoneAt(clump, clip, bone, 0.0f);
+    float reach = 0.0f;
+    for (float t = 0.0f; t <= until; t += 0.05f)
+        reach = std::max(reach, gfx::Length(BoneAt(clump, clip, bone, t) - start));
+    return reach;
+}
+
+TEST(RiderClipChecks, ActionsOutlastTheirBlowsAndTheWeaponHandDoesTheWork) {
+    constexpr int kRightHand = 32;
+    struct Family {
+        const char* what;
+        int first, last;
+        float event; // when the rider code's blow lands
+        bool weapon;
+    };
+    const Family families[] = {
+        {"punch", ANM_PUNCH_LEFT, ANM_PUNCH_RIGHT_LEAN_RIGHT, 0.2f, false},
+        {"club", ANM_SWING_CLUB_LEFT, ANM_SWING_CLUB_RIGHT_LEAN_RIGHT, 0.3f, true},
+        {"shotgun strike", ANM_SHOTGUN_STRIKE_LEFT, ANM_SHOTGUN_STRIKE_RIGHT_LEAN_RIGHT, 0.3f, true},
+        {"stun gun", ANM_TAZER_OUT_LEFT, ANM_TAZER_OUT_RIGHT_LEAN_RIGHT, 0.3f, true},
+        {"finishing move", ANM_FINISHINGMOVE_LEFT, ANM_FINISHINGMOVE_RIGHT_LEAN_RIGHT, 0.5f, true},
+        {"throw", ANM_THROW_GRENADE, ANM_THROW_GRENADE_LEAN_RIGHT, 0.6f, true},
+        {"shot", ANM_LEAN_LEFT_SHOOT_GUN_FRONT, ANM_SHOOT_GUN_FRONT, 0.6f, true},
+        {"jack (its end)", ANM_JACK_LEFT, ANM_JACK_RIGHT, 1.9f, false},
+    };
+    const std::vector<content::RiderAnimRow>& table = content::RiderAnimTable();
+    gfx::Clump* clump = content::MakeRiderClump(0);
+    ASSERT_NE(clump, nullptr);
+    for (const Family& family : families) {
+        for (int slot = family.first; slot <= family.last; ++slot) {
+            SCOPED_TRACE(testing::Message() << family.what << " " << RiderAnimationName(slot));
+            gfx::Animation* clip = content::MakeRiderClip(content::RiderClipStem(table[size_t(slot)].file));
+            ASSERT_NE(clip, nullptr);
+            EXPECT_GT(clip->duration, family.event);
+            if (family.weapon) {
+                EXPECT_FALSE(table[size_t(slot)].mirror); // a clip of its own per side
+                EXPECT_GT(Reach(clump, clip, CharacterPuppet::kWeaponHandBone, family.event),
+                          Reach(clump, clip, kRightHand, family.event));
+            }
+            gfx::AnimationDestroy(clip);
+        }
+    }
+    // The race's start, win and lose poses last 2 s (the T-pose skinning to the bind
+    // pose is the content's own test).
+    for (int slot = ANM_BEGIN_RACE; slot <= ANM_LOSE_RACE2; ++slot) {
+        gfx::Animation* clip = content::MakeRiderClip(content::RiderClipStem(table[size_t(slot)].file));
+        EXPECT_FLOAT_EQ(gfx::AnimationGetDuration(clip), 2.0f) << RiderAnimationName(slot);
+        gfx::AnimationDestroy(clip);
+    }
+    gfx::ClumpDestroy(clump);
+}
+
+TEST(RiderClipChecks, TheWeaponlessRightSlotsMirrorTheLeftOnesAndTheDeltasAreFlagged) {
+    const std::vector<content::RiderAnimRow>& table = content::RiderAnimTable();
+    const struct {
+        int right, left;
+    } mirrored[] = {{ANM_LEAN_RIGHT, ANM_LEAN_LEFT},
+                    {ANM_LOOK_RIGHT, ANM_LOOK_LEFT},
+                    {ANM_SLIDE_FULL_RIGHT, ANM_SLIDE_FULL_LEFT},
+                    {ANM_PUNCH_RIGHT, ANM_PUNCH_LEFT},
+                    {ANM_PUNCH_RIGHT_LEAN_LEFT, ANM_PUNCH_LEFT_LEAN_RIGHT},
+                    {ANM_JACK_RIGHT, ANM_JACK_LEFT},
+                    {ANM_WOOSY_LEAN_RIGHT, ANM_WOOSY_LEAN_LEFT},
+                    {ANM_FALL_OFF_RIGHT, ANM_FALL_OFF_LEFT},
+                    {ANM_HIT_FROM_RIGHT, ANM_HIT_FROM_LEFT}};
+    for (const auto& pair : mirrored) {
+        EXPECT_TRUE(table[size_t(pair.right)].mirror) << RiderAnimationName(pair.right);
+        EXPECT_FALSE(table[size_t(pair.left)].mirror) << RiderAnimationName(pair.left);
+        EXPECT_EQ(table[size_t(pair.right)].file, table[size_t(pair.left)].file)
+            << RiderAnimationName(pair.right);
+    }
+    int deltas = 0;
+    for (int slot = 0; slot < CharacterAnims::kSlots; ++slot)
+        deltas += table[size_t(slot)].delta;
+    EXPECT_EQ(deltas, 5);
+    for (int slot : {ANM_LOOK_LEFT, ANM_LOOK_RIGHT, ANM_TUCK_IN, ANM_HIT_FROM_LEFT, ANM_HIT_FROM_RIGHT})
+        EXPECT_TRUE(table[size_t(slot)].delta) << RiderAnimationName(slot);
 }
 
 } // namespace

@@ -4,6 +4,12 @@
 
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
+#include "game/GameSettings.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/frame.h"
+#include "kit/gfx/geometry.h"
+#include "physics/Bike.h"
+#include "render/ParticleEmitter.h"
 #include "riders/Character.h"
 #include "riders/CharacterAnims.h"
 
@@ -309,6 +315,194 @@ TEST(PuppetBones, WithoutAModelEveryBoneIsTheIdentity) {
         EXPECT_EQ(m.at.z, 1.0f);
         EXPECT_EQ(m.pos.x + m.pos.y + m.pos.z, 0.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PuppetEnvMaps, EnvironmentMappedMaterialsWithoutAFrameGetOneTillReleased) {
+    namespace gfx = kit::gfx;
+    gfx::Geometry* geometry = gfx::GeometryCreate(3, 1, 0);
+    gfx::Frame* own = gfx::FrameCreate();
+    const int effects[] = {gfx::kEffectNone, gfx::kEffectEnvMap, gfx::kEffectBumpEnvMap, gfx::kEffectBumpMap,
+                           gfx::kEffectEnvMap};
+    for (int effect : effects) {
+        gfx::Material* material = gfx::MaterialCreate();
+        material->effectType = effect;
+        gfx::GeometryAddMaterial(geometry, material);
+        gfx::MaterialDestroy(material);
+    }
+    geometry->materials[4]->envMapFrame = own; // has its own: left alone
+    gfx::Atomic* atomic = gfx::AtomicCreate();
+    gfx::AtomicSetGeometry(atomic, geometry);
+    std::vector<gfx::Material*> prepared = CharacterPuppet::PrepareEnvMapFrames({atomic, nullptr});
+    ASSERT_EQ(prepared.size(), 2u);
+    EXPECT_EQ(prepared[0], geometry->materials[1]);
+    EXPECT_EQ(prepared[1], geometry->materials[2]);
+    EXPECT_NE(geometry->materials[1]->envMapFrame, nullptr);
+    EXPECT_EQ(geometry->materials[0]->envMapFrame, nullptr);
+    EXPECT_EQ(geometry->materials[3]->envMapFrame, nullptr);
+    // A second pass finds every map with its frame.
+    EXPECT_TRUE(CharacterPuppet::PrepareEnvMapFrames({atomic}).empty());
+    CharacterPuppet::ReleaseEnvMapFrames(prepared);
+    EXPECT_TRUE(prepared.empty());
+    EXPECT_EQ(geometry->materials[1]->envMapFrame, nullptr);
+    EXPECT_EQ(geometry->materials[4]->envMapFrame, own);
+    gfx::AtomicDestroy(atomic);
+    gfx::GeometryDestroy(geometry);
+    gfx::FrameDestroy(own);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PuppetBoost, WheeliePointsArePaidWhenTheWheelieEndsAndLostOnAFall) {
+    *GameSettings::Instance() = GameSettings();
+    GameSettings::Instance()->wheelieBoostDelay = 0.5f;
+    GameSettings::Instance()->stoppieBoostDelay = 0.5f;
+    struct Case {
+        const char* what;
+        bool stoppie;
+        float seconds; // in the state
+        bool fall;     // the rider comes off in the state's last frame
+        float paid;    // fraction of the bike's boost store
+    };
+    const Case cases[] = {
+        {"a wheelie up to the delay earns nothing", false, 0.5f, false, 0.0f},
+        {"a wheelie past the delay", false, 1.5f, false, 0.02f},
+        {"a stoppie past the delay", true, 1.5f, false, 0.02f},
+        {"a fall loses the points", false, 1.5f, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Bike bike;
+        bike.tuning.wheelieBoostAmount = 0.02f;
+        bike.tuning.maxBoostAmount = 1.0f;
+        bike.speed = 60.0f;
+        Character rider;
+        rider.humanPlayers = 0;
+        rider.CreatePuppet(0);
+        rider.SetBike(&bike);
+        rider.Activate();
+        rider.SetState(CHAR_STATE_RIDING);
+        (c.stoppie ? bike.handling.stoppie : bike.handling.wheelie) = true;
+        // Frames of 0.25 s: after the delay, 0.02 a second for a second.
+        const int frames = int(c.seconds / 0.25f + 0.5f);
+        for (int frame = 0; frame < frames; ++frame) {
+            if (c.fall && frame == frames - 1)
+                rider.SetState(CHAR_STATE_CRASHED);
+            rider.GetPuppet()->Update(0.25f);
+        }
+        bike.handling.wheelie = bike.handling.stoppie = false;
+        if (c.fall)
+            rider.SetState(CHAR_STATE_RIDING);
+        rider.GetPuppet()->Update(0.25f);
+        EXPECT_NEAR(bike.handling.boostAmount, c.paid, 1e-5f) << c.what;
+        rider.SetBike(nullptr);
+        rider.ReleaseAll();
+    }
+    *GameSettings::Instance() = GameSettings();
+}
+
+} // namespace
+
+namespace {
+
+// The level's fire systems as recorders.
+class RecordingParticles : public PuppetParticles {
+public:
+    ParticleEmitter* CloneFire() override {
+        ++clones;
+        return &fire;
+    }
+    void ReleaseFire(ParticleEmitter* clone) override { releases += clone == &fire; }
+    ParticleEmitter* HeatHaze() override { return &haze; }
+    void MoveFire(ParticleEmitter*, const Vector3& offset) override { moved = moved + offset; }
+    void UpdateFire(ParticleEmitter*, float) override { ++updates; }
+    RecordingEmitter fire{30.0f}, haze{10.0f};
+    int clones = 0, releases = 0, updates = 0;
+    Vector3 moved;
+};
+
+TEST(PuppetFire, ABurningRiderEmitsByRateCarryingTheFractionAndStopsAtAFullPool) {
+    RecordingParticles particles;
+    CharacterPuppet::SetParticles(&particles);
+    {
+        CharacterPuppet puppet(0);
+        EXPECT_EQ(particles.clones, 1);
+        puppet.Update(0.05f);
+        EXPECT_TRUE(particles.fire.particles.empty()); // not burning
+        puppet.SetBurning(true);
+        EXPECT_FLOAT_EQ(puppet.GetFireIntensity(), 1.0f);
+        // 30 a second in frames of 0.05 s: 1.5, 2.0, 2.5 owed; a particle is emitted
+        // while more than one is owed.
+        const size_t emitted[] = {1, 2, 4};
+        for (size_t total : emitted) {
+            puppet.Update(0.05f);
+            EXPECT_EQ(particles.fire.particles.size(), total);
+        }
+        EXPECT_EQ(particles.haze.particles.size(), 1u); // 0.5 a frame: 1.5 owed
+        puppet.Update(0.05f);
+        EXPECT_EQ(particles.haze.particles.size(), 1u); // exactly 1 owed
+        // Half the intensity: half the particles, drawn smaller.
+        puppet.SetFireIntensity(0.5f);
+        particles.fire.particles.clear();
+        for (int frame = 0; frame < 4; ++frame)
+            puppet.Update(0.05f);
+        ASSERT_EQ(particles.fire.particles.size(), 3u);
+        EXPECT_FLOAT_EQ(particles.fire.particles[0].sizeFactor, 0.6f);
+        EXPECT_FLOAT_EQ(particles.fire.particles[0].sizeSpeedFactor, 0.51f);
+        // A huge rate into a nearly full pool: one more particle, then the burst stops.
+        particles.fire.rate = 1e9f;
+        particles.fire.capacity = int(particles.fire.particles.size()) + 1;
+        puppet.Update(0.05f);
+        EXPECT_EQ(particles.fire.refused, 1);
+        EXPECT_EQ(int(particles.fire.particles.size()), particles.fire.capacity);
+        // The live fire moves with the rider.
+        puppet.SetPosition(Vector3(2.0f, 0.0f, 0.0f));
+        puppet.Update(0.05f);
+        EXPECT_FLOAT_EQ(particles.moved.x, 2.0f);
+        EXPECT_GT(particles.updates, 0);
+    }
+    EXPECT_EQ(particles.releases, 1);
+    CharacterPuppet::SetParticles(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PuppetCommands, TheRidersJumpRowsAndTheNitroPosePlayThroughThePuppet) {
+    MessageServer* server = MessageServer::Instance();
+    server->Init();
+    {
+        Character rider;
+        rider.CreatePuppet(0);
+        CharacterPuppet* puppet = rider.GetPuppet();
+        const struct {
+            const MessageName& message;
+            int slot;
+        } rows[] = {{messages::kAnimJump, ANM_TAKE_JUMP},
+                    {messages::kAnimLanding, ANM_LAND_JUMP},
+                    {messages::kAnimDropWheelie, ANM_DROP_WHEELIE}};
+        for (const auto& row : rows) {
+            server->SendMessageTo(&rider, row.message.Id(), nullptr);
+            EXPECT_EQ(puppet->GetRequestedAnimation(), row.slot) << row.message.Text();
+        }
+        // Past 95 % of the nitro pose the rider rides on fast, in a loop.
+        puppet->PlayAction(ANM_USE_NITRO);
+        puppet->Update(0.0f);
+        puppet->SetAnimationTime(1.8f);
+        rider.ContinueNitroAnimation();
+        EXPECT_EQ(puppet->GetRequestedAnimation(), CharacterPuppet::kNoAnimation);
+        puppet->SetAnimationTime(1.95f);
+        rider.ContinueNitroAnimation();
+        EXPECT_EQ(puppet->GetRequestedAnimation(), ANM_RIDE_FAST);
+        EXPECT_TRUE(puppet->IsActionLooping());
+        rider.ReleaseAll();
+    }
+    server->Shutdown();
 }
 
 } // namespace

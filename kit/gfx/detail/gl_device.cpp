@@ -464,8 +464,9 @@ public:
             return false;
         }
         GLbitfield bits = 0;
-        if (mode & kClearImage) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (mode & (kClearImage | kClearAlpha)) {
+            const GLboolean colours = (mode & kClearImage) ? GL_TRUE : GL_FALSE;
+            glColorMask(colours, colours, colours, GL_TRUE);
             glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
             bits |= GL_COLOR_BUFFER_BIT;
         }
@@ -480,6 +481,7 @@ public:
             bits |= GL_STENCIL_BUFFER_BIT;
         }
         glClear(bits);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         RebindCurrent(camera);
         return true;
     }

@@ -146,6 +146,26 @@ TEST_F(GfxGL, ShownRasterTopIsTheWindowTop) {
     EXPECT_EQ(shown[(size_t(h - 3) * w + 5) * 4 + 0], 0);
 }
 
+TEST_F(GfxGL, AnAlphaClearKeepsTheColours) {
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    CameraClear(camera, {10, 20, 30, 40}, kClearImage);
+    CameraClear(camera, {0, 0, 0, 255}, kClearAlpha);
+    CameraEndUpdate(camera);
+    testsupport::Picture out = testsupport::ReadPicture(raster);
+    const uint8_t* pixel = out.At(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(pixel[0], 10);
+    EXPECT_EQ(pixel[1], 20);
+    EXPECT_EQ(pixel[2], 30);
+    EXPECT_EQ(pixel[3], 255);
+    // Later clears and draws write every channel again.
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    CameraClear(camera, {50, 60, 70, 80}, kClearImage);
+    CameraEndUpdate(camera);
+    out = testsupport::ReadPicture(raster);
+    EXPECT_EQ(out.At(0, 0)[0], 50);
+    EXPECT_EQ(out.At(0, 0)[3], 80);
+}
+
 TEST_F(GfxGL, BlendPairs) {
     // Eight columns over a grey-and-green backdrop, one per (source, destination) pair.
     const int pairs[8][2] = {{kBlendSrcAlpha, kBlendInvSrcAlpha}, {kBlendOne, kBlendOne},

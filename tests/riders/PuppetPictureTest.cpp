@@ -1,0 +1,187 @@
+// Puppets on the built rider content, drawn on the GL device and compared with stored
+// pictures: riding at 0.5 s into slot 0, the left punch at its blow, rider types 0 and
+// 5 side by side; and a ragdoll built on a puppet's model that, right after it is
+// thrown, draws as the puppet did.
+#include "core/AsciiSerializer.h"
+#include "core/File.h"
+#include "core/FileSystem.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/geometry.h"
+#include "physics/HavokEngine.h"
+#include "physics/Ragdoll.h"
+#include "render/AnimatedClump.h"
+#include "render/ClumpLOD.h"
+#include "render/Light.h"
+#include "render/TextureManager.h"
+#include "render/World.h"
+#include "riders/CharacterAnims.h"
+#include "riders/CharacterPuppet.h"
+#include "tests/support/GLGraphics.h"
+#include "tests/support/TestSupport.h"
+#include "tools/content/RiderContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr float kPunchEvent = 0.2f;
+
+class PuppetPictures : public testsupport::GLGraphics {
+protected:
+    void SetUp() override {
+        StartGraphics(&world);
+        if (HasFatalFailure())
+            return;
+        TextureManager::Instance()->Init();
+        testsupport::WriteFile(
+            testsupport::TestFolder() + "/data/characters.dat",
+            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
+        FileSystem* files = FileSystem::Instance();
+        files->AddDataFile("data\\characters.dat", false);
+        files->SetPath("<PP>", "data\\pc");
+        files->SetPath("<CP>", "data\\common");
+        files->SetPath("<TP>", "pc");
+        ReadShippedTable();
+        ASSERT_TRUE(ambient.Create());
+        ASSERT_TRUE(sun.Create());
+        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
+        sun.SetColor(Color::FromRGB(0.9f, 0.85f, 0.75f), 1);
+        sun.SetRotation(Quaternion::FromAxisAngle(0.7f, Vector3(1, 0, 0)) *
+                        Quaternion::FromAxisAngle(2.6f, Vector3(0, 1, 0)));
+        world.AddLight(&ambient, true);
+        world.AddLight(&sun, true);
+        LookAt({0.9f, 1.15f, 1.7f}, {0, 0.8f, 0});
+    }
+    void TearDown() override {
+        puppets.clear();
+        TextureManager::Instance()->Clear();
+        world.RemoveLight(&ambient);
+        world.RemoveLight(&sun);
+        StopGraphics(&world);
+        FileSystem* files = FileSystem::Instance();
+        files->RemoveDataFile("data\\characters.dat");
+        files->ClearPaths();
+        for (int slot = 0; slot < CharacterAnims::kSlots; ++slot)
+            *CharacterAnims::Instance()->GetSlot(slot) = AnimSlot();
+    }
+    // "anims.txt" as the game reads it.
+    static void ReadShippedTable() {
+        std::string text = content::RiderAnimsText();
+        for (int line = 0; line < 2; ++line)
+            text.erase(0, text.find('\n') + 1);
+        MemFile file;
+        char* block = new char[text.size() + 1];
+        std::memcpy(block, text.data(), text.size());
+        file.SetBuffer(block, int(text.size()), true);
+        AsciiSerializer reader(&file, false, "anims.txt");
+        reader.SerializeObject("Game Animations", CharacterAnims::Instance());
+    }
+    CharacterPuppet* Puppet(int type, const Vector3& at) {
+        puppets.push_back(std::make_unique<CharacterPuppet>(type));
+        puppets.back()->SetPosition(at);
+        return puppets.back().get();
+    }
+    testsupport::Picture Draw(const std::function<void()>& body) {
+        EXPECT_TRUE(primary->BeginUpdate());
+        primary->Clear(Color::FromRGBA(0.3f, 0.35f, 0.45f, 1), 3);
+        body();
+        primary->EndUpdate();
+        return Read();
+    }
+    testsupport::Picture DrawPuppets() {
+        return Draw([&] {
+            for (auto& puppet : puppets)
+                puppet->Render();
+        });
+    }
+
+    World world;
+    AmbientLight ambient;
+    DirectionalLight sun;
+    std::vector<std::unique_ptr<CharacterPuppet>> puppets;
+};
+
+} // namespace
+
+TEST_F(PuppetPictures, RidingHalfASecondIn) {
+    CharacterPuppet* puppet = Puppet(0, {});
+    ASSERT_TRUE(CharacterPuppet::IsModelLoaded());
+    EXPECT_EQ(CharacterAnims::Instance()->GetLoadedCount(), CharacterAnims::kSlots);
+    // The fourteen parts, each textured from the type's dictionary, the type's hidden.
+    std::vector<kit::gfx::Atomic*> atomics;
+    puppet->GetClump()->GetAtomics(atomics);
+    ASSERT_EQ(atomics.size(), size_t(CharacterPuppet::kParts));
+    for (kit::gfx::Atomic* atomic : atomics)
+        EXPECT_NE(atomic->geometry->materials[0]->texture, nullptr);
+    EXPECT_EQ(puppet->GetClump()->GetHiddenAtomics(), CharacterPuppet::HiddenParts(0));
+    puppet->Update(0.25f);
+    puppet->Update(0.25f);
+    EXPECT_EQ(puppet->GetCurrentAnimation(), ANM_RIDE_NORMAL);
+    EXPECT_FLOAT_EQ(puppet->GetAnimationTime(), 0.5f);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("puppet_ride_half_second", DrawPuppets()));
+}
+
+TEST_F(PuppetPictures, TheLeftPunchAtItsBlow) {
+    CharacterPuppet* puppet = Puppet(2, {});
+    puppet->Update(0.5f);
+    puppet->PlayAction(ANM_PUNCH_LEFT);
+    puppet->SetHitEvent(kPunchEvent, ANM_PUNCH_LEFT, false);
+    puppet->Update(0.0f);
+    puppet->Update(kPunchEvent);
+    EXPECT_EQ(puppet->TakeHitEvent(), ANM_PUNCH_LEFT);
+    EXPECT_TRUE(puppet->IsActionPlaying());
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("puppet_punch_left_blow", DrawPuppets()));
+    // The weapon hand's bone is the punching hand: left of the body, forward of it.
+    const BoneMatrix hand = puppet->GetBoneMatrix(CharacterPuppet::kWeaponHandBone);
+    const BoneMatrix head = puppet->GetBoneMatrix(CharacterPuppet::kHeadBone);
+    EXPECT_GT(head.pos.y, hand.pos.y);
+    EXPECT_GT(puppet->GetBoneCount(), CharacterPuppet::kHeadBone);
+}
+
+TEST_F(PuppetPictures, TypesZeroAndFiveSideBySide) {
+    // Past the first fade from the bind pose.
+    Puppet(0, {0.55f, 0, 0})->Update(0.25f);
+    Puppet(5, {-0.55f, 0, 0})->Update(0.25f);
+    EXPECT_EQ(CharacterPuppet::GetPuppetCount(), 2);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("puppet_types_0_and_5", DrawPuppets()));
+}
+
+TEST_F(PuppetPictures, ARagdollJustThrownDrawsAsThePuppetDid) {
+    ASSERT_TRUE(HavokEngine::Instance()->Init());
+    {
+        CharacterPuppet* puppet = Puppet(1, {});
+        puppet->Update(0.3f);
+        puppet->Update(0.3f);
+        const testsupport::Picture before = DrawPuppets();
+        Clump* model = puppet->GetClump();
+        ASSERT_EQ(model, puppet->GetModel()->GetLevel(0));
+        Ragdoll ragdoll(model, true);
+        ASSERT_FALSE(ragdoll.IsInert());
+        EXPECT_EQ(ragdoll.GetClump(), model);
+        const BoneMatrix root = puppet->GetBoneMatrix(0);
+        ragdoll.Activate(0.5f, root.pos, root.pos, 0.0f);
+        ragdoll.Update(0.0f);
+        const testsupport::Picture after = Draw([&] { ragdoll.Render(); });
+        ragdoll.RemoveFromWorld();
+        ASSERT_EQ(after.rgba.size(), before.rgba.size());
+        int off = 0, drawn = 0;
+        for (size_t p = 0; p < before.rgba.size(); p += 4) {
+            bool differs = false;
+            for (size_t c = 0; c < 3; ++c)
+                differs |= std::abs(int(before.rgba[p + c]) - int(after.rgba[p + c])) > 3;
+            off += differs;
+            // The corner shows the background.
+            drawn += std::memcmp(&before.rgba[p], &before.rgba[0], 3) != 0;
+        }
+        EXPECT_GT(drawn, 500); // the rider is in the picture
+        // The picture tolerance: at most 0.2 % of the pixels off.
+        EXPECT_LE(off, int(before.rgba.size() / 4 / 500)) << off << " pixels differ";
+    }
+    puppets.clear();
+    HavokEngine::Instance()->Shutdown();
+}

@@ -1,0 +1,280 @@
+// The planned path on the planner's ring: where a rider is on its path, when it plans
+// again, the fallback row, the offset's fade, the repulsion's zones and the settings.
+#include "riders/ai/ComputerBikeAi.h"
+#include "PlannerRing.h"
+#include "core/AsciiSerializer.h"
+#include "core/File.h"
+#include "riders/ai/AStar.h"
+#include "riders/ai/AiRepulsion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ComputerBikeAi, PathParameterAcrossTheStartLineAndWithoutSpan) {
+    struct Case {
+        const char* what;
+        float distance, start, end, length, ahead, expected;
+    } cases[] = {
+        {"halfway over the line", 0.0f, 0.95f, 0.05f, 100.0f, 0.0f, 0.5f},
+        {"a path back over the line", 0.02f, 0.05f, 0.95f, 100.0f, 0.0f, 0.3f},
+        {"metres ahead on the spline", 0.95f, 0.95f, 0.05f, 100.0f, 25.0f, 0.25f},
+        {"no span", 0.5f, 0.3f, 0.3f, 100.0f, 10.0f, 0.0f},
+        {"a spline of no length", 0.35f, 0.3f, 0.4f, 0.0f, 10.0f, 0.5f},
+        {"behind the start clamps", 0.2f, 0.3f, 0.4f, 100.0f, 0.0f, 0.0f},
+        {"past the end clamps", 0.5f, 0.3f, 0.4f, 100.0f, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ComputerBikeAi::PathParameter(c.distance, c.start, c.end, c.length, c.ahead), c.expected,
+                    1e-4f)
+            << c.what;
+}
+
+TEST(ComputerBikeAi, AnOffsetFadesAtTheRateOfItsZone) {
+    struct Case {
+        float fade, remaining;
+    } cases[] = {
+        {ComputerBikeAi::kOffsetFadeRate * 0.25f, 0.5f},        // a quarter second outside traffic
+        {ComputerBikeAi::kOffsetFadeRate * 0.5f, 0.0f},         // gone in 0.5 s
+        {ComputerBikeAi::kTrafficOffsetFadeRate * 0.04f, 0.2f}, // 0.04 s in a traffic zone
+        {ComputerBikeAi::kTrafficOffsetFadeRate * 0.05f, 0.0f}, // gone in 0.05 s there
+    };
+    for (const Case& c : cases) {
+        Vector3 offset(0.6f, 0.0f, 0.8f);
+        float length = 1.0f;
+        ComputerBikeAi::FadeOffset(offset, length, c.fade);
+        EXPECT_NEAR(length, c.remaining, 1e-5f) << c.fade;
+        EXPECT_NEAR(offset.Length(), c.remaining, 1e-5f) << c.fade;
+        if (c.remaining > 0.0f) {
+            EXPECT_NEAR(offset.x / offset.z, 0.75f, 1e-5f) << "along itself";
+        }
+    }
+}
+
+class PlannedPath : public plannertest::PlannerRing {
+protected:
+    static constexpr float kStart = 0.1f;
+
+    ComputerBikeAi* AddPath(float distance, float lateral) {
+        auto bike = std::make_unique<Bike>();
+        bike->trackPlace.lapFraction = distance;
+        bike->trackPlace.lateral = lateral;
+        bike->trackPlace.trackWidth = plannertest::kRingWidth;
+        bike->speed = plannertest::kRowPerSecondKmh;
+        bike->slot = 1;
+        bike->position = path.TrackSpaceToWorld(distance, lateral);
+        auto rider = std::make_unique<Character>();
+        rider->id = 1;
+        rider->humanPlayers = 1;
+        rider->SetBike(bike.get());
+        rider->Activate();
+        rider->SetState(CHAR_STATE_RIDING);
+        paths.push_back(std::make_unique<ComputerBikeAi>(rider.get()));
+        bikes.push_back(std::move(bike));
+        riders.push_back(std::move(rider));
+        return paths.back().get();
+    }
+    Bike* BikeOf(const ComputerBikeAi* planned) const { return planned->GetRider()->GetBike(); }
+    // Puts the rider at that share of its path's span.
+    void MoveAlong(ComputerBikeAi* planned, float share) {
+        const float span = AStar::WrapDelta(planned->GetPathEnd(), planned->GetPathStart());
+        BikeOf(planned)->trackPlace.lapFraction = planned->GetPathStart() + share * span;
+    }
+
+    std::vector<std::unique_ptr<ComputerBikeAi>> paths; // go before the riders
+};
+
+TEST_F(PlannedPath, TheFirstFrameSearchesAndTheSplineFollowsThePath) {
+    ComputerBikeAi* planned = AddPath(kStart, 0.5f);
+    EXPECT_TRUE(planned->IsReplanForced());
+    EXPECT_EQ(planned->GetPathStart(), ComputerBikeAi::kNoPath);
+    ASSERT_TRUE(planned->Update(0.02f));
+    EXPECT_FALSE(planned->IsReplanForced());
+    ASSERT_EQ(planned->GetPlanner()->GetPathLength(), AStar::kRows);
+    EXPECT_FLOAT_EQ(planned->GetPathStart(), kStart);
+    EXPECT_NEAR(planned->GetPathEnd(), kStart + AStar::kGoalRow * Row(), 1e-4f);
+    EXPECT_NEAR(planned->GetSplineLength(), AStar::kGoalRow * AStar::kRowSpacing, 2.0f);
+    EXPECT_FLOAT_EQ(planned->GetPathParameter(0.0f), 0.0f);
+    EXPECT_LT((planned->GetPathPoint(0.0f) - path.TrackSpaceToWorld(kStart, 0.5f)).Length(), 0.05f);
+    const Vector3 ahead = path.TrackSpaceToWorld(kStart + 6.0f * Row(), 0.5f);
+    EXPECT_LT((planned->GetPathPoint(6.0f * AStar::kRowSpacing) - ahead).Length(), 1.0f);
+    // Nothing more this frame, nor while the rider has used less than 6 of 13 parts.
+    EXPECT_FALSE(planned->Update(0.02f));
+}
+
+TEST_F(PlannedPath, ItPlansAgainAtSixThirteenthsWithAPathAndHalfwayWithout) {
+    struct Case {
+        const char* what;
+        float lateral; // 1.6 lies beyond the grid: no path, the fallback row
+        float share;
+        bool plans;
+    } cases[] = {
+        {"with a path, short of 6/13", 0.5f, 0.44f, false},
+        {"with a path, past 6/13", 0.5f, 0.48f, true},
+        {"without one, short of half", 1.6f, 0.48f, false},
+        {"without one, past half", 1.6f, 0.52f, true},
+    };
+    for (const Case& c : cases) {
+        ComputerBikeAi* planned = AddPath(kStart, c.lateral);
+        ASSERT_TRUE(planned->Update(0.02f)) << c.what;
+        EXPECT_EQ(planned->GetPlanner()->GetPathLength() > 0, c.lateral < 1.0f) << c.what;
+        MoveAlong(planned, c.share);
+        EXPECT_EQ(planned->Update(0.02f), c.plans) << c.what;
+        paths.pop_back();
+    }
+}
+
+TEST_F(PlannedPath, WithoutAPathTheFallbackRowLiesOnTheIdealLine) {
+    ComputerBikeAi* planned = AddPath(kStart, 1.6f);
+    ASSERT_TRUE(planned->Update(0.02f));
+    const std::vector<ComputerBikeAi::FallbackPoint>& row = planned->GetFallbackPoints();
+    ASSERT_EQ(row.size(), size_t(ComputerBikeAi::kFallbackPoints));
+    for (size_t i = 0; i < row.size(); ++i) {
+        const float distance = kStart + float(i) * ComputerBikeAi::kFallbackSpacing / Length();
+        EXPECT_NEAR(row[i].distance, distance, 1e-5f) << i;
+        EXPECT_FLOAT_EQ(row[i].lateral, path.GetIdealLateral(row[i].distance)) << i;
+        EXPECT_LT((row[i].left - path.TrackSpaceToWorld(distance, 0.0f)).Length(), 1e-3f) << i;
+    }
+    EXPECT_NEAR(planned->GetSplineLength(), 90.0f, 0.5f);
+    EXPECT_NEAR(planned->GetPathEnd(), kStart + planned->GetSplineLength() / Length(), 1e-5f);
+}
+
+TEST_F(PlannedPath, AnOffsetOfOneMetreFadesInHalfASecond) {
+    ComputerBikeAi* planned = AddPath(kStart, 0.5f);
+    ASSERT_TRUE(planned->Update(0.02f));
+    const Vector3 point = planned->GetPathPoint(10.0f) + Vector3(0.0f, 0.0f, 1.0f);
+    planned->SetOffsetFromPoint(point, 10.0f);
+    EXPECT_NEAR(planned->GetOffsetLength(), 1.0f, 1e-4f);
+    EXPECT_LT((planned->GetPathPoint(10.0f) - point).Length(), 1e-4f);
+    for (int frame = 0; frame < 9; ++frame)
+        planned->Update(0.05f);
+    EXPECT_NEAR(planned->GetOffsetLength(), 0.1f, 1e-3f);
+    planned->Update(0.05f);
+    EXPECT_EQ(planned->GetOffsetLength(), 0.0f);
+    // A reset drops the offset and forces a search.
+    planned->SetOffsetFromPoint(point, 10.0f);
+    planned->ResetPlanner();
+    EXPECT_EQ(planned->GetOffsetLength(), 0.0f);
+    EXPECT_TRUE(planned->IsReplanForced());
+    EXPECT_EQ(planned->GetPlanner()->GetPathLength(), 0);
+}
+
+TEST_F(PlannedPath, BackgroundStepsFinishASearchAndRebuild) {
+    ComputerBikeAi* planned = AddPath(kStart, 0.5f);
+    // No path and nothing pending: a whole search at once.
+    EXPECT_TRUE(planned->Replan(1.0f));
+    EXPECT_EQ(planned->GetPlanner()->GetPathLength(), AStar::kRows);
+    // A re-root in steps of 10 expansions, the spline rebuilt when it is done.
+    MoveAlong(planned, 0.3f);
+    int steps = 1;
+    while (!planned->Replan() && steps < 20)
+        ++steps;
+    EXPECT_LT(steps, 20);
+    EXPECT_GT(planned->GetPathStart(), kStart);
+}
+
+TEST_F(PlannedPath, InactiveRidersDoNotPlan) {
+    ComputerBikeAi* planned = AddPath(kStart, 0.5f);
+    planned->GetRider()->inactive = true;
+    EXPECT_FALSE(planned->Update(0.02f));
+    EXPECT_TRUE(planned->IsReplanForced());
+}
+
+TEST(AiRepulsion, TheZonesTheSideFactorAndTheSpeed) {
+    const AiRepulsion::Entry entry;
+    // The other rider `side` metres to the right of the own bike (the push points
+    // left, +z), x0 metres behind it; so fast a closing speed that the squeeze takes
+    // the forward part out of the distance.
+    const float sides[] = {0.5f, 1.0f, 2.0f, 5.0f, 10.0f, 100.0f};
+    const float zone[] = {10.0f, 10.0f * 0.5f / 0.7f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const float behind[] = {-3.0f, 0.0f, 3.0f}; // ahead of us, level, behind
+    const float sideFactor[] = {1.0f, 0.5f, 0.0f};
+    const float speeds[] = {10.0f, 40.0f};
+    const float speedFactor[] = {0.5f, 1.0f};
+    constexpr float kFastClosing = 1e4f;
+    for (int d = 0; d < 6; ++d)
+        for (int x = 0; x < 3; ++x)
+            for (int v = 0; v < 2; ++v) {
+                const Vector3 offset(behind[x], 0.0f, sides[d]);
+                const Vector3 force = AiRepulsion::Force(entry, offset, kFastClosing,
+                                                         Vector3(speeds[v], 0.0f, 0.0f), Quaternion());
+                const float expected = zone[d] * sideFactor[x] * speedFactor[v];
+                SCOPED_TRACE(testing::Message()
+                             << "side " << sides[d] << " x0 " << behind[x] << " v " << speeds[v]);
+                EXPECT_NEAR(force.z, expected, 1e-3f);
+                EXPECT_EQ(force.x, 0.0f);
+                EXPECT_EQ(force.y, 0.0f);
+                // The mirror image pushes the other way.
+                const Vector3 mirrored =
+                    AiRepulsion::Force(entry, Vector3(offset.x, 0.0f, -offset.z), kFastClosing,
+                                       Vector3(speeds[v], 0.0f, 0.0f), Quaternion());
+                EXPECT_NEAR(mirrored.z, -expected, 1e-3f);
+            }
+}
+
+TEST(AiRepulsion, TheClosingSpeedSqueezesTheDistanceAhead) {
+    const AiRepulsion::Entry entry;
+    const Vector3 velocity(30.0f, 0.0f, 0.0f);
+    struct Case {
+        float closing, force;
+    } cases[] = {
+        {0.0f, 0.0f},   // 6 m ahead over 3: 2 squeezed metres, beyond the near end
+        {10.0f, 10.0f}, // over 12: 0.5, within the near distance
+    };
+    for (const Case& c : cases) {
+        const Vector3 force =
+            AiRepulsion::Force(entry, Vector3(-6.0f, 0.0f, 0.01f), c.closing, velocity, Quaternion());
+        EXPECT_NEAR(force.z, c.force, 1e-3f) << c.closing;
+    }
+    // No own speed: no direction to push in.
+    EXPECT_EQ(AiRepulsion::Force(entry, Vector3(-1.0f, 0.0f, 0.5f), 0.0f, Vector3(), Quaternion()).Length(),
+              0.0f);
+}
+
+TEST(AiRepulsion, OnASlopeThePushStaysHorizontal) {
+    const AiRepulsion::Entry entry;
+    const Vector3 uphill(40.0f * std::cos(0.3f), 40.0f * std::sin(0.3f), 0.0f);
+    const Vector3 force = AiRepulsion::Force(entry, Vector3(-3.0f, 0.0f, 0.5f), 1e4f, uphill, Quaternion());
+    EXPECT_EQ(force.y, 0.0f);
+    EXPECT_EQ(force.x, 0.0f);
+    EXPECT_NEAR(force.z, 10.0f, 1e-3f);
+}
+
+TEST(ComputerBikeAi, TheSettingsRoundTrip) {
+    ComputerBikeAi planned(nullptr);
+    ComputerBikeAi::repulsionAccumulateRate = 4.25f;
+    ComputerBikeAi::repulsionFadeRate = 0.75f;
+    constexpr int kRoom = 4096;
+    MemFile out;
+    out.SetBuffer(new char[kRoom], kRoom, true);
+    {
+        AsciiSerializer writer(&out, true);
+        writer.SerializeObject("ComputerBikeAI", &planned);
+    }
+    const std::string text(static_cast<const char*>(static_cast<void*>(out.GetData())), size_t(out.Tell()));
+    for (const char* key :
+         {"[ComputerBikeAi]", "[AiRepulsion]", "\"repulsionAccumulateRate\"", "\"repulsionFadeRate\""})
+        EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
+    ComputerBikeAi::repulsionAccumulateRate = 3.0f;
+    ComputerBikeAi::repulsionFadeRate = 0.5f;
+    char* block = new char[text.size()];
+    std::memcpy(block, text.data(), text.size());
+    MemFile in;
+    in.SetBuffer(block, int(text.size()), true);
+    {
+        AsciiSerializer reader(&in, false, "bikes.txt");
+        reader.SerializeObject("ComputerBikeAI", &planned);
+    }
+    EXPECT_FLOAT_EQ(ComputerBikeAi::repulsionAccumulateRate, 4.25f);
+    EXPECT_FLOAT_EQ(ComputerBikeAi::repulsionFadeRate, 0.75f);
+    ComputerBikeAi::repulsionAccumulateRate = 3.0f;
+    ComputerBikeAi::repulsionFadeRate = 0.5f;
+}
+
+} // namespace
