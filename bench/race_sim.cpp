@@ -5,7 +5,7 @@
 // rider is the benches' road rider (bench/ScriptedRiding.h).
 //
 //   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--alone]
-//            [--players 2] [--passes]
+//            [--players 2] [--passes] [--camera <class>]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
@@ -14,6 +14,9 @@
 // starts a two-player race on the split screen (the computer riders of slots 2 and
 // 3; player 2 scripted like player 1), and the render line is per drawn frame of both halves;
 // --passes adds the biker manager's microseconds per frame in each of its passes.
+// --camera <class> rides the race under that camera control (made by name from the camera
+// registry, following rider 0), put at the end of the camera manager's list and made
+// player 1's active camera for the run; an unknown name stops the harness with exit 2.
 // First it prints the riders; at the end each rider's laps and the biker manager's
 // microseconds per frame.
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
@@ -29,6 +32,7 @@
 #include "core/MainApp.h"
 #include "core/MainProgram.h"
 #include "core/MathUtil.h"
+#include "core/Registries.h"
 #include "core/Settings.h"
 #include "core/SettingsManager.h"
 #include "core/ShellServices.h"
@@ -42,6 +46,10 @@
 #include "physics/HumanBikeController.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "render/CameraControl.h"
+#include "render/CameraManager.h"
+#include "render/DriverCameraControl.h"
+#include "render/DriverCameraControl2.h"
 #include "render/ProjectedShadow.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
@@ -185,24 +193,31 @@ struct ManagerClock {
     static inline bool inPass = false;
     static inline double frameUs = 0.0;
     static inline const char* current = nullptr;
-    // Each pass's microseconds over the run, in the order the passes first ran.
-    static inline std::vector<std::pair<std::string, double>> passTotals;
+    // With --passes, each pass's microseconds over the run, in the order the passes
+    // first ran (a pass is named by one string literal: its pointer is its key).
+    static inline bool perPass = false;
+    static inline std::vector<std::pair<const char*, double>> passTotals;
     static void Observe(const char* pass) {
         const auto now = std::chrono::steady_clock::now();
         if (inPass) {
             const double us = std::chrono::duration<double, std::micro>(now - passStart).count();
             frameUs += us;
-            auto found = std::find_if(passTotals.begin(), passTotals.end(),
-                                      [](const auto& total) { return total.first == current; });
-            if (found == passTotals.end()) {
-                passTotals.emplace_back(current, 0.0);
-                found = passTotals.end() - 1;
+            if (perPass) {
+                AddToPass(us);
             }
-            found->second += us;
         }
         inPass = pass != nullptr;
         current = pass;
         passStart = now;
+    }
+    static void AddToPass(double us) {
+        auto found = std::find_if(passTotals.begin(), passTotals.end(),
+                                  [](const auto& total) { return total.first == current; });
+        if (found == passTotals.end()) {
+            passTotals.emplace_back(current, 0.0);
+            found = passTotals.end() - 1;
+        }
+        found->second += us;
     }
 };
 
@@ -219,6 +234,27 @@ int CompletedLaps(const Character& rider) {
     return completed;
 }
 
+// Makes the named control player 1's camera, following rider 0; false for an unknown name.
+bool UseCamera(const std::string& className) {
+    CameraControl* control = CameraControlRegistry().Create(className, true);
+    if (!control) {
+        return false;
+    }
+    if (auto* chase = dynamic_cast<DriverCameraControl*>(control)) {
+        chase->followedIndex = 0;
+    } else if (auto* chase2 = dynamic_cast<DriverCameraControl2*>(control)) {
+        chase2->followedIndex = 0;
+    }
+    CameraManager* cameras = CameraManager::Instance();
+    if (CameraControl* previous = cameras->GetCameraControl(cameras->activeIndex[0])) {
+        previous->Deactivate();
+    }
+    cameras->cameraControls.push_back(control);
+    cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
+    control->Activate();
+    return true;
+}
+
 bool IsComputer(const Character& rider) {
     BikeController* controller = rider.GetController();
     return controller && controller->IsComputerControlled();
@@ -231,10 +267,13 @@ int main(int argc, char** argv) {
     bool alone = false;
     bool passes = false;
     int players = 1;
+    std::string cameraClass;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--alone") {
             alone = true;
+        } else if (arg == "--camera" && i + 1 < argc) {
+            cameraClass = argv[++i];
         } else if (arg == "--passes") {
             passes = true;
         } else if (arg == "--players" && i + 1 < argc) {
@@ -299,6 +338,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!cameraClass.empty() && !UseCamera(cameraClass)) {
+        std::fprintf(stderr, "race_sim: no camera control \"%s\"\n", cameraClass.c_str());
+        app.ExitApplication();
+        return 2;
+    }
+    if (!cameraClass.empty()) {
+        std::printf("camera: %s\n", cameraClass.c_str());
+    }
+
     BikerManager* manager = BikerManager::Instance();
     if (alone) {
         for (int i = 1; i < manager->GetRiderCount(); ++i) {
@@ -317,6 +365,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("riders: %d (%d computer)\n", riders, computers);
+    ManagerClock::perPass = passes;
     BikerManager::passObserver = ManagerClock::Observe;
 
     const float startPosition = bike->trackPlace.totalTrackPosition;
@@ -384,7 +433,7 @@ int main(int argc, char** argv) {
     managerUs.Print("biker manager", "us per frame");
     if (passes) {
         for (const auto& [pass, us] : ManagerClock::passTotals) {
-            std::printf("  %s us per frame: %.1f\n", pass.c_str(), frame ? us / double(frame) : 0.0);
+            std::printf("  %s us per frame: %.1f\n", pass, frame ? us / double(frame) : 0.0);
         }
     }
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);

@@ -1,7 +1,8 @@
 #pragma once
 // What the chase camera reads of the riders, their bikes and the track, which live
 // above render/: riders/ installs the implementation; until it does, no rider has a
-// bike and no ray hits. One ChaseSubject is a snapshot of one rider with its bike.
+// bike, no ray hits and there is no track. One ChaseSubject is a snapshot of one rider
+// with its bike.
 #include "core/Quaternion.h"
 #include "core/RiderStates.h"
 #include "core/Vector.h"
@@ -13,9 +14,15 @@ struct ChaseSubject {
     Quaternion riderRotation;
     float jackTime = 0.0f;
     int jackSide = 0;
+    bool jackVictim = false;    // another rider is taking its bike
+    bool justRespawned = false; // on for the frame of a respawn
+    // While jacking: the rider on the bike it leaps onto (itself when there is none).
+    Vector3 mountedPosition;
+    Quaternion mountedRotation;
     // Its controller: the rear-view input is held; a computer steers.
     bool rearView = false;
     bool computerControlled = false;
+    bool knockedOff = false;
     // Its bike.
     Vector3 bikePosition;
     Quaternion bikeRotation;
@@ -31,7 +38,12 @@ struct ChaseSubject {
     Vector3 velocity;       // the chassis body's linear velocity, m/s
     float speed = 0.0f;     // the vehicle's speed, km/h
     float leanAngle = 0.0f; // radians
+    float lapFraction = 0.0f;
+    float lateral = 0.5f;         // 0 on the left edge, 1 on the right
+    float massShiftFactor = 0.0f; // smoothed, -1..1
 };
+
+class TrackView;
 
 class ChaseSubjects {
 public:
@@ -48,6 +60,8 @@ public:
     virtual bool CastTrackRay(const Vector3& /*from*/, const Vector3& /*to*/, float& /*fraction*/) const {
         return false;
     }
+    // The level's track as the rendering layer sees it; null without a track path.
+    virtual const TrackView* GetTrackView() const { return nullptr; }
     // The in-game state is paused (no camera shake).
     virtual bool IsPaused() const { return false; }
 };

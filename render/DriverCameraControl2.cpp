@@ -5,7 +5,10 @@
 #include "core/Registries.h"
 #include "core/Serializer.h"
 #include "render/Billboard.h"
+#include "render/CarTargetCameraControl.h"
+#include "render/DriverCameraControl.h"
 #include "render/FreeCameraControl.h"
+#include "render/SplineCameraControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,16 +34,6 @@ Quaternion Rx(float a) { return Quaternion::FromAxisAngle(a, kAxisX); }
 Quaternion Rz(float a) { return Quaternion::FromAxisAngle(a, kAxisZ); }
 
 bool OffBike(CharState state) { return state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN; }
-
-// Angles of q = Ry(yaw) x Rx(pitch) x Rz(roll).
-void SplitRotation(const Quaternion& q, float& pitch, float& yaw, float& roll) {
-    Vector3 column0 = q.Rotate(kAxisX);
-    Vector3 column1 = q.Rotate(kAxisY);
-    Vector3 column2 = q.Rotate(kAxisZ);
-    pitch = std::asin(std::clamp(-column2.y, -1.0f, 1.0f));
-    yaw = std::atan2(column2.x, column2.z);
-    roll = std::atan2(column0.y, column1.y);
-}
 
 Vector3 SlideGoal(float s, const Vector3& offset, int side) {
     float half = s * kHalfPi;
@@ -325,6 +318,15 @@ void DriverCameraControl2::ApplyToFrame(RwFrameWrapper& frame) {
     frame.Translate(camera, RwFrameWrapper::kPostConcat);
 }
 
+void SplitRotation(const Quaternion& q, float& pitch, float& yaw, float& roll) {
+    Vector3 column0 = q.Rotate(kAxisX);
+    Vector3 column1 = q.Rotate(kAxisY);
+    Vector3 column2 = q.Rotate(kAxisZ);
+    pitch = std::asin(std::clamp(-column2.y, -1.0f, 1.0f));
+    yaw = std::atan2(column2.x, column2.z);
+    roll = std::atan2(column0.y, column1.y);
+}
+
 int NextChaseCameraIndex(int active, int player, int otherActive, bool twoPlayers) {
     int next = active + 1;
     if (twoPlayers && next == otherActive) {
@@ -337,6 +339,9 @@ int NextChaseCameraIndex(int active, int player, int otherActive, bool twoPlayer
 }
 
 void RegisterCameraControls() {
+    CameraControlRegistry().Register("CarTargetCameraControl", &CarTargetCameraControl::CreateInstance);
+    CameraControlRegistry().Register("DriverCameraControl", &DriverCameraControl::CreateInstance);
     CameraControlRegistry().Register("DriverCameraControl2", &DriverCameraControl2::CreateInstance);
     CameraControlRegistry().Register("FreeCameraControl", &FreeCameraControl::CreateInstance);
+    CameraControlRegistry().Register("SplineCameraControl", &SplineCameraControl::CreateInstance);
 }

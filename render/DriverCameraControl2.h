@@ -85,5 +85,10 @@ private:
 // past 4p + 3.
 int NextChaseCameraIndex(int active, int player, int otherActive, bool twoPlayers);
 
-// Registers "DriverCameraControl2" and "FreeCameraControl" in CameraControlRegistry.
+// The angles of q = Ry(yaw) x Rx(pitch) x Rz(roll), radians.
+void SplitRotation(const Quaternion& q, float& pitch, float& yaw, float& roll);
+
+// Registers the five camera controls in CameraControlRegistry by class name:
+// "CarTargetCameraControl", "DriverCameraControl", "DriverCameraControl2",
+// "FreeCameraControl" and "SplineCameraControl".
 void RegisterCameraControls();

@@ -3,12 +3,24 @@
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/BikeTrack.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 
 namespace {
 
 constexpr float kAheadMinimum = 2.0f;
+
+// While jacking, the rider on the bike being leapt onto; else the rider itself.
+const Character& MountedRider(const Character& rider) {
+    if (rider.GetState() != CHAR_STATE_JACKING) {
+        return rider;
+    }
+    const Bike* bike = rider.jackTargetBike ? rider.jackTargetBike : rider.GetBike();
+    const auto* mounted = bike ? dynamic_cast<const Character*>(bike->rider) : nullptr;
+    return mounted ? *mounted : rider;
+}
 
 } // namespace
 
@@ -23,9 +35,15 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
     subject.riderRotation = rider->rotation;
     subject.jackTime = rider->jackTimer;
     subject.jackSide = rider->jackSide;
+    subject.jackVictim = rider->IsJackVictim();
+    subject.justRespawned = rider->justRespawned;
+    const Character& mounted = MountedRider(*rider);
+    subject.mountedPosition = mounted.position;
+    subject.mountedRotation = mounted.rotation;
     BikeController* controller = rider->GetController();
     subject.rearView = controller && controller->rearView;
     subject.computerControlled = controller && controller->IsComputerControlled();
+    subject.knockedOff = controller && controller->knockedOff;
     subject.bikePosition = bike->position;
     subject.bikeRotation = bike->rotation;
     subject.displayPosition = bike->GetDisplayPosition();
@@ -39,7 +57,15 @@ bool RiderChaseSubjects::GetSubject(int index, ChaseSubject& subject) const {
     subject.velocity = bike->GetLinearVelocity();
     subject.speed = bike->GetSpeed();
     subject.leanAngle = bike->GetLeanAngle();
+    subject.lapFraction = bike->trackPlace.lapFraction;
+    subject.lateral = bike->trackPlace.lateral;
+    subject.massShiftFactor = bike->GetSmoothedMassShiftFactor();
     return true;
+}
+
+const TrackView* RiderChaseSubjects::GetTrackView() const {
+    const TrackPath* path = Track::Instance()->GetTrackPath();
+    return path ? path->GetView() : nullptr;
 }
 
 bool RiderChaseSubjects::CastTrackRay(const Vector3& from, const Vector3& to, float& fraction) const {

@@ -10,6 +10,7 @@ class RiderChaseSubjects : public ChaseSubjects {
 public:
     bool GetSubject(int rider, ChaseSubject& subject) const override;
     bool CastTrackRay(const Vector3& from, const Vector3& to, float& fraction) const override;
+    const TrackView* GetTrackView() const override;
     bool IsPaused() const override { return paused; }
 
     // Written by the in-game state each frame.

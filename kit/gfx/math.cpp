@@ -20,6 +20,33 @@ Matrix Identity() { return Matrix{}; }
 V3 TransformVector(const Matrix& m, V3 v) { return m.right * v.x + m.up * v.y + m.at * v.z; }
 V3 TransformPoint(const Matrix& m, V3 p) { return TransformVector(m, p) + m.pos; }
 
+Matrix OrthoNormalize(const Matrix& m) {
+    constexpr float kTiny = 1e-12f;
+    Matrix r;
+    r.pos = m.pos;
+    V3 at = m.at;
+    if (Dot(at, at) < kTiny) {
+        at = Cross(m.right, m.up);
+    }
+    if (Dot(at, at) < kTiny) {
+        return r;
+    }
+    at = Normalize(at);
+    V3 right = Cross(m.up, at);
+    if (Dot(right, right) < kTiny) {
+        // Up lies along at: the right vector gives the plane instead.
+        V3 up = Cross(at, m.right);
+        if (Dot(up, up) < kTiny) {
+            up = std::fabs(at.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0};
+        }
+        right = Cross(up, at);
+    }
+    r.right = Normalize(right);
+    r.at = at;
+    r.up = Cross(at, r.right);
+    return r;
+}
+
 Matrix Multiply(const Matrix& first, const Matrix& then) {
     Matrix r;
     r.right = TransformVector(then, first.right);

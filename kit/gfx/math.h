@@ -36,6 +36,10 @@ Matrix Multiply(const Matrix& first, const Matrix& then);
 Matrix Invert(const Matrix& m);
 V3 TransformPoint(const Matrix& m, V3 p);
 V3 TransformVector(const Matrix& m, V3 v);
+// The rotation part made orthonormal, keeping the direction of `at`, then the plane of
+// at and up; the position stays. A rotation part that names no direction gives the
+// identity rotation.
+Matrix OrthoNormalize(const Matrix& m);
 Matrix TranslationMatrix(V3 offset);
 // Rotation about an axis through the origin, in degrees, counter-clockwise when the
 // axis points at the viewer (right-handed).

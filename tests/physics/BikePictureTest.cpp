@@ -1,5 +1,5 @@
 // Two bikes of one model with their own skins, and their indicator rings, drawn on the
-// GL device and compared with a stored picture.
+// GL device and compared with a stored picture; a bike in the showroom camera's view.
 #include "BikeArchive.h"
 #include "BikeTestWorld.h"
 #include "core/FileSystem.h"
@@ -9,14 +9,18 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "physics/HavokEngine.h"
+#include "render/Billboard.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
 #include "render/Light.h"
+#include "render/SplineCameraControl.h"
 #include "render/World.h"
 #include "tests/support/GLGraphics.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -33,6 +37,10 @@ protected:
         TimeInfo::Instance()->Reset();
     }
     void TearDown() override {
+        if (lit) {
+            world.RemoveLight(&ambient);
+            world.RemoveLight(&sun);
+        }
         riders.ClearRiders();
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeArchive();
@@ -61,21 +69,30 @@ protected:
         return bike;
     }
 
+    // A soft ambient light and a warm sun from the upper left.
+    void LightTheScene() {
+        ASSERT_TRUE(ambient.Create());
+        ASSERT_TRUE(sun.Create());
+        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
+        sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
+        sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
+                        Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
+        world.AddLight(&ambient, true);
+        world.AddLight(&sun, true);
+        lit = true;
+    }
+
     World world;
     biketest::RiderWorld riders;
+    AmbientLight ambient;
+    DirectionalLight sun;
+    bool lit = false;
 };
 
 TEST_F(BikePicture, TwoSkinsOfOneModelWithTheirRings) {
-    AmbientLight ambient;
-    DirectionalLight sun;
-    ASSERT_TRUE(ambient.Create());
-    ASSERT_TRUE(sun.Create());
-    ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-    sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
-    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
-                    Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
-    world.AddLight(&ambient, true);
-    world.AddLight(&sun, true);
+    LightTheScene();
+    if (HasFatalFailure())
+        return;
     // Variant 1 is unlocked and at full stamina (green ring); variant 6 can still be
     // won (white sectors) and its rider is at half stamina (yellow ring).
     GameParameters::Instance()->GetSaveData(true)->UnlockBike(1);
@@ -91,8 +108,39 @@ TEST_F(BikePicture, TwoSkinsOfOneModelWithTheirRings) {
         bike->RenderIndicator();
     primary->EndUpdate();
     EXPECT_TRUE(testsupport::MatchesStoredPicture("bike_skins_and_rings", Read()));
-    world.RemoveLight(&ambient);
-    world.RemoveLight(&sun);
+}
+
+// The built showroom path half way round (3 s of 6), around a bike at the origin.
+TEST_F(BikePicture, ShowroomPathMiddlePoseAroundABike) {
+    const std::string showroom = "/data/common/Menu/Objects/Showroom/";
+    std::filesystem::create_directories(testsupport::TestFolder() + showroom);
+    for (const char* file : {"bikeCAM.dff", "bikeCAM.anm"}) {
+        std::filesystem::copy_file(testsupport::RunFolder() + showroom + file,
+                                   testsupport::TestFolder() + showroom + file);
+    }
+    LightTheScene();
+    if (HasFatalFailure())
+        return;
+    GameParameters::Instance()->GetSaveData(true)->UnlockBike(1);
+    Bike* bike = AddBike(0, 1, Vector3(0.0f, 0.0f, 0.0f), 1.0f);
+
+    SplineCameraControl camera;
+    ASSERT_TRUE(camera.HasPath());
+    EXPECT_FLOAT_EQ(camera.GetDuration(), 6.0f);
+    camera.Activate();
+    camera.Update(3.0f);
+    RwFrameWrapper frame(primary->GetFrame());
+    camera.ApplyToFrame(frame);
+    // Half way round the bike's front, 3 m out at most, looking at its middle.
+    const kit::gfx::Matrix& m = *kit::gfx::FrameGetMatrix(primary->GetFrame());
+    EXPECT_NEAR(kit::gfx::Length({m.pos.x, 0, m.pos.z}), 3.0f, 0.2f);
+    EXPECT_GT(kit::gfx::Dot(m.at, kit::gfx::Normalize(kit::gfx::V3{0, 0.5f, 0} - m.pos)), 0.999f);
+
+    ASSERT_TRUE(primary->BeginUpdate());
+    primary->Clear(Color::FromRGBA(0.12f, 0.14f, 0.18f, 1), 3);
+    bike->Render();
+    primary->EndUpdate();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("showroom_path_middle_pose", Read()));
 }
 
 } // namespace

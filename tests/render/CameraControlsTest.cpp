@@ -8,51 +8,16 @@
 #include "render/Billboard.h"
 #include "render/DriverCameraControl2.h"
 #include "render/FreeCameraControl.h"
+#include "tests/render/FakeChaseSubjects.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <map>
 
 namespace {
 
 constexpr Vector3 kUp{0.0f, 1.0f, 0.0f};
-
-class FakeSubjects : public ChaseSubjects {
-public:
-    std::map<int, ChaseSubject> subjects;
-    std::function<bool(const Vector3&, const Vector3&, float&)> ray;
-    bool paused = false;
-
-    FakeSubjects() { Install(this); }
-    ~FakeSubjects() override { Install(nullptr); }
-
-    bool GetSubject(int rider, ChaseSubject& subject) const override {
-        auto found = subjects.find(rider);
-        if (found == subjects.end()) {
-            return false;
-        }
-        subject = found->second;
-        return true;
-    }
-    bool CastTrackRay(const Vector3& from, const Vector3& to, float& fraction) const override {
-        return ray ? ray(from, to, fraction) : false;
-    }
-    bool IsPaused() const override { return paused; }
-};
-
-float Heading(const Quaternion& q) {
-    Vector3 at = q.Rotate(Vector3(0.0f, 0.0f, 1.0f));
-    return std::atan2(at.x, at.z);
-}
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 class CameraControlsTest : public ::testing::Test {
 protected:

@@ -62,6 +62,10 @@ bool GenerateRiders(const std::string& outputFolder);
 // The in-game fonts: strip images under "<CP>\misc\fonts\<TP>\" (FontContent.cpp).
 bool GenerateFonts(const std::string& outputFolder);
 
+// The showroom camera's path "bikeCAM.dff" and "bikeCAM.anm" under
+// "<CP>\Menu\Objects\Showroom\" (ShowroomContent.cpp).
+bool GenerateShowroomCamera(const std::string& outputFolder);
+
 // The particle sprites under "<PP>\Particles\" (ParticleContent.cpp).
 bool GenerateParticles(const std::string& outputFolder);
 

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateFonts(folder) && ok;
     ok = content::GenerateRainTextures(folder) && ok;
     ok = content::GenerateParticles(folder) && ok;
+    ok = content::GenerateShowroomCamera(folder) && ok;
     if (argc == 3) {
         ok = content::GenerateArchives(folder, argv[2]) && ok;
     }

@@ -26,6 +26,41 @@ TEST(GfxMatrix, InverseUndoesAnAffineMatrix) {
     ExpectNear(TransformPoint(Invert(m), TransformPoint(m, p)), p);
 }
 
+TEST(GfxMatrix, OrthoNormalizeKeepsAtThenTheUpPlane) {
+    struct Case {
+        Matrix in;
+        V3 right, up, at;
+    };
+    const Case cases[] = {
+        // Scaled and sheared: at keeps its direction, up its plane with at.
+        {{{2, 0, 0}, {0, 3, 0.5f}, {0, 0, 4}, {5, 6, 7}}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{{0, 0, -1}, {0.2f, 1, 0}, {2, 0, 0}, {0, 0, 0}}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{{1, 0, 0}, {0.6f, 0.8f, 0}, {0, 0, 1}, {0, 0, 0}}, {0.8f, -0.6f, 0}, {0.6f, 0.8f, 0}, {0, 0, 1}},
+        // Up along at: the right vector gives the plane.
+        {{{1, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 0}}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        // No at: it comes from right x up.
+        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        // Nothing at all: the identity rotation.
+        {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 2, 3}}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        Matrix m = OrthoNormalize(c.in);
+        ExpectNear(m.right, c.right);
+        ExpectNear(m.up, c.up);
+        ExpectNear(m.at, c.at);
+        ExpectNear(m.pos, c.in.pos);
+    }
+    // A slightly drifted rotation comes back to one within float precision.
+    Matrix drifted = RotationMatrix({1, 2, 3}, 37);
+    drifted.up = drifted.up * 1.01f + drifted.right * 0.02f;
+    Matrix m = OrthoNormalize(drifted);
+    EXPECT_NEAR(Length(m.right), 1, 1e-6f);
+    EXPECT_NEAR(Length(m.up), 1, 1e-6f);
+    EXPECT_NEAR(Dot(m.right, m.up), 0, 1e-6f);
+    EXPECT_NEAR(Dot(m.up, m.at), 0, 1e-6f);
+    ExpectNear(Cross(m.right, m.up), m.at); // right-handed
+}
+
 TEST(GfxFrame, PreConcatActsInOwnSpaceAndPostConcatInParentSpace) {
     Frame* frame = FrameCreate();
     FrameRotate(frame, {0, 1, 0}, 90, kCombineReplace);
