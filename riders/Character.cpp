@@ -241,6 +241,8 @@ intptr_t Character::OnMessage(int messageId, void* data) {
             UpdateTransform();
         break;
     case RiderMessage::kHealthPack:
+        PickUpHealthPack();
+        break;
     case RiderMessage::kWeapon:
     case RiderMessage::kBoost:
         // The pick-ups come with the riders' actions.
@@ -400,14 +402,6 @@ bool Character::IsWeaponFull(int kind) const {
     default:
         return true;
     }
-}
-
-void Character::SetOnFire(int owner) {
-    if (IsOnFire())
-        return;
-    fireOwner = owner;
-    burnTime = burningTime;
-    burnBoostTime = burningBoostTime;
 }
 
 void Character::ReduceStamina(float amount) { stamina = std::max(0.0f, stamina - amount); }

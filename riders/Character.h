@@ -95,7 +95,8 @@ public:
     // Every queued command, newest first, then the deferred one (CharacterCommands.cpp).
     void ProcessCommands(float dt);
     void UpdateAnimation(float dt);
-    void UpdateBandana(float) {}
+    // A gang-war leader without the bandana tries to take it (CharacterGangWar.cpp).
+    void UpdateBandana(float dt);
     // The held weapon's model in the hand while an action holds it, out of sight
     // otherwise.
     void UpdateWeaponTransform(float dt);
@@ -142,9 +143,12 @@ public:
     // Holds this kind with its charge or ammunition full (clubs: always).
     bool IsWeaponFull(int kind) const;
     bool IsOnFire() const { return burnTime > 0.0f; }
-    // Sets the rider alight; stand-in until the riders burn: the fire's owner and burn
-    // time are kept.
+    // Sets the rider alight (a road fire, a petrol bomb): not while burning, nor within
+    // "invulnerableTime" of the bike's respawn. A player sees how to put it out.
     void SetOnFire(int owner);
+    // Text 3214 with the player's boost control.
+    std::string GetBoostKeyPrompt() const;
+    static constexpr int kKeyBoost = 4;
     float GetSurvivalTime() const override { return survivalTime; }
     float GetSurvivalExtraBrake() const override { return survivalExtraBrake; }
     float GetStamina() const override { return stamina; }
@@ -216,10 +220,8 @@ public:
     // leaning right (below -0.2), else 0.
     static int LeanOffset(float lean);
     static constexpr float kDeferredProgress = 0.7f;
-    // Commands of later fights, each a stand-in until its issue lands: the gang war's
-    // team commands, the finishing move, the shotgun and the throw do nothing yet.
-    void IssueAttackCommand() {}
-    bool SpawnTeamMember(Character* /*member*/) { return false; }
+    // Commands of later fights, each a stand-in until its issue lands: the finishing
+    // move, the shotgun and the throw do nothing yet.
     void StartFinishingMove(int /*command*/, float /*lean*/) {}
     void FireShotgun(float /*lean*/, bool /*resumed*/) {}
     void StartThrow(float /*lean*/, bool /*resumed*/) {}
@@ -298,8 +300,10 @@ public:
     // The change of a body's velocity by the air in one frame of dt: against the motion,
     // k |v|^2 per 50 Hz frame, never more than stopping it.
     static Vector3 AirResistance(const Vector3& velocity, float resistance, float dt);
-    // The fire put out: the puppet's flames and the burning voice stop.
+    // The fire put out: the puppet's flames stop, the player's prompt goes.
     void Extinguish();
+    // The fire burns down, boosting puts it out (shown to a player as "%d %%"); burnt
+    // out, the bike crashes (kind 5).
     void UpdateBurning(float dt);
     // A team leader close to the other leader (by the other's pick-up range); false for
     // ids 2 and up.
@@ -307,10 +311,39 @@ public:
 
     // [SECTION] gang war (CharacterGangWar.cpp)
     BikeRider* GetTeamLeader() const override { return teamLeader; }
+    bool HasTeamBandana() const;
     // A member whose knock-off (not a crash of its own) kills it, by its leader's kind.
     void MarkKilled() override;
     // The member's leader is computer-controlled.
     bool IsComputerLeader() const;
+    // On a leader: its first inactive member in the biker manager's order that is not
+    // killed (a computer leader takes a killed one too); null when none.
+    Character* FindSpawnableMember() const;
+    // On a leader: the member (or the spawnable one) rides from 100 m ahead of the
+    // leader, on a bike an inactive rider gives when it has none; false before the
+    // start, with two members riding, or without a member or a bike (command 20).
+    bool SpawnTeamMember(Character* member);
+    // The leader spawns this member (the bike's crash end).
+    void RespawnAtLeader() override;
+    // A human leader's health pack: the earliest killed member may be spawned again,
+    // and the leader's stamina rises.
+    void ResurrectTeamMember();
+    // Every rider hears its pack; a human leader (any player outside gang war too)
+    // resurrects.
+    void PickUpHealthPack();
+    // The bandana passes to this leader when the holder's timer ran out, or the holder
+    // is down within reach; popups and sounds for the human sides.
+    bool TryTakeBandana();
+    // The holder's time to the checkpoint after next (one more with extra above 0).
+    void UpdateCheckpointTimer(float extra);
+    // The timer's seconds: to the next checkpoint (or the second boundary ahead before
+    // one was passed) at the timer speed (km/h), plus 2 s, whole seconds; 1e15 before
+    // the start (progress -1) or at a speed of 0 or below. n below 1 counts as 1.
+    static float CheckpointSeconds(float progress, float nextCheckpointProgress, int passed, int checkpoints,
+                                   float extra, float trackLength, float timerSpeed);
+    // Command 15: the members scout forward; the leader's call and a member's answer,
+    // at most once in the attack command interval unless a member was not scouting.
+    void IssueAttackCommand();
 
     // [SECTION] settings shared by all riders (section "Character")
     static inline float gangWarSpecialRecoveryDistance = 100.0f;
@@ -462,8 +495,11 @@ private:
     void ShowLeaderDownPopup(int textOnePlayer, int textTwoPlayers);
     void TakeBackOwnBike();
     void SlowRagdollInAir(float dt);
+    void BurnOut();
     // Becoming inactive: the bike's sounds stop, its vehicle leaves the world.
     void LeaveRace();
+    int CountRidingMembers() const;
+    bool GiveBikeTo(Character& member);
     void UpdateCrashTimer(float dt);
     // True when the rider left the race (a gang-war member after its respawn).
     bool UpdateFallen(float dt);

@@ -12,15 +12,18 @@
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/SaveData.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "render/Hud.h"
 #include "render/TextManager.h"
+#include "riders/BikerManager.h"
 #include "riders/CharacterPuppet.h"
 #include "riders/RiderTables.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +42,11 @@ constexpr float kMotionRise = 0.13333334f;
 constexpr float kSlowThrowSpeed = 20.0f;
 const Vector3 kSlowThrow(0.0f, 12.0f, 20.0f);
 constexpr float kSlowThrowScale = 50.0f;
+constexpr int kTextBoostKeyPrompt = 3214;
+constexpr float kBurningPopupSeconds = 1.0f;
+constexpr int kBurningPopupPriority = 9;
+// The crash a rider's burnt-out fire sends its bike.
+constexpr int kCrashKindBurnOut = 5;
 
 } // namespace
 
@@ -138,10 +146,69 @@ void Character::Respawn() {
 
 // [SECTION] burning
 
+std::string Character::GetBoostKeyPrompt() const {
+    return FormatTextWithString(TextManager::Instance()->GetText(kTextBoostKeyPrompt).c_str(),
+                                GetKeyText(id, kKeyBoost).c_str());
+}
+
+void Character::SetOnFire(int owner) {
+    if (IsOnFire() || (bike && bike->life.timeAlive < invulnerableTime))
+        return;
+    fireOwner = owner;
+    burnTime = burningTime;
+    burnBoostTime = burningBoostTime;
+    if (puppet) {
+        puppet->SetBurning(true);
+        puppet->SetFireIntensity(1.0f);
+    }
+    PlayVoice("burning loop", 1.0f);
+    if (!IsHuman() || id > 1)
+        return;
+    GameParameters* parameters = GameParameters::Instance();
+    const int layout = id == 0 ? parameters->controller_layout : parameters->controller_layout_2;
+    if (parameters->GetSaveData(true)->ConsumePopupCounter(id, kTextBoostKeyPrompt + 1000 * layout))
+        Hud::Instance()->ShowPopupMessage(id, GetBoostKeyPrompt(), kBurningPopupSeconds, true,
+                                          kBurningPopupPriority, true);
+}
+
+void Character::UpdateBurning(float dt) {
+    burnTime -= dt;
+    if (burnTime <= 0.0f) {
+        burnTime = 0.0f;
+        BurnOut();
+    }
+    if (controller && controller->IsBoostButtonDown())
+        burnBoostTime -= dt;
+    const float share = burningBoostTime > 0.0f ? burnBoostTime / burningBoostTime : 0.0f;
+    if (puppet)
+        puppet->SetFireIntensity(share);
+    if (IsHuman()) {
+        const int percent = std::clamp(static_cast<int>(share * 100.0f), 0, 100);
+        Hud::Instance()->SetMissionInfoTime(id, FormatText("%d %%", {percent}));
+    }
+    if (burnBoostTime <= 0.0f)
+        Extinguish();
+}
+
+// The fire burnt out: rider 0 is credited with a burn-out of another rider, and the bike
+// crashes.
+void Character::BurnOut() {
+    GameParameters* parameters = GameParameters::Instance();
+    if (fireOwner == 0 && id != 0) {
+        if (Character* burner = BikerManager::Instance()->GetCharacter(0)) {
+            burner->CountKnockOff();
+            if (parameters->player_count != 2)
+                ++parameters->GetSaveData(true)->GetCurrentProfile().koCount;
+        }
+    }
+    int kind = kCrashKindBurnOut;
+    MessageServer::Instance()->SendMessageTo(this, messages::kBikeCrash.Id(), &kind);
+}
+
 void Character::Extinguish() {
     burnTime = 0.0f;
     if (puppet)
         puppet->SetBurning(false);
+    if (id == 0 || id == 1)
+        Hud::Instance()->ClearPopupMessage(id, GetBoostKeyPrompt());
 }
-
-void Character::UpdateBurning(float) {}
