@@ -235,6 +235,8 @@ public:
     void StopVoice(AudioVoiceHandle& voice);
     void StopAllVoices();
     AudioVoiceHandle GetVoice(RiderVoice which) const { return voices[which]; }
+    // The event's loop at the rider in that voice, unless one plays there already.
+    void StartLoopVoice(RiderVoice which, const char* event);
     // Human riders: the nitro pose (unless the bike suppresses it), "nitro boost start"
     // and the nitro loop, which is never doubled.
     void StartNitro() override;

@@ -71,7 +71,7 @@ void Character::HandleCrash(int, void* data, bool finishingMove) {
             PushRagdollWithBike();
     }
     DropWeapon();
-    PlayVoice("crashing", 1.0f);
+    PlayVoice("crashing", 0.0f);
     crashTimer = kCrashTime;
     SetState(CHAR_STATE_CRASHED);
     Hud::Instance()->Shake(id, kCrashShakeSeconds);
@@ -227,6 +227,7 @@ void Character::UpdateActiveState() {
 }
 
 void Character::LeaveRace() {
+    StopAllVoices();
     if (bike->sfx)
         bike->sfx->StopSounds();
     if (bike->GetVehicle())

@@ -43,6 +43,7 @@ constexpr float kSlowThrowSpeed = 20.0f;
 const Vector3 kSlowThrow(0.0f, 12.0f, 20.0f);
 constexpr float kSlowThrowScale = 50.0f;
 constexpr int kTextBoostKeyPrompt = 3214;
+constexpr const char* kBurningLoop = "burning loop";
 constexpr float kBurningPopupSeconds = 1.0f;
 constexpr int kBurningPopupPriority = 9;
 // The crash a rider's burnt-out fire sends its bike.
@@ -161,7 +162,7 @@ void Character::SetOnFire(int owner) {
         puppet->SetBurning(true);
         puppet->SetFireIntensity(1.0f);
     }
-    PlayVoice("burning loop", 1.0f);
+    StartLoopVoice(kVoiceBurning, kBurningLoop);
     if (!IsHuman() || id > 1)
         return;
     GameParameters* parameters = GameParameters::Instance();
@@ -209,6 +210,7 @@ void Character::Extinguish() {
     burnTime = 0.0f;
     if (puppet)
         puppet->SetBurning(false);
+    StopVoice(voices[kVoiceBurning]);
     if (id == 0 || id == 1)
         Hud::Instance()->ClearPopupMessage(id, GetBoostKeyPrompt());
 }

@@ -35,6 +35,9 @@ constexpr int kBandanaPopupPriority = 9;
 constexpr int kTextBandanaLost = 3223, kTextBandanaLostTwoPlayers = 3247;
 constexpr int kTextBandanaWon = 3224, kTextBandanaWonTwoPlayers = 3248;
 constexpr int kTextBandanaTimedOut = 3226, kTextBandanaTimedOutTwoPlayers = 3249;
+constexpr float kLoseBandanaVoiceDelay = 0.5f;
+constexpr float kAcquireBandanaVoiceDelay = 1.0f;
+constexpr float kAttackAnswerDelay = 1.5f;
 constexpr const char* kScoutForward = "scout forward";
 constexpr const char* kScoutBack = "scout back";
 constexpr const char* kAttackVoices[] = {"attack_command_1", "attack_command_2", "attack_command_3",
@@ -192,7 +195,7 @@ bool Character::TryTakeBandana() {
         if (holder->controller)
             holder->controller->ForceReplan(0.0f);
     } else {
-        holder->PlayVoice("lose_bandana", 1.0f);
+        holder->PlayVoice("lose_bandana", kLoseBandanaVoiceDelay);
         PlaySound("bandana lose", nullptr, 1.0f);
         const bool byTimer = timedOut && !down;
         const int text = byTimer ? (IsTwoPlayers() ? kTextBandanaTimedOutTwoPlayers : kTextBandanaTimedOut)
@@ -201,7 +204,7 @@ bool Character::TryTakeBandana() {
     }
     // The winning side.
     if (IsHuman()) {
-        PlayVoice("acquire_bandana", 1.0f);
+        PlayVoice("acquire_bandana", kAcquireBandanaVoiceDelay);
         PlaySound("bandana gain", nullptr, 1.0f);
         Popup(id, (IsTwoPlayers() ? kTextBandanaWonTwoPlayers : kTextBandanaWon) + 1000 * LayoutOf(id));
     }
@@ -264,9 +267,9 @@ void Character::IssueAttackCommand() {
         droneAlertTime = GameSettings::Instance()->dangerousDronesTime;
     if (attackCommandCooldown > 0.0f)
         return;
-    PlayVoice("attack_command", 1.0f);
+    PlayVoice("attack_command", 0.0f);
     if (first)
-        first->PlayVoice(kAttackVoices[RandomInt(4)], 1.0f);
+        first->PlayVoice(kAttackVoices[RandomInt(4)], kAttackAnswerDelay);
     attackCommandCooldown = GameSettings2::Instance()->attackCommandInterval;
 }
 

@@ -56,8 +56,9 @@ protected:
         *GameSettings::Instance() = GameSettings();
         *GameSettings2::Instance() = GameSettings2();
         Hud::Instance()->Reset();
-        TextManager::Instance()->LoadBytes("3223;Lost\n3224;Won\n3226;Timed out\n3247;Lost 2\n3248;Won 2\n"
-                                           "3249;Timed out 2\n4223;PAD Lost\n4224;PAD Won\n4226;PAD Timed out\n");
+        TextManager::Instance()->LoadBytes(
+            "3223;Lost\n3224;Won\n3226;Timed out\n3247;Lost 2\n3248;Won 2\n"
+            "3249;Timed out 2\n4223;PAD Lost\n4224;PAD Won\n4226;PAD Timed out\n");
         Character::SetSoundOutput(RecordSound);
         sounds.clear();
         TimeInfo::Instance()->Reset();
@@ -147,7 +148,8 @@ TEST_F(GangWarTest, MembersSpawnAheadOfTheLeaderTwoAtATimeOnBikesOthersGive) {
             rider->SetBike(nullptr);
     }
     EXPECT_FALSE(leader1->SpawnTeamMember(d));
-    EXPECT_NE(testsupport::ReadLog().find("could not get a bike for the spawned character"), std::string::npos);
+    EXPECT_NE(testsupport::ReadLog().find("could not get a bike for the spawned character"),
+              std::string::npos);
 }
 
 TEST_F(GangWarTest, KilledMembersByTheirLeadersKindAndWhoMaySpawn) {
@@ -155,11 +157,13 @@ TEST_F(GangWarTest, KilledMembersByTheirLeadersKindAndWhoMaySpawn) {
         bool computerLeader, aiKillable, humanKillable, crashedAlone;
         bool killed;
     } cases[] = {
-        {false, false, true, false, true},  {false, true, false, false, false}, {true, true, false, false, true},
-        {true, false, true, false, false},  {false, true, true, true, false},
+        {false, false, true, false, true}, {false, true, false, false, false},
+        {true, true, false, false, true},  {true, false, true, false, false},
+        {false, true, true, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.computerLeader << c.aiKillable << c.humanKillable << c.crashedAlone);
+        SCOPED_TRACE(testing::Message()
+                     << c.computerLeader << c.aiKillable << c.humanKillable << c.crashedAlone);
         Leaders(!c.computerLeader);
         GameSettings::Instance()->aiTeamMembersKillable = c.aiKillable;
         GameSettings::Instance()->humanTeamMembersKillable = c.humanKillable;
@@ -220,7 +224,8 @@ TEST_F(GangWarTest, TheBandanaPassesWhenTheHolderIsDownInReachOrItsTimerRanOut) 
     };
     for (int players : {1, 2}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << players << " players, state " << c.holderState << " d " << c.distance);
+            SCOPED_TRACE(testing::Message()
+                         << players << " players, state " << c.holderState << " d " << c.distance);
             Leaders(true, true); // both leaders human: each side's popup
             GameParameters::Instance()->player_count = players;
             GameSettings::Instance()->loseBandanaIfCrashed = c.loseIfCrashed;
@@ -273,9 +278,9 @@ TEST(GangWar, TheCheckpointTimerOverProgressCheckpointsAndSpeed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.progress << " n " << c.checkpoints << " speed " << c.speed);
-        EXPECT_FLOAT_EQ(
-            Character::CheckpointSeconds(c.progress, c.next, c.passed, c.checkpoints, c.extra, 1000.0f, c.speed),
-            c.seconds);
+        EXPECT_FLOAT_EQ(Character::CheckpointSeconds(c.progress, c.next, c.passed, c.checkpoints, c.extra,
+                                                     1000.0f, c.speed),
+                        c.seconds);
     }
 }
 
@@ -284,22 +289,24 @@ TEST_F(GangWarTest, TheAttackCommandMovesTheMembersAndCallsOnceAnInterval) {
     Character* a = Member(2, leader0);
     Character* b = Member(3, leader0);
     a->inactive = b->inactive = false;
+    Character::ClearDelayedVoices();
+    sounds.clear();
     leader0->IssueAttackCommand();
     EXPECT_EQ(ControllerOf(a).commands, std::vector<std::string>{"scout forward"});
     EXPECT_EQ(ControllerOf(b).commands, std::vector<std::string>{"scout forward"});
-    EXPECT_EQ(leader0->lastVoice, "attack_command");
-    EXPECT_EQ(a->lastVoice.rfind("attack_command_", 0), 0u);
+    EXPECT_EQ(sounds, std::vector<std::string>{"Kur_attack_command"});
+    EXPECT_EQ(Character::GetPendingVoiceCount(), 1); // the first member answers 1.5 s later
     EXPECT_FLOAT_EQ(leader0->attackCommandCooldown, 5.0f);
     EXPECT_FLOAT_EQ(leader0->droneAlertTime, 0.0f);
     // Again within the interval: the members move, nobody speaks.
-    leader0->lastVoice.clear();
+    sounds.clear();
     leader0->IssueAttackCommand();
     EXPECT_EQ(ControllerOf(a).commands.size(), 2u);
-    EXPECT_EQ(leader0->lastVoice, "");
+    EXPECT_TRUE(sounds.empty());
     // A member not scouting: the call comes at once, and the alert is raised.
     ControllerOf(b).scouting = false;
     leader0->IssueAttackCommand();
-    EXPECT_EQ(leader0->lastVoice, "attack_command");
+    EXPECT_EQ(sounds, std::vector<std::string>{"Kur_attack_command"});
     EXPECT_FLOAT_EQ(leader0->droneAlertTime, GameSettings::Instance()->dangerousDronesTime);
     // Only the leaders are ever near the other leader.
     EXPECT_TRUE(leader0->IsNearOtherLeader());

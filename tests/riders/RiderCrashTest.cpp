@@ -188,9 +188,8 @@ TEST_F(RiderCrashTest, TheCrashByStateViewKindAndTheBodiesInTheAir) {
             EXPECT_EQ(bike.received, std::vector<std::string>{c.bikeMessage});
             EXPECT_EQ(bike.crash.crashVariant, c.seen ? 2 : -1);
             EXPECT_FLOAT_EQ(rider->crashTimer, Character::kCrashTime);
-            EXPECT_EQ(sounds, std::vector<std::string>{"bike crash"});
+            EXPECT_EQ(sounds, (std::vector<std::string>{"bike crash", "Kur_crashing"}));
             EXPECT_EQ(rider->GetWeaponKind(), WEAPON_NONE);
-            EXPECT_EQ(rider->lastVoice, "crashing");
             // A second crash in the 2.0 s is ignored.
             rider->crashTimer = 1.0f;
             Crash(rider, 1);

@@ -71,7 +71,6 @@ TEST_F(RiderFireTest, NoFireWithinTheInvulnerableTimeOfARespawn) {
         EXPECT_EQ(rider->IsOnFire(), c.burns);
         if (c.burns) {
             EXPECT_EQ(rider->fireOwner, 3);
-            EXPECT_EQ(rider->lastVoice, "burning loop");
         }
         BikerManager::Instance()->Clear();
     }
