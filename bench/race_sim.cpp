@@ -5,7 +5,8 @@
 // rider is the benches' road rider (bench/ScriptedRiding.h).
 //
 //   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--alone]
-//            [--players 2] [--passes] [--camera <class>]
+//            [--players 2] [--passes] [--camera <class>] [--computer-player] [--hazard]
+//            [--no-attacks] [--check <group>]...
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
@@ -17,6 +18,16 @@
 // --camera <class> rides the race under that camera control (made by name from the camera
 // registry, following rider 0), put at the end of the camera manager's list and made
 // player 1's active camera for the run; an unknown name stops the harness with exit 2.
+// --computer-player hands rider 0 to the computer at the race start; the run then ends
+// when every rider has ridden the laps, or at 400 simulated seconds. --hazard puts a
+// 3 m x 30 m hazard box at the left edge of the straight before the tunnel (lap metres
+// 540-570) and counts the frames with a bike centre in it. --no-attacks drops the
+// computer riders' attack commands. --check <group> judges the run by that group's
+// rules ("path": laps, lap times, time off the road, the hazard, bikes too close,
+// standing riders) and exits 1 naming each failed rule.
+// Each computer rider's figures (bench/RaceFigures.h) and the AI's cost per frame (the
+// planning pass and the four computer-controller passes, with the planner's
+// expansions and full searches) come after the laps.
 // First it prints the riders; at the end each rider's laps and the biker manager's
 // microseconds per frame.
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
@@ -26,6 +37,7 @@
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
 // 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise.
 #include "app/RegisterAllClasses.h"
+#include "bench/RaceFigures.h"
 #include "bench/ScriptedRiding.h"
 #include "core/InputController.h"
 #include "core/InputMapper.h"
@@ -53,6 +65,10 @@
 #include "render/ProjectedShadow.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/ai/AStar.h"
+#include "riders/ai/AiObstacleManager.h"
+#include "riders/ai/ComputerBikeAi.h"
+#include "riders/ai/ComputerBikeController.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +84,12 @@ namespace {
 constexpr uint32_t kSeed = 12345;
 constexpr int kTwoPlayerRace = 9; // game mode
 constexpr float kMaxSimulatedSeconds = 300.0f;
+constexpr float kMaxComputerPlayerSeconds = 400.0f;
+// The path checks.
+constexpr float kMaxLapTime = 81.0f;          // laps 2 and 3: the scripted rider's lap
+constexpr float kMaxOffRoadStretch = 3.0f;    // outside the hairpin
+constexpr float kMaxAnyOffRoadStretch = 8.0f; // anywhere
+constexpr float kMaxOffRoadShare = 0.15f;
 constexpr float kStallSpeed = 2.0f; // km/h
 constexpr float kStallSeconds = 5.0f;
 constexpr float kBendMin = 35.0f, kBendMax = 70.0f; // road radius, metres
@@ -189,9 +211,17 @@ const char* StateName(State* state) {
 
 // The microseconds the biker manager's passes took, summed from its pass observer.
 struct ManagerClock {
+    static bool IsAiPass(const char* pass) {
+        for (const char* ai :
+             {"UpdateAiPlanning", "UpdateStrategy", "UpdateLeanOver", "UpdateSteering", "PostUpdate"})
+            if (std::string(pass) == ai)
+                return true;
+        return false;
+    }
     static inline std::chrono::steady_clock::time_point passStart;
     static inline bool inPass = false;
     static inline double frameUs = 0.0;
+    static inline double frameAiUs = 0.0; // the planning pass and the computer passes
     static inline const char* current = nullptr;
     // With --passes, each pass's microseconds over the run, in the order the passes
     // first ran (a pass is named by one string literal: its pointer is its key).
@@ -202,6 +232,8 @@ struct ManagerClock {
         if (inPass) {
             const double us = std::chrono::duration<double, std::micro>(now - passStart).count();
             frameUs += us;
+            if (IsAiPass(current))
+                frameAiUs += us;
             if (perPass) {
                 AddToPass(us);
             }
@@ -260,6 +292,43 @@ bool IsComputer(const Character& rider) {
     return controller && controller->IsComputerControlled();
 }
 
+// Rider 0 under a computer controller over a planner of its own, as a finished rider is.
+void HandOverToComputer(Character& rider) {
+    auto* planner = new ComputerBikeAi(&rider);
+    BikerManager::Instance()->SetPlanner(rider.GetId(), planner);
+    rider.SetController(new ComputerBikeController(planner));
+}
+
+float PathOffset(const Character& rider) {
+    const auto* controller = dynamic_cast<const ComputerBikeController*>(rider.GetController());
+    const ComputerBikeAi* planned = controller ? controller->GetPlannedPath() : nullptr;
+    return planned ? planned->GetOffsetLength() : 0.0f;
+}
+
+bool AllRiddenLaps(BikerManager& manager) {
+    for (int i = 0; i < manager.GetRiderCount(); ++i) {
+        const Character* each = manager.GetCharacter(i);
+        if (!each->IsInactive() && CompletedLaps(*each) < GameParameters::Instance()->laps)
+            return false;
+    }
+    return true;
+}
+
+// Two chassis centres within 0.6 m.
+bool AnyTooClose(BikerManager& manager) {
+    const std::vector<Bike*>& bikes = manager.GetBikes();
+    for (size_t a = 0; a < bikes.size(); ++a)
+        for (size_t b = a + 1; b < bikes.size(); ++b) {
+            const Character* ra = manager.GetCharacterByBike(bikes[a]);
+            const Character* rb = manager.GetCharacterByBike(bikes[b]);
+            if (!ra || !rb || ra->IsInactive() || rb->IsInactive())
+                continue;
+            if ((bikes[a]->position - bikes[b]->position).Length() < bench::kCloseCentres)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -267,11 +336,21 @@ int main(int argc, char** argv) {
     bool alone = false;
     bool passes = false;
     int players = 1;
+    bool computerPlayer = false, hazard = false;
+    std::vector<std::string> checkGroups;
     std::string cameraClass;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--alone") {
             alone = true;
+        } else if (arg == "--computer-player") {
+            computerPlayer = true;
+        } else if (arg == "--hazard") {
+            hazard = true;
+        } else if (arg == "--no-attacks") {
+            ComputerBikeController::noAttacks = true;
+        } else if (arg == "--check" && i + 1 < argc) {
+            checkGroups.emplace_back(argv[++i]);
         } else if (arg == "--camera" && i + 1 < argc) {
             cameraClass = argv[++i];
         } else if (arg == "--passes") {
@@ -280,6 +359,12 @@ int main(int argc, char** argv) {
             players = std::clamp(std::atoi(argv[++i]), 1, 2);
         } else {
             positional.push_back(argv[i]);
+        }
+    }
+    for (const std::string& group : checkGroups) {
+        if (group != "path") {
+            std::fprintf(stderr, "race_sim: no check group \"%s\" (known: path)\n", group.c_str());
+            return 2;
         }
     }
     const size_t given = positional.size();
@@ -367,6 +452,20 @@ int main(int argc, char** argv) {
     std::printf("riders: %d (%d computer)\n", riders, computers);
     ManagerClock::perPass = passes;
     BikerManager::passObserver = ManagerClock::Observe;
+    if (hazard) {
+        const float length = path->GetLength();
+        const float middle = 0.5f * (bench::kHazardStart + bench::kHazardEnd) / length;
+        const float width = bench::kHazardWidth / path->GetWidth(middle);
+        AiObstacleManager::Instance()->AddObstacle(0.5f * width, middle, width,
+                                                   (bench::kHazardEnd - bench::kHazardStart) / length, 0.0f,
+                                                   0.0f, OBSTACLE_HAZARD);
+    }
+    std::vector<bench::RiderFigures> figures(size_t(manager->GetRiderCount()));
+    Timings aiUs, expansions, fullSearches;
+    int tooCloseFrames = 0, tooCloseRunning = 0, hazardFrames = 0;
+    bool wasTooClose = false, raceStarted = false;
+    float raceClock = 0.0f;
+    const float maxSeconds = computerPlayer ? kMaxComputerPlayerSeconds : kMaxSimulatedSeconds;
 
     const float startPosition = bike->trackPlace.totalTrackPosition;
     Timings updates, renders, managerUs;
@@ -377,8 +476,9 @@ int main(int argc, char** argv) {
     bool wasCrashed = false;
     int frame = 0;
     const auto wallStart = std::chrono::steady_clock::now();
-    while ((frames > 0 ? frame < frames : simulated < kMaxSimulatedSeconds) &&
-           !dynamic_cast<WinState*>(StateStack::GetTop())) {
+    while ((frames > 0 ? frame < frames : simulated < maxSeconds) &&
+           (computerPlayer ? !(raceStarted && AllRiddenLaps(*manager))
+                           : !dynamic_cast<WinState*>(StateStack::GetTop()))) {
         for (int p = 0; p < players; ++p) {
             Character* human = manager->GetCharacter(p);
             if (Bike* ridden = human ? human->GetBike() : nullptr) {
@@ -388,10 +488,15 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         services.InputUpdate(dt);
         ManagerClock::frameUs = 0.0;
+        ManagerClock::frameAiUs = 0.0;
+        const int64_t searchesBefore = AStar::GetStatistics().searchesStarted;
         MainProgram::Instance()->Update(dt);
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
         managerUs.ms.push_back(ManagerClock::frameUs);
+        aiUs.ms.push_back(ManagerClock::frameAiUs);
+        expansions.ms.push_back(AStar::GetStatistics().frameExpansions);
+        fullSearches.ms.push_back(double(AStar::GetStatistics().searchesStarted - searchesBefore));
         if (renderWidth > 0) {
             MainProgram::Instance()->Render();
             renders.ms.push_back(Ms(std::chrono::steady_clock::now() - t1));
@@ -412,6 +517,29 @@ int main(int argc, char** argv) {
         const float radius = bench::RoadRadius(*path, bike->trackPlace.lapFraction);
         if (racing && radius >= kBendMin && radius <= kBendMax)
             peakBendLean = std::max(peakBendLean, DrawnLean(*bike));
+        // The computer riders' figures from the race start on.
+        if (!raceStarted && dynamic_cast<RaceState*>(StateStack::GetTop())) {
+            raceStarted = true;
+            if (computerPlayer)
+                HandOverToComputer(*player);
+        }
+        if (raceStarted) {
+            raceClock += dt;
+            bool inHazard = false;
+            for (int i = 0; i < manager->GetRiderCount(); ++i) {
+                const Character* each = manager->GetCharacter(i);
+                const Bike* ridden = each->GetBike();
+                if (each->IsInactive() || !ridden)
+                    continue;
+                figures[size_t(i)].Sample(*each, *ridden, *path, PathOffset(*each), raceClock, dt);
+                inHazard = inHazard || bench::InHazard(*ridden, *path);
+            }
+            hazardFrames += inHazard ? 1 : 0;
+            const bool tooClose = AnyTooClose(*manager);
+            tooCloseFrames += tooClose ? 1 : 0;
+            tooCloseRunning += tooClose && wasTooClose ? 1 : 0;
+            wasTooClose = tooClose;
+        }
     }
     const double wall = Ms(std::chrono::steady_clock::now() - wallStart) / 1000.0;
 
@@ -467,10 +595,29 @@ int main(int argc, char** argv) {
             each->GetBike() ? each->GetBike()->trackPlace.totalTrackPosition - starts[size_t(i)] : 0.0f;
         std::printf("rider %d (%s): laps %d, %.3f laps from the grid\n", i,
                     each->IsHuman() ? "human" : "computer", laps, progress);
+        for (int lap = 0; lap < laps; ++lap)
+            std::printf("  lap %d: %.2f s\n", lap + 1, each->GetLapTime(lap));
+        bench::RiderFigures& f = figures[size_t(i)];
+        f.EndStretch();
+        std::printf(
+            "  off the road: %.2f s of %.2f s (%.1f %%), longest %.2f s, outside the hairpin %.2f s\n",
+            f.offRoad, f.raceTime, f.raceTime > 0.0f ? 100.0f * f.offRoad / f.raceTime : 0.0f,
+            f.longestOffRoad, f.longestOffRoadOutsideHairpin);
+        std::printf(
+            "  resets: %d by the watchdog, %d others; crashes %d; contacts %d; largest path offset %.2f m; "
+            "longest stand %.2f s\n",
+            f.watchdogResets, f.otherResets, each->bikeCrashes, f.contacts, f.largestOffset, f.longestStand);
         if (IsComputer(*each) && !each->IsHuman() && laps < 1) {
             computersLapped = false;
         }
     }
+    std::printf("frames with two chassis centres within %.1f m: %d (%d of them the second running)\n",
+                bench::kCloseCentres, tooCloseFrames, tooCloseRunning);
+    if (hazard)
+        std::printf("frames with a bike centre in the hazard box: %d\n", hazardFrames);
+    aiUs.Print("AI (planning and computer controllers)", "us per frame");
+    expansions.Print("A* expansions", "per frame");
+    fullSearches.Print("A* searches started", "per frame");
     std::printf("final state: %s\n", StateName(StateStack::GetTop()));
     const bool won = dynamic_cast<WinState*>(StateStack::GetTop()) != nullptr;
     if (won) {
@@ -479,8 +626,50 @@ int main(int argc, char** argv) {
         std::printf("medal: none, the race did not reach the win state (%.3f laps ridden)\n",
                     bike->trackPlace.totalTrackPosition - startPosition);
     }
+    int checkResult = 0;
+    for (const std::string& group : checkGroups) {
+        bench::Checks checks;
+        const int laps = GameParameters::Instance()->laps;
+        int fewestLaps = laps, offStretches = 0;
+        float slowestLap = 0.0f, longestOutside = 0.0f, longestAnywhere = 0.0f, largestShare = 0.0f;
+        int longStands = 0;
+        for (int i = 0; i < manager->GetRiderCount(); ++i) {
+            const Character* each = manager->GetCharacter(i);
+            if (each->IsInactive())
+                continue;
+            const bench::RiderFigures& f = figures[size_t(i)];
+            fewestLaps = std::min(fewestLaps, CompletedLaps(*each));
+            for (int lap = 1; lap < std::min(CompletedLaps(*each), 3); ++lap)
+                slowestLap = std::max(slowestLap, each->GetLapTime(lap));
+            longestOutside = std::max(longestOutside, f.longestOffRoadOutsideHairpin);
+            longestAnywhere = std::max(longestAnywhere, f.longestOffRoad);
+            offStretches += f.longestOffRoad > 0.0f ? 1 : 0;
+            largestShare = std::max(largestShare, f.raceTime > 0.0f ? f.offRoad / f.raceTime : 0.0f);
+            longStands += f.longStands;
+        }
+        checks.Rule("every rider rides the laps", fewestLaps >= laps,
+                    bench::Figure("fewest %.0f", fewestLaps));
+        checks.Rule("laps 2 and 3 take at most 81 s", slowestLap <= kMaxLapTime,
+                    bench::Figure("slowest %.2f s", slowestLap));
+        checks.Rule("no stretch off the road over 3 s outside the hairpin",
+                    longestOutside <= kMaxOffRoadStretch, bench::Figure("longest %.2f s", longestOutside));
+        checks.Rule("every stretch off the road ends within 8 s", longestAnywhere <= kMaxAnyOffRoadStretch,
+                    bench::Figure("longest %.2f s", longestAnywhere));
+        checks.Rule("no rider off the road for over 15 % of its race", largestShare <= kMaxOffRoadShare,
+                    bench::Figure("largest %.1f %%", 100.0 * largestShare));
+        if (hazard)
+            checks.Rule("no bike centre enters the hazard box", hazardFrames == 0,
+                        bench::Figure("%.0f frames", hazardFrames));
+        checks.Rule("no two chassis centres within 0.6 m in two frames running", tooCloseRunning == 0,
+                    bench::Figure("%.0f frames", tooCloseRunning));
+        checks.Rule("after 10 s no riding rider stays within 0.5 m of a spot for 3 s", longStands == 0,
+                    bench::Figure("%.0f times", longStands));
+        checkResult = std::max(checkResult, checks.Finish(group));
+    }
     app.ExitApplication();
     RwUninstallFileSystem();
+    if (checkResult != 0)
+        return checkResult;
     // A run of a given number of frames is cut short on purpose: it succeeds once it
     // has ridden them. A whole race succeeds with a lap of the player and of every
     // computer rider.

@@ -70,6 +70,8 @@ public:
     // at repeatCount N and staying there (maxModifier at once when N is 0).
     float ApplyRepeatModifier(float value, unsigned int N, float maxModifier) const;
 
+    // The level's "maxCentrifugalForce", not scaled: the computer riders' bend limit.
+    float GetMaxCentrifugalForce() const { return track.maxCentrifugalForce; }
     // Ramped getters.
     float GetRaceSpread() const;
     float GetRaceSpeedFactor() const;

@@ -69,11 +69,9 @@ float ComputerBikeAi::PlanningDistance() const {
 // [SECTION] following the path
 
 float ComputerBikeAi::PathParameter(float distance, float start, float end, float length, float metresAhead) {
-    float span = end - start;
-    if (span < -kSpanAcrossLine)
-        span += 1.0f;
-    else if (span > kSpanAcrossLine)
-        span -= 1.0f;
+    // Into half a lap either way: a path of 200 m on a short lap spans more than 0.2
+    // laps, and across the start line it must still count forwards.
+    const float span = end == start ? 0.0f : AStar::WrapDelta(end, start);
     if (span == 0.0f)
         return 0.0f;
     float t = AStar::WrapDelta(distance, start) / span;

@@ -37,7 +37,6 @@ public:
     static constexpr float kTrafficOffsetFadeRate = 20.0f;
     static constexpr float kTrafficRepulsionShare = 0.2f;
     static constexpr float kNoPath = -1.0f;
-    static constexpr float kSpanAcrossLine = 0.8f; // laps
 
     // Class-wide settings of section "ComputerBikeAi".
     static inline float repulsionAccumulateRate = 3.0f;
@@ -81,7 +80,7 @@ public:
     bool IsFormationSteering() const { return formationSteering; }
 
     // The parameter of a rider at `distance` on a path from `start` to `end` (lap
-    // fractions, across the start line when they lie more than 0.8 apart) whose spline
+    // fractions; the span taken into half a lap, so across the start line) whose spline
     // is `length` metres long, plus the metres ahead; 0 for a path of no span.
     static float PathParameter(float distance, float start, float end, float length, float metresAhead);
     // The fade of an offset of that length by `fade` metres: towards 0 along itself,

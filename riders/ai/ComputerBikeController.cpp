@@ -1,5 +1,6 @@
 #include "riders/ai/ComputerBikeController.h"
 
+#include "core/GameModes.h"
 #include "core/MathUtil.h"
 #include "core/RiderStates.h"
 #include "core/Serializer.h"
@@ -11,33 +12,48 @@
 #include "physics/BikeTrack.h"
 #include "physics/BikeWatchdog.h"
 #include "physics/Vehicle.h"
+#include "riders/Character.h"
+#include "riders/ai/AiCombatHitController.h"
+#include "riders/ai/AiCombatStrategy.h"
+#include "riders/ai/AiFormationNavigation.h"
+#include "riders/ai/AiFormationStrategy.h"
+#include "riders/ai/AiRaceNavigation.h"
+#include "riders/ai/AiRaceStrategy.h"
+#include "riders/ai/AiScoutStrategy.h"
+#include "riders/ai/ComputerBikeAi.h"
 
 #include <algorithm>
 #include <cmath>
+
+ComputerBikeController::Settings ComputerBikeController::settings;
 
 namespace {
 
 float Wrap01(float x) { return x - std::floor(x); }
 
-// Heading of a direction seen from above, radians.
-float Heading(const Vector3& direction) { return std::atan2(direction.z, direction.x); }
+// Heading of a direction seen from above, radians, growing as the road bends left (a
+// bike riding along +x has its left towards -z).
+float Heading(const Vector3& direction) { return std::atan2(-direction.z, direction.x); }
 
-float LookAheadDistance(float speed) {
-    const GameSettings* settings = GameSettings::Instance();
-    const float base = GameParameters::Instance()->game_mode == kGameModeJackBike
-                           ? settings->jackitSteeringDistance
-                           : settings->steeringDistance;
-    return speed / settings->steeringDistanceSpeedFactor + base;
-}
+RaceType CurrentRaceType() { return RaceType(GameParameters::Instance()->raceType); }
 
 } // namespace
 
+float AiDampedValue::Step(float input, float dt) {
+    value += (input * gain - damping * value) * dt;
+    return value;
+}
+
 ComputerBikeController::ComputerBikeController(ComputerBikeAi* plannedPath) : plannedPath(plannedPath) {
     SetComputerControlled(1);
+    if (plannedPath)
+        plannedPath->SetLookAhead(0.0f);
     ResetSprings();
 }
 
 ComputerBikeController::~ComputerBikeController() { Detach(); }
+
+// [SECTION] settings
 
 void ComputerBikeController::Serialize(Serializer& s, const char* name) {
     s.BeginSection("ComputerBikeController", name);
@@ -50,48 +66,188 @@ void ComputerBikeController::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("swerveDamping", swerveDamping);
     s.SerializeFloat("swerveStrengthMultiplier", swerveStrengthMultiplier);
     s.SerializeFloat("maxSwerveSpeed", maxSwerveSpeed);
+    s.SerializeFloat("formationTorqueMultiplier", settings.formationTorqueMultiplier);
+    s.SerializeFloat("formationFrictionMultiplier", settings.formationFrictionMultiplier);
+    if (plannedPath)
+        s.SerializeObject("ComputerBikeAI", plannedPath);
+    const auto nested = [&s](const char* key, Object* object) {
+        if (!object)
+            return;
+        s.Hint("popup", "");
+        s.SerializeObject(key, object);
+    };
+    nested("AiRaceNavigation", raceNavigation.get());
+    nested("AiFormationNavigation", formationNavigation.get());
+    nested("AiFormationStrategy", formationStrategy.get());
+    nested("AiCombatStrategy", combatStrategy.get());
+    nested("AiScoutStrategy", scoutStrategy.get());
+    nested("AiCombatHitController", hitController.get());
+    s.SerializeFloat("scout distance", settings.scoutDistance);
+    s.SerializeFloat("summoning nervousness", settings.summoningNervousness);
+    s.SerializeFloat("combat vicinity", settings.combatVicinity);
+    s.SerializeBool("enable combat mode", settings.enableCombatMode);
+    s.SerializeFloat("minSkidEnergySteeringAdjust", settings.minSkidEnergySteeringAdjust);
+    s.SerializeFloat("scaleSkidEnergySteeringAdjust", settings.scaleSkidEnergySteeringAdjust);
+    s.SerializeFloat("steeringDamping", settings.steeringDamping);
+    s.SerializeFloat("steeringSpring", settings.steeringSpring);
+    s.SerializeFloat("curvatureDamping", settings.curvatureDamping);
+    s.SerializeFloat("curvatureSpring", settings.curvatureSpring);
+    s.SerializeFloat("curvatureSteerFactor", settings.curvatureSteerFactor);
+    s.SerializeBool("smoothSteering", settings.smoothSteering);
     s.EndSection();
 }
 
-bool ComputerBikeController::Attach() {
-    // The lateral line of the bike's grid slot keeps the riders apart.
-    if (const Bike* bike = RiddenBike()) {
-        targetLateral = Bike::GridLateral(bike->slot);
-    }
-    return true;
-}
+// [SECTION] life
+
+Character* ComputerBikeController::Rider() const { return static_cast<Character*>(rider); }
 
 Bike* ComputerBikeController::RiddenBike() const { return rider ? rider->GetBike() : nullptr; }
 
-void ComputerBikeController::UpdateLeanOver(float) {
-    if (Bike* bike = RiddenBike()) {
-        bike->driverInput.leanOver = Vehicle::kNoLeanOverride;
-    }
-    if (rider) {
-        rider->StopScrapeSound();
-    }
+bool ComputerBikeController::IsGangMember() const {
+    return CurrentRaceType() == kRaceTypeGangWar && rider && rider->GetTeamLeader() != nullptr;
 }
 
-float ComputerBikeController::TargetAngle(const Bike& bike) const {
-    const BikeTrack* track = BikeTrack::Get();
-    const float length = track ? track->GetLength() : 0.0f;
-    if (!(length > 0.0f)) {
-        return 0.0f;
-    }
-    const float ahead = Wrap01(bike.trackPlace.lapFraction + LookAheadDistance(bike.GetSpeed()) / length);
-    Vector3 to = track->TrackSpaceToWorld(ahead, targetLateral, nullptr) - bike.position;
-    Vector3 forward = bike.vehicleReadings.forward;
-    to.y = 0.0f;
-    forward.y = 0.0f;
-    // The cross product's y is positive for a point on the left: right is positive here.
-    const float angle = -std::atan2(forward.Cross(to).y, forward.Dot(to)) * kRadToDeg;
-    return std::isnan(angle) ? 0.0f : angle;
+void ComputerBikeController::DeleteStrategies() {
+    formationNavigation.reset();
+    combatStrategy.reset();
+    raceNavigation.reset();
+    hitController.reset();
+    scoutStrategy.reset();
+    raceStrategy.reset();
+    formationStrategy.reset();
 }
+
+void ComputerBikeController::CreateStrategies(bool resetPath) {
+    DeleteStrategies();
+    formationNavigation = std::make_unique<AiFormationNavigation>();
+    combatStrategy = std::make_unique<AiCombatStrategy>();
+    if (resetPath && plannedPath)
+        plannedPath->ResetPlanner();
+    raceNavigation = std::make_unique<AiRaceNavigation>(Rider(), plannedPath);
+    hitController = std::make_unique<AiCombatHitController>();
+    scoutStrategy = std::make_unique<AiScoutStrategy>();
+    raceStrategy = std::make_unique<AiRaceStrategy>();
+    formationStrategy = std::make_unique<AiFormationStrategy>();
+    // The race strategy takes the flag-exchange request (its fall-back comes with the
+    // race strategy).
+    forceReplanRequest = false;
+}
+
+bool ComputerBikeController::Attach() {
+    CreateStrategies(false);
+    // Leave combat without its consequences.
+    inCombat = false;
+    combatTarget = nullptr;
+    SetStartMode();
+    return true;
+}
+
+bool ComputerBikeController::Detach() {
+    EndCombat();
+    DeleteStrategies();
+    return true;
+}
+
+bool ComputerBikeController::Reset() {
+    EndCombat();
+    ClearStuck();
+    CreateStrategies(true);
+    inCombat = false;
+    combatTarget = nullptr;
+    SetStartMode();
+    ResetSprings();
+    return true;
+}
+
+void ComputerBikeController::SettingsChanged() {
+    // The race strategy re-applies its profile (profiles come with the race strategy).
+}
+
+void ComputerBikeController::OnRespawn() {
+    if (plannedPath)
+        plannedPath->ResetPlanner();
+}
+
+void ComputerBikeController::EndCombat() {
+    // The combat rules come with the combat strategies: nothing starts a fight yet.
+    if (inCombat && combatTarget)
+        requestedMode = AI_MODE_RACE;
+    inCombat = false;
+}
+
+void ComputerBikeController::UpdateEarly(float) {
+    // Formation steering's navigation steps here (it comes with the formation rules).
+}
+
+// [SECTION] strategy
+
+void ComputerBikeController::UpdateStrategy(float dt) {
+    if (disabled || !rider)
+        return;
+    if (!rider->IsRiding() || rider->GetState() != CHAR_STATE_RIDING) {
+        if (inCombat)
+            EndCombat();
+        return;
+    }
+    switch (currentMode) {
+    case AI_MODE_COMBAT:
+        if (combatStrategy)
+            combatStrategy->Update(dt);
+        break;
+    case AI_MODE_SCOUT:
+        if (scoutStrategy)
+            scoutStrategy->Update(dt);
+        break;
+    case AI_MODE_RACE:
+        if (raceStrategy)
+            raceStrategy->Update(dt);
+        break;
+    case AI_MODE_FORMATION:
+        if (formationStrategy)
+            formationStrategy->Update(dt);
+        break;
+    case AI_MODE_NONE:
+        break;
+    }
+    // Choosing the mode: the scout run's end (a race goes back to racing; the scout
+    // strategy has no runs yet) and combat (its rules come with the combat strategies).
+    if (hitController)
+        hitController->Update(dt, inCombat, combatTarget);
+}
+
+// [SECTION] lean-over
+
+float ComputerBikeController::LeanOverStep(float angle, bool leaning, float dt, bool* scrape) {
+    *scrape = false;
+    if (!leaning)
+        return kNoLeanOver;
+    if (angle > kLeanOverRestart)
+        return Random01() < 0.5f ? -kLeanOverStart : kLeanOverStart;
+    if (std::fabs(angle) < kLeanOverGrowLimit)
+        angle *= 1.0f + dt * GameSettings::Instance()->tiltSpeed;
+    *scrape = std::fabs(angle) > kLeanOverScrape;
+    return angle;
+}
+
+void ComputerBikeController::UpdateLeanOver(float dt) {
+    Bike* bike = RiddenBike();
+    if (!bike)
+        return;
+    bool scrape = false;
+    bike->driverInput.leanOver = LeanOverStep(bike->driverInput.leanOver, leanOver, dt, &scrape);
+    if (!rider)
+        return;
+    if (!leanOver)
+        rider->StopScrapeSound();
+    else if (scrape)
+        rider->StartScrapeSound(dt);
+}
+
+// [SECTION] steering
 
 float ComputerBikeController::TurnRadius(const Vector3& nearDirection, const Vector3& farDirection) {
     float delta = Heading(farDirection) - Heading(nearDirection);
     delta = std::remainder(delta, 2.0f * kPi);
-    constexpr float kMinTurn = 0.001f;
     constexpr float kSampleSpacing = kCurvatureFar - kCurvatureNear;
     return std::fabs(delta) <= kMinTurn ? kStraightRadius : kSampleSpacing / delta;
 }
@@ -99,9 +255,8 @@ float ComputerBikeController::TurnRadius(const Vector3& nearDirection, const Vec
 float ComputerBikeController::TurnRadiusAhead(const Bike& bike) const {
     const BikeTrack* track = BikeTrack::Get();
     const float length = track ? track->GetLength() : 0.0f;
-    if (!(length > 0.0f)) {
+    if (!(length > 0.0f))
         return kStraightRadius;
-    }
     Vector3 nearDirection, farDirection;
     track->TrackSpaceToWorld(Wrap01(bike.trackPlace.lapFraction + kCurvatureNear / length), 0.5f,
                              &nearDirection);
@@ -111,42 +266,127 @@ float ComputerBikeController::TurnRadiusAhead(const Bike& bike) const {
 }
 
 float ComputerBikeController::SteeringForAngle(float degrees) {
-    const GameSettings* settings = GameSettings::Instance();
+    const GameSettings* gameSettings = GameSettings::Instance();
     const float factor = GameParameters::Instance()->game_mode == kGameModeJackBike
-                             ? settings->jackitAiSteeringAngleFactor
-                             : settings->aiSteeringAngleFactor;
-    const float maxDegrees = settings->aiMaxSteeringAngle * kRadToDeg;
-    if (!(maxDegrees > 0.0f)) {
+                             ? gameSettings->jackitAiSteeringAngleFactor
+                             : gameSettings->aiSteeringAngleFactor;
+    const float maxDegrees = gameSettings->aiMaxSteeringAngle * kRadToDeg;
+    if (!(maxDegrees > 0.0f))
         return 0.0f;
-    }
     return std::clamp(degrees / maxDegrees * factor, -1.0f, 1.0f);
 }
 
-float ComputerBikeController::CurvatureSpeedLimit(float radius) {
-    return std::sqrt(std::fabs(radius) * DifficultySettings::Instance()->track.maxCentrifugalForce);
+float ComputerBikeController::CurvatureSpeedLimit(float radius, bool gangMember) {
+    float force = DifficultySettings::Instance()->GetMaxCentrifugalForce();
+    if (gangMember)
+        force *= kGangMemberForceFactor;
+    return std::sqrt(std::fabs(radius) * force);
+}
+
+float ComputerBikeController::ClampTargetAngle(float degrees) {
+    if (std::isnan(degrees))
+        return 0.0f;
+    const float wrapped = std::remainder(degrees, 360.0f);
+    return std::clamp(wrapped, -kMaxTargetAngle, kMaxTargetAngle);
+}
+
+float ComputerBikeController::FilterSteering(float angle, float skidEnergy, float speed, float dt) {
+    float gain = settings.steeringSpring;
+    const float scale = settings.scaleSkidEnergySteeringAdjust;
+    if (skidEnergy > settings.minSkidEnergySteeringAdjust && speed > kMinSteeringSpeedForSkid &&
+        scale > 0.0f) {
+        const float divisor = (skidEnergy - (settings.minSkidEnergySteeringAdjust - scale)) / scale;
+        if (divisor > 0.0f)
+            gain /= divisor;
+    }
+    steeringFilter.gain = gain;
+    steeringFilter.damping = settings.steeringDamping;
+    const int slices = dt > kMaxFilterSlice ? int(std::ceil(dt / kMaxFilterSlice)) : 1;
+    const float slice = dt / float(slices) * kFilterTimeScale;
+    for (int i = 0; i < slices; ++i)
+        steeringFilter.Step(angle, slice);
+    steeringFilter.value = std::clamp(steeringFilter.value, -kMaxTargetAngle, kMaxTargetAngle);
+    smoothedSteering = steeringFilter.value;
+    return steeringFilter.value;
+}
+
+float ComputerBikeController::TargetAngle() const {
+    if (KindOf(currentMode) == AI_STEERING_FORMATION)
+        return 0.0f; // formation steering comes with the formation navigation
+    return raceNavigation ? raceNavigation->GetSteeringAngle() : 0.0f;
+}
+
+float ComputerBikeController::DesiredSpeed() const {
+    return raceNavigation ? raceNavigation->GetDesiredSpeed() : AiRaceNavigation::kSpeedScale;
+}
+
+void ComputerBikeController::UpdateCurvatureLean(Bike& bike, float radius, float dt) {
+    curvatureFilter.damping = settings.curvatureDamping;
+    curvatureFilter.gain = settings.curvatureSpring;
+    const float input = std::atan(2.0f / radius) * settings.curvatureSteerFactor * kRadToDeg;
+    const float lean = curvatureFilter.Step(input, dt * kFilterTimeScale);
+    if (Vehicle* vehicle = bike.GetVehicle())
+        vehicle->curvatureInput = lean;
 }
 
 void ComputerBikeController::UpdateSteering(float dt) {
     Bike* bike = RiddenBike();
-    if (!bike || !rider->IsRiding()) {
+    if (!bike || !rider->IsRiding())
         return;
-    }
     // 1. The controls start cleared.
     accelerator = 0.0f;
     brake = 0.0f;
     steering = 0.0f;
     boostButton = false;
+    jump = false;
+    // 2. Stuck?
     UpdateStuck(*bike, dt);
-    // 2. The aim on the grid line ahead, within reach of the handlebar.
-    float angle = std::remainder(TargetAngle(*bike), 360.0f);
-    angle = std::clamp(angle, -kMaxTargetAngle, kMaxTargetAngle);
-    // 3. A hit's swerve and wobble.
+    // 3.-5. The target, the bend ahead.
+    float angle = TargetAngle();
+    const float radius = TurnRadiusAhead(*bike);
+    UpdateCurvatureLean(*bike, radius, dt);
+    angle = ClampTargetAngle(angle);
+    // 6. Smoothed.
+    if (settings.smoothSteering)
+        angle = FilterSteering(angle, bike->effects.skidEnergy, bike->GetSpeed(), dt);
+    // 7. A hit's swerve and wobble.
     angle += swerve.Update(dt);
     bike->driverInput.wobble = wobble.Update(dt);
+    // 8. Onto the handlebar.
     steering = SteeringForAngle(angle);
-    // 4. The cruising speed, held below what the bend ahead allows.
-    const float limit = CurvatureSpeedLimit(TurnRadiusAhead(*bike));
-    SetTargetSpeed(std::min(kCruiseSpeed, limit));
+    // 9.-10. The speed, held below what the bend ahead allows.
+    if (rider->IsWoosy()) {
+        UpdateWoosySlowdown(dt);
+        SetTargetSpeed(std::max(woosyTargetSpeed, 0.0f));
+    } else {
+        SetTargetSpeed(std::min(DesiredSpeed(), CurvatureSpeedLimit(radius, IsGangMember())));
+    }
+    // 11. The hit controller's attack.
+    TakeHitCommand();
+}
+
+void ComputerBikeController::TakeHitCommand() {
+    if (!hitController)
+        return;
+    const int command = hitController->TakeCommand();
+    if (command == AiCombatHitController::kNoCommand || noAttacks)
+        return;
+    PushCommand({command, 0.0f, 0});
+    if (command == kCommandAimLeft)
+        aimDirection = -0.5f * kPi;
+    else if (command == kCommandAimRight)
+        aimDirection = 0.5f * kPi;
+    else if (command == kCommandAimAhead)
+        aimDirection = 0.0f;
+}
+
+// [SECTION] stuck
+
+void ComputerBikeController::ClearStuck() {
+    sampleTimer = 0.0f;
+    sampleDistance = 0.0f;
+    sampleStarted = false;
+    stuck = false;
 }
 
 void ComputerBikeController::UpdateStuck(Bike& bike, float dt) {
@@ -174,32 +414,88 @@ void ComputerBikeController::UpdateStuck(Bike& bike, float dt) {
         watchdog->SetStuck(stuck);
 }
 
+// [SECTION] speed
+
 void ComputerBikeController::SetTargetSpeed(float v) {
     targetSpeed = v;
     const Bike* bike = RiddenBike();
     const float s = std::max(bike ? bike->GetSignedSpeed() : 0.0f, 0.0f);
     float throttle = 1.0f;
     float brakeInput = 0.0f;
-    if (s >= v) {
+    if (s >= v)
         brakeInput = std::min(1.0f, (s - v) / velocityBrakeFactor);
-    } else if (v < kAccelerationBelowSpeed) {
+    else if (v < kAccelerationBelowSpeed)
         throttle = std::min(1.0f, (v - s) / velocityAccelerationFactor);
-    }
-    if (rider && rider->GetState() == CHAR_STATE_JACKING) {
+    if (rider && rider->GetState() == CHAR_STATE_JACKING)
         brakeInput = 0.0f;
-    }
-    if (brakeInput > 0.0f) {
+    if (brakeInput > 0.0f)
         SetBrake(brakeInput);
-    } else {
+    else
         accelerator = throttle;
+}
+
+// [SECTION] modes
+
+void ComputerBikeController::SetEngineLimitFor(AiMode mode) {
+    const Bike* bike = RiddenBike();
+    Vehicle* vehicle = bike ? bike->GetVehicle() : nullptr;
+    if (!vehicle)
+        return;
+    vehicle->ClearEngineLimit();
+    if (mode == AI_MODE_RACE)
+        return;
+    const float friction = vehicle->wheels.data.wheel[0].friction;
+    vehicle->SetEngineLimit(Vehicle::torqueScale * vehicle->engine.data.torque *
+                                settings.formationTorqueMultiplier,
+                            friction * settings.formationFrictionMultiplier);
+}
+
+void ComputerBikeController::SetStartMode() {
+    const AiMode mode = IsGangMember() ? AI_MODE_SCOUT : AI_MODE_RACE;
+    currentMode = mode;
+    requestedMode = mode;
+    SetEngineLimitFor(mode);
+}
+
+void ComputerBikeController::SwitchSteeringKind(bool toFormation) {
+    if (!raceNavigation || !plannedPath)
+        return;
+    const float ahead = raceNavigation->GetLookAheadDistance();
+    if (toFormation) {
+        // The formation navigation takes the path point as its offset (it comes with
+        // the formation rules).
+        return;
     }
+    // Path steering starts from where formation steering left off: its target point is
+    // the path point at the look-ahead (until formation steering lands, the path point).
+    plannedPath->SetOffsetFromPoint(plannedPath->GetPathPoint(ahead), ahead);
+}
+
+void ComputerBikeController::ApplyMode() {
+    const RaceType raceType = CurrentRaceType();
+    if (raceType == kRaceTypeTimeAttack)
+        return;
+    const bool toFormation = KindOf(requestedMode) == AI_STEERING_FORMATION;
+    if (KindOf(requestedMode) != KindOf(currentMode)) {
+        SwitchSteeringKind(toFormation);
+    } else if (raceType == kRaceTypeGangWar && requestedMode != currentMode && toFormation) {
+        // Combat and formation both steer by formation: hand over there and back.
+        SwitchSteeringKind(false);
+        SwitchSteeringKind(true);
+    }
+    if (requestedMode != currentMode)
+        SetEngineLimitFor(requestedMode);
+    currentMode = requestedMode;
+    if (plannedPath)
+        plannedPath->SetFormationSteering(KindOf(currentMode) == AI_STEERING_FORMATION);
 }
 
 void ComputerBikeController::PostUpdate(float) {
     Bike* bike = RiddenBike();
-    if (!bike) {
+    if (!bike)
         return;
-    }
+    if (!disabled)
+        ApplyMode();
     Bike::DriverInput& input = bike->driverInput;
     input.tuning[0] = kInputResponse[0];
     input.tuning[1] = kInputResponse[1];

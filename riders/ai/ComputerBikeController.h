@@ -1,27 +1,72 @@
 #pragma once
-// The bike controller of a computer rider. Stand-in until the planned path and the race
-// strategies land: it rides the road on the lateral line its bike had on the grid, at a
-// cruising speed that drops where the road bends, and leaves the fighting alone.
+// The bike controller of a computer rider. It owns the rider's seven strategies and
+// switches between four modes (race along the planned path, formation round the gang
+// leader, scouting, combat); each frame the current mode's strategy sets a steering
+// target and a speed, damped filters turn them into steering, throttle and brake, the
+// bike may tip over slowly when asked, and a bike that does not move while it should
+// is reported stuck to its watchdog, which puts it back on the road. Until the combat
+// and gang-team rules land, no combat starts and every rider races on path steering.
 //
-// The biker manager runs its four frame passes for every driven computer rider, in
-// this order: UpdateStrategy, UpdateLeanOver, UpdateSteering, PostUpdate.
-// UpdateSteering sets the steering and the target speed (through SetTargetSpeed, which
-// turns it into throttle or brake); PostUpdate writes them into the bike's driver input.
+// The biker manager runs UpdateEarly before physics and the four frame passes after it,
+// for every driven computer rider, in this order: UpdateStrategy, UpdateLeanOver,
+// UpdateSteering, PostUpdate. UpdateSteering sets the steering and the target speed
+// (through SetTargetSpeed, which turns it into throttle or brake); PostUpdate carries
+// out a requested mode change and writes the controls into the bike's driver input.
 #include "core/Vector.h"
 #include "physics/BikeController.h"
 
+#include <memory>
+
+class AiCombatHitController;
+class AiCombatStrategy;
+class AiFormationNavigation;
+class AiFormationStrategy;
+class AiRaceNavigation;
+class AiRaceStrategy;
+class AiScoutStrategy;
 class Bike;
+class Character;
 class ComputerBikeAi;
+
+enum AiMode : int {
+    AI_MODE_NONE = 0, // before the first start
+    AI_MODE_COMBAT = 1,
+    AI_MODE_SCOUT = 2,
+    AI_MODE_RACE = 3,
+    AI_MODE_FORMATION = 4,
+};
+inline constexpr int kAiModes = 5;
+
+enum AiSteeringKind : int {
+    AI_STEERING_NONE = 0,
+    AI_STEERING_PATH = 1,      // the planned path through the race navigation
+    AI_STEERING_FORMATION = 2, // a point beside another rider's bike
+};
+
+// The first-order damped value of the steering and curvature filters.
+struct AiDampedValue {
+    float value = 0.0f;
+    float damping = 0.0f;
+    float gain = 1.0f;
+    // value += (input x gain - damping x value) x dt; the new value.
+    float Step(float input, float dt);
+};
 
 class ComputerBikeController : public BikeController {
 public:
-    // Stand-in riding: the cruising speed (km/h) and the look-ahead's lateral line.
-    static constexpr float kCruiseSpeed = 95.0f;
     static constexpr float kMaxTargetAngle = 45.0f; // degrees either side
     // The bend ahead: the track directions this far ahead (metres) give the turn radius.
     static constexpr float kCurvatureNear = 20.0f;
     static constexpr float kCurvatureFar = 25.0f;
+    static constexpr float kMinTurn = 0.001f; // radians between them; less is straight
     static constexpr float kStraightRadius = 1e20f;
+    static constexpr float kGangMemberForceFactor = 3.0f;
+    // The filters step in hundredths of the frame time; the steering filter in frame
+    // slices of at most kMaxFilterSlice seconds, so that a long frame cannot make it
+    // diverge.
+    static constexpr float kFilterTimeScale = 0.01f;
+    static constexpr float kMaxFilterSlice = 0.05f;
+    static constexpr float kMinSteeringSpeedForSkid = 50.0f; // km/h
     // The driver input's two response values.
     static constexpr float kInputResponse[2] = {1.0f, 0.02f};
     static constexpr float kAccelerationBelowSpeed = 20.0f; // km/h
@@ -30,58 +75,151 @@ public:
     static constexpr float kStuckDistance = 0.5f;
     static constexpr float kStuckSampleTime = 1.0f;
     static constexpr float kStuckMinTargetSpeed = 30.0f;
+    // Lean-over: the start angle, the restart above kLeanOverRestart, growth below
+    // kLeanOverGrowLimit, the scrape above kLeanOverScrape (radians).
+    static constexpr float kNoLeanOver = 1e9f;
+    static constexpr float kLeanOverRestart = 3.14f;
+    static constexpr float kLeanOverStart = 0.1f;
+    static constexpr float kLeanOverGrowLimit = 1.57f;
+    static constexpr float kLeanOverScrape = 1.0466666666666666f;
+    // Aim directions of the hit controller's look commands.
+    static constexpr int kCommandAimLeft = 25;
+    static constexpr int kCommandAimRight = 26;
+    static constexpr int kCommandAimAhead = 27;
+
+    // Class-wide settings (one set for all computer riders).
+    struct Settings {
+        float formationTorqueMultiplier = 1.0f;
+        float formationFrictionMultiplier = 2.0f;
+        float scoutDistance = 100.0f;
+        float summoningNervousness = 0.05f;
+        float combatVicinity = 20.0f;
+        bool enableCombatMode = true;
+        // Our vehicle's skid energy reads 50-120 in an ordinary fast bend (its skid
+        // particles start at 10): from 10, the softened steering ran the riders wide.
+        float minSkidEnergySteeringAdjust = 100.0f;
+        float scaleSkidEnergySteeringAdjust = 10.0f;
+        float steeringDamping = 1400.0f;
+        float steeringSpring = 1000.0f;
+        float curvatureDamping = 100.0f;
+        float curvatureSpring = 50.0f;
+        float curvatureSteerFactor = -5.0f;
+        bool smoothSteering = true;
+    };
+    static Settings& GetSettings() { return settings; }
+    // The harness's switch: attack commands are dropped (a fight never changes a run).
+    static inline bool noAttacks = false;
 
     explicit ComputerBikeController(ComputerBikeAi* plannedPath);
     ~ComputerBikeController() override;
     const char* GetClassName() const override { return "ComputerBikeController"; }
 
-    // Section "ComputerBikeController": the two speed factors and the class-wide wobble
-    // and swerve values of the base controller.
+    // Section "ComputerBikeController": the two speed factors, the base controller's
+    // wobble and swerve values, the planned path and the strategies as nested objects,
+    // and the class-wide values.
     void Serialize(Serializer& serializer, const char* name) override;
     void Prepare(float) override {}
-    void UpdateEarly(float) override {}
+    void UpdateEarly(float dt) override;
     bool Attach() override;
-    bool Detach() override { return true; }
+    bool Detach() override;
+    bool Reset() override;
+    void SettingsChanged() override;
+    void OnRespawn() override;
+    // The flag-exchange request, taken by the next race strategy made here.
+    void ForceReplan(float) override { forceReplanRequest = true; }
 
-    void UpdateStrategy(float) {}
+    void UpdateStrategy(float dt);
     void UpdateLeanOver(float dt);
     void UpdateSteering(float dt);
     void PostUpdate(float dt);
     // Throttle or brake for the target speed v (km/h) at the bike's speed.
     void SetTargetSpeed(float v);
+    void ApplyMode();
+    void SwitchSteeringKind(bool toFormation);
+    void SetStartMode();
+    void RequestMode(AiMode mode) { requestedMode = mode; }
 
     // The steering for a target angle (degrees, right positive), with the game
     // settings' steering angle rules.
     static float SteeringForAngle(float degrees);
-    // The speed limit (km/h) of a turn of that radius (metres).
-    static float CurvatureSpeedLimit(float radius);
-    // The turn radius from two track directions 5 m apart.
+    // The speed limit (km/h) of a turn of that radius (metres), tripled force for a
+    // gang-war member.
+    static float CurvatureSpeedLimit(float radius, bool gangMember = false);
+    // The turn radius from two track directions 5 m apart: positive for a bend to the
+    // left, so that the curvature lean ("curvatureSteerFactor" below 0) steers into it.
     static float TurnRadius(const Vector3& nearDirection, const Vector3& farDirection);
+    // A target angle into [-180, 180] and then [-45, 45]; NaN counts as 0.
+    static float ClampTargetAngle(float degrees);
+    // One frame of the steering filter towards `angle`: the gain from the skid energy,
+    // the step in slices; the result is clamped to +-45.
+    float FilterSteering(float angle, float skidEnergy, float speed, float dt);
+    // One frame of the lean-over angle (riderless tipping); the scrape sound follows.
+    static float LeanOverStep(float angle, bool leaning, float dt, bool* scrape);
 
     ComputerBikeAi* GetPlannedPath() const { return plannedPath; }
+    AiRaceNavigation* GetRaceNavigation() const { return raceNavigation.get(); }
     float GetTargetSpeed() const { return targetSpeed; }
-    float GetTargetLateral() const { return targetLateral; }
+    float GetSmoothedSteering() const { return smoothedSteering; }
     bool IsStuck() const { return stuck; }
+    AiMode GetMode() const { return currentMode; }
+    AiMode GetRequestedMode() const { return requestedMode; }
+    bool HasForceReplanRequest() const { return forceReplanRequest; }
 
     // The rider finished its race and rides on under the computer.
     bool finishedRacer = false;
     float velocityBrakeFactor = 40.0f;
     float velocityAccelerationFactor = 20.0f;
+    bool disabled = false;
+    // Set: the riderless bike tips over slowly.
+    bool leanOver = false;
 
 private:
+    Character* Rider() const;
     Bike* RiddenBike() const;
-    // Degrees from the bike's heading to the look-ahead point (right positive).
-    float TargetAngle(const Bike& bike) const;
+    bool IsGangMember() const;
+    AiSteeringKind KindOf(AiMode mode) const { return steeringKinds[mode]; }
+    void CreateStrategies(bool resetPath);
+    void DeleteStrategies();
+    void EndCombat();
     float TurnRadiusAhead(const Bike& bike) const;
+    // The curvature lean for the turn radius ahead, into the vehicle.
+    void UpdateCurvatureLean(Bike& bike, float radius, float dt);
+    float TargetAngle() const;
+    float DesiredSpeed() const;
     // The stuck samples, copied into the bike's watchdog.
     void UpdateStuck(Bike& bike, float dt);
+    void ClearStuck();
+    void TakeHitCommand();
+    void SetEngineLimitFor(AiMode mode);
 
     ComputerBikeAi* plannedPath;
-    float targetSpeed = 0.0f;
-    float targetLateral = 0.5f;
+    std::unique_ptr<AiFormationNavigation> formationNavigation;
+    std::unique_ptr<AiCombatStrategy> combatStrategy;
+    std::unique_ptr<AiRaceNavigation> raceNavigation;
+    std::unique_ptr<AiCombatHitController> hitController;
+    std::unique_ptr<AiScoutStrategy> scoutStrategy;
+    std::unique_ptr<AiRaceStrategy> raceStrategy;
+    std::unique_ptr<AiFormationStrategy> formationStrategy;
+    // Stuck detection.
     Vector3 samplePosition;
     bool sampleStarted = false;
     float sampleTimer = 0.0f;
     float sampleDistance = 0.0f;
     bool stuck = false;
+    // Steering.
+    float smoothedSteering = 0.0f;
+    AiDampedValue steeringFilter;
+    AiDampedValue curvatureFilter;
+    float targetSpeed = 0.0f;
+    AiMode requestedMode = AI_MODE_NONE;
+    AiMode currentMode = AI_MODE_NONE;
+    AiSteeringKind steeringKinds[kAiModes] = {AI_STEERING_NONE, AI_STEERING_FORMATION, AI_STEERING_PATH,
+                                              AI_STEERING_PATH, AI_STEERING_FORMATION};
+    // Combat (the rules come with the combat strategies).
+    Character* combatTarget = nullptr;
+    bool inCombat = false;
+    float aimDirection = 0.0f;
+    bool forceReplanRequest = false;
+
+    static Settings settings;
 };

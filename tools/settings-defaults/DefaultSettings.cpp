@@ -14,6 +14,10 @@
 
 namespace defaults {
 
+namespace {
+constexpr float kSampleLevelCentrifugalForce = 200.0f;
+}
+
 const char* const kDefaultFiles[4] = {"settings\\global\\global.txt", "settings\\global\\aiglobal.txt",
                                       "settings\\global\\weapons.txt",
                                       "level01\\settings\\level\\levelai.txt"};
@@ -45,6 +49,9 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
     }
     {
         auto raceStrategy = std::make_unique<AiRaceStrategyParameters>();
+        // The sample circuit's bend limit for the computer riders, tuned: at the
+        // constructor's 350 they ran wide in the bend after the first straight.
+        difficulty->track.maxCentrifugalForce = kSampleLevelCentrifugalForce;
         Cast levelAi;
         levelAi.Add(&difficulty->track, "AI Track Settings");
         levelAi.Add(raceStrategy.get(), "AI Race Strategy Parameters");

@@ -641,3 +641,36 @@ TEST_F(GameBrisanLevel, EveryBikeIsHeldOnTheGridUntilTheRaceStarts) {
     }
     Unload();
 }
+
+// Three seconds after "GO" under the chase camera, the player's throttle held: the
+// computer riders ride their planned lines ahead on the road.
+TEST_F(GameBrisanLevel, ComputerRidersThreeSecondsAfterTheStartMatchTheStoredPicture) {
+    testsupport::ScriptedInput input; // registered before the game's mapper: its answers win
+    input.Set(kActionAccelerate, 1.0f);
+    GameParameters::Instance()->soakTest = true;
+    GameBrisan& game = Load();
+    SeedRandom(1234);
+    BikerManager* manager = BikerManager::Instance();
+    int frames = 0;
+    while (manager->GetCharacter(0)->GetState() == CHAR_STATE_NONE && frames < 900) {
+        game.Update(1.0f / 60.0f);
+        ++frames;
+    }
+    ASSERT_EQ(manager->GetCharacter(0)->GetState(), CHAR_STATE_RIDING);
+    for (int frame = 0; frame < 180; ++frame) { // 3 s
+        game.Update(1.0f / 60.0f);
+    }
+    for (int i = 1; i < manager->GetRiderCount(); ++i) {
+        const Bike* bike = manager->GetBikes()[static_cast<size_t>(i)];
+        EXPECT_GE(bike->trackPlace.lateral, 0.0f) << "rider " << i << " on the road";
+        EXPECT_LE(bike->trackPlace.lateral, 1.0f) << "rider " << i << " on the road";
+    }
+    game.Render();
+    testsupport::Picture picture;
+    picture.width = 160;
+    picture.height = 120;
+    ASSERT_TRUE(
+        kit::gfx::RasterReadPixels(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster(), picture.rgba));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("ingame_computer_riders", picture));
+    Unload();
+}

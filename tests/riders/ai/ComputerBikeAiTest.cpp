@@ -25,6 +25,7 @@ TEST(ComputerBikeAi, PathParameterAcrossTheStartLineAndWithoutSpan) {
         {"halfway over the line", 0.0f, 0.95f, 0.05f, 100.0f, 0.0f, 0.5f},
         {"a path back over the line", 0.02f, 0.05f, 0.95f, 100.0f, 0.0f, 0.3f},
         {"metres ahead on the spline", 0.95f, 0.95f, 0.05f, 100.0f, 25.0f, 0.25f},
+        {"a 0.4-lap path over the line (a short lap)", 0.9f, 0.8f, 0.2f, 200.0f, 0.0f, 0.25f},
         {"no span", 0.5f, 0.3f, 0.3f, 100.0f, 10.0f, 0.0f},
         {"a spline of no length", 0.35f, 0.3f, 0.4f, 0.0f, 10.0f, 0.5f},
         {"behind the start clamps", 0.2f, 0.3f, 0.4f, 100.0f, 0.0f, 0.0f},

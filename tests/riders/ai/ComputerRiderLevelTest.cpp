@@ -1,0 +1,211 @@
+// Computer riders on the flat test level, frame by frame in the in-game order: one
+// rides two laps on the road, one passes a slow scripted bike without touching it, and
+// one parked against the infield wall is put back on the road by its watchdog (a
+// disabled watchdog is the grid hold, tested with the controller's stuck rule).
+#include "bench/ScriptedRiding.h"
+#include "core/GameModes.h"
+#include "core/MathUtil.h"
+#include "core/MessageServer.h"
+#include "core/TimeInfo.h"
+#include "game/DifficultySettings.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "physics/Bike.h"
+#include "physics/BikeWatchdog.h"
+#include "physics/HavokEngine.h"
+#include "physics/HavokParameters.h"
+#include "physics/HumanBikeController.h"
+#include "physics/RigidBody.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+#include "riders/ai/AStar.h"
+#include "riders/ai/AiObstacleManager.h"
+#include "riders/ai/AiRaceNavigation.h"
+#include "riders/ai/ComputerBikeAi.h"
+#include "riders/ai/ComputerBikeController.h"
+#include "tests/physics/FlatLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+class ComputerRiderLevel : public ::testing::Test {
+protected:
+    static constexpr float kDt = 1.0f / 60.0f;
+    static constexpr float kLevelCentrifugalForce = 200.0f;
+
+    void SetUp() override {
+        ASSERT_TRUE(level.loaded);
+        HavokParameters::Get()->timeScale = 1.0f;
+        TimeInfo::Instance()->Reset();
+        *GameSettings::Instance() = GameSettings();
+        GameParameters::Instance()->game_mode = kGameModeRace;
+        GameParameters::Instance()->raceType = kRaceTypeRace;
+        GameParameters::Instance()->player_count = 1;
+        BikerManager::Instance()->Reset();
+        AStar::InitNodePool();
+        AiObstacleManager::Instance()->Init();
+        Bike::LoadCollisionShapes(std::vector<int>(2, 1));
+        // The sample level's bend limit (its levelai.txt).
+        DifficultySettings::Instance()->track.maxCentrifugalForce = kLevelCentrifugalForce;
+    }
+    void TearDown() override {
+        BikerManager::Instance()->Clear();
+        AiObstacleManager::Instance()->Exit();
+        Bike::ReleaseCollisionShapes();
+        DifficultySettings::Instance()->track.maxCentrifugalForce = 350.0f;
+        GameParameters::Instance()->game_mode = kGameModeNotChosen;
+    }
+
+    // A rider on bike variant 1 at (lap metres, lateral), held until Start.
+    Character* AddRider(int id, bool human, float metres, float lateral) {
+        BikerManager* manager = BikerManager::Instance();
+        Bike* bike = new Bike;
+        bike->Init(1, id);
+        auto* rider = new Character;
+        rider->id = id;
+        rider->humanPlayers = human ? 1 : 0;
+        rider->SetBike(bike);
+        if (human) {
+            rider->SetController(new HumanBikeController);
+        } else {
+            auto* planner = new ComputerBikeAi(rider);
+            manager->SetPlanner(id, planner);
+            rider->SetController(new ComputerBikeController(planner));
+        }
+        rider->Activate();
+        manager->AddRider(rider);
+        manager->AddBike(bike);
+        manager->trackLength = level.Length();
+        float start = metres / level.Length();
+        MessageServer* server = MessageServer::Instance();
+        server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+        bike->ResetBikeToTrackSpacePosition(start, lateral, false);
+        return rider;
+    }
+    void Start() {
+        MessageServer* server = MessageServer::Instance();
+        server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+    }
+    void Frame() {
+        TimeInfo::Instance()->Update(kDt);
+        HavokEngine::Instance()->Update(kDt);
+        BikerManager* manager = BikerManager::Instance();
+        manager->UpdateActiveStates();
+        manager->UpdateAfterPhysics();
+        manager->UpdateAiPlanning(kDt);
+        manager->Update(kDt);
+    }
+    // The scripted rider: the centre line 15 m on, at `speed`.
+    void DriveScripted(const Bike& bike, float speed) {
+        input.Set(kActionSteer, std::clamp(-bench::TurnTowards(bike, level.path, 15.0f) * 3.0f, -1.0f, 1.0f));
+        input.Set(kActionAccelerate, bike.GetSpeed() < speed ? 1.0f : 0.0f);
+    }
+    static bool OffRoad(const Bike& bike) {
+        return bike.trackPlace.lateral < 0.0f || bike.trackPlace.lateral > 1.0f;
+    }
+
+    biketest::FlatLevel level;
+    testsupport::ScriptedInput& input = level.input;
+};
+
+TEST_F(ComputerRiderLevel, AComputerRiderRidesTwoLapsOnTheRoad) {
+    Character* rider = AddRider(0, false, 20.0f, 0.5f);
+    Bike& bike = *rider->GetBike();
+    const float start = bike.trackPlace.totalTrackPosition;
+    Start();
+    float stretch = 0.0f, longest = 0.0f, topSpeed = 0.0f;
+    const int maxFrames = int(150.0f / kDt);
+    for (int frame = 0; frame < maxFrames && bike.trackPlace.totalTrackPosition - start < 2.0f; ++frame) {
+        Frame();
+        stretch = OffRoad(bike) ? stretch + kDt : 0.0f;
+        longest = std::max(longest, stretch);
+        topSpeed = std::max(topSpeed, bike.GetSpeed());
+    }
+    EXPECT_GE(bike.trackPlace.totalTrackPosition - start, 2.0f);
+    EXPECT_LE(longest, 3.0f);
+    EXPECT_EQ(rider->bikeCrashes, 0);
+    EXPECT_GT(topSpeed, 90.0f) << "flat out on the straights";
+}
+
+TEST_F(ComputerRiderLevel, AComputerRiderPassesASlowBikeWithoutTouchingIt) {
+    Character* slow = AddRider(0, true, 60.0f, 0.5f);
+    Character* fast = AddRider(1, false, 20.0f, 0.5f);
+    Bike& slowBike = *slow->GetBike();
+    Bike& fastBike = *fast->GetBike();
+    Start();
+    const auto ahead = [&] {
+        return AStar::WrapDelta(fastBike.trackPlace.lapFraction, slowBike.trackPlace.lapFraction) *
+               level.Length();
+    };
+    int contacts = 0;
+    float lastCounter = 0.0f;
+    const int maxFrames = int(60.0f / kDt);
+    for (int frame = 0; frame < maxFrames && ahead() < 20.0f; ++frame) {
+        DriveScripted(slowBike, 40.0f);
+        Frame();
+        contacts += fastBike.life.contactCounter > lastCounter ? 1 : 0;
+        lastCounter = fastBike.life.contactCounter;
+    }
+    EXPECT_GE(ahead(), 20.0f) << "passed";
+    EXPECT_EQ(contacts, 0);
+    EXPECT_EQ(fast->bikeCrashes + slow->bikeCrashes, 0);
+}
+
+TEST_F(ComputerRiderLevel, ARiderParkedAgainstTheWallIsPutBackOnTheRoad) {
+    struct Case {
+        const char* what;
+        float centrifugalForce; // 0 holds the target speed at 0
+        bool back;
+    } cases[] = {
+        {"stuck: reset", kLevelCentrifugalForce, true},
+        {"a target of 30 km/h or less: not stuck", 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BikerManager::Instance()->Clear();
+        TimeInfo::Instance()->Reset();
+        Character* rider = AddRider(0, false, 20.0f, 0.5f);
+        Bike& bike = *rider->GetBike();
+        Start();
+        // Past the watchdog's start delay, then nose-on against the infield wall, held
+        // there (wedged) until the watchdog takes it away.
+        for (int frame = 0; frame < int((BikeWatchdog::kStartDelay + 1.0f) / kDt); ++frame)
+            Frame();
+        DifficultySettings::Instance()->track.maxCentrifugalForce = c.centrifugalForce;
+        const Vector3 spot(0.0f, bike.position.y, -1.25f);
+        const Quaternion towardsWall = Quaternion::FromAxisAngle(-0.5f * kPi, Vector3(0.0f, 1.0f, 0.0f));
+        // A fresh vehicle (wheels at rest), then the bike moved to the wall.
+        bike.ResetBikeToTrackSpacePosition(bike.trackPlace.totalTrackPosition, 0.5f, false);
+        Frame();
+        bike.chassis->SetPosition(spot);
+        bike.chassis->SetRotation(towardsWall);
+        bike.chassis->SetLinearVelocity(Vector3());
+        bike.chassis->SetAngularVelocity(Vector3());
+        const int resetsBefore = bike.watchdog->resets;
+        float backAt = -1.0f; // seconds since it stopped at the wall
+        for (int frame = 0; frame < int(4.0f / kDt); ++frame) {
+            if (bike.watchdog->resets == resetsBefore) {
+                bike.chassis->SetPosition(spot);
+                bike.chassis->SetRotation(towardsWall);
+                bike.chassis->SetLinearVelocity(Vector3());
+                bike.chassis->SetAngularVelocity(Vector3());
+            }
+            Frame();
+            const float now = float(frame + 1) * kDt;
+            if (backAt < 0.0f && (bike.position - spot).Length() > 5.0f && !OffRoad(bike))
+                backAt = now;
+        }
+        EXPECT_EQ(bike.watchdog->resets, resetsBefore + (c.back ? 1 : 0));
+        if (c.back) {
+            ASSERT_GE(backAt, 0.0f);
+            EXPECT_LE(backAt, 2.1f) << "two 1 s samples and a watchdog frame";
+        }
+        DifficultySettings::Instance()->track.maxCentrifugalForce = kLevelCentrifugalForce;
+    }
+}
+
+} // namespace
