@@ -10,10 +10,10 @@
 
 namespace bench {
 
-inline constexpr float kNearDistance = 150.0f;      // metres
-inline constexpr float kBehindDistance = 100.0f;    // metres
-inline constexpr float kMaxBehindStretch = 10.0f;   // seconds
-inline constexpr float kAfterCrashGrace = 20.0f;    // seconds
+inline constexpr float kNearDistance = 150.0f;    // metres
+inline constexpr float kBehindDistance = 100.0f;  // metres
+inline constexpr float kMaxBehindStretch = 10.0f; // seconds
+inline constexpr float kAfterCrashGrace = 20.0f;  // seconds
 inline constexpr float kMinNearShare = 0.9f;
 inline constexpr int kMinNearRiders = 4;
 

@@ -73,7 +73,9 @@ float AiFormationNavigation::TrackLength() const { return BikerManager::Instance
 
 void AiFormationNavigation::SetOffset(float x, float y) { slide.Set(settings.combatCloseness * x, y); }
 
-void AiFormationNavigation::SetTargetOffset(float x, float y) { slide.SlideTo(settings.combatCloseness * x, y); }
+void AiFormationNavigation::SetTargetOffset(float x, float y) {
+    slide.SlideTo(settings.combatCloseness * x, y);
+}
 
 void AiFormationNavigation::SetOffsetFromPoint(const Vector3& point) {
     const Bike* bike = OwnBike();
@@ -102,10 +104,10 @@ float AiFormationNavigation::DistanceToOffset(float x, float y, float* lateral) 
     if (lateral)
         *lateral = pointLateral;
     const float across = (bike->trackPlace.lateral - pointLateral) * width;
-    const float along = airace::WrapLaps(bike->trackPlace.totalTrackPosition -
-                                         targetBike->trackPlace.totalTrackPosition) *
-                            TrackLength() +
-                        y;
+    const float along =
+        airace::WrapLaps(bike->trackPlace.totalTrackPosition - targetBike->trackPlace.totalTrackPosition) *
+            TrackLength() +
+        y;
     return across * across + kDistanceWeight * along * along;
 }
 
@@ -117,7 +119,8 @@ float AiFormationNavigation::LimitLateral(float lateral, float width) const {
     const bool fractionLimits =
         !gangWar || (parameters->player_count == kSingleHuman && rider && rider->team == kGangTeamOne);
     if (fractionLimits)
-        return aiformation::ClampLateralFraction(lateral, DifficultySettings::Instance()->GetGangwarSideLimit());
+        return aiformation::ClampLateralFraction(lateral,
+                                                 DifficultySettings::Instance()->GetGangwarSideLimit());
     if (!(width > 0.0f))
         return lateral;
     const float offset = slide.lateral * lateralScale;
@@ -131,16 +134,20 @@ void AiFormationNavigation::Update(float dt) {
         return;
     slide.Step(dt);
     const float width = targetBike->trackPlace.trackWidth;
-    float lateral = targetBike->trackPlace.lateral + (width > 0.0f ? slide.lateral * lateralScale / width : 0.0f);
+    float lateral =
+        targetBike->trackPlace.lateral + (width > 0.0f ? slide.lateral * lateralScale / width : 0.0f);
     lateral = LimitLateral(lateral, width);
     const float length = TrackLength();
     if (length > 0.0f)
         lookAhead = std::max(minLookAhead, lookAhead - settings.skidDec / length);
-    const float ahead = aiformation::AheadDistance(lookAhead, bike->GetSpeed(), settings.minSpeedAheadMultiplier,
-                                                   settings.maxSpeedAheadMultiplier, settings.maxAheadMultiplier);
+    const float ahead =
+        aiformation::AheadDistance(lookAhead, bike->GetSpeed(), settings.minSpeedAheadMultiplier,
+                                   settings.maxSpeedAheadMultiplier, settings.maxAheadMultiplier);
     if (track)
-        steeringPoint = track->TrackSpaceToWorld(LapFraction(bike->trackPlace.lapFraction + ahead), lateral, nullptr);
-    gap = airace::WrapLaps(bike->trackPlace.totalTrackPosition - targetBike->trackPlace.totalTrackPosition) * length;
+        steeringPoint =
+            track->TrackSpaceToWorld(LapFraction(bike->trackPlace.lapFraction + ahead), lateral, nullptr);
+    gap = airace::WrapLaps(bike->trackPlace.totalTrackPosition - targetBike->trackPlace.totalTrackPosition) *
+          length;
 }
 
 float AiFormationNavigation::GetSteeringAngle() {
@@ -149,10 +156,10 @@ float AiFormationNavigation::GetSteeringAngle() {
         return 0.0f;
     const float towards = AiRaceNavigation::SteeringAngleTowards(*bike, steeringPoint);
     const float heading = WrapAngle(bike->trackPlace.heading - targetBike->trackPlace.heading);
-    const float match =
-        aiformation::HeadingMatchWeight(gap, settings.minSteeringMatchDistance, settings.maxSteeringMatchDistance);
-    steeringFilter = aiformation::SteeringFilterStep(steeringFilter, settings.steeringDampingFactor, springiness,
-                                                     towards);
+    const float match = aiformation::HeadingMatchWeight(gap, settings.minSteeringMatchDistance,
+                                                        settings.maxSteeringMatchDistance);
+    steeringFilter =
+        aiformation::SteeringFilterStep(steeringFilter, settings.steeringDampingFactor, springiness, towards);
     if (bike->effects.skidEnergy > settings.minSkidEnergyAdjust && bike->GetSpeed() > kSkidMinSpeed &&
         TrackLength() > 0.0f)
         lookAhead = std::min(maxLookAhead, lookAhead + settings.skidInc / TrackLength());

@@ -102,8 +102,8 @@ void AiRaceStrategy::StartFallBack(Character* target) {
 
 void AiRaceStrategy::UpdateFallBack(float dt) {
     const AiRaceStrategyParameters* p = AiRaceStrategyParameters::Instance();
-    fallBack.Update(dt, p->flagExchangeRecoverRate, p->equilibriumSpeedKPH, BikerManager::Instance()->trackLength,
-                    ProgressOf(raceTarget), TeamHoldsBandana());
+    fallBack.Update(dt, p->flagExchangeRecoverRate, p->equilibriumSpeedKPH,
+                    BikerManager::Instance()->trackLength, ProgressOf(raceTarget), TeamHoldsBandana());
     if (navigation)
         navigation->SetExtraTrailingDistance(fallBack.distance);
 }
