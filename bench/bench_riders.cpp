@@ -1,8 +1,13 @@
 // The riders' per-frame passes on the flat test level, from the run folder. Prints:
 // - "jack targets": microseconds per frame of UpdateJackTargets for six riders in a
 //   pack, every one woosy and in range of the others (30 line-of-sight rays a frame).
+// - "sounds and particles": microseconds per frame of UpdateSoundPositions, the scrape
+//   emitter and the crash sparks while the six riders boost and scrape, on the silent
+//   audio device (target: below 20 us).
+#include "core/AudioEvent.h"
 #include "core/FileSystem.h"
 #include "core/MessageServer.h"
+#include "core/RwAudio.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
@@ -10,6 +15,7 @@
 #include "physics/HavokEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "render/FastParticleSystem.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 
@@ -56,6 +62,57 @@ void AddPack() {
     }
 }
 
+// Six players' riders boosting and scraping: the voices follow them and the scrape and
+// crash sparks go into two pools of the shipped sizes.
+void RunSoundsAndParticles() {
+    kit::audio::DeviceConfig config;
+    config.kind = kit::audio::DeviceKind::kSilent;
+    RwAudio* audio = RwAudio::Instance();
+    audio->SetDeviceConfig(config, false);
+    audio->Startup();
+    // The loops as plain events (the bench reads no sound banks).
+    auto* events = new AudioEventList();
+    for (const char* name : {"nitro boost start", "nitro boost loop", "scraping bike loop",
+                             "player woosy loop", "fight woosy loop"})
+        events->AddEvent(name, nullptr);
+    audio->AddEventList(events);
+    FastParticleSystem scrape, sparks;
+    for (FastParticleSystem* system : {&scrape, &sparks}) {
+        system->numParticles = 128;
+        system->autoGenerateParticles = false;
+        system->BuildPool();
+    }
+    scrape.rate = 30.0f;
+    sparks.rate = 60.0f;
+    Character::SetHitParticles(Character::kScrapeParticles, &scrape);
+    Character::SetHitParticles(Character::kCrashSparks1, &sparks);
+    BikerManager* manager = BikerManager::Instance();
+    for (int id = 0; id < kRiders; ++id) {
+        Character* rider = manager->GetCharacter(id);
+        rider->humanPlayers = kRiders;
+        rider->StartNitro();
+    }
+    std::vector<double> samples;
+    samples.reserve(kFrames);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        scrape.Update(kFrame);
+        sparks.Update(kFrame);
+        const auto start = std::chrono::steady_clock::now();
+        for (int id = 0; id < kRiders; ++id) {
+            Character* rider = manager->GetCharacter(id);
+            rider->UpdateSoundPositions();
+            rider->StartScrapeSound(kFrame);
+            rider->EmitCrashSparks(kFrame, rider->position, Vector3(10.0f, 0.0f, 0.0f));
+        }
+        samples.push_back(Since(start));
+    }
+    Print("sounds and particles, 6 riders", samples);
+    for (int id = 0; id < kRiders; ++id)
+        manager->GetCharacter(id)->StopAllVoices();
+    Character::ClearHitParticles();
+    audio->Shutdown();
+}
+
 } // namespace
 
 int main() {
@@ -93,6 +150,7 @@ int main() {
     char label[64];
     std::snprintf(label, sizeof label, "jack targets, %d riders (%d allowed)", kRiders, allowed);
     Print(label, samples);
+    RunSoundsAndParticles();
 
     manager->Clear();
     track->DestroyCollision();

@@ -644,12 +644,15 @@ int main(int argc, char** argv) {
     std::printf("stalls: %d\n", stalls);
     std::printf("peak drawn lean in %.0f-%.0f m bends: %.1f deg\n", kBendMin, kBendMax, peakBendLean);
     if (passes) {
-        int refreshes = 0;
+        int refreshes = 0, draws = 0;
         for (int i = 0; i < manager->GetRiderCount(); ++i) {
             const Bike* each = manager->GetCharacter(i)->GetBike();
             refreshes += each && each->projectedShadow ? each->projectedShadow->refreshes : 0;
+            draws += each && each->projectedShadow ? each->projectedShadow->draws : 0;
         }
-        std::printf("shadow refreshes per frame: %.2f\n", frame ? double(refreshes) / double(frame) : 0.0);
+        std::printf("shadow refreshes per frame: %.2f, textures drawn per frame: %.2f\n",
+                    frame ? double(refreshes) / double(frame) : 0.0,
+                    frame ? double(draws) / double(frame) : 0.0);
     }
     bool computersLapped = true;
     for (int i = 0; i < manager->GetRiderCount(); ++i) {

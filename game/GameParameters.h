@@ -160,6 +160,8 @@ public:
     int racePosition[2] = {};
     float bestLapTime[2] = {};
     int scores[2] = {};
+    int scoreStreaks[2] = {};               // by team, cleared by a team's gang-war point
+    bool humanPassedFirstLapMiddle = false; // a player rode past the middle of lap 1
     int winningTeam = 0;
     int winnerIndex = 0;
     bool raceWon = false;

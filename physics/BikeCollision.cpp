@@ -157,6 +157,7 @@ void Bike::OnCollision(const ContactAddedData& record) {
     }
     if (human && rider->IsRiding() && r > settings->minForceForHealthDamage && damageAllowed) {
         rider->SetStamina(rider->GetStamina() - r * settings->healthDamageFactor);
+        rider->EmitHeadHitParticles();
     }
 }
 

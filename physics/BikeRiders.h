@@ -53,7 +53,9 @@ public:
     virtual void StopNitro() = 0;
     virtual void StartScrapeSound(float dt) = 0;
     virtual void StopScrapeSound() = 0;
-    virtual void PlayVoice(const char* event, float volume) = 0;
+    // The voice line (the rider type's code is put before it) after the delay in
+    // seconds, at once for 0.
+    virtual void PlayVoice(const char* line, float delay) = 0;
     // The other rider's bike lies on this bike's left, in bike axes.
     virtual bool IsOnLeft(const BikeRider* other) const = 0;
     // Receives "bike crash" and the other rider messages.
@@ -72,6 +74,8 @@ public:
     virtual void RespawnAtLeader() {}
     // The sparks of a burning crash at the first piece (dt, its position and velocity).
     virtual void EmitCrashSparks(float /*dt*/, const Vector3& /*position*/, const Vector3& /*velocity*/) {}
+    // The particles of a hit on the rider's head (the bike's collision damage).
+    virtual void EmitHeadHitParticles() {}
 };
 
 class BikeRoster {

@@ -66,6 +66,8 @@ const char* Character::VoiceCode(int type) { return kVoiceCodes[type >= 0 && typ
 Character::Character() {
     ammunition = GameSettings::Instance()->gunAmmunition;
     race = RaceProgress();
+    ClearDelayedVoices();
+    GameParameters::Instance()->humanPassedFirstLapMiddle = false;
 }
 
 Character::~Character() {
@@ -127,6 +129,7 @@ void Character::StartListening() {
 }
 
 void Character::ReleaseResources() {
+    StopAllVoices();
     ReleaseRagdoll(); // before the model it lies on goes
     delete puppet;
     puppet = nullptr;
@@ -149,7 +152,13 @@ void Character::Activate() {
     inactive = false;
 }
 
-void Character::SetState(CharState newState) { state = newState; }
+void Character::SetState(CharState newState) {
+    if (state == CHAR_STATE_WOOSY && newState != CHAR_STATE_WOOSY)
+        StopWoosyLoop();
+    else if (newState == CHAR_STATE_WOOSY && state != CHAR_STATE_WOOSY)
+        StartWoosyLoop();
+    state = newState;
+}
 
 void Character::SetBike(Bike* newBike) {
     if (controller)
@@ -290,8 +299,13 @@ void Character::Update(float dt) {
     if (inactive || !bike)
         return;
     UpdateHud();
+    attackCommandCooldown = std::max(0.0f, attackCommandCooldown - dt);
     lastFrameTime = dt;
-    UpdateJackTargets(); // step 4
+    UpdateJackTargets();
+    UpdateBandanaCountdown(dt);
+    UpdateSurvivalCountdown(dt);
+    UpdateDelayedVoices(dt);
+    droneAlertTime = std::max(0.0f, droneAlertTime - dt);
 }
 
 void Character::UpdateHud() {
@@ -348,7 +362,6 @@ void Character::PlayPuppetAction(int animation) {
 }
 
 void Character::ContinueNitroAnimation() {
-    ++nitroContinues;
     // Past the nitro pose the rider rides on fast.
     if (puppet && puppet->GetCurrentAnimation() == ANM_USE_NITRO &&
         puppet->GetActionProgress() > kNitroPoseEnd)
@@ -453,5 +466,3 @@ void Character::InitCheckpoints(float startPosition) {
     race.InitCheckpoints(startPosition,
                          TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
 }
-
-void Character::PlayVoice(const char* event, float) { lastVoice = event ? event : ""; }

@@ -15,6 +15,7 @@
 // UpdateStates, ProcessCommands, UpdateAnimation, UpdateBandana,
 // UpdateWeaponTransform, UpdateRaceProgress, UpdateSoundPositions, UpdateTazer. Each
 // does nothing while the rider is inactive or has no bike.
+#include "core/AudioVoice.h"
 #include "core/MessageListener.h"
 #include "core/Quaternion.h"
 #include "core/RenderObject.h"
@@ -28,6 +29,7 @@
 
 class CharacterPuppet;
 class Clump;
+class ParticleEmitter;
 class Ragdoll;
 class Serializer;
 
@@ -83,7 +85,9 @@ public:
     int NextFreeFormationSlot();
 
     // [SECTION] the frame
-    // Clears the just-respawned flag, feeds the HUD and keeps the frame time.
+    // Clears the just-respawned flag, feeds the HUD, runs the cooldowns, the jack
+    // targets, the bandana and survival countdowns and the delayed voice lines, and
+    // keeps the frame time.
     void Update(float dt) override;
     void UpdateStamina(float) {}
     void UpdateGunAim() {}
@@ -108,7 +112,8 @@ public:
     // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
     // points, lap times and the lap shown for a human player.
     void UpdateRaceProgress(float dt);
-    void UpdateSoundPositions() {}
+    // The rider's five loops follow it (CharacterVoices.cpp).
+    void UpdateSoundPositions();
     void UpdateTazer(float) {}
     // Position = the bike model's; rotation = the chassis axes (the model's without
     // its quarter turn); the puppet gets the model's. From 1.2 s into a jack the rider
@@ -159,13 +164,8 @@ public:
         race.laps = static_cast<float>(laps);
     }
     void InitCheckpoints(float startPosition) override;
-    void StartNitro() override { ++nitroStarts; }
     // Past 95 % of the nitro pose the puppet loops fast riding.
     void ContinueNitroAnimation() override;
-    void StopNitro() override { ++nitroStops; }
-    void StartScrapeSound(float) override { scraping = true; }
-    void StopScrapeSound() override { scraping = false; }
-    void PlayVoice(const char* event, float volume) override;
     // The other rider's bike lies on this bike's left or straight ahead: z <= 0 in this
     // bike's axes.
     bool IsOnLeft(const BikeRider* other) const override;
@@ -177,6 +177,101 @@ public:
     CharacterPuppet* GetPuppet() const { return puppet; }
     // The puppet's level-0 clump (the ragdoll pool builds on it); null without one.
     Clump* GetModelClump() const;
+
+    // [SECTION] the mode rules of one rider (CharacterCheckpoints.cpp)
+    // The countdown's text: the time, blinking red below 10 s (at four times the pace
+    // below 2 s; the bandana's also below 0); `blinking` tells which.
+    static std::string CountdownText(float timer, bool bandana, bool* blinking);
+    // A human gang-war leader whose team holds the bandana sees its checkpoint timer
+    // run down (Update's step 5); survival's countdown is step 6.
+    void UpdateBandanaCountdown(float dt);
+    void UpdateSurvivalCountdown(float dt);
+    // The checkpoint modes (drop out, survival, gang war) after the race measure:
+    // the first-lap flag, then a checkpoint passed with its scores and feedback.
+    void UpdateCheckpoints();
+    void PassCheckpoint();
+    // Drop out: the last rider goes out once it passed a checkpoint; the last human is
+    // warned once per split.
+    void UpdateDropOut();
+    // Jack bike: the messages of the target bike's distance.
+    void UpdateJackBikeMessages();
+    // The jack-bike messages' flags after this frame's distance d to the target bike
+    // (R: "rabbitMaxDistance"); the popup text to show, 0 for none.
+    enum JackBikeFlag { kJackBikeNear, kJackBikeFar, kJackBikeVeryFar, kJackBikeFlags };
+    static int StepJackBikeMessages(bool flags[kJackBikeFlags], float d, float maxDistance, bool beforeStart);
+
+    // [SECTION] voices and loops (CharacterVoices.cpp)
+    // The rider's own sounds, in this order; each null while silent.
+    enum RiderVoice {
+        kVoiceNitro,
+        kVoiceScrape,
+        kVoiceWoosy,
+        kVoiceAimLockOn,
+        kVoiceBurning,
+        kVoiceProjectileTarget,
+        kVoiceIncomingProjectile,
+        kRiderVoices
+    };
+    // The first kFollowingVoices voices follow the rider; the render pass moves the
+    // projectile warnings.
+    static constexpr int kFollowingVoices = kVoiceBurning + 1;
+    static constexpr int kDelayedVoiceSlots = 5;
+    static constexpr int kVoiceNameSize = 32;
+    // The line in the rider type's voice ("Kur_laugh"), at once (delay 0 or below) or
+    // after the delay in seconds through the shared queue of five slots (a line is
+    // dropped when all are taken). A computer rider beyond "maxWalkieTalkieDistance"
+    // from the listener says nothing, and a rider type outside 0..5 has no voice.
+    void PlayVoice(const char* line, float delay) override;
+    // The queued lines of this rider count down; those due play.
+    void UpdateDelayedVoices(float dt);
+    // Empties the shared queue (every rider's construction does; tests too).
+    static void ClearDelayedVoices();
+    static int GetPendingVoiceCount();
+    // Stops and releases the voice and clears the handle; nothing for a null one.
+    void StopVoice(AudioVoiceHandle& voice);
+    void StopAllVoices();
+    AudioVoiceHandle GetVoice(RiderVoice which) const { return voices[which]; }
+    // Human riders: the nitro pose (unless the bike suppresses it), "nitro boost start"
+    // and the nitro loop, which is never doubled.
+    void StartNitro() override;
+    void StopNitro() override;
+    // Sparks along the bike and the scrape loop while the bike scrapes the scenery.
+    void StartScrapeSound(float dt) override;
+    void StopScrapeSound() override;
+    // The woosy loop; a woosy player of a one-player game hears the world at half pitch.
+    void StartWoosyLoop();
+    void StopWoosyLoop();
+
+    // [SECTION] hit particles (CharacterParticles.cpp)
+    // The seven shared systems: 0 a punch hit, 1 a weapon or head hit, 2 and 3 the
+    // shotgun's muzzle, 4 scraping, 5 and 6 crash sparks. The in-game state hands
+    // them over at level start and clears them at its exit; a missing one emits
+    // nothing. Each system's emission rate is the size of a burst, or the rate per
+    // second of the continuous emitters.
+    enum HitParticleSystem {
+        kPunchParticles,
+        kWeaponHitParticles,
+        kMuzzleParticles1,
+        kMuzzleParticles2,
+        kScrapeParticles,
+        kCrashSparks1,
+        kCrashSparks2,
+        kHitParticleSystems
+    };
+    static constexpr int kMaxBurst = 256;
+    static void SetHitParticles(int system, ParticleEmitter* emitter);
+    static ParticleEmitter* GetHitParticles(int system);
+    static void ClearHitParticles();
+    // A burst of the system's emission value at the point (at most kMaxBurst; a full
+    // pool ends it), moving with 0.98 of the bike's velocity.
+    void EmitParticles(int system, const Vector3& point);
+    // The system's rate over the frame at the bike, with 0.6 of its velocity.
+    void EmitParticlesAlongBike(int system, float dt);
+    // Systems 5 and 6 at the crash piece, with 0.6 of its velocity, for bikes behind
+    // the players or within "bikeParticlesDisplayDistance" ahead of them.
+    void EmitCrashSparks(float dt, const Vector3& point, const Vector3& velocity) override;
+    // A weapon-hit burst at the puppet's head.
+    void EmitHeadHitParticles() override;
 
     // [SECTION] the ragdoll pool (RagdollPool.cpp)
     // `count` ragdolls on the rider's model: the missing ones are built, those there are
@@ -381,7 +476,7 @@ public:
     bool droppedOut = false;
     float survivalTime = 0.0f;
     bool survivalEnded = false;
-    bool jackBikeMessagesShown[3] = {};
+    bool jackBikeMessagesShown[kJackBikeFlags] = {};
     RaceProgress race;
 
     // Gang war.
@@ -401,14 +496,12 @@ public:
     bool incomingFromHuman = false;
     bool aimMarker = false;
     Vector3 aimMarkerPoint;
-    float particleAccumulators[7] = {};
+    float particleAccumulators[kHitParticleSystems] = {};
 
-    // Counted calls (the sounds and animations come with the riders' voices).
-    int nitroStarts = 0;
-    int nitroContinues = 0;
-    int nitroStops = 0;
-    bool scraping = false;
-    std::string lastVoice;
+    // Voices.
+    AudioVoiceHandle voices[kRiderVoices];
+
+    // Counted calls (the crash handling comes with the crashes).
     int bikeCrashes = 0;
     int lastCrashSeverity = -1;
 

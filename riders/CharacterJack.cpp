@@ -295,7 +295,7 @@ void Character::Jack() {
     if (IsHuman())
         CountKnockOff();
     // 4, 5, 6.
-    PlayVoice("falling_off", 1.0f);
+    PlayVoice("falling_off", 0.0f);
     PushVictimRagdoll(*victim);
     DebugTrace("JACKING!!! Character %d jacks character %d\n", id, victim->id);
     // 7. Both engines free, the jacker's boost goes with the bike it takes.
@@ -314,7 +314,7 @@ void Character::Jack() {
     }
     // 9, 10.
     parameters->GetSaveData(true)->AddPoints(static_cast<int>(settings.pointsJack), false);
-    PlayVoice(Random01() <= settings.thresholdForRandomLaughter ? "jacking" : "laugh", 1.0f);
+    PlayVoice(Random01() <= settings.thresholdForRandomLaughter ? "jacking" : "laugh", 0.0f);
     // 11. The other human leader hears that the bandana's leader lost its bike.
     if (IsGangWar() && !victim->teamLeader && victim->team == BikerManager::Instance()->bandanaTeam) {
         const int otherLeader = victim->id ^ 1;

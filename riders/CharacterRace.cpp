@@ -15,6 +15,9 @@
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr float kMessageSeconds = 1.5f;
@@ -24,9 +27,37 @@ constexpr int kTextTimeAttackSilverMissed = 3230;
 constexpr int kTextTimeAttackGold = 3231;
 constexpr int kTextTimeAttackSilver = 3237;
 constexpr int kTextTimeAttackGoldMissed = 3245;
+const char* const kFinalLapSound = "final lap";
 
 // Game modes whose laps show the gap to the leader.
 bool IsRaceMode(int mode) { return mode == kGameModeRace || mode == kGameModeTwoPlayerRace; }
+
+// Game modes whose laps are measured against the track's high scores.
+bool IsLapRecordMode(int mode) {
+    return mode == kGameModeRace || mode == kGameModeTimeAttack || mode == kGameModeJackBike ||
+           mode == kGameModeTwoPlayerRace;
+}
+
+// Doubling stops here, far below any int a point count is turned into.
+constexpr float kMaxLapPoints = 1e6f;
+
+// A player's lap faster than one of the five times of the active track's high-score
+// table raises "pointsbeatLaptime" by itself (until the settings are read again).
+void RaiseLapPoints(float lapTime) {
+    GameParameters* parameters = GameParameters::Instance();
+    const int track = parameters->activeTrack;
+    if (!IsLapRecordMode(parameters->game_mode) || lapTime < 0.0f || track < 0 ||
+        track >= SaveData::kHighscoreTracks) {
+        return;
+    }
+    const HighscoreTrack& scores = parameters->GetSaveData(true)->highscores[track];
+    const bool beats = std::any_of(std::begin(scores.time), std::end(scores.time),
+                                   [lapTime](float time) { return lapTime < time; });
+    if (beats) {
+        float& points = GameSettings::Instance()->pointsbeatLaptime;
+        points = std::min(points * 2.0f, kMaxLapPoints);
+    }
+}
 
 } // namespace
 
@@ -41,6 +72,12 @@ void Character::UpdateRaceProgress(float) {
     RaceProgress::Step step =
         race.Update(bike->trackPlace.lapFraction, parameters->raceTime, parameters->raceOver, splits);
     totalTrackPosition = race.GetProgress();
+    if (step.recorded) {
+        return;
+    }
+    UpdateCheckpoints();
+    UpdateDropOut();
+    UpdateJackBikeMessages();
     if (!step.lapBoundary) {
         return;
     }
@@ -58,6 +95,9 @@ void Character::UpdateRaceProgress(float) {
     if (!human) {
         return;
     }
+    if (lapsBegunBefore >= 1) {
+        RaiseLapPoints(race.GetLapTime(lapBefore - 1));
+    }
     int lap = race.GetLap();
     const int mode = parameters->game_mode;
     const int layout = id == 0 ? parameters->controller_layout : parameters->controller_layout_2;
@@ -72,7 +112,7 @@ void Character::UpdateRaceProgress(float) {
     } else if (mode == kGameModeTimeAttack) {
         ShowTimeAttackMedal(lap, layout);
     } else if (mode >= kGameModeJackBike && mode <= kGameModeNone && lap == parameters->laps) {
-        RwAudio::Instance()->PlayEventByName("final lap");
+        PlaySound(kFinalLapSound, &position, 1.0f);
         hud->ShowPopupMessage(id, texts->GetText(kTextFinalLap + 1000 * layout), 1.0f, true, kMessagePriority,
                               true);
     }

@@ -889,6 +889,10 @@ void GameBrisan::PublishParticleSystems() {
     }
     shared.heatHaze = FastSystemOf(GetParticleSystem("Heat Haze Particles 1"));
     Bike::SetSharedParticles(shared);
+    for (int k = 0; k < Character::kHitParticleSystems; ++k) {
+        Character::SetHitParticles(
+            k, FastSystemOf(GetParticleSystem(StringUtil::Format("Hit Particles %d", k + 1))));
+    }
     PuppetFire::Install(dynamic_cast<GeFastParticleSystem*>(GetParticleSystem("Character fire Particles 1")),
                         GetParticleSystem("Character Heat Haze Particles 1"));
     for (int p = 0; p < 2; ++p) {
@@ -1263,6 +1267,7 @@ void GameBrisan::DeleteParticleSystems() {
     std::vector<GameElement*>().swap(particleUpdateOrder);
     std::vector<GameElement*>().swap(particleDrawOrder);
     Bike::SetSharedParticles({});
+    Character::ClearHitParticles();
     Bike::SetSparkParticles(0, nullptr, nullptr, nullptr);
     Bike::SetSparkParticles(1, nullptr, nullptr, nullptr);
     // The clones leave their sources' lists before the sources go.

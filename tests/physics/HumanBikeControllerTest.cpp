@@ -113,19 +113,19 @@ TEST_F(HumanController, BoostNeedsAStoreAndARidingRider) {
     bike->handling.boostAmount = 0.0f;
     Run(1);
     EXPECT_FALSE(controller->boostButton);
-    EXPECT_EQ(rider->nitroStarts, 0);
+    EXPECT_FALSE(rider->GetVoice(Character::kVoiceNitro));
     bike->handling.boostAmount = 0.5f;
     world.input.Press(kActionBoostPressed);
     Run(1);
     EXPECT_TRUE(controller->boostButton);
-    EXPECT_EQ(rider->nitroStarts, 1);
+    EXPECT_TRUE(rider->GetVoice(Character::kVoiceNitro));
     EXPECT_FLOAT_EQ(bike->driverInput.pedal, -1.0f);
     EXPECT_TRUE(HudState().nitroActive);
     // The store runs dry while the button is held: released.
     bike->handling.boostAmount = 0.0f;
     Run(1);
     EXPECT_FALSE(controller->boostButton);
-    EXPECT_EQ(rider->nitroStops, 1);
+    EXPECT_FALSE(rider->GetVoice(Character::kVoiceNitro));
 }
 
 TEST_F(HumanController, WoosyRiderRecoversByTappingOrFalls) {
@@ -383,7 +383,8 @@ TEST_F(HumanController, JackSuccessUnlocksTheBike) {
     EXPECT_TRUE(save->IsBikeUnlocked(6));
     EXPECT_EQ(save->GetCurrentProfile().jacksSucceeded, 1);
     EXPECT_TRUE(bike->IsBoostFull());
-    EXPECT_EQ(rider->lastVoice, "jacking_success");
+    // "jacking_success" waits a second.
+    EXPECT_EQ(Character::GetPendingVoiceCount(), 1);
     // The table text is not a single string conversion: shown as it stands.
     EXPECT_EQ(HudState().popupText, "%d%n");
     EXPECT_EQ(HumanBikeController::PopupText(kTextJumpHeight, "%n"), "Height %n");

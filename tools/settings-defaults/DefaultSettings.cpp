@@ -48,10 +48,10 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
             ok;
     }
     {
-        auto raceStrategy = std::make_unique<AiRaceStrategyParameters>();
         // The sample circuit's bend limit for the computer riders, tuned: at the
         // constructor's 350 they ran wide in the bend after the first straight.
         difficulty->track.maxCentrifugalForce = kSampleLevelCentrifugalForce;
+        auto raceStrategy = std::make_unique<AiRaceStrategyParameters>();
         Cast levelAi;
         levelAi.Add(&difficulty->track, "AI Track Settings");
         levelAi.Add(raceStrategy.get(), "AI Race Strategy Parameters");
