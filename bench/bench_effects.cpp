@@ -3,9 +3,10 @@
 // 800 x 600 and 1280 x 720 with the effects camera at the next powers of two and at the
 // window's size; and, as the yardstick, one full-screen blended quad. Each figure is the
 // time of the stage and the read-back of what it drew (which waits for it), less the
-// read-back alone timed just before it; printed as mean, 95th percentile and median in
-// ms, and the median in the process's CPU time (the figure a busy machine disturbs
-// least; with LP_NUM_THREADS=0 llvmpipe draws on this thread). Chain 0 runs chain 1 too.
+// read-back alone (of the device's pixels, as after a stage) timed just before it;
+// printed as mean, 95th percentile and median in ms, and the median in the process's CPU
+// time (the figure a busy machine disturbs least; with LP_NUM_THREADS=0 llvmpipe draws
+// on this thread). Chain 0 runs chain 1 too.
 // Headless unless SDL_VIDEODRIVER says otherwise; without a GL 3.3 context nothing is
 // measured.
 #include "core/FileSystem.h"
@@ -75,6 +76,9 @@ Figure Measure(const std::function<void()>& stage, gfx::Raster* target) {
         const double cpuStart = CpuMs();
         if (withStage) {
             stage();
+        } else {
+            // The read-back alone fetches the device's pixels too, as it does after a stage.
+            gfx::RasterGetRoot(target)->deviceDirty = true;
         }
         gfx::RasterReadPixels(target, pixels);
         return Cost{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),

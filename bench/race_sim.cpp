@@ -193,24 +193,31 @@ struct ManagerClock {
     static inline bool inPass = false;
     static inline double frameUs = 0.0;
     static inline const char* current = nullptr;
-    // Each pass's microseconds over the run, in the order the passes first ran.
-    static inline std::vector<std::pair<std::string, double>> passTotals;
+    // With --passes, each pass's microseconds over the run, in the order the passes
+    // first ran (a pass is named by one string literal: its pointer is its key).
+    static inline bool perPass = false;
+    static inline std::vector<std::pair<const char*, double>> passTotals;
     static void Observe(const char* pass) {
         const auto now = std::chrono::steady_clock::now();
         if (inPass) {
             const double us = std::chrono::duration<double, std::micro>(now - passStart).count();
             frameUs += us;
-            auto found = std::find_if(passTotals.begin(), passTotals.end(),
-                                      [](const auto& total) { return total.first == current; });
-            if (found == passTotals.end()) {
-                passTotals.emplace_back(current, 0.0);
-                found = passTotals.end() - 1;
+            if (perPass) {
+                AddToPass(us);
             }
-            found->second += us;
         }
         inPass = pass != nullptr;
         current = pass;
         passStart = now;
+    }
+    static void AddToPass(double us) {
+        auto found = std::find_if(passTotals.begin(), passTotals.end(),
+                                  [](const auto& total) { return total.first == current; });
+        if (found == passTotals.end()) {
+            passTotals.emplace_back(current, 0.0);
+            found = passTotals.end() - 1;
+        }
+        found->second += us;
     }
 };
 
@@ -358,6 +365,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("riders: %d (%d computer)\n", riders, computers);
+    ManagerClock::perPass = passes;
     BikerManager::passObserver = ManagerClock::Observe;
 
     const float startPosition = bike->trackPlace.totalTrackPosition;
@@ -425,7 +433,7 @@ int main(int argc, char** argv) {
     managerUs.Print("biker manager", "us per frame");
     if (passes) {
         for (const auto& [pass, us] : ManagerClock::passTotals) {
-            std::printf("  %s us per frame: %.1f\n", pass.c_str(), frame ? us / double(frame) : 0.0);
+            std::printf("  %s us per frame: %.1f\n", pass, frame ? us / double(frame) : 0.0);
         }
     }
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
@@ -441,12 +449,15 @@ int main(int argc, char** argv) {
     std::printf("stalls: %d\n", stalls);
     std::printf("peak drawn lean in %.0f-%.0f m bends: %.1f deg\n", kBendMin, kBendMax, peakBendLean);
     if (passes) {
-        int refreshes = 0;
+        int refreshes = 0, draws = 0;
         for (int i = 0; i < manager->GetRiderCount(); ++i) {
             const Bike* each = manager->GetCharacter(i)->GetBike();
             refreshes += each && each->projectedShadow ? each->projectedShadow->refreshes : 0;
+            draws += each && each->projectedShadow ? each->projectedShadow->draws : 0;
         }
-        std::printf("shadow refreshes per frame: %.2f\n", frame ? double(refreshes) / double(frame) : 0.0);
+        std::printf("shadow refreshes per frame: %.2f, textures drawn per frame: %.2f\n",
+                    frame ? double(refreshes) / double(frame) : 0.0,
+                    frame ? double(draws) / double(frame) : 0.0);
     }
     bool computersLapped = true;
     for (int i = 0; i < manager->GetRiderCount(); ++i) {

@@ -2,8 +2,10 @@
 
 #include "core/InputParameters.h"
 #include "core/MainProgram.h"
+#include "core/RenderObject.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
+#include "render/RwGraphics.h"
 
 namespace {
 
@@ -41,6 +43,13 @@ public:
     }
 };
 
+// Render objects measure their distance from the camera that draws them (display ranges,
+// sorting), not from the origin.
+class CurrentCameraPosition : public CameraPositionSource {
+public:
+    Vector3 GetCameraPosition() const override { return RwGraphics::Instance()->GetCurrentCameraPosition(); }
+};
+
 } // namespace
 
 void RegisterGameClasses() {
@@ -53,4 +62,6 @@ void RegisterGameClasses() {
     InputParameters::Install(&inputParameters);
     static GameVolumeDefaults volumeDefaults;
     VolumeDefaults::Install(&volumeDefaults);
+    static CurrentCameraPosition cameraPosition;
+    CameraPositionSource::Install(&cameraPosition);
 }

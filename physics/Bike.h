@@ -468,8 +468,12 @@ public:
     void UpdateSparks(float dt);
     void UpdateShadow(float dt);
     // The shadow textures UpdateShadow left due, drawn for all the bikes at once; the
-    // frame's render calls it before its scene.
+    // frame's render calls it before its scene. A shadow outside the view of every player
+    // camera (as the cameras were last placed, which kShadowViewRadius round the bike
+    // allows for) stays due until it comes into view; with no camera every due one is drawn.
     static void DrawShadowTextures(Bike* const* bikes, int count);
+    static constexpr float kShadowViewRadius = 10.0f; // metres: the shadow's reach and a frame's move
+    bool ShadowInView() const;
     // The model level drawn now (null without a model), and the sphere round it in
     // world space that the shadow is fitted to (1 m round the bike without atomics).
     Clump* GetActiveClump() const;

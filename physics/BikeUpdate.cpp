@@ -21,6 +21,7 @@
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
 #include "game/PlayerInfo.h"
+#include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/frame.h"
 #include "physics/Bike.h"
@@ -952,12 +953,32 @@ void Bike::UpdateShadow(float dt) {
     effects.shadowReady = true;
 }
 
+bool Bike::ShadowInView() const {
+    const RenderContext& context = GetRenderContext();
+    const int cameras = std::clamp(context.playerCount, 1, RenderContext::kMaxPlayers);
+    bool anyCamera = false;
+    for (int i = 0; i < cameras; ++i) {
+        const Camera* camera = context.playerCameras[i];
+        const kit::gfx::Camera* view = camera ? camera->GetRwCamera() : nullptr;
+        if (!view || !view->frame)
+            continue;
+        anyCamera = true;
+        if (kit::gfx::CameraFrustumTestSphere(view, KitFromVector3(position), kShadowViewRadius) !=
+            kit::gfx::kFrustumOutside)
+            return true;
+    }
+    return !anyCamera;
+}
+
 void Bike::DrawShadowTextures(Bike* const* bikes, int count) {
     std::vector<ProjectedShadow*> shadows;
     std::vector<RenderObject*> casters;
     for (int i = 0; i < count; ++i) {
         Bike* bike = bikes[i];
         if (!bike || !bike->projectedShadow || !bike->projectedShadow->IsDrawDue())
+            continue;
+        // A shadow no player camera sees stays due until one does.
+        if (!bike->ShadowInView())
             continue;
         shadows.push_back(bike->projectedShadow.get());
         // The bike's own model is the one caster drawn.

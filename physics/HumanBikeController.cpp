@@ -19,6 +19,7 @@
 #include "physics/BikeRiders.h"
 #include "physics/BikeTrack.h"
 #include "render/Hud.h"
+#include "render/TextManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +51,12 @@ constexpr float kFeetPerMetre = 3.28084f;
 constexpr float kLeanToSteering = 2.864789f;
 constexpr float kDriverInputTuning[2] = {0.13f, 1.45f};
 
-std::string NoTexts(int) { return std::string(); }
-HumanBikeController::TextSource textSource = NoTexts;
+// The loaded text tables; a number they lack gives "" (the pop-up shows its argument alone).
+std::string TableTexts(int id) {
+    TextManager* texts = TextManager::Instance();
+    return texts->HasText(id) ? texts->GetText(id) : std::string();
+}
+HumanBikeController::TextSource textSource = TableTexts;
 
 bool Pressed(float value) { return value == 1.0f; }
 
@@ -69,7 +74,7 @@ void SendToRider(BikeRider* rider, const MessageName& message, void* data) {
 
 } // namespace
 
-void HumanBikeController::SetTextSource(TextSource source) { textSource = source ? source : NoTexts; }
+void HumanBikeController::SetTextSource(TextSource source) { textSource = source ? source : TableTexts; }
 
 std::string HumanBikeController::PopupText(int id, const std::string& argument) {
     const std::string text = textSource(id);

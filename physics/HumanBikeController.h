@@ -54,7 +54,8 @@ inline constexpr int kTextBikeNames = 20750;
 
 class HumanBikeController : public BikeController {
 public:
-    // The texts of the text tables by number ("" when there is none).
+    // The texts of the text tables by number ("" when there is none). The loaded text
+    // tables unless a test installs its own (null puts them back).
     using TextSource = std::string (*)(int id);
     static void SetTextSource(TextSource source);
     // The table text with the argument inserted (a text that is not a single string

@@ -274,6 +274,7 @@ void ProjectedShadow::DrawDue(ProjectedShadow* const* shadows, RenderObject* con
         if (!casters[i])
             continue;
         shadow->DrawCasters(&casters[i], 1);
+        ++shadow->draws;
         shadow->result = shadow->shadowRaster;
         drawn.push_back(shadow);
     }

@@ -107,8 +107,9 @@ public:
     bool antialiasing = false;
     bool blur = true;
     float shadowAlpha = 0.7f;
-    // Updates asked to draw the casters, and Render calls.
+    // Updates asked to draw the casters, the casters drawn, and Render calls.
     int refreshes = 0;
+    int draws = 0;
     int renders = 0;
 
 private:

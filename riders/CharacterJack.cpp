@@ -290,12 +290,10 @@ void Character::Jack() {
         victim->controller->knockedOff = true;
     // 2. The victim falls off.
     ThrowOffVictim(*victim);
-    // 3. A human jacker counts it.
-    if (IsHuman()) {
+    // 3. A human jacker counts a knock-off; the profile's "Jacks Succeded" grows once the
+    // jack boost ends without a crash (HumanBikeController::OnJackSuccess), not here too.
+    if (IsHuman())
         CountKnockOff();
-        if (IsOnePlayer())
-            ++parameters->GetSaveData(true)->GetCurrentProfile().jacksSucceeded;
-    }
     // 4, 5, 6.
     PlayVoice("falling_off", 0.0f);
     PushVictimRagdoll(*victim);

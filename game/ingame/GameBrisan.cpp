@@ -91,7 +91,6 @@
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
 #include "render/WorldUtil.h"
-#include "riders/AiRaceStrategyParameters.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterAnims.h"
@@ -99,6 +98,7 @@
 #include "riders/WeaponSettings.h"
 #include "riders/ai/AStar.h"
 #include "riders/ai/AiObstacleManager.h"
+#include "riders/ai/AiRaceStrategyParameters.h"
 
 #include <algorithm>
 #include <cstdio>

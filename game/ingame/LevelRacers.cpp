@@ -2,16 +2,24 @@
 
 #include "core/Cast.h"
 #include "core/CastManager.h"
+#include "core/GameModes.h"
+#include "game/GameParameters.h"
 #include "physics/Bike.h"
 #include "physics/HumanBikeController.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/ai/AiRaceRules.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
 
 #include <new>
 
 void LevelRacers::ResetRaceCounters() { BikerManager::Instance()->Reset(); }
+
+void LevelRacers::AssignAbilities(int playerCount, bool gangBattle, const std::vector<int>& ranks) {
+    const bool jackBike = GameParameters::Instance()->game_mode == kGameModeJackBike;
+    airace::AbilityTable::Assign(playerCount, gangBattle, ranks, jackBike);
+}
 
 void LevelRacers::CreateRagdollPool(Object* rider, int count) {
     Character::CreateRagdollPool(dynamic_cast<Character*>(rider), count);

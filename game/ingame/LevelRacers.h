@@ -10,6 +10,8 @@
 class LevelRacers : public BikerRacers {
 public:
     void ResetRaceCounters() override;
+    // The ability table of the race's riders (before the riders exist).
+    void AssignAbilities(int playerCount, bool gangBattle, const std::vector<int>& ranks) override;
     Object* CreateRider(int id, int riderModel, Object* bike) override;
     void CreateController(Object* rider, bool human, int plannerSlot) override;
     void CreateRagdollPool(Object* rider, int count) override;

@@ -5,7 +5,12 @@
 namespace kit::gfx {
 namespace {
 
+// A dirty frame's whole subtree is dirty already (a frame is cleaned only with its
+// ancestors, by FrameGetLTM), so the walk stops there.
 void MarkDirty(const Frame* frame) {
+    if (frame->ltmDirty) {
+        return;
+    }
     frame->ltmDirty = true;
     for (const Frame* child : frame->children) {
         MarkDirty(child);

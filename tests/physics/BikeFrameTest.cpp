@@ -7,6 +7,7 @@
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "kit/gfx/camera.h"
 #include "kit/gfx/frame.h"
 #include "kit/phys/Shape.h"
 #include "physics/BikeController.h"
@@ -769,6 +770,49 @@ TEST_F(BikeFrame, ShadowRefreshFollowsTheNearestPlayerCamera) {
         EXPECT_TRUE(bike->effects.shadowReady);
         // The update leaves the texture due; the frame's render draws it.
         EXPECT_TRUE(bike->projectedShadow->IsDrawDue());
+        Bike::DrawShadowTextures(&bike, 1);
+        EXPECT_FALSE(bike->projectedShadow->IsDrawDue());
+    }
+    GetRenderContext() = RenderContext();
+}
+
+// A player camera over a kit camera at `at`, looking along +z (the render Camera frees it).
+class LookingCamera : public Camera {
+public:
+    explicit LookingCamera(const Vector3& at) {
+        camera = kit::gfx::CameraCreate();
+        kit::gfx::Frame* frame = kit::gfx::FrameCreate();
+        frame->modelling.pos = {at.x, at.y, at.z};
+        kit::gfx::CameraSetFrame(camera, frame);
+        kit::gfx::CameraSetNearClipPlane(camera, 0.1f);
+        kit::gfx::CameraSetFarClipPlane(camera, 500.0f);
+    }
+};
+
+TEST_F(BikeFrame, AShadowNoPlayerCameraSeesStaysDueUntilOneDoes) {
+    RenderContext& context = GetRenderContext();
+    LookingCamera first(Vector3(0.0f, 0.0f, 0.0f)), second(Vector3(0.0f, 0.0f, 100.0f));
+    struct Case {
+        int players;
+        Vector3 bike;
+        bool drawn;
+    } const cases[] = {
+        {1, Vector3(0.0f, 0.0f, 20.0f), true},   // ahead of the first camera
+        {1, Vector3(0.0f, 0.0f, -30.0f), false}, // behind it
+        {1, Vector3(0.0f, 0.0f, -5.0f), true},   // within the shadow's reach of the view
+        {2, Vector3(0.0f, 0.0f, 130.0f), true},  // ahead of the second player's camera
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bike.z);
+        context.playerCount = c.players;
+        context.playerCameras[0] = &first;
+        context.playerCameras[1] = c.players == 2 ? &second : nullptr;
+        bike->position = c.bike;
+        bike->projectedShadow->Place(true, ProjectedShadow::Sphere{c.bike, 1.0f}, c.bike);
+        Bike::DrawShadowTextures(&bike, 1);
+        EXPECT_EQ(bike->projectedShadow->IsDrawDue(), !c.drawn);
+        // Seen again, it is drawn.
+        bike->position = Vector3(0.0f, 0.0f, 20.0f);
         Bike::DrawShadowTextures(&bike, 1);
         EXPECT_FALSE(bike->projectedShadow->IsDrawDue());
     }

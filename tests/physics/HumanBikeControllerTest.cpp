@@ -7,6 +7,7 @@
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
 #include "render/Hud.h"
+#include "render/TextManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -390,3 +391,15 @@ TEST_F(HumanController, JackSuccessUnlocksTheBike) {
 }
 
 } // namespace
+
+// Without a test's own source the pop-ups read the loaded text tables; a number they
+// lack shows the argument alone.
+TEST(HumanControllerTexts, PopupsReadTheLoadedTextTables) {
+    TextManager* texts = TextManager::Instance();
+    texts->Clear();
+    texts->LoadBytes("3208;JUMP %s\n");
+    HumanBikeController::SetTextSource(nullptr);
+    EXPECT_EQ(HumanBikeController::PopupText(kTextJumpLength, "12 m"), "JUMP 12 m");
+    EXPECT_EQ(HumanBikeController::PopupText(kTextGoldJump, "12 m"), "12 m");
+    texts->Clear();
+}

@@ -10,10 +10,13 @@
 #include "render/DisplaySettings.h"
 #include "render/Light.h"
 #include "riders/Character.h"
+#include "riders/ai/AiRaceStrategyParameters.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -304,6 +307,28 @@ TEST_F(BikerManagerTest, ReadDifficultySettingsReachEveryController) {
     out.SetBuffer(new char[kRoom], kRoom, true);
     AsciiSerializer writer(&out, true);
     DifficultySettings::Instance()->Serialize(writer, "AI Game Settings");
+    EXPECT_EQ(controller->changes, 2);
+}
+
+TEST_F(BikerManagerTest, RaceStrategyParametersReachEveryControllerWrittenAndRead) {
+    Character* rider = AddRider(0, 0.0f);
+    auto* controller = new SettingsController;
+    rider->SetController(controller);
+    constexpr int kRoom = 1 << 14;
+    MemFile out;
+    out.SetBuffer(new char[kRoom], kRoom, true);
+    {
+        AsciiSerializer writer(&out, true);
+        AiRaceStrategyParameters::Instance()->Serialize(writer, "AI Race Strategy Parameters");
+    }
+    EXPECT_EQ(controller->changes, 1);
+    const int size = static_cast<int>(out.Tell());
+    char* block = new char[size];
+    std::memcpy(block, out.GetData(), size_t(size));
+    MemFile in;
+    in.SetBuffer(block, size, true);
+    AsciiSerializer reader(&in, false, "levelai.txt");
+    AiRaceStrategyParameters::Instance()->Serialize(reader, "AI Race Strategy Parameters");
     EXPECT_EQ(controller->changes, 2);
 }
 

@@ -3,15 +3,20 @@
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/TimeInfo.h"
+#include "frontend/BrisanMenu.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/SaveData.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
 #include "physics/HavokParameters.h"
 #include "physics/HavokUtil.h"
+#include "physics/HumanBikeController.h"
 #include "physics/RigidBody.h"
 #include "physics/Vehicle.h"
+#include "render/Hud.h"
+#include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
@@ -194,6 +199,46 @@ TEST_F(RiderJackRide, AComputerRiderJacksTheWoosyRiderBesideIt) {
         EXPECT_EQ(victim->GetState(), CHAR_STATE_RIDING);
         EXPECT_NEAR(frames * kDt + 0.3f, delay, 0.35f);
     }
+}
+
+TEST_F(RiderJackRide, ThePlayerSeesThePromptJacksAndRidesOnWithTheJackBoost) {
+    BikerManager* manager = BikerManager::Instance();
+    Character* player = manager->GetCharacter(0);
+    Character* victim = manager->GetCharacter(1);
+    player->humanPlayers = victim->humanPlayers = manager->humanPlayers = 1;
+    auto* controller = new HumanBikeController;
+    player->SetController(controller);
+    GameSettings::Instance()->minJackingRange = 8.0f;
+    Character::SetKeyTextSource(BrisanMenu::GetKeyText);
+    TextManager::Instance()->LoadBytes("3202;Press %s to jack\n3212;JACK BOOST!\n");
+    GameParameters::Instance()->enemiesKilled = 0;
+    SaveProfile& profile = GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile();
+    const int points = profile.points;
+    Bike* target = victim->GetBike();
+    victim->SetState(CHAR_STATE_WOOSY);
+    Frame();
+    const std::string& popup = Hud::Instance()->players[0].popupText;
+    EXPECT_NE(popup.find("Press W to jack"), std::string::npos) << popup; // layout 2's jack key
+    EXPECT_EQ(Sounds("jack this"), 1);
+    level.input.Press(kActionJack);
+    Frame();
+    level.input.Update(0.0f); // the key's press ends
+    ASSERT_EQ(player->GetState(), CHAR_STATE_JACKING);
+    Hud::Instance()->players[0].popupTimer = 0.0f; // the prompt's 0.1 s (no HUD update here)
+    // The only player's jack runs at half speed: 3.8 s of frames.
+    int frames = 1;
+    while (player->GetState() == CHAR_STATE_JACKING && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames * kDt, 2.0f * Character::kJackEndTime, 2.0f * kDt);
+    EXPECT_EQ(player->GetBike(), target);
+    EXPECT_EQ(victim->GetState(), CHAR_STATE_FALLEN);
+    EXPECT_GT(controller->jackBoostTimeLeft, 0.0f);
+    EXPECT_EQ(popup, "JACK BOOST!");
+    EXPECT_EQ(GameParameters::Instance()->enemiesKilled, 1);
+    EXPECT_EQ(profile.points - points, static_cast<int>(GameSettings::Instance()->pointsJack));
+    Character::SetKeyTextSource(nullptr);
 }
 
 } // namespace

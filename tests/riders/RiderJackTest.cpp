@@ -321,7 +321,7 @@ TEST_F(RiderJackTest, TheJackThrowsTheVictimOffAndSwapsTheBikes) {
         EXPECT_NEAR(target->handling.boostAmount, 0.3f + GameSettings::Instance()->boostAddJacking * 10.0f,
                     1e-4f);
         EXPECT_EQ(GameParameters::Instance()->enemiesKilled, c.humanJacker ? 1 : 0);
-        EXPECT_EQ(profile.jacksSucceeded, c.humanJacker ? 1 : 0);
+        EXPECT_EQ(profile.jacksSucceeded, 0); // counted when the jack boost ends
         EXPECT_EQ(profile.points, static_cast<int>(GameSettings::Instance()->pointsJack));
         BikerManager::Instance()->Clear();
     }

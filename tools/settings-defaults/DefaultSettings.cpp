@@ -8,6 +8,7 @@
 #include "game/SettingsFiles.h"
 #include "game/TrackSettings.h"
 #include "riders/WeaponSettings.h"
+#include "riders/ai/AiRaceStrategyParameters.h"
 
 #include <memory>
 
@@ -43,8 +44,10 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
             ok;
     }
     {
+        auto raceStrategy = std::make_unique<AiRaceStrategyParameters>();
         Cast levelAi;
         levelAi.Add(&difficulty->track, "AI Track Settings");
+        levelAi.Add(raceStrategy.get(), "AI Race Strategy Parameters");
         ok = SaveSettings(&levelAi, (commonFolder + "level01\\settings\\level\\").c_str(), "levelai.txt",
                           false) &&
              ok;

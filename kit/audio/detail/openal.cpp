@@ -18,6 +18,7 @@ namespace {
 constexpr int kStreamBuffers = 4;
 
 void ToAl(ALuint source, ALenum param, Vec3 v) { alSource3f(source, param, -v.x, v.y, -v.z); }
+bool Same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 class AlStreamOutput : public StreamOutput {
 public:
@@ -144,6 +145,7 @@ public:
             alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         }
         bound.assign(sources.size(), nullptr);
+        applied.assign(sources.size(), Applied{});
         return true;
     }
 
@@ -171,19 +173,34 @@ public:
         alSourcePlay(source);
     }
 
+    // Only what differs from the source's last settings reaches OpenAL: a voice's
+    // setters each apply all of them, several times a frame for every engine voice.
     void Apply(int index, const SourceSettings& settings) override {
         ALuint source = sources[size_t(index)];
-        alSourcef(source, AL_GAIN, settings.gain);
-        alSourcef(source, AL_PITCH, std::clamp(settings.pitch, 0.001f, 100.0f));
-        float minimum = settings.minDistance;
-        // A range of zero width: full inside, silent beyond.
-        float maximum = std::max(settings.maxDistance, minimum * 1.0001f + 0.0001f);
-        alSourcef(source, AL_REFERENCE_DISTANCE, minimum);
-        alSourcef(source, AL_MAX_DISTANCE, maximum);
-        alSourcef(source, AL_ROLLOFF_FACTOR, 1);
-        ToAl(source, AL_POSITION, settings.position);
-        ToAl(source, AL_VELOCITY, settings.velocity);
-        alSourcei(source, AL_LOOPING, settings.looping ? AL_TRUE : AL_FALSE);
+        Applied& last = applied[size_t(index)];
+        const bool all = !last.valid;
+        const SourceSettings& was = last.settings;
+        if (all || settings.gain != was.gain)
+            alSourcef(source, AL_GAIN, settings.gain);
+        if (all || settings.pitch != was.pitch)
+            alSourcef(source, AL_PITCH, std::clamp(settings.pitch, 0.001f, 100.0f));
+        if (all || settings.minDistance != was.minDistance || settings.maxDistance != was.maxDistance) {
+            float minimum = settings.minDistance;
+            // A range of zero width: full inside, silent beyond.
+            float maximum = std::max(settings.maxDistance, minimum * 1.0001f + 0.0001f);
+            alSourcef(source, AL_REFERENCE_DISTANCE, minimum);
+            alSourcef(source, AL_MAX_DISTANCE, maximum);
+        }
+        if (all)
+            alSourcef(source, AL_ROLLOFF_FACTOR, 1);
+        if (all || !Same(settings.position, was.position))
+            ToAl(source, AL_POSITION, settings.position);
+        if (all || !Same(settings.velocity, was.velocity))
+            ToAl(source, AL_VELOCITY, settings.velocity);
+        if (all || settings.looping != was.looping)
+            alSourcei(source, AL_LOOPING, settings.looping ? AL_TRUE : AL_FALSE);
+        last.settings = settings;
+        last.valid = true;
     }
 
     void Halt(int index) override {
@@ -252,6 +269,12 @@ private:
     LPALPROCESSUPDATESSOFT processUpdates = nullptr;
     std::vector<ALuint> sources;
     std::vector<const Wave*> bound;
+    // The settings each source last had from Apply (none yet: all are sent).
+    struct Applied {
+        SourceSettings settings;
+        bool valid = false;
+    };
+    std::vector<Applied> applied;
     std::map<const Wave*, Entry> buffers;
     uint64_t rendered = 0;
 };

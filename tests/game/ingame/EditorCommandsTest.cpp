@@ -288,6 +288,8 @@ TEST_F(EditorLevel, CreatedElementsAreNumberedPlacedListedAndSelected) {
     EXPECT_NEAR(crate->GetPosition()->y, expected.y, 1e-3f);
     EXPECT_NEAR(crate->GetPosition()->z, expected.z, 1e-3f);
     EXPECT_EQ(browser->GetSelectedObject(), crate);
+    // Render objects measure their distance from the camera that draws, not the origin.
+    EXPECT_NEAR(crate->RenderObject::GetCameraDistance(), 10.0f, 1e-3f);
 
     // An unknown class: the registry's box and nothing made.
     const size_t count = game.GetElements().size();
