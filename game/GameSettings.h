@@ -259,7 +259,8 @@ public:
     bool stopIfPlayerInZone = true;
     float scoutingAiSlowDown = 1.0f;
     bool humansCanScoreTwiceOnSameCheckPoint = true;
-    float afterScoreTwice = 5.0f; // no key; read by the riders
+    float afterScoreTwice = 5.0f;       // no key; read by the riders
+    float attackCommandInterval = 5.0f; // no key; a gang leader's attack call at most this often
     float respawnMetresBackObstacle = 50.0f;
     float respawnMetresBackTraffic = 20.0f;
     float respawnMetresBackTimedAssault = -250.0f;

@@ -180,3 +180,22 @@ void SaveData::SetHighestJump(float value) {
 void SaveData::SetLongestJump(float value) {
     StoreRecord(GetCurrentProfile(), &SaveProfile::longestJump, &SaveProfile::longestJumpTrack, value);
 }
+
+bool SaveData::ConsumePopupCounter(int player, int textId) {
+    constexpr int kFirstHint = 200;
+    constexpr uint8_t kAlways = 255;
+    // Every layout's copy of a text counts on the one counter.
+    const int counter = textId % 1000 - kFirstHint;
+    SaveProfile& profile = GetCurrentProfile();
+    if (textId < 0 || counter < 0 || counter >= static_cast<int>(sizeof(profile.popupCounter))) {
+        DebugWarning("SaveData::ConsumePopupCounter: text %d of player %d has no counter\n", textId, player);
+        return false;
+    }
+    uint8_t& left = profile.popupCounter[counter];
+    if (left == kAlways)
+        return true;
+    if (left == 0)
+        return false;
+    --left;
+    return true;
+}

@@ -129,6 +129,10 @@ public:
     void CountTrackPlayed(int track);
     // Unless the race is decided (GameParameters raceOver) and force is false.
     void AddPoints(int points, bool force);
+    // Whether a hint (text 3200 + k, or its copy for the other layouts, k + 1000 x
+    // layout) may show once more: the current profile's counter k, 255 always (kept),
+    // 0 never, otherwise counted down. A text outside the counters never shows (logged).
+    bool ConsumePopupCounter(int player, int textId);
     float GetTopSpeed() const;
     // Store the value and the active track, with one player only.
     void SetHighestSpeed(float value);

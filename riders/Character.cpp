@@ -10,6 +10,7 @@
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/BikeWatchdog.h"
+#include "physics/Ragdoll.h"
 #include "render/Hud.h"
 #include "riders/CharacterPuppet.h"
 #include "riders/RiderTables.h"
@@ -249,6 +250,8 @@ intptr_t Character::OnMessage(int messageId, void* data) {
             UpdateTransform();
         break;
     case RiderMessage::kHealthPack:
+        PickUpHealthPack();
+        break;
     case RiderMessage::kWeapon:
     case RiderMessage::kBoost:
         // The pick-ups come with the riders' actions.
@@ -267,29 +270,6 @@ intptr_t Character::OnMessage(int messageId, void* data) {
         break;
     }
     return 0;
-}
-
-void Character::HandleCrash(int, void* data, bool finishingMove) {
-    if (!finishingMove) {
-        ++bikeCrashes;
-        lastCrashSeverity = data ? *static_cast<int*>(data) : 0;
-    }
-    crashedAlone = !finishingMove;
-    if (state != CHAR_STATE_RIDING && state != CHAR_STATE_WOOSY)
-        return;
-    // Every crash counts as seen until the cameras can tell.
-    if (bike) {
-        MessageServer* server = MessageServer::Instance();
-        int kind = !finishingMove && data ? *static_cast<int*>(data) : 0;
-        int zero = 0;
-        if (finishingMove)
-            server->SendMessageTo(bike, messages::kActivateFinalCrashingBike.Id(), &zero);
-        else
-            server->SendMessageTo(bike, messages::kActivateCrashingBike.Id(), &kind);
-    }
-    crashTimer = kCrashTime;
-    SetState(CHAR_STATE_CRASHED);
-    Hud::Instance()->Shake(id, 1.0f);
 }
 
 // [SECTION] the frame
@@ -320,8 +300,8 @@ void Character::UpdateStates(float frameTime) {
     if (inactive || !bike)
         return;
     const float dt = CharacterFrameTime(frameTime);
-    if (state == CHAR_STATE_FALLEN)
-        UpdateFallen(dt);
+    if (state == CHAR_STATE_FALLEN && UpdateFallen(dt))
+        return; // a gang-war member left the race
     if (state == CHAR_STATE_NONE)
         HoldOnGrid();
     else if (bike->watchdog)
@@ -330,6 +310,8 @@ void Character::UpdateStates(float frameTime) {
         UpdateJackTimer(dt);
     if (state == CHAR_STATE_CRASHED)
         UpdateCrashTimer(dt);
+    if (burnTime > 0.0f)
+        UpdateBurning(dt);
 }
 
 void Character::HoldOnGrid() {
@@ -344,18 +326,6 @@ void Character::HoldOnGrid() {
     bike->driverInput.reverse = false;
 }
 
-void Character::UpdateCrashTimer(float dt) {
-    crashTimer -= dt;
-    if (crashTimer >= 0.0f)
-        return;
-    MessageServer* server = MessageServer::Instance();
-    server->SendMessageTo(bike, messages::kDeactivateCrashingBike.Id(), nullptr);
-    stamina = 1.0f;
-    SetState(CHAR_STATE_RIDING);
-    UpdateTransform();
-    justRespawned = true;
-}
-
 void Character::PlayPuppetAction(int animation) {
     if (puppet)
         puppet->PlayAction(animation);
@@ -366,12 +336,6 @@ void Character::ContinueNitroAnimation() {
     if (puppet && puppet->GetCurrentAnimation() == ANM_USE_NITRO &&
         puppet->GetActionProgress() > kNitroPoseEnd)
         puppet->PlayActionLoop(ANM_RIDE_FAST);
-}
-
-void Character::UpdateAnimation(float dt) {
-    if (inactive || !bike || !puppet)
-        return;
-    puppet->Update(CharacterFrameTime(dt));
 }
 
 // The hit events by their codes; the other fights add their rows.
@@ -423,9 +387,12 @@ bool Character::HandRotation(Vector3 right, Vector3 up, Vector3 at, Quaternion& 
 void Character::Render() {
     if (inactive || !puppet)
         return;
-    // A crashed rider's body flies as a ragdoll; until the ragdolls come it is not drawn.
-    if (state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN)
+    // A thrown rider's body flies as its ragdoll; one without a body is not drawn.
+    if (state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN) {
+        if (ragdoll && ragdoll->IsActive())
+            ragdoll->Render();
         return;
+    }
     puppet->Render();
     weapon.Render();
 }
@@ -448,14 +415,6 @@ bool Character::IsWeaponFull(int kind) const {
     default:
         return true;
     }
-}
-
-void Character::SetOnFire(int owner) {
-    if (IsOnFire())
-        return;
-    fireOwner = owner;
-    burnTime = burningTime;
-    burnBoostTime = burningBoostTime;
 }
 
 void Character::ReduceStamina(float amount) { stamina = std::max(0.0f, stamina - amount); }

@@ -99,7 +99,8 @@ public:
     // Every queued command, newest first, then the deferred one (CharacterCommands.cpp).
     void ProcessCommands(float dt);
     void UpdateAnimation(float dt);
-    void UpdateBandana(float) {}
+    // A gang-war leader without the bandana tries to take it (CharacterGangWar.cpp).
+    void UpdateBandana(float dt);
     // The held weapon's model in the hand while an action holds it, out of sight
     // otherwise.
     void UpdateWeaponTransform(float dt);
@@ -147,9 +148,12 @@ public:
     // Holds this kind with its charge or ammunition full (clubs: always).
     bool IsWeaponFull(int kind) const;
     bool IsOnFire() const { return burnTime > 0.0f; }
-    // Sets the rider alight; stand-in until the riders burn: the fire's owner and burn
-    // time are kept.
+    // Sets the rider alight (a road fire, a petrol bomb): not while burning, nor within
+    // "invulnerableTime" of the bike's respawn. A player sees how to put it out.
     void SetOnFire(int owner);
+    // Text 3214 with the player's boost control.
+    std::string GetBoostKeyPrompt() const;
+    static constexpr int kKeyBoost = 4;
     float GetSurvivalTime() const override { return survivalTime; }
     float GetSurvivalExtraBrake() const override { return survivalExtraBrake; }
     float GetStamina() const override { return stamina; }
@@ -231,6 +235,8 @@ public:
     void StopVoice(AudioVoiceHandle& voice);
     void StopAllVoices();
     AudioVoiceHandle GetVoice(RiderVoice which) const { return voices[which]; }
+    // The event's loop at the rider in that voice, unless one plays there already.
+    void StartLoopVoice(RiderVoice which, const char* event);
     // Human riders: the nitro pose (unless the bike suppresses it), "nitro boost start"
     // and the nitro loop, which is never doubled.
     void StartNitro() override;
@@ -311,10 +317,8 @@ public:
     // leaning right (below -0.2), else 0.
     static int LeanOffset(float lean);
     static constexpr float kDeferredProgress = 0.7f;
-    // Commands of later fights, each a stand-in until its issue lands: the gang war's
-    // team commands, the finishing move, the shotgun and the throw do nothing yet.
-    void IssueAttackCommand() {}
-    bool SpawnTeamMember(Character* /*member*/) { return false; }
+    // Commands of later fights, each a stand-in until its issue lands: the finishing
+    // move, the shotgun and the throw do nothing yet.
     void StartFinishingMove(int /*command*/, float /*lean*/) {}
     void FireShotgun(float /*lean*/, bool /*resumed*/) {}
     void StartThrow(float /*lean*/, bool /*resumed*/) {}
@@ -362,10 +366,27 @@ public:
     static void SetSoundOutput(SoundOutput output);
     static int PlaySound(const char* name, const Vector3* at, float volume);
 
-    // [SECTION] the fall, stand-ins until the crashes land
-    // The ragdoll the rider has, thrown off from the last frame's motion; nothing
-    // without one.
+    // [SECTION] crashes, the fall and respawn (CharacterCrash.cpp, CharacterFall.cpp)
+    // Computer riders' bodies fly only while fewer ragdolls than this are in the world.
+    static constexpr int kMaxFlyingBodies = 2;
+    static constexpr float kLeaderPopupSeconds = 1.5f;
+    static constexpr int kLeaderPopupPriority = 10;
+    // Whether a player sees a crash at this point (tests install their own; null: the
+    // players' cameras).
+    using CrashSeenTest = bool (*)(const Vector3& at);
+    static void SetCrashSeenTest(CrashSeenTest test);
+    bool IsCrashSeen() const;
+    // The ragdoll thrown off the bike from the last frame's motion, lifted by the lean,
+    // a slow rider thrown up and forward; nothing without a ragdoll with bodies.
     void StartRagdoll(float dt, float stiffness, bool lift);
+    // Where the thrown body starts and where it would be one frame later: the last
+    // frame's motion, lifted by the lean (less when slow) and, with `lift`, by a share
+    // of the motion's length.
+    struct ThrowPoints {
+        Vector3 from, to;
+    };
+    static ThrowPoints RagdollThrowPoints(float lean, float speed, const Vector3& previous,
+                                          const Vector3& current, bool lift);
     // The fallen rider's wait by its settings: human or crashed alone, race or gang war.
     void SetRespawnDelay();
     static float RespawnDelayFor(bool humanOrAlone, bool gangWar);
@@ -373,6 +394,53 @@ public:
     void Respawn();
     // A rider knocked off, thrown off by a jack or burnt by this rider.
     void CountKnockOff();
+    // The change of a body's velocity by the air in one frame of dt: against the motion,
+    // k |v|^2 per 50 Hz frame, never more than stopping it.
+    static Vector3 AirResistance(const Vector3& velocity, float resistance, float dt);
+    // The fire put out: the puppet's flames stop, the player's prompt goes.
+    void Extinguish();
+    // The fire burns down, boosting puts it out (shown to a player as "%d %%"); burnt
+    // out, the bike crashes (kind 5).
+    void UpdateBurning(float dt);
+    // A team leader close to the other leader (by the other's pick-up range); false for
+    // ids 2 and up.
+    bool IsNearOtherLeader() const;
+
+    // [SECTION] gang war (CharacterGangWar.cpp)
+    BikeRider* GetTeamLeader() const override { return teamLeader; }
+    bool HasTeamBandana() const;
+    // A member whose knock-off (not a crash of its own) kills it, by its leader's kind.
+    void MarkKilled() override;
+    // The member's leader is computer-controlled.
+    bool IsComputerLeader() const;
+    // On a leader: its first inactive member in the biker manager's order that is not
+    // killed (a computer leader takes a killed one too); null when none.
+    Character* FindSpawnableMember() const;
+    // On a leader: the member (or the spawnable one) rides from 100 m ahead of the
+    // leader, on a bike an inactive rider gives when it has none; false before the
+    // start, with two members riding, or without a member or a bike (command 20).
+    bool SpawnTeamMember(Character* member);
+    // The leader spawns this member (the bike's crash end).
+    void RespawnAtLeader() override;
+    // A human leader's health pack: the earliest killed member may be spawned again,
+    // and the leader's stamina rises.
+    void ResurrectTeamMember();
+    // Every rider hears its pack; a human leader (any player outside gang war too)
+    // resurrects.
+    void PickUpHealthPack();
+    // The bandana passes to this leader when the holder's timer ran out, or the holder
+    // is down within reach; popups and sounds for the human sides.
+    bool TryTakeBandana();
+    // The holder's time to the checkpoint after next (one more with extra above 0).
+    void UpdateCheckpointTimer(float extra);
+    // The timer's seconds: to the next checkpoint (or the second boundary ahead before
+    // one was passed) at the timer speed (km/h), plus 2 s, whole seconds; 1e15 before
+    // the start (progress -1) or at a speed of 0 or below. n below 1 counts as 1.
+    static float CheckpointSeconds(float progress, float nextCheckpointProgress, int passed, int checkpoints,
+                                   float extra, float trackLength, float timerSpeed);
+    // Command 15: the members scout forward; the leader's call and a member's answer,
+    // at most once in the attack command interval unless a member was not scouting.
+    void IssueAttackCommand();
 
     // [SECTION] settings shared by all riders (section "Character")
     static inline float gangWarSpecialRecoveryDistance = 100.0f;
@@ -513,8 +581,23 @@ private:
     // The start hold: the bike stands on its grid spot with its watchdog off.
     void HoldOnGrid();
     void HandleCrash(int messageId, void* data, bool finishingMove);
+    void SendCrashToBike(int kind, bool seen, bool finishingMove);
+    // A finishing move's bike motion onto every body of the ragdoll.
+    void PushRagdollWithBike();
+    // The held weapon lost (crash, blast, knock-off).
+    void DropWeapon();
+    // Gang war: the other human leader hears that the bandana's leader is down.
+    void ShowLeaderDownPopup(int textOnePlayer, int textTwoPlayers);
+    void TakeBackOwnBike();
+    void SlowRagdollInAir(float dt);
+    void BurnOut();
+    // Becoming inactive: the bike's sounds stop, its vehicle leaves the world.
+    void LeaveRace();
+    int CountRidingMembers() const;
+    bool GiveBikeTo(Character& member);
     void UpdateCrashTimer(float dt);
-    void UpdateFallen(float dt);
+    // True when the rider left the race (a gang-war member after its respawn).
+    bool UpdateFallen(float dt);
     void UpdateJackTimer(float dt);
     void ShowJackPrompt();
     void ExecuteAttack(int command, float lean, bool resumed);

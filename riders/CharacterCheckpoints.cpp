@@ -89,14 +89,6 @@ int Splits() {
     return std::max(TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints, 1);
 }
 
-// Stand-in until the gang war lands: its Character::HasTeamBandana.
-bool HoldsBandana(const Character& rider) { return BikerManager::Instance()->bandanaTeam == rider.team; }
-
-// Stand-in until the gang war lands: its Character::UpdateCheckpointTimer sets the
-// rider's checkpoint timer from the distance to its next checkpoint; until then the
-// timer stays as it is.
-void UpdateCheckpointTimer(Character& /*rider*/, int /*extra*/) {}
-
 int WholeSeconds(float timer) { return TruncateToInt(timer); }
 
 } // namespace
@@ -122,7 +114,7 @@ void Character::UpdateBandanaCountdown(float dt) {
         return;
     }
     Hud* hud = Hud::Instance();
-    if (!HoldsBandana(*this)) {
+    if (!HasTeamBandana()) {
         hud->SetFatalCounter(id, -1);
         return;
     }
@@ -148,7 +140,7 @@ void Character::UpdateSurvivalCountdown(float dt) {
     const float before = checkpointTimer;
     if (state != CHAR_STATE_NONE) {
         if (checkpointTimer > kUnsetTimer) {
-            UpdateCheckpointTimer(*this, 1);
+            UpdateCheckpointTimer(1);
         }
         if (checkpointTimer <= kUnsetTimer) {
             checkpointTimer -= dt;
@@ -185,7 +177,7 @@ void Character::UpdateCheckpoints() {
     GameParameters* parameters = GameParameters::Instance();
     if (!parameters->humanPassedFirstLapMiddle) {
         if (checkpointTimer > kTimerBeforeTheStart) {
-            UpdateCheckpointTimer(*this, 0);
+            UpdateCheckpointTimer(0);
         }
         if (IsHuman() && id < 2 && race.lapFraction > kFirstLapMiddleFrom &&
             race.lapFraction < kFirstLapMiddleTo) {
@@ -203,10 +195,10 @@ void Character::PassCheckpoint() {
     const int n = Splits();
     const int k = TruncateToInt(static_cast<float>(n) * race.GetProgress());
     int& best = BikerManager::Instance()->bestGangWarCheckpoint;
-    bool score = k > best && HoldsBandana(*this);
+    bool score = k > best && HasTeamBandana();
     if (score) {
         best = k;
-    } else if (IsHuman() && k == best && HoldsBandana(*this) &&
+    } else if (IsHuman() && k == best && HasTeamBandana() &&
                GameSettings2::Instance()->humansCanScoreTwiceOnSameCheckPoint) {
         score = true;
     }
@@ -235,7 +227,7 @@ void Character::PassCheckpoint() {
                 hud->ClearPopupMessage(id, Text(kTextTimeUp));
                 PlaySound(kNeutralCheckpoint, &position, 1.0f);
                 flash->Flash(id, kNeutralFlash, kFlashSeconds, position.x, position.y, position.z);
-                UpdateCheckpointTimer(*this, 0);
+                UpdateCheckpointTimer(0);
             }
         }
         return;
@@ -267,7 +259,7 @@ void Character::PassCheckpoint() {
         Popup(rivalId, Text(text + kTextsPerLayout * layout));
         PlaySound(kRivalPoint, &rival->position, 1.0f);
     }
-    UpdateCheckpointTimer(*this, 0);
+    UpdateCheckpointTimer(0);
 }
 
 // [SECTION] drop out and jack bike

@@ -10,7 +10,6 @@
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
-#include "physics/Vehicle.h"
 #include "render/Hud.h"
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
@@ -144,23 +143,4 @@ void Character::ShowTimeAttackMedal(int lap, int layout) {
                Hud::FormatTime(lapTime - level.goldLapTime, true);
     }
     Hud::Instance()->ShowPopupMessage(id, text, kMessageSeconds, true, kMessagePriority, true);
-}
-
-void Character::UpdateActiveState() {
-    if (requestedInactive != inactive) {
-        inactive = requestedInactive;
-        if (bike && bike->GetVehicle()) {
-            if (inactive) {
-                bike->GetVehicle()->RemoveFromWorld();
-                if (controller) {
-                    controller->OnRespawn();
-                }
-            } else {
-                bike->GetVehicle()->AddToWorld();
-            }
-        }
-    }
-    if (inactive && bike && bike->GetVehicle()) {
-        bike->GetVehicle()->RemoveFromWorld();
-    }
 }

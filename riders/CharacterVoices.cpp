@@ -189,6 +189,12 @@ void Character::StartScrapeSound(float dt) {
 
 void Character::StopScrapeSound() { StopVoice(voices[kVoiceScrape]); }
 
+void Character::StartLoopVoice(RiderVoice which, const char* event) {
+    if (!voices[which]) {
+        voices[which] = StartLoop(event, position);
+    }
+}
+
 void Character::StartWoosyLoop() {
     if (voices[kVoiceWoosy]) {
         return;

@@ -243,3 +243,26 @@ TEST_F(GameParametersTest, Cheats) {
 }
 
 } // namespace
+
+TEST_F(GameParametersTest, HintCountersCountDownPerTextWhateverTheLayout) {
+    SaveProfile& profile = live().GetCurrentProfile();
+    profile.popupCounter[14] = 2;
+    profile.popupCounter[16] = 255;
+    profile.popupCounter[20] = 0;
+    struct Case {
+        int textId;
+        bool shown;
+        int left; // counter 14 afterwards
+    } cases[] = {
+        {3214, true, 1},  {4214, true, 0},  {5214, false, 0}, // one counter for every layout's copy
+        {3216, true, 0},                                      // 255: always, kept
+        {3220, false, 0},                                     // 0: never
+        {3199, false, 0}, {3264, false, 0}, {-1, false, 0},   // no counter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.textId);
+        EXPECT_EQ(live().ConsumePopupCounter(0, c.textId), c.shown);
+        EXPECT_EQ(profile.popupCounter[14], c.left);
+    }
+    EXPECT_EQ(profile.popupCounter[16], 255);
+}

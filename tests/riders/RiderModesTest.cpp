@@ -143,9 +143,11 @@ TEST_F(RiderModes, TheBandanaCountdownBeepsEachSecondAndWarnsOnceAtTen) {
 TEST_F(RiderModes, SurvivalCountsCheckpointsAndTheTimeRunsOut) {
     parameters->game_mode = kGameModeSurvival;
     Character* rider = Rider(0, 0, 1);
-    // Before its timer is set the countdown shows 0.
+    // The first update starts the timer: the way to the checkpoint after next, plus 2 s.
     rider->UpdateSurvivalCountdown(0.1f);
-    EXPECT_EQ(Player(0).missionInfoTime, Hud::FormatTime(0.0f, true));
+    EXPECT_GT(rider->checkpointTimer, 0.0f);
+    EXPECT_LT(rider->checkpointTimer, 1e10f);
+    EXPECT_NE(Player(0).missionInfoTime, Hud::FormatTime(0.0f, true));
     rider->checkpointTimer = 0.15f;
     rider->UpdateSurvivalCountdown(0.1f);
     EXPECT_EQ(Player(0).fatalCounter, 0);

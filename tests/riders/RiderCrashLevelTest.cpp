@@ -1,0 +1,225 @@
+// Crashes on the flat test level, drawn on the GL device: a player riding into a wall
+// across the straight at 80 km/h leaves the bike as its ragdoll, which lies by the crashing
+// bike (a stored picture 1 s on), and rides the reset bike 2.0 s after the crash;
+// of three computer riders crashing in view at once only two bodies fly.
+#include "core/MessageServer.h"
+#include "core/TimeInfo.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/CrashingBike.h"
+#include "physics/HavokEngine.h"
+#include "physics/HavokParameters.h"
+#include "physics/HavokUtil.h"
+#include "physics/HumanBikeController.h"
+#include "physics/Ragdoll.h"
+#include "physics/RigidBody.h"
+#include "physics/Vehicle.h"
+#include "render/Light.h"
+#include "render/World.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+#include "riders/CharacterPuppet.h"
+#include "tests/physics/BikeArchive.h"
+#include "tests/physics/FlatLevel.h"
+#include "tests/support/GLGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr float kDt = 1.0f / 50.0f;
+constexpr float kKmh = 1.0f / 3.6f;
+
+class Coasting : public BikeController {
+public:
+    void Prepare(float) override {}
+    void UpdateEarly(float) override {}
+    bool Attach() override { return true; }
+    bool Detach() override { return true; }
+};
+
+// The start of the oval's first straight, on the ground, and a wall across the road
+// 30 m on.
+const Vector3 kStraight(-20.0f, 0.6f, 61.3f);
+const Vector3 kWallAt(10.0f, 1.0f, 61.3f);
+
+class RiderCrashLevel : public testsupport::GLGraphics {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(level.loaded);
+        StartGraphics(&world);
+        if (HasFatalFailure())
+            return;
+        biketest::AddBikeArchive();
+        testsupport::WriteFile(
+            testsupport::TestFolder() + "/data/characters.dat",
+            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
+        FileSystem::Instance()->AddDataFile("data\\characters.dat", false);
+        HavokParameters::Get()->timeScale = 1.0f;
+        TimeInfo::Instance()->Reset();
+        *GameSettings::Instance() = GameSettings();
+        GameSettings* settings = GameSettings::Instance();
+        settings->minSpeedToCrash = 10.0f;
+        settings->crashType2Factor = 1.5f;
+        settings->crashType3Factor = 2.0f;
+        *GameParameters::Instance() = GameParameters();
+        GameParameters::Instance()->player_count = 1;
+        BikerManager::Instance()->Reset();
+        BikerManager::Instance()->trackLength = level.Length();
+        wall.reset(HavokUtil::CreateBoxBody(kWallAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
+        wall->SetProperty(kPropertyRamp, 1);
+        HavokEngine::Instance()->AddRigidBody(wall.get());
+        // The camera stands beside the road before the wall, looking at it.
+        LookAt({-2.0f, 5.0f, 48.0f}, {7.0f, 0.5f, 61.3f});
+    }
+    void TearDown() override {
+        BikerManager::Instance()->Clear();
+        Character::DestroyRagdollPool();
+        if (wall)
+            HavokEngine::Instance()->RemoveRigidBody(wall.get());
+        Bike::ReleaseCollisionShapes();
+        FileSystem::Instance()->RemoveDataFile("data\\characters.dat");
+        biketest::RemoveBikeArchive();
+        StopGraphics(&world);
+        *GameParameters::Instance() = GameParameters();
+    }
+    // Rider `id` on the straight, `side` metres across it, heading for the wall at 80 km/h.
+    Character* Rider(int id, float side, bool human) {
+        Bike::LoadCollisionShapes(std::vector<int>(static_cast<size_t>(id + 1), 1));
+        Bike* bike = new Bike;
+        bike->Init(1, id);
+        auto* rider = new Character;
+        rider->id = id;
+        rider->humanPlayers = human ? 1 : 0;
+        rider->CreatePuppet(0);
+        rider->SetBike(bike);
+        if (human)
+            rider->SetController(new HumanBikeController);
+        else
+            rider->SetController(new Coasting);
+        rider->Activate();
+        rider->state = CHAR_STATE_RIDING;
+        BikerManager* manager = BikerManager::Instance();
+        manager->AddRider(rider);
+        manager->AddBike(bike);
+        if (Character::GetRagdollPoolSize() == 0)
+            Character::CreateRagdollPool(rider, 4);
+        EXPECT_NE(rider->AssignRagdoll(id), nullptr);
+        const Vector3 at = kStraight + Vector3(0.0f, 0.0f, side);
+        bike->chassis->SetPosition(at);
+        bike->chassis->SetRotation(Quaternion());
+        bike->chassis->SetLinearVelocity(Vector3(80.0f * kKmh, 0.0f, 0.0f));
+        bike->chassis->SetAngularVelocity(Vector3());
+        bike->position = at;
+        bike->ReadVehicle();
+        bike->InitTrackPosition();
+        bike->StoreSafeTrackPosition();
+        return rider;
+    }
+    void Frame() {
+        TimeInfo::Instance()->Update(kDt);
+        HavokEngine::Instance()->Update(kDt);
+        BikerManager* manager = BikerManager::Instance();
+        manager->UpdateActiveStates();
+        manager->UpdateAfterPhysics();
+        manager->Update(kDt);
+    }
+    void Draw() {
+        AmbientLight ambient;
+        DirectionalLight sun;
+        ASSERT_TRUE(ambient.Create());
+        ASSERT_TRUE(sun.Create());
+        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
+        sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
+        sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
+                        Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
+        world.AddLight(&ambient, true);
+        world.AddLight(&sun, true);
+        ASSERT_TRUE(primary->BeginUpdate());
+        primary->Clear(Color::FromRGBA(0.45f, 0.55f, 0.65f, 1), 3);
+        BikerManager* manager = BikerManager::Instance();
+        for (int index = 0; index < manager->GetRiderCount(); ++index) {
+            Character* rider = manager->GetCharacter(index);
+            rider->GetBike()->Render();
+            rider->Render();
+        }
+        primary->EndUpdate();
+        world.RemoveLight(&ambient);
+        world.RemoveLight(&sun);
+    }
+
+    biketest::FlatLevel level;
+    World world;
+    std::unique_ptr<RigidBody> wall;
+};
+
+TEST_F(RiderCrashLevel, APlayerIntoTheWallFliesOffAndRidesTheResetBikeTwoSecondsLater) {
+    Character* rider = Rider(0, 0.0f, true);
+    Bike* bike = rider->GetBike();
+    level.input.Set(kActionAccelerate, 1.0f);
+    int frames = 0;
+    while (rider->bikeCrashes == 0 && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(rider->GetState(), CHAR_STATE_CRASHED);
+    Ragdoll* body = rider->GetRagdoll();
+    ASSERT_TRUE(body->IsActive());
+    for (int n = 0; n < 50; ++n) // 1 s on
+        Frame();
+    ASSERT_TRUE(body->IsActive());
+    ASSERT_TRUE(bike->crashing && bike->crashing->IsActive());
+    // The body lies by the crashing bike, before the wall.
+    const Vector3 spine = body->GetSpineBody()->GetPosition();
+    const Vector3 piece = bike->crashing->GetPiecePosition();
+    EXPECT_LT((spine - piece).Length(), 8.0f);
+    EXPECT_LT(spine.x, kWallAt.x + 1.0f);
+    EXPECT_GT(spine.y, -0.2f);
+    // Closer, beside the two.
+    const Vector3 middle = (spine + piece) * 0.5f;
+    LookAt({middle.x - 3.0f, middle.y + 2.5f, middle.z - 5.0f}, {middle.x, middle.y, middle.z});
+    Draw();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("rider_crash_body", Read()));
+    for (int n = 0; n < 47; ++n) // 1.98 s after the crash
+        Frame();
+    EXPECT_EQ(rider->GetState(), CHAR_STATE_CRASHED);
+    for (int n = 0; n < 3; ++n)
+        Frame();
+    EXPECT_EQ(rider->GetState(), CHAR_STATE_RIDING);
+    EXPECT_EQ(rider->GetBike(), bike);
+    EXPECT_FALSE(body->IsActive());
+    Frame();
+    EXPECT_EQ(bike->crash.crashState, kCrashRiding);
+    EXPECT_TRUE(bike->GetVehicle()->IsInWorld());
+    EXPECT_EQ(rider->bikeCrashes, 1);
+}
+
+TEST_F(RiderCrashLevel, OfThreeComputerRidersCrashingInViewTwoFlyTheThirdIsNotDrawn) {
+    Character* riders[3] = {Rider(1, -3.0f, false), Rider(2, 0.0f, false), Rider(3, 3.0f, false)};
+    int frames = 0;
+    auto allCrashed = [&] {
+        for (Character* rider : riders)
+            if (rider->bikeCrashes == 0)
+                return false;
+        return true;
+    };
+    while (!allCrashed() && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_TRUE(allCrashed());
+    int flying = 0;
+    for (Character* rider : riders) {
+        EXPECT_EQ(rider->GetState(), CHAR_STATE_CRASHED);
+        flying += rider->GetRagdoll()->IsActive() ? 1 : 0;
+    }
+    EXPECT_EQ(flying, Character::kMaxFlyingBodies);
+    EXPECT_EQ(Ragdoll::GetCountInWorld(), Character::kMaxFlyingBodies);
+}
+
+} // namespace
