@@ -17,6 +17,7 @@
 #include "physics/RigidBody.h"
 #include "render/AnimatedClump.h"
 #include "render/ClumpLOD.h"
+#include "render/ParticleEmitter.h"
 #include "render/TextureManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
@@ -204,6 +205,24 @@ TEST_F(PuppetRace, TheWeaponHandsBoneFollowsThePunchingHand) {
     }
     EXPECT_GT(handTravel, 0.2f);
     EXPECT_GT(handTravel, 2.0f * otherTravel);
+}
+
+TEST_F(PuppetRace, AHeadHitBurstComesAtTheHeadBone) {
+    Start();
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();
+    RecordingEmitter head(20.0f);
+    Character::SetHitParticles(Character::kWeaponHitParticles, &head);
+    Character* rider = Rider(kComputerRider);
+    ASSERT_GT(rider->GetPuppet()->GetBoneCount(), CharacterPuppet::kHeadBone);
+    rider->EmitHeadHitParticles();
+    Character::ClearHitParticles();
+    const Vector3 bone = rider->GetPuppet()->GetBoneMatrix(CharacterPuppet::kHeadBone).pos;
+    ASSERT_EQ(head.particles.size(), 20u);
+    EXPECT_FLOAT_EQ(head.particles[0].position.x, bone.x);
+    EXPECT_FLOAT_EQ(head.particles[0].position.y, bone.y);
+    EXPECT_FLOAT_EQ(head.particles[19].position.z, bone.z);
+    EXPECT_GT(bone.y, rider->GetBike()->position.y + 0.5f) << "the head rides above the bike";
 }
 
 } // namespace
