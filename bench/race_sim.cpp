@@ -24,8 +24,12 @@
 // 540-570) and counts the frames with a bike centre in it. --no-attacks drops the
 // computer riders' attack commands. --check <group> judges the run by that group's
 // rules ("path": laps, lap times, time off the road, the hazard, bikes too close,
-// standing riders) and exits 1 naming each failed rule.
-// Each computer rider's figures (bench/RaceFigures.h) and the AI's cost per frame (the
+// standing riders; "band": the computer riders keep near the scripted rider, see
+// bench/BandFigures.h) and exits 1 naming each failed rule.
+// First each computer rider's ability (and whether it is a pace marker). Each computer
+// rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
+// smallest and largest distance to it by track progress and the share of the time
+// within 150 m) and the AI's cost per frame (the
 // planning pass and the four computer-controller passes, with the planner's
 // expansions and full searches) come after the laps.
 // First it prints the riders; at the end each rider's laps and the biker manager's
@@ -37,6 +41,7 @@
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
 // 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise.
 #include "app/RegisterAllClasses.h"
+#include "bench/BandFigures.h"
 #include "bench/RaceFigures.h"
 #include "bench/ScriptedRiding.h"
 #include "core/InputController.h"
@@ -67,6 +72,7 @@
 #include "riders/Character.h"
 #include "riders/ai/AStar.h"
 #include "riders/ai/AiObstacleManager.h"
+#include "riders/ai/AiRaceNavigation.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
 
@@ -329,6 +335,55 @@ bool AnyTooClose(BikerManager& manager) {
     return false;
 }
 
+// The band figures of each computer rider while the scripted rider rides its laps
+// after the first: its distance by track progress, with its crashes and resets (a jump
+// of the bike) excusing the time after them.
+void SampleBand(BikerManager& manager, const Character& player, float now, float dt,
+                std::vector<bench::BandFigures>& band, std::vector<Vector3>& positions,
+                std::vector<bool>& crashed) {
+    const int playerLaps = CompletedLaps(player);
+    const bool inWindow = playerLaps >= 1 && playerLaps < GameParameters::Instance()->laps;
+    const Bike* playerBike = player.GetBike();
+    for (int i = 0; i < manager.GetRiderCount(); ++i) {
+        const Character* each = manager.GetCharacter(i);
+        const Bike* ridden = each->GetBike();
+        if (each->IsInactive() || !ridden || !IsComputer(*each) || each->IsHuman())
+            continue;
+        bench::BandFigures& figures = band[size_t(i)];
+        const bool isCrashed = ridden->crash.crashState != kCrashRiding;
+        const bool jumped = (ridden->position - positions[size_t(i)]).Length() > bench::kResetJump;
+        if ((isCrashed && !crashed[size_t(i)]) || (now > dt && jumped))
+            figures.Crashed(now);
+        crashed[size_t(i)] = isCrashed;
+        positions[size_t(i)] = ridden->position;
+        if (inWindow && playerBike)
+            figures.Sample(
+                (ridden->trackPlace.totalTrackPosition - playerBike->trackPlace.totalTrackPosition) *
+                    manager.trackLength,
+                now, dt);
+    }
+}
+
+// The band group: no computer rider far behind for long, most of them near.
+int CheckBand(BikerManager& manager, const std::vector<bench::BandFigures>& band) {
+    bench::Checks checks;
+    float longest = 0.0f;
+    int near = 0, computers = 0;
+    for (int i = 0; i < manager.GetRiderCount(); ++i) {
+        const Character* each = manager.GetCharacter(i);
+        if (each->IsInactive() || !IsComputer(*each) || each->IsHuman())
+            continue;
+        ++computers;
+        longest = std::max(longest, band[size_t(i)].longestBehind);
+        near += band[size_t(i)].NearShare() >= bench::kMinNearShare ? 1 : 0;
+    }
+    checks.Rule("no computer rider over 100 m behind for over 10 s (20 s after a crash or reset aside)",
+                longest <= bench::kMaxBehindStretch, bench::Figure("longest %.1f s", longest));
+    checks.Rule("four of five computer riders within 150 m for 90 % of the time",
+                near >= std::min(bench::kMinNearRiders, computers), bench::Figure("%.0f riders", near));
+    return checks.Finish("band");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -362,8 +417,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& group : checkGroups) {
-        if (group != "path") {
-            std::fprintf(stderr, "race_sim: no check group \"%s\" (known: path)\n", group.c_str());
+        if (group != "path" && group != "band") {
+            std::fprintf(stderr, "race_sim: no check group \"%s\" (known: path, band)\n", group.c_str());
             return 2;
         }
     }
@@ -450,6 +505,14 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("riders: %d (%d computer)\n", riders, computers);
+    for (int i = 0; i < manager->GetRiderCount(); ++i) {
+        const Character* each = manager->GetCharacter(i);
+        const auto* controller = dynamic_cast<const ComputerBikeController*>(each->GetController());
+        const AiRaceNavigation* navigation = controller ? controller->GetRaceNavigation() : nullptr;
+        if (!each->IsInactive() && navigation)
+            std::printf("rider %d: ability %.3f%s\n", i, navigation->GetAbility(),
+                        navigation->IsMarker() ? ", pace marker" : "");
+    }
     ManagerClock::perPass = passes;
     BikerManager::passObserver = ManagerClock::Observe;
     if (hazard) {
@@ -461,6 +524,9 @@ int main(int argc, char** argv) {
                                                    0.0f, OBSTACLE_HAZARD);
     }
     std::vector<bench::RiderFigures> figures(size_t(manager->GetRiderCount()));
+    std::vector<bench::BandFigures> band(size_t(manager->GetRiderCount()));
+    std::vector<Vector3> bandPositions(size_t(manager->GetRiderCount()));
+    std::vector<bool> bandCrashed(size_t(manager->GetRiderCount()), false);
     Timings aiUs, expansions, fullSearches;
     int tooCloseFrames = 0, tooCloseRunning = 0, hazardFrames = 0;
     bool wasTooClose = false, raceStarted = false;
@@ -535,6 +601,7 @@ int main(int argc, char** argv) {
                 inHazard = inHazard || bench::InHazard(*ridden, *path);
             }
             hazardFrames += inHazard ? 1 : 0;
+            SampleBand(*manager, *player, raceClock, dt, band, bandPositions, bandCrashed);
             const bool tooClose = AnyTooClose(*manager);
             tooCloseFrames += tooClose ? 1 : 0;
             tooCloseRunning += tooClose && wasTooClose ? 1 : 0;
@@ -610,6 +677,14 @@ int main(int argc, char** argv) {
             "  resets: %d by the watchdog, %d others; crashes %d; contacts %d; largest path offset %.2f m; "
             "longest stand %.2f s\n",
             f.watchdogResets, f.otherResets, each->bikeCrashes, f.contacts, f.largestOffset, f.longestStand);
+        if (IsComputer(*each) && !each->IsHuman()) {
+            const bench::BandFigures& b = band[size_t(i)];
+            std::printf(
+                "  to the scripted rider over its laps 2 and 3: %.1f to %.1f m, within %.0f m %.1f %% of "
+                "the time, longest over %.0f m behind %.1f s\n",
+                b.time > 0.0f ? b.smallest : 0.0f, b.time > 0.0f ? b.largest : 0.0f, bench::kNearDistance,
+                100.0f * b.NearShare(), bench::kBehindDistance, b.longestBehind);
+        }
         if (IsComputer(*each) && !each->IsHuman() && laps < 1) {
             computersLapped = false;
         }
@@ -631,6 +706,10 @@ int main(int argc, char** argv) {
     }
     int checkResult = 0;
     for (const std::string& group : checkGroups) {
+        if (group == "band") {
+            checkResult = std::max(checkResult, CheckBand(*manager, band));
+            continue;
+        }
         bench::Checks checks;
         const int laps = GameParameters::Instance()->laps;
         int fewestLaps = laps, offStretches = 0;

@@ -406,6 +406,15 @@ public:
     // ids 2 and up.
     bool IsNearOtherLeader() const;
 
+    // [SECTION] grenade blasts (CharacterBlast.cpp)
+    // A grenade's blast at `point`: ignored while crashed, fallen or jacking; within the
+    // knock-off radius (the player's or the computer riders') the rider is blown off,
+    // beyond it the bike wobbles. `thrower` may be null.
+    void ApplyGrenadeBlast(const Vector3& point, float force, Character* thrower);
+    // The force at distance d: full within the radius (or at the blast), then falling
+    // with (radius / d)^2.
+    static float BlastForce(float force, float distance, float maxForceRadius);
+
     // [SECTION] gang war (CharacterGangWar.cpp)
     BikeRider* GetTeamLeader() const override { return teamLeader; }
     bool HasTeamBandana() const;
@@ -591,6 +600,8 @@ private:
     void TakeBackOwnBike();
     void SlowRagdollInAir(float dt);
     void BurnOut();
+    void BlowOff(const Vector3& point, float force, Character* thrower);
+    void ShakeByBlast(float force, float distance);
     // Becoming inactive: the bike's sounds stop, its vehicle leaves the world.
     void LeaveRace();
     int CountRidingMembers() const;

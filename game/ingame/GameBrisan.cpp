@@ -800,6 +800,8 @@ void GameBrisan::CreateTrack() {
         BikeTrack::Install(bikeTrack.get());
     }
     Hud::Instance()->trackLength = trackPath ? trackPath->GetLength() : 0.0f;
+    // The riders' track distances (and the computer riders' pace round the players).
+    BikerManager::Instance()->trackLength = Hud::Instance()->trackLength;
 }
 
 void GameBrisan::DestroyTrack() {

@@ -45,7 +45,9 @@ void OffsetSlide::Step(float dt) {
     distance += step * velocityDistance;
 }
 
-float ClampLateralFraction(float lateral, float margin) { return ClampOrMidpoint(lateral, margin, 1.0f - margin); }
+float ClampLateralFraction(float lateral, float margin) {
+    return ClampOrMidpoint(lateral, margin, 1.0f - margin);
+}
 
 float ClampLateralMetres(float lateral, float offset, float width) {
     return ClampOrMidpoint(lateral, 0.5f * (kEdgeRoom + offset), width - 0.5f * (kEdgeRoom - offset));

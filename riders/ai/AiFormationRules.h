@@ -64,8 +64,8 @@ struct SpeedHold {
     // gap: metres ahead of the target; offsetDistance: metres to hold behind it;
     // targetSpeed the target's signed speed, ownSpeed the own; both km/h. Gives km/h,
     // at least kMinDesiredSpeed.
-    float Step(float dt, float gap, float offsetDistance, float targetSpeed, float ownSpeed, float springyness,
-               float matchSpeedLag);
+    float Step(float dt, float gap, float offsetDistance, float targetSpeed, float ownSpeed,
+               float springyness, float matchSpeedLag);
 };
 
 } // namespace aiformation

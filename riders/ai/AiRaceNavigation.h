@@ -1,11 +1,17 @@
 #pragma once
 // Path steering of a computer rider: the steering angle towards the planned path's
-// point a speed-dependent distance ahead, and the desired speed. Stand-in until the race
-// navigation lands: no rubber band and no follow target, so the desired speed is the
-// speed scale (240 km/h) and riders race flat out; the controller caps it at the bend's
-// limit.
+// point a speed-dependent distance ahead, and the desired speed. The desired speed is a
+// rubber band round the players (riders far ahead ease off, riders far behind ride flat
+// out until they have caught up, each by its ability and the difficulty settings; in
+// gang war the leader's profile and its fall-back after the bandana changed hands), or,
+// while the rider follows another one, the follow controller that holds a gap. The race
+// strategy sets the profile and the follow target; the rules are in AiRaceRules.h.
+//
+// Each rider takes its ability and marker flag from the race's ability table when it is
+// made (random in timed assault).
 #include "core/Object.h"
 #include "core/Vector.h"
+#include "riders/ai/AiRaceRules.h"
 
 class Bike;
 class Character;
@@ -14,13 +20,34 @@ class ComputerBikeAi;
 class AiRaceNavigation : public Object {
 public:
     static constexpr float kSpeedScale = 240.0f; // km/h
-    static constexpr float kRaceSpeedFactor = 1.0f;
+    static constexpr float kNoFollowTargetFactor = 1.0f;
 
-    AiRaceNavigation(Character* rider, ComputerBikeAi* plannedPath)
-        : rider(rider), plannedPath(plannedPath) {}
+    // Section "race navigation": one set for all computer riders.
+    struct Settings {
+        float abilitySpread = 1.0f;
+        float lapsBeforeEndMarkersQuit = 0.5f;
+        float extraLapNeutralZone = 150.0f; // metres
+        float inTrafficSlowDown = 0.8f;     // plateau factor in traffic (jack bike)
+    };
+    static Settings& GetSettings() { return settings; }
+
+    AiRaceNavigation(Character* rider, ComputerBikeAi* plannedPath);
     const char* GetClassName() const override { return "AiRaceNavigation"; }
-    // Section "race navigation" (its values come with the race navigation).
+    // An "ability Spread" of -1 is logged once per read (the ability then weighs nothing).
     void Serialize(Serializer& serializer, const char* name) override;
+
+    void SetSpeedProfile(float plateauSpeed, float leadingDistance, float leadingPlateauDistance,
+                         float minSpeed, float trailingDistance, float trailingPlateauDistance,
+                         float maxSpeed, float leadingSpeedMatch);
+    void SetSpeedProfile(const AiSpeedProfile& profile) { speedProfile = profile; }
+    const AiSpeedProfile& GetSpeedProfile() const { return speedProfile; }
+    // The rider to keep `gap` metres ahead of (negative: behind) with `follow` set; the
+    // band's reference rider otherwise (null: no band, factor 1).
+    void SetFollowTarget(float gap, Character* target, bool follow);
+    Character* GetFollowTarget() const { return followTarget; }
+    bool IsFollowing() const { return following; }
+    void SetExtraTrailingDistance(float metres) { extraTrailingDistance = metres; }
+    float GetExtraTrailingDistance() const { return extraTrailingDistance; }
 
     // Metres ahead of the bike the rider aims at: speed over "steeringDistanceSpeedFactor"
     // plus "steeringDistance" ("jackitSteeringDistance" in jack bike).
@@ -29,10 +56,34 @@ public:
     float GetSteeringAngle() const;
     // The angle towards a world point from a bike (the height dropped).
     static float SteeringAngleTowards(const Bike& bike, const Vector3& target);
-    float GetDesiredSpeed() const { return kRaceSpeedFactor * kSpeedScale; }
+    // km/h: the follow speed, or the race speed factor x the speed scale.
+    float GetDesiredSpeed();
+    // The rubber band's factor of the speed scale; 1 without a follow target.
+    float GetRaceSpeedFactor() const;
+    // km/h that hold the follow gap (one controller step).
+    float GetFollowSpeed();
+
+    float GetAbility() const { return ability; }
+    bool IsMarker() const { return marker; }
     ComputerBikeAi* GetPlannedPath() const { return plannedPath; }
 
 private:
+    // The profile of step 1 with the extra trailing distance it uses.
+    AiSpeedProfile ProfileInUse(bool gangWar, float* extraTrailing) const;
+    // Gang war: a leader of team 1 eases off while a rider of team 0 is human or scouts.
+    bool SlowsForTeamZero() const;
+
     Character* rider;
     ComputerBikeAi* plannedPath;
+    float ability = airace::kHumanAbility;
+    bool marker = false;
+    bool following = false;
+    Character* followTarget = nullptr;
+    float followGap = 0.0f;
+    float extraTrailingDistance = 0.0f;
+    AiSpeedProfile speedProfile;
+    float speedScale = kSpeedScale;
+    airace::FollowController follow;
+
+    static Settings settings;
 };

@@ -80,9 +80,9 @@ AiSpeedProfile RaceProfile(const AiSpeedProfile& stored, bool marker, float laps
 
 float BandFactor(const AiSpeedProfile& p, const BandInput& in) {
     const float x = in.extraTrailing;
-    const float w =
-        kFallBackPlateauSpeed + (p.plateauSpeed - kFallBackPlateauSpeed) *
-                                    (kFullExtraTrailing - std::min(x, kFullExtraTrailing)) / kFullExtraTrailing;
+    const float w = kFallBackPlateauSpeed + (p.plateauSpeed - kFallBackPlateauSpeed) *
+                                                (kFullExtraTrailing - std::min(x, kFullExtraTrailing)) /
+                                                kFullExtraTrailing;
     if (!(in.trackLength > 0.0f))
         return std::max(w, kMinBandFactor);
     const float L = in.trackLength;
@@ -122,8 +122,8 @@ void FallBack::Start(float random, float initialDistance, float difficultyFactor
     progressMark = targetProgress;
 }
 
-void FallBack::Update(float dt, float recoverRate, float equilibriumKph, float trackLength, float targetProgress,
-                      bool teamHoldsBandana) {
+void FallBack::Update(float dt, float recoverRate, float equilibriumKph, float trackLength,
+                      float targetProgress, bool teamHoldsBandana) {
     distance -= dt * recoverRate;
     if (distance < kFallBackEnd || teamHoldsBandana) {
         distance = 0.0f;
@@ -159,7 +159,8 @@ std::vector<AbilityEntry> AssignAbilities(int humans, bool markers, const std::v
         table[order[i]] = {true, kMarkerAbilityBase + kMarkerAbilitySpread * random()};
     const int others = count - markerCount;
     for (int i = 0; i < others; ++i)
-        table[order[markerCount + i]] = {false, (static_cast<float>(i) + random()) / static_cast<float>(others)};
+        table[order[markerCount + i]] = {false,
+                                         (static_cast<float>(i) + random()) / static_cast<float>(others)};
     if (jackBike && kJackBikeRider < kMaxRiders)
         table[kJackBikeRider] = {false, kJackBikeRiderAbility};
     return table;

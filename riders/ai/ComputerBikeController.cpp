@@ -12,6 +12,7 @@
 #include "physics/BikeTrack.h"
 #include "physics/BikeWatchdog.h"
 #include "physics/Vehicle.h"
+#include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/ai/AiCombatHitController.h"
 #include "riders/ai/AiCombatStrategy.h"
@@ -119,18 +120,15 @@ void ComputerBikeController::DeleteStrategies() {
 
 void ComputerBikeController::CreateStrategies(bool resetPath) {
     DeleteStrategies();
-    formationNavigation = std::make_unique<AiFormationNavigation>();
+    formationNavigation = std::make_unique<AiFormationNavigation>(Rider());
     combatStrategy = std::make_unique<AiCombatStrategy>();
     if (resetPath && plannedPath)
         plannedPath->ResetPlanner();
     raceNavigation = std::make_unique<AiRaceNavigation>(Rider(), plannedPath);
     hitController = std::make_unique<AiCombatHitController>();
     scoutStrategy = std::make_unique<AiScoutStrategy>();
-    raceStrategy = std::make_unique<AiRaceStrategy>();
+    raceStrategy = std::make_unique<AiRaceStrategy>(Rider(), raceNavigation.get());
     formationStrategy = std::make_unique<AiFormationStrategy>();
-    // The race strategy takes the flag-exchange request (its fall-back comes with the
-    // race strategy).
-    forceReplanRequest = false;
 }
 
 bool ComputerBikeController::Attach() {
@@ -160,7 +158,14 @@ bool ComputerBikeController::Reset() {
 }
 
 void ComputerBikeController::SettingsChanged() {
-    // The race strategy re-applies its profile (profiles come with the race strategy).
+    if (raceStrategy)
+        raceStrategy->ReapplyMode();
+}
+
+bool ComputerBikeController::TakeForceReplanRequest() {
+    const bool requested = forceReplanRequest;
+    forceReplanRequest = false;
+    return requested;
 }
 
 void ComputerBikeController::OnRespawn() {
@@ -175,8 +180,9 @@ void ComputerBikeController::EndCombat() {
     inCombat = false;
 }
 
-void ComputerBikeController::UpdateEarly(float) {
-    // Formation steering's navigation steps here (it comes with the formation rules).
+void ComputerBikeController::UpdateEarly(float dt) {
+    if (rider && !rider->IsInactive() && formationNavigation && KindOf(currentMode) == AI_STEERING_FORMATION)
+        formationNavigation->Update(dt);
 }
 
 // [SECTION] strategy
@@ -209,10 +215,27 @@ void ComputerBikeController::UpdateStrategy(float dt) {
     case AI_MODE_NONE:
         break;
     }
-    // Choosing the mode: the scout run's end (a race goes back to racing; the scout
-    // strategy has no runs yet) and combat (its rules come with the combat strategies).
+    ChooseMode(dt);
     if (hitController)
         hitController->Update(dt, inCombat, combatTarget);
+}
+
+void ComputerBikeController::ChooseMode(float) {
+    // A gang leader races with the profile the bandana calls for: leading while its team
+    // holds it, otherwise trailing the other team's leader (the rider whose id is the
+    // holding team's). The scout run's end and combat come with their strategies.
+    if (CurrentRaceType() == kRaceTypeGangWar && raceStrategy && rider && rider->GetTeamLeader() == nullptr)
+        ChooseGangLeaderProfile();
+}
+
+void ComputerBikeController::ChooseGangLeaderProfile() {
+    const int bandanaTeam = BikerManager::Instance()->bandanaTeam;
+    if (Rider()->team == bandanaTeam) {
+        raceStrategy->SetLeading();
+        return;
+    }
+    raceStrategy->SetRaceTarget(BikerManager::Instance()->GetCharacter(bandanaTeam));
+    raceStrategy->SetTrailing();
 }
 
 // [SECTION] lean-over
@@ -312,11 +335,13 @@ float ComputerBikeController::FilterSteering(float angle, float skidEnergy, floa
 
 float ComputerBikeController::TargetAngle() const {
     if (KindOf(currentMode) == AI_STEERING_FORMATION)
-        return 0.0f; // formation steering comes with the formation navigation
+        return formationNavigation ? formationNavigation->GetSteeringAngle() : 0.0f;
     return raceNavigation ? raceNavigation->GetSteeringAngle() : 0.0f;
 }
 
-float ComputerBikeController::DesiredSpeed() const {
+float ComputerBikeController::DesiredSpeed(float dt) const {
+    if (KindOf(currentMode) == AI_STEERING_FORMATION && formationNavigation)
+        return formationNavigation->GetDesiredSpeed(dt);
     return raceNavigation ? raceNavigation->GetDesiredSpeed() : AiRaceNavigation::kSpeedScale;
 }
 
@@ -359,7 +384,7 @@ void ComputerBikeController::UpdateSteering(float dt) {
         UpdateWoosySlowdown(dt);
         SetTargetSpeed(std::max(woosyTargetSpeed, 0.0f));
     } else {
-        SetTargetSpeed(std::min(DesiredSpeed(), CurvatureSpeedLimit(radius, IsGangMember())));
+        SetTargetSpeed(std::min(DesiredSpeed(dt), CurvatureSpeedLimit(radius, IsGangMember())));
     }
     // 11. The hit controller's attack.
     TakeHitCommand();
@@ -462,13 +487,16 @@ void ComputerBikeController::SwitchSteeringKind(bool toFormation) {
         return;
     const float ahead = raceNavigation->GetLookAheadDistance();
     if (toFormation) {
-        // The formation navigation takes the path point as its offset (it comes with
-        // the formation rules).
+        // Formation steering starts from the path point the rider aims at.
+        if (formationNavigation)
+            formationNavigation->SetOffsetFromPoint(plannedPath->GetPathPoint(ahead));
         return;
     }
-    // Path steering starts from where formation steering left off: its target point is
-    // the path point at the look-ahead (until formation steering lands, the path point).
-    plannedPath->SetOffsetFromPoint(plannedPath->GetPathPoint(ahead), ahead);
+    // Path steering starts from where formation steering left off.
+    const Vector3 from = formationNavigation && formationNavigation->GetTargetBike()
+                             ? formationNavigation->GetTargetPoint()
+                             : plannedPath->GetPathPoint(ahead);
+    plannedPath->SetOffsetFromPoint(from, ahead);
 }
 
 void ComputerBikeController::ApplyMode() {

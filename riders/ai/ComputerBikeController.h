@@ -164,6 +164,10 @@ public:
     AiMode GetMode() const { return currentMode; }
     AiMode GetRequestedMode() const { return requestedMode; }
     bool HasForceReplanRequest() const { return forceReplanRequest; }
+    // The flag-exchange request, cleared; the race strategy takes it when it falls back.
+    bool TakeForceReplanRequest();
+    AiRaceStrategy* GetRaceStrategy() const { return raceStrategy.get(); }
+    AiFormationNavigation* GetFormationNavigation() const { return formationNavigation.get(); }
 
     // The rider finished its race and rides on under the computer.
     bool finishedRacer = false;
@@ -181,11 +185,13 @@ private:
     void CreateStrategies(bool resetPath);
     void DeleteStrategies();
     void EndCombat();
+    void ChooseMode(float dt);
+    void ChooseGangLeaderProfile();
     float TurnRadiusAhead(const Bike& bike) const;
     // The curvature lean for the turn radius ahead, into the vehicle.
     void UpdateCurvatureLean(Bike& bike, float radius, float dt);
     float TargetAngle() const;
-    float DesiredSpeed() const;
+    float DesiredSpeed(float dt) const;
     // The stuck samples, copied into the bike's watchdog.
     void UpdateStuck(Bike& bike, float dt);
     void ClearStuck();

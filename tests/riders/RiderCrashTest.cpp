@@ -3,6 +3,7 @@
 // the respawn, and the switch of a rider's activity.
 #include "RosterRider.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "game/GameParameters.h"
@@ -10,19 +11,23 @@
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
+#include "physics/HavokUtil.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "render/Hud.h"
+#include "render/TextManager.h"
 #include "render/TextureManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
+#include "riders/WeaponSettings.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -404,4 +409,103 @@ TEST_F(RiderCrashTest, ARagdollStillOutWhileRidingIsTakenOut) {
     rider->UpdateAnimation(kDt);
     EXPECT_FALSE(rider->GetRagdoll()->IsActive());
     EXPECT_NE(testsupport::ReadLog().find("Ragdoll was still active, must not happen!"), std::string::npos);
+}
+
+TEST_F(RiderCrashTest, AGrenadeBlowsRidersOffWithinTheirRadiusAndShakesThemBeyond) {
+    struct Case {
+        bool human;
+        float distance;
+        bool underJack, affectsHealth;
+        bool fallen, wobbles, staminaLost;
+    } cases[] = {
+        {true, 10.0f, false, false, true, false, false},  // inside the player's 20 m
+        {true, 20.0f, false, false, false, true, false},  // at it: a wobble
+        {true, 30.0f, false, false, false, true, false},  //
+        {true, 30.0f, false, true, false, true, true},    // "grenadeAffectsHealth"
+        {false, 30.0f, false, false, true, false, false}, // inside a computer rider's 40 m
+        {false, 40.0f, false, true, false, true, true},   // at it
+        {false, 10.0f, true, false, false, false, false}, // under a jack: nothing
+    };
+    WeaponSettings::Instance()->character.stamina = 1.0f;
+    WeaponSettings::Instance()->UpdateDerivedValues();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "human " << c.human << " d " << c.distance << " jack "
+                                        << c.underJack << " health " << c.affectsHealth);
+        Character::grenadeAffectsHealth = c.affectsHealth;
+        Character* rider = Rider(0, c.human ? 1 : 0);
+        BikeOf(rider).speed = 30.0f; // no slow rider's throw
+        std::unique_ptr<RigidBody> chassis(
+            HavokUtil::CreateBoxBody(rider->position, Vector3(1.0f, 1.0f, 1.0f), 100.0f));
+        HavokEngine::Instance()->AddRigidBody(chassis.get());
+        BikeOf(rider).chassis = chassis.get();
+        if (c.underJack) {
+            Character* jacker = Rider(1);
+            jacker->state = CHAR_STATE_JACKING;
+            jacker->jackTargetBike = rider->GetBike();
+        }
+        Character* thrower = Rider(2, 3); // a player
+        rider->weapon.SetKind(WEAPON_CROWBAR);
+        const int knockOffs = GameParameters::Instance()->enemiesKilled;
+        const Vector3 blast = rider->position + Vector3(c.distance, 0.0f, 0.0f);
+        rider->ApplyGrenadeBlast(blast, 10.0f, thrower);
+        EXPECT_EQ(rider->GetState(), c.fallen ? CHAR_STATE_FALLEN : CHAR_STATE_RIDING);
+        EXPECT_EQ(rider->GetRagdoll()->IsActive(), c.fallen);
+        EXPECT_EQ(GameParameters::Instance()->enemiesKilled, knockOffs + (c.fallen ? 1 : 0));
+        EXPECT_EQ(rider->woosyHitCount,
+                  c.underJack ? GameSettings::Instance()->numWoozyHitsToFallOff - 1 : 0);
+        EXPECT_EQ(rider->GetStamina() < 1.0f, c.staminaLost);
+        EXPECT_EQ(rider->GetController()->wobble.velocity != 0.0f, c.wobbles);
+        if (c.fallen) {
+            // Away from a point 15 m below the blast: up and back.
+            const Vector3 away =
+                Vector3(-c.distance, 15.0f, 0.0f) * (1.0f / std::sqrt(c.distance * c.distance + 225.0f));
+            const float f = 10.0f * (2.5f / c.distance) * (2.5f / c.distance);
+            const Vector3 bike = chassis->GetLinearVelocity();
+            EXPECT_NEAR(bike.x, away.x * f * Character::bikeImpulseScale / chassis->GetMass(), 1e-3f);
+            EXPECT_NEAR(bike.y, away.y * f * Character::bikeImpulseScale / chassis->GetMass(), 1e-3f);
+            RigidBody* spine = rider->GetRagdoll()->GetSpineBody();
+            const Vector3 v = spine->GetLinearVelocity();
+            EXPECT_NEAR(v.x, away.x * f * Character::ragdollImpulseScale / spine->GetMass(), 1e-3f);
+            EXPECT_NEAR(v.y, away.y * f * Character::ragdollImpulseScale / spine->GetMass(), 1e-3f);
+            EXPECT_EQ(rider->GetWeaponKind(), WEAPON_NONE);
+            EXPECT_TRUE(rider->GetController()->knockedOff);
+        }
+        BikeOf(rider).chassis = nullptr;
+        HavokEngine::Instance()->RemoveRigidBody(chassis.get());
+        BikerManager::Instance()->Clear();
+    }
+    Character::grenadeAffectsHealth = false;
+}
+
+TEST_F(RiderCrashTest, ABlastAtTheGrenadeWithoutAForceRadiusStaysANumber) {
+    Character::grenadeMaxForceRadius = 0.0f;
+    EXPECT_EQ(Character::BlastForce(7.0f, 0.0f, 0.0f), 7.0f);
+    EXPECT_EQ(Character::BlastForce(7.0f, 2.0f, 0.0f), 0.0f);
+    EXPECT_EQ(Character::BlastForce(8.0f, 4.0f, 2.0f), 2.0f);
+    EXPECT_EQ(Character::BlastForce(8.0f, 2.0f, 2.0f), 8.0f);
+    Character* rider = Rider(1, 0);
+    rider->ApplyGrenadeBlast(rider->position, 10.0f, nullptr);
+    ASSERT_EQ(rider->GetState(), CHAR_STATE_FALLEN);
+    const Vector3 v = rider->GetRagdoll()->GetSpineBody()->GetLinearVelocity();
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    EXPECT_GT(v.y, 0.0f); // straight up
+    Character::grenadeMaxForceRadius = 2.5f;
+}
+
+TEST_F(RiderCrashTest, TheOtherHumanLeaderHearsThatTheBandanasLeaderIsDown) {
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    TextManager::Instance()->LoadBytes("3227;Their leader crashed\n3228;Their leader was blown off\n"
+                                       "3250;Their leader crashed 2\n3251;Their leader was blown off 2\n");
+    Rider(0, 1); // the human leader, 10 m away
+    Character* holder = Rider(1, 1);
+    holder->team = 1;
+    BikerManager::Instance()->bandanaTeam = 1;
+    holder->ApplyGrenadeBlast(holder->position, 10.0f, nullptr);
+    EXPECT_EQ(Hud::Instance()->players[0].popupText, "Their leader was blown off");
+    EXPECT_EQ(Hud::Instance()->players[0].popupPriority, Character::kLeaderPopupPriority);
+    holder->Respawn();
+    Hud::Instance()->Reset();
+    Crash(holder);
+    EXPECT_EQ(Hud::Instance()->players[0].popupText, "Their leader crashed");
+    GameParameters::Instance()->raceType = kRaceTypeRace;
 }

@@ -660,10 +660,13 @@ TEST_F(GameBrisanLevel, ComputerRidersThreeSecondsAfterTheStartMatchTheStoredPic
     for (int frame = 0; frame < 180; ++frame) { // 3 s
         game.Update(1.0f / 60.0f);
     }
+    // The field rides bunched here: the riders ahead of the player ease off until it
+    // has caught up, and one may ride a wheel's width onto the verge to pass.
+    constexpr float kVerge = 0.2f; // of the road's width
     for (int i = 1; i < manager->GetRiderCount(); ++i) {
         const Bike* bike = manager->GetBikes()[static_cast<size_t>(i)];
-        EXPECT_GE(bike->trackPlace.lateral, 0.0f) << "rider " << i << " on the road";
-        EXPECT_LE(bike->trackPlace.lateral, 1.0f) << "rider " << i << " on the road";
+        EXPECT_GE(bike->trackPlace.lateral, -kVerge) << "rider " << i << " on the road";
+        EXPECT_LE(bike->trackPlace.lateral, 1.0f + kVerge) << "rider " << i << " on the road";
     }
     game.Render();
     testsupport::Picture picture;

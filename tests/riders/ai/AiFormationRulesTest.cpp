@@ -49,18 +49,20 @@ TEST(AiFormationRules, TheLimitsKeepThePointOnTheRoad) {
     struct Fraction {
         float lateral, margin, expected;
     } fractions[] = {
-        {0.05f, 0.1f, 0.1f}, {0.95f, 0.1f, 0.9f}, {0.5f, 0.1f, 0.5f}, {0.2f, 0.7f, 0.5f}, {0.9f, 0.6f, 0.5f},
-        {1.5f, -0.6f, 1.5f}, // the shipped side limit of -0.6 lets the point off the road a little
+        {0.05f, 0.1f, 0.1f}, {0.95f, 0.1f, 0.9f}, {0.5f, 0.1f, 0.5f}, {0.2f, 0.7f, 0.5f},
+        {0.9f, 0.6f, 0.5f},  {1.5f, -0.6f, 1.5f}, // the shipped side limit of -0.6 lets the point off the
+                                                  // road a little
     };
     for (const Fraction& c : fractions)
-        EXPECT_FLOAT_EQ(ClampLateralFraction(c.lateral, c.margin), c.expected) << c.lateral << " " << c.margin;
+        EXPECT_FLOAT_EQ(ClampLateralFraction(c.lateral, c.margin), c.expected)
+            << c.lateral << " " << c.margin;
     struct Metres {
         float lateral, offset, width, expected;
     } metres[] = {
-        {0.0f, 0.0f, 10.0f, 1.5f},  {10.0f, 0.0f, 10.0f, 8.5f}, {5.0f, 0.0f, 10.0f, 5.0f},
-        {0.0f, 2.0f, 10.0f, 2.5f},  {10.0f, 2.0f, 10.0f, 9.5f}, // the offset shifts both limits
-        {0.0f, 0.0f, 2.0f, 1.0f},   {9.0f, 1.0f, 2.0f, 1.5f},   // narrower than 3 m: the midpoint
-        {-4.0f, 0.0f, 0.0f, 0.0f},                              // no road
+        {0.0f, 0.0f, 10.0f, 1.5f}, {10.0f, 0.0f, 10.0f, 8.5f}, {5.0f, 0.0f, 10.0f, 5.0f},
+        {0.0f, 2.0f, 10.0f, 2.5f}, {10.0f, 2.0f, 10.0f, 9.5f}, // the offset shifts both limits
+        {0.0f, 0.0f, 2.0f, 1.0f},  {9.0f, 1.0f, 2.0f, 1.5f},   // narrower than 3 m: the midpoint
+        {-4.0f, 0.0f, 0.0f, 0.0f},                             // no road
     };
     for (const Metres& c : metres)
         EXPECT_FLOAT_EQ(ClampLateralMetres(c.lateral, c.offset, c.width), c.expected)
@@ -80,7 +82,7 @@ TEST(AiFormationRules, TheHeadingMatchesByGap) {
     struct Case {
         float gap, min, max, expected;
     } cases[] = {
-        {0.0f, 5.0f, 15.0f, 1.0f},  {5.0f, 5.0f, 15.0f, 1.0f},  {10.0f, 5.0f, 15.0f, 0.5f},
+        {0.0f, 5.0f, 15.0f, 1.0f},   {5.0f, 5.0f, 15.0f, 1.0f},  {10.0f, 5.0f, 15.0f, 0.5f},
         {-10.0f, 5.0f, 15.0f, 0.5f}, {15.0f, 5.0f, 15.0f, 0.0f}, {40.0f, 5.0f, 15.0f, 0.0f},
         {6.0f, 5.0f, 5.0f, 0.0f}, // no span: a step
     };

@@ -124,7 +124,8 @@ TEST(AiRaceRules, AbilityWeighsTheFactor) {
         {0.0f, 1.0f, 0.5f}, {1.0f, 1.0f, 1.5f}, {0.5f, 1.0f, 1.0f}, {0.0f, 3.0f, 0.75f}, {0.3f, -1.0f, 1.0f},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(AbilityWeighted(1.0f, c.ability, c.spread), c.expected) << c.ability << " " << c.spread;
+        EXPECT_FLOAT_EQ(AbilityWeighted(1.0f, c.ability, c.spread), c.expected)
+            << c.ability << " " << c.spread;
 }
 
 // A fixed sequence in place of the game's generator.
@@ -312,10 +313,11 @@ TEST(AiRaceStrategyParameters, TheBlockRoundTrips) {
     written.gangNoFlag.leadingSpeedMatch = 0.125f;
     written.equilibriumSpeedKPH = 280.0f;
     const std::string text = WriteParameters(written);
-    for (const char* key : {"[Ai race strategy Parameters]", "[race mode parameters]",
-                            "[gang leader carrying the flag]", "[gang leader not carrying the flag]",
-                            "\"raceModeTrailingDistance\" 40.5", "\"gangFlagMinSpeed\" 0.8",
-                            "\"gangNoFlagLeadingPlateauDistance\" 0.33", "\"initialFlagExchangeFallBackDistance\" 300"})
+    for (const char* key :
+         {"[Ai race strategy Parameters]", "[race mode parameters]", "[gang leader carrying the flag]",
+          "[gang leader not carrying the flag]", "\"raceModeTrailingDistance\" 40.5",
+          "\"gangFlagMinSpeed\" 0.8", "\"gangNoFlagLeadingPlateauDistance\" 0.33",
+          "\"initialFlagExchangeFallBackDistance\" 300"})
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
     AiRaceStrategyParameters read;
     ReadParameters(read, text);

@@ -206,12 +206,13 @@ TEST_F(ControllerRules, ModesStartInTheRaceAndChangeOnlyInPostUpdate) {
     controller->RequestMode(AI_MODE_RACE);
     controller->PostUpdate(0.02f);
     EXPECT_EQ(controller->GetMode(), AI_MODE_FORMATION);
-    // A forced replan waits for the next strategies, which take it.
+    // A forced replan waits for the next strategies: outside gang war no race strategy
+    // falls back for it, so it stays (the race strategy's tests take it in gang war).
     controller->ForceReplan(1.0f);
     EXPECT_TRUE(controller->HasForceReplanRequest());
     GameParameters::Instance()->raceType = kRaceTypeRace;
     EXPECT_TRUE(controller->Reset());
-    EXPECT_FALSE(controller->HasForceReplanRequest());
+    EXPECT_TRUE(controller->HasForceReplanRequest());
     EXPECT_EQ(controller->GetMode(), AI_MODE_RACE);
     EXPECT_TRUE(planned.IsReplanForced());
     EXPECT_TRUE(controller->Detach());

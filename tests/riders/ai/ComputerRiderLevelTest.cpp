@@ -19,6 +19,7 @@
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/ai/AStar.h"
+#include "riders/ai/AiFormationNavigation.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRaceNavigation.h"
 #include "riders/ai/ComputerBikeAi.h"
@@ -206,6 +207,48 @@ TEST_F(ComputerRiderLevel, ARiderParkedAgainstTheWallIsPutBackOnTheRoad) {
         }
         DifficultySettings::Instance()->track.maxCentrifugalForce = kLevelCentrifugalForce;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The metres from a bike to the point `across` metres beside and `behind` metres behind
+// another bike, by track position.
+float MetresFromPoint(const Bike& bike, const Bike& target, float across, float behind, float trackLength) {
+    const float width = target.trackPlace.trackWidth;
+    const float lateral = (bike.trackPlace.lateral - target.trackPlace.lateral) * width - across;
+    const float along =
+        (bike.trackPlace.totalTrackPosition - target.trackPlace.totalTrackPosition) * trackLength + behind;
+    return std::sqrt(lateral * lateral + along * along);
+}
+
+TEST_F(ComputerRiderLevel, FormationSteeringHoldsItsPointBesideAScriptedBike) {
+    Character* leader = AddRider(0, true, 40.0f, 0.4f);
+    Character* follower = AddRider(1, false, 32.0f, 0.53f); // about its point
+    auto* controller = dynamic_cast<ComputerBikeController*>(follower->GetController());
+    ASSERT_NE(controller, nullptr);
+    Start();
+    Frame();
+    AiFormationNavigation* formation = controller->GetFormationNavigation();
+    ASSERT_NE(formation, nullptr);
+    formation->SetTargetBike(leader->GetBike());
+    controller->RequestMode(AI_MODE_FORMATION);
+    Frame();
+    ASSERT_EQ(controller->GetMode(), AI_MODE_FORMATION);
+    formation->SetTargetOffset(2.0f, 8.0f); // 1.5 m across after "combatCloseness"
+    const float across = 2.0f * AiFormationNavigation::GetSettings().combatCloseness;
+    constexpr float kRun = 20.0f, kJudgedFrom = 10.0f;
+    float worst = 0.0f;
+    for (int frame = 0; frame < static_cast<int>(kRun / kDt); ++frame) {
+        DriveScripted(*leader->GetBike(), 60.0f);
+        Frame();
+        if (frame * kDt >= kJudgedFrom)
+            worst = std::max(worst, MetresFromPoint(*follower->GetBike(), *leader->GetBike(), across, 8.0f,
+                                                    level.Length()));
+    }
+    EXPECT_LT(worst, 3.0f);
+    EXPECT_EQ(follower->bikeCrashes, 0);
 }
 
 } // namespace
