@@ -63,8 +63,10 @@ void Character::BlowOff(const Vector3& point, float f, Character* thrower) {
     StartRagdoll(lastFrameTime, settings.ragdollStiffnessGrenade, true);
     DropWeapon();
     PlayVoice("falling_off", 0.0f);
-    if (controller)
+    if (controller) {
         controller->knockedOff = true;
+        controller->storedLapFraction = bike ? bike->trackPlace.lapFraction : 0.0f;
+    }
     // A ragdoll without bodies has no spine to push: the rider falls all the same.
     if (RigidBody* spine = ragdoll ? ragdoll->GetSpineBody() : nullptr)
         spine->ApplyLinearImpulse(away * (f * ragdollImpulseScale));
@@ -91,9 +93,10 @@ void Character::ShakeByBlast(float f, float distance) {
                                        : WeaponSettings::Instance()->GetEffectiveStamina(riderType);
     const float damage = explosionHitDamage * f / std::max(kMinBlastStaminaDivisor, configured);
     if (IsRiding()) {
-        // The melee's woosy check joins here once it lands (MakeWoosy, no attacker).
-        if (grenadeAffectsHealth)
+        if (grenadeAffectsHealth) {
             ReduceStamina(damage);
+            MakeWoosy(nullptr);
+        }
         if (controller)
             controller->StartWobble(damage, true);
     }

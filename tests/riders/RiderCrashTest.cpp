@@ -417,14 +417,18 @@ TEST_F(RiderCrashTest, AGrenadeBlowsRidersOffWithinTheirRadiusAndShakesThemBeyon
         float distance;
         bool underJack, affectsHealth;
         bool fallen, wobbles, staminaLost;
+        float stamina = 1.0f; // before the blast
+        bool woosy = false;
     } cases[] = {
-        {true, 10.0f, false, false, true, false, false},  // inside the player's 20 m
-        {true, 20.0f, false, false, false, true, false},  // at it: a wobble
-        {true, 30.0f, false, false, false, true, false},  //
-        {true, 30.0f, false, true, false, true, true},    // "grenadeAffectsHealth"
-        {false, 30.0f, false, false, true, false, false}, // inside a computer rider's 40 m
-        {false, 40.0f, false, true, false, true, true},   // at it
-        {false, 10.0f, true, false, false, false, false}, // under a jack: nothing
+        {true, 10.0f, false, false, true, false, false},               // inside the player's 20 m
+        {true, 20.0f, false, false, false, true, false},               // at it: a wobble
+        {true, 30.0f, false, false, false, true, false},               //
+        {true, 30.0f, false, true, false, true, true},                 // "grenadeAffectsHealth"
+        {true, 30.0f, false, true, false, true, true, 1e-4f, true},    // the last stamina: woosy
+        {true, 30.0f, false, false, false, true, false, 1e-4f, false}, // the setting off: riding on
+        {false, 30.0f, false, false, true, false, false},              // inside a computer rider's 40 m
+        {false, 40.0f, false, true, false, true, true},                // at it
+        {false, 10.0f, true, false, false, false, false},              // under a jack: nothing
     };
     WeaponSettings::Instance()->character.stamina = 1.0f;
     WeaponSettings::Instance()->UpdateDerivedValues();
@@ -434,6 +438,8 @@ TEST_F(RiderCrashTest, AGrenadeBlowsRidersOffWithinTheirRadiusAndShakesThemBeyon
         Character::grenadeAffectsHealth = c.affectsHealth;
         Character* rider = Rider(0, c.human ? 1 : 0);
         BikeOf(rider).speed = 30.0f; // no slow rider's throw
+        BikeOf(rider).trackPlace.lapFraction = 0.25f;
+        rider->stamina = c.stamina;
         std::unique_ptr<RigidBody> chassis(
             HavokUtil::CreateBoxBody(rider->position, Vector3(1.0f, 1.0f, 1.0f), 100.0f));
         HavokEngine::Instance()->AddRigidBody(chassis.get());
@@ -448,12 +454,13 @@ TEST_F(RiderCrashTest, AGrenadeBlowsRidersOffWithinTheirRadiusAndShakesThemBeyon
         const int knockOffs = GameParameters::Instance()->enemiesKilled;
         const Vector3 blast = rider->position + Vector3(c.distance, 0.0f, 0.0f);
         rider->ApplyGrenadeBlast(blast, 10.0f, thrower);
-        EXPECT_EQ(rider->GetState(), c.fallen ? CHAR_STATE_FALLEN : CHAR_STATE_RIDING);
+        EXPECT_EQ(rider->GetState(),
+                  c.fallen ? CHAR_STATE_FALLEN : (c.woosy ? CHAR_STATE_WOOSY : CHAR_STATE_RIDING));
         EXPECT_EQ(rider->GetRagdoll()->IsActive(), c.fallen);
         EXPECT_EQ(GameParameters::Instance()->enemiesKilled, knockOffs + (c.fallen ? 1 : 0));
         EXPECT_EQ(rider->woosyHitCount,
                   c.underJack ? GameSettings::Instance()->numWoozyHitsToFallOff - 1 : 0);
-        EXPECT_EQ(rider->GetStamina() < 1.0f, c.staminaLost);
+        EXPECT_EQ(rider->GetStamina() < c.stamina, c.staminaLost);
         EXPECT_EQ(rider->GetController()->wobble.velocity != 0.0f, c.wobbles);
         if (c.fallen) {
             // Away from a point 15 m below the blast: up and back.
@@ -469,6 +476,7 @@ TEST_F(RiderCrashTest, AGrenadeBlowsRidersOffWithinTheirRadiusAndShakesThemBeyon
             EXPECT_NEAR(v.y, away.y * f * Character::ragdollImpulseScale / spine->GetMass(), 1e-3f);
             EXPECT_EQ(rider->GetWeaponKind(), WEAPON_NONE);
             EXPECT_TRUE(rider->GetController()->knockedOff);
+            EXPECT_FLOAT_EQ(rider->GetController()->storedLapFraction, 0.25f);
         }
         BikeOf(rider).chassis = nullptr;
         HavokEngine::Instance()->RemoveRigidBody(chassis.get());
