@@ -45,6 +45,9 @@ public:
     // band's reference rider otherwise (null: no band, factor 1).
     void SetFollowTarget(float gap, Character* target, bool follow);
     Character* GetFollowTarget() const { return followTarget; }
+    float GetFollowGap() const { return followGap; }
+    // The follow controller starts again from rest (a new scout run).
+    void ClearFollowIntegrator() { follow.integrator = 0.0f; }
     bool IsFollowing() const { return following; }
     void SetExtraTrailingDistance(float metres) { extraTrailingDistance = metres; }
     float GetExtraTrailingDistance() const { return extraTrailingDistance; }

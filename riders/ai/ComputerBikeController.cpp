@@ -121,21 +121,19 @@ void ComputerBikeController::DeleteStrategies() {
 void ComputerBikeController::CreateStrategies(bool resetPath) {
     DeleteStrategies();
     formationNavigation = std::make_unique<AiFormationNavigation>(Rider());
-    combatStrategy = std::make_unique<AiCombatStrategy>();
+    combatStrategy = std::make_unique<AiCombatStrategy>(Rider(), formationNavigation.get());
     if (resetPath && plannedPath)
         plannedPath->ResetPlanner();
     raceNavigation = std::make_unique<AiRaceNavigation>(Rider(), plannedPath);
     hitController = std::make_unique<AiCombatHitController>();
-    scoutStrategy = std::make_unique<AiScoutStrategy>();
+    scoutStrategy = std::make_unique<AiScoutStrategy>(Rider(), raceNavigation.get());
     raceStrategy = std::make_unique<AiRaceStrategy>(Rider(), raceNavigation.get());
-    formationStrategy = std::make_unique<AiFormationStrategy>();
+    formationStrategy = std::make_unique<AiFormationStrategy>(Rider(), formationNavigation.get());
 }
 
 bool ComputerBikeController::Attach() {
     CreateStrategies(false);
-    // Leave combat without its consequences.
-    inCombat = false;
-    combatTarget = nullptr;
+    ClearCombat();
     SetStartMode();
     return true;
 }
@@ -150,6 +148,7 @@ bool ComputerBikeController::Reset() {
     EndCombat();
     ClearStuck();
     CreateStrategies(true);
+    // Leave combat without its consequences.
     inCombat = false;
     combatTarget = nullptr;
     SetStartMode();
@@ -169,15 +168,10 @@ bool ComputerBikeController::TakeForceReplanRequest() {
 }
 
 void ComputerBikeController::OnRespawn() {
+    if (currentMode == AI_MODE_FORMATION && formationStrategy)
+        formationStrategy->ReleaseSlot();
     if (plannedPath)
         plannedPath->ResetPlanner();
-}
-
-void ComputerBikeController::EndCombat() {
-    // The combat rules come with the combat strategies: nothing starts a fight yet.
-    if (inCombat && combatTarget)
-        requestedMode = AI_MODE_RACE;
-    inCombat = false;
 }
 
 void ComputerBikeController::UpdateEarly(float dt) {
@@ -218,24 +212,6 @@ void ComputerBikeController::UpdateStrategy(float dt) {
     ChooseMode(dt);
     if (hitController)
         hitController->Update(dt, inCombat, combatTarget);
-}
-
-void ComputerBikeController::ChooseMode(float) {
-    // A gang leader races with the profile the bandana calls for: leading while its team
-    // holds it, otherwise trailing the other team's leader (the rider whose id is the
-    // holding team's). The scout run's end and combat come with their strategies.
-    if (CurrentRaceType() == kRaceTypeGangWar && raceStrategy && rider && rider->GetTeamLeader() == nullptr)
-        ChooseGangLeaderProfile();
-}
-
-void ComputerBikeController::ChooseGangLeaderProfile() {
-    const int bandanaTeam = BikerManager::Instance()->bandanaTeam;
-    if (Rider()->team == bandanaTeam) {
-        raceStrategy->SetLeading();
-        return;
-    }
-    raceStrategy->SetRaceTarget(BikerManager::Instance()->GetCharacter(bandanaTeam));
-    raceStrategy->SetTrailing();
 }
 
 // [SECTION] lean-over
@@ -490,6 +466,9 @@ void ComputerBikeController::SwitchSteeringKind(bool toFormation) {
         // Formation steering starts from the path point the rider aims at.
         if (formationNavigation)
             formationNavigation->SetOffsetFromPoint(plannedPath->GetPathPoint(ahead));
+        // A fight picks its side point at once.
+        if (requestedMode == AI_MODE_COMBAT && combatStrategy)
+            combatStrategy->TrackPoint(false, 0.0f);
         return;
     }
     // Path steering starts from where formation steering left off.
@@ -511,8 +490,11 @@ void ComputerBikeController::ApplyMode() {
         SwitchSteeringKind(false);
         SwitchSteeringKind(true);
     }
-    if (requestedMode != currentMode)
+    if (requestedMode != currentMode) {
+        if (currentMode == AI_MODE_FORMATION && formationStrategy)
+            formationStrategy->ReleaseSlot();
         SetEngineLimitFor(requestedMode);
+    }
     currentMode = requestedMode;
     if (plannedPath)
         plannedPath->SetFormationSteering(KindOf(currentMode) == AI_STEERING_FORMATION);

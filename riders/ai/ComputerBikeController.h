@@ -4,16 +4,26 @@
 // leader, scouting, combat); each frame the current mode's strategy sets a steering
 // target and a speed, damped filters turn them into steering, throttle and brake, the
 // bike may tip over slowly when asked, and a bike that does not move while it should
-// is reported stuck to its watchdog, which puts it back on the road. Until the combat
-// and gang-team rules land, no combat starts and every rider races on path steering.
+// is reported stuck to its watchdog, which puts it back on the road.
+//
+// Combat: a rider that stays near an opponent (a human in a race, the other team in
+// gang war) grows interested in it, and one hit by a human is enough to anger it at
+// full aggression; then it fights that opponent through the combat strategy until the
+// fight lasts too long, the opponent gets away, the bike slows, it tires, or (a gang
+// member) its leader is too far ahead. Only one computer rider fights an opponent at a
+// time, and in gang war no chain of fights leads back to the attacker. Gang members
+// ride in their leader's formation, scout ahead in traffic and run back after a fight;
+// a gang leader that has the other team near summons its members.
 //
 // The biker manager runs UpdateEarly before physics and the four frame passes after it,
 // for every driven computer rider, in this order: UpdateStrategy, UpdateLeanOver,
 // UpdateSteering, PostUpdate. UpdateSteering sets the steering and the target speed
 // (through SetTargetSpeed, which turns it into throttle or brake); PostUpdate carries
 // out a requested mode change and writes the controls into the bike's driver input.
+#include "core/GameModes.h"
 #include "core/Vector.h"
 #include "physics/BikeController.h"
+#include "riders/RiderIds.h"
 
 #include <memory>
 
@@ -86,6 +96,33 @@ public:
     static constexpr int kCommandAimLeft = 25;
     static constexpr int kCommandAimRight = 26;
     static constexpr int kCommandAimAhead = 27;
+    // Gang members' scout runs: the leader's commands, and the run ahead in traffic
+    // (members take turns in windows of kScoutWindow seconds by the parity of their id).
+    static constexpr float kScoutCommandSpeed = 6.0f; // m/s
+    static constexpr float kTrafficScoutDistance = 50.0f;
+    static constexpr float kTrafficScoutSpeed = 5.0f;
+    static constexpr float kScoutWindow = 6.0f; // seconds
+    // Combat.
+    static constexpr float kHitCountDecay = 0.01f;     // per second
+    static constexpr float kHitThreshold = 0.5f;       // hits, over the aggression
+    static constexpr float kInterestThreshold = 10.0f; // over the aggression
+    static constexpr float kInterestRate = 20.0f;      // per second at the opponent
+    static constexpr float kMinAggression = 0.00001f;
+    static constexpr float kTiredStamina = 0.2f;
+    static constexpr float kTiredEndDelay = 3.0f;        // seconds
+    static constexpr float kBoostingTargetClock = 40.0f; // the clock's rate while the target boosts
+    static constexpr float kLeaderAheadLimit = 300.0f;   // metres a member's leader may get ahead
+    // A member of a human leader far from the fight for the bandana hardly fights.
+    static constexpr float kSeparatedCombatTime = 0.1f;
+    static constexpr float kMinSummonDistance = 0.1f; // metres
+    static constexpr float kSummonLevel = 1.0f;
+    static constexpr int kNoOpponent = -1;
+
+    // A rider's aggression A and longest combat T (seconds) in its role.
+    struct CombatRole {
+        float aggression = 1.0f;
+        float combatTime = 0.0f;
+    };
 
     // Class-wide settings (one set for all computer riders).
     struct Settings {
@@ -125,6 +162,12 @@ public:
     bool Reset() override;
     void SettingsChanged() override;
     void OnRespawn() override;
+    // A human attacker's hit counts towards anger; then the base's wobble and swerve.
+    void OnHit(float strength, BikeRider* attacker, bool mirrored) override;
+    // A gang member's orders: "scout forward", "change formation", "scout back".
+    void OnCommand(const char* text) override;
+    // False unless scouting; then whether the run is still going out.
+    bool GetScoutDirection(bool* forward) override;
     // The flag-exchange request, taken by the next race strategy made here.
     void ForceReplan(float) override { forceReplanRequest = true; }
 
@@ -138,6 +181,18 @@ public:
     void SwitchSteeringKind(bool toFormation);
     void SetStartMode();
     void RequestMode(AiMode mode) { requestedMode = mode; }
+
+    // The aggression and combat time of this rider's role (the difficulty settings).
+    CombatRole GetCombatRole() const;
+    // Starts a fight when combat is on, the target may be attacked and the rider is not
+    // woosy; true when it started.
+    bool StartCombat(Character* target);
+    void EndCombat();
+    // No other computer rider fights the target, and in gang war no chain of fights
+    // from the target leads back to this rider.
+    bool MayAttack(const Character* target) const;
+    // Members take turns at scouting in traffic: this id's window is on.
+    static bool IsScoutWindow(int id, float totalTime);
 
     // The steering for a target angle (degrees, right positive), with the game
     // settings' steering angle rules.
@@ -168,6 +223,17 @@ public:
     bool TakeForceReplanRequest();
     AiRaceStrategy* GetRaceStrategy() const { return raceStrategy.get(); }
     AiFormationNavigation* GetFormationNavigation() const { return formationNavigation.get(); }
+    AiFormationStrategy* GetFormationStrategy() const { return formationStrategy.get(); }
+    AiCombatStrategy* GetCombatStrategy() const { return combatStrategy.get(); }
+    AiScoutStrategy* GetScoutStrategy() const { return scoutStrategy.get(); }
+    bool IsInCombat() const { return inCombat; }
+    Character* GetCombatTarget() const { return combatTarget; }
+    float GetCombatTime() const { return combatTime; }
+    float GetHitCount() const { return hitCount; }
+    BikeRider* GetLastHumanAttacker() const { return lastHumanAttacker; }
+    float GetCombatInterest(int id) const { return id >= 0 && id < kMaxRiders ? combatInterest[id] : 0.0f; }
+    int GetLastOpponent() const { return lastOpponent; }
+    float GetSummoningLevel() const { return summoningLevel; }
 
     // The rider finished its race and rides on under the computer.
     bool finishedRacer = false;
@@ -184,9 +250,19 @@ private:
     AiSteeringKind KindOf(AiMode mode) const { return steeringKinds[mode]; }
     void CreateStrategies(bool resetPath);
     void DeleteStrategies();
-    void EndCombat();
+    void ClearCombat();
     void ChooseMode(float dt);
     void ChooseGangLeaderProfile();
+    void Summon();
+    void ScoutInTraffic();
+    void EndScoutRun();
+    void UpdateCombat(float dt);
+    // Not in combat: a human's hits or the interest in a near opponent start a fight.
+    void LookForCombat(const CombatRole& role, float dt);
+    // In combat: false when the fight is to end.
+    bool KeepCombat(const CombatRole& role, float dt);
+    // The riders the interest grows for (the skip list of the combat rules).
+    bool MayInterest(const Character& other, RaceType raceType) const;
     float TurnRadiusAhead(const Bike& bike) const;
     // The curvature lean for the turn radius ahead, into the vehicle.
     void UpdateCurvatureLean(Bike& bike, float radius, float dt);
@@ -221,9 +297,17 @@ private:
     AiMode currentMode = AI_MODE_NONE;
     AiSteeringKind steeringKinds[kAiModes] = {AI_STEERING_NONE, AI_STEERING_FORMATION, AI_STEERING_PATH,
                                               AI_STEERING_PATH, AI_STEERING_FORMATION};
-    // Combat (the rules come with the combat strategies).
+    // Combat.
+    float combatInterest[kMaxRiders] = {};
     Character* combatTarget = nullptr;
+    float hitCount = 0.0f;
+    BikeRider* lastHumanAttacker = nullptr;
+    float combatEndTimer = 0.0f;
+    float combatTime = 0.0f;
+    int lastOpponent = kNoOpponent;
+    float retargetCooldown = 0.0f;
     bool inCombat = false;
+    float summoningLevel = 0.0f;
     float aimDirection = 0.0f;
     bool forceReplanRequest = false;
 

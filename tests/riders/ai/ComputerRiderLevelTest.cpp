@@ -55,6 +55,8 @@ protected:
     }
     void TearDown() override {
         BikerManager::Instance()->Clear();
+        ComputerBikeController::GetSettings().enableCombatMode = true;
+        GameParameters::Instance()->raceType = kRaceTypeRace;
         AiObstacleManager::Instance()->Exit();
         Bike::ReleaseCollisionShapes();
         DifficultySettings::Instance()->track.maxCentrifugalForce = 350.0f;
@@ -224,6 +226,8 @@ float MetresFromPoint(const Bike& bike, const Bike& target, float across, float 
 }
 
 TEST_F(ComputerRiderLevel, FormationSteeringHoldsItsPointBesideAScriptedBike) {
+    // Formation steering alone: the follower would otherwise pick a fight with the human.
+    ComputerBikeController::GetSettings().enableCombatMode = false;
     Character* leader = AddRider(0, true, 40.0f, 0.4f);
     Character* follower = AddRider(1, false, 32.0f, 0.53f); // about its point
     auto* controller = dynamic_cast<ComputerBikeController*>(follower->GetController());
@@ -249,6 +253,55 @@ TEST_F(ComputerRiderLevel, FormationSteeringHoldsItsPointBesideAScriptedBike) {
     }
     EXPECT_LT(worst, 3.0f);
     EXPECT_EQ(follower->bikeCrashes, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Gang war on the flat level: a computer leader races, its two computer members come
+// back from their start run and ride in its formation 0, each at its slot's point
+// (the navigation's offset from the leader, kept on the road as the navigation keeps
+// it) most of the time.
+TEST_F(ComputerRiderLevel, TwoMembersRideInTheirComputerLeadersFormation) {
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
+    Bike::LoadCollisionShapes(std::vector<int>(3, 1)); // a third chassis
+    Character* leader = AddRider(0, false, 60.0f, 0.5f);
+    Character* members[2] = {AddRider(1, false, 40.0f, 0.3f), AddRider(2, false, 40.0f, 0.7f)};
+    for (Character* member : members) {
+        member->teamLeader = leader;
+        member->GetController()->Reset(); // a member's start: a run back to its leader
+    }
+    Start();
+    constexpr float kSettle = 20.0f, kJudged = 20.0f, kNear = 5.0f;
+    float near[2] = {};
+    int judged = 0;
+    for (int frame = 0; frame < int((kSettle + kJudged) / kDt); ++frame) {
+        Frame();
+        if (frame * kDt < kSettle)
+            continue;
+        ++judged;
+        for (int i = 0; i < 2; ++i) {
+            auto* controller = dynamic_cast<ComputerBikeController*>(members[i]->GetController());
+            const Vector2 offset = controller->GetFormationNavigation()->GetOffset();
+            const Bike& target = *leader->GetBike();
+            const float width = target.trackPlace.trackWidth;
+            const float across = aiformation::ClampLateralMetres(target.trackPlace.lateral * width + offset.x,
+                                                                 offset.x, width) -
+                                 target.trackPlace.lateral * width;
+            near[i] += controller->GetMode() == AI_MODE_FORMATION &&
+                               MetresFromPoint(*members[i]->GetBike(), target, across, offset.y,
+                                               level.Length()) < kNear
+                           ? 1.0f
+                           : 0.0f;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GE(near[i] / float(judged), 0.8f) << "member " << i + 1;
+        EXPECT_EQ(members[i]->bikeCrashes, 0);
+    }
+    EXPECT_EQ(leader->GetFreeFormationSlotCount(), 0) << "both slots taken";
 }
 
 } // namespace
