@@ -25,7 +25,8 @@
 // computer riders' attack commands. --check <group> judges the run by that group's
 // rules ("path": laps, lap times, time off the road, the hazard, bikes too close,
 // standing riders; "band": the computer riders keep near the scripted rider, see
-// bench/BandFigures.h) and exits 1 naming each failed rule.
+// bench/BandFigures.h; "combat": the computer riders' fights and attack commands, see
+// bench/CombatFigures.h) and exits 1 naming each failed rule.
 // First each computer rider's ability (and whether it is a pace marker). Each computer
 // rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
 // smallest and largest distance to it by track progress and the share of the time
@@ -42,6 +43,7 @@
 // 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise.
 #include "app/RegisterAllClasses.h"
 #include "bench/BandFigures.h"
+#include "bench/CombatFigures.h"
 #include "bench/RaceFigures.h"
 #include "bench/ScriptedRiding.h"
 #include "core/InputController.h"
@@ -54,6 +56,7 @@
 #include "core/SettingsManager.h"
 #include "core/ShellServices.h"
 #include "core/TalvernFileSystem.h"
+#include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/ingame/GameBrisan.h"
 #include "game/ingame/RaceStates.h"
@@ -259,6 +262,60 @@ struct ManagerClock {
     }
 };
 
+// With --check combat: the commands the computer controllers queue, read as the riders'
+// command pass starts (before they are carried out), and each frame's fights.
+struct CombatWatch {
+    static inline bool on = false;
+    static inline float raceClock = 0.0f;
+    static inline bench::CombatFigures figures;
+
+    static float NearestOtherBike(const BikerManager& manager, const Bike& bike) {
+        float nearest = 1e9f;
+        for (const Bike* other : manager.GetBikes()) {
+            const Character* rider = manager.GetCharacterByBike(other);
+            if (other != &bike && rider && !rider->IsInactive())
+                nearest = std::min(nearest, (other->position - bike.position).Length());
+        }
+        return nearest;
+    }
+    static void ReadQueues() {
+        const BikerManager& manager = *BikerManager::Instance();
+        for (int i = 0; i < manager.GetRiderCount(); ++i) {
+            const Character* each = manager.GetCharacter(i);
+            const auto* controller = dynamic_cast<const ComputerBikeController*>(each->GetController());
+            if (!controller || !each->GetBike())
+                continue;
+            for (const CharacterCommand& command : controller->commands)
+                figures.Queued(i, command.command, raceClock, NearestOtherBike(manager, *each->GetBike()));
+        }
+    }
+    static void SampleCombats(const BikerManager& manager) {
+        for (int i = 0; i < manager.GetRiderCount(); ++i) {
+            const auto* controller =
+                dynamic_cast<const ComputerBikeController*>(manager.GetCharacter(i)->GetController());
+            if (!controller)
+                continue;
+            const Character* target = controller->GetCombatTarget();
+            figures.Sample(i, controller->IsInCombat(), target ? target->GetId() : -1,
+                           controller->GetCombatTime(), raceClock);
+        }
+    }
+    static int Check(const BikerManager& manager, bool computerPlayer, float dt) {
+        return figures.Check(computerPlayer, DifficultySettings::Instance()->GetCombatTimeRace(), dt,
+                             [&manager](int id) {
+                                 const Character* target = manager.GetCharacter(id);
+                                 return target && target->IsHuman();
+                             });
+    }
+};
+
+// The biker manager's pass observer: the clock, and the queues before the riders' commands.
+void ObservePass(const char* pass) {
+    ManagerClock::Observe(pass);
+    if (CombatWatch::on && pass && std::string(pass) == "ProcessCommands")
+        CombatWatch::ReadQueues();
+}
+
 int CompletedLaps(const Character& rider) {
     int completed = 0;
     for (int lap = 0; lap < rider.GetLap() - 1; ++lap) {
@@ -417,10 +474,12 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& group : checkGroups) {
-        if (group != "path" && group != "band") {
-            std::fprintf(stderr, "race_sim: no check group \"%s\" (known: path, band)\n", group.c_str());
+        if (group != "path" && group != "band" && group != "combat") {
+            std::fprintf(stderr, "race_sim: no check group \"%s\" (known: path, band, combat)\n",
+                         group.c_str());
             return 2;
         }
+        CombatWatch::on = CombatWatch::on || group == "combat";
     }
     const size_t given = positional.size();
     const int frames = given > 0 ? std::atoi(positional[0]) : 0;
@@ -514,7 +573,7 @@ int main(int argc, char** argv) {
                         navigation->IsMarker() ? ", pace marker" : "");
     }
     ManagerClock::perPass = passes;
-    BikerManager::passObserver = ManagerClock::Observe;
+    BikerManager::passObserver = ObservePass;
     if (hazard) {
         const float length = path->GetLength();
         const float middle = 0.5f * (bench::kHazardStart + bench::kHazardEnd) / length;
@@ -545,6 +604,9 @@ int main(int argc, char** argv) {
     while ((frames > 0 ? frame < frames : simulated < maxSeconds) &&
            (computerPlayer ? !(raceStarted && AllRiddenLaps(*manager))
                            : !dynamic_cast<WinState*>(StateStack::GetTop()))) {
+        // A jack swaps bikes: rider 0's bike is read again every frame.
+        if (Bike* ridden = player->GetBike())
+            bike = ridden;
         for (int p = 0; p < players; ++p) {
             Character* human = manager->GetCharacter(p);
             if (Bike* ridden = human ? human->GetBike() : nullptr) {
@@ -591,6 +653,9 @@ int main(int argc, char** argv) {
         }
         if (raceStarted) {
             raceClock += dt;
+            CombatWatch::raceClock = raceClock;
+            if (CombatWatch::on)
+                CombatWatch::SampleCombats(*manager);
             bool inHazard = false;
             for (int i = 0; i < manager->GetRiderCount(); ++i) {
                 const Character* each = manager->GetCharacter(i);
@@ -708,6 +773,10 @@ int main(int argc, char** argv) {
     for (const std::string& group : checkGroups) {
         if (group == "band") {
             checkResult = std::max(checkResult, CheckBand(*manager, band));
+            continue;
+        }
+        if (group == "combat") {
+            checkResult = std::max(checkResult, CombatWatch::Check(*manager, computerPlayer, dt));
             continue;
         }
         bench::Checks checks;
