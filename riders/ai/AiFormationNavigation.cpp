@@ -143,6 +143,7 @@ void AiFormationNavigation::Update(float dt) {
     const float ahead =
         aiformation::AheadDistance(lookAhead, bike->GetSpeed(), settings.minSpeedAheadMultiplier,
                                    settings.maxSpeedAheadMultiplier, settings.maxAheadMultiplier);
+    steeringLateral = lateral;
     if (track)
         steeringPoint =
             track->TrackSpaceToWorld(LapFraction(bike->trackPlace.lapFraction + ahead), lateral, nullptr);

@@ -58,6 +58,8 @@ public:
     void SetOffsetFromPoint(const Vector3& point);
     Vector2 GetOffset() const { return {slide.lateral, slide.distance}; }
     const Vector3& GetTargetPoint() const { return steeringPoint; }
+    // The steering point's lateral (track units, 0..1 across the road).
+    float GetTargetLateral() const { return steeringLateral; }
     // Squared metres from the own bike to the target plus (x, y), the distance axis
     // weighted by a quarter; the point's lateral (track units) to `lateral`.
     float DistanceToOffset(float x, float y, float* lateral) const;
@@ -88,6 +90,7 @@ private:
     float steeringFilter = 0.0f;
     float springiness = kInitialSpringiness;
     Vector3 steeringPoint;
+    float steeringLateral = 0.5f;
     float gap = 0.0f;
     float lateralScale = 1.0f;
 

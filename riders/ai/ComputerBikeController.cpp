@@ -471,11 +471,24 @@ void ComputerBikeController::SwitchSteeringKind(bool toFormation) {
             combatStrategy->TrackPoint(false, 0.0f);
         return;
     }
-    // Path steering starts from where formation steering left off.
+    // Path steering starts from the lateral where formation steering left off. The
+    // formation's steering point lies its own look-ahead ahead (up to 100 m when fast
+    // and skidding): taken as it stands, the path would shift that far along the road
+    // and run off it in the next bend, so its lateral is taken at the path's look-ahead.
     const Vector3 from = formationNavigation && formationNavigation->GetTargetBike()
-                             ? formationNavigation->GetTargetPoint()
+                             ? FormationPointAhead(ahead)
                              : plannedPath->GetPathPoint(ahead);
     plannedPath->SetOffsetFromPoint(from, ahead);
+}
+
+Vector3 ComputerBikeController::FormationPointAhead(float metresAhead) const {
+    const BikeTrack* track = BikeTrack::Get();
+    const Bike* bike = RiddenBike();
+    const float length = track ? track->GetLength() : 0.0f;
+    if (!bike || !(length > 0.0f))
+        return formationNavigation->GetTargetPoint();
+    return track->TrackSpaceToWorld(Wrap01(bike->trackPlace.lapFraction + metresAhead / length),
+                                    formationNavigation->GetTargetLateral(), nullptr);
 }
 
 void ComputerBikeController::ApplyMode() {

@@ -273,6 +273,8 @@ private:
     void ClearStuck();
     void TakeHitCommand();
     void SetEngineLimitFor(AiMode mode);
+    // The formation steering point's lateral that many metres ahead of the bike.
+    Vector3 FormationPointAhead(float metresAhead) const;
 
     ComputerBikeAi* plannedPath;
     std::unique_ptr<AiFormationNavigation> formationNavigation;
