@@ -21,8 +21,8 @@
 // --computer-player hands rider 0 to the computer at the race start; the run then ends
 // when every rider has ridden the laps, or at 400 simulated seconds. --hazard puts a
 // 3 m x 30 m hazard box at the left edge of the straight before the tunnel (lap metres
-// 540-570) and counts the frames with a bike centre in it. --no-attacks drops the
-// computer riders' attack commands. --check <group> judges the run by that group's
+// 540-570) and counts the frames with a bike centre in it. --no-attacks keeps the
+// computer riders from fighting. --check <group> judges the run by that group's
 // rules ("path": laps, lap times, time off the road, the hazard, bikes too close,
 // standing riders; "band": the computer riders keep near the scripted rider, see
 // bench/BandFigures.h; "combat": the computer riders' fights and attack commands, see

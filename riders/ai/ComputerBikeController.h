@@ -144,7 +144,8 @@ public:
         bool smoothSteering = true;
     };
     static Settings& GetSettings() { return settings; }
-    // The harness's switch: attack commands are dropped (a fight never changes a run).
+    // The harness's switch: no fight starts and attack commands are dropped (a fight
+    // never changes a run).
     static inline bool noAttacks = false;
 
     explicit ComputerBikeController(ComputerBikeAi* plannedPath);

@@ -354,7 +354,8 @@ bool ComputerBikeController::MayAttack(const Character* target) const {
 }
 
 bool ComputerBikeController::StartCombat(Character* target) {
-    if (!settings.enableCombatMode || !target || !rider || rider->IsWoosy() || !MayAttack(target))
+    if (!settings.enableCombatMode || noAttacks || !target || !rider || rider->IsWoosy() ||
+        !MayAttack(target))
         return false;
     combatTarget = target;
     if (combatStrategy)
