@@ -332,6 +332,27 @@ TEST_F(CombatField, TheCombatClockEndsAFightAndRunsFastWhileTheTargetBoosts) {
     EXPECT_LT(ended[1], ended[0]);
 }
 
+TEST_F(CombatField, ALeaderWithTheOtherTeamNearSummonsAMember) {
+    // The other team's leader on the same spot counts as 0.1 m away: 0.05 / 0.1 a frame,
+    // and past 1 the leader spawns its waiting member and starts again from 0.
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    Character* leader = AddRider(0, true, 100.0f, 0);
+    AddRider(1, true, 100.0f, 1);
+    Character* member = AddRider(2, true, 50.0f, 0, leader);
+    member->RequestInactive(true);
+    member->UpdateActiveState();
+    ASSERT_TRUE(member->IsInactive());
+    ComputerBikeController* controller = Controller(leader);
+    const float levels[] = {0.5f, 1.0f, 0.0f};
+    for (float level : levels) {
+        Run(kDt);
+        EXPECT_FLOAT_EQ(controller->GetSummoningLevel(), level);
+    }
+    member->UpdateActiveState();
+    EXPECT_FALSE(member->IsInactive()) << "spawned";
+    EXPECT_NEAR(manager->GetDistance(member, leader), 100.0f, 0.01f) << "ahead of its leader";
+}
+
 TEST(ComputerBikeControllerRules, MembersWithOddAndEvenIdsScoutInAlternateWindows) {
     struct Case {
         int id;
