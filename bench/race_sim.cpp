@@ -259,15 +259,15 @@ struct ManagerClock {
     }
 };
 
+// The laps the rider has ridden to their end. A finished rider need not have ridden them
+// all: the race's goal is decided, and the player finished, once every computer rider
+// has done the laps, in the middle of the player's lap.
 int CompletedLaps(const Character& rider) {
     int completed = 0;
     for (int lap = 0; lap < rider.GetLap() - 1; ++lap) {
         if (rider.GetLapTime(lap) > 0.0f) {
             ++completed;
         }
-    }
-    if (rider.IsFinished()) {
-        completed = std::max(completed, GameParameters::Instance()->laps);
     }
     return completed;
 }
