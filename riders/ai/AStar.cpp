@@ -242,7 +242,9 @@ bool AStar::SegmentNearBox(const TrackSpacePosition& a, const TrackSpacePosition
 
 bool AStar::SegmentMeetsSolidBox(const TrackSpacePosition& a, const TrackSpacePosition& b, int ownSlot) {
     AiObstacleManager* registry = AiObstacleManager::Instance();
-    registry->BeginRange(std::min(a.distance, b.distance), std::max(a.distance, b.distance));
+    // Every box: a range walk starts one bucket (0.01 lap) before the segment and so
+    // misses a longer box that began before that.
+    registry->BeginAll();
     bool meets = false;
     int id = 0;
     // The walk runs to its end: the cursor is shared.
