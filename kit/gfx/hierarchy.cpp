@@ -288,9 +288,10 @@ Atomic* SkinAtomicSetHierarchy(Atomic* atomic, Hierarchy* hierarchy) {
 Hierarchy* SkinAtomicGetHierarchy(const Atomic* atomic) { return atomic ? atomic->hierarchy : nullptr; }
 
 bool AtomicIsSkinned(const Atomic* atomic) {
-    const Skin* skin = atomic ? GeometryGetSkin(atomic->geometry) : nullptr;
+    // The hierarchy first: most atomics have none, and their geometry stays unread.
     const Hierarchy* hierarchy = atomic ? atomic->hierarchy : nullptr;
-    return skin && hierarchy && int(hierarchy->matrices.size()) >= skin->boneCount &&
+    const Skin* skin = hierarchy ? GeometryGetSkin(atomic->geometry) : nullptr;
+    return skin && int(hierarchy->matrices.size()) >= skin->boneCount &&
            skin->indices.size() == atomic->geometry->positions.size();
 }
 
