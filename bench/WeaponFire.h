@@ -6,10 +6,10 @@
 // and the bursts of the thrown weapons.
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
+#include "elements/ThrowEffects.h"
 #include "physics/BikeController.h"
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
-#include "riders/ProjectileLauncher.h"
 #include "riders/WeaponSettings.h"
 
 #include <cstdio>
@@ -22,7 +22,7 @@ public:
     static constexpr int kLeft = -1;
     static constexpr int kRight = 1;
 
-    explicit WeaponFire(int kind) : kind(kind) { ProjectileLauncher::ResetBurstCount(); }
+    explicit WeaponFire(int kind) : kind(kind), burstsBefore(throw_effects::GetBurstCount()) {}
 
     // Once per frame after the game's update, while the race runs.
     void Frame(Character& rider, float dt) {
@@ -60,7 +60,7 @@ public:
     void Print(const Character& rider) const {
         const Character::WeaponTally& tally = rider.tally;
         std::printf("weapon %d: shots %d, hits %d, arcs %d, throws %d, bursts %d\n", kind, tally.shots,
-                    tally.hits, tally.arcs, tally.throws, ProjectileLauncher::GetBurstCount());
+                    tally.hits, tally.arcs, tally.throws, throw_effects::GetBurstCount() - burstsBefore);
     }
 
 private:
@@ -71,6 +71,7 @@ private:
     }
 
     int kind;
+    int burstsBefore;
     float sinceFire = kInterval;
     int airShots = 0;
 };

@@ -6,8 +6,7 @@
 //
 // The rider decides when and from where to throw (ThrowProjectile) and where a marker
 // stands; the launcher makes the flying body, which from then on lives in the world's
-// render list and deletes itself. A projectile that bursts (a grenade's explosion, a
-// petrol bomb's fire) counts it with CountBurst, so the race harness can report them.
+// render list and deletes itself.
 #include "core/Quaternion.h"
 #include "core/Vector.h"
 
@@ -35,13 +34,4 @@ public:
     static ProjectileLauncher* Get();
     // Null puts the default back.
     static void Install(ProjectileLauncher* launcher);
-
-    // Bursts of thrown weapons since the last reset (the elements count, the race
-    // harness reads).
-    static void CountBurst() { ++bursts; }
-    static int GetBurstCount() { return bursts; }
-    static void ResetBurstCount() { bursts = 0; }
-
-private:
-    static inline int bursts = 0;
 };

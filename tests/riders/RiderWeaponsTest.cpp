@@ -699,9 +699,6 @@ TEST_F(RiderWeapons, WithoutTheElementsAThrowWarnsOnceAndThrowsNothing) {
     const size_t first = log.find("ProjectileLauncher:");
     EXPECT_NE(first, std::string::npos);
     EXPECT_EQ(log.find("ProjectileLauncher:", first + 1), std::string::npos) << "warned once";
-    ProjectileLauncher::ResetBurstCount();
-    ProjectileLauncher::CountBurst();
-    EXPECT_EQ(ProjectileLauncher::GetBurstCount(), 1);
 }
 
 // [SECTION] landing points
