@@ -8,11 +8,12 @@
 //   commands, animation, weapon) for six riders in a pack side by side, each attacking
 //   left and right in turn every 0.5 s, so strikes land and riders turn woosy and fall.
 //   The puppets load no model (their torso stands in) and every clip lasts 0.8 s.
-// - "weapons": microseconds per frame of the thrown weapons' updates for ten grenades
-//   in flight and two road fires, with their particles (the physics step apart): the
-//   world's update of the projectiles and fires (target: below 30 us).
+// - "weapons": microseconds per frame for ten grenades in flight and two road fires
+//   (the world's update of them, with their particles) and two stun-gun arcs (their
+//   ends and strips), the physics step apart (target: below 30 us).
 #include "core/AudioEvent.h"
 #include "core/FileSystem.h"
+#include "core/MathUtil.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/RwAudio.h"
@@ -23,6 +24,7 @@
 #include "elements/RoadFireExplosion.h"
 #include "elements/ThrowEffects.h"
 #include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
@@ -36,6 +38,7 @@
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
+#include "riders/LightningArc.h"
 #include "riders/WeaponSettings.h"
 #include "riders/ai/AiObstacleManager.h"
 
@@ -226,6 +229,7 @@ void MeleeFigure(std::vector<std::unique_ptr<RigidBody>>& bodies) {
 
 constexpr int kFlyingGrenades = 10;
 constexpr int kBurningFires = 2;
+constexpr int kArcs = 2;
 constexpr float kWeaponParticleRate = 40.0f;
 
 // A grenade held in the air, 20 m apart from the next, flying until its life ends.
@@ -240,7 +244,8 @@ void ThrowHeldGrenade(World& world, int slot) {
 }
 
 // Ten grenades in flight and two fires on the road, each with particle pools of their
-// sources; a grenade or fire whose time is up is replaced between frames.
+// sources, and two stun-gun arcs (their ends and their three strips); a grenade or fire
+// whose time is up is replaced between frames.
 void WeaponsFigure(TrackPath& path) {
     RwInstallFileSystem(); // the sounds figure's audio shutdown took it out
     FileSystem* files = FileSystem::Instance();
@@ -266,6 +271,10 @@ void WeaponsFigure(TrackPath& path) {
             throw_effects::SetParticles(static_cast<throw_effects::Source>(source), n, &pool);
         }
     }
+    LightningArc arcs[kArcs];
+    const float arcHalfWidth = 0.5f * GameSettings::Instance()->crateSize.x; // as the arc draws
+    Vector3 strip[LightningArc::kMaxVertices];
+    long long stripVertices = 0;
     std::vector<double> samples;
     samples.reserve(kFrames);
     for (int frame = 0; frame < kFrames; ++frame) {
@@ -279,14 +288,24 @@ void WeaponsFigure(TrackPath& path) {
         }
         const auto start = std::chrono::steady_clock::now();
         world.Update(kFrame);
+        for (int n = 0; n < kArcs; ++n) {
+            arcs[n].start = Vector3(50.0f, 1.2f, 4.0f * float(n));
+            arcs[n].end = arcs[n].start + Vector3(0.3f, 0.4f, 1.5f);
+            arcs[n].SetEnds(kFrame, true);
+            for (int pass = 1; pass <= LightningArc::kPasses; ++pass)
+                stripVertices += LightningArc::BuildStrip(pass, arcs[n].start, arcs[n].end, arcHalfWidth,
+                                                          &RandomSigned, strip);
+        }
         samples.push_back(Since(start));
         for (auto& row : pools)
             for (FastParticleSystem& pool : row)
                 pool.Update(kFrame);
     }
     char label[64];
-    std::snprintf(label, sizeof label, "weapons, %d grenades, %d fires", kFlyingGrenades, kBurningFires);
+    std::snprintf(label, sizeof label, "weapons, %d grenades, %d fires, %d arcs", kFlyingGrenades,
+                  kBurningFires, kArcs);
     Print(label, samples);
+    std::printf("  (%lld strip vertices a frame)\n", stripVertices / kFrames);
     MessageServer::Instance()->SendMessage(0, messages::kDeleteAllAirborneProjectiles.Id(), nullptr);
     RoadFireExplosion::DestroyAll();
     ProjectileElement::Shutdown();
