@@ -260,7 +260,18 @@ void Run(int width, int height, bool exact) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "WIDTHxHEIGHT" and "exact" or "pow2" pick one configuration of the four.
+    int onlyWidth = 0, onlyHeight = 0, onlyExact = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "exact" || arg == "pow2") {
+            onlyExact = arg == "exact";
+        } else if (std::sscanf(arg.c_str(), "%dx%d", &onlyWidth, &onlyHeight) != 2) {
+            std::printf("usage: bench_effects [WIDTHxHEIGHT] [exact|pow2]\n");
+            return 1;
+        }
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("bench_effects: no video\n");
@@ -272,6 +283,10 @@ int main() {
     WriteFiles();
     for (auto [width, height] : {std::pair{800, 600}, std::pair{1280, 720}}) {
         for (bool exact : {false, true}) {
+            if ((onlyWidth && (width != onlyWidth || height != onlyHeight)) ||
+                (onlyExact >= 0 && exact != bool(onlyExact))) {
+                continue;
+            }
             Run(width, height, exact);
         }
     }
