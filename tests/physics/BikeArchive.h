@@ -12,24 +12,33 @@
 
 namespace biketest {
 
-inline void AddBikeArchive() {
+// The texture manager started and the model and texture paths set.
+inline void AddModelPaths() {
     TextureManager::Instance()->Init();
-    testsupport::WriteFile(testsupport::TestFolder() + "/data/bikes.dat",
-                           testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/bikes/bikes.dat"));
     FileSystem* files = FileSystem::Instance();
-    files->AddDataFile("data\\bikes.dat", false);
     files->SetPath("<PP>", "data\\pc");
     files->SetPath("<CP>", "data\\common");
     files->SetPath("<TP>", "pc");
 }
 
-inline void RemoveBikeArchive() {
+inline void RemoveModelPaths() {
     FileSystem* files = FileSystem::Instance();
-    files->RemoveDataFile("data\\bikes.dat");
     files->RemovePath("<PP>");
     files->RemovePath("<CP>");
     files->RemovePath("<TP>");
     TextureManager::Instance()->Clear();
+}
+
+inline void AddBikeArchive() {
+    testsupport::WriteFile(testsupport::TestFolder() + "/data/bikes.dat",
+                           testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/bikes/bikes.dat"));
+    FileSystem::Instance()->AddDataFile("data\\bikes.dat", false);
+    AddModelPaths();
+}
+
+inline void RemoveBikeArchive() {
+    FileSystem::Instance()->RemoveDataFile("data\\bikes.dat");
+    RemoveModelPaths();
 }
 
 // The bikes' own settings files as committed, loose in the test's folder under <CP>.

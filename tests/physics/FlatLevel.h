@@ -70,9 +70,27 @@ public:
         bike.vehicleReadings.forward = direction;
     }
 
+    // One in-game frame: the clock, the physics step, the riders' activity, the
+    // post-physics pass and the biker manager's frame; the second form runs the
+    // computer riders' planners before the biker manager's frame.
+    static void Frame(float dt) { Step(dt, false); }
+    static void FrameWithPlanners(float dt) { Step(dt, true); }
+
     bool loaded = false;
     TrackPath path;
     LevelBikeTrack track{&path};
+
+private:
+    static void Step(float dt, bool planners) {
+        TimeInfo::Instance()->Update(dt);
+        HavokEngine::Instance()->Update(dt);
+        BikerManager* manager = BikerManager::Instance();
+        manager->UpdateActiveStates();
+        manager->UpdateAfterPhysics();
+        if (planners)
+            manager->UpdateAiPlanning(dt);
+        manager->Update(dt);
+    }
 };
 
 // The level's in-game frame (physics step, post-physics pass, the biker manager's
@@ -82,14 +100,7 @@ public:
     explicit FlatRideHost(testsupport::ScriptedInput& input) : input(input) {}
     void Set(int action, float value) override { input.Set(action, value); }
     void ClearInput() override { input.ClearAll(); }
-    void Frame(float dt) override {
-        TimeInfo::Instance()->Update(dt);
-        HavokEngine::Instance()->Update(dt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->Update(dt);
-    }
+    void Frame(float dt) override { FlatLevel::Frame(dt); }
 
 private:
     testsupport::ScriptedInput& input;

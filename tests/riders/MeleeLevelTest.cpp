@@ -2,24 +2,19 @@
 // global settings: the player punches the computer rider alongside until it turns
 // woosy, knocks it off with the hits its settings give, and it rides again after its
 // fall-off wait; a player who hits the wall hard enough times turns woosy.
+#include "RiderLevel.h"
 #include "core/Cast.h"
 #include "core/GameModes.h"
-#include "core/MessageServer.h"
-#include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SettingsFiles.h"
 #include "physics/Bike.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
-#include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
 #include "riders/WeaponSettings.h"
-#include "tests/physics/FlatLevel.h"
 #include "tests/physics/TestController.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,8 +35,7 @@ class MeleeOnTheFlatLevel : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
+        level.Reset();
         LoadShippedGlobalSettings();
         *WeaponSettings::Instance() = WeaponSettings();
         WeaponSettings::Instance()->UpdateDerivedValues();
@@ -50,37 +44,15 @@ protected:
         parameters->raceType = kRaceTypeRace;
         parameters->player_count = 1;
         CharacterPuppet::SetDurationSource(&ClipSeconds);
-        BikerManager* manager = BikerManager::Instance();
-        manager->Reset();
-        Bike::LoadCollisionShapes({1, 1});
-        for (int id = 0; id < 2; ++id) {
-            auto* bike = new Bike;
-            bike->Init(1, id);
-            auto* rider = new Character;
-            rider->id = id;
-            rider->humanPlayers = 1;
-            rider->CreatePuppet(id);
-            rider->SetBike(bike);
-            rider->SetController(id == 0 ? static_cast<BikeController*>(new HumanBikeController)
-                                         : new biketest::TestController);
-            rider->Activate();
-            manager->AddRider(rider);
-            manager->AddBike(bike);
-        }
-        manager->trackLength = level.Length();
-        float start = level.path.GetStartDistance(16.0f);
-        MessageServer* server = MessageServer::Instance();
-        for (Bike* bike : manager->GetBikes())
-            server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
-        server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+        level.AddBikeRider(0, 1, 0, new HumanBikeController);
+        level.AddBikeRider(1, 1, 1, new biketest::TestController);
+        level.StartOnGrid();
         Run(0.5f);
     }
     void TearDown() override {
-        BikerManager::Instance()->Clear();
-        Bike::ReleaseCollisionShapes();
+        level.Clear();
         CharacterPuppet::SetDurationSource(nullptr);
         *GameSettings::Instance() = GameSettings();
-        *GameParameters::Instance() = GameParameters();
     }
     void LoadShippedGlobalSettings() {
         testsupport::WriteFile(testsupport::TestFolder() + "/global.txt",
@@ -92,19 +64,14 @@ protected:
         ASSERT_TRUE(LoadSettings(&global, "", "global.txt", false));
     }
     void Frame() {
-        TimeInfo::Instance()->Update(kDt);
-        HavokEngine::Instance()->Update(kDt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->Update(kDt);
+        level.Frame(kDt);
         input.Update(0.0f);
     }
     void Run(float seconds) {
         for (int frame = 0; frame < static_cast<int>(seconds / kDt); ++frame)
             Frame();
     }
-    Character& Rider(int id) { return *BikerManager::Instance()->GetCharacter(id); }
+    static Character& Rider(int id) { return *ridertest::RiderLevel::Rider(id); }
     // Both bikes back at the player's first spot, rolling on at 15 km/h, the computer
     // rider's 1.2 m to the player's left.
     void PutVictimAlongside() {
@@ -136,7 +103,7 @@ protected:
         Run(kClipSeconds + 0.2f);
     }
 
-    biketest::FlatLevel level;
+    ridertest::RiderLevel level;
     testsupport::ScriptedInput& input = level.input;
 };
 

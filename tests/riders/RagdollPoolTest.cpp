@@ -1,10 +1,9 @@
 // The riders' ragdoll pool: built on the first rider's model, grown but never shrunk by
 // a later set-up, handed out by rider number on each rider's own model, and let go of
 // the models before they are deleted.
-#include "core/FileSystem.h"
+#include "RiderModels.h"
 #include "physics/HavokEngine.h"
 #include "physics/Ragdoll.h"
-#include "render/TextureManager.h"
 #include "riders/Character.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
@@ -20,27 +19,14 @@ class RagdollPoolTest : public NullGraphics {
 protected:
     void SetUp() override {
         StartGraphics(160, 120);
-        TextureManager::Instance()->Init();
-        testsupport::WriteFile(
-            testsupport::TestFolder() + "/data/characters.dat",
-            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<PP>", "data\\pc");
-        files->SetPath("<CP>", "data\\common");
-        files->SetPath("<TP>", "pc");
-        files->AddDataFile("data\\characters.dat", false);
+        ridertest::AddRiderModels();
         ASSERT_TRUE(HavokEngine::Instance()->Init());
     }
     void TearDown() override {
         riders.clear();
         Character::DestroyRagdollPool();
         HavokEngine::Instance()->Shutdown();
-        FileSystem* files = FileSystem::Instance();
-        files->RemoveDataFile("data\\characters.dat");
-        files->RemovePath("<PP>");
-        files->RemovePath("<CP>");
-        files->RemovePath("<TP>");
-        TextureManager::Instance()->Clear();
+        ridertest::RemoveRiderModels();
         NullGraphics::TearDown();
     }
     Character& Rider(int type) {

@@ -2,28 +2,20 @@
 // across the straight at 80 km/h leaves the bike as its ragdoll, which lies by the crashing
 // bike (a stored picture 1 s on), and rides the reset bike 2.0 s after the crash;
 // of three computer riders crashing in view at once only two bodies fly.
-#include "core/MessageServer.h"
-#include "core/TimeInfo.h"
+#include "RiderLevel.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
-#include "physics/BikeController.h"
 #include "physics/CrashingBike.h"
 #include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
 #include "physics/HavokUtil.h"
 #include "physics/HumanBikeController.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "physics/Vehicle.h"
-#include "render/Light.h"
-#include "render/World.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
-#include "riders/CharacterPuppet.h"
-#include "tests/physics/BikeArchive.h"
-#include "tests/physics/FlatLevel.h"
-#include "tests/support/GLGraphics.h"
+#include "tests/physics/TestController.h"
 
 #include <gtest/gtest.h>
 
@@ -35,42 +27,22 @@ namespace {
 constexpr float kDt = 1.0f / 50.0f;
 constexpr float kKmh = 1.0f / 3.6f;
 
-class Coasting : public BikeController {
-public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
-};
-
 // The start of the oval's first straight, on the ground, and a wall across the road
 // 30 m on.
 const Vector3 kStraight(-20.0f, 0.6f, 61.3f);
 const Vector3 kWallAt(10.0f, 1.0f, 61.3f);
 
-class RiderCrashLevel : public testsupport::GLGraphics {
+class RiderCrashLevel : public ridertest::LevelPicture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(level.loaded);
-        StartGraphics(&world);
+        LevelPicture::SetUp();
         if (HasFatalFailure())
             return;
-        biketest::AddBikeArchive();
-        testsupport::WriteFile(
-            testsupport::TestFolder() + "/data/characters.dat",
-            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
-        FileSystem::Instance()->AddDataFile("data\\characters.dat", false);
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
         GameSettings* settings = GameSettings::Instance();
         settings->minSpeedToCrash = 10.0f;
         settings->crashType2Factor = 1.5f;
         settings->crashType3Factor = 2.0f;
-        *GameParameters::Instance() = GameParameters();
         GameParameters::Instance()->player_count = 1;
-        BikerManager::Instance()->Reset();
-        BikerManager::Instance()->trackLength = level.Length();
         wall.reset(HavokUtil::CreateBoxBody(kWallAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
         wall->SetProperty(kPropertyRamp, 1);
         HavokEngine::Instance()->AddRigidBody(wall.get());
@@ -78,38 +50,21 @@ protected:
         LookAt({-2.0f, 5.0f, 48.0f}, {7.0f, 0.5f, 61.3f});
     }
     void TearDown() override {
-        BikerManager::Instance()->Clear();
-        Character::DestroyRagdollPool();
+        level.Clear();
         if (wall)
             HavokEngine::Instance()->RemoveRigidBody(wall.get());
-        Bike::ReleaseCollisionShapes();
-        FileSystem::Instance()->RemoveDataFile("data\\characters.dat");
-        biketest::RemoveBikeArchive();
-        StopGraphics(&world);
-        *GameParameters::Instance() = GameParameters();
+        LevelPicture::TearDown();
     }
     // Rider `id` on the straight, `side` metres across it, heading for the wall at 80 km/h.
     Character* Rider(int id, float side, bool human) {
-        Bike::LoadCollisionShapes(std::vector<int>(static_cast<size_t>(id + 1), 1));
-        Bike* bike = new Bike;
-        bike->Init(1, id);
-        auto* rider = new Character;
-        rider->id = id;
-        rider->humanPlayers = human ? 1 : 0;
-        rider->CreatePuppet(0);
-        rider->SetBike(bike);
-        if (human)
-            rider->SetController(new HumanBikeController);
-        else
-            rider->SetController(new Coasting);
-        rider->Activate();
+        Character* rider = level.AddBikeRider(id, human ? 1 : 0, 0,
+                                              human ? static_cast<BikeController*>(new HumanBikeController)
+                                                    : new biketest::TestController);
         rider->state = CHAR_STATE_RIDING;
-        BikerManager* manager = BikerManager::Instance();
-        manager->AddRider(rider);
-        manager->AddBike(bike);
         if (Character::GetRagdollPoolSize() == 0)
             Character::CreateRagdollPool(rider, 4);
         EXPECT_NE(rider->AssignRagdoll(id), nullptr);
+        Bike* bike = rider->GetBike();
         const Vector3 at = kStraight + Vector3(0.0f, 0.0f, side);
         bike->chassis->SetPosition(at);
         bike->chassis->SetRotation(Quaternion());
@@ -121,40 +76,8 @@ protected:
         bike->StoreSafeTrackPosition();
         return rider;
     }
-    void Frame() {
-        TimeInfo::Instance()->Update(kDt);
-        HavokEngine::Instance()->Update(kDt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->Update(kDt);
-    }
-    void Draw() {
-        AmbientLight ambient;
-        DirectionalLight sun;
-        ASSERT_TRUE(ambient.Create());
-        ASSERT_TRUE(sun.Create());
-        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-        sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
-        sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
-                        Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
-        world.AddLight(&ambient, true);
-        world.AddLight(&sun, true);
-        ASSERT_TRUE(primary->BeginUpdate());
-        primary->Clear(Color::FromRGBA(0.45f, 0.55f, 0.65f, 1), 3);
-        BikerManager* manager = BikerManager::Instance();
-        for (int index = 0; index < manager->GetRiderCount(); ++index) {
-            Character* rider = manager->GetCharacter(index);
-            rider->GetBike()->Render();
-            rider->Render();
-        }
-        primary->EndUpdate();
-        world.RemoveLight(&ambient);
-        world.RemoveLight(&sun);
-    }
+    void Frame() { level.Frame(kDt); }
 
-    biketest::FlatLevel level;
-    World world;
     std::unique_ptr<RigidBody> wall;
 };
 
@@ -183,7 +106,7 @@ TEST_F(RiderCrashLevel, APlayerIntoTheWallFliesOffAndRidesTheResetBikeTwoSeconds
     // Closer, beside the two.
     const Vector3 middle = (spine + piece) * 0.5f;
     LookAt({middle.x - 3.0f, middle.y + 2.5f, middle.z - 5.0f}, {middle.x, middle.y, middle.z});
-    Draw();
+    DrawRiders();
     EXPECT_TRUE(testsupport::MatchesStoredPicture("rider_crash_body", Read()));
     for (int n = 0; n < 47; ++n) // 1.98 s after the crash
         Frame();

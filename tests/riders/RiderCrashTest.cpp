@@ -1,8 +1,8 @@
 // Crashes and falls on plain bikes with real ragdolls on the riders' models: which crash
 // the bike is told of, who gets a body, the throw, the air's drag, the crash timer and
 // the respawn, and the switch of a rider's activity.
+#include "RiderModels.h"
 #include "RosterRider.h"
-#include "core/FileSystem.h"
 #include "core/GameModes.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
@@ -16,7 +16,6 @@
 #include "physics/RigidBody.h"
 #include "render/Hud.h"
 #include "render/TextManager.h"
-#include "render/TextureManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
@@ -91,15 +90,7 @@ class RiderCrashTest : public NullGraphics {
 protected:
     void SetUp() override {
         StartGraphics(160, 120);
-        TextureManager::Instance()->Init();
-        testsupport::WriteFile(
-            testsupport::TestFolder() + "/data/characters.dat",
-            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<PP>", "data\\pc");
-        files->SetPath("<CP>", "data\\common");
-        files->SetPath("<TP>", "pc");
-        files->AddDataFile("data\\characters.dat", false);
+        ridertest::AddRiderModels();
         ASSERT_TRUE(HavokEngine::Instance()->Init());
         MessageServer::Instance()->Init();
         *GameParameters::Instance() = GameParameters();
@@ -118,12 +109,7 @@ protected:
         Character::SetSoundOutput(nullptr);
         MessageServer::Instance()->Shutdown();
         HavokEngine::Instance()->Shutdown();
-        FileSystem* files = FileSystem::Instance();
-        files->RemoveDataFile("data\\characters.dat");
-        files->RemovePath("<PP>");
-        files->RemovePath("<CP>");
-        files->RemovePath("<TP>");
-        TextureManager::Instance()->Clear();
+        ridertest::RemoveRiderModels();
         NullGraphics::TearDown();
     }
     // Rider `id` of type 0 with its pool ragdoll, riding a recording bike at x = 10 id.

@@ -1,16 +1,14 @@
 // Jacking on the flat test level: the line of sight through the physics world, and a
 // whole jack between two computer riders.
+#include "RiderLevel.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
-#include "core/TimeInfo.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
 #include "physics/Bike.h"
-#include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
 #include "physics/HavokUtil.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RigidBody.h"
@@ -22,6 +20,7 @@
 #include "riders/CharacterPuppet.h"
 #include "riders/RiderTables.h"
 #include "tests/physics/FlatLevel.h"
+#include "tests/physics/TestController.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +38,6 @@ int RecordSound(const char* name, const Vector3*, float) {
 }
 
 float TwoSeconds(int) { return 2.0f; }
-
-// A computer rider's controller that gives no input: the bikes stand side by side.
-class StillController : public BikeController {
-public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
-};
 
 // The oval's infield wall stands across z = 0 from x = -30 to 30, 3 m high; the open
 // square lies around x = 50.
@@ -86,62 +76,30 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
+        level.Reset();
         GameSettings::Instance()->minAiJackingRange = 8.0f; // the grid spots are 6.6 m apart
-        *GameParameters::Instance() = GameParameters();
         GameParameters::Instance()->player_count = 1;
         Character::SetSoundOutput(RecordSound);
         sounds.clear();
         CharacterPuppet::SetDurationSource(&TwoSeconds); // the jack clip outlasts its event
-        BikerManager* manager = BikerManager::Instance();
-        manager->Reset();
-        Bike::LoadCollisionShapes({1, 1});
-        for (int id = 0; id < 2; ++id) {
-            Bike* bike = new Bike;
-            bike->Init(1, id);
-            auto* rider = new Character;
-            rider->id = id;
-            rider->humanPlayers = 0;
-            rider->team = id;
-            rider->CreatePuppet(0);
-            rider->SetBike(bike);
-            rider->SetController(new StillController);
-            rider->Activate();
-            manager->AddRider(rider);
-            manager->AddBike(bike);
-        }
-        manager->trackLength = level.Length();
-        float start = level.path.GetStartDistance(16.0f);
-        MessageServer* server = MessageServer::Instance();
-        for (Bike* bike : manager->GetBikes())
-            server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
-        server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+        // No input: the bikes stand side by side.
+        for (int id = 0; id < 2; ++id)
+            level.AddBikeRider(id, 0, 0, new biketest::TestController)->team = id;
+        level.StartOnGrid();
         for (int frame = 0; frame < 10; ++frame)
             Frame();
     }
     void TearDown() override {
-        BikerManager::Instance()->Clear();
-        Bike::ReleaseCollisionShapes();
+        level.Clear();
         Character::SetSoundOutput(nullptr);
         CharacterPuppet::SetDurationSource(nullptr);
-        *GameParameters::Instance() = GameParameters();
     }
-    void Frame() {
-        TimeInfo::Instance()->Update(kDt);
-        HavokEngine::Instance()->Update(kDt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->UpdateAiPlanning(kDt);
-        manager->Update(kDt);
-    }
+    void Frame() { level.FrameWithPlanners(kDt); }
     int Sounds(const char* name) const {
         return static_cast<int>(std::count(sounds.begin(), sounds.end(), name));
     }
 
-    biketest::FlatLevel level;
+    ridertest::RiderLevel level;
 };
 
 TEST_F(RiderJackRide, AComputerRiderJacksTheWoosyRiderBesideIt) {
