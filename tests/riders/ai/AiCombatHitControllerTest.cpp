@@ -274,6 +274,16 @@ TEST_F(CombatHits, ARiderLevelAndOneMetreAsideIsAttackedAboutOnceIn26FramesAt60F
     EXPECT_NEAR(float(attacks) / kFrames, 2.275f / 60.0f, 0.003f);
 }
 
+TEST_F(CombatHits, InGangWarTheOwnTeamIsLeftAlone) {
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
+    Character* mate = Add(2, Vector3(0.0f, 0.0f, -1.0f));
+    mate->team = self->team;
+    EXPECT_EQ(SecondsUntil(kCommandAttackLeft, 10.0f), 0.0f);
+    mate->team = self->team ^ 1;
+    EXPECT_GT(SecondsUntil(kCommandAttackLeft, 10.0f), 0.0f);
+}
+
 TEST_F(CombatHits, AnAttackHoldsOffEverythingForTheHitIntervalOverTheHitFrequency) {
     GameSettings::Instance()->averageTimeBetweenHits = 2.5f;
     GameSettings::Instance()->hitIntervalSpread = 1.0f;
