@@ -5,11 +5,13 @@
 // attacker, target, start, end and the largest combat time seen while it lasted.
 //
 // The checks of a race with a human: at least one combat starts, every combat targets
-// a human, every melee command (9, 10, 22, 23) has another bike within 2.99 m of the
-// attacker's, no rider queues two melee commands less than 2 s apart (the least
-// hold-off of the shipped hit values), and no combat time passes the race's limit by
-// more than one frame's growth (40 frame times while the target boosts). With the
-// player under a computer controller no combat starts at all. No timing is checked.
+// a human, every melee command (9, 10, 22, 23) has another bike within the hit
+// controller's reach of the attacker's (sqrt (2.8^2 + 1.1^2) = 3.008 m with the shipped
+// values: a rider straight beside at 2.98 m with its bike 0.3 m higher scores and is
+// struck, so 2.99 m is too tight on the hill), no rider queues two melee commands less than 2 s apart (the
+// least hold-off of the shipped hit values), and no combat time passes the race's limit by more than one
+// frame's growth (40 frame times while the target boosts). With the player under a computer controller no
+// combat starts at all. No timing is checked.
 #include "bench/RaceFigures.h"
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 
 namespace bench {
 
-inline constexpr float kMeleeReach = 2.99f;          // metres between the bikes
 inline constexpr float kMinMeleeInterval = 2.0f;     // seconds
 inline constexpr float kBoostingCombatClock = 40.0f; // the combat clock's rate while the target boosts
 
@@ -70,7 +71,7 @@ struct CombatFigures {
 
     // The group's rules; `isHuman` tells the human riders' ids.
     template <typename IsHuman>
-    int Check(bool computerPlayer, float combatTimeLimit, float dt, IsHuman isHuman) const {
+    int Check(bool computerPlayer, float combatTimeLimit, float meleeReach, float dt, IsHuman isHuman) const {
         Checks checks;
         if (computerPlayer) {
             checks.Rule("no combat starts with the player under a computer controller", combats.empty(),
@@ -89,7 +90,7 @@ struct CombatFigures {
                 continue;
             ++meleeCommands;
             farthest = std::max(farthest, each.nearest);
-            farMelee += each.nearest > kMeleeReach ? 1 : 0;
+            farMelee += each.nearest > meleeReach ? 1 : 0;
             for (size_t j = i + 1; j < commands.size(); ++j)
                 if (commands[j].rider == each.rider && IsMeleeCommand(commands[j].command)) {
                     const float gap = commands[j].time - each.time;
@@ -103,8 +104,9 @@ struct CombatFigures {
                     Figure("%.0f combats", double(combats.size())));
         checks.Rule("every combat targets a human", humanTargets == int(combats.size()),
                     Figure("%.0f others", double(int(combats.size()) - humanTargets)));
-        checks.Rule("every melee command has another bike within 2.99 m", farMelee == 0,
-                    Figure("farthest %.2f m", meleeCommands ? farthest : 0.0));
+        checks.Rule("every melee command has another bike within reach", farMelee == 0,
+                    Figure("farthest %.3f m", meleeCommands ? farthest : 0.0) +
+                        Figure(" of %.3f m", meleeReach));
         checks.Rule("no rider queues two melee commands less than 2 s apart", quickMelee == 0,
                     Figure("quickest %.2f s", quickest < 1e9f ? quickest : 0.0));
         checks.Rule("no combat time passes the limit by more than one frame's growth",

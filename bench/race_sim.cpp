@@ -77,6 +77,7 @@
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/ai/AStar.h"
+#include "riders/ai/AiCombatHitController.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRaceNavigation.h"
 #include "riders/ai/ComputerBikeAi.h"
@@ -305,7 +306,10 @@ struct CombatWatch {
         }
     }
     static int Check(const BikerManager& manager, bool computerPlayer, float dt) {
-        return figures.Check(computerPlayer, DifficultySettings::Instance()->GetCombatTimeRace(), dt,
+        const AiCombatHitController::Settings& hits = AiCombatHitController::GetSettings();
+        const float reach = std::sqrt(hits.punchRangeMaxOutFromBike * hits.punchRangeMaxOutFromBike +
+                                      hits.punchRangeMaxAlongBike * hits.punchRangeMaxAlongBike);
+        return figures.Check(computerPlayer, DifficultySettings::Instance()->GetCombatTimeRace(), reach, dt,
                              [&manager](int id) {
                                  const Character* target = manager.GetCharacter(id);
                                  return target && target->IsHuman();
