@@ -51,17 +51,6 @@ Quat QuatSlerp(Quat a, Quat b, float w) {
     return cosine < 0.9995f ? r : QuatNormalize(r);
 }
 
-Matrix MatrixFromPose(Quat q, V3 t) {
-    float x = q.x, y = q.y, z = q.z, w = q.w;
-    Matrix m;
-    // Row i is the image of basis vector i (as RotationMatrix).
-    m.right = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)};
-    m.up = {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)};
-    m.at = {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)};
-    m.pos = t;
-    return m;
-}
-
 Quat QuatFromMatrix(const Matrix& m) {
     // Column-vector elements R[i][j] = row j's component i.
     float r00 = m.right.x, r11 = m.up.y, r22 = m.at.z;

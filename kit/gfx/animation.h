@@ -38,7 +38,17 @@ Quat QuatFromAxisAngle(V3 axis, float degrees);
 // Spherical interpolation on the short arc, w towards b.
 Quat QuatSlerp(Quat a, Quat b, float w);
 // The rotation of q as matrix rows, translated by t.
-Matrix MatrixFromPose(Quat q, V3 t);
+inline Matrix MatrixFromPose(Quat q, V3 t) {
+    float x = q.x, y = q.y, z = q.z, w = q.w;
+    Matrix m;
+    // Row i is the image of basis vector i (as RotationMatrix).
+    m.right = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)};
+    m.up = {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)};
+    m.at = {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)};
+    m.pos = t;
+    return m;
+}
+
 // The rotation of an orthonormal matrix.
 Quat QuatFromMatrix(const Matrix& m);
 
