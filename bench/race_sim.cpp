@@ -274,15 +274,15 @@ struct ManagerClock {
     }
 };
 
+// The laps the rider has ridden to their end. A finished rider need not have ridden them
+// all: the race's goal is decided, and the player finished, once every computer rider
+// has done the laps, in the middle of the player's lap.
 int CompletedLaps(const Character& rider) {
     int completed = 0;
     for (int lap = 0; lap < rider.GetLap() - 1; ++lap) {
         if (rider.GetLapTime(lap) > 0.0f) {
             ++completed;
         }
-    }
-    if (rider.IsFinished()) {
-        completed = std::max(completed, GameParameters::Instance()->laps);
     }
     return completed;
 }
@@ -335,14 +335,17 @@ bool AllRiddenLaps(BikerManager& manager) {
     return true;
 }
 
-// Two chassis centres within 0.6 m.
+// Two riding bikes' chassis centres within 0.6 m.
 bool AnyTooClose(BikerManager& manager) {
     const std::vector<Bike*>& bikes = manager.GetBikes();
     for (size_t a = 0; a < bikes.size(); ++a)
         for (size_t b = a + 1; b < bikes.size(); ++b) {
             const Character* ra = manager.GetCharacterByBike(bikes[a]);
             const Character* rb = manager.GetCharacterByBike(bikes[b]);
-            if (!ra || !rb || ra->IsInactive() || rb->IsInactive())
+            // A crashed bike's chassis is out of the world (its pieces fly): only riding
+            // bikes can meet.
+            if (!ra || !rb || !ra->IsRiding() || !rb->IsRiding() ||
+                bikes[a]->crash.crashState != kCrashRiding || bikes[b]->crash.crashState != kCrashRiding)
                 continue;
             if ((bikes[a]->position - bikes[b]->position).Length() < bench::kCloseCentres)
                 return true;

@@ -732,8 +732,11 @@ private:
     void SendDrop();
     void ShowFirePrompt(int kind);
     void ClearFirePrompt();
-    // The stun gun's arc is over; an empty stun gun drops after the delay.
+    // The stun gun's arc is over: its held pose ends, and an empty stun gun drops after
+    // the delay.
     void EndArc();
+    // The stun gun held out at the target in its side's loop, by the lean.
+    void HoldStunGun();
     // Where the gun's muzzle is (the rider's hand height without a weapon model) and the
     // head the stun gun's arc reaches (above the bike without a rider model).
     Vector3 WeaponTip() const;

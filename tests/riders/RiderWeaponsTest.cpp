@@ -590,11 +590,17 @@ TEST_F(RiderWeapons, TheStunGunDrainsItsTargetUntilTheChargeIsSpentThenDrops) {
     EXPECT_LT((rider->GetLightningArc()->end - head).Length(), 1e-5f) << "the arc reaches the head";
     const float drained = 1.0f - target->GetStamina();
     EXPECT_GT(drained, 0.0f);
+    // The gun held out at the target, looping, while the arc holds.
+    CharacterPuppet* puppet = rider->GetPuppet();
+    Run(rider, 0.1f);
+    EXPECT_EQ(puppet->GetCurrentAnimation(), ANM_TAZER_LOOP_LEFT);
+    EXPECT_TRUE(puppet->IsActionLooping());
     // One second of charge (the stun gun's "rate"), then the drop 0.3 s after the arc.
-    Run(rider, 0.9f);
+    Run(rider, 0.8f);
     EXPECT_GT(rider->stunGunTime, 0.0f);
     Run(rider, 0.1f);
     EXPECT_EQ(rider->stunGunTime, 0.0f);
+    EXPECT_FALSE(puppet->IsActionPlaying()) << "the held pose ends with the arc";
     const float perSecond = target->GetHitDamage(WeaponSettings::Instance()->GetDamage(WEAPON_TAZER));
     EXPECT_NEAR(1.0f - target->GetStamina(), perSecond * WeaponSettings::Instance()->GetRate(WEAPON_TAZER),
                 2.0f * kDt * perSecond);
