@@ -345,17 +345,6 @@ Animation* AnimationRead(const uint8_t* data, size_t size) {
 
 // [SECTION] Interpolators
 
-namespace {
-
-// Between two equal poses every weight gives that pose: most bones of a clip hold
-// still between their keys, and their slerp is left out.
-bool SamePose(const Quat& qa, const V3& ta, const Quat& qb, const V3& tb) {
-    return qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w && ta.x == tb.x && ta.y == tb.y &&
-           ta.z == tb.z;
-}
-
-} // namespace
-
 Interpolator* InterpolatorCreate(int numNodes, int maxKeyFrameSize) {
     if (numNodes < 1 || numNodes > kMaxAnimationNodes)
         return nullptr;
@@ -436,7 +425,9 @@ bool InterpolatorSetCurrentTime(Interpolator* interpolator, float time) {
             continue;
         }
         const KeyFrame& b = animation->keys[size_t(order[k + 1])];
-        if (SamePose(a.q, a.t, b.q, b.t)) { // a bone held still: nothing to interpolate
+        // Between two equal keys every weight gives that key: most bones of a clip
+        // hold still, and their slerp is left out.
+        if (SamePose({a.q, a.t}, {b.q, b.t})) {
             pose = {a.q, a.t};
             continue;
         }
@@ -471,7 +462,7 @@ bool InterpolatorBlend(Interpolator* out, const Interpolator* a, const Interpola
     for (size_t n = 0; n < out->nodes.size(); ++n) {
         const NodePose& pa = a->nodes[n];
         const NodePose& pb = b->nodes[n];
-        if (SamePose(pa.q, pa.t, pb.q, pb.t))
+        if (SamePose(pa, pb))
             out->nodes[n] = pa;
         else
             out->nodes[n] = {QuatSlerp(pa.q, pb.q, w), pa.t + (pb.t - pa.t) * w};

@@ -107,6 +107,12 @@ struct NodePose {
     V3 t;
 };
 
+// Whether two poses hold the same numbers.
+inline bool SamePose(const NodePose& a, const NodePose& b) {
+    return a.q.x == b.q.x && a.q.y == b.q.y && a.q.z == b.q.z && a.q.w == b.q.w && a.t.x == b.t.x &&
+           a.t.y == b.t.y && a.t.z == b.t.z;
+}
+
 class Interpolator {
 public:
     Animation* animation = nullptr; // one reference
