@@ -95,7 +95,7 @@ TEST_F(ThrowsOnTheFlatLevel, ThePlayersFireKeyThrowsEachGrenadeFromAboveTheBike)
     ASSERT_EQ(player.ammunition, ammunition);
 
     // The marker: on the road where a throw from here would land.
-    player.RenderWarnings();
+    player.RenderMarkers();
     ASSERT_EQ(launcher.markers.size(), 1u);
     EXPECT_TRUE(launcher.human);
     const Bike& bike = *player.GetBike();
