@@ -138,6 +138,9 @@ public:
         return state != CHAR_STATE_CRASHED && state != CHAR_STATE_FALLEN && !inactive;
     }
     bool IsWoosy() const override { return state == CHAR_STATE_WOOSY; }
+    // A computer rider may jack this woosy rider once its AI jack delay (set as it
+    // turned woosy) has run out.
+    bool IsAiJackDelayOver() const { return aiJackDelay == 0.0f; }
     // The bike is inside one of the level's traffic zones. Stand-in until the traffic
     // lands: a level has no zones.
     bool IsInTrafficZone() const { return false; }

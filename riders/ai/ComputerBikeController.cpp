@@ -125,7 +125,7 @@ void ComputerBikeController::CreateStrategies(bool resetPath) {
     if (resetPath && plannedPath)
         plannedPath->ResetPlanner();
     raceNavigation = std::make_unique<AiRaceNavigation>(Rider(), plannedPath);
-    hitController = std::make_unique<AiCombatHitController>();
+    hitController = std::make_unique<AiCombatHitController>(Rider());
     scoutStrategy = std::make_unique<AiScoutStrategy>();
     raceStrategy = std::make_unique<AiRaceStrategy>(Rider(), raceNavigation.get());
     formationStrategy = std::make_unique<AiFormationStrategy>();

@@ -27,12 +27,24 @@ const char* const kDefaultFiles[4] = {"settings\\global\\global.txt", "settings\
 
 // A hit pushes the victim's bike: a punch (1.3 m of strike) moves a 245 kg chassis by
 // about 1 m/s, a little upwards; strikes at the rider's height sound as punches.
-const TunedKey kTunedKeys[3] = {
+const TunedKey kTunedKeys[8] = {
     {"settings\\global\\global.txt", "impulse hit strength", "190",
      "0 would leave a hit bike unpushed: a 1.3 m punch moves a 245 kg chassis by about 1 m/s"},
     {"settings\\global\\global.txt", "up component", "0.1", "a small upward share of the push"},
     {"settings\\global\\global.txt", "body height", "0.8",
      "about the seat's height in the bike's axes: blows above it hit the rider and sound as punches"},
+    // Computer riders' combat: at 0 every combat ends in the frame it starts and attacks
+    // follow each other without a pause.
+    {"settings\\global\\global.txt", "max combat distance metres", "40",
+     "a combat ends once the riders are more than 40 m (times the aggression) apart on the track"},
+    {"settings\\global\\global.txt", "average time between hits", "2.5",
+     "a computer rider's attacks come about 2.5 s apart"},
+    {"settings\\global\\global.txt", "hit interval spread", "1",
+     "the pause between attacks spreads over 2 to 3 s"},
+    {"settings\\global\\global.txt", "min combat mode speed KPH", "30",
+     "no combat starts or goes on below 30 km/h"},
+    {"settings\\global\\global.txt", "min time between combat with same character", "10",
+     "after a combat the computer rider leaves its opponent alone for 10 s"},
 };
 
 std::string ApplyTunedKeys(const std::string& file, std::string text, std::string* missing) {

@@ -23,7 +23,7 @@ struct TunedKey {
     const char* value;
     const char* why;
 };
-extern const TunedKey kTunedKeys[3];
+extern const TunedKey kTunedKeys[8];
 // The text of `file` as written from fresh objects with its tuned keys put in; a tuned
 // key the text does not hold is left out and named in `missing`.
 std::string ApplyTunedKeys(const std::string& file, std::string text, std::string* missing = nullptr);
