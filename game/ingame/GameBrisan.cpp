@@ -42,6 +42,7 @@
 #include "elements/ProjectileElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/RoadFireExplosion.h"
+#include "elements/ThrowEffects.h"
 #include "elements/TrafficManager.h"
 #include "elements/TutorialMessage.h"
 #include "frontend/BrisanMenu.h"
@@ -899,6 +900,23 @@ void GameBrisan::PublishParticleSystems() {
         Bike::SetSparkParticles(p, FastSystemOf(sparks[p][0]), FastSystemOf(sparks[p][1]),
                                 FastSystemOf(sparks[p][2]));
     }
+    PublishThrowParticles();
+}
+
+void GameBrisan::PublishThrowParticles() {
+    struct Sources {
+        throw_effects::Source source;
+        const char* pattern;
+    };
+    constexpr Sources kSources[] = {{throw_effects::kExplosionParticles, "Explosion Particles %d"},
+                                    {throw_effects::kRoadFireParticles, "Road fire Particles %d"},
+                                    {throw_effects::kTrailParticles, "Projectile Particles %d"}};
+    for (const Sources& row : kSources) {
+        for (int n = 0; n < throw_effects::kSourceSystems; ++n) {
+            throw_effects::SetParticles(
+                row.source, n, FastSystemOf(GetParticleSystem(StringUtil::Format(row.pattern, n + 1))));
+        }
+    }
 }
 
 GameElement* GameBrisan::GetParticleSystem(const std::string& name) const {
@@ -1268,6 +1286,7 @@ void GameBrisan::DeleteParticleSystems() {
     std::vector<GameElement*>().swap(particleDrawOrder);
     Bike::SetSharedParticles({});
     Character::ClearHitParticles();
+    throw_effects::ClearParticles();
     Bike::SetSparkParticles(0, nullptr, nullptr, nullptr);
     Bike::SetSparkParticles(1, nullptr, nullptr, nullptr);
     // The clones leave their sources' lists before the sources go.

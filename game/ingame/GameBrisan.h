@@ -193,6 +193,8 @@ private:
     void CreateParticleSystems();
     // The boost, wheelie, power-slide, heat-haze and spark systems to the bikes.
     void PublishParticleSystems();
+    // The thrown weapons' bursts, fires and trails (ThrowEffects.h).
+    void PublishThrowParticles();
     void CreateLights();
     void CreateWeather();
     void HandGroundParticlesToTrack();

@@ -462,6 +462,16 @@ void Body::SetFilter(FilterWord filter) {
     }
 }
 
+void Body::SetIgnoredBody(const Body* other) {
+    BodyData* b = Data(this);
+    b->ignored = other;
+    if (b->world) {
+        b->world->GetImpl()->ReAddBody(b);
+    }
+}
+
+const Body* Body::GetIgnoredBody() const { return Data(this)->ignored; }
+
 void Body::SetProperty(int key, int32_t value) { Data(this)->properties[key] = value; }
 bool Body::HasProperty(int key) const { return Data(this)->properties.count(key) != 0; }
 

@@ -87,6 +87,10 @@ public:
 
     FilterWord GetFilter() const;
     void SetFilter(FilterWord filter);
+    // One other body this one never meets (a thrown object and its thrower's bike);
+    // null: none. The other body is only compared, never reached, so it may go first.
+    void SetIgnoredBody(const Body* other);
+    const Body* GetIgnoredBody() const;
 
     void SetProperty(int key, int32_t value);
     bool HasProperty(int key) const;

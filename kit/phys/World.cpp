@@ -84,6 +84,9 @@ bool World::Impl::Collides(const btCollisionObject* a, const btCollisionObject* 
             (bodyA->motion == MotionType::Fixed || bodyB->motion == MotionType::Fixed)) {
             return false; // nothing to solve between a fixed body and a non-dynamic one
         }
+        if (bodyA->ignored == bodyB || bodyB->ignored == bodyA) {
+            return false;
+        }
     }
     FilterWord fa = bodyA ? bodyA->filter : phantomA->filter;
     FilterWord fb = bodyB ? bodyB->filter : phantomB->filter;

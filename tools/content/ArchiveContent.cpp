@@ -30,6 +30,7 @@ struct PackedFolder {
 };
 
 constexpr const char* kLevelArchive = "data/pc/level01/level01.dat";
+constexpr const char* kItemArchive = "data/pc/items/items.dat";
 // Inside the far plane of every view: a split-screen half sees half the level's 500.
 constexpr float kSkydomeRadius = 200.0f;
 constexpr const char* kSkyTexture = "skydome";
@@ -39,12 +40,12 @@ const PackedFolder kPackedFolders[] = {
     {"pc/settings/global", "data/pc/settings/settings.dat"},
     {"common/level01/settings", kLevelArchive},
     {"pc/level01/settings", kLevelArchive},
+    {"common/Items", kItemArchive},
 };
 
 // Archives the level load adds that hold nothing of ours yet.
 const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat", "data/pc/sfx/sfx.dat",
-                                      "data/pc/items/items.dat", "data/pc/traffic/traffic.dat",
-                                      "data/pc/Menu/ingame_menu.dat"};
+                                      "data/pc/traffic/traffic.dat", "data/pc/Menu/ingame_menu.dat"};
 constexpr const char* kHudArchive = "data/pc/hud/hud.dat";
 constexpr const char* kWeaponArchive = "data/pc/weapons/weapons.dat";
 
@@ -133,6 +134,9 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         }
         if (archive == kLevelArchive) {
             ok = AddSky(entries) && ok;
+        }
+        if (archive == kItemArchive) {
+            ok = ProjectileEntries(entries) && ok;
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;
     }

@@ -2,6 +2,7 @@
 // bomb bottle and grenade, each a handful of boxes and cylinders in metres.
 #include "tools/content/WeaponContent.h"
 
+#include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
 #include "tools/packer/packer.h"
 
@@ -101,23 +102,49 @@ std::vector<uint8_t> WeaponTexels(int kind) {
     return texels;
 }
 
+// The weapon's model as `modelName` and its texture in `textureFolder` (both with
+// their folders, backslashes).
+bool AddWeaponModel(int kind, const std::string& modelName, const std::string& textureFolder,
+                    std::vector<packer::Entry>& entries) {
+    const std::string stem = kWeapons[kind].stem;
+    packer::Entry model;
+    model.name = modelName;
+    gfx::Clump* clump = MakeWeaponClump(kind);
+    const bool written = gfx::ClumpWrite(clump, model.bytes);
+    gfx::ClumpDestroy(clump);
+    if (!written) {
+        std::fprintf(stderr, "vostek-content: cannot write the weapon %s\n", stem.c_str());
+        return false;
+    }
+    packer::Entry texture;
+    texture.name = textureFolder + stem + ".tga";
+    texture.bytes = EncodeTga(kWeaponTextureSize, kWeaponTextureSize, 24, WeaponTexels(kind));
+    entries.push_back(std::move(model));
+    entries.push_back(std::move(texture));
+    return true;
+}
+
 bool WeaponEntries(std::vector<packer::Entry>& entries) {
     for (int kind = 0; kind < kWeaponModels; ++kind) {
-        const std::string stem = kWeapons[kind].stem;
-        packer::Entry model;
-        model.name = "data\\pc\\Weapons\\" + stem + ".dff";
-        gfx::Clump* clump = MakeWeaponClump(kind);
-        const bool written = gfx::ClumpWrite(clump, model.bytes);
-        gfx::ClumpDestroy(clump);
-        if (!written) {
-            std::fprintf(stderr, "vostek-content: cannot write the weapon %s\n", stem.c_str());
+        const std::string name = std::string("data\\pc\\Weapons\\") + kWeapons[kind].stem + ".dff";
+        if (!AddWeaponModel(kind, name, "data\\pc\\Weapons\\Textures\\", entries))
             return false;
-        }
-        packer::Entry texture;
-        texture.name = "data\\pc\\Weapons\\Textures\\" + stem + ".tga";
-        texture.bytes = EncodeTga(kWeaponTextureSize, kWeaponTextureSize, 24, WeaponTexels(kind));
-        entries.push_back(std::move(model));
-        entries.push_back(std::move(texture));
+    }
+    return true;
+}
+
+bool ProjectileEntries(std::vector<packer::Entry>& entries) {
+    struct Flying {
+        int kind;
+        const char* model;
+    };
+    constexpr int kPetrolBomb = 6, kGrenade = 7;
+    constexpr Flying kFlying[] = {{kPetrolBomb, "molotov"}, {kGrenade, "grenade"}};
+    const std::string textures = std::string("data\\pc\\items\\") + kTextureSetFolder + "\\";
+    for (const Flying& row : kFlying) {
+        const std::string name = std::string("data\\pc\\items\\objects\\") + row.model + ".dff";
+        if (!AddWeaponModel(row.kind, name, textures, entries))
+            return false;
     }
     return true;
 }

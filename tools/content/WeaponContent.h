@@ -23,5 +23,9 @@ constexpr int kWeaponTextureSize = 16;
 std::vector<uint8_t> WeaponTexels(int kind);
 // The models and TGA textures as archive entries.
 bool WeaponEntries(std::vector<packer::Entry>& entries);
+// The thrown weapons' flying models "<PP>\items\objects\molotov.dff" and
+// "grenade.dff" (the petrol bomb's and the grenade's), their textures under
+// "<PP>\items\<TP>\", as entries of "items.dat".
+bool ProjectileEntries(std::vector<packer::Entry>& entries);
 
 } // namespace content

@@ -83,6 +83,7 @@ struct BodyData : Body {
     Vec3 inertia;
     Vec3 centerOfMass;
     FilterWord filter = 0;
+    const Body* ignored = nullptr;
     std::map<int, int32_t> properties;
     void* owner = nullptr;
     std::vector<ContactListener*> listeners;

@@ -61,6 +61,27 @@ TEST_F(WorldScene, OneSystemGroupPassesThroughItselfAndLayersFilterRays) {
     Drop(otherGroup);
 }
 
+// A thrown ball passes through the one body it ignores (set before or after it joins
+// the world) and still lands on everything else.
+TEST_F(WorldScene, ABodyPassesThroughTheOneBodyItIgnores) {
+    Body* floor = MakeBox({5, 0.5f, 5}, 0, {0, -0.5f, 0});
+    Body* shelf = MakeBox({0.5f, 0.1f, 0.5f}, 0, {0, 2, 0});
+    Body* otherShelf = MakeBox({0.5f, 0.1f, 0.5f}, 0, {3, 2, 0});
+    Body* ignoring = MakeSphere(0.2f, 1, {0, 3, 0});
+    Body* lateIgnoring = MakeSphere(0.2f, 1, {3, 3, 0});
+    ignoring->SetIgnoredBody(shelf);
+    for (Body* body : {floor, shelf, otherShelf, ignoring, lateIgnoring})
+        world.AddBody(body);
+    Run(0.1f);
+    lateIgnoring->SetIgnoredBody(otherShelf);
+    EXPECT_EQ(lateIgnoring->GetIgnoredBody(), otherShelf);
+    Run(2);
+    EXPECT_NEAR(ignoring->GetPosition().y, 0.2f, 0.05f) << "stopped by the shelf it ignores";
+    EXPECT_NEAR(lateIgnoring->GetPosition().y, 0.2f, 0.05f);
+    for (Body* body : {floor, shelf, otherShelf, ignoring, lateIgnoring})
+        Drop(body);
+}
+
 TEST_F(WorldScene, ActionsRunBeforeEachStepInOrderWithTheStepTime) {
     struct Recorder : Action {
         std::vector<std::string>* log;

@@ -1,0 +1,92 @@
+#include "elements/PetrolBomb.h"
+
+#include "core/Color.h"
+#include "elements/RoadFireExplosion.h"
+#include "elements/ThrowEffects.h"
+#include "game/GameSettings.h"
+#include "physics/RigidBody.h"
+#include "physics/Track.h"
+#include "render/ParticleEmitter.h"
+#include "render/ScreenFlash.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+#include "riders/Weapon.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kFlashSeconds = 0.4f;
+constexpr float kFlashDistance = 30.0f;
+constexpr float kFlashStrength = 0.9f;
+const Color kFlashColour = Color::FromRGBA(1.0f, 1.0f, 0.8f, 1.0f);
+// The trail leaves from the bottle's neck, with this share of the bottle's speed.
+const Vector3 kNeck(0.0f, 0.25f, 0.0f);
+constexpr float kTrailVelocityShare = 0.6f;
+
+} // namespace
+
+PetrolBomb::PetrolBomb(Character* newThrower, const Vector3& at, const Quaternion& turn,
+                       const Vector3& spin) {
+    const GameSettings* settings = GameSettings::Instance();
+    Launch(kPetrolBombType, at, turn, newThrower);
+    Throw(settings->petrolBombVelocity, settings->targettedPetrolBomb, kFlightSound, spin);
+}
+
+int PetrolBomb::GetType() const { return WEAPON_MOLOTOV; }
+
+Vector3 PetrolBomb::FirePlace(const Vector3& at) {
+    const Track::RayResult ray = Track::Instance()->CastRay(at, at - Vector3(0.0f, kRayLength, 0.0f));
+    if (ray.hit && ray.fraction < kRayReach)
+        return ray.point + Vector3(0.0f, kFireHeight, 0.0f);
+    return at;
+}
+
+void PetrolBomb::Burst() {
+    auto* fire = new RoadFireExplosion(FirePlace(position), rotation, thrower ? thrower->GetId() : -1);
+    Character* first = BikerManager::Instance()->GetCharacter(0);
+    const float d = first ? (first->GetPosition() - position).Length() : 1e20f;
+    Color white = kFlashColour;
+    // Unlike the grenade's, this flash grows with the distance to the first rider.
+    white.a = std::min(d / kFlashDistance, 1.0f) * kFlashStrength;
+    if (thrower)
+        ScreenFlash::Instance()->Flash(thrower->GetId(), white, kFlashSeconds, position.x, position.y,
+                                       position.z);
+    if (!throw_effects::JoinRenderList(fire))
+        RoadFireExplosion::Remove(fire);
+    throw_effects::PlaySound(kBurstSound, position, 1.0f);
+    throw_effects::CountBurst();
+}
+
+void PetrolBomb::Update(float dt) {
+    if (explode) {
+        Burst();
+        done = true;
+        explode = false;
+    }
+    lifeTime -= dt;
+    if (lifeTime <= 0.0f)
+        done = true;
+    if (FinishUpdate(dt))
+        return;
+    for (int index = 0; index < kEmitters; ++index)
+        EmitTrail(index, dt);
+}
+
+void PetrolBomb::EmitTrail(int index, float dt) {
+    ParticleEmitter* source = throw_effects::GetParticles(throw_effects::kTrailParticles, index);
+    if (!source)
+        return;
+    const int count = throw_effects::TakeParticles(emission[index], dt, *source, true);
+    EmittedParticle particle;
+    particle.position = position + rotation.Rotate(kNeck);
+    particle.velocity = (body ? body->GetLinearVelocity() : Vector3()) * kTrailVelocityShare;
+    for (int i = 0; i < count; ++i)
+        if (!source->Emit(particle))
+            break;
+}
+
+intptr_t PetrolBomb::OnMessage(int messageId, void* data) {
+    HandleThrownMessage(messageId, data);
+    return 0;
+}
