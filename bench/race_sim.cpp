@@ -6,7 +6,7 @@
 //
 //   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--alone]
 //            [--players 2] [--passes] [--camera <class>] [--computer-player] [--hazard]
-//            [--no-attacks] [--check <group>]...
+//            [--no-attacks] [--check <group>]... [--weapon <kind>]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
@@ -25,7 +25,9 @@
 // computer riders' attack commands. --check <group> judges the run by that group's
 // rules ("path": laps, lap times, time off the road, the hazard, bikes too close,
 // standing riders; "band": the computer riders keep near the scripted rider, see
-// bench/BandFigures.h) and exits 1 naming each failed rule.
+// bench/BandFigures.h) and exits 1 naming each failed rule. --weapon <kind> gives rider 0
+// that weapon kind from the race start on and fires it (bench/WeaponFire.h); the run ends
+// with what it did.
 // First each computer rider's ability (and whether it is a pace marker). Each computer
 // rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
 // smallest and largest distance to it by track progress and the share of the time
@@ -44,6 +46,7 @@
 #include "bench/BandFigures.h"
 #include "bench/RaceFigures.h"
 #include "bench/ScriptedRiding.h"
+#include "bench/WeaponFire.h"
 #include "core/InputController.h"
 #include "core/InputMapper.h"
 #include "core/MainApp.h"
@@ -82,6 +85,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -307,14 +311,17 @@ bool AllRiddenLaps(BikerManager& manager) {
     return true;
 }
 
-// Two chassis centres within 0.6 m.
+// Two riding bikes' chassis centres within 0.6 m.
 bool AnyTooClose(BikerManager& manager) {
     const std::vector<Bike*>& bikes = manager.GetBikes();
     for (size_t a = 0; a < bikes.size(); ++a)
         for (size_t b = a + 1; b < bikes.size(); ++b) {
             const Character* ra = manager.GetCharacterByBike(bikes[a]);
             const Character* rb = manager.GetCharacterByBike(bikes[b]);
-            if (!ra || !rb || ra->IsInactive() || rb->IsInactive())
+            // A crashed bike's chassis is out of the world (its pieces fly): only riding
+            // bikes can meet.
+            if (!ra || !rb || !ra->IsRiding() || !rb->IsRiding() ||
+                bikes[a]->crash.crashState != kCrashRiding || bikes[b]->crash.crashState != kCrashRiding)
                 continue;
             if ((bikes[a]->position - bikes[b]->position).Length() < bench::kCloseCentres)
                 return true;
@@ -381,6 +388,7 @@ int main(int argc, char** argv) {
     bool computerPlayer = false, hazard = false;
     std::vector<std::string> checkGroups;
     std::string cameraClass;
+    std::optional<bench::WeaponFire> weapon;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--alone") {
@@ -397,6 +405,8 @@ int main(int argc, char** argv) {
             cameraClass = argv[++i];
         } else if (arg == "--passes") {
             passes = true;
+        } else if (arg == "--weapon" && i + 1 < argc) {
+            weapon.emplace(std::atoi(argv[++i]));
         } else if (arg == "--players" && i + 1 < argc) {
             players = std::clamp(std::atoi(argv[++i]), 1, 2);
         } else {
@@ -576,6 +586,8 @@ int main(int argc, char** argv) {
             if (computerPlayer)
                 HandOverToComputer(*player);
         }
+        if (raceStarted && weapon)
+            weapon->Frame(*player, dt);
         if (raceStarted) {
             raceClock += dt;
             bool inHazard = false;
@@ -632,6 +644,8 @@ int main(int argc, char** argv) {
                 topSpeed, bike->GetSpeed());
     std::printf("bike: variant %d\n", bike->variant);
     std::printf("crashes: %d\n", crashes);
+    if (weapon)
+        weapon->Print(*player);
     std::printf("stalls: %d\n", stalls);
     std::printf("peak drawn lean in %.0f-%.0f m bends: %.1f deg\n", kBendMin, kBendMax, peakBendLean);
     if (passes) {

@@ -193,6 +193,9 @@ void FastParticlePool::Update(float dt) {
             accumulator -= 1.0f;
         }
     }
+    // An empty pool has nothing to age (most pools are empty most of the time).
+    if (liveCount == 0)
+        return;
     const Vector3 g = gravity * dt;
     int live = 0;
     for (Record& record : pool) {
@@ -225,6 +228,8 @@ void FastParticlePool::Clear() {
 }
 
 void FastParticlePool::Translate(const Vector3& offset) {
+    if (liveCount == 0)
+        return;
     for (Record& record : pool) {
         if (record.remaining > 0.0f) {
             record.position += offset;
@@ -247,6 +252,8 @@ FastParticlePool::Record* FastParticleTrailSystem::EmitParticle() {
 
 void FastParticleTrailSystem::Update(float dt) {
     FastParticlePool::Update(dt);
+    if (liveCount == 0)
+        return;
     for (Record& record : pool) {
         if (record.remaining > 0.0f) {
             record.trail[2] = record.trail[1];

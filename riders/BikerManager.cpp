@@ -1,6 +1,7 @@
 #include "riders/BikerManager.h"
 
 #include "core/Debug.h"
+#include "core/GameModes.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -164,6 +165,53 @@ void BikerManager::IgniteRidersNear(const Vector3& point, int owner, int protect
         if ((rider->GetPosition() - point).LengthSquared() < radius * radius)
             rider->SetOnFire(owner);
     }
+}
+
+Character* BikerManager::FindAimTarget(const Character* shooter, const Vector3& origin,
+                                       const Vector3& direction, float coneAngle, float range,
+                                       Character* current) const {
+    // The cone opens towards 140 degrees close by.
+    constexpr float kWideCone = 2.443461f;
+    constexpr float kCloseRange = 3.5f;
+    constexpr float kPerMetreClose = 0.2857143f;
+    // A new target must beat the current one by this much.
+    constexpr float kHysteresis = 0.04f;
+    const bool gangWar = GameParameters::Instance()->raceType == kRaceTypeGangWar;
+    Character* best = nullptr;
+    float bestScore = kNoDistance;
+    float currentScore = kNoDistance;
+    for (Character* rider : riders) {
+        if (rider == shooter || !rider->IsRiding())
+            continue;
+        const Vector3 offset = rider->GetPosition() - origin;
+        const float q = offset.LengthSquared();
+        if (q >= range * range || q <= 0.0f)
+            continue; // out of range, or at the muzzle (no direction)
+        const float w = std::sqrt(q);
+        const float c = std::acos(std::clamp(offset.Dot(direction) / w, -1.0f, 1.0f));
+        const float cone = w >= kCloseRange
+                               ? coneAngle
+                               : coneAngle + (kWideCone - coneAngle) * (kCloseRange - w) * kPerMetreClose;
+        const float half = cone * 0.5f;
+        if (!(c < half))
+            continue;
+        float score = q / ((half - c) / half + 1.0f);
+        if (gangWar && shooter) {
+            if (rider->team == shooter->team)
+                score *= 2.0f;
+            else if (!rider->GetTeamLeader() && rider->HasTeamBandana())
+                score *= 0.5f;
+        }
+        if (rider == current)
+            currentScore = score;
+        if (score < bestScore) {
+            bestScore = score;
+            best = rider;
+        }
+    }
+    if (!best)
+        return nullptr;
+    return current && bestScore > currentScore - kHysteresis ? current : best;
 }
 
 // [SECTION] track distances

@@ -77,6 +77,13 @@ public:
     // burning (computer riders within "aiFireExplosionRadius", humans within
     // "humanFireExplosionRadius"); the fire spares `protectedRider` (-1: none).
     void IgniteRidersNear(const Vector3& point, int owner, int protectedRider);
+    // The riding rider the shooter's gun aims at: inside the cone of `coneAngle` radians
+    // about the unit `direction` from `origin` (opening towards 140 degrees within
+    // 3.5 m), nearer than `range`, the best score the nearest and most central; in gang
+    // war the own team counts double and the other leader with the bandana half. The
+    // current target stays unless another beats it by more than 0.04. Null when none.
+    Character* FindAimTarget(const Character* shooter, const Vector3& origin, const Vector3& direction,
+                             float coneAngle, float range, Character* current) const;
 
     // [SECTION] track distances (p = a bike's laps + lap fraction, L = track length)
     // pa - pb in laps.

@@ -14,6 +14,7 @@
 #include "physics/Ragdoll.h"
 #include "render/Hud.h"
 #include "riders/CharacterPuppet.h"
+#include "riders/LightningArc.h"
 #include "riders/RiderTables.h"
 #include "riders/WeaponSettings.h"
 
@@ -132,6 +133,7 @@ void Character::StartListening() {
 
 void Character::ReleaseResources() {
     StopAllVoices();
+    arc.reset();
     ReleaseRagdoll(); // before the model it lies on goes
     delete puppet;
     puppet = nullptr;
@@ -254,8 +256,11 @@ intptr_t Character::OnMessage(int messageId, void* data) {
         PickUpHealthPack();
         break;
     case RiderMessage::kWeapon:
+        if (data)
+            PickUpWeapon(*static_cast<const int*>(data));
+        break;
     case RiderMessage::kBoost:
-        // The pick-ups come with the riders' actions.
+        PickUpBoost();
         break;
     case RiderMessage::kAnimJump:
         PlayPuppetAction(ANM_TAKE_JUMP);
@@ -342,8 +347,11 @@ void Character::ContinueNitroAnimation() {
 }
 
 // The hit events by their codes; the other fights add their rows.
-void Character::UpdateActions(float) {
-    if (inactive || !bike || !puppet)
+void Character::UpdateActions(float dt) {
+    if (inactive || !bike)
+        return;
+    UpdateWeaponDropTimer(dt);
+    if (!puppet)
         return;
     const int event = puppet->TakeHitEvent();
     switch (event) {
@@ -351,6 +359,20 @@ void Character::UpdateActions(float) {
     case ANM_JACK_RIGHT:
         Jack();
         PlaySound("bike jack", &position, 1.0f);
+        break;
+    case ANM_LEAN_LEFT_SHOOT_GUN_FRONT:
+    case ANM_LEAN_RIGHT_SHOOT_GUN_FRONT:
+    case ANM_SHOOT_GUN_FRONT:
+        ShotHitEvent();
+        break;
+    case ANM_TAZER_OUT_LEFT:
+        TazerHitEvent(-1);
+        break;
+    case ANM_TAZER_OUT_RIGHT:
+        TazerHitEvent(1);
+        break;
+    case ANM_THROW_GRENADE:
+        ThrowProjectile();
         break;
     default:
         MeleeHitEvent(event);
@@ -404,10 +426,13 @@ void Character::Render() {
     if (state == CHAR_STATE_CRASHED || state == CHAR_STATE_FALLEN) {
         if (ragdoll && ragdoll->IsActive())
             ragdoll->Render();
-        return;
+    } else {
+        puppet->Render();
+        weapon.Render();
+        if (arc)
+            arc->Render();
     }
-    puppet->Render();
-    weapon.Render();
+    RenderWarnings();
 }
 
 // [SECTION] accessors

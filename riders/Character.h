@@ -25,10 +25,12 @@
 #include "riders/RiderIds.h"
 #include "riders/Weapon.h"
 
+#include <memory>
 #include <string>
 
 class CharacterPuppet;
 class Clump;
+class LightningArc;
 class ParticleEmitter;
 class Ragdoll;
 class Serializer;
@@ -92,8 +94,11 @@ public:
     // Time since hit, the AI jack delay, a computer rider's recovery, the cap at 1 and
     // the end of woosy (CharacterMelee.cpp).
     void UpdateStamina(float dt);
-    void UpdateGunAim() {}
-    // The puppet's fired hit event, carried out by its code (the jack's 32 and 33).
+    // The shotgun's aim from the controller's look angle; the lock on a rider in its
+    // cone while a human shows the gun (CharacterGuns.cpp).
+    void UpdateGunAim();
+    // The weapon drop timer, then the puppet's fired hit event, carried out by its code
+    // (the jack, the melee blows, the shot, the stun gun, the throw).
     void UpdateActions(float dt);
     // The state timers: the fall's countdown, the start hold before the race, the jack
     // timer and the crash timer after a crash.
@@ -117,7 +122,9 @@ public:
     void UpdateRaceProgress(float dt);
     // The rider's five loops follow it (CharacterVoices.cpp).
     void UpdateSoundPositions();
-    void UpdateTazer(float) {}
+    // The stun gun's arc while it holds: the target drained, the charge spent
+    // (CharacterGuns.cpp).
+    void UpdateTazer(float dt);
     // Position = the bike model's; rotation = the chassis axes (the model's without
     // its quarter turn); the puppet gets the model's. From 1.2 s into a jack the rider
     // leaps towards the target bike instead (CharacterJack.cpp).
@@ -323,12 +330,77 @@ public:
     // leaning right (below -0.2), else 0.
     static int LeanOffset(float lean);
     static constexpr float kDeferredProgress = 0.7f;
-    // Commands of later fights, each a stand-in until its issue lands: the shotgun and
-    // the throw do nothing yet.
     // Commands 22 and 23 with a club (CharacterMelee.cpp).
     void StartFinishingMove(int command, float lean);
-    void FireShotgun(float /*lean*/, bool /*resumed*/) {}
-    void StartThrow(float /*lean*/, bool /*resumed*/) {}
+    // Command 24 with a ready gun: the shot's animation by the lean, its hit event armed
+    // (CharacterGuns.cpp).
+    void FireShotgun(float lean, bool resumed);
+    // Command 33 with ammunition: the throw's animation by the lean, its hit event armed
+    // (CharacterWeapons.cpp).
+    void StartThrow(float lean, bool resumed);
+
+    // [SECTION] picked-up weapons, guns and throws (CharacterWeapons.cpp, CharacterGuns.cpp)
+    static constexpr int kKeyFire = 12;
+    // An empty weapon drops this long after its last use (seconds).
+    static constexpr float kWeaponDropDelay = 0.3f;
+    // What taking a weapon kind gives: ammunition, the stun gun's seconds of arc, and
+    // whether the gun is ready (the shotgun only).
+    struct Ammunition {
+        int ammunition = 0;
+        float charge = 0.0f;
+        bool gunReady = false;
+    };
+    static Ammunition AmmunitionFor(int kind);
+    // "picked up weapon": 11 drops the held weapon (a pick-up waiting for the weapon to
+    // be free follows), 9 is the health pack, 8, 10 and other kinds only warn. While an
+    // attack holds the weapon the new kind waits in the puppet. A computer rider takes
+    // only the boost of a shotgun.
+    void PickUpWeapon(int kind);
+    // "picked up boost".
+    void PickUpBoost();
+    // The drop timer counts down; at its end the rider drops its weapon.
+    void UpdateWeaponDropTimer(float dt);
+    // Text 3216 with the player's fire control.
+    std::string GetFireKeyPrompt() const;
+    // The shotgun in the hand and ready.
+    bool IsShowingGun() const;
+    // The lock-on voice plays while the gun locks onto a rider (null: none).
+    void SetAimLock(Character* target);
+    // The stun gun's score of a target beside this bike within `range` (0: none) and the
+    // side it lies on (-1 left, +1 right).
+    float GetAttackScore(const Character* target, int* side, float range) const;
+    // The best-scoring rider on that side (not of the own gang-war team); null when none.
+    Character* FindAttackTarget(int side, float range) const;
+    // The hit events: the shot (60-62), the stun gun (69 left, 72 right), the throw (36).
+    void ShotHitEvent();
+    void TazerHitEvent(int side);
+    void ThrowProjectile();
+    // The flight time of a throw with this velocity: 2 |v.y| / 9.8.
+    static float ThrowFlightTime(const Vector3& velocity);
+    // Where a computer rider's throw of velocity V (bike axes) lands: V.x x the flight
+    // time plus `extra` metres along the track from the bike; the bike's own position
+    // without a track path.
+    Vector3 GetThrowLandingPoint(const Vector3& velocity, float extra) const;
+    // Where a player's throw would land: straight ahead by the flight, on the track below
+    // (the point on the bike's ground plane when the track is not there).
+    Vector3 GetAimLandingPoint(const Vector3& velocity) const;
+    // A throw aimed at this rider (launched: in the air); a player hears it while it is
+    // renewed every frame. Ignored unless riding, or while a launched one is pending.
+    void SetIncomingProjectile(const Vector3& point, float countdown, int kind, bool launched,
+                               bool throwerHuman);
+    // A computer thrower's aiming point, drawn by the next Render.
+    void SetAimMarker(const Vector3& point);
+    // Render's warning voices and the throw markers.
+    void RenderWarnings();
+    LightningArc* GetLightningArc() const { return arc.get(); }
+    // What this rider's weapons did (the race harness prints them).
+    struct WeaponTally {
+        int shots = 0;
+        int hits = 0;
+        int arcs = 0;
+        int throws = 0;
+    };
+    WeaponTally tally;
 
     // [SECTION] jacking (CharacterJack.cpp)
     static constexpr float kJackEventTime = 1.6f;
@@ -654,6 +726,21 @@ private:
     void SlowRagdollInAir(float dt);
     void BurnOut();
     void BlowOff(const Vector3& point, float force, Character* thrower);
+    // The held weapon becomes `kind` with its ammunition.
+    void HoldWeapon(int kind);
+    // "picked up weapon" 11 to the rider itself: the empty weapon goes.
+    void SendDrop();
+    void ShowFirePrompt(int kind);
+    void ClearFirePrompt();
+    // The stun gun's arc is over; an empty stun gun drops after the delay.
+    void EndArc();
+    // Where the gun's muzzle is (the rider's hand height without a weapon model) and the
+    // head the stun gun's arc reaches (above the bike without a rider model).
+    Vector3 WeaponTip() const;
+    Vector3 HeadPosition() const;
+    // The voice's loop, started once, at the rider.
+    void FollowWithVoice(RiderVoice which, const char* event);
+    std::unique_ptr<LightningArc> arc;
     void ShakeByBlast(float force, float distance);
     // Becoming inactive: the bike's sounds stop, its vehicle leaves the world.
     void LeaveRace();

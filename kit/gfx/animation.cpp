@@ -356,6 +356,17 @@ Animation* AnimationRead(const uint8_t* data, size_t size) {
 
 // [SECTION] Interpolators
 
+namespace {
+
+// Between two equal poses every weight gives that pose: most bones of a clip hold
+// still between their keys, and their slerp is left out.
+bool SamePose(const Quat& qa, const V3& ta, const Quat& qb, const V3& tb) {
+    return qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w && ta.x == tb.x && ta.y == tb.y &&
+           ta.z == tb.z;
+}
+
+} // namespace
+
 Interpolator* InterpolatorCreate(int numNodes, int maxKeyFrameSize) {
     if (numNodes < 1 || numNodes > kMaxAnimationNodes)
         return nullptr;
@@ -381,19 +392,26 @@ bool InterpolatorSetCurrentAnim(Interpolator* interpolator, Animation* animation
         return false;
     if (animation && animation->numNodes != InterpolatorGetNumNodes(interpolator))
         return false;
-    std::vector<std::vector<int>> nodeKeys;
+    std::vector<int> node;
     if (animation) {
-        std::vector<int> node = AnimationKeyNodes(animation);
+        node = AnimationKeyNodes(animation);
         if (node.empty())
             return false;
-        nodeKeys.resize(interpolator->nodes.size());
-        for (size_t i = 0; i < node.size(); ++i)
-            nodeKeys[size_t(node[i])].push_back(int(i));
         AnimationAddRef(animation);
     }
     AnimationDestroy(interpolator->animation);
     interpolator->animation = animation;
-    interpolator->nodeKeys = std::move(nodeKeys);
+    // Counting sort of the keys by node: within a node the standard order is time order.
+    std::vector<int>& start = interpolator->keyStart;
+    start.assign(animation ? interpolator->nodes.size() + 1 : 0, 0);
+    for (int owner : node)
+        ++start[size_t(owner) + 1];
+    for (size_t n = 1; n < start.size(); ++n)
+        start[n] += start[n - 1];
+    interpolator->keyOrder.resize(node.size());
+    std::vector<int> next(start.begin(), start.end());
+    for (size_t i = 0; i < node.size(); ++i)
+        interpolator->keyOrder[size_t(next[size_t(node[i])]++)] = int(i);
     if (animation)
         InterpolatorSetCurrentTime(interpolator, 0);
     return true;
@@ -415,19 +433,24 @@ bool InterpolatorSetCurrentTime(Interpolator* interpolator, float time) {
     else if (time > duration)
         time = std::fmod(time, duration);
     interpolator->time = time;
+    const int* order = interpolator->keyOrder.data();
     for (size_t n = 0; n < interpolator->nodes.size(); ++n) {
-        const std::vector<int>& keys = interpolator->nodeKeys[n];
         // The last key at or before the time, and the next one.
-        size_t k = 0;
-        while (k + 1 < keys.size() && animation->keys[size_t(keys[k + 1])].time <= time)
+        int k = interpolator->keyStart[n];
+        const int end = interpolator->keyStart[n + 1];
+        while (k + 1 < end && animation->keys[size_t(order[k + 1])].time <= time)
             ++k;
-        const KeyFrame& a = animation->keys[size_t(keys[k])];
+        const KeyFrame& a = animation->keys[size_t(order[k])];
         NodePose& pose = interpolator->nodes[n];
-        if (k + 1 >= keys.size() || duration <= 0) {
+        if (k + 1 >= end || duration <= 0) {
             pose = {a.q, a.t};
             continue;
         }
-        const KeyFrame& b = animation->keys[size_t(keys[k + 1])];
+        const KeyFrame& b = animation->keys[size_t(order[k + 1])];
+        if (SamePose(a.q, a.t, b.q, b.t)) { // a bone held still: nothing to interpolate
+            pose = {a.q, a.t};
+            continue;
+        }
         float w = (time - a.time) / (b.time - a.time);
         pose.q = QuatSlerp(a.q, b.q, w);
         pose.t = a.t + (b.t - a.t) * w;
@@ -459,7 +482,10 @@ bool InterpolatorBlend(Interpolator* out, const Interpolator* a, const Interpola
     for (size_t n = 0; n < out->nodes.size(); ++n) {
         const NodePose& pa = a->nodes[n];
         const NodePose& pb = b->nodes[n];
-        out->nodes[n] = {QuatSlerp(pa.q, pb.q, w), pa.t + (pb.t - pa.t) * w};
+        if (SamePose(pa.q, pa.t, pb.q, pb.t))
+            out->nodes[n] = pa;
+        else
+            out->nodes[n] = {QuatSlerp(pa.q, pb.q, w), pa.t + (pb.t - pa.t) * w};
     }
     return true;
 }

@@ -103,7 +103,10 @@ public:
     float time = 0;
     int maxKeyFrameSize = kStandardKeyFrameSize;
     std::vector<NodePose> nodes;
-    std::vector<std::vector<int>> nodeKeys; // per node its keys in time order
+    // The animation's keys by node in time order, in one block that a pose walks
+    // from front to back: node n's are keyOrder[keyStart[n] .. keyStart[n + 1]).
+    std::vector<int> keyStart;
+    std::vector<int> keyOrder;
 };
 
 // Null for a node count outside 1..256.

@@ -182,6 +182,10 @@ Hierarchy* HierarchyUpdateMatrices(Hierarchy* hierarchy) {
     stack.reserve(16);
     const bool keep = !hierarchy->matrices.empty();
     const bool frames = hierarchy->flags & kHierarchyUpdateModelling;
+    // The attached frames lie in the hierarchy frame's subtree: while that frame is
+    // dirty, all of them are, and a new pose needs no marks (a clump that moved this
+    // frame marked them already).
+    const bool marked = frame && frame->ltmDirty;
     for (size_t i = 0; i < hierarchy->nodes.size(); ++i) {
         const NodePose& pose = hierarchy->interpolator->nodes[i];
         Matrix localPose = MatrixFromPose(pose.q, pose.t);
@@ -191,7 +195,8 @@ Hierarchy* HierarchyUpdateMatrices(Hierarchy* hierarchy) {
         HierarchyNode& node = hierarchy->nodes[i];
         if (frames && node.frame) {
             node.frame->modelling = localPose;
-            FrameUpdateObjects(node.frame);
+            if (!marked)
+                FrameUpdateObjects(node.frame);
         }
         if (node.flags & kNodePush)
             stack.push_back(parent);
@@ -288,9 +293,10 @@ Atomic* SkinAtomicSetHierarchy(Atomic* atomic, Hierarchy* hierarchy) {
 Hierarchy* SkinAtomicGetHierarchy(const Atomic* atomic) { return atomic ? atomic->hierarchy : nullptr; }
 
 bool AtomicIsSkinned(const Atomic* atomic) {
-    const Skin* skin = atomic ? GeometryGetSkin(atomic->geometry) : nullptr;
+    // The hierarchy first: most atomics have none, and their geometry stays unread.
     const Hierarchy* hierarchy = atomic ? atomic->hierarchy : nullptr;
-    return skin && hierarchy && int(hierarchy->matrices.size()) >= skin->boneCount &&
+    const Skin* skin = hierarchy ? GeometryGetSkin(atomic->geometry) : nullptr;
+    return skin && int(hierarchy->matrices.size()) >= skin->boneCount &&
            skin->indices.size() == atomic->geometry->positions.size();
 }
 

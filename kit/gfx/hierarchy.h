@@ -12,7 +12,8 @@
 // local-space hierarchy). With the frame-update flags the frames attached to the
 // nodes (by bone id) take the node's pose as their modelling matrix, so that their
 // LTMs are the bone matrices (world ones; for a local-space hierarchy relative to
-// the clump root). Before any pose is set, attaching takes the frames' matrices as
+// the clump root). The attached frames are the hierarchy frame and frames below it,
+// and stay there. Before any pose is set, attaching takes the frames' matrices as
 // the pose: the bone matrices then hold the frame tree's (bind) pose.
 //
 // A skin belongs to a geometry: up to 64 bones with skin-to-bone matrices (the

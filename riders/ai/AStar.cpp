@@ -240,6 +240,25 @@ bool AStar::SegmentNearBox(const TrackSpacePosition& a, const TrackSpacePosition
     return aDistance == 0 || aDistance != bDistance;
 }
 
+bool AStar::SegmentMeetsSolidBox(const TrackSpacePosition& a, const TrackSpacePosition& b, int ownSlot) {
+    AiObstacleManager* registry = AiObstacleManager::Instance();
+    // Every box: a range walk starts one bucket (0.01 lap) before the segment and so
+    // misses a longer box that began before that.
+    registry->BeginAll();
+    bool meets = false;
+    int id = 0;
+    // The walk runs to its end: the cursor is shared.
+    while (registry->NextObstacle(id)) {
+        const ASObstacle* box = registry->FindObstacle(id);
+        if (meets || !box || box->kind == OBSTACLE_IGNORED || box->kind == OBSTACLE_CRATE ||
+            box->trackSlot == ownSlot)
+            continue;
+        const float shift = AcrossStartLine(a.distance, box->distanceMin);
+        meets = SegmentMeetsBox({a.lateral, a.distance + shift}, {b.lateral, b.distance + shift}, *box);
+    }
+    return meets;
+}
+
 bool AStar::ClearTrafficNear(float lateral, float distance, float time, bool clear) {
     const TrackPath* track = Track::Instance()->GetTrackPath();
     const float length = track ? track->GetLength() : 0.0f;

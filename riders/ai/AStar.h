@@ -161,6 +161,10 @@ public:
                                 const ASObstacle& box);
     static bool SegmentNearBox(const TrackSpacePosition& a, const TrackSpacePosition& b,
                                const ASObstacle& box);
+    // Whether a segment (a's distance in 0..1, b's up to a lap beyond) meets a solid box
+    // of the registry where it stands now: traffic and hazards, not crates, ignored
+    // boxes or the box of the bike with track-search slot `ownSlot`.
+    static bool SegmentMeetsSolidBox(const TrackSpacePosition& a, const TrackSpacePosition& b, int ownSlot);
     // The lap (+1, -1 or 0) by which segments starting near `origin` move to meet a
     // box whose distance min lies on the other side of the start line.
     static float AcrossStartLine(float origin, float obstacleDistance);

@@ -143,11 +143,56 @@ void ComputerBikeAi::UpdateRepulsion(float dt) {
     if (!formationSteering && rider->GetState() != CHAR_STATE_NONE && bike) {
         lastRepulsion = repulsion->Compute();
         if (bike->crash.crashState == kCrashRiding) {
+            const Vector3 before = offset;
             offset += lastRepulsion * (rate * dt);
+            // The planner's path keeps to the road and round the boxes: the push may
+            // move the rider about on it, never off it or into a box. A push that would
+            // is not taken; an offset that comes to lead there (a box ahead) is dropped.
+            if (!IsOffsetPathClear()) {
+                offset = before;
+                if (!IsOffsetPathClear())
+                    offset = Vector3();
+            }
             offsetLength = offset.Length();
         }
     }
     FadeOffset(offset, offsetLength, fade * dt);
+}
+
+TrackSpacePosition ComputerBikeAi::PathPlace(const TrackPath& path, float distance, float metresAhead) const {
+    const float length = path.GetLength();
+    const float near = WrapLap(distance + metresAhead / length);
+    Vector3 along;
+    const Vector3 centre = path.TrackSpaceToWorld(near, 0.5f, &along);
+    along.y = 0.0f;
+    along.Normalize();
+    const Vector3 point = GetPathPoint(metresAhead);
+    TrackSpacePosition place;
+    place.distance = WrapLap(near + (point - centre).Dot(along) / length);
+    place.lateral = path.FindLateral(point, place.distance);
+    return place;
+}
+
+bool ComputerBikeAi::IsOffsetPathClear() const {
+    const TrackPath* path = CurrentTrackPath();
+    const Bike* bike = rider ? rider->GetBike() : nullptr;
+    if (offset.LengthSquared() == 0.0f || !path || !bike || !(path->GetLength() > 0.0f))
+        return true;
+    const float distance = BikeDistance();
+    TrackSpacePosition from = PathPlace(*path, distance, 0.0f);
+    for (int step = 0; step <= kOffsetCheckSteps; ++step) {
+        const TrackSpacePosition to =
+            step == 0 ? from : PathPlace(*path, distance, float(step) * kOffsetCheckStep);
+        if (!(to.lateral >= kRoadLateralMin && to.lateral <= kRoadLateralMax))
+            return false;
+        // The segment runs forwards from `from`, across the start line too.
+        TrackSpacePosition end = to;
+        end.distance = from.distance + WrapLap(to.distance - from.distance + 0.5f) - 0.5f;
+        if (step > 0 && AStar::SegmentMeetsSolidBox(from, end, bike->slot))
+            return false;
+        from = to;
+    }
+    return true;
 }
 
 void ComputerBikeAi::FadeOffset(Vector3& offset, float& length, float fade) {

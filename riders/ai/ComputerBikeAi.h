@@ -3,7 +3,10 @@
 // repulsion (AiRepulsion.h), and turns the planner's 13 path points, or without a plan
 // a row of ten points 10 m apart on the track's ideal line, into an open spline that
 // the controller and the race navigation follow. An offset is added to every point of
-// the spline: the push of nearby riders grows it, and it fades back to nothing.
+// the spline: the push of nearby riders grows it, and it fades back to nothing. The
+// push never carries the path off the road or into a solid box of the obstacle
+// registry (AiObstacleManager.h): a push that would is not taken, and an offset that
+// comes to lead there is dropped.
 //
 // Who calls: the biker manager's planner slots step it every frame (Update: a full
 // search once the rider has used up its path, or when a replan is forced) and give one
@@ -13,6 +16,7 @@
 #include "core/Object.h"
 #include "core/Spline.h"
 #include "core/Vector.h"
+#include "physics/TrackSpacePosition.h"
 
 #include <memory>
 #include <vector>
@@ -20,6 +24,7 @@
 class AStar;
 class AiRepulsion;
 class Character;
+class TrackPath;
 
 class ComputerBikeAi : public Object {
 public:
@@ -37,6 +42,12 @@ public:
     static constexpr float kTrafficOffsetFadeRate = 20.0f;
     static constexpr float kTrafficRepulsionShare = 0.2f;
     static constexpr float kNoPath = -1.0f;
+    // The offset may not carry the path off the road (beyond the planner's outer road
+    // columns) or into a solid box of the obstacle registry: the stretch from the
+    // rider's place to 30 m ahead is checked in steps of 10 m.
+    static constexpr float kOffsetCheckStep = 10.0f; // metres
+    static constexpr int kOffsetCheckSteps = 3;
+    static constexpr float kRoadLateralMin = 0.02f, kRoadLateralMax = 0.98f;
 
     // Class-wide settings of section "ComputerBikeAi".
     static inline float repulsionAccumulateRate = 3.0f;
@@ -96,6 +107,9 @@ public:
     bool IsReplanForced() const { return forceReplan; }
     const Vector3& GetLastRepulsion() const { return lastRepulsion; }
     const std::vector<FallbackPoint>& GetFallbackPoints() const { return fallback; }
+    // Whether the path moved by the offset keeps to the road and clear of solid boxes
+    // over the checked stretch ahead (true without an offset, a track or a bike).
+    bool IsOffsetPathClear() const;
 
 private:
     // The rider's lap distance plus the look-ahead.
@@ -105,6 +119,9 @@ private:
     void Rebuild();
     void BuildFallbackPoints(float distance);
     void UpdateRepulsion(float dt);
+    // The track-space place of the path point (offset included) `metresAhead` of the
+    // rider at lap distance `distance`.
+    TrackSpacePosition PathPlace(const TrackPath& path, float distance, float metresAhead) const;
 
     Character* rider;
     std::unique_ptr<AStar> planner;

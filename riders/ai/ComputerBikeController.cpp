@@ -275,6 +275,29 @@ float ComputerBikeController::TurnRadius(const Vector3& nearDirection, const Vec
     return std::fabs(delta) <= kMinTurn ? kStraightRadius : kSampleSpacing / delta;
 }
 
+float ComputerBikeController::TightestTurnRadius(const std::array<Vector3, kSpeedBendSamples>& directions) {
+    float tightest = kStraightRadius;
+    for (size_t i = 1; i < directions.size(); ++i) {
+        const float radius = TurnRadius(directions[i - 1], directions[i]);
+        if (std::fabs(radius) < std::fabs(tightest))
+            tightest = radius;
+    }
+    return tightest;
+}
+
+float ComputerBikeController::SpeedBendRadius(const Bike& bike) const {
+    const BikeTrack* track = BikeTrack::Get();
+    const float length = track ? track->GetLength() : 0.0f;
+    if (!(length > 0.0f))
+        return kStraightRadius;
+    constexpr float kStep = kCurvatureFar - kCurvatureNear;
+    std::array<Vector3, kSpeedBendSamples> directions;
+    for (size_t i = 0; i < directions.size(); ++i)
+        track->TrackSpaceToWorld(Wrap01(bike.trackPlace.lapFraction + float(i) * kStep / length), 0.5f,
+                                 &directions[i]);
+    return TightestTurnRadius(directions);
+}
+
 float ComputerBikeController::TurnRadiusAhead(const Bike& bike) const {
     const BikeTrack* track = BikeTrack::Get();
     const float length = track ? track->GetLength() : 0.0f;
@@ -379,12 +402,13 @@ void ComputerBikeController::UpdateSteering(float dt) {
     bike->driverInput.wobble = wobble.Update(dt);
     // 8. Onto the handlebar.
     steering = SteeringForAngle(angle);
-    // 9.-10. The speed, held below what the bend ahead allows.
+    // 9.-10. The speed, held below what the tightest bend up to 25 m ahead allows.
     if (rider->IsWoosy()) {
         UpdateWoosySlowdown(dt);
         SetTargetSpeed(std::max(woosyTargetSpeed, 0.0f));
     } else {
-        SetTargetSpeed(std::min(DesiredSpeed(dt), CurvatureSpeedLimit(radius, IsGangMember())));
+        SetTargetSpeed(
+            std::min(DesiredSpeed(dt), CurvatureSpeedLimit(SpeedBendRadius(*bike), IsGangMember())));
     }
     // 11. The hit controller's attack.
     TakeHitCommand();

@@ -15,6 +15,7 @@
 #include "core/Vector.h"
 #include "physics/BikeController.h"
 
+#include <array>
 #include <memory>
 
 class AiCombatHitController;
@@ -60,6 +61,11 @@ public:
     static constexpr float kCurvatureFar = 25.0f;
     static constexpr float kMinTurn = 0.001f; // radians between them; less is straight
     static constexpr float kStraightRadius = 1e20f;
+    // The speed is held for the tightest bend from the bike to kCurvatureFar ahead, in
+    // stretches of the same 5 m: the bend 20-25 m ahead alone lifts the limit as soon
+    // as the bike is in the bend it was for (at 120 km/h into the second half of an
+    // S-bend).
+    static constexpr int kSpeedBendSamples = int(kCurvatureFar / (kCurvatureFar - kCurvatureNear)) + 1;
     static constexpr float kGangMemberForceFactor = 3.0f;
     // The filters step in hundredths of the frame time; the steering filter in frame
     // slices of at most kMaxFilterSlice seconds, so that a long frame cannot make it
@@ -148,6 +154,9 @@ public:
     // The turn radius from two track directions 5 m apart: positive for a bend to the
     // left, so that the curvature lean ("curvatureSteerFactor" below 0) steers into it.
     static float TurnRadius(const Vector3& nearDirection, const Vector3& farDirection);
+    // The tightest turn radius of the stretches between consecutive track directions
+    // (5 m apart, from the bike on).
+    static float TightestTurnRadius(const std::array<Vector3, kSpeedBendSamples>& directions);
     // A target angle into [-180, 180] and then [-45, 45]; NaN counts as 0.
     static float ClampTargetAngle(float degrees);
     // One frame of the steering filter towards `angle`: the gain from the skid energy,
@@ -188,6 +197,8 @@ private:
     void ChooseMode(float dt);
     void ChooseGangLeaderProfile();
     float TurnRadiusAhead(const Bike& bike) const;
+    // The radius the speed is held for (TightestTurnRadius along the track).
+    float SpeedBendRadius(const Bike& bike) const;
     // The curvature lean for the turn radius ahead, into the vehicle.
     void UpdateCurvatureLean(Bike& bike, float radius, float dt);
     float TargetAngle() const;

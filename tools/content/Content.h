@@ -55,6 +55,9 @@ bool BuildBikeArchive(std::vector<uint8_t>& archive);
 // The rain's drops and sheet under "<PP>\HUD\Textures\" (WeatherContent.cpp).
 bool GenerateRainTextures(const std::string& outputFolder);
 
+// The stun gun arc's "blitz.tga" under "<PP>\HUD\Textures\" (LightningContent.cpp).
+bool GenerateLightningTexture(const std::string& outputFolder);
+
 // Riders: the model, the rider types' dictionaries and the clips, packed into
 // "<PP>\characters\characters.dat" (RiderContent.cpp).
 bool GenerateRiders(const std::string& outputFolder);

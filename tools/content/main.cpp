@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateRiders(folder) && ok;
     ok = content::GenerateFonts(folder) && ok;
     ok = content::GenerateRainTextures(folder) && ok;
+    ok = content::GenerateLightningTexture(folder) && ok;
     ok = content::GenerateParticles(folder) && ok;
     ok = content::GenerateShowroomCamera(folder) && ok;
     if (argc == 3) {

@@ -135,6 +135,33 @@ TEST_F(GfxAnimation, TwoBoneRigGivesHandComputedBonesAndSkinnedVertices) {
     AnimationDestroy(clip);
 }
 
+// A frame read clean must follow the next pose, whether the clump moved before it
+// (its frames dirty already) or not; so must a frame held below a bone.
+TEST_F(GfxAnimation, AttachedFramesFollowEachNewPose) {
+    for (bool clumpMoved : {false, true}) {
+        SCOPED_TRACE(clumpMoved ? "the clump moved" : "the clump stayed");
+        Rig rig;
+        Frame* held = FrameCreate();
+        FrameTranslate(held, {0, 0, 2}, kCombineReplace);
+        FrameAddChild(rig.boneFrame[1], held);
+        Quat turn = QuatFromAxisAngle({0, 0, 1}, 90);
+        Animation* clip = AnimationCreateFromNodeKeys(0, {{Key(0, {}, {0, 1, 0}), Key(1, turn, {0, 1, 0})},
+                                                          {Key(0, {}, {1, 0, 0}), Key(1, {}, {1, 0, 0})}});
+        ASSERT_TRUE(InterpolatorSetCurrentAnim(rig.hierarchy->interpolator, clip));
+        HierarchyUpdateMatrices(rig.hierarchy);
+        ExpectNear(FrameGetLTM(held).pos, {1, 1, 2});
+        if (clumpMoved)
+            FrameTranslate(rig.clump->frame, {5, 0, 0}, kCombineReplace);
+        InterpolatorSetCurrentTime(rig.hierarchy->interpolator, 1);
+        HierarchyUpdateMatrices(rig.hierarchy);
+        const float x = clumpMoved ? 5.0f : 0.0f;
+        ExpectNear(FrameGetLTM(rig.boneFrame[1]).pos, {x, 2, 0});
+        ExpectNear(FrameGetLTM(held).pos, {x, 2, 2});
+        ExpectNear(FrameGetLTM(rig.boneFrame[1]).pos, rig.hierarchy->matrices[1].pos);
+        AnimationDestroy(clip);
+    }
+}
+
 TEST_F(GfxAnimation, LocalSpaceBonesIgnoreTheClumpRootAndDrawAtIt) {
     Rig rig(kHierarchyLocalSpace);
     FrameTranslate(rig.clump->frame, {5, 0, 0}, kCombineReplace);

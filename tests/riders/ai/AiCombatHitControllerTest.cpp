@@ -31,6 +31,16 @@ using Hit = AiCombatHitController;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kVariant = 3;
 
+// A controller that only says whether the computer drives.
+class FlagController : public BikeController {
+public:
+    explicit FlagController(int computer) { SetComputerControlled(computer); }
+    void Prepare(float) override {}
+    void UpdateEarly(float) override {}
+    bool Attach() override { return true; }
+    bool Detach() override { return true; }
+};
+
 class CombatHits : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,6 +53,8 @@ protected:
         manager->trackLength = 1000.0f;
         TimeInfo::Instance()->Reset();
         SeedRandom(43);
+        // Rider index = id, as in a race: the player far away, then the computer rider.
+        player = Add(0, Vector3(0.0f, 0.0f, 500.0f));
         self = Add(1, Vector3());
         controller = std::make_unique<Hit>(self);
     }
@@ -77,9 +89,9 @@ protected:
         manager->AddBike(bike);
         return rider;
     }
-    // A woosy human beside the rider that may be jacked.
-    Character* AddJackable(const Vector3& position) {
-        Character* victim = Add(0, position);
+    // The player woosy at `position`, and the rider allowed to jack it.
+    Character* MakeJackable(const Vector3& position) {
+        Character* victim = Human(position);
         victim->SetState(CHAR_STATE_WOOSY);
         victim->stamina = 0.0f;
         self->allowedJackTargets[victim->id] = true;
@@ -98,7 +110,13 @@ protected:
         return 0.0f;
     }
 
+    Character* Human(const Vector3& position) {
+        player->GetBike()->position = position;
+        return player;
+    }
+
     BikerManager* manager = BikerManager::Instance();
+    Character* player = nullptr;
     GameParameters parameters;
     SaveData save;
     TrackDifficultySettings difficulty;
@@ -163,12 +181,17 @@ TEST(CombatHitScores, TheMeleeScoresAlongAndOutFromTheBike) {
 }
 
 TEST_F(CombatHits, AHumanAheadIsTheBetterGunTargetAndNothingScoresBeyondTheReach) {
-    Character* human = Add(0, Vector3(10.0f, 0.0f, 0.0f));
+    Character* human = Human(Vector3(10.0f, 0.0f, 0.0f));
     Character* computer = Add(2, Vector3(10.0f, 0.0f, 0.0f));
     int direction = 42;
     EXPECT_FLOAT_EQ(controller->GetGunScore(*human, &direction), 2260.0f);
     EXPECT_EQ(direction, Hit::kAimAhead);
     EXPECT_FLOAT_EQ(controller->GetGunScore(*computer, &direction), 1130.0f);
+    // The controller decides, not the id: the player handed to the computer is a
+    // computer rider.
+    human->SetController(new FlagController(1));
+    EXPECT_FLOAT_EQ(controller->GetGunScore(*human, &direction), 1130.0f);
+    human->SetController(nullptr);
     // The reach is sqrt(2.8^2 + 1.1^2): 3.02 m out is beyond it, although its along
     // score alone is positive; just inside it scores.
     bool left = false;
@@ -193,7 +216,7 @@ TEST_F(CombatHits, AHumanAheadIsTheBetterGunTargetAndNothingScoresBeyondTheReach
 // [SECTION] the shot
 
 TEST_F(CombatHits, AHumanTenMetresAheadIsAimedAtOnceAndShotHalfASecondToOneAndAHalfLater) {
-    Character* human = Add(0, Vector3(10.0f, 0.0f, 0.0f));
+    Character* human = Human(Vector3(10.0f, 0.0f, 0.0f));
     self->weapon.SetKind(WEAPON_SAWED_OFF_SHOTGUN);
     self->gunReady = true;
     controller->Update(kFrame, false, nullptr);
@@ -213,7 +236,7 @@ TEST_F(CombatHits, AHumanTenMetresAheadIsAimedAtOnceAndShotHalfASecondToOneAndAH
 }
 
 TEST_F(CombatHits, BelowTheAimScoreTheGunTargetIsDroppedAndBelowThePutAwayScoreNothingChanges) {
-    Character* human = Add(0, Vector3(10.0f, 0.0f, 0.0f));
+    Character* human = Human(Vector3(10.0f, 0.0f, 0.0f));
     self->weapon.SetKind(WEAPON_SAWED_OFF_SHOTGUN);
     self->gunReady = true;
     controller->Update(kFrame, false, nullptr);
@@ -256,7 +279,7 @@ TEST_F(CombatHits, AnAttackHoldsOffEverythingForTheHitIntervalOverTheHitFrequenc
     DifficultySettings::Instance()->track.raceHitFrequency = 2.0f;
     const float frequency = DifficultySettings::Instance()->GetRaceHitFrequency();
     ASSERT_GT(frequency, 1.0f);
-    Character* victim = AddJackable(Vector3(0.0f, 0.0f, 1.0f));
+    Character* victim = MakeJackable(Vector3(0.0f, 0.0f, 1.0f));
     self->weapon.SetKind(WEAPON_WOODEN_BASEBALL_BAT);
     GameSettings::Instance()->aiFinishingMoveProbability = 1.0f;
     controller->ChoosePunch(*victim, false);
@@ -313,7 +336,7 @@ TEST_F(CombatHits, AWoosyRiderIsJackedOnlyWhenEveryRuleAllows) {
         {"a computer leader of the other gang", true, kGameModeGangWar, kRaceTypeGangWar, -1.0f, true, 0.0f,
          false, true},
     };
-    Character* victim = AddJackable(Vector3(5.0f, 0.0f, 0.0f));
+    Character* victim = MakeJackable(Vector3(5.0f, 0.0f, 0.0f));
     victim->team = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,6 +353,23 @@ TEST_F(CombatHits, AWoosyRiderIsJackedOnlyWhenEveryRuleAllows) {
         controller->Update(kFrame, false, nullptr);
         EXPECT_EQ(controller->TakeCommand(), c.jacks ? kCommandJack : Hit::kNoCommand);
     }
+}
+
+TEST_F(CombatHits, AfterAJackTheSameRiderIsLeftAloneForThreeMinutes) {
+    Character* victim = MakeJackable(Vector3(5.0f, 0.0f, 0.0f));
+    TimeInfo::Instance()->Update(10.0f);
+    controller->Update(kFrame, false, nullptr);
+    ASSERT_EQ(controller->TakeCommand(), kCommandJack);
+    // The rider carries the command out; the jacker keeps the jack's time.
+    ASSERT_TRUE(self->PrepareJack());
+    self->SetState(CHAR_STATE_RIDING);
+    ASSERT_TRUE(victim->IsWoosy());
+    TimeInfo::Instance()->Update(179.0f);
+    controller->Update(kFrame, false, nullptr);
+    EXPECT_EQ(controller->TakeCommand(), Hit::kNoCommand);
+    TimeInfo::Instance()->Update(1.1f);
+    controller->Update(kFrame, false, nullptr);
+    EXPECT_EQ(controller->TakeCommand(), kCommandJack);
 }
 
 // [SECTION] the empty race, looks and settings
@@ -364,7 +404,7 @@ TEST_F(CombatHits, InCombatTheRiderGlancesAtItsTargetEveryTwoToSixSeconds) {
         {"6 m behind on the left", {-6.0f, 0.0f, -4.0f}, -0.006f, kCommandLookFarLeft},
         {"6 m behind on the right", {-6.0f, 0.0f, 4.0f}, -0.006f, kCommandLookFarRight},
     };
-    Character* target = Add(0, Vector3());
+    Character* target = player;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         controller->Reset();

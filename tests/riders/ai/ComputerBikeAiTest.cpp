@@ -5,6 +5,7 @@
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "riders/ai/AStar.h"
+#include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRepulsion.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,44 @@ TEST_F(PlannedPath, AnOffsetOfOneMetreFadesInHalfASecond) {
     EXPECT_EQ(planned->GetOffsetLength(), 0.0f);
     EXPECT_TRUE(planned->IsReplanForced());
     EXPECT_EQ(planned->GetPlanner()->GetPathLength(), 0);
+}
+
+TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
+    // The rider on the centre line; an offset that moves its path 2.5 m (a quarter of
+    // the road) or 6 m aside, and a box over the left half of the road 10-25 m ahead.
+    struct Case {
+        const char* what;
+        float aside; // lateral units, negative to the left
+        int boxKind; // 0: no box
+        bool kept;
+    } cases[] = {
+        {"to the left, nothing in the way", -0.25f, 0, true},
+        {"to the left into a hazard", -0.25f, OBSTACLE_HAZARD, false},
+        {"to the left into traffic", -0.25f, OBSTACLE_TRAFFIC, false},
+        {"to the left over a crate", -0.25f, OBSTACLE_CRATE, true},
+        {"to the right, the hazard on the left", 0.25f, OBSTACLE_HAZARD, true},
+        {"off the road on the right", 0.6f, 0, false},
+    };
+    constexpr float kDt = 0.02f;
+    const float ahead = 10.0f;
+    for (const Case& c : cases) {
+        AiObstacleManager::Instance()->Clear();
+        ComputerBikeAi* planned = AddPath(kStart, 0.5f);
+        ASSERT_TRUE(planned->Update(kDt)) << c.what;
+        if (c.boxKind != 0)
+            AiObstacleManager::Instance()->AddObstacle(0.25f, kStart + 17.5f / Length(), 0.5f,
+                                                       15.0f / Length(), 0.0f, 0.0f, c.boxKind);
+        planned->SetOffsetFromPoint(path.TrackSpaceToWorld(kStart + ahead / Length(), 0.5f + c.aside), ahead);
+        const float before = planned->GetOffsetLength();
+        EXPECT_NEAR(before, std::fabs(c.aside) * plannertest::kRingWidth, 0.2f) << c.what;
+        EXPECT_EQ(planned->IsOffsetPathClear(), c.kept) << c.what;
+        planned->Update(kDt);
+        // Kept, it fades as ever; otherwise it is dropped at once.
+        EXPECT_NEAR(planned->GetOffsetLength(),
+                    c.kept ? before - ComputerBikeAi::kOffsetFadeRate * kDt : 0.0f, 1e-4f)
+            << c.what;
+        paths.pop_back();
+    }
 }
 
 TEST_F(PlannedPath, BackgroundStepsFinishASearchAndRebuild) {

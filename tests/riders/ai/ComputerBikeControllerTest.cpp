@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -144,6 +145,34 @@ TEST_F(ControllerRules, TheBendLimitsTheSpeed) {
     EXPECT_NEAR(ComputerBikeController::TurnRadius(east, turnedLeft), 50.0f, 0.01f) << "to the left";
     EXPECT_EQ(ComputerBikeController::TurnRadius(east, east), ComputerBikeController::kStraightRadius);
     EXPECT_EQ(ComputerBikeController::TurnRadius(east, barely), ComputerBikeController::kStraightRadius);
+}
+
+TEST_F(ControllerRules, TheSpeedIsHeldForTheTightestBendUpToTwentyFiveMetresAhead) {
+    // Track directions 5 m apart from the bike on; a turn of 0.1 rad between two of
+    // them is a bend of 50 m, one of 0.2 rad a bend of 25 m.
+    auto heading = [](float radians) { return Vector3(std::cos(radians), 0.0f, -std::sin(radians)); };
+    using Directions = std::array<Vector3, ComputerBikeController::kSpeedBendSamples>;
+    ASSERT_EQ(ComputerBikeController::kSpeedBendSamples, 6);
+    struct Case {
+        const char* what;
+        std::array<float, 6> headings;
+        float radius;
+    } cases[] = {
+        {"straight", {0, 0, 0, 0, 0, 0}, ComputerBikeController::kStraightRadius},
+        {"only the stretch 20-25 m ahead turns", {0, 0, 0, 0, 0, 0.1f}, 50.0f},
+        {"in the bend, straight 20-25 m ahead", {0, 0.2f, 0.4f, 0.4f, 0.4f, 0.4f}, 25.0f},
+        {"an S-bend: right under the bike, left ahead", {0, -0.2f, -0.2f, -0.1f, 0, 0}, -25.0f},
+    };
+    for (const Case& c : cases) {
+        Directions directions;
+        for (size_t i = 0; i < directions.size(); ++i)
+            directions[i] = heading(c.headings[i]);
+        const float radius = ComputerBikeController::TightestTurnRadius(directions);
+        if (c.radius == ComputerBikeController::kStraightRadius)
+            EXPECT_EQ(radius, c.radius) << c.what;
+        else
+            EXPECT_NEAR(radius, c.radius, 0.01f) << c.what;
+    }
 }
 
 TEST_F(ControllerRules, TheLeanOverGrowsAndScrapes) {
