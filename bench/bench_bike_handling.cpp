@@ -149,7 +149,7 @@ void RideTheCircuit(Row& row, const std::string& raceSim) {
 void PrintRow(const Row& row) {
     const int rank = GameMissions::kAbilityRanks[row.variant];
     std::printf("%-12s %4d %5s | %5.0f %5.2f | %4.1f %4.1f %4.0f %4.1f%s | %5.1f %5.1f %4.0f %4.2f%s%s | "
-                "%5.1f | %4.1f %4.1f | %4.0f",
+                "%5.1f | %4.1f %4.1f | %4.1f",
                 row.file ? GameMissions::kBikeNames[row.variant] : "(defaults)", rank,
                 kBandNames[BandOfRank(rank)], row.straight.topKmh, row.straight.zeroToHundred,
                 row.circle.drawnLean, row.circle.chassisLean, row.circle.kmh, row.circle.radius,

@@ -3,7 +3,8 @@
 // 800 x 600 and 1280 x 720 with the effects camera at the next powers of two and at the
 // window's size; and, as the yardstick, one full-screen blended quad. Each figure is the
 // time of the stage and the read-back of what it drew (which waits for it), less the
-// read-back alone (of the device's pixels, as after a stage) timed just before it;
+// read-back alone (of the device's pixels, as after a stage) timed just before it, every
+// stage and yardstick in each of the frames;
 // printed as mean, 95th percentile and median in ms, and the median in the process's CPU
 // time (the figure a busy machine disturbs least; with LP_NUM_THREADS=0 llvmpipe draws
 // on this thread). Chain 0 runs chain 1 too.
@@ -62,43 +63,55 @@ double CpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
-// Frame by frame, the stage with the read-back of its target and the read-back alone,
-// in turn, so a load that comes and goes on the machine weighs on both alike; in wall
-// time and in CPU time (what the work costs, however long other processes hold the
-// cores).
-Figure Measure(const std::function<void()>& stage, gfx::Raster* target) {
+struct Stage {
+    const char* name;
+    std::function<void()> run;
+    gfx::Raster* target;
+};
+
+// Frame by frame, each stage with the read-back of its target and the read-back alone, in
+// turn, and every stage in the same frame, so a load that comes and goes on the machine
+// weighs on the stages and the yardsticks alike; in wall time and in CPU time (what the
+// work costs, however long other processes hold the cores).
+std::vector<Figure> Measure(const std::vector<Stage>& stages) {
     std::vector<uint8_t> pixels;
     struct Cost {
         double wall, cpu;
     };
-    auto time = [&](bool withStage) {
+    auto time = [&](const Stage& stage, bool withStage) {
         const auto start = Clock::now();
         const double cpuStart = CpuMs();
         if (withStage) {
-            stage();
+            stage.run();
         } else {
             // The read-back alone fetches the device's pixels too, as it does after a stage.
-            gfx::RasterGetRoot(target)->deviceDirty = true;
+            gfx::RasterGetRoot(stage.target)->deviceDirty = true;
         }
-        gfx::RasterReadPixels(target, pixels);
+        gfx::RasterReadPixels(stage.target, pixels);
         return Cost{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
                     CpuMs() - cpuStart};
     };
-    time(true); // warm up: textures and buffers reach the device
-    std::vector<double> walls, cpus;
-    Figure figure;
-    for (int i = 0; i < kFrames; ++i) {
-        const Cost readBack = time(false), both = time(true);
-        walls.push_back(std::max(0.0, both.wall - readBack.wall));
-        cpus.push_back(std::max(0.0, both.cpu - readBack.cpu));
-        figure.mean += walls.back() / kFrames;
+    for (const Stage& stage : stages) {
+        time(stage, true); // warm up: textures and buffers reach the device
     }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    figure.p95 = walls[size_t(kFrames * 95 / 100)];
-    figure.median = walls[size_t(kFrames / 2)];
-    figure.cpu = cpus[size_t(kFrames / 2)];
-    return figure;
+    std::vector<std::vector<double>> walls(stages.size()), cpus(stages.size());
+    std::vector<Figure> figures(stages.size());
+    for (int i = 0; i < kFrames; ++i) {
+        for (size_t s = 0; s < stages.size(); ++s) {
+            const Cost readBack = time(stages[s], false), both = time(stages[s], true);
+            walls[s].push_back(std::max(0.0, both.wall - readBack.wall));
+            cpus[s].push_back(std::max(0.0, both.cpu - readBack.cpu));
+            figures[s].mean += walls[s].back() / kFrames;
+        }
+    }
+    for (size_t s = 0; s < stages.size(); ++s) {
+        std::sort(walls[s].begin(), walls[s].end());
+        std::sort(cpus[s].begin(), cpus[s].end());
+        figures[s].p95 = walls[s][size_t(kFrames * 95 / 100)];
+        figures[s].median = walls[s][size_t(kFrames / 2)];
+        figures[s].cpu = cpus[s][size_t(kFrames / 2)];
+    }
+    return figures;
 }
 
 void Print(const char* name, const Figure& figure) {
@@ -198,12 +211,7 @@ void Run(int width, int height, bool exact) {
             primary->EndUpdate();
         };
         auto drySky = inScene([&] { sky.Render(); });
-        struct Stage {
-            const char* name;
-            std::function<void()> run;
-            gfx::Raster* target;
-        };
-        const std::vector<Stage> stages = {
+        std::vector<Stage> stages = {
             {"sky", drySky, scene.GetRaster()},
             {"chain 0 (with 1)", chain(0), effects.GetWorkCamera(1)->GetRaster()},
             {"chain 1", chain(1), effects.GetWorkCamera(1)->GetRaster()},
@@ -213,34 +221,37 @@ void Run(int width, int height, bool exact) {
             {"flash", inScene([&] { ScreenFlash::Instance()->Render(0, &scene); }), scene.GetRaster()},
             {"blur", blur, primary->GetRaster()},
         };
+        const std::vector<Stage> effectStages = stages;
+        stages.push_back({"total",
+                          [&] {
+                              for (const Stage& stage : effectStages) {
+                                  if (std::string(stage.name) != "chain 1") {
+                                      stage.run();
+                                  }
+                              }
+                          },
+                          primary->GetRaster()});
+        stages.push_back({"blended quad", quad, primary->GetRaster()});
+        stages.push_back({"textured quad", texturedQuad, primary->GetRaster()});
         std::printf("%d x %d, effects camera %d x %d (%s)\n", width, height, cameraWidth, cameraHeight,
                     exact ? "the window's size" : "powers of two");
-        Figure dry;
-        for (const Stage& stage : stages) {
-            const Figure f = Measure(stage.run, stage.target);
-            Print(stage.name, f);
-            const std::string name = stage.name;
+        const std::vector<Figure> figures = Measure(stages);
+        Figure dry, one, textured;
+        for (size_t s = 0; s < stages.size(); ++s) {
+            const Figure& f = figures[s];
+            Print(stages[s].name, f);
+            const std::string name = stages[s].name;
             if (name == "sky" || name.rfind("chain 0", 0) == 0 || name == "chain 2" || name == "chain 3" ||
                 name == "blur") {
                 dry.mean += f.mean;
                 dry.median += f.median;
                 dry.cpu += f.cpu;
+            } else if (name == "blended quad") {
+                one = f;
+            } else if (name == "textured quad") {
+                textured = f;
             }
         }
-        const Figure total = Measure(
-            [&] {
-                for (const Stage& stage : stages) {
-                    if (std::string(stage.name) != "chain 1") {
-                        stage.run();
-                    }
-                }
-            },
-            primary->GetRaster());
-        const Figure one = Measure(quad, primary->GetRaster());
-        const Figure textured = Measure(texturedQuad, primary->GetRaster());
-        Print("total", total);
-        Print("blended quad", one);
-        Print("textured quad", textured);
         auto ratio = [](double part, double whole) { return whole > 0 ? part / whole : 0.0; };
         std::printf("  sky, chains and blur of a dry frame: %.1f quads, %.1f textured quads by the means, "
                     "%.1f and %.1f by the medians, %.1f and %.1f by CPU time (target at most 8)\n",
@@ -260,7 +271,18 @@ void Run(int width, int height, bool exact) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "WIDTHxHEIGHT" and "exact" or "pow2" pick one configuration of the four.
+    int onlyWidth = 0, onlyHeight = 0, onlyExact = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "exact" || arg == "pow2") {
+            onlyExact = arg == "exact";
+        } else if (std::sscanf(arg.c_str(), "%dx%d", &onlyWidth, &onlyHeight) != 2) {
+            std::printf("usage: bench_effects [WIDTHxHEIGHT] [exact|pow2]\n");
+            return 1;
+        }
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("bench_effects: no video\n");
@@ -272,6 +294,10 @@ int main() {
     WriteFiles();
     for (auto [width, height] : {std::pair{800, 600}, std::pair{1280, 720}}) {
         for (bool exact : {false, true}) {
+            if ((onlyWidth && (width != onlyWidth || height != onlyHeight)) ||
+                (onlyExact >= 0 && exact != bool(onlyExact))) {
+                continue;
+            }
             Run(width, height, exact);
         }
     }

@@ -8,6 +8,9 @@
 //   commands, animation, weapon) for six riders in a pack side by side, each attacking
 //   left and right in turn every 0.5 s, so strikes land and riders turn woosy and fall.
 //   The puppets load no model (their torso stands in) and every clip lasts 0.8 s.
+// - "weapons": microseconds per frame for ten grenades in flight and two road fires
+//   (the world's update of them, with their particles) and two stun-gun arcs (their
+//   ends and strips), the physics step apart (target: below 30 us).
 // - "crashes": milliseconds per frame (mean and 95th percentile over 3 s) of the physics
 //   step and the riders' passes while six riders on built bikes, the player and five
 //   computer riders, hit a wall across the oval's straight at once at 100 km/h, fly off
@@ -15,11 +18,18 @@
 //   computer riders' bodies fly, the player's always does). Target: mean below 1.0 ms.
 #include "core/AudioEvent.h"
 #include "core/FileSystem.h"
+#include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/RwAudio.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
+#include "elements/Grenade.h"
+#include "elements/ProjectileElement.h"
+#include "elements/RoadFireExplosion.h"
+#include "elements/ThrowEffects.h"
 #include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "game/ingame/LevelBikeTrack.h"
 #include "kit/gfx/engine.h"
 #include "physics/Bike.h"
@@ -33,14 +43,18 @@
 #include "render/FastParticleSystem.h"
 #include "render/RwGraphics.h"
 #include "render/TextureManager.h"
+#include "render/World.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
+#include "riders/LightningArc.h"
 #include "riders/WeaponSettings.h"
+#include "riders/ai/AiObstacleManager.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -84,18 +98,24 @@ void AddPack() {
 
 // Six players' riders boosting and scraping: the voices follow them and the scrape and
 // crash sparks go into two pools of the shipped sizes.
-void RunSoundsAndParticles() {
+// The silent audio device with the named events as plain events (the bench reads no
+// sound banks).
+RwAudio* StartSilentAudio(std::initializer_list<const char*> names) {
     kit::audio::DeviceConfig config;
     config.kind = kit::audio::DeviceKind::kSilent;
     RwAudio* audio = RwAudio::Instance();
     audio->SetDeviceConfig(config, false);
     audio->Startup();
-    // The loops as plain events (the bench reads no sound banks).
     auto* events = new AudioEventList();
-    for (const char* name : {"nitro boost start", "nitro boost loop", "scraping bike loop",
-                             "player woosy loop", "fight woosy loop"})
+    for (const char* name : names)
         events->AddEvent(name, nullptr);
     audio->AddEventList(events);
+    return audio;
+}
+
+void RunSoundsAndParticles() {
+    RwAudio* audio = StartSilentAudio({"nitro boost start", "nitro boost loop", "scraping bike loop",
+                                       "player woosy loop", "fight woosy loop"});
     FastParticleSystem scrape, sparks;
     for (FastParticleSystem* system : {&scrape, &sparks}) {
         system->numParticles = 128;
@@ -212,6 +232,97 @@ void MeleeFigure(std::vector<std::unique_ptr<RigidBody>>& bodies) {
     for (Bike* bike : manager->GetBikes())
         bike->chassis = nullptr;
     CharacterPuppet::SetDurationSource(nullptr);
+}
+
+// [SECTION] weapons
+
+constexpr int kFlyingGrenades = 10;
+constexpr int kBurningFires = 2;
+constexpr int kArcs = 2;
+constexpr float kWeaponParticleRate = 40.0f;
+
+// A grenade held in the air, 20 m apart from the next, flying until its life ends.
+void ThrowHeldGrenade(World& world, int slot) {
+    const Vector3 at(-100.0f + 20.0f * float(slot), 30.0f, -100.0f);
+    auto* grenade = new Grenade(nullptr, at, Quaternion(), Vector3(0.0f, 0.0f, 7.0f));
+    if (RigidBody* body = grenade->GetBody()) {
+        body->SetKeyframed(true);
+        body->SetLinearVelocity(Vector3(1.0f, 0.0f, 0.0f));
+    }
+    world.AddRenderObject(grenade, false);
+}
+
+// Ten grenades in flight and two fires on the road, each with particle pools of their
+// sources, and two stun-gun arcs (their ends and their three strips); a grenade or fire
+// whose time is up is replaced between frames.
+void WeaponsFigure(TrackPath& path) {
+    RwInstallFileSystem(); // the sounds figure's audio shutdown took it out
+    FileSystem* files = FileSystem::Instance();
+    files->SetPath("<PP>", "data\\pc");
+    files->SetPath("<CP>", "data\\common");
+    files->SetPath("<TP>", "pc");
+    files->AddDataFile("<PP>\\items\\items.dat", false);
+    if (path.GetLength() <= 0.0f)
+        path.Init("<CLP>\\objects\\");
+    World world;
+    RwGraphics::Instance()->SetWorld(&world);
+    RwAudio* audio = StartSilentAudio({Grenade::kFlightSound, "male throw"});
+    AiObstacleManager::Instance()->Init();
+    ProjectileElement::Init();
+    FastParticleSystem pools[throw_effects::kSources][throw_effects::kSourceSystems];
+    for (int source = 0; source < throw_effects::kSources; ++source) {
+        for (int n = 0; n < throw_effects::kSourceSystems; ++n) {
+            FastParticleSystem& pool = pools[source][n];
+            pool.numParticles = 256;
+            pool.autoGenerateParticles = false;
+            pool.rate = kWeaponParticleRate;
+            pool.BuildPool();
+            throw_effects::SetParticles(static_cast<throw_effects::Source>(source), n, &pool);
+        }
+    }
+    LightningArc arcs[kArcs];
+    const float arcHalfWidth = 0.5f * GameSettings::Instance()->crateSize.x; // as the arc draws
+    Vector3 strip[LightningArc::kMaxVertices];
+    long long stripVertices = 0;
+    std::vector<double> samples;
+    samples.reserve(kFrames);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        TimeInfo::Instance()->Update(kFrame);
+        for (int slot = ProjectileElement::GetLiveCount(); slot < kFlyingGrenades; ++slot)
+            ThrowHeldGrenade(world, slot);
+        while (static_cast<int>(RoadFireExplosion::GetFires().size()) < kBurningFires) {
+            const float along = 0.2f + 0.1f * float(RoadFireExplosion::GetFires().size());
+            world.AddRenderObject(new RoadFireExplosion(path.GetWorldPoint(0.5f, along), Quaternion(), 0),
+                                  false);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        world.Update(kFrame);
+        for (int n = 0; n < kArcs; ++n) {
+            arcs[n].start = Vector3(50.0f, 1.2f, 4.0f * float(n));
+            arcs[n].end = arcs[n].start + Vector3(0.3f, 0.4f, 1.5f);
+            arcs[n].SetEnds(kFrame, true);
+            for (int pass = 1; pass <= LightningArc::kPasses; ++pass)
+                stripVertices += LightningArc::BuildStrip(pass, arcs[n].start, arcs[n].end, arcHalfWidth,
+                                                          &RandomSigned, strip);
+        }
+        samples.push_back(Since(start));
+        for (auto& row : pools)
+            for (FastParticleSystem& pool : row)
+                pool.Update(kFrame);
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "weapons, %d grenades, %d fires, %d arcs", kFlyingGrenades,
+                  kBurningFires, kArcs);
+    Print(label, samples);
+    std::printf("  (%lld strip vertices a frame)\n", stripVertices / kFrames);
+    MessageServer::Instance()->SendMessage(0, messages::kDeleteAllAirborneProjectiles.Id(), nullptr);
+    RoadFireExplosion::DestroyAll();
+    ProjectileElement::Shutdown();
+    throw_effects::ClearParticles();
+    AiObstacleManager::Instance()->Exit();
+    RwGraphics::Instance()->SetWorld(nullptr);
+    audio->Shutdown();
+    files->RemoveDataFile("<PP>\\items\\items.dat");
 }
 
 // [SECTION] Crashes
@@ -392,6 +503,7 @@ int main() {
     RunSoundsAndParticles();
     std::vector<std::unique_ptr<RigidBody>> bodies;
     MeleeFigure(bodies);
+    WeaponsFigure(path);
 
     manager->Clear();
     bodies.clear();

@@ -7,6 +7,7 @@
 #include "elements/GeParticleSystem.h"
 #include "elements/PriorityCheckElement.h"
 #include "elements/RigidBodyElement.h"
+#include "elements/ThrownWeaponLauncher.h"
 #include "elements/TrafficVehicle.h"
 #include "elements/TutorialMessage.h"
 
@@ -32,6 +33,7 @@ constexpr const char* kTransparentClasses[] = {
 
 void RegisterElementsClasses() {
     TrafficVehicle::InstallBikeLightQueue();
+    ThrownWeaponLauncher::Install();
     Factory<GameElement>& registry = GameElementRegistry();
     registry.Register("GeFastHeatHazeParticleSystem", &Make<GeFastHeatHazeParticleSystem>);
     registry.Register("GeFastParticleSystem", &Make<GeFastParticleSystem>);

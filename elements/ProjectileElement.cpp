@@ -7,16 +7,18 @@
 #include "core/MessageServer.h"
 #include "core/RwAudio.h"
 #include "elements/ThrowEffects.h"
+#include "game/PlayerInfo.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/CollisionListener.h"
 #include "physics/HavokEngine.h"
 #include "physics/HavokUtil.h"
 #include "physics/RigidBody.h"
-#include "physics/Track.h"
-#include "physics/TrackPath.h"
 #include "render/Clump.h"
+#include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/ProjectileLauncher.h"
+#include "riders/ai/AiCombatHitController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,18 +82,6 @@ void DeletePrototype(int type) {
         return;
     delete found->second;
     prototypes.erase(found);
-}
-
-// Stand-in until the riders' throws land: where a computer rider's throw of velocity V
-// (in the bike's axes) lands, V.x x the flight time further along the track.
-Vector3 ThrowLandingPoint(const Character& rider, const Vector3& velocity, float extra) {
-    const Bike* bike = rider.GetBike();
-    const TrackPath* path = Track::Instance()->GetTrackPath();
-    if (!bike || !path || path->GetLength() <= 0.0f)
-        return bike ? bike->position : rider.GetPosition();
-    const float along = velocity.x * ProjectileElement::FlightTime(velocity) + extra;
-    return path->GetWorldPoint(bike->trackPlace.lateral,
-                               bike->trackPlace.lapFraction + along / path->GetLength());
 }
 
 } // namespace
@@ -287,8 +277,8 @@ void ProjectileElement::Throw(const Vector3& settingVelocity, bool aimed, const 
         warned = true;
     }
     Vector3 velocity = bikeTurn.Rotate(settingVelocity);
-    if (controller && controller->IsComputerControlled() && thrower) {
-        const Vector3 target = ThrowLandingPoint(*thrower, settingVelocity, 0.0f);
+    if (controller && controller->IsComputerControlled()) {
+        const Vector3 target = thrower->GetThrowLandingPoint(settingVelocity, 0.0f);
         velocity = ComputeLaunchVelocity(thrower->GetPosition(), target, settingVelocity.Length());
     }
     flightTime = FlightTime(velocity);
@@ -325,12 +315,47 @@ void ProjectileElement::UpdateFlight(float dt) {
     if (model)
         model->Update(dt);
     elapsed += dt;
+    WarnRiders(landingPoint + carrierVelocity * elapsed);
+}
+
+void ProjectileElement::WarnRiders(const Vector3& point) {
+    BikerManager* manager = BikerManager::Instance();
+    const float reach = AiCombatHitController::GetSettings().maxWarningDistance;
+    const bool throwerHuman = IsHumanThrower();
+    for (int index = 0; index < manager->GetRiderCount(); ++index) {
+        Character* rider = manager->GetCharacter(index);
+        if (!rider || rider->IsInactive() || rider == thrower || !rider->GetBike())
+            continue;
+        BikeController* controller = rider->GetController();
+        if ((controller && controller->IsComputerControlled()) ||
+            (rider->GetBike()->position - point).LengthSquared() >= reach * reach)
+            continue;
+        rider->SetIncomingProjectile(point, 0.0f, GetType(), true, throwerHuman);
+        SetTargetMarker(point, throwerHuman, rider->GetId());
+    }
+}
+
+void ProjectileElement::SetTargetMarker(const Vector3& point, bool throwerHuman, int rider) {
+    markerPending = true;
+    markerPoint = point;
+    markerThrowerHuman = throwerHuman;
+    markerRider = rider;
+}
+
+bool ProjectileElement::IsHumanThrower() const {
+    BikeController* controller = thrower ? thrower->GetController() : nullptr;
+    return controller && !controller->IsComputerControlled();
 }
 
 void ProjectileElement::Render() {
     if (type == kNoType || !model)
         return;
     model->Render();
+    if (markerPending && PlayerInfo::Instance()->currentPlayer == markerRider) {
+        ProjectileLauncher::Get()->RenderTargetMarker(markerPoint, true, markerThrowerHuman,
+                                                      markerThrowerHuman);
+        markerPending = false;
+    }
 }
 
 // [SECTION] messages and the end

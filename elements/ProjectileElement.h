@@ -84,8 +84,16 @@ public:
     // the physics world (it never meets the thrower's bike).
     void Launch(int type, const Vector3& at, const Quaternion& turn, Character* thrower);
     // The model follows the body, the sound the model, the predicted landing point the
-    // thrower's motion.
+    // thrower's motion; the players near that point are warned.
     void UpdateFlight(float dt);
+    // Every player but the thrower whose bike is within "maxWarningDistance" of the
+    // point hears the projectile coming and sees its marker there.
+    void WarnRiders(const Vector3& point);
+    // The throw target marker at the point, drawn in rider `rider`'s view at the next
+    // Render.
+    void SetTargetMarker(const Vector3& point, bool throwerHuman, int rider);
+    bool IsMarkerPending() const { return markerPending; }
+    int GetMarkerRider() const { return markerRider; }
 
     int GetTypeIndex() const { return type; }
     RigidBody* GetBody() const { return body; }
@@ -124,12 +132,18 @@ protected:
     Vector3 carrierVelocity;
     Vector3 releasePosition;
     float elapsed = 0.0f;
+    bool markerPending = false;
+    Vector3 markerPoint;
+    bool markerThrowerHuman = false;
+    int markerRider = 0;
     int type = kNoType;
     CollisionListener* collisionListener = nullptr;
     Clump* model = nullptr;
 
 private:
     void Register();
+    // The thrower is a player (its controller is not the computer's).
+    bool IsHumanThrower() const;
     bool registered = false;
     static inline int liveCount = 0;
 };

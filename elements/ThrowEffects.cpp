@@ -15,7 +15,6 @@ namespace {
 
 ParticleEmitter* sources[kSources][kSourceSystems] = {};
 SoundOutput soundOutput = nullptr;
-// Stand-in until the riders' launcher lands with its burst counter.
 int bursts = 0;
 
 bool Holds(const std::vector<RenderObject*>& list, const RenderObject* object) {

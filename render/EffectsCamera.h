@@ -14,13 +14,23 @@ class EffectsCamera : public Camera {
 public:
     enum Mode { kModeNormal = 0, kModeBoost = 1, kModeJacking = 2, kModeWoozy = 3 };
     static constexpr int kRingSteps = 32;
+    static constexpr int kRingBands = 4;
 
-    // The blur's shape on a W x H owner: the ring as one closed strip of (inner,
-    // outer) pairs, drawn twice, and the centre as a fan.
+    // The blur's shape on a W x H owner: the ring round the centre, from the inner to the
+    // outer radius at 32 angles j x 2 pi / 31 (the last on the first), and the centre as
+    // a fan. The ring blends once with the alpha that two blends of its mode's alpha a
+    // give, 1 - (1 - a)^2: as a falls linearly from the inner to the outer radius, that
+    // is a curve, so the ring is cut into bands at 1/4, 1/2 and 3/4 of the way out
+    // (within one step of 255 at the game's strengths). `ring` holds first the vertices
+    // by angle, each angle's kRingBands + 1 from the inside out, then the points the
+    // bands need inside each step; `ringIndices` its triangles.
     struct BlurGeometry {
         float innerRadius = 0, outerRadius = 0, outerTextureRadius = 0;
         std::vector<kit::gfx::Im2DVertex> ring, centre;
+        std::vector<uint16_t> ringIndices;
     };
+    // The alpha (0-255) one blend needs to leave what two blends of `alpha` leave.
+    static int OneBlendAlpha(float alpha);
     static BlurGeometry MakeBlurGeometry(float width, float height, int mode, float strength, float nearClip);
 
     explicit EffectsCamera(Camera* owner) : owner(owner) {}

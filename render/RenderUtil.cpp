@@ -106,17 +106,14 @@ void DrawStrips(float value, bool mode) {
         return;
     }
     const float width = float(gfx::RasterGetWidth(raster)), height = float(gfx::RasterGetHeight(raster));
-    const int columns = int(width / kColumn);
+    const float right = float(kColumn * int(width / kColumn)), u = right / width;
     const uint32_t k = uint32_t(std::clamp(int(value), 0, 255));
     const uint32_t colour = mode ? k << 24 | 0xFFFFFFu : 0xFF000000u | k << 16 | k << 8 | k;
-    std::vector<gfx::Im2DVertex> strip;
-    strip.reserve(size_t(columns + 1) * 2);
-    for (int i = 0; i <= columns; ++i) {
-        const float x = float(kColumn * i), u = x / width;
-        strip.push_back({x, 0.0f, 0.5f, 1.0f, colour, u, 0.0f});
-        strip.push_back({x, height, 0.5f, 1.0f, colour, u, 1.0f});
-    }
-    gfx::Im2DRenderPrimitive(gfx::kPrimTriStrip, strip.data(), int(strip.size()));
+    const gfx::Im2DVertex strip[4] = {{0.0f, 0.0f, 0.5f, 1.0f, colour, 0.0f, 0.0f},
+                                      {0.0f, height, 0.5f, 1.0f, colour, 0.0f, 1.0f},
+                                      {right, 0.0f, 0.5f, 1.0f, colour, u, 0.0f},
+                                      {right, height, 0.5f, 1.0f, colour, u, 1.0f}};
+    gfx::Im2DRenderPrimitive(gfx::kPrimTriStrip, strip, 4);
 }
 
 void DrawBlendedRect(const float rect[4], const Color& colour) {

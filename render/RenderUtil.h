@@ -27,10 +27,12 @@ void DrawRect(const float rect[4], const Color& colour);
 void DrawTexturedRect(kit::gfx::Raster* raster, const float rect[4], const float textureRect[4],
                       const Color& colour);
 void DrawBlendedRect(const float rect[4], const Color& colour);
-// The glow's add-back: one triangle strip of 16-pixel columns over the current
-// camera's raster, textured across it. k is value's integer part clamped to 0..255:
-// mode true draws white with alpha k, false grey (k, k, k) opaque. A width that is
-// not a multiple of 16 leaves the last columns out. Sets no render states.
+// The glow's add-back: the current camera's raster covered in whole 16-pixel columns,
+// textured across it. k is value's integer part clamped to 0..255: mode true draws
+// white with alpha k, false grey (k, k, k) opaque. A width that is not a multiple of 16
+// leaves the last pixels out. The columns are one rectangle of two triangles (a strip
+// of 16-pixel-wide triangles costs a software rasteriser twice as much for the same
+// pixels). Sets no render states.
 void DrawStrips(float value, bool mode);
 void DrawRotatedSprite(kit::gfx::Raster* raster, const float rect[4], const float textureRect[4],
                        float pivotX, float pivotY, float angle, const Color& colour);

@@ -432,7 +432,7 @@ void Character::Render() {
         if (arc)
             arc->Render();
     }
-    RenderWarnings();
+    RenderMarkers();
 }
 
 // [SECTION] accessors

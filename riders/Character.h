@@ -120,7 +120,8 @@ public:
     // The race measure (CharacterRace.cpp): laps from the bike's lap fraction, split
     // points, lap times and the lap shown for a human player.
     void UpdateRaceProgress(float dt);
-    // The rider's five loops follow it (CharacterVoices.cpp).
+    // The rider's five loops follow it, and a player hears the throws at it
+    // (CharacterVoices.cpp).
     void UpdateSoundPositions();
     // The stun gun's arc while it holds: the target drained, the charge spent
     // (CharacterGuns.cpp).
@@ -229,8 +230,8 @@ public:
         kVoiceIncomingProjectile,
         kRiderVoices
     };
-    // The first kFollowingVoices voices follow the rider; the render pass moves the
-    // projectile warnings.
+    // The first kFollowingVoices voices follow the rider; the projectile warnings move
+    // with it while they play.
     static constexpr int kFollowingVoices = kVoiceBurning + 1;
     static constexpr int kDelayedVoiceSlots = 5;
     static constexpr int kVoiceNameSize = 32;
@@ -390,8 +391,12 @@ public:
                                bool throwerHuman);
     // A computer thrower's aiming point, drawn by the next Render.
     void SetAimMarker(const Vector3& point);
-    // Render's warning voices and the throw markers.
-    void RenderWarnings();
+    // The warning loops of throws at a player, once a frame (the voice pass): each
+    // plays while its warning is renewed every frame.
+    void UpdateProjectileWarnings();
+    // The throw markers, with the rider's drawing: a computer thrower's aim once, a
+    // player's held throw where it would land.
+    void RenderMarkers();
     LightningArc* GetLightningArc() const { return arc.get(); }
     // What this rider's weapons did (the race harness prints them).
     struct WeaponTally {
@@ -732,8 +737,11 @@ private:
     void SendDrop();
     void ShowFirePrompt(int kind);
     void ClearFirePrompt();
-    // The stun gun's arc is over; an empty stun gun drops after the delay.
+    // The stun gun's arc is over: its held pose ends, and an empty stun gun drops after
+    // the delay.
     void EndArc();
+    // The stun gun held out at the target in its side's loop, by the lean.
+    void HoldStunGun();
     // Where the gun's muzzle is (the rider's hand height without a weapon model) and the
     // head the stun gun's arc reaches (above the bike without a rider model).
     Vector3 WeaponTip() const;

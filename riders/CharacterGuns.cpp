@@ -233,15 +233,14 @@ void Character::UpdateTazer(float dt) {
         arc->SetEnds(dt, true);
         stunGunTime = std::max(0.0f, stunGunTime - dt);
         weaponCharge -= dt;
-        const int family = stunGunSide < 0 ? ANM_TAZER_OUT_LEFT : ANM_TAZER_LOOP_RIGHT;
-        puppet->PlayAction(family + LeanOffset(bike->GetLeanAngle()));
-        puppet->SetWeaponBusy(true);
         if (weaponCharge < 0.0f) {
             ammunition = 0;
             puppet->SetHitEvent(kStunGunEndEventTime,
                                 stunGunSide < 0 ? ANM_TAZER_OUT_LEFT : ANM_TAZER_OUT_RIGHT, true);
             weaponCharge = 0.0f;
         }
+        if (stunGunTime > 0.0f && weaponCharge > 0.0f)
+            HoldStunGun();
     } else {
         // A discharge into the air, crackling somewhere out on its side of the bike
         // (across is the bike's z, negative on the left).
@@ -255,9 +254,22 @@ void Character::UpdateTazer(float dt) {
         EndArc();
 }
 
+void Character::HoldStunGun() {
+    const int held =
+        (stunGunSide < 0 ? ANM_TAZER_LOOP_LEFT : ANM_TAZER_LOOP_RIGHT) + LeanOffset(bike->GetLeanAngle());
+    if (puppet->GetCurrentAnimation() != held && puppet->GetRequestedAnimation() != held)
+        puppet->PlayActionLoop(held);
+    puppet->SetWeaponBusy(true);
+}
+
 void Character::EndArc() {
     stunGunTime = 0.0f;
     stunGunTarget = nullptr;
+    // The held pose ends with the arc (a pick-up that waited for it arrives now).
+    const int animation = puppet ? puppet->GetCurrentAnimation() : -1;
+    if (animation >= ANM_TAZER_LOOP_LEFT && animation <= ANM_TAZER_LOOP_RIGHT_LEAN_RIGHT &&
+        puppet->IsActionLooping())
+        puppet->StopAction(false);
     if (weapon.IsTazer() && ammunition <= 0 && weaponDropTimer <= 0.0f)
         weaponDropTimer = kWeaponDropDelay;
 }

@@ -155,6 +155,7 @@ void Character::UpdateSoundPositions() {
             voices[which]->SetPosition(position);
         }
     }
+    UpdateProjectileWarnings();
 }
 
 // [SECTION] the loops

@@ -281,34 +281,37 @@ void Character::FollowWithVoice(RiderVoice which, const char* event) {
         voices[which]->SetPosition(position);
 }
 
-void Character::RenderWarnings() {
-    // 1-2. A player hears a throw at it only while the warning is renewed.
-    if (incomingProjectile && IsHuman()) {
-        incomingProjectile = false;
-        const bool grenade = incomingKind == WEAPON_GRENADE;
-        if (incomingCountdown < kWarningOver) {
-            StopVoice(voices[kVoiceProjectileTarget]);
-            StopVoice(voices[kVoiceIncomingProjectile]);
-        } else if (incomingLaunched) {
-            FollowWithVoice(kVoiceIncomingProjectile,
-                            grenade ? "incoming grenade launched" : "incoming molotov launched");
-            StopVoice(voices[kVoiceProjectileTarget]);
-        } else {
-            FollowWithVoice(kVoiceProjectileTarget,
-                            grenade ? "projectile target loop" : "projectile target loop molotov");
-            StopVoice(voices[kVoiceIncomingProjectile]);
-        }
-    } else {
+void Character::UpdateProjectileWarnings() {
+    // A player hears a throw at it only while the warning is renewed.
+    if (!incomingProjectile || !IsHuman()) {
         StopVoice(voices[kVoiceProjectileTarget]);
         StopVoice(voices[kVoiceIncomingProjectile]);
+        return;
     }
-    // 3. A computer thrower's aiming point.
+    incomingProjectile = false;
+    const bool grenade = incomingKind == WEAPON_GRENADE;
+    if (incomingCountdown < kWarningOver) {
+        StopVoice(voices[kVoiceProjectileTarget]);
+        StopVoice(voices[kVoiceIncomingProjectile]);
+    } else if (incomingLaunched) {
+        FollowWithVoice(kVoiceIncomingProjectile,
+                        grenade ? "incoming grenade launched" : "incoming molotov launched");
+        StopVoice(voices[kVoiceProjectileTarget]);
+    } else {
+        FollowWithVoice(kVoiceProjectileTarget,
+                        grenade ? "projectile target loop" : "projectile target loop molotov");
+        StopVoice(voices[kVoiceIncomingProjectile]);
+    }
+}
+
+void Character::RenderMarkers() {
+    // A computer thrower's aiming point.
     ProjectileLauncher* launcher = ProjectileLauncher::Get();
     if (!IsHuman() && aimMarker) {
         launcher->RenderTargetMarker(aimMarkerPoint, false, false, false);
         aimMarker = false;
     }
-    // 4. A player holding a throw sees where it would land.
+    // A player holding a throw sees where it would land.
     const int held = weapon.GetKind();
     if (IsHuman() && Weapon::IsThrownKind(held))
         launcher->RenderTargetMarker(GetAimLandingPoint(ThrowVelocity(held)), false, true,

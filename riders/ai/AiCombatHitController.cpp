@@ -20,8 +20,7 @@
 #include "game/SaveData.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
-#include "physics/Track.h"
-#include "physics/TrackPath.h"
+#include "physics/BikeTrack.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/Weapon.h"
@@ -35,8 +34,6 @@ AiCombatHitController::Derived AiCombatHitController::derived;
 
 namespace {
 
-// A thrown weapon's flight time is 2 |v.y| / g.
-constexpr float kInverseGravity = 0.10204081f;
 // The gun's sector is 45 degrees either side, opening to 160 degrees at 0 m.
 constexpr float kGunSectorHalfWidth = 45.0f;
 constexpr float kGunSectorWidening = 115.0f;
@@ -54,6 +51,8 @@ constexpr float kLookIntervalBase = 2.0f;
 constexpr float kLookIntervalSpread = 4.0f;
 constexpr float kLookMinGap = -1.0f;
 constexpr float kLookBackGap = 5.0f;
+// Track distances searched without a bike's cache.
+constexpr int kNoTrackUser = -1;
 
 bool IsComputer(const Character& rider) {
     if (BikeController* controller = rider.GetController())
@@ -63,47 +62,12 @@ bool IsComputer(const Character& rider) {
 
 bool IsGangWar() { return GameParameters::Instance()->raceType == kRaceTypeGangWar; }
 
-const TrackPath* CurrentTrackPath() { return Track::Instance()->GetTrackPath(); }
-
 // The other bike's position in this bike's axes (x ahead, y up, z to the right).
 Vector3 LocalOffset(const Bike& own, const Bike& other) {
     return own.rotation.Inverse().Rotate(other.position - own.position);
 }
 
 float CountDown(float value, float dt) { return std::max(0.0f, value - dt); }
-
-float Frac(float x) { return x - std::floor(x); }
-
-// Stand-ins until the rider's throw interface lands: the landing point of a throw with
-// launch velocity `velocity` from the thrower's place on the track, `extra` metres
-// further on; the warning of the target and the thrower's aiming point.
-Vector3 ThrowLandingPoint(const Character& thrower, const Vector3& velocity, float extra) {
-    const Bike* bike = thrower.GetBike();
-    const TrackPath* path = CurrentTrackPath();
-    if (!bike || !path || path->GetLength() <= 0.0f)
-        return bike ? bike->position : Vector3();
-    const Vector2 place = bike->GetTrackSpacePosition();
-    const float ahead = velocity.x * (2.0f * std::fabs(velocity.y) * kInverseGravity) + extra;
-    return path->GetWorldPoint(place.x, Frac(place.y + ahead / path->GetLength()));
-}
-
-void WarnOfProjectile(Character& target, const Vector3& point, float countdown, int kind) {
-    if (!target.IsRiding() || (target.incomingProjectile && target.incomingLaunched))
-        return;
-    target.incomingProjectile = true;
-    target.incomingPoint = point;
-    target.incomingCountdown = countdown;
-    target.incomingKind = kind;
-    target.incomingLaunched = false;
-    target.incomingFromHuman = false;
-}
-
-void ShowAimMarker(Character& thrower, const Vector3& point) {
-    if (!thrower.IsRiding())
-        return;
-    thrower.aimMarker = true;
-    thrower.aimMarkerPoint = point;
-}
 
 } // namespace
 
@@ -266,8 +230,9 @@ float AiCombatHitController::GetThrowScore(Character& candidate) {
         return 0.0f;
     const GameSettings* game = GameSettings::Instance();
     const bool molotov = kind == WEAPON_MOLOTOV;
-    landingPoint = molotov ? ThrowLandingPoint(*rider, game->petrolBombVelocity, game->molotovIndicatorOffset)
-                           : ThrowLandingPoint(*rider, game->grenadeVelocity, 0.0f);
+    landingPoint = molotov
+                       ? rider->GetThrowLandingPoint(game->petrolBombVelocity, game->molotovIndicatorOffset)
+                       : rider->GetThrowLandingPoint(game->grenadeVelocity, 0.0f);
     float score = 0.0f;
     if (throwInterval == 0.0f) {
         score = molotov
@@ -280,17 +245,17 @@ float AiCombatHitController::GetThrowScore(Character& candidate) {
 
 float AiCombatHitController::GetThrowAimScore(const Character& candidate, float forward, float maxDistance) {
     const Bike* bike = candidate.GetBike();
-    const TrackPath* path = CurrentTrackPath();
-    if (!bike || !path)
+    BikeTrack* track = BikeTrack::Get();
+    if (!bike || !track)
         return 0.0f;
     const Vector3 aimPoint = bike->position + bike->rotation.Rotate(Vector3(forward, 0.0f, 0.0f));
-    float lead =
-        path->WorldToTrackSpace(landingPoint).distance - path->WorldToTrackSpace(bike->position).distance;
+    // The landing point's lap fraction (searched, no bike's cache) against the bike's own.
+    float lead = track->FindDistance(landingPoint, kNoTrackUser) - bike->trackPlace.lapFraction;
     if (lead < -0.5f)
         lead += 1.0f;
     else if (lead > 0.5f)
         lead -= 1.0f;
-    landingLead = lead * path->GetLength();
+    landingLead = lead * track->GetLength();
     const bool ahead = landingLead > settings.minProjectileLaunchAheadDistance;
     if ((aimPoint - landingPoint).Length() < maxDistance && ahead && throwTargetDelay < 0.0f) {
         throwTargetDelay = settings.targetDelay - settings.targetDelayRandomVariation / 2.0f +
@@ -324,8 +289,8 @@ void AiCombatHitController::WarnThrowTarget(Character& candidate) {
         return;
     if ((candidate.GetBike()->position - landingPoint).Length() >= settings.maxWarningDistance)
         return;
-    WarnOfProjectile(candidate, landingPoint, landingLead, rider->GetWeaponKind());
-    ShowAimMarker(*rider, landingPoint);
+    candidate.SetIncomingProjectile(landingPoint, landingLead, rider->GetWeaponKind(), false, false);
+    rider->SetAimMarker(landingPoint);
 }
 
 // [SECTION] the shotgun

@@ -130,7 +130,7 @@ protected:
         bike->StoreSafeTrackPosition();
         // Long past its respawn: fire may take it.
         bike->life.timeAlive = 100.0f;
-        rider->UpdateTransform();
+        rider->SetPosition(at);
         return rider;
     }
 

@@ -4,8 +4,11 @@
 #include "ThrowLevel.h"
 
 #include "elements/Explosion.h"
+#include "elements/ThrownWeaponLauncher.h"
+#include "game/PlayerInfo.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "riders/ProjectileLauncher.h"
 
 #include <cmath>
 
@@ -207,6 +210,97 @@ TEST_F(ThrowLevelTest, WithoutTheProjectileTableALevelLogsItAndNothingIsThrown) 
     const float gone = RunUntil([] { return ProjectileElement::GetLiveCount() == 0; }, 6.0f);
     EXPECT_NEAR(gone, ProjectileElement::kLifeTime, 2.0f * kDt);
     EXPECT_EQ(Explosion::GetLiveCount(), 0);
+}
+
+// The game's launcher, counting the markers it is asked to draw.
+class MarkerCounter : public ThrownWeaponLauncher {
+public:
+    bool RenderTargetMarker(const Vector3& point, bool flying, bool humanColours,
+                            bool rotateChannels) override {
+        ++markers;
+        lastPoint = point;
+        lastFlying = flying;
+        lastHumanColours = humanColours || rotateChannels;
+        return true;
+    }
+    int markers = 0;
+    Vector3 lastPoint;
+    bool lastFlying = false;
+    bool lastHumanColours = true;
+};
+
+TEST_F(ThrowLevelTest, TheInstalledLauncherThrowsGrenadesAndPetrolBombsOnly) {
+    ThrownWeaponLauncher::Install();
+    ProjectileLauncher* launcher = ProjectileLauncher::Get();
+    Character* thrower = StandingRider(0, true, 0.0f);
+    const Vector3 spin(0, 0, 7);
+    struct Case {
+        int kind;
+        const char* made; // class name, null: nothing thrown
+    };
+    const Case cases[] = {{WEAPON_GRENADE, "Grenade"},
+                          {WEAPON_MOLOTOV, "PetrolBomb"},
+                          {WEAPON_SAWED_OFF_SHOTGUN, nullptr},
+                          {kWeaponNone, nullptr}};
+    float height = 2.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        const size_t before = world.GetOpaqueObjects().size();
+        height += 3.0f; // apart, so the throws never meet
+        const bool thrown =
+            launcher->Throw(c.kind, thrower, Vector3(kStraightX, height, 61.3f), Quaternion(), spin);
+        EXPECT_EQ(thrown, c.made != nullptr);
+        ASSERT_EQ(world.GetOpaqueObjects().size(), before + (c.made ? 1 : 0));
+        if (c.made) {
+            EXPECT_STREQ(world.GetOpaqueObjects().back()->GetClassName(), c.made);
+        }
+    }
+    // Without the level's table nothing is thrown.
+    MessageServer::Instance()->SendMessage(0, messages::kDeleteAllAirborneProjectiles.Id(), nullptr);
+    ProjectileElement::Shutdown();
+    EXPECT_FALSE(launcher->Throw(WEAPON_GRENADE, thrower, Vector3(kStraightX, 2, 61.3f), Quaternion(), spin));
+    EXPECT_EQ(ProjectileElement::GetLiveCount(), 0);
+    EXPECT_EQ(ObjectsInWorld(world), 0);
+}
+
+TEST_F(ThrowLevelTest, AComputerRidersGrenadeFallsOnItsLandingPointAndWarnsThePlayersNearIt) {
+    MarkerCounter counter;
+    ProjectileLauncher::Install(&counter);
+    Character* thrower = StandingRider(1, false, 0.0f);
+    Character* player = StandingRider(0, true, 28.0f, 8.0f);
+    Character* other = StandingRider(2, false, 28.0f, -8.0f);
+    ThrowFrom(thrower, WEAPON_GRENADE);
+    const Vector3 target = thrower->GetThrowLandingPoint(GameSettings::Instance()->grenadeVelocity, 0.0f);
+    Frame();
+    EXPECT_TRUE(player->incomingProjectile);
+    EXPECT_TRUE(player->incomingLaunched);
+    EXPECT_EQ(player->incomingKind, WEAPON_GRENADE);
+    EXPECT_FALSE(player->incomingFromHuman);
+    EXPECT_FALSE(other->incomingProjectile) << "a computer rider is never warned";
+    EXPECT_FALSE(thrower->incomingProjectile);
+    // The marker is drawn in the warned player's view only, once per warning.
+    ProjectileElement* grenade = nullptr;
+    for (RenderObject* object : world.GetOpaqueObjects())
+        if (auto* flying = dynamic_cast<ProjectileElement*>(object))
+            grenade = flying;
+    ASSERT_NE(grenade, nullptr);
+    PlayerInfo::Instance()->currentPlayer = 1;
+    grenade->Render();
+    EXPECT_EQ(counter.markers, 0);
+    PlayerInfo::Instance()->currentPlayer = 0;
+    grenade->Render();
+    grenade->Render();
+    EXPECT_EQ(counter.markers, 1);
+    EXPECT_TRUE(counter.lastFlying);
+    EXPECT_FALSE(counter.lastHumanColours);
+
+    RunUntil([&] { return FindExplosion() != nullptr; }, 3.0f);
+    ASSERT_NE(FindExplosion(), nullptr);
+    const Vector3 burst = *FindExplosion()->GetPosition();
+    // Aimed from the rider's place at the road, it leaves the hand higher up and lands a
+    // little beyond.
+    EXPECT_LT(std::hypot(burst.x - target.x, burst.z - target.z), 5.0f);
+    ProjectileLauncher::Install(nullptr);
 }
 
 } // namespace

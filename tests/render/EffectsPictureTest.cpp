@@ -105,13 +105,15 @@ TEST_F(EffectsPictures, GlowChainsOverATestPatternDryAndRaining) {
 }
 
 // Two frames through the blur at strength 127: the second pattern, shifted, over the
-// first where the ring lets it through.
+// first where the ring lets it through (the scene's alphas made 1 first, as the frame
+// does).
 TEST_F(EffectsPictures, TwoFrameBlurAtStrength127) {
     ASSERT_TRUE(primary->BeginUpdate());
     primary->Clear(Color::FromRGBA(0, 0, 0, 1), gfx::kClearImage | gfx::kClearZ);
     primary->EndUpdate();
     for (float shift : {0.0f, 12.0f}) {
         DrawScene(shift);
+        scene->MakeOpaque();
         scene->RenderMotionBlur(EffectsCamera::kModeNormal, 127);
         scene->EndUpdate();
     }

@@ -1,18 +1,21 @@
 // The full-screen effects on the null device: the chains' steps, dry and raining, with
 // their targets and rasters; the add-back strip; the motion blur's strength and shape;
 // every render state put back. On the GL device: the blur ring covers each of its pixels
-// exactly twice, a nested camera update draws into the inner camera and returns to the
-// outer one, and strength 0 through an exact-size effects camera shows the scene as drawn
-// straight into the window's camera.
+// once and its one blend leaves what two blends of the mode's alphas leave, a nested
+// camera update draws into the inner camera and returns to the outer one, and strength 0
+// through an exact-size effects camera shows the scene as drawn straight into the
+// window's camera.
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/immediate.h"
 #include "kit/gfx/null.h"
+#include "kit/gfx/texture.h"
 #include "render/Camera.h"
 #include "render/DeferredShader.h"
 #include "render/EffectsCamera.h"
 #include "render/FullscreenEffects.h"
 #include "render/FullscreenEffectsParams.h"
+#include "render/RenderStateSaver.h"
 #include "render/RenderUtil.h"
 #include "render/RwGraphics.h"
 #include "tests/render/NullGraphics.h"
@@ -20,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,7 +117,7 @@ TEST_F(Effects, ChainsInStepOrderWithTheirTargetsDryAndRaining) {
     EXPECT_FALSE(effects.IsBuilt());
 }
 
-TEST_F(Effects, StripsCoverTheWidthInSixteenPixelColumnsWithTheClampedAmount) {
+TEST_F(Effects, StripsCoverTheWidthWithTheClampedAmount) {
     struct Case {
         float value;
         bool mode;
@@ -127,8 +132,13 @@ TEST_F(Effects, StripsCoverTheWidthInSixteenPixelColumnsWithTheClampedAmount) {
         const gfx::NullRecord& record = gfx::NullDeviceRecord();
         ASSERT_EQ(record.draws.size(), 1u);
         EXPECT_EQ(record.draws[0].primitive, gfx::kPrimTriStrip);
-        EXPECT_EQ(record.draws[0].vertexCount, 102); // 51 pairs, x = 0 to 800
-        EXPECT_EQ(record.draws[0].colours[0], c.colour) << c.value;
+        ASSERT_EQ(record.draws[0].vertexCount, 4); // one rectangle, x = 0 to 800
+        const std::vector<float>& clip = record.draws[0].clip;
+        EXPECT_NEAR(clip[0] / clip[3], -1.0f, 0.01f);
+        EXPECT_NEAR(clip[12] / clip[15], 1.0f, 0.01f);
+        for (uint32_t colour : record.draws[0].colours) {
+            EXPECT_EQ(colour, c.colour) << c.value;
+        }
     }
     primary->EndUpdate();
 }
@@ -170,6 +180,8 @@ TEST_F(Effects, RenderRunsTheChainsAndPutsEveryStateBack) {
     primary->EndUpdate();
 }
 
+// The ring's alphas are what one blend needs to leave what the mode's alphas, blended
+// twice, leave: 1 - (1 - a)^2.
 TEST_F(Effects, MotionBlurShapeByModeAndStrength) {
     struct Case {
         int mode;
@@ -179,10 +191,13 @@ TEST_F(Effects, MotionBlurShapeByModeAndStrength) {
     };
     const Case cases[] = {
         {EffectsCamera::kModeNormal, 0, 50, 504, 504, 255, 255},
+        {EffectsCamera::kModeNormal, 127, 50, 504, 504, 192, 255}, // twice 128
         {EffectsCamera::kModeBoost, 0, 25, 504, 494, 255, 255},
         {EffectsCamera::kModeJacking, 255, 0, 504, 504, 0, 0},
-        {EffectsCamera::kModeWoozy, 51, 0, 504, 504, 204, 204},
+        {EffectsCamera::kModeWoozy, 51, 0, 504, 504, 245, 245}, // twice 204
     };
+    constexpr int kPerAngle = EffectsCamera::kRingBands + 1, kOuter = EffectsCamera::kRingBands;
+    constexpr int kLast = (EffectsCamera::kRingSteps - 1) * kPerAngle;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const EffectsCamera::BlurGeometry g =
@@ -190,15 +205,21 @@ TEST_F(Effects, MotionBlurShapeByModeAndStrength) {
         EXPECT_EQ(g.innerRadius, c.inner);
         EXPECT_EQ(g.outerRadius, c.outer);
         EXPECT_EQ(g.outerTextureRadius, c.outerTexture);
-        ASSERT_EQ(g.ring.size(), 64u);
+        // Per step between two angles: the diagonal's three inner points, and each of
+        // the step's two triangles cut into three bands of two triangles and a tip.
+        constexpr int kSteps = EffectsCamera::kRingSteps - 1;
+        ASSERT_EQ(g.ring.size(), size_t(EffectsCamera::kRingSteps * kPerAngle + kSteps * 3));
+        ASSERT_EQ(g.ringIndices.size(), size_t(kSteps * 14 * 3));
         ASSERT_EQ(g.centre.size(), 65u);
-        EXPECT_EQ(int(g.ring[1].colour >> 24), c.outerAlpha);
+        EXPECT_EQ(int(g.ring[kOuter].colour >> 24), c.outerAlpha);
         EXPECT_EQ(int(g.ring[0].colour >> 24), c.innerAlpha);
-        // The strip closes on itself; the outer texture radius zooms the picture.
-        EXPECT_FLOAT_EQ(g.ring[62].x, g.ring[0].x);
-        EXPECT_FLOAT_EQ(g.ring[63].y, g.ring[1].y);
-        EXPECT_FLOAT_EQ(g.ring[1].u, 0.5f + c.outerTexture / 800);
-        EXPECT_FLOAT_EQ(g.ring[1].rhw, 10.0f);
+        // The bands' edges lie evenly between the radii; the ring closes on itself; the
+        // outer texture radius zooms the picture.
+        EXPECT_FLOAT_EQ(g.ring[2].x, 400 + (c.inner + c.outer) / 2);
+        EXPECT_FLOAT_EQ(g.ring[kLast].x, g.ring[0].x);
+        EXPECT_FLOAT_EQ(g.ring[kLast + kOuter].y, g.ring[kOuter].y);
+        EXPECT_FLOAT_EQ(g.ring[kOuter].u, 0.5f + c.outerTexture / 800);
+        EXPECT_FLOAT_EQ(g.ring[kOuter].rhw, 10.0f);
     }
 }
 
@@ -211,9 +232,10 @@ TEST_F(Effects, MotionBlurDrawsIntoTheOwnerInsideTheEffectsCameraAndPutsStatesBa
     camera.RenderMotionBlur(EffectsCamera::kModeNormal, 0);
     EXPECT_EQ(Snapshot(), before);
     const gfx::NullRecord& record = gfx::NullDeviceRecord();
-    ASSERT_EQ(record.draws.size(), 3u);
+    ASSERT_EQ(record.draws.size(), 2u);
     EXPECT_EQ(record.draws[0].textureRaster, gfx::RasterHandle(camera.GetRaster()));
-    EXPECT_EQ(record.draws[2].primitive, gfx::kPrimTriFan);
+    EXPECT_EQ(record.draws[0].primitive, gfx::kPrimTriList);
+    EXPECT_EQ(record.draws[1].primitive, gfx::kPrimTriFan);
     EXPECT_EQ(gfx::CameraGetCurrent(), camera.GetRwCamera()); // back to the effects camera
     EXPECT_TRUE(camera.EndUpdate());
     EXPECT_EQ(gfx::CameraGetCurrent(), nullptr);
@@ -225,9 +247,9 @@ protected:
     void TearDown() override { StopGraphics(nullptr); }
 };
 
-// Drawn additively in one colour, the ring's closed strip covers every pixel outside
-// the inner circle exactly twice.
-TEST_F(RingPicture, BlurRingCoversEachPixelExactlyTwice) {
+// Drawn additively in one colour, the ring's triangles cover every pixel outside the
+// inner circle exactly once.
+TEST_F(RingPicture, BlurRingCoversEachPixelOnce) {
     ASSERT_TRUE(primary->BeginUpdate());
     primary->Clear(Color::FromRGBA(0, 0, 0, 1), 3);
     EffectsCamera::BlurGeometry g =
@@ -239,9 +261,8 @@ TEST_F(RingPicture, BlurRingCoversEachPixelExactlyTwice) {
     gfx::RenderStateSet(gfx::kStateVertexAlpha, 1);
     gfx::RenderStateSet(gfx::kStateSrcBlend, gfx::kBlendOne);
     gfx::RenderStateSet(gfx::kStateDestBlend, gfx::kBlendOne);
-    for (int pass = 0; pass < 2; ++pass) {
-        gfx::Im2DRenderPrimitive(gfx::kPrimTriStrip, g.ring.data(), int(g.ring.size()));
-    }
+    gfx::Im2DRenderIndexedPrimitive(gfx::kPrimTriList, g.ring.data(), int(g.ring.size()),
+                                    g.ringIndices.data(), int(g.ringIndices.size()));
     primary->EndUpdate();
     gfx::RenderStateSet(gfx::kStateSrcBlend, gfx::kBlendSrcAlpha);
     gfx::RenderStateSet(gfx::kStateDestBlend, gfx::kBlendInvSrcAlpha);
@@ -253,7 +274,7 @@ TEST_F(RingPicture, BlurRingCoversEachPixelExactlyTwice) {
             const int value = picture.At(x, y)[0];
             if (r > g.innerRadius + 1.5f) {
                 ++ring;
-                wrong += value != 0x20;
+                wrong += value != 0x10;
             } else if (r < g.innerRadius - 1.5f) {
                 wrong += value != 0;
             }
@@ -261,6 +282,89 @@ TEST_F(RingPicture, BlurRingCoversEachPixelExactlyTwice) {
     }
     EXPECT_GT(ring, 10000);
     EXPECT_EQ(wrong, 0);
+}
+
+// Bars of colour over a ramp, differently for the new frame and the last one.
+void DrawFrame(Camera& camera, float shift) {
+    ASSERT_TRUE(camera.BeginUpdate());
+    camera.Clear(Color::FromRGBA(0.1f, 0.2f, 0.3f, 1), gfx::kClearImage | gfx::kClearZ);
+    for (int i = 0; i < 16; ++i) {
+        const float rect[4] = {shift + float(i) * 10.0f, 0.0f, 10.0f, 120.0f};
+        RenderUtil::DrawRect(
+            rect, Color::FromRGBA(0.06f * float(i), 1.0f - shift / 40.0f, 0.9f - 0.05f * float(i), 1));
+    }
+    const float bar[4] = {0.0f, 40.0f + shift, 160.0f, 20.0f};
+    RenderUtil::DrawRect(bar, Color::FromRGBA(1.0f, 0.9f, 0.2f, 1));
+    camera.EndUpdate();
+}
+
+// The blur blends its ring once, as blending the mode's alphas twice (the ring a strip
+// of inner and outer pairs, the centre once) leaves the picture: within the 8-bit
+// blender's rounding at the game's strengths (up to half), within the bands' bend of
+// the curve at full strength.
+TEST_F(RingPicture, OneBlendOfTheRingLeavesWhatTwoBlendsOfTheModesAlphasLeave) {
+    struct Case {
+        int mode;
+        float strength;
+        uint32_t innerAlpha, outerAlpha; // the mode's, blended twice
+        int tolerance;
+    };
+    const Case cases[] = {{EffectsCamera::kModeNormal, 76, 255, 179, 3},
+                          {EffectsCamera::kModeBoost, 127, 255, 128, 3},
+                          {EffectsCamera::kModeWoozy, 128, 127, 127, 3},
+                          {EffectsCamera::kModeNormal, 255, 255, 0, 5}};
+    EffectsCamera scene(primary);
+    ASSERT_TRUE(scene.Create(kWidth, kHeight, true, true, 32, 0));
+    DrawFrame(scene, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DrawFrame(*primary, 25.0f);
+        ASSERT_TRUE(scene.BeginUpdate());
+        scene.RenderMotionBlur(c.mode, c.strength);
+        scene.EndUpdate();
+        const testsupport::Picture once = Read();
+
+        DrawFrame(*primary, 25.0f);
+        const EffectsCamera::BlurGeometry g =
+            EffectsCamera::MakeBlurGeometry(kWidth, kHeight, c.mode, c.strength, 1.0f);
+        std::vector<gfx::Im2DVertex> strip;
+        for (int j = 0; j < EffectsCamera::kRingSteps; ++j) {
+            for (int edge : {0, EffectsCamera::kRingBands}) {
+                gfx::Im2DVertex v = g.ring[size_t(j * (EffectsCamera::kRingBands + 1) + edge)];
+                v.colour = (edge ? c.outerAlpha : c.innerAlpha) << 24 | 0xFFFFFFu;
+                strip.push_back(v);
+            }
+        }
+        ASSERT_TRUE(primary->BeginUpdate());
+        {
+            RenderStateSaver saver;
+            saver.Set(gfx::kStateTextureRaster, gfx::RasterHandle(scene.GetRaster()));
+            saver.Set(gfx::kStateSrcBlend, gfx::kBlendSrcAlpha);
+            saver.Set(gfx::kStateDestBlend, gfx::kBlendInvSrcAlpha);
+            saver.Set(gfx::kStateShadeMode, gfx::kShadeGouraud);
+            saver.Set(gfx::kStateTextureFilter, gfx::kFilterLinear);
+            saver.Set(gfx::kStateVertexAlpha, 1);
+            saver.Set(gfx::kStateTextureAddress, gfx::kAddressClamp);
+            saver.Set(gfx::kStateZTest, 0);
+            saver.Set(gfx::kStateZWrite, 0);
+            const bool halfPixel = gfx::Im2DGetHalfPixelOffset();
+            gfx::Im2DSetHalfPixelOffset(false);
+            for (int pass = 0; pass < 2; ++pass) {
+                gfx::Im2DRenderPrimitive(gfx::kPrimTriStrip, strip.data(), int(strip.size()));
+            }
+            gfx::Im2DRenderPrimitive(gfx::kPrimTriFan, g.centre.data(), int(g.centre.size()));
+            gfx::Im2DSetHalfPixelOffset(halfPixel);
+        }
+        primary->EndUpdate();
+        const testsupport::Picture twice = Read();
+        int largest = 0;
+        for (size_t i = 0; i < once.rgba.size(); ++i) {
+            if (i % 4 != 3) {
+                largest = std::max(largest, std::abs(int(once.rgba[i]) - int(twice.rgba[i])));
+            }
+        }
+        EXPECT_LE(largest, c.tolerance);
+    }
 }
 
 } // namespace

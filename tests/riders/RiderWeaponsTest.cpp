@@ -590,11 +590,17 @@ TEST_F(RiderWeapons, TheStunGunDrainsItsTargetUntilTheChargeIsSpentThenDrops) {
     EXPECT_LT((rider->GetLightningArc()->end - head).Length(), 1e-5f) << "the arc reaches the head";
     const float drained = 1.0f - target->GetStamina();
     EXPECT_GT(drained, 0.0f);
+    // The gun held out at the target, looping, while the arc holds.
+    CharacterPuppet* puppet = rider->GetPuppet();
+    Run(rider, 0.1f);
+    EXPECT_EQ(puppet->GetCurrentAnimation(), ANM_TAZER_LOOP_LEFT);
+    EXPECT_TRUE(puppet->IsActionLooping());
     // One second of charge (the stun gun's "rate"), then the drop 0.3 s after the arc.
-    Run(rider, 0.9f);
+    Run(rider, 0.8f);
     EXPECT_GT(rider->stunGunTime, 0.0f);
     Run(rider, 0.1f);
     EXPECT_EQ(rider->stunGunTime, 0.0f);
+    EXPECT_FALSE(puppet->IsActionPlaying()) << "the held pose ends with the arc";
     const float perSecond = target->GetHitDamage(WeaponSettings::Instance()->GetDamage(WEAPON_TAZER));
     EXPECT_NEAR(1.0f - target->GetStamina(), perSecond * WeaponSettings::Instance()->GetRate(WEAPON_TAZER),
                 2.0f * kDt * perSecond);
@@ -760,19 +766,26 @@ TEST_F(RiderWeapons, AWarningPlaysItsLoopOnlyWhileItIsRenewed) {
     };
     for (const Case& c : cases) {
         player->SetIncomingProjectile(point, 0.0f, c.kind, c.launched, false);
-        player->RenderWarnings();
+        player->UpdateSoundPositions();
         const AudioVoiceHandle voice = player->GetVoice(c.plays);
         ASSERT_NE(voice, nullptr) << c.kind << c.launched;
         EXPECT_EQ(player->GetVoice(c.silent), nullptr);
         player->SetIncomingProjectile(point, 0.0f, c.kind, c.launched, false);
-        player->RenderWarnings();
+        player->UpdateSoundPositions();
         EXPECT_EQ(player->GetVoice(c.plays), voice) << "one loop while renewed";
-        player->RenderWarnings();
+        // It plays at the rider, following it.
+        Place(player, Vector3(3.0f, 0.0f, -4.0f));
+        player->SetIncomingProjectile(point, 0.0f, c.kind, c.launched, false);
+        player->UpdateSoundPositions();
+        EXPECT_FLOAT_EQ(Last(voice, "position")->values[0], 3.0f);
+        EXPECT_FLOAT_EQ(Last(voice, "position")->values[2], -4.0f);
+        Place(player, Vector3());
+        player->UpdateSoundPositions();
         EXPECT_EQ(player->GetVoice(c.plays), nullptr) << "not renewed";
     }
     // Its countdown far below zero, the warning is over.
     player->SetIncomingProjectile(point, -60.0f, WEAPON_GRENADE, false, false);
-    player->RenderWarnings();
+    player->UpdateSoundPositions();
     EXPECT_EQ(player->GetVoice(Character::kVoiceProjectileTarget), nullptr);
     // A launched warning is not replaced by an aim until it was heard.
     player->SetIncomingProjectile(point, 0.0f, WEAPON_GRENADE, true, false);
@@ -782,7 +795,7 @@ TEST_F(RiderWeapons, AWarningPlaysItsLoopOnlyWhileItIsRenewed) {
     // A computer rider hears nothing; a rider off its bike is not warned.
     Character* computer = Rider(1, Vector3());
     computer->SetIncomingProjectile(point, 0.0f, WEAPON_GRENADE, false, false);
-    computer->RenderWarnings();
+    computer->UpdateSoundPositions();
     EXPECT_EQ(computer->GetVoice(Character::kVoiceProjectileTarget), nullptr);
     computer->incomingProjectile = false;
     computer->state = CHAR_STATE_FALLEN;
@@ -793,8 +806,8 @@ TEST_F(RiderWeapons, AWarningPlaysItsLoopOnlyWhileItIsRenewed) {
 TEST_F(RiderWeapons, MarkersForAComputerThrowersAimAndAPlayersHeldThrow) {
     Character* computer = Rider(1, Vector3(), 1);
     computer->SetAimMarker(Vector3(5.0f, 0.0f, 1.0f));
-    computer->RenderWarnings();
-    computer->RenderWarnings();
+    computer->RenderMarkers();
+    computer->RenderMarkers();
     ASSERT_EQ(launcher.markers.size(), 1u) << "once per aim";
     EXPECT_EQ(launcher.markers[0].point.x, 5.0f);
     EXPECT_FALSE(launcher.markers[0].flying || launcher.markers[0].humanColours ||
@@ -803,11 +816,11 @@ TEST_F(RiderWeapons, MarkersForAComputerThrowersAimAndAPlayersHeldThrow) {
     // A player sees where a held grenade or bomb would land; the second player's in its
     // own colours.
     Character* player = Rider(0, Vector3(), 2);
-    player->RenderWarnings();
+    player->RenderMarkers();
     EXPECT_TRUE(launcher.markers.empty()) << "no throw in hand";
     for (int kind : {WEAPON_GRENADE, WEAPON_MOLOTOV}) {
         PickUp(player, kind);
-        player->RenderWarnings();
+        player->RenderMarkers();
         ASSERT_EQ(launcher.markers.size(), 1u) << kind;
         EXPECT_NEAR(launcher.markers[0].point.x, 28.57f, 0.01f);
         EXPECT_TRUE(launcher.markers[0].humanColours);
@@ -815,7 +828,7 @@ TEST_F(RiderWeapons, MarkersForAComputerThrowersAimAndAPlayersHeldThrow) {
         launcher.markers.clear();
     }
     PlayerInfo::Instance()->currentPlayer = 1;
-    player->RenderWarnings();
+    player->RenderMarkers();
     PlayerInfo::Instance()->currentPlayer = 0;
     ASSERT_EQ(launcher.markers.size(), 1u);
     EXPECT_TRUE(launcher.markers[0].rotateChannels);

@@ -12,6 +12,7 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
+#include "game/ingame/LevelBikeTrack.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "riders/BikerManager.h"
@@ -273,6 +274,16 @@ TEST_F(CombatHits, ARiderLevelAndOneMetreAsideIsAttackedAboutOnceIn26FramesAt60F
     EXPECT_NEAR(float(attacks) / kFrames, 2.275f / 60.0f, 0.003f);
 }
 
+TEST_F(CombatHits, InGangWarTheOwnTeamIsLeftAlone) {
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
+    Character* mate = Add(2, Vector3(0.0f, 0.0f, -1.0f));
+    mate->team = self->team;
+    EXPECT_EQ(SecondsUntil(kCommandAttackLeft, 10.0f), 0.0f);
+    mate->team = self->team ^ 1;
+    EXPECT_GT(SecondsUntil(kCommandAttackLeft, 10.0f), 0.0f);
+}
+
 TEST_F(CombatHits, AnAttackHoldsOffEverythingForTheHitIntervalOverTheHitFrequency) {
     GameSettings::Instance()->averageTimeBetweenHits = 2.5f;
     GameSettings::Instance()->hitIntervalSpread = 1.0f;
@@ -465,6 +476,7 @@ class CombatThrows : public plannertest::PlannerRing {
 protected:
     void SetUp() override {
         PlannerRing::SetUp();
+        BikeTrack::Install(&track);
         parameters = *GameParameters::Instance();
         *GameSettings::Instance() = GameSettings();
         GameParameters::Instance()->raceType = kRaceTypeRace;
@@ -482,6 +494,7 @@ protected:
         BikerManager::Instance()->bandanaTeam = 0;
         *GameParameters::Instance() = parameters;
         *GameSettings::Instance() = GameSettings();
+        BikeTrack::Install(nullptr);
         PlannerRing::TearDown();
     }
     // A rider riding along the ring's middle at a lap fraction.
@@ -490,6 +503,16 @@ protected:
         rider->id = id;
         rider->humanPlayers = 1;
         auto* bike = new Bike;
+        rider->SetBike(bike);
+        MoveTo(rider, distance);
+        rider->Activate();
+        rider->SetState(CHAR_STATE_RIDING);
+        BikerManager::Instance()->AddRider(rider);
+        BikerManager::Instance()->AddBike(bike);
+        return rider;
+    }
+    void MoveTo(Character* rider, float distance) {
+        Bike* bike = rider->GetBike();
         Vector3 direction;
         bike->position = path.TrackSpaceToWorld(distance, 0.5f, &direction);
         bike->rotation =
@@ -497,12 +520,6 @@ protected:
         bike->trackPlace.totalTrackPosition = distance;
         bike->trackPlace.lapFraction = distance;
         bike->trackPlace.lateral = 0.5f;
-        rider->SetBike(bike);
-        rider->Activate();
-        rider->SetState(CHAR_STATE_RIDING);
-        BikerManager::Instance()->AddRider(rider);
-        BikerManager::Instance()->AddBike(bike);
-        return rider;
     }
     // One frame, with the warnings cleared first as the rider's drawing does.
     int Step(Character* target) {
@@ -512,6 +529,7 @@ protected:
         return controller->TakeCommand();
     }
 
+    LevelBikeTrack track{&path};
     GameParameters parameters;
     Character* thrower = nullptr;
     std::unique_ptr<Hit> controller;
@@ -594,7 +612,7 @@ TEST_F(CombatThrows, NoThrowAtAComputerRiderNorWhenTheLandingPointIsNotAheadOfTh
     EXPECT_FLOAT_EQ(controller->GetThrowTargetDelay(), -1.0f);
     EXPECT_FALSE(human->incomingProjectile);
     // Gang war with the own team holding the bandana: no throw at all.
-    human->GetBike()->position = path.TrackSpaceToWorld(0.25f + 12.0f / Length(), 0.5f);
+    MoveTo(human, 0.25f + 12.0f / Length());
     GameParameters::Instance()->raceType = kRaceTypeGangWar;
     human->team = 1;
     BikerManager::Instance()->bandanaTeam = thrower->team;
