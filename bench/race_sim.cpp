@@ -84,6 +84,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,12 +220,21 @@ const char* StateName(State* state) {
     return "other";
 }
 
+// One update as the game's window runs it: the sound changes of the frame are
+// bracketed (the sound device applies them together at its end).
+void UpdateLikeTheGame(ShellServices& services, float dt) {
+    services.AudioUpdate(dt);
+    services.InputUpdate(dt);
+    MainProgram::Instance()->Update(dt);
+    services.AudioPostUpdate(dt);
+}
+
 // The microseconds the biker manager's passes took, summed from its pass observer.
 struct ManagerClock {
     static bool IsAiPass(const char* pass) {
         for (const char* ai :
              {"UpdateAiPlanning", "UpdateStrategy", "UpdateLeanOver", "UpdateSteering", "PostUpdate"})
-            if (std::string(pass) == ai)
+            if (std::strcmp(pass, ai) == 0)
                 return true;
         return false;
     }
@@ -250,7 +260,8 @@ struct ManagerClock {
         }
         inPass = pass != nullptr;
         current = pass;
-        passStart = now;
+        // The clock's own bookkeeping above is no pass's time.
+        passStart = inPass ? std::chrono::steady_clock::now() : now;
     }
     static void AddToPass(double us) {
         auto found = std::find_if(passTotals.begin(), passTotals.end(),
@@ -549,11 +560,10 @@ int main(int argc, char** argv) {
             }
         }
         auto t0 = std::chrono::steady_clock::now();
-        services.InputUpdate(dt);
         ManagerClock::frameUs = 0.0;
         ManagerClock::frameAiUs = 0.0;
         const int64_t searchesBefore = AStar::GetStatistics().searchesStarted;
-        MainProgram::Instance()->Update(dt);
+        UpdateLikeTheGame(services, dt);
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
         managerUs.ms.push_back(ManagerClock::frameUs);

@@ -3,7 +3,6 @@
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "elements/ThrowEffects.h"
-#include "render/ParticleEmitter.h"
 
 Explosion::Explosion(const Vector3& at, const Quaternion& turn) {
     Register();
@@ -44,15 +43,8 @@ void Explosion::Update(float dt) {
 }
 
 void Explosion::Emit(int index, float dt) {
-    ParticleEmitter* source = throw_effects::GetParticles(throw_effects::kExplosionParticles, index);
-    if (!source)
-        return;
-    const int count = throw_effects::TakeParticles(emission[index], dt, *source, false);
-    EmittedParticle particle;
-    particle.position = position;
-    for (int i = 0; i < count; ++i)
-        if (!source->Emit(particle))
-            break;
+    throw_effects::EmitShare(throw_effects::kExplosionParticles, index, emission[index], dt, false,
+                             [&](EmittedParticle& particle) { particle.position = position; });
 }
 
 intptr_t Explosion::OnMessage(int messageId, void*) {

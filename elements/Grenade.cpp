@@ -15,19 +15,10 @@
 
 namespace {
 
-constexpr float kFlashSeconds = 0.4f;
 constexpr float kCloseFlashSeconds = 1.1f;
 // The white flash is full within this distance of the first rider and fades beyond.
 constexpr float kFlashDistance = 30.0f;
-constexpr float kFlashStrength = 0.9f;
-const Color kFlashColour = Color::FromRGBA(1.0f, 1.0f, 0.8f, 1.0f);
 const Color kCloseFlashColour = Color::FromRGBA(1.0f, 0.4f, 0.4f, 0.7f);
-
-// The distance from the first rider to the point (none: far away).
-float FirstRiderDistance(const Vector3& point) {
-    Character* first = BikerManager::Instance()->GetCharacter(0);
-    return first ? (first->GetPosition() - point).Length() : 1e20f;
-}
 
 } // namespace
 
@@ -55,14 +46,11 @@ void Grenade::Update(float dt) {
 
 void Grenade::Explode() {
     auto* explosion = new Explosion(position, rotation);
-    const float d = FirstRiderDistance(position);
-    Color white = kFlashColour;
-    white.a = std::min(kFlashDistance / std::max(d, 1e-6f), 1.0f) * kFlashStrength;
-    ScreenFlash* flash = ScreenFlash::Instance();
-    if (thrower)
-        flash->Flash(thrower->GetId(), white, kFlashSeconds, position.x, position.y, position.z);
+    const float d = throw_effects::FirstRiderDistance(position);
+    throw_effects::FlashThrower(thrower, std::min(kFlashDistance / std::max(d, 1e-6f), 1.0f), position);
     if (d < Character::humanGrenadeBlastRadius)
-        flash->Flash(0, kCloseFlashColour, kCloseFlashSeconds, position.x, position.y, position.z);
+        ScreenFlash::Instance()->Flash(0, kCloseFlashColour, kCloseFlashSeconds, position.x, position.y,
+                                       position.z);
     ApplyBlast();
     if (!throw_effects::JoinRenderList(explosion))
         delete explosion;

@@ -1,14 +1,10 @@
 #include "elements/PetrolBomb.h"
 
-#include "core/Color.h"
 #include "elements/RoadFireExplosion.h"
 #include "elements/ThrowEffects.h"
 #include "game/GameSettings.h"
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
-#include "render/ParticleEmitter.h"
-#include "render/ScreenFlash.h"
-#include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/Weapon.h"
 
@@ -16,10 +12,8 @@
 
 namespace {
 
-constexpr float kFlashSeconds = 0.4f;
+// The flash is full from this distance to the first rider on.
 constexpr float kFlashDistance = 30.0f;
-constexpr float kFlashStrength = 0.9f;
-const Color kFlashColour = Color::FromRGBA(1.0f, 1.0f, 0.8f, 1.0f);
 // The trail leaves from the bottle's neck, with this share of the bottle's speed.
 const Vector3 kNeck(0.0f, 0.25f, 0.0f);
 constexpr float kTrailVelocityShare = 0.6f;
@@ -44,14 +38,9 @@ Vector3 PetrolBomb::FirePlace(const Vector3& at) {
 
 void PetrolBomb::Burst() {
     auto* fire = new RoadFireExplosion(FirePlace(position), rotation, thrower ? thrower->GetId() : -1);
-    Character* first = BikerManager::Instance()->GetCharacter(0);
-    const float d = first ? (first->GetPosition() - position).Length() : 1e20f;
-    Color white = kFlashColour;
+    const float d = throw_effects::FirstRiderDistance(position);
     // Unlike the grenade's, this flash grows with the distance to the first rider.
-    white.a = std::min(d / kFlashDistance, 1.0f) * kFlashStrength;
-    if (thrower)
-        ScreenFlash::Instance()->Flash(thrower->GetId(), white, kFlashSeconds, position.x, position.y,
-                                       position.z);
+    throw_effects::FlashThrower(thrower, std::min(d / kFlashDistance, 1.0f), position);
     if (!throw_effects::JoinRenderList(fire))
         RoadFireExplosion::Remove(fire);
     throw_effects::PlaySound(kBurstSound, position, 1.0f);
@@ -74,16 +63,13 @@ void PetrolBomb::Update(float dt) {
 }
 
 void PetrolBomb::EmitTrail(int index, float dt) {
-    ParticleEmitter* source = throw_effects::GetParticles(throw_effects::kTrailParticles, index);
-    if (!source)
-        return;
-    const int count = throw_effects::TakeParticles(emission[index], dt, *source, true);
-    EmittedParticle particle;
-    particle.position = position + rotation.Rotate(kNeck);
-    particle.velocity = (body ? body->GetLinearVelocity() : Vector3()) * kTrailVelocityShare;
-    for (int i = 0; i < count; ++i)
-        if (!source->Emit(particle))
-            break;
+    const Vector3 neck = position + rotation.Rotate(kNeck);
+    const Vector3 velocity = (body ? body->GetLinearVelocity() : Vector3()) * kTrailVelocityShare;
+    throw_effects::EmitShare(throw_effects::kTrailParticles, index, emission[index], dt, true,
+                             [&](EmittedParticle& particle) {
+                                 particle.position = neck;
+                                 particle.velocity = velocity;
+                             });
 }
 
 intptr_t PetrolBomb::OnMessage(int messageId, void* data) {

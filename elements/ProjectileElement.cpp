@@ -204,12 +204,9 @@ void ProjectileElement::SetPosition(const Vector3& newPosition) {
         return;
     if (model)
         model->SetPosition(newPosition);
-    if (body) {
+    if (body)
         body->SetPosition(newPosition);
-        body->SetAngularVelocity(Vector3());
-        body->SetLinearVelocity(Vector3());
-        body->Deactivate();
-    }
+    StopBody();
 }
 
 void ProjectileElement::SetRotation(const Quaternion& newRotation) {
@@ -218,12 +215,17 @@ void ProjectileElement::SetRotation(const Quaternion& newRotation) {
         return;
     if (model)
         model->SetRotation(newRotation);
-    if (body) {
+    if (body)
         body->SetRotation(newRotation);
-        body->SetAngularVelocity(Vector3());
-        body->SetLinearVelocity(Vector3());
-        body->Deactivate();
-    }
+    StopBody();
+}
+
+void ProjectileElement::StopBody() {
+    if (!body)
+        return;
+    body->SetAngularVelocity(Vector3());
+    body->SetLinearVelocity(Vector3());
+    body->Deactivate();
 }
 
 void ProjectileElement::Launch(int newType, const Vector3& at, const Quaternion& turn,

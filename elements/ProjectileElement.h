@@ -144,6 +144,8 @@ private:
     void Register();
     // The thrower is a player (its controller is not the computer's).
     bool IsHumanThrower() const;
+    // The body at rest and asleep (a place set by hand).
+    void StopBody();
     bool registered = false;
     static inline int liveCount = 0;
 };

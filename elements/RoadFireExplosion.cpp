@@ -5,7 +5,6 @@
 #include "game/GameSettings.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
-#include "render/ParticleEmitter.h"
 #include "riders/BikerManager.h"
 #include "riders/ai/AiObstacleManager.h"
 
@@ -83,20 +82,14 @@ void RoadFireExplosion::Update(float dt) {
 }
 
 void RoadFireExplosion::Emit(int index, float dt) {
-    ParticleEmitter* source = throw_effects::GetParticles(throw_effects::kRoadFireParticles, index);
-    if (!source)
-        return;
     const float spread = FireSpread();
-    const int count = throw_effects::TakeParticles(emission[index], dt, *source, false);
-    for (int i = 0; i < count; ++i) {
-        EmittedParticle particle;
-        const float across = Random01();
-        const float along = Random01();
-        particle.position =
-            Vector3(position.x + (along - 0.5f) * spread, position.y, position.z + (across - 0.5f) * spread);
-        if (!source->Emit(particle))
-            break;
-    }
+    throw_effects::EmitShare(throw_effects::kRoadFireParticles, index, emission[index], dt, false,
+                             [&](EmittedParticle& particle) {
+                                 const float across = Random01();
+                                 const float along = Random01();
+                                 particle.position = Vector3(position.x + (along - 0.5f) * spread, position.y,
+                                                             position.z + (across - 0.5f) * spread);
+                             });
 }
 
 bool RoadFireExplosion::IsOwnerProtected(int riderId) const {

@@ -1,10 +1,14 @@
 #include "elements/ThrowEffects.h"
 
+#include "core/Color.h"
 #include "core/RenderObject.h"
 #include "core/RwAudio.h"
 #include "render/ParticleEmitter.h"
 #include "render/RwGraphics.h"
+#include "render/ScreenFlash.h"
 #include "render/World.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +73,19 @@ void PlaySound(const char* name, const Vector3& at, float volume) {
         soundOutput(name, at, volume);
     else
         PlaySoundEventAt(name, at.x, at.y, at.z, volume);
+}
+
+float FirstRiderDistance(const Vector3& point) {
+    const Character* first = BikerManager::Instance()->GetCharacter(0);
+    return first ? (first->GetPosition() - point).Length() : 1e20f;
+}
+
+void FlashThrower(const Character* thrower, float strength, const Vector3& at) {
+    constexpr float kSeconds = 0.4f;
+    constexpr float kAlpha = 0.9f;
+    if (thrower)
+        ScreenFlash::Instance()->Flash(thrower->GetId(), Color::FromRGBA(1.0f, 1.0f, 0.8f, strength * kAlpha),
+                                       kSeconds, at.x, at.y, at.z);
 }
 
 void CountBurst() { ++bursts; }

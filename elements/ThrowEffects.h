@@ -5,8 +5,9 @@
 // start and clears at its exit (a missing source emits nothing); the world's render
 // list they live in; and the sounds they play (a test may install its own output).
 #include "core/Vector.h"
+#include "render/ParticleEmitter.h"
 
-class ParticleEmitter;
+class Character;
 class RenderObject;
 
 namespace throw_effects {
@@ -25,6 +26,10 @@ void ClearParticles();
 // settings file) then starts the accumulator afresh.
 inline constexpr int kMaxParticlesPerFrame = 1024;
 int TakeParticles(float& accumulator, float dt, const ParticleEmitter& source, bool aboveOne);
+// Source `index`'s share of the frame (TakeParticles) into it, each particle made by
+// `make` (a function filling an EmittedParticle); a refused particle ends the burst.
+template <class Make>
+void EmitShare(Source source, int index, float& accumulator, float dt, bool aboveOne, Make make);
 
 // Into the current world's opaque list (false without a world).
 bool JoinRenderList(RenderObject* object);
@@ -36,8 +41,28 @@ using SoundOutput = void (*)(const char* name, const Vector3& at, float volume);
 void SetSoundOutput(SoundOutput output);
 void PlaySound(const char* name, const Vector3& at, float volume);
 
+// The distance from the first rider (rider 0) to the point; far away without one.
+float FirstRiderDistance(const Vector3& point);
+// The burst's white flash on the thrower's screen (slots 0 and 1) for 0.4 s at the
+// point, `strength` its alpha before the 0.9 of every flash.
+void FlashThrower(const Character* thrower, float strength, const Vector3& at);
+
 // A grenade's or a petrol bomb's burst, counted for the race harness.
 void CountBurst();
 int GetBurstCount();
+
+template <class Make>
+void EmitShare(Source source, int index, float& accumulator, float dt, bool aboveOne, Make make) {
+    ParticleEmitter* emitter = GetParticles(source, index);
+    if (!emitter)
+        return;
+    const int count = TakeParticles(accumulator, dt, *emitter, aboveOne);
+    for (int i = 0; i < count; ++i) {
+        EmittedParticle particle;
+        make(particle);
+        if (!emitter->Emit(particle))
+            break;
+    }
+}
 
 } // namespace throw_effects

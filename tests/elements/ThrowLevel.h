@@ -149,12 +149,7 @@ protected:
 
     // One in-game frame: the clock, physics, the riders, then the world's objects.
     void Frame() {
-        TimeInfo::Instance()->Update(kDt);
-        HavokEngine::Instance()->Update(kDt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->Update(kDt);
+        biketest::FlatLevel::Frame(kDt);
         world.Update(kDt);
     }
     // Frames until `done` holds or `seconds` have passed; the seconds taken.

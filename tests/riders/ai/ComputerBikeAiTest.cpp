@@ -169,12 +169,14 @@ TEST_F(PlannedPath, AnOffsetOfOneMetreFadesInHalfASecond) {
 
 TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
     // The rider on the centre line; an offset that moves its path 2.5 m (a quarter of
-    // the road) or 6 m aside, and a box over the left half of the road 10-25 m ahead.
+    // the road) or 6 m aside, and a box over the left half of the road, 10-25 m ahead
+    // or a long one from 25 m behind to 25 m ahead (it began two buckets back).
     struct Case {
         const char* what;
         float aside; // lateral units, negative to the left
         int boxKind; // 0: no box
         bool kept;
+        float boxFrom = 10.0f, boxTo = 25.0f; // metres from the rider
     } cases[] = {
         {"to the left, nothing in the way", -0.25f, 0, true},
         {"to the left into a hazard", -0.25f, OBSTACLE_HAZARD, false},
@@ -182,6 +184,7 @@ TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
         {"to the left over a crate", -0.25f, OBSTACLE_CRATE, true},
         {"to the right, the hazard on the left", 0.25f, OBSTACLE_HAZARD, true},
         {"off the road on the right", 0.6f, 0, false},
+        {"to the left into a long hazard begun behind", -0.25f, OBSTACLE_HAZARD, false, -25.0f, 25.0f},
     };
     constexpr float kDt = 0.02f;
     const float ahead = 10.0f;
@@ -190,8 +193,9 @@ TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
         ComputerBikeAi* planned = AddPath(kStart, 0.5f);
         ASSERT_TRUE(planned->Update(kDt)) << c.what;
         if (c.boxKind != 0)
-            AiObstacleManager::Instance()->AddObstacle(0.25f, kStart + 17.5f / Length(), 0.5f,
-                                                       15.0f / Length(), 0.0f, 0.0f, c.boxKind);
+            AiObstacleManager::Instance()->AddObstacle(
+                0.25f, kStart + 0.5f * (c.boxFrom + c.boxTo) / Length(), 0.5f,
+                (c.boxTo - c.boxFrom) / Length(), 0.0f, 0.0f, c.boxKind);
         planned->SetOffsetFromPoint(path.TrackSpaceToWorld(kStart + ahead / Length(), 0.5f + c.aside), ahead);
         const float before = planned->GetOffsetLength();
         EXPECT_NEAR(before, std::fabs(c.aside) * plannertest::kRingWidth, 0.2f) << c.what;
