@@ -262,7 +262,9 @@ struct Wheelie {
 };
 
 inline constexpr float kWheelieSeconds = 1.5f;
-inline const Vector3 kOpenGround(-120.0f, 0.6f, -100.0f);
+// Beside the oval's first straight, heading its way (+x): a player riding against the
+// track for 5 s is put back on the road.
+inline const Vector3 kOpenGround(-120.0f, 0.6f, 100.0f);
 
 // Full throttle for `seconds` from `kmh` with the extra actions held; the speed gained.
 inline float GainFrom(Bike& bike, RideHost& host, float dt, float kmh, float seconds, Wheelie* wheelie,

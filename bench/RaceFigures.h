@@ -34,6 +34,19 @@ inline constexpr float kStandRadius = 0.5f;  // metres
 inline constexpr float kStandFor = 3.0f;     // seconds
 inline constexpr float kStandFromTime = 10.0f;
 
+// The laps the rider crossed the line for. A player can be finished without them: the
+// race ends for a player still out on the road once every computer rider has done the
+// laps, and its lap in progress then is no completed lap.
+inline int CompletedLaps(const Character& rider) {
+    int completed = 0;
+    for (int lap = 0; lap < rider.GetLap() - 1; ++lap) {
+        if (rider.GetLapTime(lap) > 0.0f) {
+            ++completed;
+        }
+    }
+    return completed;
+}
+
 struct RiderFigures {
     float offRoad = 0.0f, longestOffRoad = 0.0f, longestOffRoadOutsideHairpin = 0.0f;
     float stretch = 0.0f;

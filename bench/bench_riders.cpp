@@ -11,6 +11,11 @@
 // - "weapons": microseconds per frame for ten grenades in flight and two road fires
 //   (the world's update of them, with their particles) and two stun-gun arcs (their
 //   ends and strips), the physics step apart (target: below 30 us).
+// - "crashes": milliseconds per frame (mean and 95th percentile over 3 s) of the physics
+//   step and the riders' passes while six riders on built bikes, the player and five
+//   computer riders, hit a wall across the oval's straight at once at 100 km/h, fly off
+//   as ragdolls and ride again; and the peak count of ragdolls in the world (at most two
+//   computer riders' bodies fly, the player's always does). Target: mean below 1.0 ms.
 #include "core/AudioEvent.h"
 #include "core/FileSystem.h"
 #include "core/MathUtil.h"
@@ -25,15 +30,19 @@
 #include "elements/ThrowEffects.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/ingame/LevelBikeTrack.h"
+#include "kit/gfx/engine.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HavokEngine.h"
 #include "physics/HavokUtil.h"
+#include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "render/FastParticleSystem.h"
 #include "render/RwGraphics.h"
+#include "render/TextureManager.h"
 #include "render/World.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
@@ -316,6 +325,144 @@ void WeaponsFigure(TrackPath& path) {
     files->RemoveDataFile("<PP>\\items\\items.dat");
 }
 
+// [SECTION] Crashes
+
+constexpr float kCrashSeconds = 3.0f;
+constexpr float kCrashSpeed = 100.0f / 3.6f; // m/s
+// The start of the oval's first straight and a wall across the road 10 m on.
+const Vector3 kCrashStart(-20.0f, 0.6f, 61.3f);
+const Vector3 kCrashWall(-8.0f, 1.0f, 61.3f);
+const Vector3 kCrashWallHalfSize(2.0f, 2.0f, 10.0f);
+constexpr float kCrashRowSpacing = 2.0f; // metres across the road
+
+// The bikes' models and collision shapes, the riders' models and ragdoll files.
+const char* const kModelArchives[] = {"<PP>\\bikes\\bikes.dat", "<PP>\\characters\\characters.dat"};
+
+// The models on the null graphics device: the bikes, the puppets and their ragdolls.
+bool StartRiderModels() {
+    FileSystem* files = FileSystem::Instance();
+    files->SetPath("<PP>", "data\\pc");
+    files->SetPath("<CP>", "data\\common");
+    files->SetPath("<TP>", "pc");
+    static int window = 0;
+    RwGraphics* graphics = RwGraphics::Instance();
+    graphics->SetDevice(kit::gfx::kDeviceNull);
+    graphics->SetWindow(&window, -1);
+    graphics->SetScreenSize(160, 120);
+    if (!graphics->Initialise())
+        return false;
+    TextureManager::Instance()->Init();
+    for (const char* archive : kModelArchives)
+        files->AddDataFile(archive, false);
+    return true;
+}
+
+void StopRiderModels() {
+    FileSystem* files = FileSystem::Instance();
+    for (const char* archive : kModelArchives)
+        files->RemoveDataFile(archive);
+    TextureManager::Instance()->Clear();
+    RwGraphics::Instance()->Exit();
+    for (const char* alias : {"<PP>", "<CP>", "<TP>"})
+        files->RemovePath(alias);
+}
+
+// Rider `id` on a built bike in a row across the straight, heading for the wall.
+Character* AddCrashRider(int id) {
+    Bike::LoadCollisionShapes(std::vector<int>(static_cast<size_t>(id + 1), 1));
+    auto* bike = new Bike;
+    bike->Init(1, id);
+    auto* rider = new Character;
+    rider->id = id;
+    rider->humanPlayers = id == 0 ? 1 : 0;
+    rider->CreatePuppet(id % Character::kRiderTypes);
+    rider->SetBike(bike);
+    rider->SetController(new QueueController);
+    rider->Activate();
+    rider->state = CHAR_STATE_RIDING;
+    BikerManager* manager = BikerManager::Instance();
+    manager->AddRider(rider);
+    manager->AddBike(bike);
+    if (Character::GetRagdollPoolSize() == 0)
+        Character::CreateRagdollPool(rider, kRiders);
+    rider->AssignRagdoll(id);
+    const float across = kCrashRowSpacing * (float(id) - 0.5f * float(kRiders - 1));
+    const Vector3 at = kCrashStart + Vector3(0.0f, 0.0f, across);
+    bike->chassis->SetPosition(at);
+    bike->chassis->SetRotation(Quaternion());
+    bike->chassis->SetLinearVelocity(Vector3(kCrashSpeed, 0.0f, 0.0f));
+    bike->chassis->SetAngularVelocity(Vector3());
+    bike->position = at;
+    bike->ReadVehicle();
+    bike->InitTrackPosition();
+    bike->StoreSafeTrackPosition();
+    return rider;
+}
+
+void CrashesFigure(Track& track) {
+    BikerManager* manager = BikerManager::Instance();
+    manager->Clear();
+    // The sound figure's audio shutdown closed the kits' file system, as the game's does.
+    RwInstallFileSystem();
+    TrackPath path;
+    if (!path.Init("<CLP>\\objects\\")) {
+        std::fprintf(stderr, "bench_riders: the flat level's track path is missing\n");
+        return;
+    }
+    if (!StartRiderModels()) {
+        std::fprintf(stderr, "bench_riders: no graphics engine for the bikes' and riders' models\n");
+        return;
+    }
+    TrackPath* levelPath = track.GetTrackPath();
+    track.SetTrackPath(&path);
+    LevelBikeTrack bikeTrack(&path);
+    BikeTrack::Install(&bikeTrack);
+    manager->Reset();
+    manager->trackLength = path.GetLength();
+    std::unique_ptr<RigidBody> wall(HavokUtil::CreateBoxBody(kCrashWall, kCrashWallHalfSize, 0.0f));
+    wall->SetProperty(kPropertyRamp, 1);
+    HavokEngine::Instance()->AddRigidBody(wall.get());
+    for (int id = 0; id < kRiders; ++id)
+        AddCrashRider(id);
+
+    const int frames = static_cast<int>(kCrashSeconds / kFrame + 0.5f);
+    std::vector<double> samples;
+    samples.reserve(static_cast<size_t>(frames));
+    int peakBodies = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        TimeInfo::Instance()->Update(kFrame);
+        HavokEngine::Instance()->Update(kFrame);
+        manager->UpdateActiveStates();
+        manager->UpdateAfterPhysics();
+        manager->Update(kFrame);
+        samples.push_back(Since(start) / 1000.0);
+        peakBodies = std::max(peakBodies, Ragdoll::GetCountInWorld());
+    }
+    int crashes = 0, riding = 0;
+    for (int id = 0; id < kRiders; ++id) {
+        const Character* rider = manager->GetCharacter(id);
+        crashes += rider->bikeCrashes;
+        riding += rider->GetState() == CHAR_STATE_RIDING ? 1 : 0;
+    }
+    std::sort(samples.begin(), samples.end());
+    double sum = 0.0;
+    for (double sample : samples)
+        sum += sample;
+    const size_t p95 = std::min(samples.size() - 1, samples.size() * 95 / 100);
+    std::printf("%-40s mean %8.3f ms, p95 %8.3f ms, peak %d ragdolls (%d crashes, %d riding again)\n",
+                "crashes, 6 riders into a wall", sum / double(samples.size()), samples[p95], peakBodies,
+                crashes, riding);
+
+    manager->Clear();
+    Character::DestroyRagdollPool();
+    HavokEngine::Instance()->RemoveRigidBody(wall.get());
+    Bike::ReleaseCollisionShapes();
+    BikeTrack::Install(nullptr);
+    track.SetTrackPath(levelPath);
+    StopRiderModels();
+}
+
 } // namespace
 
 int main() {
@@ -360,6 +507,7 @@ int main() {
 
     manager->Clear();
     bodies.clear();
+    CrashesFigure(*track);
     track->DestroyCollision();
     track->Destroy();
     track->SetTrackPath(nullptr);

@@ -84,6 +84,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,12 +220,21 @@ const char* StateName(State* state) {
     return "other";
 }
 
+// One update as the game's window runs it: the sound changes of the frame are
+// bracketed (the sound device applies them together at its end).
+void UpdateLikeTheGame(ShellServices& services, float dt) {
+    services.AudioUpdate(dt);
+    services.InputUpdate(dt);
+    MainProgram::Instance()->Update(dt);
+    services.AudioPostUpdate(dt);
+}
+
 // The microseconds the biker manager's passes took, summed from its pass observer.
 struct ManagerClock {
     static bool IsAiPass(const char* pass) {
         for (const char* ai :
              {"UpdateAiPlanning", "UpdateStrategy", "UpdateLeanOver", "UpdateSteering", "PostUpdate"})
-            if (std::string(pass) == ai)
+            if (std::strcmp(pass, ai) == 0)
                 return true;
         return false;
     }
@@ -250,7 +260,8 @@ struct ManagerClock {
         }
         inPass = pass != nullptr;
         current = pass;
-        passStart = now;
+        // The clock's own bookkeeping above is no pass's time.
+        passStart = inPass ? std::chrono::steady_clock::now() : now;
     }
     static void AddToPass(double us) {
         auto found = std::find_if(passTotals.begin(), passTotals.end(),
@@ -262,19 +273,6 @@ struct ManagerClock {
         found->second += us;
     }
 };
-
-// The laps the rider has ridden to their end. A finished rider need not have ridden them
-// all: the race's goal is decided, and the player finished, once every computer rider
-// has done the laps, in the middle of the player's lap.
-int CompletedLaps(const Character& rider) {
-    int completed = 0;
-    for (int lap = 0; lap < rider.GetLap() - 1; ++lap) {
-        if (rider.GetLapTime(lap) > 0.0f) {
-            ++completed;
-        }
-    }
-    return completed;
-}
 
 // Makes the named control player 1's camera, following rider 0; false for an unknown name.
 bool UseCamera(const std::string& className) {
@@ -318,7 +316,7 @@ float PathOffset(const Character& rider) {
 bool AllRiddenLaps(BikerManager& manager) {
     for (int i = 0; i < manager.GetRiderCount(); ++i) {
         const Character* each = manager.GetCharacter(i);
-        if (!each->IsInactive() && CompletedLaps(*each) < GameParameters::Instance()->laps)
+        if (!each->IsInactive() && bench::CompletedLaps(*each) < GameParameters::Instance()->laps)
             return false;
     }
     return true;
@@ -348,7 +346,7 @@ bool AnyTooClose(BikerManager& manager) {
 void SampleBand(BikerManager& manager, const Character& player, float now, float dt,
                 std::vector<bench::BandFigures>& band, std::vector<Vector3>& positions,
                 std::vector<bool>& crashed) {
-    const int playerLaps = CompletedLaps(player);
+    const int playerLaps = bench::CompletedLaps(player);
     const bool inWindow = playerLaps >= 1 && playerLaps < GameParameters::Instance()->laps;
     const Bike* playerBike = player.GetBike();
     for (int i = 0; i < manager.GetRiderCount(); ++i) {
@@ -562,11 +560,10 @@ int main(int argc, char** argv) {
             }
         }
         auto t0 = std::chrono::steady_clock::now();
-        services.InputUpdate(dt);
         ManagerClock::frameUs = 0.0;
         ManagerClock::frameAiUs = 0.0;
         const int64_t searchesBefore = AStar::GetStatistics().searchesStarted;
-        MainProgram::Instance()->Update(dt);
+        UpdateLikeTheGame(services, dt);
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
         managerUs.ms.push_back(ManagerClock::frameUs);
@@ -623,7 +620,7 @@ int main(int argc, char** argv) {
     const double wall = Ms(std::chrono::steady_clock::now() - wallStart) / 1000.0;
 
     BikerManager::passObserver = nullptr;
-    const int completed = CompletedLaps(*player);
+    const int completed = bench::CompletedLaps(*player);
     std::printf("frames: %d\n", frame);
     std::printf("simulated seconds: %.2f (%.2f per wall second)\n", simulated,
                 wall > 0 ? simulated / wall : 0.0);
@@ -646,6 +643,10 @@ int main(int argc, char** argv) {
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);
     for (int lap = 0; lap < completed; ++lap) {
         std::printf("  lap %d: %.2f s\n", lap + 1, player->GetLapTime(lap));
+    }
+    if (player->IsFinished() && completed < GameParameters::Instance()->laps) {
+        std::printf("  lap %d: %.2f s so far when the race ended for the player\n", completed + 1,
+                    player->GetLapTime(completed));
     }
     std::printf("lap progress: %.3f laps from the grid\n",
                 bike->trackPlace.totalTrackPosition - startPosition);
@@ -674,7 +675,7 @@ int main(int argc, char** argv) {
         if (each->IsInactive()) {
             continue;
         }
-        const int laps = CompletedLaps(*each);
+        const int laps = bench::CompletedLaps(*each);
         const float progress =
             each->GetBike() ? each->GetBike()->trackPlace.totalTrackPosition - starts[size_t(i)] : 0.0f;
         std::printf("rider %d (%s): laps %d, %.3f laps from the grid\n", i,
@@ -734,8 +735,8 @@ int main(int argc, char** argv) {
             if (each->IsInactive())
                 continue;
             const bench::RiderFigures& f = figures[size_t(i)];
-            fewestLaps = std::min(fewestLaps, CompletedLaps(*each));
-            for (int lap = 1; lap < std::min(CompletedLaps(*each), 3); ++lap)
+            fewestLaps = std::min(fewestLaps, bench::CompletedLaps(*each));
+            for (int lap = 1; lap < std::min(bench::CompletedLaps(*each), 3); ++lap)
                 slowestLap = std::max(slowestLap, each->GetLapTime(lap));
             longestOutside = std::max(longestOutside, f.longestOffRoadOutsideHairpin);
             longestAnywhere = std::max(longestAnywhere, f.longestOffRoad);

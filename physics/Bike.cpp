@@ -393,10 +393,13 @@ void Bike::SetTrackPosition(float total) {
 
 void Bike::ApplyTrackDistance(float measured) {
     // A measurement more than a tenth of a lap away from the last one (crossings,
-    // shortcuts) is ignored for this frame.
+    // shortcuts) is ignored for this frame. A bike not measured yet (placed by its
+    // chassis, not by a track position) takes its first measurement wherever it is.
+    const bool measuredBefore = trackPlace.previousLapFraction != TrackPlace::kNotMeasured;
     const float moved = Fraction(trackPlace.previousLapFraction - measured + 100.0f);
-    trackPlace.lapFraction = (moved < 0.1f || moved > 0.9f) ? measured : trackPlace.previousLapFraction;
-    if (trackPlace.previousLapFraction == -1.0f)
+    trackPlace.lapFraction =
+        (!measuredBefore || moved < 0.1f || moved > 0.9f) ? measured : trackPlace.previousLapFraction;
+    if (!measuredBefore)
         trackPlace.previousLapFraction = trackPlace.lapFraction;
     if (trackPlace.lapFraction < 0.1f && trackPlace.previousLapFraction >= 0.9f)
         ++trackPlace.lapCount;

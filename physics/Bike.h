@@ -338,10 +338,12 @@ public:
 
     // Where the bike is on the track, in laps and across the road.
     struct TrackPlace {
+        // The previous lap fraction of a bike whose place was never measured nor set.
+        static constexpr float kNotMeasured = -1.0f;
         float totalTrackPosition = 0.0f;
         int lapCount = 0;
         float lapFraction = 0.0f;
-        float previousLapFraction = -1.0f;
+        float previousLapFraction = kNotMeasured;
         float lateral = 0.5f;
         float lastSafeTrackPosition = 0.0f;
         float lastSafeLapFraction = 0.0f;

@@ -21,9 +21,9 @@ RaceProgress::RaceProgress() { std::fill(std::begin(lapTimes), std::end(lapTimes
 
 void RaceProgress::InitCheckpoints(float x, int splits) {
     int n = std::max(splits, 1);
-    // A lap fraction lies in 0..1; anything a damaged track gives beyond that counts as
-    // the start line.
-    const float start = x >= -1.0f && x <= 2.0f ? x : 0.0f;
+    // A track position in laps: the grid's, or a wrong-way reset's on any lap of the
+    // race. Anything a damaged track gives beyond the lap table counts as the start line.
+    const float start = x >= -1.0f && x <= static_cast<float>(kMaxLaps) ? x : 0.0f;
     int c = TruncateToInt(start * static_cast<float>(n)) + 1;
     splitCount = c - n;
     nextSplit = static_cast<float>(c) / static_cast<float>(n);

@@ -18,8 +18,9 @@ public:
 
     RaceProgress();
 
-    // The bike placed at lap fraction x on a track of n splits: a bike on the grid just
-    // before the line reaches its first split, and lap boundary, on crossing the line.
+    // The bike placed at track position x (in laps) on a track of n splits: a bike on
+    // the grid just before the line reaches its first split, and lap boundary, on
+    // crossing the line; a bike put back on the road on a later lap keeps its count.
     void InitCheckpoints(float x, int splits);
     Step Update(float bikeLapFraction, float raceTime, bool raceOver, int splits);
 

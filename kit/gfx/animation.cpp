@@ -51,17 +51,6 @@ Quat QuatSlerp(Quat a, Quat b, float w) {
     return cosine < 0.9995f ? r : QuatNormalize(r);
 }
 
-Matrix MatrixFromPose(Quat q, V3 t) {
-    float x = q.x, y = q.y, z = q.z, w = q.w;
-    Matrix m;
-    // Row i is the image of basis vector i (as RotationMatrix).
-    m.right = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)};
-    m.up = {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)};
-    m.at = {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)};
-    m.pos = t;
-    return m;
-}
-
 Quat QuatFromMatrix(const Matrix& m) {
     // Column-vector elements R[i][j] = row j's component i.
     float r00 = m.right.x, r11 = m.up.y, r22 = m.at.z;
@@ -356,17 +345,6 @@ Animation* AnimationRead(const uint8_t* data, size_t size) {
 
 // [SECTION] Interpolators
 
-namespace {
-
-// Between two equal poses every weight gives that pose: most bones of a clip hold
-// still between their keys, and their slerp is left out.
-bool SamePose(const Quat& qa, const V3& ta, const Quat& qb, const V3& tb) {
-    return qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w && ta.x == tb.x && ta.y == tb.y &&
-           ta.z == tb.z;
-}
-
-} // namespace
-
 Interpolator* InterpolatorCreate(int numNodes, int maxKeyFrameSize) {
     if (numNodes < 1 || numNodes > kMaxAnimationNodes)
         return nullptr;
@@ -447,7 +425,9 @@ bool InterpolatorSetCurrentTime(Interpolator* interpolator, float time) {
             continue;
         }
         const KeyFrame& b = animation->keys[size_t(order[k + 1])];
-        if (SamePose(a.q, a.t, b.q, b.t)) { // a bone held still: nothing to interpolate
+        // Between two equal keys every weight gives that key: most bones of a clip
+        // hold still, and their slerp is left out.
+        if (SamePose({a.q, a.t}, {b.q, b.t})) {
             pose = {a.q, a.t};
             continue;
         }
@@ -482,7 +462,7 @@ bool InterpolatorBlend(Interpolator* out, const Interpolator* a, const Interpola
     for (size_t n = 0; n < out->nodes.size(); ++n) {
         const NodePose& pa = a->nodes[n];
         const NodePose& pb = b->nodes[n];
-        if (SamePose(pa.q, pa.t, pb.q, pb.t))
+        if (SamePose(pa, pb))
             out->nodes[n] = pa;
         else
             out->nodes[n] = {QuatSlerp(pa.q, pb.q, w), pa.t + (pb.t - pa.t) * w};

@@ -38,7 +38,17 @@ Quat QuatFromAxisAngle(V3 axis, float degrees);
 // Spherical interpolation on the short arc, w towards b.
 Quat QuatSlerp(Quat a, Quat b, float w);
 // The rotation of q as matrix rows, translated by t.
-Matrix MatrixFromPose(Quat q, V3 t);
+inline Matrix MatrixFromPose(Quat q, V3 t) {
+    float x = q.x, y = q.y, z = q.z, w = q.w;
+    Matrix m;
+    // Row i is the image of basis vector i (as RotationMatrix).
+    m.right = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)};
+    m.up = {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)};
+    m.at = {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)};
+    m.pos = t;
+    return m;
+}
+
 // The rotation of an orthonormal matrix.
 Quat QuatFromMatrix(const Matrix& m);
 
@@ -96,6 +106,12 @@ struct NodePose {
     Quat q;
     V3 t;
 };
+
+// Whether two poses hold the same numbers.
+inline bool SamePose(const NodePose& a, const NodePose& b) {
+    return a.q.x == b.q.x && a.q.y == b.q.y && a.q.z == b.q.z && a.q.w == b.q.w && a.t.x == b.t.x &&
+           a.t.y == b.t.y && a.t.z == b.t.z;
+}
 
 class Interpolator {
 public:

@@ -153,6 +153,7 @@ Hierarchy* HierarchyAttach(Hierarchy* hierarchy) {
         auto found = byBone.find(node.boneId);
         node.frame = found != byBone.end() ? found->second : nullptr;
     }
+    hierarchy->framePoses.clear();
     if (!InterpolatorGetCurrentAnim(hierarchy->interpolator)) {
         for (size_t i = 0; i < hierarchy->nodes.size(); ++i) {
             const Frame* frame = hierarchy->nodes[i].frame;
@@ -169,6 +170,7 @@ Hierarchy* HierarchyDetach(Hierarchy* hierarchy) {
         return nullptr;
     for (HierarchyNode& node : hierarchy->nodes)
         node.frame = nullptr;
+    hierarchy->framePoses.clear();
     return hierarchy;
 }
 
@@ -186,6 +188,13 @@ Hierarchy* HierarchyUpdateMatrices(Hierarchy* hierarchy) {
     // dirty, all of them are, and a new pose needs no marks (a clump that moved this
     // frame marked them already).
     const bool marked = frame && frame->ltmDirty;
+    // Most bones hold still from one update to the next, and their frames keep the
+    // matrix they have; the hierarchy frame itself may be moved by others and is
+    // always given its pose.
+    std::vector<NodePose>& given = hierarchy->framePoses;
+    const bool writeAll = given.size() != hierarchy->nodes.size();
+    if (frames && writeAll)
+        given.assign(hierarchy->nodes.size(), NodePose{});
     for (size_t i = 0; i < hierarchy->nodes.size(); ++i) {
         const NodePose& pose = hierarchy->interpolator->nodes[i];
         Matrix localPose = MatrixFromPose(pose.q, pose.t);
@@ -193,8 +202,9 @@ Hierarchy* HierarchyUpdateMatrices(Hierarchy* hierarchy) {
         if (keep)
             hierarchy->matrices[i] = bone;
         HierarchyNode& node = hierarchy->nodes[i];
-        if (frames && node.frame) {
+        if (frames && node.frame && (writeAll || node.frame == frame || !SamePose(given[i], pose))) {
             node.frame->modelling = localPose;
+            given[i] = pose;
             if (!marked)
                 FrameUpdateObjects(node.frame);
         }

@@ -13,8 +13,10 @@
 // nodes (by bone id) take the node's pose as their modelling matrix, so that their
 // LTMs are the bone matrices (world ones; for a local-space hierarchy relative to
 // the clump root). The attached frames are the hierarchy frame and frames below it,
-// and stay there. Before any pose is set, attaching takes the frames' matrices as
-// the pose: the bone matrices then hold the frame tree's (bind) pose.
+// and stay there; below the hierarchy frame they belong to the hierarchy, which
+// writes a frame only when its node's pose differs from the one it gave it last.
+// Before any pose is set, attaching takes the frames' matrices as the pose: the bone
+// matrices then hold the frame tree's (bind) pose.
 //
 // A skin belongs to a geometry: up to 64 bones with skin-to-bone matrices (the
 // inverse bind pose of each bone) and four bone indices and weights per vertex
@@ -55,6 +57,9 @@ public:
     std::vector<Matrix> matrices;         // one per node; empty without matrices
     Interpolator* interpolator = nullptr; // owned: the current pose
     Frame* parentFrame = nullptr;         // the frame it sits on
+    // The pose each attached frame was last given; empty until the first update
+    // after attaching.
+    std::vector<NodePose> framePoses;
 };
 
 // Null (and a log line) unless the node count is 1..256 and the flags form one tree.

@@ -4,21 +4,11 @@
 
 namespace kit::gfx {
 
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float Length(V3 a) { return std::sqrt(Dot(a, a)); }
 V3 Normalize(V3 a) {
     float length = Length(a);
     return length > 0 ? a * (1.0f / length) : a;
 }
-
-Matrix Identity() { return Matrix{}; }
-
-V3 TransformVector(const Matrix& m, V3 v) { return m.right * v.x + m.up * v.y + m.at * v.z; }
-V3 TransformPoint(const Matrix& m, V3 p) { return TransformVector(m, p) + m.pos; }
 
 Matrix OrthoNormalize(const Matrix& m) {
     constexpr float kTiny = 1e-12f;
@@ -44,15 +34,6 @@ Matrix OrthoNormalize(const Matrix& m) {
     r.right = Normalize(right);
     r.at = at;
     r.up = Cross(at, r.right);
-    return r;
-}
-
-Matrix Multiply(const Matrix& first, const Matrix& then) {
-    Matrix r;
-    r.right = TransformVector(then, first.right);
-    r.up = TransformVector(then, first.up);
-    r.at = TransformVector(then, first.at);
-    r.pos = TransformPoint(then, first.pos);
     return r;
 }
 

@@ -11,11 +11,12 @@ struct V3 {
     float x = 0, y = 0, z = 0;
 };
 
-V3 operator+(V3 a, V3 b);
-V3 operator-(V3 a, V3 b);
-V3 operator*(V3 a, float s);
-float Dot(V3 a, V3 b);
-V3 Cross(V3 a, V3 b);
+// The small operations are inline: bones, frames and skins run them in their loops.
+inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float Length(V3 a);
 V3 Normalize(V3 a);
 
@@ -30,12 +31,19 @@ struct Matrix {
 // frame's own space) or after (in its parent's space).
 enum CombineOp { kCombineReplace = 0, kCombinePreConcat = 1, kCombinePostConcat = 2 };
 
-Matrix Identity();
-Matrix Multiply(const Matrix& first, const Matrix& then);
+inline Matrix Identity() { return Matrix{}; }
+inline V3 TransformVector(const Matrix& m, V3 v) { return m.right * v.x + m.up * v.y + m.at * v.z; }
+inline V3 TransformPoint(const Matrix& m, V3 p) { return TransformVector(m, p) + m.pos; }
+inline Matrix Multiply(const Matrix& first, const Matrix& then) {
+    Matrix r;
+    r.right = TransformVector(then, first.right);
+    r.up = TransformVector(then, first.up);
+    r.at = TransformVector(then, first.at);
+    r.pos = TransformPoint(then, first.pos);
+    return r;
+}
 // Inverse of an affine matrix (general 3 x 3 part); a singular one gives the identity.
 Matrix Invert(const Matrix& m);
-V3 TransformPoint(const Matrix& m, V3 p);
-V3 TransformVector(const Matrix& m, V3 v);
 // The rotation part made orthonormal, keeping the direction of `at`, then the plane of
 // at and up; the position stays. A rotation part that names no direction gives the
 // identity rotation.

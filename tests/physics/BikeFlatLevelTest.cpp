@@ -648,3 +648,30 @@ TEST_F(BikeOnFlatLevel, HardBrakingFromEightyLeavesMarksOnTheRoad) {
     EXPECT_GE(vertices, 8);
     EXPECT_TRUE(bike->handling.sliding || vertices > 0);
 }
+
+TEST_F(BikeOnFlatLevel, ABikePlacedAnywhereTakesItsFirstTrackMeasurementAndRides) {
+    // Spots a tenth of a lap and more from the start line: the first measurement was
+    // once thrown away against the "not measured" mark, and the bike kept track
+    // position -1 (its respawns at the start line) until it came near the line.
+    const Vector3 spots[] = {
+        {0.0f, 0.6f, -30.0f},   // the infield, off the path
+        {-20.0f, 0.6f, -61.3f}, // the back straight
+        {-60.0f, 0.6f, 20.0f},  // the infield by a bend
+    };
+    for (const Vector3& at : spots) {
+        SCOPED_TRACE(testing::Message() << at.x << " " << at.z);
+        Bike* bike = AddRider(at, 30.0f)->GetBike();
+        const float expected = level.path.FindDistance(at, -1, false);
+        EXPECT_NEAR(bike->trackPlace.lapFraction, expected, 1e-4f);
+        EXPECT_NEAR(bike->trackPlace.totalTrackPosition, expected, 1e-4f);
+        EXPECT_EQ(bike->trackPlace.lapCount, 0);
+        for (int frame = 0; frame < 30; ++frame)
+            Frame(1.0f / 60.0f);
+        const Vector3 now = bike->chassis->GetPosition();
+        ASSERT_TRUE(std::isfinite(now.x) && std::isfinite(now.y) && std::isfinite(now.z));
+        EXPECT_GT((now - at).Length(), 3.0f) << "it rolls on";
+        EXPECT_TRUE(std::isfinite(bike->trackPlace.lateral));
+        EXPECT_NEAR(bike->trackPlace.lapFraction, level.path.FindDistance(now, -1, false), 1e-3f);
+        BikerManager::Instance()->Clear();
+    }
+}

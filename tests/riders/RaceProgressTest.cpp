@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -48,6 +49,37 @@ TEST(RaceProgress, ScriptedLapsCountForwardsAndBackwards) {
     EXPECT_FLOAT_EQ(progress.GetRaceTime(1), 60.0f + 24.87f);
     EXPECT_FLOAT_EQ(progress.GetLapTime(2), -1.0f);
     EXPECT_FLOAT_EQ(progress.GetLapTime(50), -1.0f);
+}
+
+TEST(RaceProgress, AResetOnAnyLapKeepsTheLapBoundariesOnTheLine) {
+    // Five splits; the bike rides a tenth of a lap every 10 s from the grid, and a
+    // wrong-way reset puts it back at `resetAt` (in laps) on its way round, as the bike
+    // does with its best track position. Every lap after the first reads 90 s (a lap
+    // keeps the time of its last frame before the line).
+    for (float resetAt : {1.3f, 2.3f, 2.65f, 3.05f}) {
+        SCOPED_TRACE(resetAt);
+        constexpr int kSplits = 5;
+        RaceProgress progress;
+        progress.InitCheckpoints(0.98f, kSplits);
+        progress.Update(0.98f, 0.0f, false, kSplits);
+        bool reset = false;
+        std::vector<int> boundaries; // the tenth of a lap of each lap boundary
+        for (int tenth = 10; tenth <= 45; ++tenth) {
+            const float at = 0.1f * static_cast<float>(tenth) + 0.001f;
+            if (!reset && at > resetAt) {
+                progress.InitCheckpoints(at, kSplits);
+                reset = true;
+            }
+            const RaceProgress::Step step = progress.Update(
+                at - std::floor(at), 10.0f * static_cast<float>(tenth - 10) + 2.0f, false, kSplits);
+            if (step.lapBoundary)
+                boundaries.push_back(tenth);
+        }
+        EXPECT_EQ(boundaries, (std::vector<int>{10, 20, 30, 40}));
+        EXPECT_EQ(progress.GetLap(), 4);
+        for (int lap = 1; lap < 3; ++lap)
+            EXPECT_FLOAT_EQ(progress.GetLapTime(lap), 90.0f) << lap;
+    }
 }
 
 TEST(RaceProgress, FirstCallOnlyRecordsAndTheLapIsOneBeforeTheFirstSplit) {

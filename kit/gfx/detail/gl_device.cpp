@@ -192,6 +192,15 @@ void main() {
     fragColour = vec4(Fogged(c.rgb), c.a);
 }
 )";
+// The same for a mesh drawn with neither alpha test nor fog (the sky, an opaque pass
+// without fog): a software rasteriser runs every branch of a shader for every pixel, so
+// leaving out the test and the fog halves the cost of such a pixel.
+const char* kScenePlainFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON R"(
+out vec4 fragColour;
+void main() {
+    fragColour = TexturedColour();
+}
+)";
 #undef VOSTEK_FRAGMENT_COMMON
 
 GLenum BlendFactor(int mode) {
@@ -302,14 +311,19 @@ public:
             std::string("#version 330 core\n#define SKINNED 1\n") + kSceneVertexShader;
         sceneProgram = Link(rigid.c_str(), kSceneFragmentShader, scene.common);
         skinnedProgram = Link(skinned.c_str(), kSceneFragmentShader, skinnedScene.common);
-        if (!program || !sceneProgram || !skinnedProgram) {
+        plainSceneProgram = Link(rigid.c_str(), kScenePlainFragmentShader, plainScene.common);
+        plainSkinnedProgram = Link(skinned.c_str(), kScenePlainFragmentShader, plainSkinnedScene.common);
+        if (!program || !sceneProgram || !skinnedProgram || !plainSceneProgram || !plainSkinnedProgram) {
             Close();
             return false;
         }
         LookUpSceneUniforms(sceneProgram, scene);
         LookUpSceneUniforms(skinnedProgram, skinnedScene);
-        glUniformBlockBinding(skinnedProgram, glGetUniformBlockIndex(skinnedProgram, "Palette"),
-                              kPaletteBinding);
+        LookUpSceneUniforms(plainSceneProgram, plainScene);
+        LookUpSceneUniforms(plainSkinnedProgram, plainSkinnedScene);
+        for (GLuint skinnedOne : {skinnedProgram, plainSkinnedProgram}) {
+            glUniformBlockBinding(skinnedOne, glGetUniformBlockIndex(skinnedOne, "Palette"), kPaletteBinding);
+        }
         glGenBuffers(1, &paletteBuffer);
         glUseProgram(program);
         glGenVertexArrays(1, &vao);
@@ -371,9 +385,14 @@ public:
             glDeleteProgram(sceneProgram);
         if (skinnedProgram)
             glDeleteProgram(skinnedProgram);
+        if (plainSceneProgram)
+            glDeleteProgram(plainSceneProgram);
+        if (plainSkinnedProgram)
+            glDeleteProgram(plainSkinnedProgram);
         if (paletteBuffer)
             glDeleteBuffers(1, &paletteBuffer);
         copyTexture = vbo = ebo = vao = program = sceneProgram = skinnedProgram = paletteBuffer = 0;
+        plainSceneProgram = plainSkinnedProgram = 0;
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -577,8 +596,11 @@ public:
             return false;
         }
         const bool skinned = call.palette && call.mesh->skinBuffer;
-        const SceneUniforms& scene = skinned ? skinnedScene : this->scene;
-        glUseProgram(skinned ? skinnedProgram : sceneProgram);
+        const bool plain = !AlphaTestedOrFogged(call.texture, states);
+        const SceneUniforms& scene =
+            plain ? (skinned ? plainSkinnedScene : plainScene) : (skinned ? skinnedScene : this->scene);
+        glUseProgram(plain ? (skinned ? plainSkinnedProgram : plainSceneProgram)
+                           : (skinned ? skinnedProgram : sceneProgram));
         glBindVertexArray(call.mesh->vertexArray);
         if (!Prepare(camera, call.texture, call.anisotropy, false, states, scene.common)) {
             return false;
@@ -716,6 +738,12 @@ private:
         glUseProgram(linked);
         glUniform1i(glGetUniformLocation(linked, "uTexture"), 0);
         return linked;
+    }
+
+    // Whether a 3-D draw tests alpha or fogs, as Prepare and SetFog decide it.
+    static bool AlphaTestedOrFogged(const Raster* texture, const int32_t* states) {
+        const bool blend = states[kStateVertexAlpha] != 0 || (texture && texture->hasAlpha);
+        return (blend && states[kStateAlphaTestFunction] != kAlphaAlways) || states[kStateFog] != 0;
     }
 
     // Texture, sampler, blending, alpha test, depth and culling of a draw with the
@@ -981,13 +1009,14 @@ private:
     SDL_GLContext context = nullptr;
     static constexpr GLuint kPaletteBinding = 0;
     GLuint program = 0, sceneProgram = 0, skinnedProgram = 0, vao = 0, vbo = 0, ebo = 0;
+    GLuint plainSceneProgram = 0, plainSkinnedProgram = 0; // no alpha test, no fog
     GLuint paletteBuffer = 0;
     GLuint copyTexture = 0;
     Raster* copyOf = nullptr; // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
     float maxAnisotropy = 1.0f; // 1: the driver has no anisotropic filtering
     CommonUniforms core;
-    SceneUniforms scene, skinnedScene;
+    SceneUniforms scene, skinnedScene, plainScene, plainSkinnedScene;
     std::unordered_set<Raster*> owned;
     std::unordered_set<DeviceMesh*> meshes; // those with device buffers
     std::unordered_set<Raster*> mipmapped;
