@@ -89,9 +89,7 @@ void DeletePrototype(int type) {
 // [SECTION] the type table
 
 void ProjectileElement::Init() {
-    referenceCounts.clear();
-    prototypes.clear();
-    types.clear();
+    Shutdown(); // a table left from before goes with its models
     ReadTypes();
     for (int index = 0; index < static_cast<int>(types.size()); ++index)
         Create(index);

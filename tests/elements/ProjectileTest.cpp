@@ -11,6 +11,7 @@ namespace {
 class ProjectileTable : public throwtest::ThrowLevel {};
 
 TEST_F(ProjectileTable, TheShippedTableHasThePetrolBombThenTheGrenadeWithTheirModels) {
+    ProjectileElement::Init(); // a second start: the first one's models go (the leak check)
     const std::vector<ProjectileType>& types = ProjectileElement::GetTypes();
     ASSERT_EQ(types.size(), 2u);
     EXPECT_EQ(types[ProjectileElement::kPetrolBombType].name, "PetrolBomb");
@@ -20,6 +21,7 @@ TEST_F(ProjectileTable, TheShippedTableHasThePetrolBombThenTheGrenadeWithTheirMo
     EXPECT_EQ(types[ProjectileElement::kGrenadeType].model, "grenade");
     EXPECT_FLOAT_EQ(types[ProjectileElement::kGrenadeType].mass, 0.5f);
     for (int type : {ProjectileElement::kPetrolBombType, ProjectileElement::kGrenadeType}) {
+        EXPECT_EQ(ProjectileElement::GetReferenceCount(type), 1);
         ASSERT_NE(ProjectileElement::GetPrototype(type), nullptr);
         EXPECT_FALSE(ProjectileElement::GetPrototype(type)->IsDummy()) << "type " << type;
     }
