@@ -16,6 +16,7 @@
 #include "render/World.h"
 #include "riders/CharacterAnims.h"
 #include "riders/CharacterPuppet.h"
+#include "tests/riders/RiderAnimsTable.h"
 #include "tests/support/GLGraphics.h"
 #include "tests/support/TestSupport.h"
 #include "tools/content/RiderContent.h"
@@ -46,7 +47,7 @@ protected:
         files->SetPath("<PP>", "data\\pc");
         files->SetPath("<CP>", "data\\common");
         files->SetPath("<TP>", "pc");
-        ReadShippedTable();
+        ridertest::ReadShippedAnims();
         ASSERT_TRUE(ambient.Create());
         ASSERT_TRUE(sun.Create());
         ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
@@ -66,20 +67,7 @@ protected:
         FileSystem* files = FileSystem::Instance();
         files->RemoveDataFile("data\\characters.dat");
         files->ClearPaths();
-        for (int slot = 0; slot < CharacterAnims::kSlots; ++slot)
-            *CharacterAnims::Instance()->GetSlot(slot) = AnimSlot();
-    }
-    // "anims.txt" as the game reads it.
-    static void ReadShippedTable() {
-        std::string text = content::RiderAnimsText();
-        for (int line = 0; line < 2; ++line)
-            text.erase(0, text.find('\n') + 1);
-        MemFile file;
-        char* block = new char[text.size() + 1];
-        std::memcpy(block, text.data(), text.size());
-        file.SetBuffer(block, int(text.size()), true);
-        AsciiSerializer reader(&file, false, "anims.txt");
-        reader.SerializeObject("Game Animations", CharacterAnims::Instance());
+        ridertest::ClearAnims();
     }
     CharacterPuppet* Puppet(int type, const Vector3& at) {
         puppets.push_back(std::make_unique<CharacterPuppet>(type));

@@ -27,6 +27,7 @@
 #include "riders/ai/ComputerBikeController.h"
 #include "tests/physics/FlatLevel.h"
 #include "tests/render/NullGraphics.h"
+#include "tests/riders/RiderAnimsTable.h"
 #include "tools/content/RiderContent.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ protected:
         files->AddDataFile("data\\characters.dat", false);
         files->SetPath("<PP>", "data\\pc");
         files->SetPath("<TP>", "pc");
-        ReadShippedTable();
+        ridertest::ReadShippedAnims();
         HavokParameters::Get()->timeScale = 1.0f;
         TimeInfo::Instance()->Reset();
         *GameSettings::Instance() = GameSettings();
@@ -73,20 +74,8 @@ protected:
         files->RemoveDataFile("data\\characters.dat");
         files->RemovePath("<PP>");
         files->RemovePath("<TP>");
-        for (int slot = 0; slot < CharacterAnims::kSlots; ++slot)
-            *CharacterAnims::Instance()->GetSlot(slot) = AnimSlot();
+        ridertest::ClearAnims();
         NullGraphics::TearDown();
-    }
-    static void ReadShippedTable() {
-        std::string text = content::RiderAnimsText();
-        for (int line = 0; line < 2; ++line)
-            text.erase(0, text.find('\n') + 1);
-        MemFile file;
-        char* block = new char[text.size() + 1];
-        std::memcpy(block, text.data(), text.size());
-        file.SetBuffer(block, int(text.size()), true);
-        AsciiSerializer reader(&file, false, "anims.txt");
-        reader.SerializeObject("Game Animations", CharacterAnims::Instance());
     }
     void AddComputerRider(int id) {
         BikerManager* manager = BikerManager::Instance();

@@ -13,6 +13,7 @@
 #include "riders/CharacterAnims.h"
 #include "riders/CharacterPuppet.h"
 #include "tests/physics/TestController.h"
+#include "tests/riders/RiderAnimsTable.h"
 #include "tools/content/RiderContent.h"
 
 #include <gtest/gtest.h>
@@ -30,26 +31,13 @@ protected:
         LevelPicture::SetUp();
         if (HasFatalFailure())
             return;
-        ReadShippedTable();
+        ridertest::ReadShippedAnims();
         GameSettings::Instance()->minAiJackingRange = 8.0f; // the grid spots are 6.6 m apart
         GameParameters::Instance()->player_count = 2;       // no slow motion
     }
     void TearDown() override {
         LevelPicture::TearDown();
-        for (int slot = 0; slot < CharacterAnims::kSlots; ++slot)
-            *CharacterAnims::Instance()->GetSlot(slot) = AnimSlot();
-    }
-    // "anims.txt" as the game reads it.
-    static void ReadShippedTable() {
-        std::string text = content::RiderAnimsText();
-        for (int line = 0; line < 2; ++line)
-            text.erase(0, text.find('\n') + 1);
-        MemFile file;
-        char* block = new char[text.size() + 1];
-        std::memcpy(block, text.data(), text.size());
-        file.SetBuffer(block, int(text.size()), true);
-        AsciiSerializer reader(&file, false, "anims.txt");
-        reader.SerializeObject("Game Animations", CharacterAnims::Instance());
+        ridertest::ClearAnims();
     }
     void Frame() { level.Frame(kDt); }
 };
