@@ -1,24 +1,19 @@
 // Computer riders: the stand-in controller's steering and speed rules, and a race of
 // five computer riders and a scripted human on the flat test level, frame by frame in
 // the in-game order.
-#include "bench/ScriptedRiding.h"
 #include "core/GameModes.h"
-#include "core/MessageServer.h"
-#include "core/TimeInfo.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeWatchdog.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RigidBody.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
-#include "tests/physics/FlatLevel.h"
+#include "tests/riders/RiderLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -117,61 +112,24 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
+        level.Reset();
         GameParameters::Instance()->game_mode = kGameModeGangWar;
         GameParameters::Instance()->player_count = 1;
-        BikerManager* manager = BikerManager::Instance();
-        manager->Reset();
-        Bike::LoadCollisionShapes(std::vector<int>(kRiders, 1));
-        for (int id = 0; id < kRiders; ++id) {
-            Bike* bike = new Bike;
-            bike->Init(1 + id % 3, id);
-            auto* rider = new Character;
-            rider->id = id;
-            rider->humanPlayers = 1;
-            rider->SetBike(bike);
-            if (id == 0) {
-                rider->SetController(new HumanBikeController);
-            } else {
-                auto* planner = new ComputerBikeAi(rider);
-                manager->SetPlanner(id, planner);
-                rider->SetController(new ComputerBikeController(planner));
-            }
-            rider->Activate();
-            manager->AddRider(rider);
-            manager->AddBike(bike);
-        }
-        manager->trackLength = level.Length();
-        float start = level.path.GetStartDistance(16.0f);
-        MessageServer* server = MessageServer::Instance();
-        for (Bike* bike : manager->GetBikes()) {
-            server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
-        }
+        constexpr int kNoPuppet = ridertest::RiderLevel::kNoPuppet;
+        level.AddBikeRider(0, 1, kNoPuppet, new HumanBikeController);
+        for (int id = 1; id < kRiders; ++id)
+            level.AddComputerRider(id, 1, kNoPuppet, 1 + id % 3);
+        level.PlaceOnGrid();
     }
     void TearDown() override {
-        BikerManager::Instance()->Clear();
-        Bike::ReleaseCollisionShapes();
+        level.Clear();
         GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
-    void Frame() {
-        TimeInfo::Instance()->Update(kDt);
-        HavokEngine::Instance()->Update(kDt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->UpdateAiPlanning(kDt);
-        manager->Update(kDt);
-    }
+    void Frame() { level.FrameWithPlanners(kDt); }
     // The scripted player: the middle of the road 15 m on, 80 km/h.
-    void DrivePlayer() {
-        const Bike& bike = *BikerManager::Instance()->GetCharacter(0)->GetBike();
-        input.Set(kActionSteer, std::clamp(-bench::TurnTowards(bike, level.path, 15.0f) * 3.0f, -1.0f, 1.0f));
-        input.Set(kActionAccelerate, bike.GetSpeed() < 80.0f ? 1.0f : 0.0f);
-    }
+    void DrivePlayer() { level.DriveScripted(*ridertest::RiderLevel::Rider(0)->GetBike(), 80.0f); }
 
-    biketest::FlatLevel level;
+    ridertest::RiderLevel level;
     testsupport::ScriptedInput& input = level.input;
 };
 
@@ -192,8 +150,7 @@ TEST_F(FlatLevelRace, HeldOnTheGridThenFiveComputerRidersAndThePlayerRideTwoLaps
         EXPECT_LT((manager->GetBikes()[id]->chassis->GetPosition() - spots[id]).Length(), 0.3f) << id;
     }
 
-    MessageServer* server = MessageServer::Instance();
-    server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+    ridertest::RiderLevel::StartRace();
     const int maxFrames = static_cast<int>(150.0f / kDt);
     std::vector<float> ridden(kRiders, 0.0f);
     int crashes = 0;

@@ -2,37 +2,26 @@
 // in the in-game order: the grid's pose gives way at the start, a computer rider leans
 // into the bends, a bike rolling backwards gets the rider's push, and the weapon hand's
 // bone follows a punch.
-#include "core/AsciiSerializer.h"
-#include "core/File.h"
-#include "core/FileSystem.h"
-#include "core/MessageServer.h"
-#include "core/TimeInfo.h"
 #include "game/GameParameters.h"
-#include "game/GameSettings.h"
 #include "game/ingame/BrisanRaceContext.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
 #include "physics/RigidBody.h"
 #include "render/AnimatedClump.h"
 #include "render/ClumpLOD.h"
 #include "render/ParticleEmitter.h"
-#include "render/TextureManager.h"
-#include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/CharacterAnims.h"
 #include "riders/CharacterPuppet.h"
-#include "riders/ai/ComputerBikeAi.h"
-#include "riders/ai/ComputerBikeController.h"
-#include "tests/physics/FlatLevel.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/riders/RiderAnimsTable.h"
-#include "tools/content/RiderContent.h"
+#include "tests/riders/RiderLevel.h"
+#include "tests/riders/RiderModels.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,66 +33,22 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
         StartGraphics(160, 120);
-        TextureManager::Instance()->Init();
-        testsupport::WriteFile(
-            testsupport::TestFolder() + "/data/characters.dat",
-            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
-        FileSystem* files = FileSystem::Instance();
-        files->AddDataFile("data\\characters.dat", false);
-        files->SetPath("<PP>", "data\\pc");
-        files->SetPath("<TP>", "pc");
+        ridertest::AddRiderModels();
         ridertest::ReadShippedAnims();
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
+        level.Reset();
         GameParameters::Instance()->player_count = 1;
-        BikerManager::Instance()->Reset();
-        Bike::LoadCollisionShapes(std::vector<int>(2, 1));
         for (int id = 0; id < 2; ++id)
-            AddComputerRider(id);
-        float start = level.path.GetStartDistance(16.0f);
-        MessageServer* server = MessageServer::Instance();
-        for (Bike* bike : BikerManager::Instance()->GetBikes())
-            server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
+            level.AddComputerRider(id, 0, id);
+        level.PlaceOnGrid();
     }
     void TearDown() override {
-        BikerManager::Instance()->Clear();
-        Bike::ReleaseCollisionShapes();
-        TextureManager::Instance()->Clear();
-        FileSystem* files = FileSystem::Instance();
-        files->RemoveDataFile("data\\characters.dat");
-        files->RemovePath("<PP>");
-        files->RemovePath("<TP>");
+        level.Clear();
+        ridertest::RemoveRiderModels();
         ridertest::ClearAnims();
         NullGraphics::TearDown();
     }
-    void AddComputerRider(int id) {
-        BikerManager* manager = BikerManager::Instance();
-        Bike* bike = new Bike;
-        bike->Init(1, id);
-        auto* rider = new Character;
-        rider->id = id;
-        rider->humanPlayers = 0;
-        rider->CreatePuppet(id);
-        rider->SetBike(bike);
-        auto* planner = new ComputerBikeAi(rider);
-        manager->SetPlanner(id, planner);
-        rider->SetController(new ComputerBikeController(planner));
-        rider->Activate();
-        manager->AddRider(rider);
-        manager->AddBike(bike);
-        manager->trackLength = level.Length();
-    }
-    void Frame() {
-        TimeInfo::Instance()->Update(kDt);
-        HavokEngine::Instance()->Update(kDt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->UpdateAiPlanning(kDt);
-        manager->Update(kDt);
-    }
-    static Character* Rider(int id) { return BikerManager::Instance()->GetCharacter(id); }
+    void Frame() { level.FrameWithPlanners(kDt); }
+    static Character* Rider(int id) { return ridertest::RiderLevel::Rider(id); }
     static CharacterPuppet* PuppetOf(int id) { return Rider(id)->GetPuppet(); }
     static AnimatedMirrorableClump* Shown(int id) {
         ClumpLOD* model = PuppetOf(id)->GetModel();
@@ -112,11 +57,10 @@ protected:
     void Start() {
         for (int id = 0; id < 2; ++id)
             context.StopAction(id);
-        MessageServer* server = MessageServer::Instance();
-        server->SendMessage(0, server->GetMessageId("race start"), nullptr);
+        ridertest::RiderLevel::StartRace();
     }
 
-    biketest::FlatLevel level;
+    ridertest::RiderLevel level;
     BrisanRaceContext context;
 };
 

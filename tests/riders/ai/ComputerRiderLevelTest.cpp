@@ -2,18 +2,13 @@
 // rides two laps on the road, one passes a slow scripted bike without touching it, and
 // one parked against the infield wall is put back on the road by its watchdog (a
 // disabled watchdog is the grid hold, tested with the controller's stuck rule).
-#include "bench/ScriptedRiding.h"
 #include "core/GameModes.h"
 #include "core/MathUtil.h"
-#include "core/MessageServer.h"
 #include "core/TimeInfo.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
-#include "game/GameSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeWatchdog.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RigidBody.h"
 #include "riders/BikerManager.h"
@@ -22,9 +17,8 @@
 #include "riders/ai/AiFormationNavigation.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRaceNavigation.h"
-#include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
-#include "tests/physics/FlatLevel.h"
+#include "tests/riders/RiderLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -40,73 +34,36 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
+        level.Reset();
         GameParameters::Instance()->game_mode = kGameModeRace;
         GameParameters::Instance()->raceType = kRaceTypeRace;
         GameParameters::Instance()->player_count = 1;
-        BikerManager::Instance()->Reset();
         AStar::InitNodePool();
         AiObstacleManager::Instance()->Init();
-        Bike::LoadCollisionShapes(std::vector<int>(2, 1));
         // The sample level's bend limit (its levelai.txt).
         DifficultySettings::Instance()->track.maxCentrifugalForce = kLevelCentrifugalForce;
     }
     void TearDown() override {
-        BikerManager::Instance()->Clear();
+        level.Clear();
         ComputerBikeController::GetSettings().enableCombatMode = true;
         GameParameters::Instance()->raceType = kRaceTypeRace;
         AiObstacleManager::Instance()->Exit();
-        Bike::ReleaseCollisionShapes();
         DifficultySettings::Instance()->track.maxCentrifugalForce = 350.0f;
         GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
 
     // A rider on bike variant 1 at (lap metres, lateral), held until Start.
     Character* AddRider(int id, bool human, float metres, float lateral) {
-        BikerManager* manager = BikerManager::Instance();
-        Bike* bike = new Bike;
-        bike->Init(1, id);
-        auto* rider = new Character;
-        rider->id = id;
-        rider->humanPlayers = human ? 1 : 0;
-        rider->SetBike(bike);
-        if (human) {
-            rider->SetController(new HumanBikeController);
-        } else {
-            auto* planner = new ComputerBikeAi(rider);
-            manager->SetPlanner(id, planner);
-            rider->SetController(new ComputerBikeController(planner));
-        }
-        rider->Activate();
-        manager->AddRider(rider);
-        manager->AddBike(bike);
-        manager->trackLength = level.Length();
-        float start = metres / level.Length();
-        MessageServer* server = MessageServer::Instance();
-        server->SendMessageTo(bike, server->GetMessageId("init bike"), &start);
-        bike->ResetBikeToTrackSpacePosition(start, lateral, false);
+        constexpr int kNoPuppet = ridertest::RiderLevel::kNoPuppet;
+        Character* rider = human ? level.AddBikeRider(id, 1, kNoPuppet, new HumanBikeController)
+                                 : level.AddComputerRider(id, 0, kNoPuppet);
+        level.PlaceAt(*rider->GetBike(), metres, lateral);
         return rider;
     }
-    void Start() {
-        MessageServer* server = MessageServer::Instance();
-        server->SendMessage(0, server->GetMessageId("race start"), nullptr);
-    }
-    void Frame() {
-        TimeInfo::Instance()->Update(kDt);
-        HavokEngine::Instance()->Update(kDt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->UpdateAiPlanning(kDt);
-        manager->Update(kDt);
-    }
+    static void Start() { ridertest::RiderLevel::StartRace(); }
+    void Frame() { level.FrameWithPlanners(kDt); }
     // The scripted rider: the centre line 15 m on, at `speed`.
-    void DriveScripted(const Bike& bike, float speed) {
-        input.Set(kActionSteer, std::clamp(-bench::TurnTowards(bike, level.path, 15.0f) * 3.0f, -1.0f, 1.0f));
-        input.Set(kActionAccelerate, bike.GetSpeed() < speed ? 1.0f : 0.0f);
-    }
+    void DriveScripted(const Bike& bike, float speed) { level.DriveScripted(bike, speed); }
     // The scripted rider weaving: towards `lateral` across the road 15 m on, at `speed`.
     void DriveScriptedAt(const Bike& bike, float lateral, float speed) {
         const float ahead = bike.trackPlace.lapFraction + 15.0f / level.Length();
@@ -117,15 +74,14 @@ protected:
         Vector3 forward = bike.vehicleReadings.forward;
         forward.y = 0.0f;
         forward.Normalize();
-        input.Set(kActionSteer, std::clamp(-forward.Cross(to).y * 3.0f, -1.0f, 1.0f));
-        input.Set(kActionAccelerate, bike.GetSpeed() < speed ? 1.0f : 0.0f);
+        level.input.Set(kActionSteer, std::clamp(-forward.Cross(to).y * 3.0f, -1.0f, 1.0f));
+        level.input.Set(kActionAccelerate, bike.GetSpeed() < speed ? 1.0f : 0.0f);
     }
     static bool OffRoad(const Bike& bike) {
         return bike.trackPlace.lateral < 0.0f || bike.trackPlace.lateral > 1.0f;
     }
 
-    biketest::FlatLevel level;
-    testsupport::ScriptedInput& input = level.input;
+    ridertest::RiderLevel level;
 };
 
 TEST_F(ComputerRiderLevel, AComputerRiderRidesTwoLapsOnTheRoad) {
@@ -338,7 +294,6 @@ TEST_F(ComputerRiderLevel, AFightingRiderKeepsClearOfTheHumansBike) {
 TEST_F(ComputerRiderLevel, TwoMembersRideInTheirComputerLeadersFormation) {
     GameParameters::Instance()->raceType = kRaceTypeGangWar;
     GameParameters::Instance()->game_mode = kGameModeGangWar;
-    Bike::LoadCollisionShapes(std::vector<int>(3, 1)); // a third chassis
     Character* leader = AddRider(0, false, 60.0f, 0.5f);
     Character* members[2] = {AddRider(1, false, 40.0f, 0.3f), AddRider(2, false, 40.0f, 0.7f)};
     for (Character* member : members) {
