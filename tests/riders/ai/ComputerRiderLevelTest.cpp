@@ -17,6 +17,7 @@
 #include "riders/ai/AiFormationNavigation.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRaceNavigation.h"
+#include "riders/ai/AiScoutStrategy.h"
 #include "riders/ai/ComputerBikeController.h"
 #include "tests/riders/RiderLevel.h"
 
@@ -329,6 +330,51 @@ TEST_F(ComputerRiderLevel, TwoMembersRideInTheirComputerLeadersFormation) {
         EXPECT_EQ(members[i]->bikeCrashes, 0);
     }
     EXPECT_EQ(leader->GetFreeFormationSlotCount(), 0) << "both slots taken";
+}
+
+} // namespace
+
+namespace {
+
+// A member that rode in its leader's formation and dropped out, spawned by the leader
+// 100 m ahead of itself, runs back to it and takes its slot again. The leader's "scout
+// back" reaches the member while it is still inactive, so its controller ignores the
+// order; the bike's reset at the spawn spot has already put the controller back to a
+// member's start, a run back to the leader that starts itself.
+TEST_F(ComputerRiderLevel, ASpawnedMemberRunsBackToItsLeader) {
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
+    Character* leader = AddRider(0, false, 60.0f, 0.5f);
+    Character* member = AddRider(1, false, 40.0f, 0.3f);
+    member->teamLeader = leader;
+    member->GetController()->Reset(); // a member's start: a run back to its leader
+    auto* controller = dynamic_cast<ComputerBikeController*>(member->GetController());
+    ASSERT_NE(controller, nullptr);
+    Start();
+    for (int frame = 0; frame < int(25.0f / kDt); ++frame)
+        Frame();
+    ASSERT_EQ(controller->GetMode(), AI_MODE_FORMATION);
+    member->RequestInactive(true);
+    for (int frame = 0; frame < int(2.0f / kDt); ++frame)
+        Frame();
+    ASSERT_TRUE(member->IsInactive());
+    ASSERT_TRUE(leader->SpawnTeamMember(member));
+    const auto ahead = [&] { return BikerManager::Instance()->GetDistance(member, leader); };
+    EXPECT_NEAR(ahead(), 100.0f, 1.0f);
+    Frame();
+    ASSERT_FALSE(member->IsInactive());
+    EXPECT_EQ(controller->GetMode(), AI_MODE_SCOUT);
+    EXPECT_EQ(controller->GetScoutStrategy()->GetPhase(), AiScoutStrategy::kPhaseReturning);
+    float back = -1.0f;
+    for (int frame = 0; frame < int(40.0f / kDt) && back < 0.0f; ++frame) {
+        Frame();
+        if (controller->GetMode() == AI_MODE_FORMATION)
+            back = float(frame) * kDt;
+    }
+    EXPECT_GE(back, 10.0f) << "6 m/s back from 100 m to within 20 m";
+    EXPECT_LE(back, 25.0f);
+    EXPECT_LT(std::fabs(ahead()), 20.0f);
+    EXPECT_EQ(member->bikeCrashes, 0);
 }
 
 } // namespace
