@@ -1623,8 +1623,10 @@ void Hud::DrawClump(const Draw& draw) {
     for (const auto& [index, colour] : draw.materials)
         paint(size_t(index), colour);
     clump->position = Vector3(draw.posX, draw.posY, 10.0f);
-    clump->rotation = Quaternion::FromAxisAngle(kPi, Vector3(0.0f, 1.0f, 0.0f)) *
-                      Quaternion::FromAxisAngle(draw.angle, Vector3(0.0f, 0.0f, 1.0f));
+    // Turned to face the camera, then about the view axis (the radar's swing): a rider
+    // behind on the left swings the blip to the left.
+    clump->rotation = Quaternion::FromAxisAngle(draw.angle, Vector3(0.0f, 0.0f, 1.0f)) *
+                      Quaternion::FromAxisAngle(kPi, Vector3(0.0f, 1.0f, 0.0f));
     clump->Update(0.0f);
     clump->Render();
 }

@@ -53,7 +53,7 @@ public:
     struct RadarBike {
         bool active = false, killed = false;
         float progress = 0.0f; // track progress in laps
-        float lateral = 0.0f;  // -1 (left edge) to 1 (right edge)
+        float lateral = 0.0f;  // 0 (left edge) to 1 (right edge)
         int team = 0;
         bool leader = false;       // a rider without leader
         bool holdsBandana = false; // the rider's team holds the bandana

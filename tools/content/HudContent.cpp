@@ -62,6 +62,49 @@ std::vector<Rect> Arrow(float x, float y, float size, bool up) {
     return rects;
 }
 
+// The rear radar's blip: the HUD hangs it from a pivot 45 pixels above the top centre of
+// the screen and swings it by up to 20 degrees towards the side of a rider behind the
+// player, fading with the rider's distance. A head pointing down, back at the player,
+// in the marker's colour on a dark outline, in the band of the top panels.
+constexpr float kRadarTop = 64.0f; // below the pivot
+constexpr float kRadarWidth = 20.0f, kRadarHeight = 14.0f;
+constexpr int kRadarRows = 7;
+constexpr float kRadarOutline = 2.0f;
+
+// A head pointing down, its top edge `width` wide and centred on x = 0.
+void AddDownHead(std::vector<Rect>& rects, float top, float width, float height, int material) {
+    for (int row = 0; row < kRadarRows; ++row) {
+        const float rowWidth = width * float(kRadarRows - row) / float(kRadarRows);
+        rects.push_back({-rowWidth * 0.5f, top + height * float(row) / float(kRadarRows), rowWidth,
+                         height / float(kRadarRows) + 0.5f, material});
+    }
+}
+
+std::vector<Rect> RadarBlip() {
+    std::vector<Rect> rects;
+    AddDownHead(rects, kRadarTop, kRadarWidth, kRadarHeight, 0);
+    AddDownHead(rects, kRadarTop + kRadarOutline, kRadarWidth - 3.0f * kRadarOutline,
+                kRadarHeight - 3.0f * kRadarOutline, 1);
+    return rects;
+}
+
+// The ring round a team leader's blip: a frame with its outline.
+std::vector<Rect> RadarRing() {
+    constexpr float kMargin = 5.0f, kLine = 2.0f;
+    const float x = -kRadarWidth * 0.5f - kMargin, y = kRadarTop - kMargin;
+    const float w = kRadarWidth + 2.0f * kMargin, h = kRadarHeight + 2.0f * kMargin;
+    std::vector<Rect> rects;
+    for (int material = 0; material < 2; ++material) {
+        const float in = material == 0 ? 0.0f : kRadarOutline * 0.5f;
+        const float line = material == 0 ? kLine + kRadarOutline : kLine;
+        rects.push_back({x + in, y + in, w - 2.0f * in, line, material});
+        rects.push_back({x + in, y + h - in - line, w - 2.0f * in, line, material});
+        rects.push_back({x + in, y + in, line, h - 2.0f * in, material});
+        rects.push_back({x + w - in - line, y + in, line, h - 2.0f * in, material});
+    }
+    return rects;
+}
+
 std::vector<Panel> Panels() {
     const std::vector<gfx::Rgba> framed = {kPanel, kEdge};
     std::vector<Panel> panels = {
@@ -71,8 +114,8 @@ std::vector<Panel> Panels() {
         {"Centre.dff", 0, Framed(290, 8, 220, 52), framed},
         {"CentreCounter.dff", 0, Framed(296, 12, 208, 44), framed},
         {"CentreRight.dff", 0, Framed(516, 12, 100, 44), framed},
-        {"RadarCircle.dff", 0, {{-9, 96, 18, 18, 0}, {-6, 99, 12, 12, 1}}, {kPanel, kMarker}},
-        {"RadarMarker.dff", 0, {{-7, 98, 14, 14, 0}, {-5, 100, 10, 10, 1}}, {kPanel, kMarker}},
+        {"RadarCircle.dff", 0, RadarRing(), {kPanel, kMarker}},
+        {"RadarMarker.dff", 0, RadarBlip(), {kPanel, kMarker}},
         {"TopLeft.dff", 0, Framed(10, 8, 190, 48), framed},
         {"TopLeftSPLIT.dff", 0, Framed(12, 52, 150, 26), framed},
         {"TopLeftTIMER.dff", 0, Framed(10, 8, 190, 44), framed},

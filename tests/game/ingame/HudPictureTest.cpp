@@ -160,6 +160,62 @@ TEST_F(HudPicture, TargetIndicatorArrow) {
     Unload();
 }
 
+// One rider just behind the player on the given side of the road.
+struct OneBehind : HudRaceView {
+    float lateral = 0.5f;
+    float GetProgress(int) const override { return 1.5f; }
+    float GetLateral(int) const override { return 0.5f; }
+    int GetActiveRiderCount() const override { return 6; }
+    std::vector<RadarBike> GetOtherBikes(int) const override {
+        return {{true, false, 1.495f, lateral, 1, true, false}};
+    }
+};
+
+// The mean column of the radar's red blip in the top fifth of the picture (-1 for none).
+float RedBlipColumn(testsupport::Picture& picture) {
+    float sum = 0.0f;
+    int count = 0;
+    for (int y = 0; y < picture.height / 5; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            if (p[0] > 150 && p[1] < 100 && p[2] < 100) {
+                sum += float(x);
+                ++count;
+            }
+        }
+    }
+    return count ? sum / float(count) : -1.0f;
+}
+
+// The radar's blip swings to the side of the road the rider behind is on (mirrored on
+// the tracks ridden the other way round), and stays in the HUD's top band.
+TEST_F(HudPicture, TheRadarShowsARiderBehindOnItsSide) {
+    LoadAtSize(1);
+    Hud& hud = *Hud::Instance();
+    hud.gameMode = kGameModeRace;
+    hud.trackLength = 1000.0f;
+    OneBehind rider;
+    HudRaceView::Install(&rider);
+    struct Case {
+        int track;
+        float lateral;
+        bool left;
+    };
+    for (const Case& c :
+         {Case{1, 0.0f, true}, Case{1, 1.0f, false}, Case{2, 0.0f, false}, Case{2, 1.0f, true}}) {
+        SCOPED_TRACE(testing::Message() << "track " << c.track << ", lateral " << c.lateral);
+        hud.track = c.track;
+        rider.lateral = c.lateral;
+        testsupport::Picture picture = Draw();
+        const float column = RedBlipColumn(picture);
+        ASSERT_GE(column, 0.0f) << "no blip";
+        EXPECT_EQ(column < kWidth * 0.5f, c.left) << "blip at column " << column;
+        EXPECT_GT(std::abs(column - kWidth * 0.5f), 4.0f) << "blip at column " << column;
+    }
+    HudRaceView::Install(nullptr);
+    Unload();
+}
+
 TEST_F(HudPicture, TwoPlayerRace) {
     LoadAtSize(2);
     Hud& hud = *Hud::Instance();
