@@ -8,13 +8,14 @@
 // a human, every melee command (9, 10, 22, 23) has another bike within the hit
 // controller's reach of the attacker's (sqrt (2.8^2 + 1.1^2) = 3.008 m with the shipped
 // values: a rider straight beside at 2.98 m with its bike 0.3 m higher scores and is
-// struck, so 2.99 m is too tight on the hill), no rider queues two melee commands less than 2 s apart (the
-// least hold-off of the shipped hit values), and no combat time passes the race's limit by more than one
-// frame's growth (40 frame times while the target boosts), and the fighting riders seldom touch their
-// targets: a frame in which both bikes of a fight meet another bike counts as a touch, and there are at
-// most 40 of them per minute of fighting (a fight that rides into its target touches it 25-110 times a
-// minute, 75 in the default run; fights that keep clear of it 0-35). With the player under a computer controller no
-// combat starts at all. No timing is checked.
+// struck, so 2.99 m is too tight on the hill), no rider queues two melee commands less
+// than 2 s apart (the least hold-off of the shipped hit values), no combat time passes
+// the race's limit by more than one frame's growth (40 frame times while the target
+// boosts), and the fighting riders seldom touch their targets: a frame in which both
+// bikes of a fight meet another bike counts as a touch, and there are at most 40 of them
+// per minute of fighting (a fight that rides into its target touches it 25-110 times a
+// minute, 75 in the default run; fights that keep clear of it 0-35). With the player
+// under a computer controller no combat starts at all. No timing is checked.
 #include "bench/RaceFigures.h"
 
 #include <algorithm>
