@@ -40,6 +40,7 @@ void AiObstacleManager::Clear() {
         bucket.clear();
     crates.clear();
     walkBucketsLeft = 0;
+    longestLength = 0.0f;
 }
 
 // [SECTION] boxes
@@ -53,6 +54,8 @@ void AiObstacleManager::SetBox(ASObstacle& box, float lateral, float distance, f
     box.lateralSpeed = lateralSpeed;
     box.distanceSpeed = distanceSpeed;
     box.timestamp = TimeInfo::Instance()->GetTotalTime();
+    if (std::isfinite(length))
+        longestLength = std::max(longestLength, std::fabs(length));
 }
 
 int AiObstacleManager::AddObstacle(float lateral, float distance, float width, float length,
@@ -138,11 +141,14 @@ int AiObstacleManager::BucketOf(float distance) {
 }
 
 void AiObstacleManager::BeginRange(float distanceFrom, float distanceTo) {
-    const int start = (BucketOf(distanceFrom) + kBuckets - 1) % kBuckets;
+    const int back = std::clamp(int(std::ceil(longestLength * kBuckets)), 1, kBuckets);
+    const int start = (BucketOf(distanceFrom) + kBuckets - back) % kBuckets;
     const int end = (BucketOf(distanceTo) + 2) % kBuckets;
+    const int span = (BucketOf(distanceTo) - BucketOf(distanceFrom) + kBuckets) % kBuckets;
     walkBucket = start;
     walkEntry = 0;
-    walkBucketsLeft = end == start ? kBuckets : (end - start + kBuckets) % kBuckets;
+    walkBucketsLeft =
+        end == start || span + back + 2 >= kBuckets ? kBuckets : (end - start + kBuckets) % kBuckets;
 }
 
 void AiObstacleManager::BeginAll() {

@@ -7,7 +7,9 @@
 //
 // Boxes are stored by id and listed in 100 buckets of 0.01 lap each by their distance
 // min; a walk (BeginRange or BeginAll, then NextObstacle until false) goes bucket by
-// bucket, in insertion order within a bucket. The walk cursor is shared: one walk at a
+// bucket, in insertion order within a bucket. A range walk starts far enough back to
+// reach every box that may overlap the range: a bucket back, or as far back as the
+// longest box the registry has held since its last Init. The walk cursor is shared: one walk at a
 // time, and nothing adds or removes boxes in the middle of one.
 //
 // Lifetime: the in-game state calls Init at the level's start, RequestCratePositions
@@ -130,8 +132,9 @@ public:
     int GetCount() const { return static_cast<int>(obstacles.size()); }
 
     // [SECTION] walks
-    // From the bucket before distanceFrom's to the bucket after distanceTo's, forward
-    // and round the start line (all 100 when the two meet).
+    // From the bucket before distanceFrom's (or farther back by the longest box's length,
+    // so that a long box that began buckets earlier is met) to the bucket after
+    // distanceTo's, forward and round the start line (all 100 when the two meet).
     void BeginRange(float distanceFrom, float distanceTo);
     void BeginAll();
     // The next id of the walk; false when it is over.
@@ -166,6 +169,8 @@ private:
     int walkBucket = 0;
     size_t walkEntry = 0;
     int walkBucketsLeft = 0;
+    // The longest box length (laps) set since the last Clear; range walks reach back by it.
+    float longestLength = 0.0f;
     static inline std::vector<int> crates;
     static inline int nextId = 1;
 };

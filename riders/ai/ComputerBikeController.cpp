@@ -32,6 +32,8 @@ namespace {
 
 float Wrap01(float x) { return x - std::floor(x); }
 
+constexpr float kKmhPerMs = 3.6f;
+
 // Heading of a direction seen from above, radians, growing as the road bends left (a
 // bike riding along +x has its left towards -z).
 float Heading(const Vector3& direction) { return std::atan2(-direction.z, direction.x); }
@@ -95,6 +97,7 @@ void ComputerBikeController::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("curvatureSpring", settings.curvatureSpring);
     s.SerializeFloat("curvatureSteerFactor", settings.curvatureSteerFactor);
     s.SerializeBool("smoothSteering", settings.smoothSteering);
+    s.SerializeFloat("brakingDeceleration", settings.brakingDeceleration);
     s.EndSection();
 }
 
@@ -261,17 +264,51 @@ float ComputerBikeController::TightestTurnRadius(const std::array<Vector3, kSpee
     return tightest;
 }
 
-float ComputerBikeController::SpeedBendRadius(const Bike& bike) const {
+float ComputerBikeController::BrakingSpeedLimit(float heldLimit, const std::vector<float>& beyondLimits,
+                                                float deceleration) {
+    constexpr float kStep = kCurvatureFar - kCurvatureNear;
+    const float twiceDeceleration = 2.0f * std::max(deceleration, 0.0f);
+    float limit = heldLimit;
+    for (size_t i = 0; i < beyondLimits.size(); ++i) {
+        const float bend = beyondLimits[i] / kKmhPerMs;
+        const float toIt = float(i + 1) * kStep;
+        limit = std::min(limit, std::sqrt(bend * bend + twiceDeceleration * toIt) * kKmhPerMs);
+    }
+    return limit;
+}
+
+float ComputerBikeController::SpeedLimitAhead(const Bike& bike) const {
+    const bool member = IsGangMember();
     const BikeTrack* track = BikeTrack::Get();
     const float length = track ? track->GetLength() : 0.0f;
     if (!(length > 0.0f))
-        return kStraightRadius;
+        return CurvatureSpeedLimit(kStraightRadius, member);
     constexpr float kStep = kCurvatureFar - kCurvatureNear;
-    std::array<Vector3, kSpeedBendSamples> directions;
-    for (size_t i = 0; i < directions.size(); ++i)
-        track->TrackSpaceToWorld(Wrap01(bike.trackPlace.lapFraction + float(i) * kStep / length), 0.5f,
-                                 &directions[i]);
-    return TightestTurnRadius(directions);
+    const auto directionAt = [&](float metresAhead) {
+        Vector3 direction;
+        track->TrackSpaceToWorld(Wrap01(bike.trackPlace.lapFraction + metresAhead / length), 0.5f,
+                                 &direction);
+        return direction;
+    };
+    std::array<Vector3, kSpeedBendSamples> held;
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i] = directionAt(float(i) * kStep);
+    const float heldLimit = CurvatureSpeedLimit(TightestTurnRadius(held), member);
+    // Past the braking distance from the bike's speed no bend can slow it.
+    const float deceleration = settings.brakingDeceleration;
+    const float speed = std::max(bike.GetSpeed(), 0.0f) / kKmhPerMs;
+    const int beyond =
+        deceleration > 0.0f
+            ? std::min(kMaxBrakingStretches, int(std::ceil(speed * speed / (2.0f * deceleration) / kStep)))
+            : 0;
+    std::vector<float> beyondLimits(static_cast<size_t>(beyond));
+    Vector3 from = held.back();
+    for (int i = 0; i < beyond; ++i) {
+        const Vector3 to = directionAt(kCurvatureFar + float(i + 1) * kStep);
+        beyondLimits[size_t(i)] = CurvatureSpeedLimit(TurnRadius(from, to), member);
+        from = to;
+    }
+    return BrakingSpeedLimit(heldLimit, beyondLimits, deceleration);
 }
 
 float ComputerBikeController::TurnRadiusAhead(const Bike& bike) const {
@@ -378,13 +415,13 @@ void ComputerBikeController::UpdateSteering(float dt) {
     bike->driverInput.wobble = wobble.Update(dt);
     // 8. Onto the handlebar.
     steering = SteeringForAngle(angle);
-    // 9.-10. The speed, held below what the tightest bend up to 25 m ahead allows.
+    // 9.-10. The speed, held below what the tightest bend up to 25 m ahead allows and
+    // slowing in time for the bends beyond.
     if (rider->IsWoosy()) {
         UpdateWoosySlowdown(dt);
         SetTargetSpeed(std::max(woosyTargetSpeed, 0.0f));
     } else {
-        SetTargetSpeed(
-            std::min(DesiredSpeed(dt), CurvatureSpeedLimit(SpeedBendRadius(*bike), IsGangMember())));
+        SetTargetSpeed(std::min(DesiredSpeed(dt), SpeedLimitAhead(*bike)));
     }
     // 11. The hit controller's attack.
     TakeHitCommand();

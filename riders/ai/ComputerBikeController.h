@@ -27,6 +27,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class AiCombatHitController;
 class AiCombatStrategy;
@@ -76,6 +77,9 @@ public:
     // as the bike is in the bend it was for (at 120 km/h into the second half of an
     // S-bend).
     static constexpr int kSpeedBendSamples = int(kCurvatureFar / (kCurvatureFar - kCurvatureNear)) + 1;
+    // Braking ahead looks at most this many 5 m stretches past the held one (400 m: the
+    // braking distance from 250 km/h at 6 m/s^2).
+    static constexpr int kMaxBrakingStretches = 80;
     static constexpr float kGangMemberForceFactor = 3.0f;
     // The filters step in hundredths of the frame time; the steering filter in frame
     // slices of at most kMaxFilterSlice seconds, so that a long frame cannot make it
@@ -148,6 +152,13 @@ public:
         float curvatureSpring = 50.0f;
         float curvatureSteerFactor = -5.0f;
         bool smoothSteering = true;
+        // Braking ahead: a bend beyond the held stretch (kCurvatureFar) allows its own
+        // limit plus what braking at "brakingDeceleration" (m/s^2) gains over the
+        // distance to it, so the rider slows in time for it. Our bikes brake at about
+        // 11 m/s^2 at full brake; the brake input grows with the over-speed, so a rider
+        // that follows a falling target speed lags it, and 6 leaves room for that lag.
+        // 0 or less looks no farther than the held stretch.
+        float brakingDeceleration = 6.0f;
     };
     static Settings& GetSettings() { return settings; }
     // The harness's switch: no fight starts and attack commands are dropped (a fight
@@ -213,6 +224,13 @@ public:
     // The tightest turn radius of the stretches between consecutive track directions
     // (5 m apart, from the bike on).
     static float TightestTurnRadius(const std::array<Vector3, kSpeedBendSamples>& directions);
+    // The speed (km/h) the bike may ride now: `heldLimit` (km/h) for the road up to
+    // kCurvatureFar, and for each 5 m stretch beyond, `beyondLimits[i]` (km/h) for the one
+    // starting (i + 5) x 5 m ahead, that limit plus what braking at `deceleration` (m/s^2)
+    // gains on the way to it, sqrt(v^2 + 2ad): d = 5 m for the stretch 25-30 m ahead,
+    // which becomes the held stretch 20-25 m 5 m later.
+    static float BrakingSpeedLimit(float heldLimit, const std::vector<float>& beyondLimits,
+                                   float deceleration);
     // A target angle into [-180, 180] and then [-45, 45]; NaN counts as 0.
     static float ClampTargetAngle(float degrees);
     // One frame of the steering filter towards `angle`: the gain from the skid energy,
@@ -274,8 +292,10 @@ private:
     // The riders the interest grows for (the skip list of the combat rules).
     bool MayInterest(const Character& other, RaceType raceType) const;
     float TurnRadiusAhead(const Bike& bike) const;
-    // The radius the speed is held for (TightestTurnRadius along the track).
-    float SpeedBendRadius(const Bike& bike) const;
+    // The speed limit (km/h) of the road ahead of the bike: the tightest bend up to
+    // kCurvatureFar, and the bends beyond it less what braking gains on the way, as far
+    // as braking from the bike's speed reaches (farther bends cannot slow it).
+    float SpeedLimitAhead(const Bike& bike) const;
     // The curvature lean for the turn radius ahead, into the vehicle.
     void UpdateCurvatureLean(Bike& bike, float radius, float dt);
     float TargetAngle() const;

@@ -69,9 +69,7 @@ protected:
         StartGraphics(160, 120);
         RwGraphics::Instance()->SetWorld(&world);
         biketest::AddBikeArchive();
-        testsupport::WriteFile(testsupport::TestFolder() + "/data/items.dat",
-                               testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/items/items.dat"));
-        FileSystem::Instance()->AddDataFile("data\\items.dat", false);
+        testsupport::AddRunArchive("items");
         HavokParameters::Get()->timeScale = 1.0f;
         TimeInfo::Instance()->Reset();
         *GameSettings::Instance() = GameSettings();
@@ -91,7 +89,7 @@ protected:
         AiObstacleManager::Instance()->Exit();
         BikerManager::Instance()->Clear();
         Bike::ReleaseCollisionShapes();
-        FileSystem::Instance()->RemoveDataFile("data\\items.dat");
+        testsupport::RemoveRunArchive("items");
         biketest::RemoveBikeArchive();
         *GameParameters::Instance() = GameParameters();
         NullGraphics::TearDown();

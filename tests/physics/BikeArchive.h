@@ -30,14 +30,12 @@ inline void RemoveModelPaths() {
 }
 
 inline void AddBikeArchive() {
-    testsupport::WriteFile(testsupport::TestFolder() + "/data/bikes.dat",
-                           testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/bikes/bikes.dat"));
-    FileSystem::Instance()->AddDataFile("data\\bikes.dat", false);
+    testsupport::AddRunArchive("bikes");
     AddModelPaths();
 }
 
 inline void RemoveBikeArchive() {
-    FileSystem::Instance()->RemoveDataFile("data\\bikes.dat");
+    testsupport::RemoveRunArchive("bikes");
     RemoveModelPaths();
 }
 

@@ -8,9 +8,9 @@
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
-#include "render/Light.h"
 #include "render/World.h"
 #include "tests/support/GLGraphics.h"
+#include "tests/support/SceneLights.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +56,8 @@ TEST_F(BikeLeanPicture, ApriliaOnTheFortyMetreCircleFromBehind) {
     ASSERT_FALSE(circle.crashed);
     ASSERT_GT(circle.drawnLean, 30.0f);
 
-    AmbientLight ambient;
-    DirectionalLight sun;
-    ASSERT_TRUE(ambient.Create());
-    ASSERT_TRUE(sun.Create());
-    ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-    sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
-    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
-                    Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
-    world.AddLight(&ambient, true);
-    world.AddLight(&sun, true);
+    testsupport::SceneLights lights;
+    ASSERT_TRUE(lights.Add(world, testsupport::LevelLighting()));
     // Behind the bike along its travel, a little above it.
     Vector3 travel = bike->chassis->GetLinearVelocity();
     travel.y = 0.0f;
@@ -73,13 +65,9 @@ TEST_F(BikeLeanPicture, ApriliaOnTheFortyMetreCircleFromBehind) {
     const Vector3 at = bike->pose.drawPosition;
     const Vector3 eye = at - travel * 3.0f + Vector3(0.0f, 0.5f, 0.0f);
     LookAt({eye.x, eye.y, eye.z}, {at.x, at.y, at.z});
-    ASSERT_TRUE(primary->BeginUpdate());
-    primary->Clear(Color::FromRGBA(0.45f, 0.55f, 0.65f, 1), 3);
-    bike->Render();
-    primary->EndUpdate();
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("bike_lean_corner", Read()));
-    world.RemoveLight(&ambient);
-    world.RemoveLight(&sun);
+    const testsupport::Picture picture =
+        DrawPicture(testsupport::LevelLighting().sky, [&] { bike->Render(); });
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("bike_lean_corner", picture));
 }
 
 } // namespace

@@ -12,10 +12,10 @@
 #include "render/Billboard.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
-#include "render/Light.h"
 #include "render/SplineCameraControl.h"
 #include "render/World.h"
 #include "tests/support/GLGraphics.h"
+#include "tests/support/SceneLights.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +37,7 @@ protected:
         TimeInfo::Instance()->Reset();
     }
     void TearDown() override {
-        if (lit) {
-            world.RemoveLight(&ambient);
-            world.RemoveLight(&sun);
-        }
+        lights.Remove();
         riders.ClearRiders();
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeArchive();
@@ -70,23 +67,11 @@ protected:
     }
 
     // A soft ambient light and a warm sun from the upper left.
-    void LightTheScene() {
-        ASSERT_TRUE(ambient.Create());
-        ASSERT_TRUE(sun.Create());
-        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-        sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
-        sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
-                        Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
-        world.AddLight(&ambient, true);
-        world.AddLight(&sun, true);
-        lit = true;
-    }
+    void LightTheScene() { ASSERT_TRUE(lights.Add(world, testsupport::LevelLighting())); }
 
     World world;
     biketest::RiderWorld riders;
-    AmbientLight ambient;
-    DirectionalLight sun;
-    bool lit = false;
+    testsupport::SceneLights lights;
 };
 
 TEST_F(BikePicture, TwoSkinsOfOneModelWithTheirRings) {

@@ -22,6 +22,7 @@
 #include "render/Light.h"
 #include "render/World.h"
 #include "tests/support/GLGraphics.h"
+#include "tests/support/SceneLights.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +45,10 @@ protected:
         biketest::AddBikeArchive();
         *GameParameters::Instance()->GetSaveData(true) = SaveData();
         TimeInfo::Instance()->Reset();
-        ambient.Create();
-        sun.Create();
-        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-        sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
-        sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
-                        Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
-        world.AddLight(&ambient, true);
-        world.AddLight(&sun, true);
+        ASSERT_TRUE(lights.Add(world, testsupport::LevelLighting()));
     }
     void TearDown() override {
-        world.RemoveLight(&ambient);
-        world.RemoveLight(&sun);
+        lights.Remove();
         LightSpriteQueue::Install(nullptr);
         while (TrafficVehicle::GetKindsCount() > 0)
             TrafficVehicle::ShutdownKinds();
@@ -86,8 +79,7 @@ protected:
     }
 
     World world;
-    AmbientLight ambient;
-    DirectionalLight sun;
+    testsupport::SceneLights lights;
     biketest::RiderWorld riders;
 };
 

@@ -9,10 +9,8 @@
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "render/AnimatedClump.h"
-#include "render/Light.h"
 #include "render/RenderUtil.h"
-#include "render/World.h"
-#include "tests/support/GLGraphics.h"
+#include "tests/support/RiderModelPicture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,38 +21,22 @@ namespace {
 
 namespace gfx = kit::gfx;
 
-class RagdollPicture : public testsupport::GLGraphics {
+class RagdollPicture : public testsupport::RiderModelPicture {
 protected:
+    RagdollPicture() : RiderModelPicture(kSunTilt) {}
+
     void SetUp() override {
-        StartGraphics(&world);
+        RiderModelPicture::SetUp();
         if (HasFatalFailure())
             return;
-        testsupport::WriteFile(
-            testsupport::TestFolder() + "/data/characters.dat",
-            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
-        FileSystem* files = FileSystem::Instance();
-        files->AddDataFile("data\\characters.dat", false);
-        files->SetPath("<PP>", "data\\pc");
-        files->SetPath("<CP>", "data\\common");
-        ASSERT_TRUE(ambient.Create());
-        ASSERT_TRUE(sun.Create());
-        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-        sun.SetColor(Color::FromRGB(0.9f, 0.85f, 0.75f), 1);
-        sun.SetRotation(Quaternion::FromAxisAngle(1.0f, Vector3(1, 0, 0)) *
-                        Quaternion::FromAxisAngle(2.6f, Vector3(0, 1, 0)));
-        world.AddLight(&ambient, true);
-        world.AddLight(&sun, true);
+        FileSystem::Instance()->SetPath("<CP>", "data\\common");
         ASSERT_TRUE(HavokEngine::Instance()->Init());
     }
     void TearDown() override {
         HavokEngine::Instance()->Shutdown();
         if (dictionary)
             gfx::TexDictionaryDestroy(dictionary);
-        world.RemoveLight(&ambient);
-        world.RemoveLight(&sun);
-        StopGraphics(&world);
-        FileSystem::Instance()->RemoveDataFile("data\\characters.dat");
-        FileSystem::Instance()->ClearPaths();
+        RiderModelPicture::TearDown();
     }
     // The first rider type's model in its bind pose, textured from its dictionary.
     void LoadRider() {
@@ -74,9 +56,9 @@ protected:
         rider.Update(0);
     }
 
-    World world;
-    AmbientLight ambient;
-    DirectionalLight sun;
+    // The sun higher than over a standing rider's model.
+    static constexpr float kSunTilt = 1.0f;
+
     AnimatedClump rider;
     gfx::TexDictionary* dictionary = nullptr;
 };
@@ -102,19 +84,18 @@ TEST_F(RagdollPicture, AtRestThreeSecondsAfterADrop) {
     ASSERT_TRUE(ragdoll.IsActive());
     const Vector3 spine = ragdoll.GetSpineBody()->GetPosition();
     LookAt({spine.x + 1.0f, 1.3f, spine.z + 1.1f}, {spine.x, 0.1f, spine.z});
-    ASSERT_TRUE(primary->BeginUpdate());
-    primary->Clear(Color::FromRGBA(0.3f, 0.35f, 0.45f, 1), 3);
     // The box's top under the ragdoll, as a strip of two triangles.
     const Vector3 floor[4] = {{spine.x - 1.2f, 0, spine.z - 1.2f},
                               {spine.x + 1.2f, 0, spine.z - 1.2f},
                               {spine.x - 1.2f, 0, spine.z + 1.2f},
                               {spine.x + 1.2f, 0, spine.z + 1.2f}};
     const float whole[4] = {0, 0, 1, 1};
-    RenderUtil::DrawQuad3D(floor, nullptr, whole, Color::FromRGBA(0.45f, 0.45f, 0.42f, 1));
-    ragdoll.Render();
-    primary->EndUpdate();
+    const testsupport::Picture picture = DrawModels([&] {
+        RenderUtil::DrawQuad3D(floor, nullptr, whole, Color::FromRGBA(0.45f, 0.45f, 0.42f, 1));
+        ragdoll.Render();
+    });
     EXPECT_FALSE(ragdoll.WasCulled());
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("ragdoll_at_rest_after_3s", Read()));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("ragdoll_at_rest_after_3s", picture));
 
     ragdoll.RemoveFromWorld();
     physics->RemoveBody(ground);

@@ -1,13 +1,10 @@
 // The built rider model on the GL device, compared with stored pictures: posed at the
 // end of a clip, two rider types side by side, and a mirrorable clump halfway through
 // a cross-fade with a delta animation on top.
-#include "core/FileSystem.h"
 #include "kit/gfx/animation.h"
 #include "kit/gfx/texture.h"
 #include "render/AnimatedClump.h"
-#include "render/Light.h"
-#include "render/World.h"
-#include "tests/support/GLGraphics.h"
+#include "tests/support/RiderModelPicture.h"
 #include "tests/support/TestSupport.h"
 #include "tools/content/RiderContent.h"
 
@@ -24,38 +21,15 @@ namespace gfx = kit::gfx;
 constexpr const char* kVisibleParts[content::kRiderTypes] = {"BDFM",   "CEFGHK", "AFIJLN",
                                                              "CEFGHK", "BDFM",   "F"};
 
-class RiderPictures : public testsupport::GLGraphics {
+class RiderPictures : public testsupport::RiderModelPicture {
 protected:
-    void SetUp() override {
-        StartGraphics(&world);
-        if (HasFatalFailure())
-            return;
-        testsupport::WriteFile(
-            testsupport::TestFolder() + "/data/characters.dat",
-            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
-        FileSystem::Instance()->AddDataFile("data\\characters.dat", false);
-        FileSystem::Instance()->SetPath("<PP>", "data\\pc");
-        ASSERT_TRUE(ambient.Create());
-        ASSERT_TRUE(sun.Create());
-        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-        sun.SetColor(Color::FromRGB(0.9f, 0.85f, 0.75f), 1);
-        sun.SetRotation(Quaternion::FromAxisAngle(0.7f, Vector3(1, 0, 0)) *
-                        Quaternion::FromAxisAngle(2.6f, Vector3(0, 1, 0)));
-        world.AddLight(&ambient, true);
-        world.AddLight(&sun, true);
-        LookAt({0.9f, 1.15f, 1.7f}, {0, 0.8f, 0});
-    }
     void TearDown() override {
         clumps.clear();
         for (gfx::Animation* clip : clips)
             gfx::AnimationDestroy(clip);
         for (gfx::TexDictionary* dictionary : dictionaries)
             gfx::TexDictionaryDestroy(dictionary);
-        world.RemoveLight(&ambient);
-        world.RemoveLight(&sun);
-        StopGraphics(&world);
-        FileSystem::Instance()->RemoveDataFile("data\\characters.dat");
-        FileSystem::Instance()->ClearPaths();
+        RiderModelPicture::TearDown();
     }
     // charA.dff textured from the type's dictionary, showing the type's parts, with the
     // clips of the given slots (a delta slot's clip made a delta, as the game loads it).
@@ -95,17 +69,12 @@ protected:
         return clumps.back().get();
     }
     testsupport::Picture Draw() {
-        EXPECT_TRUE(primary->BeginUpdate());
-        primary->Clear(Color::FromRGBA(0.3f, 0.35f, 0.45f, 1), 3);
-        for (auto& clump : clumps)
-            clump->Render();
-        primary->EndUpdate();
-        return Read();
+        return DrawModels([&] {
+            for (auto& clump : clumps)
+                clump->Render();
+        });
     }
 
-    World world;
-    AmbientLight ambient;
-    DirectionalLight sun;
     std::vector<std::unique_ptr<AnimatedMirrorableClump>> clumps;
     std::vector<gfx::Animation*> clips;
     std::vector<gfx::TexDictionary*> dictionaries;

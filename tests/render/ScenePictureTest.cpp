@@ -11,6 +11,7 @@
 #include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
 #include "tests/support/GLGraphics.h"
+#include "tests/support/SceneLights.h"
 #include "tests/support/TestSupport.h"
 #include "tools/content/Meshes.h"
 
@@ -42,30 +43,21 @@ kit::gfx::Texture* TextureOf(const std::vector<uint8_t>& rgba, int size, int for
 }
 
 TEST_F(ScenePictures, LitTexturedCylinder) {
-    AmbientLight ambient;
-    DirectionalLight sun;
-    ASSERT_TRUE(ambient.Create());
-    ASSERT_TRUE(sun.Create());
-    ambient.SetColor(Color::FromRGB(0.25f, 0.25f, 0.3f), 1);
-    sun.SetColor(Color::FromRGB(1, 0.9f, 0.7f), 1);
-    // Shining down and along +x (from the camera's left as seen on screen).
-    sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
-                    Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)));
-    world.AddLight(&ambient, true);
-    world.AddLight(&sun, true);
+    // The sun shining down and along +x (from the camera's left as seen on screen).
+    const testsupport::Lighting lighting = {Color::FromRGB(0.25f, 0.25f, 0.3f), Color::FromRGB(1, 0.9f, 0.7f),
+                                            Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
+                                                Quaternion::FromAxisAngle(1.5708f, Vector3(0, 1, 0)),
+                                            Color::FromRGBA(0.1f, 0.1f, 0.15f, 1)};
+    testsupport::SceneLights lights;
+    ASSERT_TRUE(lights.Add(world, lighting));
     kit::gfx::Clump* cylinder = content::MakeCylinderClump(0.6f, 1.2f, 24, {255, 220, 160, 255});
     kit::gfx::Texture* wall = TextureOf(content::WallTexels(32), 32, kit::gfx::kFormat888);
     kit::gfx::MaterialSetTexture(cylinder->atomics[0]->geometry->materials[0], wall);
     kit::gfx::TextureDestroy(wall);
     LookAt({0, 1.6f, -2.6f}, {0, 0.5f, 0});
-    ASSERT_TRUE(primary->BeginUpdate());
-    primary->Clear(Color::FromRGBA(0.1f, 0.1f, 0.15f, 1), 3);
-    kit::gfx::ClumpRender(cylinder);
-    primary->EndUpdate();
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("scene_lit_cylinder", Read()));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture(
+        "scene_lit_cylinder", DrawPicture(lighting.sky, [&] { kit::gfx::ClumpRender(cylinder); })));
     kit::gfx::ClumpDestroy(cylinder);
-    world.RemoveLight(&ambient);
-    world.RemoveLight(&sun);
 }
 
 TEST_F(ScenePictures, BillboardFacesTheCameraTurnedByItsAngle) {

@@ -2,95 +2,56 @@
 // pictures: riding at 0.5 s into slot 0, the left punch at its blow, rider types 0 and
 // 5 side by side; and a ragdoll built on a puppet's model that, right after it is
 // thrown, draws as the puppet did.
-#include "core/AsciiSerializer.h"
-#include "core/File.h"
-#include "core/FileSystem.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/geometry.h"
 #include "physics/HavokEngine.h"
 #include "physics/Ragdoll.h"
 #include "render/AnimatedClump.h"
 #include "render/ClumpLOD.h"
-#include "render/Light.h"
-#include "render/TextureManager.h"
-#include "render/World.h"
 #include "riders/CharacterAnims.h"
 #include "riders/CharacterPuppet.h"
+#include "tests/physics/BikeArchive.h"
 #include "tests/riders/RiderAnimsTable.h"
-#include "tests/support/GLGraphics.h"
+#include "tests/support/RiderModelPicture.h"
 #include "tests/support/TestSupport.h"
-#include "tools/content/RiderContent.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr float kPunchEvent = 0.2f;
 
-class PuppetPictures : public testsupport::GLGraphics {
+class PuppetPictures : public testsupport::RiderModelPicture {
 protected:
     void SetUp() override {
-        StartGraphics(&world);
+        RiderModelPicture::SetUp();
         if (HasFatalFailure())
             return;
-        TextureManager::Instance()->Init();
-        testsupport::WriteFile(
-            testsupport::TestFolder() + "/data/characters.dat",
-            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/characters/characters.dat"));
-        FileSystem* files = FileSystem::Instance();
-        files->AddDataFile("data\\characters.dat", false);
-        files->SetPath("<PP>", "data\\pc");
-        files->SetPath("<CP>", "data\\common");
-        files->SetPath("<TP>", "pc");
+        biketest::AddModelPaths();
         ridertest::ReadShippedAnims();
-        ASSERT_TRUE(ambient.Create());
-        ASSERT_TRUE(sun.Create());
-        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-        sun.SetColor(Color::FromRGB(0.9f, 0.85f, 0.75f), 1);
-        sun.SetRotation(Quaternion::FromAxisAngle(0.7f, Vector3(1, 0, 0)) *
-                        Quaternion::FromAxisAngle(2.6f, Vector3(0, 1, 0)));
-        world.AddLight(&ambient, true);
-        world.AddLight(&sun, true);
-        LookAt({0.9f, 1.15f, 1.7f}, {0, 0.8f, 0});
     }
     void TearDown() override {
         puppets.clear();
-        TextureManager::Instance()->Clear();
-        world.RemoveLight(&ambient);
-        world.RemoveLight(&sun);
-        StopGraphics(&world);
-        FileSystem* files = FileSystem::Instance();
-        files->RemoveDataFile("data\\characters.dat");
-        files->ClearPaths();
+        biketest::RemoveModelPaths();
         ridertest::ClearAnims();
+        RiderModelPicture::TearDown();
     }
     CharacterPuppet* Puppet(int type, const Vector3& at) {
         puppets.push_back(std::make_unique<CharacterPuppet>(type));
         puppets.back()->SetPosition(at);
         return puppets.back().get();
     }
-    testsupport::Picture Draw(const std::function<void()>& body) {
-        EXPECT_TRUE(primary->BeginUpdate());
-        primary->Clear(Color::FromRGBA(0.3f, 0.35f, 0.45f, 1), 3);
-        body();
-        primary->EndUpdate();
-        return Read();
-    }
     testsupport::Picture DrawPuppets() {
-        return Draw([&] {
+        return DrawModels([&] {
             for (auto& puppet : puppets)
                 puppet->Render();
         });
     }
 
-    World world;
-    AmbientLight ambient;
-    DirectionalLight sun;
     std::vector<std::unique_ptr<CharacterPuppet>> puppets;
 };
 
@@ -154,7 +115,7 @@ TEST_F(PuppetPictures, ARagdollJustThrownDrawsAsThePuppetDid) {
         const BoneMatrix root = puppet->GetBoneMatrix(0);
         ragdoll.Activate(0.5f, root.pos, root.pos, 0.0f);
         ragdoll.Update(0.0f);
-        const testsupport::Picture after = Draw([&] { ragdoll.Render(); });
+        const testsupport::Picture after = DrawModels([&] { ragdoll.Render(); });
         ragdoll.RemoveFromWorld();
         ASSERT_EQ(after.rgba.size(), before.rgba.size());
         int off = 0, drawn = 0;

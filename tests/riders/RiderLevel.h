@@ -22,7 +22,6 @@
 #include "physics/BikeController.h"
 #include "physics/HavokParameters.h"
 #include "physics/HumanBikeController.h"
-#include "render/Light.h"
 #include "render/World.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
@@ -31,6 +30,7 @@
 #include "tests/physics/BikeArchive.h"
 #include "tests/physics/FlatLevel.h"
 #include "tests/support/GLGraphics.h"
+#include "tests/support/SceneLights.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -152,30 +152,16 @@ protected:
     }
     // Every rider with its bike, on the sky's colour.
     void DrawRiders() {
-        AmbientLight ambient;
-        DirectionalLight sun;
-        ASSERT_TRUE(ambient.Create());
-        ASSERT_TRUE(sun.Create());
-        ambient.SetColor(Color::FromRGB(0.35f, 0.35f, 0.4f), 1);
-        sun.SetColor(Color::FromRGB(1, 0.95f, 0.85f), 1);
-        sun.SetRotation(Quaternion::FromAxisAngle(-0.8f, Vector3(0, 0, 1)) *
-                        Quaternion::FromAxisAngle(0.6f, Vector3(0, 1, 0)));
-        world.AddLight(&ambient, true);
-        world.AddLight(&sun, true);
-        const bool drawing = primary->BeginUpdate();
-        EXPECT_TRUE(drawing);
-        if (drawing) {
-            primary->Clear(Color::FromRGBA(0.45f, 0.55f, 0.65f, 1), 3);
+        testsupport::SceneLights lights;
+        ASSERT_TRUE(lights.Add(world, testsupport::LevelLighting()));
+        DrawPicture(testsupport::LevelLighting().sky, [] {
             BikerManager* manager = BikerManager::Instance();
             for (int index = 0; index < manager->GetRiderCount(); ++index) {
                 Character* rider = manager->GetCharacter(index);
                 rider->GetBike()->Render();
                 rider->Render();
             }
-            primary->EndUpdate();
-        }
-        world.RemoveLight(&ambient);
-        world.RemoveLight(&sun);
+        });
     }
 
     RiderLevel level;

@@ -183,16 +183,13 @@ protected:
         graphics.Start();
         TextureManager::Instance()->Init();
         FileSystem* files = FileSystem::Instance();
-        testsupport::WriteFile(
-            testsupport::TestFolder() + "/data/weapons.dat",
-            testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/weapons/weapons.dat"));
         files->SetPath("<PP>", "data\\pc");
-        files->AddDataFile("data\\weapons.dat", false);
+        testsupport::AddRunArchive("weapons");
         // The model loose in the test's folder.
         const std::string model =
             std::string(Weapon::kModelFolder) + Weapon::ModelFile(WEAPON_SAWED_OFF_SHOTGUN);
         const std::vector<uint8_t> bytes = testsupport::ReadGameFile(model);
-        files->RemoveDataFile("data\\weapons.dat");
+        testsupport::RemoveRunArchive("weapons");
         ASSERT_FALSE(bytes.empty()) << model << testsupport::ReadLog();
         testsupport::WriteFile(testsupport::TestFolder() + "/data/pc/Weapons/" +
                                    Weapon::ModelFile(WEAPON_SAWED_OFF_SHOTGUN),

@@ -147,18 +147,15 @@ protected:
         StartGraphics(160, 120);
         TextureManager::Instance()->Init();
         FileSystem* files = FileSystem::Instance();
-        const std::string archive = testsupport::TestFolder() + "/data/weapons.dat";
-        testsupport::WriteFile(
-            archive, testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/weapons/weapons.dat"));
         files->SetPath("<PP>", "data\\pc");
-        files->AddDataFile("data\\weapons.dat", false);
+        testsupport::AddRunArchive("weapons");
         for (int kind = 0; kind < Weapon::kModelKinds; ++kind) {
             const std::string path = std::string(Weapon::kModelFolder) + Weapon::ModelFile(kind);
             const std::vector<uint8_t> bytes = testsupport::ReadGameFile(path);
             ASSERT_FALSE(bytes.empty()) << path;
             models[kind] = std::string(bytes.begin(), bytes.end());
         }
-        files->RemoveDataFile("data\\weapons.dat");
+        testsupport::RemoveRunArchive("weapons");
     }
     void WriteModels(int missing) {
         for (int kind = 0; kind < Weapon::kModelKinds; ++kind)

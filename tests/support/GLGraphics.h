@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace testsupport {
 
 class GLGraphics : public ::testing::Test {
@@ -66,6 +68,18 @@ protected:
     }
     // What the primary camera has drawn.
     Picture Read() { return ReadPicture(primary->GetRaster()); }
+    // One frame on the primary camera: image and depth cleared, the image to
+    // `background`, then `draw`; what the camera shows after it.
+    Picture DrawPicture(const Color& background, const std::function<void()>& draw) {
+        const bool drawing = primary->BeginUpdate();
+        EXPECT_TRUE(drawing) << "the primary camera cannot draw";
+        if (drawing) {
+            primary->Clear(background, kit::gfx::kClearImage | kit::gfx::kClearZ);
+            draw();
+            primary->EndUpdate();
+        }
+        return Read();
+    }
 
     void* window = nullptr;
     PrimaryCamera* primary = nullptr;

@@ -96,6 +96,16 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+void AddRunArchive(const std::string& name) {
+    const std::string file = name + ".dat";
+    WriteFile(TestFolder() + "/data/" + file, ReadFile(RunFolder() + "/data/pc/" + name + "/" + file));
+    FileSystem::Instance()->AddDataFile(("data\\" + file).c_str(), false);
+}
+
+void RemoveRunArchive(const std::string& name) {
+    FileSystem::Instance()->RemoveDataFile(("data\\" + name + ".dat").c_str());
+}
+
 } // namespace testsupport
 
 int main(int argc, char** argv) {

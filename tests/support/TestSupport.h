@@ -27,4 +27,10 @@ std::string ReadFile(const std::string& path);
 std::vector<uint8_t> ReadGameFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
+// The run folder's archive "data/pc/<name>/<name>.dat" copied into the test's folder
+// (the run folder's stays as built) and added by its in-game name "data\<name>.dat";
+// removed again by that name.
+void AddRunArchive(const std::string& name);
+void RemoveRunArchive(const std::string& name);
+
 } // namespace testsupport

@@ -114,6 +114,25 @@ TEST_F(Registry, WalksGoForwardBucketByBucketRoundTheStartLine) {
     EXPECT_EQ(all.back(), 99);
 }
 
+TEST_F(Registry, ARangeWalkMeetsALongBoxThatBeganBucketsBeforeIt) {
+    // A 3.5-bucket box from 0.40 on overlaps a range at 0.43, three buckets past its own.
+    const int longBox = registry->AddObstacle(0.5f, 0.418f, 0.2f, 0.035f, 0, 0, OBSTACLE_HAZARD);
+    ASSERT_EQ(registry->GetObstacle(longBox).bucket, 40);
+    registry->BeginRange(0.43f, 0.435f);
+    std::vector<int> met;
+    int id = 0;
+    while (registry->NextObstacle(id))
+        met.push_back(id);
+    EXPECT_EQ(met, std::vector<int>{longBox});
+    // Reaching back never wraps a range of nearly a lap into a short one: it covers the lap.
+    registry->Clear();
+    FillBuckets();
+    for (float to : {0.475f, 0.485f, 0.495f}) {
+        registry->BeginRange(0.505f, to);
+        EXPECT_EQ(WalkedBuckets().size(), 100u) << to;
+    }
+}
+
 TEST_F(Registry, UnknownIdsAreRefusedAndLookUpAsDefaultsThatAreNotStored) {
     const int id = registry->AddObstacle(0.5f, 0.5f, 0.1f, 0.01f, 0, 0, OBSTACLE_TRAFFIC);
     const int unknown = id + 1000;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +176,38 @@ TEST_F(ControllerRules, TheSpeedIsHeldForTheTightestBendUpToTwentyFiveMetresAhea
     }
 }
 
+TEST_F(ControllerRules, TheSpeedFallsInTimeForTheBendsBeyondTheHeldStretch) {
+    // Stretch i beyond the held 25 m starts 25 + 5i m ahead: braking at a m/s^2 over the
+    // (i + 1) x 5 m to it lets the bike ride sqrt(v^2 + 2ad) now.
+    const auto kmh = [](float ms) { return ms * 3.6f; };
+    const float open = 300.0f; // km/h: a stretch that limits nothing
+    struct Case {
+        const char* what;
+        float held;
+        std::vector<float> beyond;
+        float deceleration, limit;
+    } cases[] = {
+        {"nothing beyond", 120.0f, {}, 6.0f, 120.0f},
+        {"the held stretch is tighter", 80.0f, {90.0f}, 6.0f, 80.0f},
+        {"a bend 25-30 m ahead", 150.0f, {kmh(20.0f)}, 6.0f, kmh(std::sqrt(400.0f + 60.0f))},
+        {"the bend that needs the most braking wins",
+         150.0f,
+         {open, kmh(20.0f), kmh(10.0f), open},
+         6.0f,
+         kmh(std::sqrt(100.0f + 2.0f * 6.0f * 15.0f))},
+        {"a farther, tighter bend may still allow more",
+         150.0f,
+         {open, kmh(20.0f), open, open, kmh(15.0f)},
+         6.0f,
+         kmh(std::sqrt(400.0f + 2.0f * 6.0f * 10.0f))},
+        {"no braking: the bends beyond hold as they stand", 150.0f, {open, kmh(20.0f)}, 0.0f, kmh(20.0f)},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ComputerBikeController::BrakingSpeedLimit(c.held, c.beyond, c.deceleration), c.limit,
+                    0.01f)
+            << c.what;
+}
+
 TEST_F(ControllerRules, TheLeanOverGrowsAndScrapes) {
     GameSettings::Instance()->tiltSpeed = 4.0f;
     struct Case {
@@ -292,7 +325,8 @@ TEST_F(ControllerRules, TheSettingsRoundTrip) {
                             "curvatureDamping",
                             "curvatureSpring",
                             "curvatureSteerFactor",
-                            "smoothSteering"})
+                            "smoothSteering",
+                            "brakingDeceleration"})
         EXPECT_NE(text.find(std::string("\"") + key + "\""), std::string::npos) << key << "\n" << text;
     values = ComputerBikeController::Settings{};
     controller->velocityBrakeFactor = 40.0f;
