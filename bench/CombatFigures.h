@@ -8,10 +8,14 @@
 // a human, every melee command (9, 10, 22, 23) has another bike within the hit
 // controller's reach of the attacker's (sqrt (2.8^2 + 1.1^2) = 3.008 m with the shipped
 // values: a rider straight beside at 2.98 m with its bike 0.3 m higher scores and is
-// struck, so 2.99 m is too tight on the hill), no rider queues two melee commands less than 2 s apart (the
-// least hold-off of the shipped hit values), and no combat time passes the race's limit by more than one
-// frame's growth (40 frame times while the target boosts). With the player under a computer controller no
-// combat starts at all. No timing is checked.
+// struck, so 2.99 m is too tight on the hill), no rider queues two melee commands less
+// than 2 s apart (the least hold-off of the shipped hit values), no combat time passes
+// the race's limit by more than one frame's growth (40 frame times while the target
+// boosts), and the fighting riders seldom touch their targets: a frame in which both
+// bikes of a fight meet another bike counts as a touch, and there are at most 40 of them
+// per minute of fighting (a fight that rides into its target touches it 25-110 times a
+// minute, 75 in the default run; fights that keep clear of it 0-35). With the player
+// under a computer controller no combat starts at all. No timing is checked.
 #include "bench/RaceFigures.h"
 
 #include <algorithm>
@@ -21,6 +25,7 @@ namespace bench {
 
 inline constexpr float kMinMeleeInterval = 2.0f;     // seconds
 inline constexpr float kBoostingCombatClock = 40.0f; // the combat clock's rate while the target boosts
+inline constexpr float kMaxTouchesPerFightMinute = 40.0f;
 
 inline bool IsMeleeCommand(int command) {
     return command == 9 || command == 10 || command == 22 || command == 23;
@@ -44,6 +49,17 @@ struct CombatRecord {
 struct CombatFigures {
     std::vector<QueuedCommand> commands;
     std::vector<CombatRecord> combats;
+    float fightSeconds = 0.0f; // summed over the fighting riders
+    int targetTouches = 0;     // frames in which a fighting rider's bike and its target's met bikes
+
+    // One frame of one rider's fight: whether its bike and its target's touched.
+    void FightFrame(bool touched, float dt) {
+        fightSeconds += dt;
+        targetTouches += touched ? 1 : 0;
+    }
+    float TouchesPerFightMinute() const {
+        return fightSeconds > 0.0f ? targetTouches * 60.0f / fightSeconds : 0.0f;
+    }
 
     void Queued(int rider, int command, float time, float nearest) {
         commands.push_back({rider, command, time, nearest});
@@ -100,6 +116,8 @@ struct CombatFigures {
                 }
         }
         std::printf("combats: %d, melee commands: %d\n", int(combats.size()), meleeCommands);
+        std::printf("fights: %.1f s, touching the target in %d frames (%.1f per minute)\n", fightSeconds,
+                    targetTouches, TouchesPerFightMinute());
         checks.Rule("at least one combat starts", !combats.empty(),
                     Figure("%.0f combats", double(combats.size())));
         checks.Rule("every combat targets a human", humanTargets == int(combats.size()),
@@ -112,6 +130,9 @@ struct CombatFigures {
         checks.Rule("no combat time passes the limit by more than one frame's growth",
                     largestTime <= combatTimeLimit + kBoostingCombatClock * dt,
                     Figure("largest %.2f s", largestTime));
+        checks.Rule("fighting riders touch their targets at most 40 times per minute of fighting",
+                    TouchesPerFightMinute() <= kMaxTouchesPerFightMinute,
+                    Figure("%.1f per minute", TouchesPerFightMinute()));
         return checks.Finish("combat");
     }
 };

@@ -305,7 +305,8 @@ struct CombatWatch {
                 figures.Queued(i, command.command, raceClock, NearestOtherBike(manager, *each->GetBike()));
         }
     }
-    static void SampleCombats(const BikerManager& manager) {
+    static void SampleCombats(const BikerManager& manager, float dt) {
+        const std::vector<bool> touched = TouchedThisFrame(manager);
         for (int i = 0; i < manager.GetRiderCount(); ++i) {
             const auto* controller =
                 dynamic_cast<const ComputerBikeController*>(manager.GetCharacter(i)->GetController());
@@ -314,7 +315,23 @@ struct CombatWatch {
             const Character* target = controller->GetCombatTarget();
             figures.Sample(i, controller->IsInCombat(), target ? target->GetId() : -1,
                            controller->GetCombatTime(), raceClock);
+            if (controller->IsInCombat() && target && target->GetId() >= 0 &&
+                target->GetId() < int(touched.size()))
+                figures.FightFrame(touched[size_t(i)] && touched[size_t(target->GetId())], dt);
         }
+    }
+    // Per rider: its bike met another bike this frame (its contact counter rose).
+    static std::vector<bool> TouchedThisFrame(const BikerManager& manager) {
+        static std::vector<float> lastCounters;
+        lastCounters.resize(size_t(manager.GetRiderCount()), 0.0f);
+        std::vector<bool> touched(lastCounters.size(), false);
+        for (size_t i = 0; i < touched.size(); ++i) {
+            const Bike* ridden = manager.GetCharacter(int(i))->GetBike();
+            const float counter = ridden ? ridden->life.contactCounter : 0.0f;
+            touched[i] = counter > lastCounters[i];
+            lastCounters[i] = counter;
+        }
+        return touched;
     }
     static int Check(const BikerManager& manager, bool computerPlayer, float dt) {
         const AiCombatHitController::Settings& hits = AiCombatHitController::GetSettings();
@@ -530,6 +547,8 @@ int main(int argc, char** argv) {
                              bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1);
     KitShellPlatform platform;
     CMainApp app(&services, &platform);
+    // The load's seeds do not follow how long the load takes: every run draws alike.
+    GameBrisan::SetLoadCounter([] { return uint64_t(0); });
     const char* appArgs[] = {"race_sim"};
     if (!app.InitInstance(1, appArgs)) {
         std::fprintf(stderr, "race_sim: start-up failed\n");
@@ -669,7 +688,7 @@ int main(int argc, char** argv) {
             raceClock += dt;
             CombatWatch::raceClock = raceClock;
             if (CombatWatch::on)
-                CombatWatch::SampleCombats(*manager);
+                CombatWatch::SampleCombats(*manager, dt);
             bool inHazard = false;
             for (int i = 0; i < manager->GetRiderCount(); ++i) {
                 const Character* each = manager->GetCharacter(i);

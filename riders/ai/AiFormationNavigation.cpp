@@ -88,7 +88,8 @@ void AiFormationNavigation::SetOffsetFromPoint(const Vector3& point) {
                                                track->TrackSpaceToWorld(at, 1.0f, nullptr), &width);
     const float x = (lateral - targetBike->trackPlace.lateral) * targetBike->trackPlace.trackWidth;
     const float y =
-        (bike->trackPlace.totalTrackPosition - targetBike->trackPlace.totalTrackPosition) * TrackLength();
+        airace::WrapLaps(targetBike->trackPlace.totalTrackPosition - bike->trackPlace.totalTrackPosition) *
+        TrackLength();
     SetOffset(x, y);
 }
 
@@ -138,6 +139,9 @@ void AiFormationNavigation::Update(float dt) {
         targetBike->trackPlace.lateral + (width > 0.0f ? slide.lateral * lateralScale / width : 0.0f);
     lateral = LimitLateral(lateral, width);
     const float length = TrackLength();
+    gap = airace::WrapLaps(bike->trackPlace.totalTrackPosition - targetBike->trackPlace.totalTrackPosition) *
+          length;
+    lateral = KeepClearOfTarget(lateral, bike->trackPlace.lateral, width);
     if (length > 0.0f)
         lookAhead = std::max(minLookAhead, lookAhead - settings.skidDec / length);
     const float ahead =
@@ -147,8 +151,17 @@ void AiFormationNavigation::Update(float dt) {
     if (track)
         steeringPoint =
             track->TrackSpaceToWorld(LapFraction(bike->trackPlace.lapFraction + ahead), lateral, nullptr);
-    gap = airace::WrapLaps(bike->trackPlace.totalTrackPosition - targetBike->trackPlace.totalTrackPosition) *
-          length;
+}
+
+float AiFormationNavigation::KeepClearOfTarget(float lateral, float ownLateral, float width) {
+    passing = false;
+    if (!(width > 0.0f))
+        return lateral;
+    const float target = targetBike->trackPlace.lateral;
+    const float wanted = (lateral - target) * width;
+    const float across = (ownLateral - target) * width;
+    passing = aiformation::IsChangingSides(wanted, across);
+    return target + aiformation::ClearOfTarget(wanted, across, gap) / width;
 }
 
 float AiFormationNavigation::GetSteeringAngle() {
@@ -173,6 +186,7 @@ float AiFormationNavigation::GetDesiredSpeed(float dt) {
         return aiformation::kMinDesiredSpeed;
     if (!targetBike)
         return bike->GetSpeed();
-    return speed.Step(dt, gap, slide.distance, targetBike->GetSignedSpeed(), bike->GetSpeed(),
+    const float distance = passing ? aiformation::PassingDistance(slide.distance) : slide.distance;
+    return speed.Step(dt, gap, distance, targetBike->GetSignedSpeed(), bike->GetSpeed(),
                       settings.speedSpringyness, settings.matchSpeedLag);
 }

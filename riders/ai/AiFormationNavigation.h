@@ -3,7 +3,9 @@
 // beside another rider's bike. It holds an offset from that bike (metres across and
 // behind), slides the offset at 2 m/s when a strategy asks for a new one, places the
 // steering point at the target's lateral plus the offset some metres ahead of the own
-// bike, and gives a steering angle that also matches the target's heading when close,
+// bike (never through the target's bike: while the two overlap along the road the point
+// keeps clear of it, and a rider changing sides passes behind or in front of it), and
+// gives a steering angle that also matches the target's heading when close,
 // and a speed that holds the distance offset while matching the target's speed. The
 // combat and formation strategies drive it; the controller updates it before physics
 // while the mode steers by formation. Without a target bike it does nothing and asks
@@ -54,7 +56,8 @@ public:
     void SetOffset(float x, float y);
     // Slides there at 2 m/s.
     void SetTargetOffset(float x, float y);
-    // The offset that puts a world point where the own bike is.
+    // The hand-over from path steering: the point's lateral beside the target, and the
+    // distance the own bike now rides behind it (so the speed control holds it there).
     void SetOffsetFromPoint(const Vector3& point);
     Vector2 GetOffset() const { return {slide.lateral, slide.distance}; }
     const Vector3& GetTargetPoint() const { return steeringPoint; }
@@ -68,6 +71,8 @@ public:
     float GetSteeringAngle();
     float GetDesiredSpeed(float dt);
     bool IsSliding() const { return slide.IsSliding(); }
+    // Changing sides round the target: the speed holds a passing distance meanwhile.
+    bool IsPassing() const { return passing; }
 
     float GetGap() const { return gap; }
     float GetLookAhead() const { return lookAhead; } // laps
@@ -79,6 +84,9 @@ private:
     float TrackLength() const;
     // Step 3 of the update: the lateral kept on the road.
     float LimitLateral(float lateral, float width) const;
+    // The lateral kept clear of the target bike while the two overlap along the road;
+    // notes whether the rider is changing sides (see AiFormationRules.h).
+    float KeepClearOfTarget(float lateral, float ownLateral, float width);
 
     Character* rider;
     Bike* targetBike = nullptr;
@@ -93,6 +101,7 @@ private:
     float steeringLateral = 0.5f;
     float gap = 0.0f;
     float lateralScale = 1.0f;
+    bool passing = false; // changing sides: the speed holds a passing distance
 
     static Settings settings;
 };

@@ -74,6 +74,23 @@ float SteeringFilterStep(float filter, float damping, float springiness, float a
     return filter - damping * filter + springiness * angle;
 }
 
+float ClearOfTarget(float wanted, float across, float gap) {
+    if (!(std::fabs(gap) < kClearAlong))
+        return wanted;
+    const float side = across < 0.0f || (across == 0.0f && wanted < 0.0f) ? -1.0f : 1.0f;
+    const float least =
+        std::min(kClearMost, kClearAcross + kClearPush * std::max(0.0f, kClearAcross - std::fabs(across)));
+    return wanted * side < least ? side * least : wanted;
+}
+
+bool IsChangingSides(float wanted, float across) { return wanted * across < 0.0f; }
+
+float PassingDistance(float offsetDistance) {
+    if (offsetDistance < -kClearAlong)
+        return std::min(offsetDistance, -kPassDistance);
+    return std::max(offsetDistance, kPassDistance);
+}
+
 void SpeedHold::SetFilter(float dampingFactor, float springyness) {
     filter.damping = dampingFactor * 10.0f;
     filter.gain = springyness * 10.0f;

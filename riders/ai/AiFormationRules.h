@@ -54,6 +54,33 @@ float HeadingMatchWeight(float gap, float minDistance, float maxDistance);
 // One update of the steering filter (not scaled by the frame time).
 float SteeringFilterStep(float filter, float damping, float springiness, float angle);
 
+// Keeping clear of the target bike. Formation steering aims beside the target or onto
+// its line ahead or behind; taken straight, a change of side or a move onto that line
+// steers through the target's bike, since the steering closes a lateral gap within a
+// fraction of a second while the speed control takes seconds to open a distance. So
+// while the two bikes overlap along the road the steering point stays at least a side
+// point's width off the target on the own side, further out the closer the own bike
+// has come, and a rider changing sides first drops back (or, for a point ahead, gets
+// ahead) far enough to pass behind (or in front of) the target.
+// Laterals here are metres from the target bike (+ to the right); gaps metres ahead of it.
+inline constexpr float kClearAlong = 3.0f;   // the bikes' length and a metre to spare
+inline constexpr float kClearAcross = 1.0f;  // the closest side point of a weaving fight
+inline constexpr float kClearPush = 4.0f;    // metres further out per metre the bike is inside that
+inline constexpr float kClearMost = 3.0f;    // metres: the push goes no further out
+inline constexpr float kPassDistance = 3.5f; // held behind or ahead while changing sides
+
+// The lateral to steer at: `wanted`, or the least clearance on the own side (`across`,
+// the own bike's lateral) while the bikes overlap along the road (`gap`) and `wanted`
+// lies closer in: kClearAcross, plus kClearPush per metre the own bike is inside it, up
+// to kClearMost.
+float ClearOfTarget(float wanted, float across, float gap);
+// The own bike and the steering point lie on opposite sides of the target.
+bool IsChangingSides(float wanted, float across);
+// The distance (metres behind the target, negative ahead) to hold while changing sides
+// towards a point `offsetDistance` behind: at least kPassDistance behind, or ahead for a
+// point that lies more than kClearAlong ahead.
+float PassingDistance(float offsetDistance);
+
 // The speed that holds a distance behind the target while matching its speed.
 struct SpeedHold {
     FirstOrderFilter filter;

@@ -1,6 +1,7 @@
 // The formation steering rules: the offset's slide, the limits that keep the steering
 // point on the road (empty intervals included), the look-ahead's growth with speed, the
-// heading match by gap, the steering filter, and the speed that holds a distance.
+// heading match by gap, the steering filter, the speed that holds a distance, and the
+// clearance from the target bike.
 #include "riders/ai/AiFormationRules.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,45 @@ TEST(AiFormationRules, TheDesiredSpeedIsNeverBelowFiveKph) {
     EXPECT_FLOAT_EQ(hold.Step(0.1f, 500.0f, 0.0f, 0.0f, 0.0f, -0.1f, 0.3f), kMinDesiredSpeed);
     EXPECT_EQ(hold.filter.value, 0.0f);
     EXPECT_FLOAT_EQ(hold.Step(0.1f, 0.0f, 0.0f, -50.0f, 0.0f, -0.1f, 0.3f), kMinDesiredSpeed);
+}
+
+// A rider overlapping its target along the road never steers at a lateral closer in
+// than the clearance on its own side (further out the closer it has come); clear of it
+// along the road, or aiming wide enough, it steers where it is told. Changing sides, it
+// first drops back or gets ahead.
+TEST(AiFormationRules, TheSteeringKeepsClearOfTheTargetBike) {
+    struct Case {
+        float wanted, across, gap, expected;
+    } cases[] = {
+        {1.5f, 1.4f, 0.0f, 1.5f},    // beside, wide enough
+        {0.75f, 1.4f, 0.0f, 1.0f},   // a weave closer in than the clearance
+        {0.0f, 0.5f, 2.0f, 3.0f},    // onto its line half a metre beside: 1 + 4 x 0.5 out
+        {-1.5f, 1.2f, -1.0f, 1.0f},  // the other side while level: stays on its own
+        {-1.5f, -0.6f, 0.5f, -2.6f}, // on the left, 0.6 m off: -1 - 4 x 0.4
+        {-1.5f, -0.2f, 0.5f, -3.0f}, // 0.2 m off: -1 - 4 x 0.8, no more than 3 m out
+        {0.0f, 0.2f, -3.5f, 0.0f},   // 3.5 m behind: free to move onto the line
+        {0.0f, 0.2f, 3.0f, 0.0f},    // 3 m ahead: free as well
+        {0.0f, 0.0f, 0.0f, 3.0f},    // right on top: out to the right-hand side
+        {-0.5f, 0.0f, 0.0f, -3.0f},  // right on top, told left: the left-hand side
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ClearOfTarget(c.wanted, c.across, c.gap), c.expected, 1e-5f)
+            << c.wanted << " " << c.across << " " << c.gap;
+    EXPECT_TRUE(IsChangingSides(-1.5f, 0.4f));
+    EXPECT_FALSE(IsChangingSides(1.5f, 0.4f));
+    EXPECT_FALSE(IsChangingSides(0.0f, 0.4f)); // onto the line is no change of side
+    struct Passing {
+        float offsetDistance, expected;
+    } passes[] = {
+        {0.0f, kPassDistance},   // to a point level: behind
+        {3.5f, 3.5f},            // to a point behind
+        {8.0f, 8.0f},            // further behind
+        {-3.5f, -kPassDistance}, // to a point ahead: in front
+        {-5.0f, -5.0f},
+        {-2.0f, kPassDistance}, // barely ahead: behind
+    };
+    for (const Passing& c : passes)
+        EXPECT_FLOAT_EQ(PassingDistance(c.offsetDistance), c.expected) << c.offsetDistance;
 }
 
 } // namespace

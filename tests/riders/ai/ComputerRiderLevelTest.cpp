@@ -17,6 +17,7 @@
 #include "riders/ai/AiFormationNavigation.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRaceNavigation.h"
+#include "riders/ai/AiScoutStrategy.h"
 #include "riders/ai/ComputerBikeController.h"
 #include "tests/riders/RiderLevel.h"
 
@@ -64,6 +65,19 @@ protected:
     void Frame() { level.FrameWithPlanners(kDt); }
     // The scripted rider: the centre line 15 m on, at `speed`.
     void DriveScripted(const Bike& bike, float speed) { level.DriveScripted(bike, speed); }
+    // The scripted rider weaving: towards `lateral` across the road 15 m on, at `speed`.
+    void DriveScriptedAt(const Bike& bike, float lateral, float speed) {
+        const float ahead = bike.trackPlace.lapFraction + 15.0f / level.Length();
+        Vector3 to =
+            level.path.TrackSpaceToWorld(ahead - std::floor(ahead), lateral, nullptr) - bike.position;
+        to.y = 0.0f;
+        to.Normalize();
+        Vector3 forward = bike.vehicleReadings.forward;
+        forward.y = 0.0f;
+        forward.Normalize();
+        level.input.Set(kActionSteer, std::clamp(-forward.Cross(to).y * 3.0f, -1.0f, 1.0f));
+        level.input.Set(kActionAccelerate, bike.GetSpeed() < speed ? 1.0f : 0.0f);
+    }
     static bool OffRoad(const Bike& bike) {
         return bike.trackPlace.lateral < 0.0f || bike.trackPlace.lateral > 1.0f;
     }
@@ -215,6 +229,65 @@ TEST_F(ComputerRiderLevel, FormationSteeringHoldsItsPointBesideAScriptedBike) {
 
 namespace {
 
+// A fight against a human that weaves across the road: the computer rider comes up
+// from 15 m behind on the human's own line, rides round it through its side points for
+// 30 s and keeps clear of its bike (steering straight at its points it ran into the
+// human 6-24 times). Its formation steering takes over where the rider is: 15 m
+// behind, not 15 m ahead (which sent it charging into the human's back).
+TEST_F(ComputerRiderLevel, AFightingRiderKeepsClearOfTheHumansBike) {
+    struct Case {
+        float weave;  // the human's swing either side of the centre line (road widths)
+        float period; // seconds
+    } cases[] = {{0.2f, 3.0f}, {0.15f, 4.0f}};
+    GameSettings* game = GameSettings::Instance(); // the shipped combat values
+    game->maxCombatDistanceMetres = 40.0f;
+    game->minCombatModeSpeedKph = 30.0f;
+    game->averageTimeBetweenHits = 2.5f;
+    game->hitIntervalSpread = 1.0f;
+    game->minTimeBetweenCombatWithSameCharacter = 10.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        BikerManager::Instance()->Clear();
+        TimeInfo::Instance()->Reset();
+        Character* human = AddRider(0, true, 60.0f, 0.5f);
+        Character* fighter = AddRider(1, false, 45.0f, 0.5f);
+        auto* controller = dynamic_cast<ComputerBikeController*>(fighter->GetController());
+        ASSERT_NE(controller, nullptr);
+        Start();
+        for (int frame = 0; frame < int(1.0f / kDt); ++frame) {
+            DriveScripted(*human->GetBike(), 60.0f);
+            Frame();
+        }
+        ASSERT_TRUE(controller->StartCombat(human));
+        Frame();
+        ASSERT_EQ(controller->GetMode(), AI_MODE_COMBAT);
+        const float behind = (human->GetBike()->trackPlace.totalTrackPosition -
+                              fighter->GetBike()->trackPlace.totalTrackPosition) *
+                             level.Length();
+        ASSERT_GT(behind, 5.0f);
+        EXPECT_NEAR(controller->GetFormationNavigation()->GetOffset().y, behind, 1.0f)
+            << "the hand-over holds the rider where it is";
+        int touches = 0;
+        float humanCounter = human->GetBike()->life.contactCounter;
+        float fighterCounter = fighter->GetBike()->life.contactCounter;
+        float fightTime = 0.0f;
+        for (int frame = 0; frame < int(30.0f / kDt); ++frame) {
+            const float swing = c.weave * std::sin(2.0f * kPi * float(frame) * kDt / c.period);
+            DriveScriptedAt(*human->GetBike(), 0.5f + swing, 60.0f);
+            Frame();
+            const float humanNow = human->GetBike()->life.contactCounter;
+            const float fighterNow = fighter->GetBike()->life.contactCounter;
+            touches += humanNow > humanCounter && fighterNow > fighterCounter ? 1 : 0;
+            humanCounter = humanNow;
+            fighterCounter = fighterNow;
+            fightTime += controller->IsInCombat() ? kDt : 0.0f;
+        }
+        EXPECT_GT(fightTime, 20.0f);
+        EXPECT_LE(touches, 1);
+        EXPECT_EQ(fighter->bikeCrashes + human->bikeCrashes, 0);
+    }
+}
+
 // Gang war on the flat level: a computer leader races, its two computer members come
 // back from their start run and ride in its formation 0, each at its slot's point
 // (the navigation's offset from the leader, kept on the road as the navigation keeps
@@ -257,6 +330,51 @@ TEST_F(ComputerRiderLevel, TwoMembersRideInTheirComputerLeadersFormation) {
         EXPECT_EQ(members[i]->bikeCrashes, 0);
     }
     EXPECT_EQ(leader->GetFreeFormationSlotCount(), 0) << "both slots taken";
+}
+
+} // namespace
+
+namespace {
+
+// A member that rode in its leader's formation and dropped out, spawned by the leader
+// 100 m ahead of itself, runs back to it and takes its slot again. The leader's "scout
+// back" reaches the member while it is still inactive, so its controller ignores the
+// order; the bike's reset at the spawn spot has already put the controller back to a
+// member's start, a run back to the leader that starts itself.
+TEST_F(ComputerRiderLevel, ASpawnedMemberRunsBackToItsLeader) {
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
+    Character* leader = AddRider(0, false, 60.0f, 0.5f);
+    Character* member = AddRider(1, false, 40.0f, 0.3f);
+    member->teamLeader = leader;
+    member->GetController()->Reset(); // a member's start: a run back to its leader
+    auto* controller = dynamic_cast<ComputerBikeController*>(member->GetController());
+    ASSERT_NE(controller, nullptr);
+    Start();
+    for (int frame = 0; frame < int(25.0f / kDt); ++frame)
+        Frame();
+    ASSERT_EQ(controller->GetMode(), AI_MODE_FORMATION);
+    member->RequestInactive(true);
+    for (int frame = 0; frame < int(2.0f / kDt); ++frame)
+        Frame();
+    ASSERT_TRUE(member->IsInactive());
+    ASSERT_TRUE(leader->SpawnTeamMember(member));
+    const auto ahead = [&] { return BikerManager::Instance()->GetDistance(member, leader); };
+    EXPECT_NEAR(ahead(), 100.0f, 1.0f);
+    Frame();
+    ASSERT_FALSE(member->IsInactive());
+    EXPECT_EQ(controller->GetMode(), AI_MODE_SCOUT);
+    EXPECT_EQ(controller->GetScoutStrategy()->GetPhase(), AiScoutStrategy::kPhaseReturning);
+    float back = -1.0f;
+    for (int frame = 0; frame < int(40.0f / kDt) && back < 0.0f; ++frame) {
+        Frame();
+        if (controller->GetMode() == AI_MODE_FORMATION)
+            back = float(frame) * kDt;
+    }
+    EXPECT_GE(back, 10.0f) << "6 m/s back from 100 m to within 20 m";
+    EXPECT_LE(back, 25.0f);
+    EXPECT_LT(std::fabs(ahead()), 20.0f);
+    EXPECT_EQ(member->bikeCrashes, 0);
 }
 
 } // namespace
