@@ -546,6 +546,8 @@ int main(int argc, char** argv) {
                              bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1);
     KitShellPlatform platform;
     CMainApp app(&services, &platform);
+    // The load's seeds do not follow how long the load takes: every run draws alike.
+    GameBrisan::SetLoadCounter([] { return uint64_t(0); });
     const char* appArgs[] = {"race_sim"};
     if (!app.InitInstance(1, appArgs)) {
         std::fprintf(stderr, "race_sim: start-up failed\n");

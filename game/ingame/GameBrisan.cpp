@@ -156,8 +156,12 @@ void SetAllSoundGroups(float volume) {
     }
 }
 
+GameBrisan::LoadCounter loadCounter = nullptr;
+
+uint64_t LoadTimerNow() { return loadCounter ? loadCounter() : kit::os::PerformanceCounter(); }
+
 float LoadSeconds(uint64_t start) {
-    const uint64_t now = kit::os::PerformanceCounter();
+    const uint64_t now = LoadTimerNow();
     return static_cast<float>(static_cast<double>(now - start) /
                               static_cast<double>(kit::os::PerformanceFrequency()));
 }
@@ -267,6 +271,8 @@ int GameBrisan::ConfigGameMode(int level, int playerCount) {
     return missions->missionType[level];
 }
 
+void GameBrisan::SetLoadCounter(LoadCounter counter) { loadCounter = counter; }
+
 void GameBrisan::AddRenderObject(RenderObject* object) {
     if (object) {
         ownedObjects.push_back(object);
@@ -301,7 +307,7 @@ void GameBrisan::Init() {
 void GameBrisan::StartLoading() {
     TimeInfo::Instance()->Reset();
     GameParameters::Instance()->BackupSaveData();
-    loadTimerStart = kit::os::PerformanceCounter();
+    loadTimerStart = LoadTimerNow();
     DebugTrace("Registered Game Elements\n");
     GameElementRegistry().Dump();
     RwGraphics::Instance()->Initialise();

@@ -19,6 +19,7 @@
 #include "render/WorldPrelightingSettings.h"
 #include "riders/RiderViews.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +157,13 @@ public:
     const char* GetRaceStateName() const { return raceStateName; }
     // The game mode chosen for a start from the configuration file (level and players).
     static int ConfigGameMode(int levelNumber, int playerCount);
+    // The load timer's counter, in performance-counter ticks: the whole seconds a load
+    // takes seed the random generator twice on its way, and what the load draws after
+    // that (the riders' start poses on the grid) follows them. Tests and harnesses that
+    // must draw the same numbers on every load, however long it takes, pin it; null
+    // restores the performance counter.
+    using LoadCounter = uint64_t (*)();
+    static void SetLoadCounter(LoadCounter counter);
 
 private:
     // DynamicObjectMaker

@@ -26,6 +26,9 @@ class GameBrisanLevel : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAllClasses();
+        // The load timer stands still: the load's seeds, and the start poses drawn from
+        // them, are the same however long a busy machine takes to load the level.
+        GameBrisan::SetLoadCounter([] { return uint64_t(0); });
         std::filesystem::copy(testsupport::RunFolder() + "/data", "data",
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
@@ -46,6 +49,7 @@ protected:
     }
     void TearDown() override {
         state.reset();
+        GameBrisan::SetLoadCounter(nullptr);
         RwAudio::Instance()->Shutdown();
         RwGraphics::Instance()->Exit();
         testsupport::CloseHiddenWindow(window);
