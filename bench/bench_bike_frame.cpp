@@ -7,6 +7,7 @@
 // ten pieces), and the milliseconds of drawing a full skid-mark pool on the GL device
 // with the picture read back. Run from the run folder (the level is read from
 // data/common/flatlevel, the bikes' models from data/pc/bikes/bikes.dat).
+#include "bench/FlatLevelRig.h"
 #include "bench/ScriptedRiding.h"
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
@@ -166,31 +167,14 @@ void SkidMarkFigures() {
     SDL_DestroyWindow(window);
 }
 
-} // namespace
-
-int main() {
-    FileSystem* files = FileSystem::Instance();
-    files->SetPath("<CLP>", "data\\common\\flatlevel");
-    files->SetPath("<PP>", "data\\pc");
-    files->SetPath("<CP>", "data\\common");
-    files->SetPath("<TP>", "pc");
-    RwInstallFileSystem();
-    files->AddDataFile("<PP>\\bikes\\bikes.dat", false);
-    TextureManager::Instance()->Init();
-    HavokEngine::Instance()->Init();
-    MessageServer::Instance()->Init();
+// The six bikes' frames, lights and sounds and a burning crash on the flat level; false
+// without the level.
+bool RideTheFlatLevel() {
+    bench::FlatLevelRig level("bench_bike_frame");
+    if (!level.loaded)
+        return false;
+    const TrackPath& path = level.path;
     TrafficVehicle::InstallBikeLightQueue();
-    TrackPath path;
-    LevelBikeTrack level(&path);
-    Track* track = Track::Instance();
-    track->SetTrackPath(&path);
-    track->Create("<CLP>\\objects\\level_collision.bsp");
-    track->CreateCollision();
-    if (!track->GetStaticBody() || !path.Init("<CLP>\\objects\\")) {
-        std::fprintf(stderr, "bench_bike_frame: the flat level is missing (run from the run folder)\n");
-        return 1;
-    }
-    BikeTrack::Install(&level);
     GameParameters* parameters = GameParameters::Instance();
     parameters->game_mode = kGameModeGangWar;
     parameters->player_count = 2; // every rider reads its own player's actions
@@ -267,14 +251,14 @@ int main() {
 
     manager->Clear();
     Bike::ReleaseCollisionShapes();
-    BikeTrack::Install(nullptr);
-    track->Destroy();
-    track->SetTrackPath(nullptr);
-    MessageServer::Instance()->Shutdown();
-    HavokEngine::Instance()->Shutdown();
-    TextureManager::Instance()->Clear();
-    files->RemoveDataFile("<PP>\\bikes\\bikes.dat");
-    RwUninstallFileSystem();
+    return true;
+}
+
+} // namespace
+
+int main() {
+    if (!RideTheFlatLevel())
+        return 1;
     SkidMarkFigures();
     return 0;
 }

@@ -7,6 +7,7 @@
 // alone by race_sim's scripted rider (`race_sim --alone 0 <frame time> 0 <variant> <top speed>`
 // from the same folder), with the bands' mean best laps. Run from the run folder; variant
 // numbers after the options ride only those bikes.
+#include "bench/FlatLevelRig.h"
 #include "bench/HandlingRides.h"
 #include "bench/ScriptedRiding.h"
 #include "core/FileSystem.h"
@@ -38,6 +39,8 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// The bikes' own settings files, beside the bikes' archive.
+constexpr const char* kSettingsArchive = "<PP>\\settings\\settings.dat";
 constexpr float kStraightSeconds = 45.0f;
 constexpr int kBands = 4;
 // The bands of ability ranks: 1-4, 5-9, 10-14, 15-18.
@@ -167,6 +170,26 @@ void PrintRow(const Row& row) {
     std::printf("\n");
 }
 
+// Each variant's rides on the flat level, then the defaults'; false without the level.
+bool RideEveryBikeOnTheFlatLevel(const std::vector<int>& variants, std::vector<Row>& rows, Row& defaults) {
+    bench::FlatLevelRig level("bench_bike_handling");
+    if (!level.loaded)
+        return false;
+    FileSystem::Instance()->AddDataFile(kSettingsArchive, false);
+    GameParameters* parameters = GameParameters::Instance();
+    parameters->game_mode = kGameModeGangWar;
+    parameters->player_count = 1;
+
+    Host host;
+    for (int variant : variants)
+        rows.push_back(RideOnTheFlatLevel(variant, false, host, level.path.GetLength()));
+    defaults = RideOnTheFlatLevel(1, true, host, level.path.GetLength());
+
+    BikerManager::Instance()->Clear();
+    FileSystem::Instance()->RemoveDataFile(kSettingsArchive);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,48 +208,10 @@ int main(int argc, char** argv) {
     const size_t slash = raceSim.rfind('/');
     raceSim = (slash == std::string::npos ? std::string("./") : raceSim.substr(0, slash + 1)) + "race_sim";
 
-    FileSystem* files = FileSystem::Instance();
-    files->SetPath("<CLP>", "data\\common\\flatlevel");
-    files->SetPath("<PP>", "data\\pc");
-    files->SetPath("<CP>", "data\\common");
-    files->SetPath("<TP>", "pc");
-    RwInstallFileSystem();
-    files->AddDataFile("<PP>\\bikes\\bikes.dat", false);
-    files->AddDataFile("<PP>\\settings\\settings.dat", false);
-    TextureManager::Instance()->Init();
-    HavokEngine::Instance()->Init();
-    MessageServer::Instance()->Init();
-    TrackPath path;
-    LevelBikeTrack level(&path);
-    Track* track = Track::Instance();
-    track->SetTrackPath(&path);
-    track->Create("<CLP>\\objects\\level_collision.bsp");
-    track->CreateCollision();
-    if (!track->GetStaticBody() || !path.Init("<CLP>\\objects\\")) {
-        std::fprintf(stderr, "bench_bike_handling: the flat level is missing (run from the run folder)\n");
-        return 1;
-    }
-    BikeTrack::Install(&level);
-    GameParameters* parameters = GameParameters::Instance();
-    parameters->game_mode = kGameModeGangWar;
-    parameters->player_count = 1;
-
-    Host host;
     std::vector<Row> rows;
-    for (int variant : variants)
-        rows.push_back(RideOnTheFlatLevel(variant, false, host, path.GetLength()));
-    const Row defaults = RideOnTheFlatLevel(1, true, host, path.GetLength());
-
-    BikerManager::Instance()->Clear();
-    BikeTrack::Install(nullptr);
-    track->Destroy();
-    track->SetTrackPath(nullptr);
-    MessageServer::Instance()->Shutdown();
-    HavokEngine::Instance()->Shutdown();
-    TextureManager::Instance()->Clear();
-    files->RemoveDataFile("<PP>\\settings\\settings.dat");
-    files->RemoveDataFile("<PP>\\bikes\\bikes.dat");
-    RwUninstallFileSystem();
+    Row defaults;
+    if (!RideEveryBikeOnTheFlatLevel(variants, rows, defaults))
+        return 1;
 
     if (!flatOnly)
         for (Row& row : rows)

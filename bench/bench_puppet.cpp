@@ -4,6 +4,7 @@
 // Prints the mean and 95th percentile microseconds per frame for the six Updates (the
 // target is below 150 us). Run from the run folder (the rider model and clips from
 // data/pc/characters/characters.dat).
+#include "bench/NullDevice.h"
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
@@ -61,23 +62,15 @@ void ReadSlotTable() {
 } // namespace
 
 int main() {
-    FileSystem* files = FileSystem::Instance();
-    files->SetPath("<PP>", "data\\pc");
-    files->SetPath("<CP>", "data\\common");
-    files->SetPath("<TP>", "pc");
+    bench::SetModelPaths();
     RwInstallFileSystem();
-    int window = 0;
-    RwGraphics* graphics = RwGraphics::Instance();
-    graphics->SetDevice(kit::gfx::kDeviceNull);
-    graphics->SetWindow(&window, -1);
-    graphics->SetScreenSize(160, 120);
-    if (!graphics->Initialise()) {
+    if (!bench::StartNullGraphics()) {
         std::fprintf(stderr, "bench_puppet: no graphics engine\n");
         return 1;
     }
     MessageServer::Instance()->Init();
     TextureManager::Instance()->Init();
-    files->AddDataFile("<PP>\\characters\\characters.dat", false);
+    FileSystem::Instance()->AddDataFile("<PP>\\characters\\characters.dat", false);
     ReadSlotTable();
     {
         std::vector<std::unique_ptr<Bike>> bikes;
@@ -129,6 +122,6 @@ int main() {
     }
     TextureManager::Instance()->Clear();
     MessageServer::Instance()->Shutdown();
-    graphics->Exit();
+    bench::StopNullGraphics();
     return 0;
 }

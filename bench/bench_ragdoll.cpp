@@ -4,6 +4,7 @@
 // physics step for each count, and per Ragdoll::Update. Run from the run folder (the
 // collision from data/common/level01, the rider model and ragdoll files from
 // data/pc/characters/characters.dat).
+#include "bench/NullDevice.h"
 #include "core/FileSystem.h"
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
@@ -59,17 +60,10 @@ void Throw(Ragdoll& ragdoll, int i) {
 int main() {
     FileSystem* files = FileSystem::Instance();
     files->SetPath("<CLP>", "data\\common\\level01");
-    files->SetPath("<PP>", "data\\pc");
-    files->SetPath("<CP>", "data\\common");
-    files->SetPath("<TP>", "pc");
+    bench::SetModelPaths();
     RwInstallFileSystem();
     SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt");
-    int window = 0;
-    RwGraphics* graphics = RwGraphics::Instance();
-    graphics->SetDevice(kit::gfx::kDeviceNull);
-    graphics->SetWindow(&window, -1);
-    graphics->SetScreenSize(160, 120);
-    if (!graphics->Initialise()) {
+    if (!bench::StartNullGraphics()) {
         std::fprintf(stderr, "bench_ragdoll: no graphics engine\n");
         return 1;
     }
@@ -124,6 +118,6 @@ int main() {
     models.clear();
     track->DestroyCollision();
     HavokEngine::Instance()->Shutdown();
-    graphics->Exit();
+    bench::StopNullGraphics();
     return 0;
 }

@@ -16,6 +16,7 @@
 //   computer riders, hit a wall across the oval's straight at once at 100 km/h, fly off
 //   as ragdolls and ride again; and the peak count of ragdolls in the world (at most two
 //   computer riders' bodies fly, the player's always does). Target: mean below 1.0 ms.
+#include "bench/NullDevice.h"
 #include "core/AudioEvent.h"
 #include "core/FileSystem.h"
 #include "core/MathUtil.h"
@@ -340,20 +341,12 @@ const char* const kModelArchives[] = {"<PP>\\bikes\\bikes.dat", "<PP>\\character
 
 // The models on the null graphics device: the bikes, the puppets and their ragdolls.
 bool StartRiderModels() {
-    FileSystem* files = FileSystem::Instance();
-    files->SetPath("<PP>", "data\\pc");
-    files->SetPath("<CP>", "data\\common");
-    files->SetPath("<TP>", "pc");
-    static int window = 0;
-    RwGraphics* graphics = RwGraphics::Instance();
-    graphics->SetDevice(kit::gfx::kDeviceNull);
-    graphics->SetWindow(&window, -1);
-    graphics->SetScreenSize(160, 120);
-    if (!graphics->Initialise())
+    bench::SetModelPaths();
+    if (!bench::StartNullGraphics())
         return false;
     TextureManager::Instance()->Init();
     for (const char* archive : kModelArchives)
-        files->AddDataFile(archive, false);
+        FileSystem::Instance()->AddDataFile(archive, false);
     return true;
 }
 
@@ -362,7 +355,7 @@ void StopRiderModels() {
     for (const char* archive : kModelArchives)
         files->RemoveDataFile(archive);
     TextureManager::Instance()->Clear();
-    RwGraphics::Instance()->Exit();
+    bench::StopNullGraphics();
     for (const char* alias : {"<PP>", "<CP>", "<TP>"})
         files->RemovePath(alias);
 }

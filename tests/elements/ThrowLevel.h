@@ -70,9 +70,7 @@ protected:
         RwGraphics::Instance()->SetWorld(&world);
         biketest::AddBikeArchive();
         testsupport::AddRunArchive("items");
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
+        level.ResetTimeAndSettings();
         *GameParameters::Instance() = GameParameters();
         GameParameters::Instance()->player_count = 1;
         ScreenFlash::Instance()->Reset();

@@ -48,11 +48,7 @@ class BikeOnFlatLevel : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
-        GameParameters::Instance()->game_mode = kGameModeGangWar;
-        GameParameters::Instance()->player_count = 1;
+        level.ResetForOnePlayerGangWar();
     }
     void TearDown() override {
         BikerManager::Instance()->Clear();

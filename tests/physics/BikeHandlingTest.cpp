@@ -38,21 +38,13 @@ Bike* AddPlayer(biketest::FlatLevel& level, int variant) {
     return bike;
 }
 
-void ResetGame() {
-    HavokParameters::Get()->timeScale = 1.0f;
-    TimeInfo::Instance()->Reset();
-    *GameSettings::Instance() = GameSettings();
-    GameParameters::Instance()->game_mode = kGameModeGangWar;
-    GameParameters::Instance()->player_count = 1;
-}
-
 class Handling : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
         biketest::AddBikeArchive(); // the bikes' own collision shapes
         biketest::AddBikeFiles();
-        ResetGame();
+        biketest::FlatLevel::ResetForOnePlayerGangWar();
     }
     void TearDown() override {
         BikerManager::Instance()->Clear();
@@ -66,7 +58,7 @@ protected:
         std::vector<decltype(ride(*static_cast<Bike*>(nullptr), 0.0f))> results;
         for (float dt : kRates) {
             SCOPED_TRACE(1.0f / dt);
-            ResetGame();
+            biketest::FlatLevel::ResetForOnePlayerGangWar();
             Bike* bike = AddPlayer(level, GetParam());
             results.push_back(ride(*bike, dt));
             BikerManager::Instance()->Clear();
@@ -183,7 +175,7 @@ TEST_F(HandlingRates, FixedSteeringAndTheSprintAgreeAtEveryRate) {
     float sprint[3] = {};
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(1.0f / kRates[r]);
-        ResetGame();
+        biketest::FlatLevel::ResetForOnePlayerGangWar();
         Bike* bike = AddPlayer(level, kCbrV1);
         for (Case& c : cases)
             c.turned[r] = bench::Turn(*bike, host, kRates[r], c.steering);

@@ -25,10 +25,7 @@ protected:
             return;
         biketest::AddBikeArchive();
         biketest::AddBikeFiles();
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
-        GameParameters::Instance()->game_mode = kGameModeGangWar;
-        GameParameters::Instance()->player_count = 1;
+        level.ResetForOnePlayerGangWar();
     }
     void TearDown() override {
         BikerManager::Instance()->Clear();

@@ -36,11 +36,7 @@ class CrashingBikeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
-        GameParameters::Instance()->game_mode = kGameModeGangWar;
-        GameParameters::Instance()->player_count = 1;
+        level.ResetForOnePlayerGangWar();
         biketest::AddBikeArchive();
     }
     void TearDown() override {

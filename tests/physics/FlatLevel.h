@@ -12,10 +12,14 @@
 #include "BikeTestWorld.h"
 #include "bench/HandlingRides.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "game/ingame/LevelBikeTrack.h"
 #include "physics/HavokEngine.h"
+#include "physics/HavokParameters.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "tests/support/TestSupport.h"
@@ -57,6 +61,19 @@ public:
     }
     FlatLevel(const FlatLevel&) = delete;
     FlatLevel& operator=(const FlatLevel&) = delete;
+
+    // A fresh ride's game state: the game's time scale, the clock at 0, default settings.
+    static void ResetTimeAndSettings() {
+        HavokParameters::Get()->timeScale = 1.0f;
+        TimeInfo::Instance()->Reset();
+        *GameSettings::Instance() = GameSettings();
+    }
+    // The same for the bike tests' race: one player in gang war.
+    static void ResetForOnePlayerGangWar() {
+        ResetTimeAndSettings();
+        GameParameters::Instance()->game_mode = kGameModeGangWar;
+        GameParameters::Instance()->player_count = 1;
+    }
 
     float Length() const { return path.GetLength(); }
     // The road point at (lap fraction, lateral), on the ground.

@@ -52,9 +52,7 @@ protected:
 };
 
 TEST_F(RiderHitLevel, APlayerHittingTheWallThrowsHeadHitParticles) {
-    HavokParameters::Get()->timeScale = 1.0f;
-    TimeInfo::Instance()->Reset();
-    *GameSettings::Instance() = GameSettings();
+    level.ResetTimeAndSettings();
     GameSettings* settings = GameSettings::Instance();
     settings->minSpeedToCrash = 1000.0f; // the wall only hurts
     settings->minForceForHealthDamage = 0.005f;

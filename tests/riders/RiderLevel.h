@@ -46,9 +46,7 @@ public:
     // A fresh race: the game's time scale, the clock at 0, default settings and
     // parameters, the biker manager empty and told the level's length.
     void Reset() {
-        HavokParameters::Get()->timeScale = 1.0f;
-        TimeInfo::Instance()->Reset();
-        *GameSettings::Instance() = GameSettings();
+        ResetTimeAndSettings();
         *GameParameters::Instance() = GameParameters();
         BikerManager::Instance()->Reset();
         BikerManager::Instance()->trackLength = Length();
