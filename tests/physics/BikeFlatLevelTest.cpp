@@ -83,14 +83,7 @@ protected:
         bike.InitTrackPosition();
     }
     // One in-game frame.
-    void Frame(float dt) {
-        TimeInfo::Instance()->Update(dt);
-        HavokEngine::Instance()->Update(dt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->Update(dt);
-    }
+    static void Frame(float dt) { biketest::FlatLevel::Frame(dt); }
     static float Kmh(const Bike& bike) { return bike.chassis->GetLinearVelocity().Length() / kKmh; }
 
     biketest::FlatLevel level;

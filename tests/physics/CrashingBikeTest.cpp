@@ -61,14 +61,7 @@ protected:
         bike->InitTrackPosition();
         return bike;
     }
-    void Frame(float dt) {
-        TimeInfo::Instance()->Update(dt);
-        HavokEngine::Instance()->Update(dt);
-        BikerManager* manager = BikerManager::Instance();
-        manager->UpdateActiveStates();
-        manager->UpdateAfterPhysics();
-        manager->Update(dt);
-    }
+    static void Frame(float dt) { biketest::FlatLevel::Frame(dt); }
     static Vector3 FramePosition(const Bike& bike, int frame) {
         return Vector3FromKit(kit::gfx::FrameGetLTM(bike.frames[size_t(frame)]).pos);
     }
