@@ -448,6 +448,15 @@ void SampleBand(BikerManager& manager, const Character& player, float now, float
     }
 }
 
+// --restart: the race played again from the grid every `every` simulated seconds, as the
+// results screen and the editor's reset do, whatever is flying, burning or crashing then.
+bool RestartWhenDue(GameBrisan& game, float every, float simulated, float dt) {
+    if (!(every > 0.0f) || std::floor((simulated + dt) / every) == std::floor(simulated / every))
+        return false;
+    game.Restart();
+    return true;
+}
+
 // The band group: no computer rider far behind for long, most of them near.
 int CheckBand(BikerManager& manager, const std::vector<bench::BandFigures>& band) {
     bench::Checks checks;
@@ -479,6 +488,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> checkGroups;
     std::string cameraClass;
     std::optional<bench::WeaponFire> weapon;
+    float restartEvery = 0.0f;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--alone") {
@@ -497,6 +507,8 @@ int main(int argc, char** argv) {
             passes = true;
         } else if (arg == "--weapon" && i + 1 < argc) {
             weapon.emplace(std::atoi(argv[++i]));
+        } else if (arg == "--restart" && i + 1 < argc) {
+            restartEvery = float(std::atof(argv[++i]));
         } else if (arg == "--players" && i + 1 < argc) {
             players = std::clamp(std::atoi(argv[++i]), 1, 2);
         } else {
@@ -631,7 +643,7 @@ int main(int argc, char** argv) {
     int crashes = 0, stalls = 0;
     float slowFor = 0.0f, peakBendLean = 0.0f;
     bool wasCrashed = false;
-    int frame = 0;
+    int frame = 0, restarts = 0;
     const auto wallStart = std::chrono::steady_clock::now();
     while ((frames > 0 ? frame < frames : simulated < maxSeconds) &&
            (computerPlayer ? !(raceStarted && AllRiddenLaps(*manager))
@@ -650,6 +662,12 @@ int main(int argc, char** argv) {
         ManagerClock::frameAiUs = 0.0;
         const int64_t searchesBefore = AStar::GetStatistics().searchesStarted;
         UpdateLikeTheGame(services, dt);
+        if (RestartWhenDue(*game, restartEvery, simulated, dt)) {
+            // The racers are made anew for the replay.
+            restarts += 1;
+            player = manager->GetCharacter(0);
+            bike = player->GetBike();
+        }
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
         managerUs.ms.push_back(ManagerClock::frameUs);
@@ -711,6 +729,8 @@ int main(int argc, char** argv) {
     BikerManager::passObserver = nullptr;
     const int completed = bench::CompletedLaps(*player);
     std::printf("frames: %d\n", frame);
+    if (restartEvery > 0.0f)
+        std::printf("restarts: %d\n", restarts);
     std::printf("simulated seconds: %.2f (%.2f per wall second)\n", simulated,
                 wall > 0 ? simulated / wall : 0.0);
     updates.Print("update");

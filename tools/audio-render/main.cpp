@@ -23,6 +23,9 @@
 
 namespace {
 
+// Longest sound the tool renders: ten minutes of stereo floats are 200 MB.
+constexpr float kMaxSeconds = 600.0f;
+
 void PutU32(std::ofstream& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         out.put(char(value >> (8 * i)));
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
     const std::string what = argv[2];
     const std::string output = std::filesystem::absolute(argv[3]).string();
     float seconds = argc == 5 ? float(std::atof(argv[4])) : 0.0f;
+    if (!std::isfinite(seconds) || seconds > kMaxSeconds) {
+        std::fprintf(stderr, "audio-render: seconds must be a number up to %.0f, not %s\n", kMaxSeconds, argv[4]);
+        return 2;
+    }
     std::error_code error;
     std::filesystem::current_path(argv[1], error);
     if (error) {
