@@ -22,9 +22,17 @@ struct BandFigures {
     float time = 0.0f, nearTime = 0.0f;
     float behindStretch = 0.0f, longestBehind = 0.0f;
     float lastCrash = -1e9f;
+    int watchdogResets = 0;
 
     // A crash or a reset of this rider at `now`.
     void Crashed(float now) { lastCrash = now; }
+    // The watchdog's reset count of the rider's bike: a new reset is a reset (the
+    // watchdog puts a stuck bike back on the road a few metres away, no jump).
+    void CountResets(int resets, float now) {
+        if (resets != watchdogResets)
+            Crashed(now);
+        watchdogResets = resets;
+    }
     // One frame inside the window: the signed distance to the scripted rider.
     void Sample(float distance, float now, float dt) {
         smallest = std::min(smallest, distance);

@@ -437,6 +437,7 @@ void SampleBand(BikerManager& manager, const Character& player, float now, float
         const bool jumped = (ridden->position - positions[size_t(i)]).Length() > bench::kResetJump;
         if ((isCrashed && !crashed[size_t(i)]) || (now > dt && jumped))
             figures.Crashed(now);
+        figures.CountResets(ridden->watchdog ? ridden->watchdog->resets : 0, now);
         crashed[size_t(i)] = isCrashed;
         positions[size_t(i)] = ridden->position;
         if (inWindow && playerBike)

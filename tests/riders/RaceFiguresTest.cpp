@@ -1,7 +1,9 @@
 // race_sim's lap count of a rider: the laps it crossed the line for. The race ends for a
 // player still out on the road once every computer rider has done the laps; its lap in
-// progress then is no completed lap (it once printed as a 16.6 s third lap).
+// progress then is no completed lap (it once printed as a 16.6 s third lap). And the
+// band's "behind" rule: a watchdog reset excuses the time after it, like a crash.
 #include "bench/RaceFigures.h"
+#include "bench/BandFigures.h"
 #include "riders/Character.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,24 @@ TEST(RaceFigures, AFinishedRiderHasOnlyTheLapsItCrossedTheLineFor) {
         rider.SetFinished(true);
         EXPECT_EQ(bench::CompletedLaps(rider), c.completed);
     }
+}
+
+TEST(RaceFigures, AWatchdogResetExcusesTheBandsBehindStretchLikeACrash) {
+    constexpr float kDt = 0.1f;
+    bench::BandFigures band;
+    float now = 0.0f;
+    band.CountResets(0, now);
+    // 150 m behind: 5 s count, then the watchdog puts the bike back (a few metres, no
+    // jump) and the next 20 s are excused.
+    for (; now < 5.0f; now += kDt)
+        band.Sample(-150.0f, now, kDt);
+    EXPECT_NEAR(band.longestBehind, 5.0f, 2.0f * kDt);
+    band.CountResets(1, now);
+    for (const float end = now + 15.0f; now < end; now += kDt) {
+        band.CountResets(1, now);
+        band.Sample(-150.0f, now, kDt);
+    }
+    EXPECT_NEAR(band.longestBehind, 5.0f, 2.0f * kDt) << "the stretch after the reset is excused";
 }
 
 } // namespace
