@@ -439,16 +439,9 @@ void HumanBikeController::UpdateWrongWay(Bike& bike, float dt) {
     if (direction.Dot(bike.vehicleReadings.forward) < kWrongWayFacing)
         wrongWayLatch = true;
 
-    Hud::PlayerState& hud = Hud::Instance()->players[GetPlayerIndex()];
-    if (wrongWayLatch) {
-        hud.wrongWay = true;
-        wrongWay = true;
-        wrongWayTimer += dt;
-    } else {
-        hud.wrongWay = false;
-        wrongWay = false;
-        wrongWayTimer = 0.0f;
-    }
+    wrongWay = wrongWayLatch;
+    wrongWayTimer = wrongWay ? wrongWayTimer + dt : 0.0f;
+    Hud::Instance()->SetWrongWay(GetPlayerIndex(), wrongWay);
     if (wrongWayTimer > kWrongWayTime) {
         float best = bestTrackPosition;
         MessageServer* server = MessageServer::Instance();

@@ -730,6 +730,11 @@ void Hud::SetSpeed(int player, float speed) {
         players[player].speed = speed;
 }
 
+void Hud::SetWrongWay(int player, bool on) {
+    if (IsPlayer(player))
+        players[player].wrongWay = on;
+}
+
 void Hud::SetNitroAmount(int player, float amount) {
     if (IsPlayer(player))
         players[player].nitroAmount = amount;

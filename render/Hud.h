@@ -272,6 +272,7 @@ public:
     void SetMissionInfoDistance(int player, const std::string& text);
     void SetTargetTimeText(int player, const std::string& text);
     void SetSpeed(int player, float speed);
+    void SetWrongWay(int player, bool on);
     void SetNitroAmount(int player, float amount);
     void SetNitroActive(int player, bool on);
     // The nitro icon flashes for half a second.

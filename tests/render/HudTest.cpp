@@ -111,6 +111,7 @@ TEST(HudModel, SettersIgnorePlayersOtherThanZeroAndOne) {
         hud.SetGapArrowUp(player, true);
         hud.SetMissionInfoTime(player, "x");
         hud.SetSpeed(player, 9.0f);
+        hud.SetWrongWay(player, true);
         hud.ShowPopupMessage(player, "x", 1.0f, false, 1);
     }
     for (const Hud::PlayerState& state : hud.players) {
@@ -121,6 +122,7 @@ TEST(HudModel, SettersIgnorePlayersOtherThanZeroAndOne) {
         EXPECT_EQ(state.nitroFlashTimer, 0.0f);
         EXPECT_EQ(state.nitroDeposit, 0.0f);
         EXPECT_FALSE(state.gapArrowUp);
+        EXPECT_FALSE(state.wrongWay);
         EXPECT_EQ(state.missionInfoTime, "");
         EXPECT_EQ(state.popupText, "");
     }
