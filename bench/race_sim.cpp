@@ -6,7 +6,7 @@
 //
 //   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--alone]
 //            [--players 2] [--passes] [--camera <class>] [--computer-player] [--hazard]
-//            [--no-attacks] [--check <group>]... [--weapon <kind>]
+//            [--no-attacks] [--check <group>]... [--weapon <kind>] [--restart <seconds>]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
@@ -28,7 +28,9 @@
 // bench/BandFigures.h; "combat": the computer riders' fights and attack commands, see
 // bench/CombatFigures.h) and exits 1 naming each failed rule. --weapon <kind> gives rider 0
 // that weapon kind from the race start on and fires it (bench/WeaponFire.h); the run ends
-// with what it did.
+// with what it did. --restart <seconds> plays the race again from the grid every so many
+// simulated seconds (the game's own restart, as the results screen's Enter does), whatever
+// is flying, burning or crashing then, and prints how often.
 // First each computer rider's ability (and whether it is a pace marker). Each computer
 // rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
 // smallest and largest distance to it by track progress and the share of the time

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     const std::string output = std::filesystem::absolute(argv[3]).string();
     float seconds = argc == 5 ? float(std::atof(argv[4])) : 0.0f;
     if (!std::isfinite(seconds) || seconds > kMaxSeconds) {
-        std::fprintf(stderr, "audio-render: seconds must be a number up to %.0f, not %s\n", kMaxSeconds, argv[4]);
+        std::fprintf(stderr, "audio-render: seconds must be a number up to %.0f, not %s\n", kMaxSeconds,
+                     argv[4]);
         return 2;
     }
     std::error_code error;
