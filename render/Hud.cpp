@@ -1636,6 +1636,17 @@ void Hud::DrawClump(const Draw& draw) {
     clump->Render();
 }
 
+// The texts' caches hold screen places: a new screen size (the window was resized)
+// builds every one again.
+void Hud::FollowScreenSize(float width, float height) {
+    if (width != screenWidth || height != screenHeight)
+        ClearAllCaches();
+    screenWidth = width;
+    screenHeight = height;
+    sx = screenWidth * 0.00125f;
+    sy = screenHeight * 0.0016666667f;
+}
+
 void Hud::Render() {
     if (!visible)
         return;
@@ -1644,10 +1655,7 @@ void Hud::Render() {
         return;
     float viewport[4];
     display->GetViewport(viewport);
-    screenWidth = viewport[2];
-    screenHeight = viewport[3];
-    sx = screenWidth * 0.00125f;
-    sy = screenHeight * 0.0016666667f;
+    FollowScreenSize(viewport[2], viewport[3]);
     Frame frame;
     frame.screenWidth = screenWidth;
     frame.screenHeight = screenHeight;

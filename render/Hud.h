@@ -368,6 +368,7 @@ private:
     void DrawText(const Draw& draw);
     void DrawClump(const Draw& draw);
     void DrawRect(const Draw& draw);
+    void FollowScreenSize(float width, float height);
     struct Planner;
     friend struct Planner;
 

@@ -216,6 +216,27 @@ TEST_F(HudPicture, TheRadarShowsARiderBehindOnItsSide) {
     Unload();
 }
 
+// A text is kept from frame to frame until it changes; a new screen size (the window
+// resized) builds it again at its new place: the race moment drawn first at half the
+// size and then at the whole is the stored picture of it.
+TEST_F(HudPicture, TextsFollowTheScreenSize) {
+    LoadAtSize(1);
+    Hud& hud = *Hud::Instance();
+    hud.gameMode = kGameModeRace;
+    hud.trackLength = 1000.0f;
+    RaceMoment(hud, 0);
+    TwoBehind riders;
+    HudRaceView::Install(&riders);
+    SeedRandom(1);
+    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, float(kWidth / 2), float(kHeight / 2));
+    Draw();
+    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, float(kWidth), float(kHeight));
+    const testsupport::Picture picture = Draw();
+    HudRaceView::Install(nullptr);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_one_player_race", picture));
+    Unload();
+}
+
 TEST_F(HudPicture, TwoPlayerRace) {
     LoadAtSize(2);
     Hud& hud = *Hud::Instance();
