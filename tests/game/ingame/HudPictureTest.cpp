@@ -71,6 +71,17 @@ protected:
         hud.players[p].depositTimer = 1.0f;
         hud.players[p].shakeTimer = 0.0f;
     }
+    // Player 0's race moment on a 1000 m track, with two bikes just behind.
+    Hud& LoadOnePlayerRaceMoment() {
+        LoadAtSize(1);
+        Hud& hud = *Hud::Instance();
+        hud.gameMode = kGameModeRace;
+        hud.trackLength = 1000.0f;
+        RaceMoment(hud, 0);
+        HudRaceView::Install(&twoBehind);
+        return hud;
+    }
+    TwoBehind twoBehind;
     testsupport::Picture Draw() {
         Camera* primary = RwGraphics::Instance()->GetPrimaryCamera();
         EXPECT_TRUE(primary->BeginUpdate());
@@ -86,13 +97,7 @@ protected:
 };
 
 TEST_F(HudPicture, OnePlayerRace) {
-    LoadAtSize(1);
-    Hud& hud = *Hud::Instance();
-    hud.gameMode = kGameModeRace;
-    hud.trackLength = 1000.0f;
-    RaceMoment(hud, 0);
-    TwoBehind riders;
-    HudRaceView::Install(&riders);
+    LoadOnePlayerRaceMoment();
     SeedRandom(1);
     const testsupport::Picture picture = Draw();
     HudRaceView::Install(nullptr);
@@ -102,13 +107,7 @@ TEST_F(HudPicture, OnePlayerRace) {
 
 // The level's lights turned a dim red change nothing on the HUD.
 TEST_F(HudPicture, OnePlayerRaceUnderRedLights) {
-    LoadAtSize(1);
-    Hud& hud = *Hud::Instance();
-    hud.gameMode = kGameModeRace;
-    hud.trackLength = 1000.0f;
-    RaceMoment(hud, 0);
-    TwoBehind riders;
-    HudRaceView::Install(&riders);
+    Hud& hud = LoadOnePlayerRaceMoment();
     World* world = RwGraphics::Instance()->GetWorld();
     ASSERT_NE(world, nullptr);
     for (Light* light : world->GetLights()) {
@@ -220,13 +219,7 @@ TEST_F(HudPicture, TheRadarShowsARiderBehindOnItsSide) {
 // resized) builds it again at its new place: the race moment drawn first at half the
 // size and then at the whole is the stored picture of it.
 TEST_F(HudPicture, TextsFollowTheScreenSize) {
-    LoadAtSize(1);
-    Hud& hud = *Hud::Instance();
-    hud.gameMode = kGameModeRace;
-    hud.trackLength = 1000.0f;
-    RaceMoment(hud, 0);
-    TwoBehind riders;
-    HudRaceView::Install(&riders);
+    LoadOnePlayerRaceMoment();
     SeedRandom(1);
     TextDisplay::Instance()->SetViewport(0.0f, 0.0f, float(kWidth / 2), float(kHeight / 2));
     Draw();
