@@ -3,7 +3,7 @@
 #include "core/Registries.h"
 #include "elements/ElementClasses.h"
 #include "game/GameClasses.h"
-#include "game/ingame/GameBrisan.h"
+#include "ingame/GameBrisan.h"
 #include "render/RwShellGraphics.h"
 
 // One line per library, in folder order.

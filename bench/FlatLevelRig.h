@@ -13,8 +13,8 @@
 #include "core/FileSystem.h"
 #include "core/MessageServer.h"
 #include "core/TalvernFileSystem.h"
-#include "game/ingame/LevelBikeTrack.h"
-#include "physics/HavokEngine.h"
+#include "ingame/LevelBikeTrack.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "render/TextureManager.h"
@@ -33,7 +33,7 @@ public:
         RwInstallFileSystem();
         files->AddDataFile(kBikeArchive, false);
         TextureManager::Instance()->Init();
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         MessageServer::Instance()->Init();
         Track* track = Track::Instance();
         track->SetTrackPath(&path);
@@ -52,7 +52,7 @@ public:
         track->Destroy();
         track->SetTrackPath(nullptr);
         MessageServer::Instance()->Shutdown();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         TextureManager::Instance()->Clear();
         FileSystem::Instance()->RemoveDataFile(kBikeArchive);
         RwUninstallFileSystem();

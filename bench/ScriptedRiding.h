@@ -58,7 +58,7 @@ inline float RoadRadius(const TrackPath& path, float lapFraction, float span = 5
 // The benches' rider on the road: it steers towards the middle of the road 0.75 s
 // ahead at its speed (15 m at least) with 1.5 x the sine of the angle to it (the input
 // reaches the bike a frame late, as a player's does: a gain of 3 swings at 30 frames
-// per second; a fixed 15 m took the fast bikes and the slow-turning Rockets wide). Its target speed is
+// per second; a fixed 15 m took the fast bikes and the slow-turning Orvans wide). Its target speed is
 // its straight speed, or less where a bend within braking distance ahead asks it: a
 // bend of radius R is taken at sqrt(12 m/s^2 x R), reached braking at 3.5 m/s^2. It
 // holds the throttle below the target and brakes above it.

@@ -20,13 +20,13 @@
 #include "elements/TrafficVehicle.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
-#include "game/ingame/LevelBikeTrack.h"
+#include "ingame/LevelBikeTrack.h"
 #include "kit/gfx/raster.h"
 #include "physics/Bike.h"
 #include "physics/BikeLights.h"
 #include "physics/BikeSfx.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/HumanBikeController.h"
 #include "physics/SkidMarks.h"
 #include "physics/Track.h"
@@ -207,7 +207,7 @@ bool RideTheFlatLevel() {
             players.Drive(i, *manager->GetBikes()[static_cast<size_t>(i)], path);
         TimeInfo::Instance()->Update(kFrame);
         auto start = std::chrono::steady_clock::now();
-        HavokEngine::Instance()->Update(kFrame);
+        PhysicsEngine::Instance()->Update(kFrame);
         physics.us.push_back(Since(start));
         start = std::chrono::steady_clock::now();
         manager->UpdateActiveStates();
@@ -240,7 +240,7 @@ bool RideTheFlatLevel() {
                                 Vector3(5.0f, 2.0f, 0.0f), Vector3(0.0f, 2.0f, 1.0f));
     Figures crash;
     for (int frame = 0; frame < 300; ++frame) {
-        HavokEngine::Instance()->Update(kFrame);
+        PhysicsEngine::Instance()->Update(kFrame);
         const auto start = std::chrono::steady_clock::now();
         crashed->crashing->Update(kFrame);
         crash.us.push_back(Since(start));

@@ -18,9 +18,9 @@
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
-#include "game/ingame/LevelBikeTrack.h"
+#include "ingame/LevelBikeTrack.h"
 #include "physics/Bike.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/HumanBikeController.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
@@ -60,7 +60,7 @@ public:
     void ClearInput() override { values.clear(); }
     void Frame(float dt) override {
         TimeInfo::Instance()->Update(dt);
-        HavokEngine::Instance()->Update(dt);
+        PhysicsEngine::Instance()->Update(dt);
         BikerManager* manager = BikerManager::Instance();
         manager->UpdateActiveStates();
         manager->UpdateAfterPhysics();

@@ -4,7 +4,7 @@
 #include "kit/phys/Body.h"
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,8 +50,8 @@ struct Scene {
     std::vector<kit::phys::Body*> boxes;
 
     explicit Scene(int count) {
-        HavokEngine::Instance()->Init();
-        world = HavokEngine::Instance()->GetWorld();
+        PhysicsEngine::Instance()->Init();
+        world = PhysicsEngine::Instance()->GetWorld();
         track = MakeTrack();
         world->AddBody(track);
         kit::phys::Shape* shape = kit::phys::CreateBoxShape({0.5f, 0.5f, 0.5f});
@@ -73,7 +73,7 @@ struct Scene {
         }
         world->RemoveBody(track);
         track->RemoveReference();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
     }
     void Drop() {
         int side = int(std::ceil(std::sqrt(float(boxes.size()))));

@@ -9,7 +9,7 @@
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "kit/gfx/engine.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/Ragdoll.h"
 #include "physics/Track.h"
 #include "render/AnimatedClump.h"
@@ -67,7 +67,7 @@ int main() {
         std::fprintf(stderr, "bench_ragdoll: no graphics engine\n");
         return 1;
     }
-    HavokEngine::Instance()->Init();
+    PhysicsEngine::Instance()->Init();
     Track* track = Track::Instance();
     track->Create("<CLP>\\objects\\level_collision.bsp");
     track->CreateCollision();
@@ -97,7 +97,7 @@ int main() {
             Throw(*ragdolls[size_t(i)], i);
         for (int frame = 1; frame <= frames; ++frame) {
             auto start = std::chrono::steady_clock::now();
-            HavokEngine::Instance()->Update(kFrame);
+            PhysicsEngine::Instance()->Update(kFrame);
             step.us.push_back(Since(start));
             for (int i = 0; i < count; ++i) {
                 start = std::chrono::steady_clock::now();
@@ -117,7 +117,7 @@ int main() {
     ragdolls.clear();
     models.clear();
     track->DestroyCollision();
-    HavokEngine::Instance()->Shutdown();
+    PhysicsEngine::Instance()->Shutdown();
     bench::StopNullGraphics();
     return 0;
 }

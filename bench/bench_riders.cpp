@@ -31,12 +31,12 @@
 #include "elements/ThrowEffects.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
-#include "game/ingame/LevelBikeTrack.h"
+#include "ingame/LevelBikeTrack.h"
 #include "kit/gfx/engine.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
@@ -184,7 +184,7 @@ void MeleeFigure(std::vector<std::unique_ptr<RigidBody>>& bodies) {
         bike->position = Vector3(50.0f + 2.5f * float(id / 2), 0.0f, 1.2f * float(id % 2));
         bike->speed = kPackSpeed; // riding: a standing rider cannot attack
         rider->position = bike->position;
-        bodies.emplace_back(HavokUtil::CreateBoxBody(bike->position, Vector3(0.4f, 0.6f, 2.0f), 250.0f));
+        bodies.emplace_back(PhysicsUtil::CreateBoxBody(bike->position, Vector3(0.4f, 0.6f, 2.0f), 250.0f));
         bike->chassis = bodies.back().get();
         rider->SetBike(bike);
         rider->SetController(new QueueController);
@@ -412,9 +412,9 @@ void CrashesFigure(Track& track) {
     BikeTrack::Install(&bikeTrack);
     manager->Reset();
     manager->trackLength = path.GetLength();
-    std::unique_ptr<RigidBody> wall(HavokUtil::CreateBoxBody(kCrashWall, kCrashWallHalfSize, 0.0f));
+    std::unique_ptr<RigidBody> wall(PhysicsUtil::CreateBoxBody(kCrashWall, kCrashWallHalfSize, 0.0f));
     wall->SetProperty(kPropertyRamp, 1);
-    HavokEngine::Instance()->AddRigidBody(wall.get());
+    PhysicsEngine::Instance()->AddRigidBody(wall.get());
     for (int id = 0; id < kRiders; ++id)
         AddCrashRider(id);
 
@@ -425,7 +425,7 @@ void CrashesFigure(Track& track) {
     for (int frame = 0; frame < frames; ++frame) {
         const auto start = std::chrono::steady_clock::now();
         TimeInfo::Instance()->Update(kFrame);
-        HavokEngine::Instance()->Update(kFrame);
+        PhysicsEngine::Instance()->Update(kFrame);
         manager->UpdateActiveStates();
         manager->UpdateAfterPhysics();
         manager->Update(kFrame);
@@ -449,7 +449,7 @@ void CrashesFigure(Track& track) {
 
     manager->Clear();
     Character::DestroyRagdollPool();
-    HavokEngine::Instance()->RemoveRigidBody(wall.get());
+    PhysicsEngine::Instance()->RemoveRigidBody(wall.get());
     Bike::ReleaseCollisionShapes();
     BikeTrack::Install(nullptr);
     track.SetTrackPath(levelPath);
@@ -462,7 +462,7 @@ int main() {
     FileSystem* files = FileSystem::Instance();
     files->SetPath("<CLP>", "data\\common\\flatlevel");
     RwInstallFileSystem();
-    HavokEngine::Instance()->Init();
+    PhysicsEngine::Instance()->Init();
     MessageServer::Instance()->Init();
     TrackPath path;
     Track* track = Track::Instance();
@@ -505,7 +505,7 @@ int main() {
     track->Destroy();
     track->SetTrackPath(nullptr);
     MessageServer::Instance()->Shutdown();
-    HavokEngine::Instance()->Shutdown();
+    PhysicsEngine::Instance()->Shutdown();
     RwUninstallFileSystem();
     return 0;
 }

@@ -8,8 +8,8 @@
 #include "kit/phys/Body.h"
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
@@ -33,7 +33,7 @@ RigidBody* MakeChassis() {
         corners[i] = {(i & 1) ? 0.95f : -0.95f, (i & 2) ? 0.45f : -0.45f, (i & 4) ? 0.3f : -0.3f};
     }
     kit::phys::Shape* hull = kit::phys::CreateHullShape(corners, 8);
-    RigidBody* body = HavokUtil::CreateShapeBody(hull, 1.0f, false);
+    RigidBody* body = PhysicsUtil::CreateShapeBody(hull, 1.0f, false);
     hull->RemoveReference();
     body->GetBody()->SetFilter(kit::phys::MakeFilterWord(3));
     return body;
@@ -48,7 +48,7 @@ struct Riders {
     explicit Riders(int count) {
         FileSystem::Instance()->SetPath("<CLP>", "data\\common\\level01");
         RwInstallFileSystem();
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         Track::Instance()->Create("<CLP>\\objects\\level_collision.bsp");
         Track::Instance()->CreateCollision();
         if (!Track::Instance()->GetStaticBody() || !path.Init("<CLP>\\objects\\")) {
@@ -75,7 +75,7 @@ struct Riders {
             delete body;
         }
         Track::Instance()->Destroy();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         RwUninstallFileSystem();
         FileSystem::Instance()->RemovePath("<CLP>");
     }
@@ -108,7 +108,7 @@ struct Riders {
                 vehicle->changed = false;
             }
         }
-        HavokEngine::Instance()->Update(kFrame);
+        PhysicsEngine::Instance()->Update(kFrame);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 };

@@ -1,5 +1,5 @@
 # Helpers every folder uses. A folder's library is named after its path with "/" as
-# "_" (kit/os -> kit_os, game/ingame -> game_ingame); its test executable is
+# "_" (kit/os -> kit_os, kit/gfx -> kit_gfx); its test executable is
 # test_<library>. Sources are the .cpp files of the folder and its detail/ folder.
 
 function(vostek_flags target)

@@ -7,10 +7,10 @@
 
 namespace audio_events {
 
-// Bike sounds: each pattern formatted with each sound code ("bike duk1 idle").
+// Bike sounds: each pattern formatted with each sound code ("bike tar1 idle").
 inline constexpr std::array<const char*, 18> kBikeSoundCodes = {
-    "apr2", "cbr2", "day2", "duk1", "roc1", "apr3", "cbr3", "day3", "duk3",
-    "roc2", "apr1", "cbr1", "day1", "duk2", "roc3", "y2k1", "y2k2", "y2k3"};
+    "vel2", "kes2", "sol2", "tar1", "orv1", "vel3", "kes3", "sol3", "tar3",
+    "orv2", "vel1", "kes1", "sol1", "tar2", "orv3", "vor1", "vor2", "vor3"};
 inline constexpr std::array<const char*, 7> kBikeSoundPatterns = {
     "bike %s roll",    "bike %s idle",  "bike %s speed 1", "bike %s speed 2",
     "bike %s speed 3", "bike %s shift", "bike %s simple"};

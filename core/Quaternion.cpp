@@ -113,7 +113,7 @@ float FastInvSqrt(float v) {
     return y * (1.5f - 0.5f * v * y * y);
 }
 
-namespace HavokUtil {
+namespace PhysicsUtil {
 
 void QuaternionToAxisAngle(const Quaternion& q, float& angle, Vector3& axis) {
     float n = q.x * q.x + q.y * q.y + q.z * q.z;
@@ -126,4 +126,4 @@ void QuaternionToAxisAngle(const Quaternion& q, float& angle, Vector3& axis) {
     }
 }
 
-} // namespace HavokUtil
+} // namespace PhysicsUtil

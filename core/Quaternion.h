@@ -44,7 +44,7 @@ Vector3 QuaternionToEuler(const Quaternion& q);
 // One Newton step from the classic bit-pattern guess (0.17 % error).
 float FastInvSqrt(float v);
 
-namespace HavokUtil {
+namespace PhysicsUtil {
 // Angle 0 and axis (1, 0, 0) for a rotation without an axis.
 void QuaternionToAxisAngle(const Quaternion& q, float& angle, Vector3& axis);
-} // namespace HavokUtil
+} // namespace PhysicsUtil

@@ -11,8 +11,8 @@
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/CollisionListener.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "render/Clump.h"
 #include "riders/BikerManager.h"
@@ -165,7 +165,7 @@ void ProjectileElement::Destroy() {
     delete model;
     model = nullptr;
     if (body) {
-        HavokEngine::Instance()->RemoveRigidBody(body);
+        PhysicsEngine::Instance()->RemoveRigidBody(body);
         delete collisionListener;
         collisionListener = nullptr;
         delete body;
@@ -191,7 +191,7 @@ void ProjectileElement::Recreate() {
     }
     Clump* prototype = GetPrototype(type);
     model = prototype ? prototype->Clone() : nullptr;
-    body = HavokUtil::CreateSphereBody(Vector3(), kBodyRadius, types[static_cast<size_t>(type)].mass);
+    body = PhysicsUtil::CreateSphereBody(Vector3(), kBodyRadius, types[static_cast<size_t>(type)].mass);
     if (body)
         collisionListener = new CollisionListener(body, this, 0);
 }
@@ -241,7 +241,7 @@ void ProjectileElement::Launch(int newType, const Vector3& at, const Quaternion&
     Bike* bike = thrower ? thrower->GetBike() : nullptr;
     if (bike && bike->GetChassis())
         body->GetBody()->SetIgnoredBody(bike->GetChassis()->GetBody());
-    HavokEngine::Instance()->AddRigidBody(body);
+    PhysicsEngine::Instance()->AddRigidBody(body);
 }
 
 // [SECTION] the throw and the flight

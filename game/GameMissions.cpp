@@ -46,9 +46,9 @@ bool IsRider(int model) { return model >= 0 && model < GameMissions::kRiderModel
 // [SECTION] Tables
 
 const char* const GameMissions::kBikeNames[kBikeVariants] = {
-    "Aprilia v1", "CBR v1",      "Daytona v1",  "Duke 950 v1", "Rocket v1",  "Aprilia v2",
-    "CBR v2",     "Daytona v2",  "Duke 950 v2", "Rocket v2",   "Aprilia v3", "CBR v3",
-    "Daytona v3", "Duke 950 v3", "Rocket v3",   "Y2K v1",      "Y2K v2",     "Y2K v3"};
+    "Veloka v1", "Kestov v1",      "Soltara v1",  "Tarsk 950 v1", "Orvan v1",  "Veloka v2",
+    "Kestov v2",     "Soltara v2",  "Tarsk 950 v2", "Orvan v2",   "Veloka v3", "Kestov v3",
+    "Soltara v3", "Tarsk 950 v3", "Orvan v3",   "Vortan v1",      "Vortan v2",     "Vortan v3"};
 
 const int GameMissions::kAbilityRanks[kBikeVariants] = {1,  2,  3,  4,  9,  5,  6,  7,  8,
                                                         14, 11, 12, 13, 15, 17, 10, 16, 18};

@@ -82,8 +82,8 @@ void GameSettings::SerializeCrashDamage(Serializer& s) {
 
 // Unlock scores, the boost's use and restore, and the points of each deed.
 void GameSettings::SerializeScoresAndBoost(Serializer& s) {
-    s.SerializeFloat("Y2K unlock score", y2kUnlockScore);
-    s.SerializeFloat("Rocket unlock score", rocketUnlockScore);
+    s.SerializeFloat("Vortan unlock score", vortanUnlockScore);
+    s.SerializeFloat("Orvan unlock score", orvanUnlockScore);
     for (int i = 0; i < 11; ++i) {
         s.SerializeFloat(StringUtil::Format("Character %lu unlock pts", (unsigned long)i).c_str(),
                          characterUnlockPoints[i]);

@@ -63,8 +63,8 @@ public:
     float crashSpeedFactorY = 1.0f;
     float crashType2Factor = 1.2f;
     float crashType3Factor = 1.5f;
-    float y2kUnlockScore = 50000.0f;
-    float rocketUnlockScore = 25000.0f;
+    float vortanUnlockScore = 50000.0f;
+    float orvanUnlockScore = 25000.0f;
     float characterUnlockPoints[11] = {350000.0f, 250000.0f, 70000.0f, 0.0f,      130000.0f, 300000.0f,
                                        0.0f,      90000.0f,  40000.0f, 200000.0f, 0.0f};
     float minBoost = 0.25f;

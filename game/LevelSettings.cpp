@@ -5,9 +5,9 @@
 
 namespace {
 
-const char* const kBikeList = "combobox [APRILIA][CBR][DAYTONA][DUKE950][ROCKET][APRILIA_1][CBR_1][DAYTONA_1]"
-                              "[DUKE950_1][ROCKET_1][APRILIA_2][CBR_2][DAYTONA_2][DUKE950_2][ROCKET_2][Y2K]"
-                              "[Y2K_1][Y2K_2][NONE]";
+const char* const kBikeList = "combobox [VELOKA][KESTOV][SOLTARA][TARSK950][ORVAN][VELOKA_1][KESTOV_1][SOLTARA_1]"
+                              "[TARSK950_1][ORVAN_1][VELOKA_2][KESTOV_2][SOLTARA_2][TARSK950_2][ORVAN_2][VORTAN]"
+                              "[VORTAN_1][VORTAN_2][NONE]";
 const char* const kRiderList = "combobox [MALE_1][MALE_2][MALE_3][MALE_4][MALE_5][MALE_6][NONE]";
 
 // The time-attack and drop-out sections both hold a "Gold lap time": when a file lacks

@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr const char* kModelNames[kBikeModelCount] = {"aprilia", "cbr",    "daytona",
-                                                      "duke950", "rocket", "y2k"};
+constexpr const char* kModelNames[kBikeModelCount] = {"veloka", "kestov",    "soltara",
+                                                      "tarsk950", "orvan", "vortan"};
 constexpr const char* kVariantNames[kBikeVariantCount] = {
-    "aprilia_1", "cbr_1",     "daytona_1", "duke950",  "rocket",  "aprilia_2",
-    "cbr_2",     "daytona_2", "duke950_2", "rocket_1", "aprilia", "cbr",
-    "daytona",   "duke950_1", "rocket_2",  "y2k",      "y2k_1",   "y2k_2"};
+    "veloka_1", "kestov_1",     "soltara_1", "tarsk950",  "orvan",  "veloka_2",
+    "kestov_2",     "soltara_2", "tarsk950_2", "orvan_1", "veloka", "kestov",
+    "soltara",   "tarsk950_1", "orvan_2",  "vortan",      "vortan_1",   "vortan_2"};
 
 // The start grid by slot: lateral and distance offset in grid steps.
 constexpr float kGridLaterals[kGridSlots] = {0.26f, 0.7f, 0.3f, 0.74f, 0.3f, 0.7f, 0.3f, 0.7f, 0.3f, 0.7f};

@@ -70,11 +70,11 @@ public:
     // [SECTION] tables
     // The model of a variant 0..17 (variants outside are read as 0).
     static int ModelOfVariant(int variant);
-    // "aprilia", "cbr", "daytona", "duke950", "rocket", "y2k".
+    // "veloka", "kestov", "soltara", "tarsk950", "orvan", "vortan".
     static const char* ModelName(int model);
-    // The variant's folder name under "<PP>\Bikes\" ("cbr_2").
+    // The variant's folder name under "<PP>\Bikes\" ("kestov_2").
     static const char* VariantName(int variant);
-    // "<PP>\Bikes\cbr_2\" and "\Bikes\cbr\".
+    // "<PP>\Bikes\kestov_2\" and "\Bikes\kestov\".
     static std::string VariantFolder(int variant);
     static std::string ModelFolder(int model);
     // A variant outside 0..17 warns (naming the caller) and becomes 0.

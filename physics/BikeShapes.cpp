@@ -11,7 +11,7 @@
 #include "kit/gfx/clump.h"
 #include "kit/phys/Shape.h"
 #include "physics/Bike.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 
 #include <algorithm>
@@ -73,20 +73,20 @@ RigidBody* CreateChassisBody(int variant) {
     kit::phys::Shape* shape = nullptr;
     if (FileSystem::Instance()->FileExists(xml.c_str())) {
         DebugTrace("  reading shape %s\n", xml.c_str());
-        shape = HavokUtil::WriteObject(xml.c_str(), true);
+        shape = PhysicsUtil::WriteObject(xml.c_str(), true);
         DebugTrace("  finished Reading shape!\n");
     } else {
         shape = HullOfClump("<PP>" + folder + "bike_collision.dff");
     }
     RigidBody* body = nullptr;
     if (shape) {
-        body = HavokUtil::CreateShapeBody(shape, kChassisMass, false);
+        body = PhysicsUtil::CreateShapeBody(shape, kChassisMass, false);
         shape->RemoveReference();
     }
     if (!body) {
         DebugError("Bike::LoadCollisionShapes: no collision shape for bike model \"%s\", using a box\n",
                    Bike::ModelName(model));
-        body = HavokUtil::CreateBoxBody(Vector3(), kFallbackBox, kChassisMass);
+        body = PhysicsUtil::CreateBoxBody(Vector3(), kFallbackBox, kChassisMass);
     }
     body->GetBody()->SetFilter(kit::phys::MakeFilterWord(kBikeLayer));
     return body;

@@ -11,8 +11,8 @@
 #include "physics/Bike.h"
 #include "physics/BikeRiders.h"
 #include "physics/CollisionListener.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
@@ -162,7 +162,7 @@ kit::phys::Shape* CrashingBike::FrameShape(int frame, float* boxVolume) {
     const std::string path = "<CP>" + Bike::ModelFolder(bike->model) + name;
     if (FileSystem::Instance()->FileExists(path.c_str())) {
         DebugTrace("  reading shape %s\n", path.c_str());
-        kit::phys::Shape* file = HavokUtil::WriteObject(path.c_str(), true);
+        kit::phys::Shape* file = PhysicsUtil::WriteObject(path.c_str(), true);
         if (!file)
             return nullptr;
         // Physics axes (forward +x) into the piece's model axes.
@@ -258,7 +258,7 @@ void CrashingBike::Activate(int variant, const Vector3& position, const Quaterni
     startRotation = rotation;
     const GameSettings* settings = GameSettings::Instance();
     for (const Piece& piece : variants[variant].pieces) {
-        std::unique_ptr<RigidBody> body(HavokUtil::CreateShapeBody(piece.shape, piece.mass, false));
+        std::unique_ptr<RigidBody> body(PhysicsUtil::CreateShapeBody(piece.shape, piece.mass, false));
         if (!body)
             continue;
         body->GetBody()->SetFilter(kit::phys::MakeFilterWord(kCrashLayer));
@@ -269,7 +269,7 @@ void CrashingBike::Activate(int variant, const Vector3& position, const Quaterni
         body->SetFriction(settings->crashingBikeFriction);
         body->SetRestitution(settings->crashingBikeRestitution);
         body->SetProperty(kPropertyCrashPiece, 1);
-        HavokEngine::Instance()->AddRigidBody(body.get());
+        PhysicsEngine::Instance()->AddRigidBody(body.get());
         if (bike)
             listeners.push_back(
                 std::make_unique<CollisionListener>(body.get(), bike, kCrashPieceListenerCode));
@@ -295,7 +295,7 @@ void CrashingBike::Deactivate() {
     --activeCount;
     listeners.clear();
     for (std::unique_ptr<RigidBody>& body : bodies)
-        HavokEngine::Instance()->RemoveRigidBody(body.get());
+        PhysicsEngine::Instance()->RemoveRigidBody(body.get());
     bodies.clear();
     RestoreFrames();
     RwAudio* audio = RwAudio::Instance();

@@ -11,7 +11,7 @@
 #include "kit/phys/Ragdoll.h"
 #include "kit/phys/World.h"
 #include "physics/HAnimUtil.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "render/Camera.h"
 #include "render/Clump.h"
@@ -239,7 +239,7 @@ void Ragdoll::Activate(float seconds, const Vector3& start, const Vector3& targe
     if (active) {
         return;
     }
-    kit::phys::World* world = HavokEngine::Instance()->GetWorld();
+    kit::phys::World* world = PhysicsEngine::Instance()->GetWorld();
     if (!world) {
         DebugWarning("Ragdoll::Activate - no physics world\n");
         return;

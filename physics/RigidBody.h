@@ -5,8 +5,8 @@
 // kRigidBodyProperty; the body's owner pointer leads back to the wrapper (a pointer
 // does not fit the kit's 32-bit property values), see RigidBody::FromEntity.
 //
-// Life: built by a HavokUtil builder, configured by its owner (layer, properties,
-// listener), added with HavokEngine::AddRigidBody, removed before it is deleted.
+// Life: built by a PhysicsUtil builder, configured by its owner (layer, properties,
+// listener), added with PhysicsEngine::AddRigidBody, removed before it is deleted.
 #include "core/Quaternion.h"
 #include "core/Vector.h"
 #include "kit/phys/Body.h"

@@ -7,8 +7,8 @@
 #include "kit/phys/Body.h"
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "physics/TrackShadow.h"
 #include "physics/TrackWorld.h"
@@ -242,23 +242,23 @@ void Track::CreateCollision() {
         DebugError("Track::CreateCollision - the track has no geometry\n");
         return;
     }
-    collisionShape = HavokUtil::CreateMoppMeshShape(
+    collisionShape = PhysicsUtil::CreateMoppMeshShape(
         int(geometry.vertices.size()), geometry.subPartCounts.data(), int(geometry.subPartCounts.size()),
         geometry.vertices.data(), geometry.indices.data(), "level.mopp");
-    kit::phys::BodyInfo* info = HavokUtil::CreateBodyInfo(collisionShape, 0.0f, false);
+    kit::phys::BodyInfo* info = PhysicsUtil::CreateBodyInfo(collisionShape, 0.0f, false);
     if (!info) {
         return;
     }
     info->motionType = kit::phys::MotionType::Fixed;
     info->friction = kTrackFriction;
     info->filter = kit::phys::MakeFilterWord(kTrackLayer);
-    staticBody = HavokUtil::CreateBodyFromInfo(info);
+    staticBody = PhysicsUtil::CreateBodyFromInfo(info);
     delete info;
     if (!staticBody) {
         return;
     }
     staticBody->SetProperty(kPropertyTrack, 1);
-    HavokEngine::Instance()->AddRigidBody(staticBody);
+    PhysicsEngine::Instance()->AddRigidBody(staticBody);
     TrackTriangles::Install(this);
 }
 
@@ -267,7 +267,7 @@ void Track::DestroyCollision() {
         TrackTriangles::Install(nullptr);
     }
     if (staticBody) {
-        HavokEngine::Instance()->RemoveRigidBody(staticBody);
+        PhysicsEngine::Instance()->RemoveRigidBody(staticBody);
         delete staticBody;
         staticBody = nullptr;
     }

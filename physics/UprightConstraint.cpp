@@ -4,7 +4,7 @@
 #include "core/Quaternion.h"
 #include "kit/phys/Constraint.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 
 #include <cmath>
@@ -55,7 +55,7 @@ void UprightConstraint::Update(float dt) {
 }
 
 void UprightConstraint::Add() {
-    kit::phys::World* target = HavokEngine::Instance()->GetWorld();
+    kit::phys::World* target = PhysicsEngine::Instance()->GetWorld();
     if (!constraint || world || !target) {
         return;
     }
@@ -65,7 +65,7 @@ void UprightConstraint::Add() {
 
 void UprightConstraint::Remove() {
     if (constraint && world) {
-        if (world == HavokEngine::Instance()->GetWorld()) {
+        if (world == PhysicsEngine::Instance()->GetWorld()) {
             world->RemoveConstraint(constraint);
         }
         world = nullptr;

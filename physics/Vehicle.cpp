@@ -13,14 +13,14 @@
 #include "game/GameSettings.h"
 #include "kit/phys/Body.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RaycastVehicle.h"
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/UprightConstraint.h"
 #include "physics/VehicleAction.h"
-#include "physics/hkAngularVelocityDamper2.h"
+#include "physics/AngularVelocityDamper2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,7 +167,7 @@ void Vehicle::ApplyCollisionBox() {
     }
     for (int i = 0; i < 2; ++i) {
         delete wheelSpheres[i];
-        wheelSpheres[i] = HavokUtil::CreateSphereBody(Vector3(0, 0, 0), wheels.data.wheel[i].radius, 1.0f);
+        wheelSpheres[i] = PhysicsUtil::CreateSphereBody(Vector3(0, 0, 0), wheels.data.wheel[i].radius, 1.0f);
         if (wheelSpheres[i]) {
             wheelSpheres[i]->GetBody()->SetFilter(kit::phys::MakeFilterWord(kBikeLayer));
         }
@@ -208,12 +208,12 @@ kit::phys::VehicleSetup Vehicle::MakeSetup() const {
 }
 
 bool Vehicle::Create() {
-    kit::phys::World* world = HavokEngine::Instance()->GetWorld();
+    kit::phys::World* world = PhysicsEngine::Instance()->GetWorld();
     if (!chassis || !chassis->GetBody() || !world) {
         return false;
     }
     ApplyCollisionBox();
-    damper = std::make_unique<hkAngularVelocityDamper2>(
+    damper = std::make_unique<AngularVelocityDamper2>(
         damperPart.normalSpinDamping, damperPart.collisionSpinDamping, damperPart.collisionThreshold);
     raycastVehiclePart.links = MakeSetup();
     raycastVehicle = std::make_unique<RaycastVehicle>(raycastVehiclePart.links, this);
@@ -225,7 +225,7 @@ bool Vehicle::Create() {
     }
     chassis->SetPosition(FromKit(parkingPoint));
     chassis->SetRotation(Quaternion(1, 0, 0, 0));
-    HavokEngine::Instance()->AddRigidBody(chassis);
+    PhysicsEngine::Instance()->AddRigidBody(chassis);
 
     action = std::make_unique<VehicleAction>(chassis, raycastVehicle.get(), 0, 1);
     world->AddAction(action.get());
@@ -242,7 +242,7 @@ bool Vehicle::Create() {
 }
 
 void Vehicle::DestroyKitVehicle() {
-    kit::phys::World* world = HavokEngine::Instance()->GetWorld();
+    kit::phys::World* world = PhysicsEngine::Instance()->GetWorld();
     if (action) {
         if (world) {
             world->RemoveAction(action.get());
@@ -257,7 +257,7 @@ void Vehicle::DestroyKitVehicle() {
     raycastVehicle.reset();
     damper.reset();
     raycastVehiclePart.links = kit::phys::VehicleSetup{};
-    HavokEngine::Instance()->RemoveRigidBody(chassis);
+    PhysicsEngine::Instance()->RemoveRigidBody(chassis);
     inWorld = false;
 }
 
@@ -267,7 +267,7 @@ void Vehicle::Recreate() {
     Vector3 position = chassis ? chassis->GetPosition() : Vector3();
     Quaternion rotation = chassis ? chassis->GetRotation() : Quaternion();
     DestroyKitVehicle();
-    HavokEngine::Instance()->Update(0);
+    PhysicsEngine::Instance()->Update(0);
     Create();
     if (chassis) {
         chassis->SetPosition(position);
@@ -285,22 +285,22 @@ void Vehicle::Recreate() {
 }
 
 void Vehicle::AddToWorld() {
-    kit::phys::World* world = HavokEngine::Instance()->GetWorld();
+    kit::phys::World* world = PhysicsEngine::Instance()->GetWorld();
     if (inWorld || !world || !action) {
         return;
     }
-    HavokEngine::Instance()->AddRigidBody(chassis);
+    PhysicsEngine::Instance()->AddRigidBody(chassis);
     world->AddAction(action.get());
     upright->Add();
     inWorld = true;
 }
 
 void Vehicle::RemoveFromWorld() {
-    kit::phys::World* world = HavokEngine::Instance()->GetWorld();
+    kit::phys::World* world = PhysicsEngine::Instance()->GetWorld();
     if (!inWorld) {
         return;
     }
-    HavokEngine::Instance()->RemoveRigidBody(chassis);
+    PhysicsEngine::Instance()->RemoveRigidBody(chassis);
     if (world && action) {
         world->RemoveAction(action.get());
     }

@@ -19,7 +19,7 @@ class RigidBody;
 class RaycastVehicle;
 class VehicleAction;
 class UprightConstraint;
-class hkAngularVelocityDamper2;
+class AngularVelocityDamper2;
 
 class Vehicle : public Object {
 public:
@@ -88,7 +88,7 @@ public:
     RigidBody* GetChassis() const { return chassis; }
     RaycastVehicle* GetRaycastVehicle() const { return raycastVehicle.get(); }
     UprightConstraint* GetUprightConstraint() const { return upright.get(); }
-    hkAngularVelocityDamper2* GetDamper() const { return damper.get(); }
+    AngularVelocityDamper2* GetDamper() const { return damper.get(); }
     RigidBody* GetWheelSphere(int wheel) const { return wheelSpheres[wheel]; }
     bool IsInWorld() const { return inWorld; }
 
@@ -173,7 +173,7 @@ private:
     std::unique_ptr<RaycastVehicle> raycastVehicle;
     std::unique_ptr<VehicleAction> action;
     std::unique_ptr<UprightConstraint> upright;
-    std::unique_ptr<hkAngularVelocityDamper2> damper;
+    std::unique_ptr<AngularVelocityDamper2> damper;
     RigidBody* wheelSpheres[2] = {nullptr, nullptr};
     bool inWorld = false;
     float frameTime = 0;

@@ -147,7 +147,7 @@ void RwFrameWrapper::Rotate(const Vector3& axis, float radians, int combine) {
 void RwFrameWrapper::SetRotation(const Quaternion& rotation) {
     float radians = 0;
     Vector3 axis;
-    HavokUtil::QuaternionToAxisAngle(rotation, radians, axis);
+    PhysicsUtil::QuaternionToAxisAngle(rotation, radians, axis);
     if (radians == 0) {
         Rotate(Vector3(1, 0, 0), 0, kReplace);
         return;

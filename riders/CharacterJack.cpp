@@ -27,7 +27,7 @@
 #include "kit/phys/World.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "physics/Vehicle.h"
@@ -151,7 +151,7 @@ bool Character::KeepJackTarget(bool allowed, float distance, float minRange, flo
 }
 
 bool Character::IsJackBlocked(const Vector3& from, const Vector3& to) {
-    const kit::phys::World* world = HavokEngine::Instance()->GetWorld();
+    const kit::phys::World* world = PhysicsEngine::Instance()->GetWorld();
     if (!world)
         return false;
     kit::phys::RayQuery query;

@@ -3,7 +3,7 @@
 #include "core/Registries.h"
 #include "core/RenderObject.h"
 #include "elements/GameElement.h"
-#include "game/ingame/State.h"
+#include "ingame/State.h"
 #include "render/CameraControl.h"
 #include "tests/support/TestSupport.h"
 

@@ -68,7 +68,7 @@ TEST_F(AudioEventTest, BuiltInListsHaveEveryEventInTheirCasts) {
     EXPECT_EQ(global->GetCount(), 126 + 84 + 2);
     EXPECT_EQ(level->GetCount(), 0);
     EXPECT_EQ(voice->GetCount(), 4 + 168);
-    for (const char* name : {"bike duk1 idle", "bike y2k3 simple", "wind", "traffichornsmall", "ingame menu",
+    for (const char* name : {"bike tar1 idle", "bike vor3 simple", "wind", "traffichornsmall", "ingame menu",
                              "tutorial message"}) {
         EXPECT_NE(global->GetEvent(name), nullptr) << name;
     }

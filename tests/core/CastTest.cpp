@@ -18,15 +18,15 @@ protected:
 TEST_F(CastTest, AddNamesAndRemoveUnnames) {
     Object bike;
     Cast cast;
-    EXPECT_TRUE(cast.Add(&bike, "Aprilia v1"));
-    EXPECT_EQ(bike.GetName(), "Aprilia v1");
+    EXPECT_TRUE(cast.Add(&bike, "Veloka v1"));
+    EXPECT_EQ(bike.GetName(), "Veloka v1");
     ASSERT_EQ(cast.GetCount(), 1);
-    EXPECT_EQ(cast.GetMember(0)->GetName(), "Aprilia v1");
+    EXPECT_EQ(cast.GetMember(0)->GetName(), "Veloka v1");
     EXPECT_EQ(cast.GetMember(0)->dynamic, 0);
 
     // Under its own name: one copy of the text.
     EXPECT_TRUE(cast.Add(&bike, bike.GetName().c_str(), 1));
-    EXPECT_EQ(bike.GetName(), "Aprilia v1");
+    EXPECT_EQ(bike.GetName(), "Veloka v1");
     EXPECT_EQ(cast.GetCount(), 2);
 
     EXPECT_TRUE(cast.Remove(&bike));
@@ -40,12 +40,12 @@ TEST_F(CastTest, AddNamesAndRemoveUnnames) {
     EXPECT_EQ(stranger.GetName(), "stranger");
 
     Cast other;
-    other.Add(&bike, "Cbr v2");
-    EXPECT_EQ(bike.GetName(), "Cbr v2");
+    other.Add(&bike, "Kestov v2");
+    EXPECT_EQ(bike.GetName(), "Kestov v2");
 
     cast.Clear();
     EXPECT_EQ(cast.GetCount(), 0);
-    EXPECT_EQ(bike.GetName(), "Cbr v2"); // objects are untouched
+    EXPECT_EQ(bike.GetName(), "Kestov v2"); // objects are untouched
 }
 
 TEST_F(CastTest, ManagerLooksUpByNameInNameOrder) {

@@ -85,10 +85,10 @@ TEST(Quaternion, SlerpKeepsItsHemisphereAndReturnsCloseOnesExactly) {
 TEST(Quaternion, AxisAngleEulerAndFastInvSqrt) {
     float angle;
     Vector3 axis;
-    HavokUtil::QuaternionToAxisAngle(Quaternion::FromAxisAngle(1.2f, Vector3(0, 0, 1)), angle, axis);
+    PhysicsUtil::QuaternionToAxisAngle(Quaternion::FromAxisAngle(1.2f, Vector3(0, 0, 1)), angle, axis);
     EXPECT_NEAR(angle, 1.2f, 1e-5f);
     EXPECT_NEAR(axis.z, 1.0f, 2e-3f);
-    HavokUtil::QuaternionToAxisAngle(Quaternion(), angle, axis);
+    PhysicsUtil::QuaternionToAxisAngle(Quaternion(), angle, axis);
     EXPECT_EQ(angle, 0.0f);
     EXPECT_EQ(axis, Vector3(1, 0, 0));
     EXPECT_NEAR(FastInvSqrt(4.0f), 0.49915f, 1e-5f);

@@ -9,9 +9,9 @@ TEST(TextFormatTest, InsertsOnlyWhereConversionsMatchTheValues) {
         const char* text;
         std::string expected;
     } cases[] = {
-        {"New bike: %s!", "New bike: cbr!"},
-        {"%-5s|", "cbr  |"},
-        {"100%% %s", "100% cbr"},
+        {"New bike: %s!", "New bike: kestov!"},
+        {"%-8s|", "kestov  |"},
+        {"100%% %s", "100% kestov"},
         {"no conversion", "no conversion"},
         {"%d%n", "%d%n"},
         {"%s and %s", "%s and %s"}, // too many conversions
@@ -24,8 +24,8 @@ TEST(TextFormatTest, InsertsOnlyWhereConversionsMatchTheValues) {
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatTextWithString(c.text, "cbr"), c.expected) << c.text;
-    EXPECT_EQ(FormatTextWithString(nullptr, "cbr"), "");
+        EXPECT_EQ(FormatTextWithString(c.text, "kestov"), c.expected) << c.text;
+    EXPECT_EQ(FormatTextWithString(nullptr, "kestov"), "");
     EXPECT_EQ(FormatTextWithString("x%sy", nullptr), "xy");
 }
 

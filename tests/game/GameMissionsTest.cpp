@@ -360,8 +360,8 @@ TEST_F(MissionsTest, CreateRacersOrderIdsNamesAndArchives) {
 
     Cast* bikes = CastManager::Instance()->GetCast("bikes");
     ASSERT_EQ(bikes->GetCount(), 4);
-    EXPECT_EQ(bikes->GetMember(0)->GetName(), "Y2K v1");
-    EXPECT_EQ(bikes->GetMember(1)->GetName(), "Daytona v1");
+    EXPECT_EQ(bikes->GetMember(0)->GetName(), "Vortan v1");
+    EXPECT_EQ(bikes->GetMember(1)->GetName(), "Soltara v1");
     EXPECT_EQ(bikes->GetMember(2)->GetName(), "Player character");
     EXPECT_EQ(bikes->GetMember(3)->GetName(), "NPC character");
     EXPECT_EQ(files->GetDataFileCount(), 0u);

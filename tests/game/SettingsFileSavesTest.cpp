@@ -84,15 +84,15 @@ TEST_F(InGameSettingsFiles, RoundTripRecreatesDynamicMembersAndListsTheFile) {
     Cast cast;
     cast.Add(&fixed, "Fixed");
     cast.Add(&dynamicOne, "Crate_1", 1);
-    cast.Add(&bike, "Aprilia v1");
+    cast.Add(&bike, "Veloka v1");
     std::string saved;
     ASSERT_TRUE(SaveBikeSettings(&cast, "", "bikes.txt", false, &saved, true));
-    EXPECT_EQ(saved, "    bikes.txt\n    Aprilia v1.txt\n");
+    EXPECT_EQ(saved, "    bikes.txt\n    Veloka v1.txt\n");
     const std::string text = testsupport::ReadFile("bikes.txt");
     EXPECT_NE(text.find("# ------------------------------------------------ Crate_1\nDYNAMIC OBJECT START\n"),
               std::string::npos);
-    EXPECT_EQ(text.find("Aprilia"), std::string::npos);
-    EXPECT_NE(testsupport::ReadFile("Aprilia v1.txt").find("\"value\" 7"), std::string::npos);
+    EXPECT_EQ(text.find("Veloka"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile("Veloka v1.txt").find("\"value\" 7"), std::string::npos);
 
     Thing fixedAgain;
     Cast loaded;

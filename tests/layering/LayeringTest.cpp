@@ -31,8 +31,8 @@ std::vector<std::string> LayerOrder() {
     return folders;
 }
 
-// The longest folder of `order` that `path` lies in ("game/ingame/X.h" is in
-// game/ingame, not game); empty when none.
+// The longest folder of `order` that `path` lies in ("kit/gfx/detail/x.h" is in
+// kit/gfx, not kit); empty when none.
 std::string FolderOf(const std::string& path, const std::vector<std::string>& order) {
     std::string best;
     for (const std::string& folder : order)
@@ -160,8 +160,12 @@ TEST(Layering, TheRulesOfOneInclude) {
         {"physics/Bike.cpp", "physics/Bike.h", true, true},
         {"physics/Bike.cpp", "riders/Character.h", true, false}, // riders come after physics
         {"core/Vector.cpp", "render/Hud.h", true, false},
-        {"game/GameParameters.cpp", "game/ingame/GameBrisan.h", true, false}, // the in-game state is on top
-        {"game/ingame/GameBrisan.cpp", "riders/Character.h", true, true},
+        {"game/GameParameters.cpp", "ingame/GameBrisan.h", true, false}, // the in-game state is on top
+        {"ingame/GameBrisan.cpp", "riders/Character.h", true, true},
+        {"physics/Bike.cpp", "ingame/RaceStates.h", true, false},
+        {"elements/GameElement.cpp", "ingame/GameBrisan.h", true, false},
+        {"ingame/RaceStates.cpp", "game/GameMissions.h", true, true},
+        {"app/main.cpp", "ingame/GameBrisan.h", true, true},
         {"kit/gfx/engine.cpp", "kit/io/stream.h", true, true},
         {"kit/io/stream.cpp", "kit/gfx/engine.h", true, false},
         {"kit/gfx/engine.cpp", "core/Debug.h", true, false}, // a kit never includes game code

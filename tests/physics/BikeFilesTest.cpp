@@ -9,7 +9,7 @@
 #include "game/GameMissions.h"
 #include "game/SettingsFiles.h"
 #include "physics/Bike.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 
 namespace {
 
-// Keys by their section path ("[car] Aprilia v1/[Vehicle] Vehicle/") and name, with
+// Keys by their section path ("[car] Veloka v1/[Vehicle] Vehicle/") and name, with
 // their value texts, and the top-level sections.
 struct SettingsText {
     std::map<std::string, std::string> values;
@@ -98,10 +98,10 @@ std::string Written(Bike& bike, const char* name) {
 
 class BikeFiles : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { HavokEngine::Instance()->Init(); }
+    void SetUp() override { PhysicsEngine::Instance()->Init(); }
     void TearDown() override {
         Bike::ReleaseCollisionShapes();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
     }
 };
 

@@ -20,7 +20,7 @@
 #include "physics/BikeWatchdog.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RaycastVehicle.h"
 #include "physics/SkidMarks.h"
@@ -239,9 +239,9 @@ TEST_F(BikeOnFlatLevel, CrashIntoABoxLeavesTheWorldAndComesBackBehindIt) {
     // A fixed obstacle box across the straight, 30 m ahead: a crash into it respawns
     // "respawnMetresBackObstacle" (50 m) back.
     const Vector3 boxAt(10.0f, 1.0f, kStraight.z);
-    std::unique_ptr<RigidBody> box(HavokUtil::CreateBoxBody(boxAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
+    std::unique_ptr<RigidBody> box(PhysicsUtil::CreateBoxBody(boxAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
     box->SetProperty(kPropertyRamp, 1);
-    HavokEngine::Instance()->AddRigidBody(box.get());
+    PhysicsEngine::Instance()->AddRigidBody(box.get());
     Character* rider = AddRider(kStraight, 100.0f);
     Bike* bike = rider->GetBike();
     input.Set(kActionAccelerate, 1.0f);
@@ -276,7 +276,7 @@ TEST_F(BikeOnFlatLevel, CrashIntoABoxLeavesTheWorldAndComesBackBehindIt) {
     EXPECT_EQ(rider->bikeCrashes, 1);
     EXPECT_GE(bike->trackPlace.lateral, 0.0f);
     EXPECT_LE(bike->trackPlace.lateral, 1.0f);
-    HavokEngine::Instance()->RemoveRigidBody(box.get());
+    PhysicsEngine::Instance()->RemoveRigidBody(box.get());
 }
 
 TEST_F(BikeOnFlatLevel, RaceStartEndsACrashAndTheStrayPiecesAreCleared) {

@@ -23,8 +23,8 @@ public:
 class BikeFrameRide : public ::testing::Test {
 protected:
     void SetUp() override {
-        HavokParameters::Get()->timeScale = 1.0f;
-        ASSERT_TRUE(HavokEngine::Instance()->Init());
+        PhysicsParameters::Get()->timeScale = 1.0f;
+        ASSERT_TRUE(PhysicsEngine::Instance()->Init());
         MessageServer::Instance()->Init();
         vehicletest::WriteFlatCollision(400, 8);
         FileSystem::Instance()->SetPath("<CLP>", "level");
@@ -41,7 +41,7 @@ protected:
         BikeTrack::Install(nullptr);
         Track::Instance()->Destroy();
         MessageServer::Instance()->Shutdown();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         FileSystem::Instance()->RemovePath("<CLP>");
         GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
@@ -62,7 +62,7 @@ protected:
             controller->boostButton = true;
             bike->speed = kmh();
             bike->UpdateBoost(dt);
-            HavokEngine::Instance()->Update(dt);
+            PhysicsEngine::Instance()->Update(dt);
         }
         const float gain = kmh() - start;
         BikerManager::Instance()->Clear();

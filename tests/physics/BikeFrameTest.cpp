@@ -13,8 +13,8 @@
 #include "physics/BikeController.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
@@ -73,7 +73,7 @@ public:
 class BikeFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         BikeTrack::Install(&track);
         GameParameters::Instance()->game_mode = kGameModeGangWar;
         *GameSettings::Instance() = GameSettings();
@@ -85,7 +85,7 @@ protected:
         controller->SetComputerControlled(0);
         rider->SetController(controller);
         bike = rider->GetBike();
-        body.reset(HavokUtil::CreateBoxBody(Vector3(), Vector3(2.0f, 0.6f, 0.4f), 100.0f));
+        body.reset(PhysicsUtil::CreateBoxBody(Vector3(), Vector3(2.0f, 0.6f, 0.4f), 100.0f));
         bike->chassis = body.get();
     }
     void TearDown() override {
@@ -95,7 +95,7 @@ protected:
         body.reset();
         Bike::SetSoundOutput(nullptr);
         GameParameters::Instance()->game_mode = kGameModeNotChosen;
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
     }
     // The record of a contact with `other` at projected velocity i.
     ContactAddedData Contact(float i, RigidBody* other, Vector3 normal = Vector3(-1.0f, 0.0f, 0.0f)) {
@@ -109,7 +109,7 @@ protected:
         return record;
     }
     RigidBody* Obstacle(int key, int value, float mass = 0.0f) {
-        obstacles.emplace_back(HavokUtil::CreateBoxBody(Vector3(50, 0, 0), Vector3(1, 1, 1), mass));
+        obstacles.emplace_back(PhysicsUtil::CreateBoxBody(Vector3(50, 0, 0), Vector3(1, 1, 1), mass));
         if (key)
             obstacles.back()->SetProperty(key, value);
         return obstacles.back().get();
@@ -431,7 +431,7 @@ TEST_F(BikeFrame, CrashThresholdsBySortOfContact) {
     // Another bike: twice the velocity.
     Character* otherRider = world.AddRider(1, false);
     std::unique_ptr<RigidBody> otherChassis(
-        HavokUtil::CreateBoxBody(Vector3(5, 0, 0), Vector3(2, 1, 1), 100.0f));
+        PhysicsUtil::CreateBoxBody(Vector3(5, 0, 0), Vector3(2, 1, 1), 100.0f));
     otherRider->GetBike()->chassis = otherChassis.get();
     bike->OnCollision(Contact(15.0f, otherChassis.get()));
     EXPECT_EQ(rider->bikeCrashes, crashes);
@@ -575,7 +575,7 @@ TEST_F(BikeFrame, InactiveRiderOnlyClearsTheResetFlag) {
 
 TEST_F(BikeFrame, TunnellingGuardPutsTheBikeBack) {
     GameSettings::Instance()->minSpeedToCrash = 20.0f;
-    std::unique_ptr<RigidBody> wallBody(HavokUtil::CreateBoxBody(Vector3(10, 0, 0), Vector3(1, 5, 5), 0.0f));
+    std::unique_ptr<RigidBody> wallBody(PhysicsUtil::CreateBoxBody(Vector3(10, 0, 0), Vector3(1, 5, 5), 0.0f));
     wallBody->SetProperty(kPropertyTrack, 1);
     track.wall = true;
     track.wallX = 10.0f;

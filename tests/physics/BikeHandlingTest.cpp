@@ -11,7 +11,7 @@
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
-#include "physics/HavokParameters.h"
+#include "physics/PhysicsParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(HandlingRates, FixedSteeringAndTheSprintAgreeAtEveryRate) {
-    constexpr int kCbrV1 = 1;
+    constexpr int kKestovV1 = 1;
     struct Case {
         float steering;
         float turned[3];
@@ -176,7 +176,7 @@ TEST_F(HandlingRates, FixedSteeringAndTheSprintAgreeAtEveryRate) {
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(1.0f / kRates[r]);
         biketest::FlatLevel::ResetForOnePlayerGangWar();
-        Bike* bike = AddPlayer(level, kCbrV1);
+        Bike* bike = AddPlayer(level, kKestovV1);
         for (Case& c : cases)
             c.turned[r] = bench::Turn(*bike, host, kRates[r], c.steering);
         sprint[r] = bench::RideStraight(*bike, host, kRates[r], 6.0f).zeroToHundred;

@@ -1,4 +1,4 @@
-// Aprilia v1 on its own file round the 40 m circle at 90 km/h on the flat test level,
+// Veloka v1 on its own file round the 40 m circle at 90 km/h on the flat test level,
 // drawn from behind on the GL device and compared with a stored picture: the bike
 // leans into the bend.
 #include "BikeArchive.h"
@@ -41,14 +41,14 @@ protected:
     biketest::FlatRideHost host{level.input};
 };
 
-TEST_F(BikeLeanPicture, ApriliaOnTheFortyMetreCircleFromBehind) {
-    constexpr int kAprilia = 0;
-    Bike::LoadCollisionShapes({kAprilia});
+TEST_F(BikeLeanPicture, VelokaOnTheFortyMetreCircleFromBehind) {
+    constexpr int kVeloka = 0;
+    Bike::LoadCollisionShapes({kVeloka});
     Bike* bike = new Bike;
-    bike->Init(kAprilia, 0);
+    bike->Init(kVeloka, 0);
     biketest::AddHumanRider(bike, 0);
     BikerManager::Instance()->trackLength = level.Length();
-    ASSERT_TRUE(bench::ReadBikeFile(*bike, kAprilia));
+    ASSERT_TRUE(bench::ReadBikeFile(*bike, kVeloka));
     const bench::Circle circle = bench::RideCircle(*bike, host, 1.0f / 60.0f, 4.0f, 1.0f);
     ASSERT_FALSE(circle.crashed);
     ASSERT_GT(circle.drawnLean, 30.0f);

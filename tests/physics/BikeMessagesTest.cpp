@@ -4,7 +4,7 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +21,7 @@ protected:
         GameParameters::Instance()->game_mode = kGameModeGangWar;
         rider = level.AddRider(0, true);
         bike = rider->GetBike();
-        body.reset(HavokUtil::CreateBoxBody(Vector3(), Vector3(2.0f, 0.6f, 0.4f), 1.0f));
+        body.reset(PhysicsUtil::CreateBoxBody(Vector3(), Vector3(2.0f, 0.6f, 0.4f), 1.0f));
         bike->chassis = body.get();
     }
     void TearDown() override {

@@ -7,7 +7,7 @@
 #include "kit/gfx/raster.h"
 #include "kit/gfx/texture.h"
 #include "physics/Bike.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
 #include "render/TextureManager.h"
@@ -35,18 +35,18 @@ std::string ReadEntry(const char* name) {
 class BikeModels : public ::testing::Test {
 protected:
     void SetUp() override {
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         biketest::AddBikeArchive();
         Bike::LoadCollisionShapes({1, 6, 0, 2, 3, 4, 15});
     }
     void TearDown() override {
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeArchive();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
     }
 };
 
-TEST_F(BikeModels, TwoCbrVariantsShareOneModel) {
+TEST_F(BikeModels, TwoKestovVariantsShareOneModel) {
     auto first = std::make_unique<Bike>();
     auto second = std::make_unique<Bike>();
     first->Init(1, 0);
@@ -102,11 +102,11 @@ TEST_F(BikeModels, EveryVariantHasItsOwnDictionary) {
 }
 
 TEST_F(BikeModels, AMissingDictionaryStillGivesAModel) {
-    // The cbr model files without any dictionary.
-    const std::string folder = testsupport::TestFolder() + "/loose/Bikes/cbr";
+    // The kestov model files without any dictionary.
+    const std::string folder = testsupport::TestFolder() + "/loose/Bikes/kestov";
     std::filesystem::create_directories(folder);
     for (char level : {'A', 'B', 'C', 'D'}) {
-        const std::string name = std::string("<PP>\\Bikes\\cbr\\bike") + level + ".dff";
+        const std::string name = std::string("<PP>\\Bikes\\kestov\\bike") + level + ".dff";
         testsupport::WriteFile(folder + "/bike" + level + ".dff", ReadEntry(name.c_str()));
     }
     FileSystem::Instance()->RemovePath("<PP>");

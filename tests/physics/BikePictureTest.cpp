@@ -8,7 +8,7 @@
 #include "game/SaveData.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "render/Billboard.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
@@ -30,7 +30,7 @@ protected:
         StartGraphics(&world);
         if (HasFatalFailure())
             return;
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         biketest::AddBikeArchive();
         Bike::LoadCollisionShapes({1, 6});
         *GameParameters::Instance()->GetSaveData(true) = SaveData();
@@ -41,7 +41,7 @@ protected:
         riders.ClearRiders();
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeArchive();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         StopGraphics(&world);
         FileSystem::Instance()->ClearPaths();
     }

@@ -14,7 +14,7 @@ namespace {
 class BikeRide : public ::testing::Test {
 protected:
     void SetUp() override {
-        HavokParameters::Get()->timeScale = 1.0f;
+        PhysicsParameters::Get()->timeScale = 1.0f;
         ASSERT_TRUE(level.loaded);
         GameParameters::Instance()->game_mode = kGameModeGangWar;
         GameParameters::Instance()->player_count = 1;
@@ -68,7 +68,7 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
         input.Set(kActionAccelerate, bike->GetSpeed() < 60.0f ? 1.0f : 0.2f);
         controller->Update(dt);
         bike->UpdateVehicle(dt);
-        HavokEngine::Instance()->Update(dt);
+        PhysicsEngine::Instance()->Update(dt);
         bike->ReadVehicle();
         bike->UpdateTrackPosition();
         bike->life.timeAlive += dt;
@@ -95,7 +95,7 @@ TEST_F(BikeRide, AHitLeansTheBikeThroughTheWobbleSpring) {
     for (int i = 0; i < 300; ++i) { // 6 s, no input
         controller->Update(dt);
         bike->UpdateVehicle(dt);
-        HavokEngine::Instance()->Update(dt);
+        PhysicsEngine::Instance()->Update(dt);
         const Vehicle* vehicle = bike->GetVehicle();
         EXPECT_EQ(vehicle->controllerLeanOffset, bike->driverInput.wobble);
         EXPECT_NEAR(vehicle->leanAngle, bike->driverInput.wobble, 1e-6f) << i;

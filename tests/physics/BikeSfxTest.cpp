@@ -6,7 +6,7 @@
 #include "kit/phys/Shape.h"
 #include "physics/Bike.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "tests/core/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,10 +117,10 @@ TEST_F(BikeSfxVoices, HumanPlaysTheFullSetComputerTheSimpleVoice) {
     StartWith(DeviceKind::kRecording);
     BikeSfx human;
     human.LoadSounds(15, true);
-    EXPECT_EQ(human.soundCode, "y2k1");
-    EXPECT_EQ(EventOf(human.idle), "bike y2k1 idle");
-    EXPECT_EQ(EventOf(human.roll), "bike y2k1 roll");
-    EXPECT_EQ(EventOf(human.speed[2]), "bike y2k1 speed 3");
+    EXPECT_EQ(human.soundCode, "vor1");
+    EXPECT_EQ(EventOf(human.idle), "bike vor1 idle");
+    EXPECT_EQ(EventOf(human.roll), "bike vor1 roll");
+    EXPECT_EQ(EventOf(human.speed[2]), "bike vor1 speed 3");
     EXPECT_EQ(EventOf(human.wind), "wind");
     EXPECT_EQ(EventOf(human.skid), "skid");
     EXPECT_FALSE(human.simple);
@@ -129,7 +129,7 @@ TEST_F(BikeSfxVoices, HumanPlaysTheFullSetComputerTheSimpleVoice) {
 
     BikeSfx computer;
     computer.LoadSounds(3, false);
-    EXPECT_EQ(EventOf(computer.simple), "bike duk1 simple");
+    EXPECT_EQ(EventOf(computer.simple), "bike tar1 simple");
     EXPECT_FALSE(computer.idle);
     BikeSfx::Motion motion;
     motion.revs = 500.0f + 0.5f * 5500.0f; // load 0.5
@@ -188,7 +188,7 @@ TEST_F(BikeSfxVoices, EachGearChangePlaysOneShiftVoiceReleasedOnceItEnds) {
     motion.gear = 1;
     sfx.Apply(motion, kDt);
     ASSERT_TRUE(sfx.shift);
-    EXPECT_EQ(EventOf(sfx.shift), "bike cbr2 shift");
+    EXPECT_EQ(EventOf(sfx.shift), "bike kes2 shift");
     const AudioVoiceHandle first = sfx.shift;
     sfx.Apply(motion, kDt);
     EXPECT_EQ(sfx.shift, first);
@@ -271,7 +271,7 @@ TEST_F(BikeSfxVoices, ABurningCrashStartsAndReleasesBothVoices) {
     StartWith(DeviceKind::kRecording);
     AddEvent("burning loop", "tone 22050", 0.5f, true);
     AddEvent("crash explosion", "short");
-    HavokEngine::Instance()->Init();
+    PhysicsEngine::Instance()->Init();
     {
         CrashingBike crashing;
         for (int variant : {0, 2}) {
@@ -292,5 +292,5 @@ TEST_F(BikeSfxVoices, ABurningCrashStartsAndReleasesBothVoices) {
         crashing.Deactivate();
         EXPECT_EQ(audio->GetVoiceCount(), before);
     }
-    HavokEngine::Instance()->Shutdown();
+    PhysicsEngine::Instance()->Shutdown();
 }

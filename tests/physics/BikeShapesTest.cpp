@@ -4,7 +4,7 @@
 #include "kit/gfx/clump.h"
 #include "kit/phys/Shape.h"
 #include "physics/Bike.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "tests/support/TestSupport.h"
 
@@ -41,7 +41,7 @@ std::vector<uint8_t> CollisionClump() {
 
 class BikeShapes : public ::testing::Test {
 protected:
-    void SetUp() override { HavokEngine::Instance()->Init(); }
+    void SetUp() override { PhysicsEngine::Instance()->Init(); }
     void TearDown() override {
         Bike::ReleaseCollisionShapes();
         FileSystem* files = FileSystem::Instance();
@@ -49,7 +49,7 @@ protected:
         files->RemovePath("<CP>");
         if (!archive.empty())
             files->RemoveDataFile(archive.c_str());
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
     }
     std::string archive;
 };
@@ -64,8 +64,8 @@ TEST_F(BikeShapes, BuiltHullsAreLongestAlongX) {
     files->SetPath("<PP>", "data\\pc");
     files->SetPath("<CP>", "data\\common");
     ASSERT_GT(files->GetDataFileCount(), 0u) << testsupport::ReadLog();
-    ASSERT_NE(files->FindEntry("data\\common\\Bikes\\cbr\\bike_collision.xml"), nullptr);
-    ASSERT_TRUE(files->FileExists("<CP>\\Bikes\\cbr\\bike_collision.xml"));
+    ASSERT_NE(files->FindEntry("data\\common\\Bikes\\kestov\\bike_collision.xml"), nullptr);
+    ASSERT_TRUE(files->FileExists("<CP>\\Bikes\\kestov\\bike_collision.xml"));
     Bike::LoadCollisionShapes({0, 1, 2, 3, 4, 15});
     ASSERT_EQ(Bike::GetChassisBodyCount(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -81,12 +81,12 @@ TEST_F(BikeShapes, BuiltHullsAreLongestAlongX) {
 }
 
 TEST_F(BikeShapes, ClumpHullThenBoxWithItsError) {
-    // aprilia: only the collision clump; cbr: neither file.
+    // veloka: only the collision clump; kestov: neither file.
     const std::string root = testsupport::TestFolder() + "/models";
-    std::filesystem::create_directories(root + "/pc/Bikes/aprilia");
-    std::filesystem::create_directories(root + "/common/Bikes/cbr");
+    std::filesystem::create_directories(root + "/pc/Bikes/veloka");
+    std::filesystem::create_directories(root + "/common/Bikes/kestov");
     const std::vector<uint8_t> clump = CollisionClump();
-    testsupport::WriteFile(root + "/pc/Bikes/aprilia/bike_collision.dff",
+    testsupport::WriteFile(root + "/pc/Bikes/veloka/bike_collision.dff",
                            std::string(clump.begin(), clump.end()));
     FileSystem* files = FileSystem::Instance();
     files->SetPath("<PP>", "models\\pc");
@@ -102,8 +102,8 @@ TEST_F(BikeShapes, ClumpHullThenBoxWithItsError) {
     EXPECT_NEAR(box.max.y - box.min.y, 0.6f, 0.15f);
     EXPECT_NEAR(box.max.z - box.min.z, 0.4f, 0.15f);
     const std::string log = testsupport::ReadLog();
-    EXPECT_NE(log.find("no collision shape for bike model \"cbr\", using a box"), std::string::npos);
-    EXPECT_EQ(log.find("\"aprilia\""), std::string::npos);
+    EXPECT_NE(log.find("no collision shape for bike model \"kestov\", using a box"), std::string::npos);
+    EXPECT_EQ(log.find("\"veloka\""), std::string::npos);
 }
 
 TEST_F(BikeShapes, OutOfRangeVariantAndARestartWithOneMoreRider) {

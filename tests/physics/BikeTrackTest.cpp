@@ -122,9 +122,9 @@ TEST(BikeTablesTest, VariantsModelsAndFolders) {
     const int models[kBikeVariantCount] = {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 5, 5, 5};
     for (int v = 0; v < kBikeVariantCount; ++v)
         EXPECT_EQ(Bike::ModelOfVariant(v), models[v]) << v;
-    EXPECT_EQ(Bike::VariantFolder(6), "<PP>\\Bikes\\cbr_2\\");
-    EXPECT_EQ(Bike::VariantFolder(13), "<PP>\\Bikes\\duke950_1\\");
-    EXPECT_EQ(Bike::ModelFolder(5), "\\Bikes\\y2k\\");
+    EXPECT_EQ(Bike::VariantFolder(6), "<PP>\\Bikes\\kestov_2\\");
+    EXPECT_EQ(Bike::VariantFolder(13), "<PP>\\Bikes\\tarsk950_1\\");
+    EXPECT_EQ(Bike::ModelFolder(5), "\\Bikes\\vortan\\");
     EXPECT_EQ(Bike::CheckVariant(18, "Bike::Init"), 0);
     EXPECT_NE(testsupport::ReadLog().find("Bike::Init: bike variant 18 is not 0..17, using variant 0"),
               std::string::npos);

@@ -6,7 +6,7 @@
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +20,10 @@ constexpr float kStep = 0.02f;
 class CrashPieceFlight : public ::testing::Test {
 protected:
     void SetUp() override {
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         *GameSettings::Instance() = GameSettings();
     }
-    void TearDown() override { HavokEngine::Instance()->Shutdown(); }
+    void TearDown() override { PhysicsEngine::Instance()->Shutdown(); }
     // One 50 kg box piece in variants 0 and 1, 1 m off the body origin.
     void MakePieces(CrashingBike& crashing) {
         for (int variant : {0, 1}) {
@@ -41,9 +41,9 @@ protected:
     // A step with gravity cancelled.
     static void Step(CrashingBike& crashing) {
         RigidBody* body = crashing.GetFirstPieceBody();
-        const kit::phys::Vec3 g = HavokEngine::Instance()->GetWorld()->GetGravity();
+        const kit::phys::Vec3 g = PhysicsEngine::Instance()->GetWorld()->GetGravity();
         body->ApplyLinearImpulse(Vector3(-g.x, -g.y, -g.z) * (body->GetMass() * kStep));
-        HavokEngine::Instance()->Update(kStep);
+        PhysicsEngine::Instance()->Update(kStep);
         crashing.Update(kStep);
     }
 };

@@ -13,8 +13,8 @@
 #include "kit/gfx/frame.h"
 #include "kit/gfx/geometry.h"
 #include "kit/phys/Shape.h"
-#include "physics/HavokParameters.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsParameters.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
@@ -124,7 +124,7 @@ TEST_F(CrashingBikeTest, WithoutShapeFilesAFrameWithoutVerticesLeavesItsPieceWit
     files->RemovePath("<CP>");
     files->SetPath("<CP>", "data\\common");
     const std::string log = testsupport::ReadLog();
-    const std::string warning = "model cbr frame B has no shape";
+    const std::string warning = "model kestov frame B has no shape";
     ASSERT_NE(log.find(warning), std::string::npos);
     EXPECT_EQ(log.find(warning, log.find(warning) + 1), std::string::npos);
     EXPECT_FLOAT_EQ(bike->crashing->GetFrameMass(1), 0.0f);
@@ -192,9 +192,9 @@ TEST_F(CrashingBikeTest, AHundredKmhBoxCrashComesToRestOnTheGroundWithTheFramesO
     GameSettings* settings = GameSettings::Instance();
     settings->minSpeedToCrash = 10.0f;
     const Vector3 boxAt(10.0f, 1.0f, kStraight.z);
-    std::unique_ptr<RigidBody> box(HavokUtil::CreateBoxBody(boxAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
+    std::unique_ptr<RigidBody> box(PhysicsUtil::CreateBoxBody(boxAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
     box->SetProperty(kPropertyRamp, 1);
-    HavokEngine::Instance()->AddRigidBody(box.get());
+    PhysicsEngine::Instance()->AddRigidBody(box.get());
     Bike* bike = AddBike(1, kStraight, 100.0f);
     level.input.Set(kActionAccelerate, 1.0f);
     const float dt = 1.0f / 60.0f;
@@ -235,7 +235,7 @@ TEST_F(CrashingBikeTest, AHundredKmhBoxCrashComesToRestOnTheGroundWithTheFramesO
             EXPECT_EQ(Vector3FromKit(bike->frames[i]->modelling.pos), bike->restPositions[i]) << i;
         }
     }
-    HavokEngine::Instance()->RemoveRigidBody(box.get());
+    PhysicsEngine::Instance()->RemoveRigidBody(box.get());
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "kit/gfx/clump.h"
 #include "physics/BikeLights.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "render/Clump.h"
@@ -41,7 +41,7 @@ protected:
         if (HasFatalFailure())
             return;
         Immediate3DCache::Instance()->Init();
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         biketest::AddBikeArchive();
         *GameParameters::Instance()->GetSaveData(true) = SaveData();
         TimeInfo::Instance()->Reset();
@@ -55,7 +55,7 @@ protected:
         riders.ClearRiders();
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeArchive();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         Immediate3DCache::Instance()->Exit();
         StopGraphics(&world);
         FileSystem::Instance()->ClearPaths();
@@ -124,7 +124,7 @@ TEST_F(EffectsPicture, ABikesLightsFromAheadAndFromBehind) {
     }
     TrafficVehicle::InitKinds();
     TrafficVehicle::InstallBikeLightQueue();
-    Bike* bike = AddBike(1); // a CBR: two head lamps
+    Bike* bike = AddBike(1); // a Kestov: two head lamps
     bike->lights->brakeLight = true;
     const struct {
         const char* picture;
@@ -149,14 +149,14 @@ TEST_F(EffectsPicture, ABikesLightsFromAheadAndFromBehind) {
 
 TEST_F(EffectsPicture, ABurningCrashsPiecesAtRest) {
     std::unique_ptr<RigidBody> ground(
-        HavokUtil::CreateBoxBody(Vector3(0, -0.5f, 0), Vector3(40, 1, 40), 0.0f));
-    HavokEngine::Instance()->AddRigidBody(ground.get());
+        PhysicsUtil::CreateBoxBody(Vector3(0, -0.5f, 0), Vector3(40, 1, 40), 0.0f));
+    PhysicsEngine::Instance()->AddRigidBody(ground.get());
     Bike* bike = AddBike(0); // model 0: variant 2 has ten pieces
     bike->crashing->Activate(2, Vector3(0, 0.3f, 0), Quaternion(), Vector3(2.0f, 1.0f, 0.0f),
                              Vector3(0, 3.0f, 2.0f));
     ASSERT_EQ(bike->crashing->GetPieceCount(), 10);
     for (int i = 0; i < 200; ++i) {
-        HavokEngine::Instance()->Update(0.02f);
+        PhysicsEngine::Instance()->Update(0.02f);
         bike->crashing->Update(0.02f);
     }
     LookAt({0, 6.0f, -5.0f}, {1.5f, 0, 0});
@@ -166,7 +166,7 @@ TEST_F(EffectsPicture, ABurningCrashsPiecesAtRest) {
     primary->EndUpdate();
     EXPECT_TRUE(testsupport::MatchesStoredPicture("crash_pieces_at_rest", Read()));
     bike->crashing->Deactivate();
-    HavokEngine::Instance()->RemoveRigidBody(ground.get());
+    PhysicsEngine::Instance()->RemoveRigidBody(ground.get());
 }
 
 } // namespace

@@ -17,9 +17,9 @@
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
-#include "game/ingame/LevelBikeTrack.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
+#include "ingame/LevelBikeTrack.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsParameters.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "tests/support/TestSupport.h"
@@ -32,7 +32,7 @@ namespace biketest {
 class FlatLevel : public RiderWorld {
 public:
     FlatLevel() {
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         // A copy in the test's folder: the run folder's level stays as built.
         std::error_code error;
         std::filesystem::copy(testsupport::RunFolder() + "/data/common/flatlevel", "flatlevel",
@@ -57,14 +57,14 @@ public:
         trackBody->SetTrackPath(nullptr);
         RwUninstallFileSystem();
         FileSystem::Instance()->RemovePath("<CLP>");
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
     }
     FlatLevel(const FlatLevel&) = delete;
     FlatLevel& operator=(const FlatLevel&) = delete;
 
     // A fresh ride's game state: the game's time scale, the clock at 0, default settings.
     static void ResetTimeAndSettings() {
-        HavokParameters::Get()->timeScale = 1.0f;
+        PhysicsParameters::Get()->timeScale = 1.0f;
         TimeInfo::Instance()->Reset();
         *GameSettings::Instance() = GameSettings();
     }
@@ -100,7 +100,7 @@ public:
 private:
     static void Step(float dt, bool planners) {
         TimeInfo::Instance()->Update(dt);
-        HavokEngine::Instance()->Update(dt);
+        PhysicsEngine::Instance()->Update(dt);
         BikerManager* manager = BikerManager::Instance();
         manager->UpdateActiveStates();
         manager->UpdateAfterPhysics();

@@ -42,7 +42,7 @@ std::string TestTexts(int id) {
     case kTextBikeUnlocked:
         return "%d%n";
     case kTextBikeNames + 6:
-        return "CBR";
+        return "Kestov";
     default:
         return std::string();
     }

@@ -5,7 +5,7 @@
 #include "kit/phys/Body.h"
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "render/AnimatedClump.h"
@@ -30,10 +30,10 @@ protected:
         if (HasFatalFailure())
             return;
         FileSystem::Instance()->SetPath("<CP>", "data\\common");
-        ASSERT_TRUE(HavokEngine::Instance()->Init());
+        ASSERT_TRUE(PhysicsEngine::Instance()->Init());
     }
     void TearDown() override {
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         if (dictionary)
             gfx::TexDictionaryDestroy(dictionary);
         RiderModelPicture::TearDown();
@@ -66,7 +66,7 @@ protected:
 } // namespace
 
 TEST_F(RagdollPicture, AtRestThreeSecondsAfterADrop) {
-    kit::phys::World* physics = HavokEngine::Instance()->GetWorld();
+    kit::phys::World* physics = PhysicsEngine::Instance()->GetWorld();
     kit::phys::BodyInfo info;
     info.shape = kit::phys::CreateBoxShape({5, 0.5f, 5});
     info.position = {0, -0.5f, 0};
@@ -78,7 +78,7 @@ TEST_F(RagdollPicture, AtRestThreeSecondsAfterADrop) {
     Ragdoll ragdoll(&rider, true);
     ragdoll.Activate(0.5f, Vector3(0, 1, 0), Vector3(0.3f, 1, 0), 0);
     for (int frame = 0; frame < 150; ++frame) {
-        HavokEngine::Instance()->Update(0.02f);
+        PhysicsEngine::Instance()->Update(0.02f);
         ragdoll.Update(0.02f);
     }
     ASSERT_TRUE(ragdoll.IsActive());

@@ -12,7 +12,7 @@
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
 #include "physics/HAnimUtil.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "render/AnimatedClump.h"
 #include "render/Camera.h"
@@ -43,11 +43,11 @@ protected:
         files->SetPath("<CP>", "data\\common");
         files->SetPath("<TP>", "pc");
         files->AddDataFile("data\\characters.dat", false);
-        ASSERT_TRUE(HavokEngine::Instance()->Init());
+        ASSERT_TRUE(PhysicsEngine::Instance()->Init());
     }
     void TearDown() override {
         models.clear();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         FileSystem* files = FileSystem::Instance();
         files->RemoveDataFile("data\\characters.dat");
         files->RemovePath("<PP>");
@@ -65,7 +65,7 @@ protected:
     static kit::gfx::Hierarchy* HierarchyOf(Clump* clump) {
         return kit::gfx::FrameGetHierarchy(clump->GetFrame());
     }
-    static int WorldBodies() { return HavokEngine::Instance()->GetWorld()->GetBodyCount(); }
+    static int WorldBodies() { return PhysicsEngine::Instance()->GetWorld()->GetBodyCount(); }
 
     std::vector<std::unique_ptr<AnimatedClump>> models;
 };
@@ -272,7 +272,7 @@ TEST_F(RagdollTest, BlendOneEqualisesTheHorizontalVelocitiesOnly) {
 }
 
 TEST_F(RagdollTest, ARagdollDroppedOntoABoxComesToRestOnIt) {
-    kit::phys::World* world = HavokEngine::Instance()->GetWorld();
+    kit::phys::World* world = PhysicsEngine::Instance()->GetWorld();
     kit::phys::BodyInfo info;
     info.shape = kit::phys::CreateBoxShape({5, 0.5f, 5});
     info.position = {0, -0.5f, 0};
@@ -287,7 +287,7 @@ TEST_F(RagdollTest, ARagdollDroppedOntoABoxComesToRestOnIt) {
     EXPECT_LT(ragdoll.GetWidestJointGap(), 1e-4f); // the joints fit the activation pose
     float lowest = 1e9f, widestGap = 0;
     for (int frame = 0; frame < 250; ++frame) {
-        HavokEngine::Instance()->Update(0.02f);
+        PhysicsEngine::Instance()->Update(0.02f);
         ragdoll.Update(0.02f);
         for (RigidBody* body : ragdoll.GetBodies()) {
             lowest = std::min(lowest, body->GetPosition().y);
@@ -335,7 +335,7 @@ TEST_F(RagdollTest, ARagdollDroppedOntoABoxComesToRestOnIt) {
     bike.shape->RemoveReference();
     world->AddBody(bikeBody);
     for (int frame = 0; frame < 25; ++frame) {
-        HavokEngine::Instance()->Update(0.02f);
+        PhysicsEngine::Instance()->Update(0.02f);
     }
     EXPECT_LT(bikeBody->GetPosition().y, 0.4f);
     ragdoll.RemoveFromWorld();

@@ -3,8 +3,8 @@
 #include "core/MessageServer.h"
 #include "kit/phys/World.h"
 #include "physics/CollisionListener.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace {
 
 struct Level : ::testing::Test {
-    HavokEngine* engine = HavokEngine::Instance();
+    PhysicsEngine* engine = PhysicsEngine::Instance();
     void SetUp() override {
         engine->Init();
         MessageServer::Instance()->Init();
@@ -65,9 +65,9 @@ RigidBody* MakeTrack() {
         }
     }
     int counts[4] = {50, 50, 50, 50};
-    kit::phys::Shape* shape = HavokUtil::CreateMoppMeshShape(int(vertices.size()), counts, 4, vertices.data(),
+    kit::phys::Shape* shape = PhysicsUtil::CreateMoppMeshShape(int(vertices.size()), counts, 4, vertices.data(),
                                                              indices.data(), "level.mopp");
-    RigidBody* track = HavokUtil::CreateShapeBody(shape, 0, false);
+    RigidBody* track = PhysicsUtil::CreateShapeBody(shape, 0, false);
     shape->RemoveReference();
     track->SetProperty(kPropertyTrack, 1);
     track->GetBody()->SetFilter(kit::phys::MakeFilterWord(1));
@@ -77,8 +77,8 @@ RigidBody* MakeTrack() {
 } // namespace
 
 TEST_F(Level, BuildersFollowTheMotionTypeRule) {
-    std::unique_ptr<RigidBody> fixedSphere(HavokUtil::CreateSphereBody(Vector3(0, 5, 0), 0.5f, 0));
-    std::unique_ptr<RigidBody> fallingBox(HavokUtil::CreateBoxBody(Vector3(3, 5, 0), Vector3(1, 1, 1), 1));
+    std::unique_ptr<RigidBody> fixedSphere(PhysicsUtil::CreateSphereBody(Vector3(0, 5, 0), 0.5f, 0));
+    std::unique_ptr<RigidBody> fallingBox(PhysicsUtil::CreateBoxBody(Vector3(3, 5, 0), Vector3(1, 1, 1), 1));
     EXPECT_EQ(fixedSphere->GetBody()->GetMotionType(), kit::phys::MotionType::Fixed);
     EXPECT_EQ(fallingBox->GetBody()->GetMotionType(), kit::phys::MotionType::BoxInertia);
     EXPECT_FLOAT_EQ(fallingBox->GetMass(), 1);
@@ -91,14 +91,14 @@ TEST_F(Level, BuildersFollowTheMotionTypeRule) {
     engine->RemoveRigidBody(fallingBox.get());
 
     kit::phys::Shape* box = kit::phys::CreateBoxShape({1, 1, 1});
-    std::unique_ptr<RigidBody> keyframed(HavokUtil::CreateShapeBody(box, 0, true));
+    std::unique_ptr<RigidBody> keyframed(PhysicsUtil::CreateShapeBody(box, 0, true));
     EXPECT_EQ(keyframed->GetBody()->GetMotionType(), kit::phys::MotionType::Keyframed);
-    std::unique_ptr<RigidBody> fixed(HavokUtil::CreateShapeBody(box, 0, false));
+    std::unique_ptr<RigidBody> fixed(PhysicsUtil::CreateShapeBody(box, 0, false));
     EXPECT_EQ(fixed->GetBody()->GetMotionType(), kit::phys::MotionType::Fixed);
-    kit::phys::BodyInfo* info = HavokUtil::CreateBodyInfo(box, 4, false);
+    kit::phys::BodyInfo* info = PhysicsUtil::CreateBodyInfo(box, 4, false);
     info->position = {9, 9, 9};
     info->restitution = 0.9f;
-    std::unique_ptr<RigidBody> fromInfo(HavokUtil::CreateBodyFromInfo(info));
+    std::unique_ptr<RigidBody> fromInfo(PhysicsUtil::CreateBodyFromInfo(info));
     delete info;
     box->RemoveReference();
     EXPECT_EQ(fromInfo->GetBody()->GetMotionType(), kit::phys::MotionType::BoxInertia);
@@ -107,17 +107,17 @@ TEST_F(Level, BuildersFollowTheMotionTypeRule) {
 }
 
 TEST_F(Level, MissingShapeGivesNullWithOneErrorLine) {
-    EXPECT_EQ(HavokUtil::CreateShapeBody(nullptr, 1, false), nullptr);
-    EXPECT_EQ(HavokUtil::CreateBodyInfo(nullptr, 1, false), nullptr);
-    EXPECT_EQ(HavokUtil::CreateConvexBody(nullptr, 0), nullptr);
+    EXPECT_EQ(PhysicsUtil::CreateShapeBody(nullptr, 1, false), nullptr);
+    EXPECT_EQ(PhysicsUtil::CreateBodyInfo(nullptr, 1, false), nullptr);
+    EXPECT_EQ(PhysicsUtil::CreateConvexBody(nullptr, 0), nullptr);
     std::string log = testsupport::ReadLog();
-    EXPECT_NE(log.find("HavokUtil::CreateShapeBody no shape"), std::string::npos);
-    EXPECT_NE(log.find("HavokUtil::CreateConvexBody should never be used in master mode!\n"),
+    EXPECT_NE(log.find("PhysicsUtil::CreateShapeBody no shape"), std::string::npos);
+    EXPECT_NE(log.find("PhysicsUtil::CreateConvexBody should never be used in master mode!\n"),
               std::string::npos);
 }
 
 TEST_F(Level, KeyframingRestoresTheFirstSavedTypeAndPropertiesLeadBack) {
-    std::unique_ptr<RigidBody> body(HavokUtil::CreateSphereBody(Vector3(0, 1, 0), 0.5f, 2));
+    std::unique_ptr<RigidBody> body(PhysicsUtil::CreateSphereBody(Vector3(0, 1, 0), 0.5f, 2));
     EXPECT_EQ(body->GetBody()->GetMotionType(), kit::phys::MotionType::SphereInertia);
     body->SetKeyframed(true);
     body->SetKeyframed(true);
@@ -138,7 +138,7 @@ TEST_F(Level, KeyframingRestoresTheFirstSavedTypeAndPropertiesLeadBack) {
 TEST_F(Level, ContactsReachTheOwnerAsMessages) {
     std::unique_ptr<RigidBody> track(MakeTrack());
     engine->AddRigidBody(track.get());
-    std::unique_ptr<RigidBody> box(HavokUtil::CreateBoxBody(Vector3(3, 0.6f, 7), Vector3(1, 1, 1), 1));
+    std::unique_ptr<RigidBody> box(PhysicsUtil::CreateBoxBody(Vector3(3, 0.6f, 7), Vector3(1, 1, 1), 1));
     Inbox inbox;
     auto listener = std::make_unique<CollisionListener>(box.get(), &inbox, 111);
     box->SetLinearVelocity(Vector3(0, -5, 0));
@@ -167,8 +167,8 @@ TEST_F(Level, ContactsReachTheOwnerAsMessages) {
 TEST_F(Level, DeletingTheOtherBodyInsideAHandlerDeliversNothingMoreForIt) {
     std::unique_ptr<RigidBody> track(MakeTrack());
     engine->AddRigidBody(track.get());
-    RigidBody* crate = HavokUtil::CreateBoxBody(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1);
-    RigidBody* ball = HavokUtil::CreateSphereBody(Vector3(0, 1.6f, 0), 0.5f, 1);
+    RigidBody* crate = PhysicsUtil::CreateBoxBody(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1);
+    RigidBody* ball = PhysicsUtil::CreateSphereBody(Vector3(0, 1.6f, 0), 0.5f, 1);
     Inbox crateInbox, ballInbox;
     auto crateListener = std::make_unique<CollisionListener>(crate, &crateInbox, 0);
     auto ballListener = std::make_unique<CollisionListener>(ball, &ballInbox, 0);

@@ -6,7 +6,7 @@
 #include "core/FileSystem.h"
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "physics/TrackShadow.h"
 #include "physics/TrackWorld.h"
@@ -67,11 +67,11 @@ struct TrackFixture : ::testing::Test {
     void SetUp() override {
         mkdir("level", 0755);
         FileSystem::Instance()->SetPath("<CLP>", "level");
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
     }
     void TearDown() override {
         Track::Instance()->Destroy();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         FileSystem::Instance()->RemovePath("<CLP>");
     }
     static std::string Cache() { return testsupport::ReadFile("level/collision.dat"); }
@@ -316,7 +316,7 @@ TEST_F(TrackFixture, RaysFindTheMaterialAndTheTriangle) {
     ASSERT_NE(track->GetStaticBody(), nullptr);
     EXPECT_TRUE(EntityHasProperty(track->GetStaticBody()->GetBody(), kPropertyTrack));
     EXPECT_EQ(kit::phys::LayerOf(track->GetStaticBody()->GetBody()->GetFilter()), 1);
-    EXPECT_EQ(HavokEngine::Instance()->GetWorld()->GetBodyCount(), 1);
+    EXPECT_EQ(PhysicsEngine::Instance()->GetWorld()->GetBodyCount(), 1);
     for (float x : {-5.5f, 5.5f}) {
         const Track::RayResult hit = track->CastRay({x, 5, 0.3f}, {x, -5, 0.3f});
         ASSERT_TRUE(hit.hit);

@@ -5,7 +5,7 @@
 #include "core/Serializer.h"
 #include "game/DifficultySettings.h"
 #include "game/GameSettings.h"
-#include "physics/hkAngularVelocityDamper2.h"
+#include "physics/AngularVelocityDamper2.h"
 #include "tests/physics/VehicleTestUtil.h"
 
 #include <cstring>
@@ -365,7 +365,7 @@ TEST_F(VehicleStep, WheelGripFollowsTheTrackMaterial) {
     rv->OnWheelHit(0, hit, friction);
     EXPECT_FLOAT_EQ(friction, 0);
 
-    RigidBody* box = HavokUtil::CreateBoxBody(Vector3(0, 0, 0), Vector3(1, 1, 1), 0);
+    RigidBody* box = PhysicsUtil::CreateBoxBody(Vector3(0, 0, 0), Vector3(1, 1, 1), 0);
     hit.body = box->GetBody();
     hit.normal = {0, 1, 0};
     friction = 0.8f;
@@ -384,7 +384,7 @@ TEST_F(VehicleStep, WheelRaysPassThroughCrashPiecesButNotRamps) {
                           {kPropertyDynamicElement, false},
                           {kPropertyRamp, true}};
     for (const Case& c : cases) {
-        RigidBody* piece = HavokUtil::CreateBoxBody(Vector3(0.7f, 0.05f, 0), Vector3(0.6f, 0.1f, 0.6f), 0);
+        RigidBody* piece = PhysicsUtil::CreateBoxBody(Vector3(0.7f, 0.05f, 0), Vector3(0.6f, 0.1f, 0.6f), 0);
         piece->GetBody()->SetFilter(kit::phys::MakeFilterWord(0));
         piece->SetProperty(c.property, 1);
         engine->AddRigidBody(piece);
@@ -418,10 +418,10 @@ TEST_F(VehicleStep, UprightHoldsUnlessTheNoseIsSteep) {
 }
 
 TEST(VehicleDamper, SpinRule) {
-    hkAngularVelocityDamper2 defaults(1.0f, 0, 4.0f);
+    AngularVelocityDamper2 defaults(1.0f, 0, 4.0f);
     EXPECT_EQ(defaults.Damp(Vector3(0, 5, 0), 0.02f), Vector3(0, 5, 0));
     EXPECT_NEAR(defaults.Damp(Vector3(0, 2, 0), 0.02f).y, 1.96f, 1e-6f);
-    hkAngularVelocityDamper2 crash(1.0f, 10, 4.0f);
+    AngularVelocityDamper2 crash(1.0f, 10, 4.0f);
     EXPECT_NEAR(crash.Damp(Vector3(6, 0, 0), 0.02f).x, 4.8f, 1e-5f);
     EXPECT_NEAR(crash.Damp(Vector3(4.5f, 0, 0), 0.05f).x, 4.0f, 1e-5f); // never below the threshold
 }

@@ -9,9 +9,9 @@
 #include "kit/phys/Body.h"
 #include "kit/phys/Shape.h"
 #include "kit/phys/World.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsParameters.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RaycastVehicle.h"
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
@@ -63,7 +63,7 @@ inline RigidBody* MakeChassis() {
         corners[i] = {(i & 1) ? x : -x, (i & 2) ? y : -y, (i & 4) ? z : -z};
     }
     kit::phys::Shape* hull = kit::phys::CreateHullShape(corners, 8);
-    RigidBody* body = HavokUtil::CreateShapeBody(hull, 1.0f, false);
+    RigidBody* body = PhysicsUtil::CreateShapeBody(hull, 1.0f, false);
     hull->RemoveReference();
     body->GetBody()->SetFilter(kit::phys::MakeFilterWord(3));
     return body;
@@ -82,13 +82,13 @@ inline float RollOf(const Quaternion& rotation) {
 }
 
 struct Rig : ::testing::Test {
-    HavokEngine* engine = HavokEngine::Instance();
+    PhysicsEngine* engine = PhysicsEngine::Instance();
     RigidBody* plane = nullptr;
     RigidBody* chassis = nullptr;
     std::unique_ptr<Vehicle> vehicle;
 
     void SetUp() override {
-        HavokParameters::Get()->timeScale = 1.0f;
+        PhysicsParameters::Get()->timeScale = 1.0f;
         ASSERT_TRUE(engine->Init());
         WriteFlatCollision();
         FileSystem::Instance()->SetPath("<CLP>", "level");

@@ -30,7 +30,7 @@ float InputFor(const kit::phys::VehicleDriverInput& input, float value) {
 }
 
 struct SampleTrack : ::testing::Test {
-    HavokEngine* engine = HavokEngine::Instance();
+    PhysicsEngine* engine = PhysicsEngine::Instance();
     RigidBody* chassis = nullptr;
     std::unique_ptr<Vehicle> vehicle;
     TrackPath path;

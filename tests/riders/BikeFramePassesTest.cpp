@@ -5,8 +5,8 @@
 #include "physics/BikeController.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
@@ -38,7 +38,7 @@ class BikeFramePasses : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageServer::Instance()->Init();
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         Passes().clear();
         BikerManager::passObserver = RecordPass;
         for (int id = 0; id < 2; ++id) {
@@ -55,7 +55,7 @@ protected:
             manager->AddRider(rider);
             manager->AddBike(bike);
             bodies.emplace_back(
-                HavokUtil::CreateBoxBody(Vector3(0, 1, 4.0f * id), Vector3(2, 0.6f, 0.4f), 100.0f));
+                PhysicsUtil::CreateBoxBody(Vector3(0, 1, 4.0f * id), Vector3(2, 0.6f, 0.4f), 100.0f));
             bike->chassis = bodies.back().get();
         }
     }
@@ -65,7 +65,7 @@ protected:
             bike->chassis = nullptr;
         manager->Clear();
         bodies.clear();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         MessageServer::Instance()->Shutdown();
     }
     BikerManager* manager = BikerManager::Instance();
@@ -118,7 +118,7 @@ TEST_F(BikeFramePasses, InactiveRidersBikeOnlyClearsItsResetFlag) {
 TEST_F(BikeFramePasses, ACrashRunsFromTheContactToTheRidersTimerAndBack) {
     Character* rider = manager->GetCharacter(0);
     Bike* bike = rider->GetBike();
-    std::unique_ptr<RigidBody> wall(HavokUtil::CreateBoxBody(Vector3(5, 0, 0), Vector3(1, 1, 1), 0.0f));
+    std::unique_ptr<RigidBody> wall(PhysicsUtil::CreateBoxBody(Vector3(5, 0, 0), Vector3(1, 1, 1), 0.0f));
     ContactAddedData record{};
     record.projectedVelocity = 100.0f;
     record.normal[0] = -1.0f;

@@ -384,14 +384,14 @@ TEST_F(BikerManagerTest, ProgressToPlayersIsWrapped) {
 
 } // namespace
 
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/Vehicle.h"
 #include "riders/BikerRacers.h"
 
 namespace {
 
 TEST(BikerRacersTest, BikesWithBodiesAndVehiclesThenNothing) {
-    HavokEngine::Instance()->Init();
+    PhysicsEngine::Instance()->Init();
     BikerRacers racers;
     racers.LoadCollisionShapes({1, 6});
     for (int i = 0; i < 2; ++i)
@@ -407,7 +407,7 @@ TEST(BikerRacersTest, BikesWithBodiesAndVehiclesThenNothing) {
     racers.ClearRacers();
     EXPECT_TRUE(racers.GetBikes().empty());
     EXPECT_EQ(Bike::GetChassisBodyCount(), 0);
-    HavokEngine::Instance()->Shutdown();
+    PhysicsEngine::Instance()->Shutdown();
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include "game/SaveData.h"
 #include "physics/Bike.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RigidBody.h"
 #include "render/Hud.h"
@@ -51,7 +51,7 @@ class Melee : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageServer::Instance()->Init();
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
         humans = computers = 0;
         heard.clear();
         Character::SetSoundOutput(Hear);
@@ -74,7 +74,7 @@ protected:
             bike->chassis = nullptr;
         manager->Clear();
         bodies.clear();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         MessageServer::Instance()->Shutdown();
         Character::SetSoundOutput(nullptr);
         *GameSettings::Instance() = GameSettings();
@@ -101,7 +101,7 @@ protected:
         rider->SetBike(bike);
         manager->AddRider(rider);
         manager->AddBike(bike);
-        bodies.emplace_back(HavokUtil::CreateBoxBody(at, Vector3(0.4f, 0.6f, 2.0f), kChassisMass));
+        bodies.emplace_back(PhysicsUtil::CreateBoxBody(at, Vector3(0.4f, 0.6f, 2.0f), kChassisMass));
         bike->chassis = bodies.back().get();
         return rider;
     }

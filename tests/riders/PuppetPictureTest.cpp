@@ -4,7 +4,7 @@
 // thrown, draws as the puppet did.
 #include "kit/gfx/clump.h"
 #include "kit/gfx/geometry.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/Ragdoll.h"
 #include "render/AnimatedClump.h"
 #include "render/ClumpLOD.h"
@@ -101,7 +101,7 @@ TEST_F(PuppetPictures, TypesZeroAndFiveSideBySide) {
 }
 
 TEST_F(PuppetPictures, ARagdollJustThrownDrawsAsThePuppetDid) {
-    ASSERT_TRUE(HavokEngine::Instance()->Init());
+    ASSERT_TRUE(PhysicsEngine::Instance()->Init());
     {
         CharacterPuppet* puppet = Puppet(1, {});
         puppet->Update(0.3f);
@@ -132,5 +132,5 @@ TEST_F(PuppetPictures, ARagdollJustThrownDrawsAsThePuppetDid) {
         EXPECT_LE(off, int(before.rgba.size() / 4 / 500)) << off << " pixels differ";
     }
     puppets.clear();
-    HavokEngine::Instance()->Shutdown();
+    PhysicsEngine::Instance()->Shutdown();
 }

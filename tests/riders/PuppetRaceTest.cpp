@@ -3,7 +3,7 @@
 // into the bends, a bike rolling backwards gets the rider's push, and the weapon hand's
 // bone follows a punch.
 #include "game/GameParameters.h"
-#include "game/ingame/BrisanRaceContext.h"
+#include "ingame/BrisanRaceContext.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/RigidBody.h"

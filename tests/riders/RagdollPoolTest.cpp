@@ -2,7 +2,7 @@
 // a later set-up, handed out by rider number on each rider's own model, and let go of
 // the models before they are deleted.
 #include "RiderModels.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/Ragdoll.h"
 #include "riders/Character.h"
 #include "tests/render/NullGraphics.h"
@@ -20,12 +20,12 @@ protected:
     void SetUp() override {
         StartGraphics(160, 120);
         ridertest::AddRiderModels();
-        ASSERT_TRUE(HavokEngine::Instance()->Init());
+        ASSERT_TRUE(PhysicsEngine::Instance()->Init());
     }
     void TearDown() override {
         riders.clear();
         Character::DestroyRagdollPool();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         ridertest::RemoveRiderModels();
         NullGraphics::TearDown();
     }

@@ -7,8 +7,8 @@
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
 #include "physics/CrashingBike.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/HumanBikeController.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
@@ -43,16 +43,16 @@ protected:
         settings->crashType2Factor = 1.5f;
         settings->crashType3Factor = 2.0f;
         GameParameters::Instance()->player_count = 1;
-        wall.reset(HavokUtil::CreateBoxBody(kWallAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
+        wall.reset(PhysicsUtil::CreateBoxBody(kWallAt, Vector3(2.0f, 2.0f, 10.0f), 0.0f));
         wall->SetProperty(kPropertyRamp, 1);
-        HavokEngine::Instance()->AddRigidBody(wall.get());
+        PhysicsEngine::Instance()->AddRigidBody(wall.get());
         // The camera stands beside the road before the wall, looking at it.
         LookAt({-2.0f, 5.0f, 48.0f}, {7.0f, 0.5f, 61.3f});
     }
     void TearDown() override {
         level.Clear();
         if (wall)
-            HavokEngine::Instance()->RemoveRigidBody(wall.get());
+            PhysicsEngine::Instance()->RemoveRigidBody(wall.get());
         LevelPicture::TearDown();
     }
     // Rider `id` on the straight, `side` metres across it, heading for the wall at 80 km/h.

@@ -10,8 +10,8 @@
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
 #include "render/Hud.h"
@@ -91,7 +91,7 @@ protected:
     void SetUp() override {
         StartGraphics(160, 120);
         ridertest::AddRiderModels();
-        ASSERT_TRUE(HavokEngine::Instance()->Init());
+        ASSERT_TRUE(PhysicsEngine::Instance()->Init());
         MessageServer::Instance()->Init();
         *GameParameters::Instance() = GameParameters();
         *GameSettings::Instance() = GameSettings();
@@ -108,7 +108,7 @@ protected:
         Character::SetCrashSeenTest(nullptr);
         Character::SetSoundOutput(nullptr);
         MessageServer::Instance()->Shutdown();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         ridertest::RemoveRiderModels();
         NullGraphics::TearDown();
     }
@@ -302,7 +302,7 @@ TEST_F(RiderCrashTest, TheAirActsOnTheSpineAfterItsDelayWhileTheBikeCrashes) {
         };
         const float before = momentumX();
         for (int frame = 0; frame < 25; ++frame) {
-            HavokEngine::Instance()->Update(kDt);
+            PhysicsEngine::Instance()->Update(kDt);
             rider->UpdateAnimation(kDt);
         }
         if (c.slowed)
@@ -427,8 +427,8 @@ TEST_F(RiderCrashTest, AGrenadeBlowsRidersOffWithinTheirRadiusAndShakesThemBeyon
         BikeOf(rider).trackPlace.lapFraction = 0.25f;
         rider->stamina = c.stamina;
         std::unique_ptr<RigidBody> chassis(
-            HavokUtil::CreateBoxBody(rider->position, Vector3(1.0f, 1.0f, 1.0f), 100.0f));
-        HavokEngine::Instance()->AddRigidBody(chassis.get());
+            PhysicsUtil::CreateBoxBody(rider->position, Vector3(1.0f, 1.0f, 1.0f), 100.0f));
+        PhysicsEngine::Instance()->AddRigidBody(chassis.get());
         BikeOf(rider).chassis = chassis.get();
         if (c.underJack) {
             Character* jacker = Rider(1);
@@ -465,7 +465,7 @@ TEST_F(RiderCrashTest, AGrenadeBlowsRidersOffWithinTheirRadiusAndShakesThemBeyon
             EXPECT_FLOAT_EQ(rider->GetController()->storedLapFraction, 0.25f);
         }
         BikeOf(rider).chassis = nullptr;
-        HavokEngine::Instance()->RemoveRigidBody(chassis.get());
+        PhysicsEngine::Instance()->RemoveRigidBody(chassis.get());
         BikerManager::Instance()->Clear();
     }
     Character::grenadeAffectsHealth = false;

@@ -7,9 +7,9 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokParameters.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsParameters.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "render/ParticleEmitter.h"
 #include "riders/BikerManager.h"
@@ -33,14 +33,14 @@ protected:
         ASSERT_TRUE(level.loaded);
         biketest::AddBikeArchive();
         // A wall 20 m wide across the open square, 10 m ahead of the bike.
-        wall.reset(HavokUtil::CreateBoxBody(Vector3(50.0f, 1.0f, 10.0f), Vector3(10.0f, 1.0f, 0.5f), 0.0f));
-        HavokEngine::Instance()->AddRigidBody(wall.get());
+        wall.reset(PhysicsUtil::CreateBoxBody(Vector3(50.0f, 1.0f, 10.0f), Vector3(10.0f, 1.0f, 0.5f), 0.0f));
+        PhysicsEngine::Instance()->AddRigidBody(wall.get());
     }
     void TearDown() override {
         Character::ClearHitParticles();
         BikerManager::Instance()->Clear();
         Bike::ReleaseCollisionShapes();
-        HavokEngine::Instance()->RemoveRigidBody(wall.get());
+        PhysicsEngine::Instance()->RemoveRigidBody(wall.get());
         wall.reset();
         biketest::RemoveBikeArchive();
         *GameSettings::Instance() = GameSettings();

@@ -8,8 +8,8 @@
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
 #include "physics/Bike.h"
-#include "physics/HavokEngine.h"
-#include "physics/HavokUtil.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/HumanBikeController.h"
 #include "physics/RigidBody.h"
 #include "physics/Vehicle.h"
@@ -58,13 +58,13 @@ TEST(RiderJackLevel, TrafficAndCrashFreeRampsBlockTheLineOfSightTheLevelDoesNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.property << " " << c.endZ);
         std::unique_ptr<RigidBody> box(
-            HavokUtil::CreateBoxBody(Vector3(50.0f, 1.0f, 10.0f), Vector3(2, 2, 2), 0.0f));
+            PhysicsUtil::CreateBoxBody(Vector3(50.0f, 1.0f, 10.0f), Vector3(2, 2, 2), 0.0f));
         if (c.property)
             box->SetProperty(c.property, 1);
-        HavokEngine::Instance()->AddRigidBody(box.get());
+        PhysicsEngine::Instance()->AddRigidBody(box.get());
         EXPECT_EQ(Character::IsJackBlocked(Vector3(50.0f, 0.5f, 0.0f), Vector3(50.0f, 0.5f, c.endZ)),
                   c.blocked);
-        HavokEngine::Instance()->RemoveRigidBody(box.get());
+        PhysicsEngine::Instance()->RemoveRigidBody(box.get());
     }
 }
 

@@ -20,7 +20,7 @@
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
-#include "physics/HavokParameters.h"
+#include "physics/PhysicsParameters.h"
 #include "physics/HumanBikeController.h"
 #include "render/World.h"
 #include "riders/BikerManager.h"

@@ -19,11 +19,11 @@ namespace {
 
 constexpr int kModels = 6;
 constexpr int kVariants = 18;
-constexpr const char* kModelNames[kModels] = {"aprilia", "cbr", "daytona", "duke950", "rocket", "y2k"};
-constexpr const char* kVariantNames[kVariants] = {"aprilia_1", "cbr_1", "daytona_1", "duke950",   "rocket",
-                                                  "aprilia_2", "cbr_2", "daytona_2", "duke950_2", "rocket_1",
-                                                  "aprilia",   "cbr",   "daytona",   "duke950_1", "rocket_2",
-                                                  "y2k",       "y2k_1", "y2k_2"};
+constexpr const char* kModelNames[kModels] = {"veloka", "kestov", "soltara", "tarsk950", "orvan", "vortan"};
+constexpr const char* kVariantNames[kVariants] = {"veloka_1", "kestov_1", "soltara_1", "tarsk950",   "orvan",
+                                                  "veloka_2", "kestov_2", "soltara_2", "tarsk950_2", "orvan_1",
+                                                  "veloka",   "kestov",   "soltara",   "tarsk950_1", "orvan_2",
+                                                  "vortan",       "vortan_1", "vortan_2"};
 constexpr int kTextureSize = 16;
 
 // Length, height and width of each model's chassis hull (metres).

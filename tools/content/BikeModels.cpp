@@ -4,7 +4,7 @@
 // the front suspension and the rear swing arm sit at the letters the bike's wheel
 // animation uses, small parts (tank, seat, panels, exhaust) take the other letters.
 // Wheels have radius 0.4 and sit at the vehicle's default hard points. The body carries
-// the head lamp (two on the Aprilia and the CBR) and the tail lamp.
+// the head lamp (two on the Veloka and the Kestov) and the tail lamp.
 #include "tools/content/BikeModels.h"
 
 #include "kit/gfx/texture.h"

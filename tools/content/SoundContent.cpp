@@ -18,7 +18,7 @@ namespace {
 constexpr int kSongRate = 22050;
 constexpr int kSongs = 8;
 
-const char* const kModels[] = {"apr", "cbr", "day", "duk", "roc", "y2k"};
+const char* const kModels[] = {"vel", "kes", "sol", "tar", "orv", "vor"};
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 

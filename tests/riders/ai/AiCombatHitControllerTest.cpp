@@ -12,7 +12,7 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
-#include "game/ingame/LevelBikeTrack.h"
+#include "ingame/LevelBikeTrack.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "riders/BikerManager.h"

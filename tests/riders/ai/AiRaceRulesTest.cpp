@@ -6,7 +6,7 @@
 #include "core/File.h"
 #include "core/GameModes.h"
 #include "game/GameParameters.h"
-#include "game/ingame/LevelRacers.h"
+#include "ingame/LevelRacers.h"
 #include "riders/ai/AiRaceStrategyParameters.h"
 
 #include <gtest/gtest.h>

@@ -83,7 +83,7 @@ TEST(BikeContent, EachBikesLightsSitOnItsModelsLamps) {
     const struct {
         const char* file;
         int model;
-    } bikes[] = {{"Aprilia", 0}, {"CBR", 1}, {"Daytona", 2}, {"Duke 950", 3}, {"Rocket", 4}, {"Y2K", 5}};
+    } bikes[] = {{"Veloka", 0}, {"Kestov", 1}, {"Soltara", 2}, {"Tarsk 950", 3}, {"Orvan", 4}, {"Vortan", 5}};
     const auto value = [](const std::string& text, const std::string& key) {
         std::vector<float> numbers;
         const size_t at = text.find("\"" + key + "\"");

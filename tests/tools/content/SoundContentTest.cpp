@@ -127,8 +127,8 @@ TEST(SoundContent, EventSettingsNameAWaveForEveryEvent) {
             EXPECT_EQ(event.waveName, content::WaveForEvent(name)) << name;
         }
     }
-    EXPECT_TRUE(audio->GetEventList(0)->GetEvent("bike duk1 idle")->isLooping);
-    EXPECT_EQ(audio->GetEventList(0)->GetEvent("bike duk1 idle")->soundGroup, 4);
+    EXPECT_TRUE(audio->GetEventList(0)->GetEvent("bike tar1 idle")->isLooping);
+    EXPECT_EQ(audio->GetEventList(0)->GetEvent("bike tar1 idle")->soundGroup, 4);
     audio->Shutdown();
     CastManager::Instance()->Clear();
 }

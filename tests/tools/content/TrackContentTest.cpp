@@ -5,7 +5,7 @@
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "kit/phys/Shape.h"
-#include "physics/HavokEngine.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "physics/TrackWorld.h"
@@ -31,11 +31,11 @@ struct GeneratedLevel : ::testing::Test {
     void SetUp() override {
         FileSystem::Instance()->SetPath("<CLP>", "level");
         RwInstallFileSystem();
-        HavokEngine::Instance()->Init();
+        PhysicsEngine::Instance()->Init();
     }
     void TearDown() override {
         Track::Instance()->Destroy();
-        HavokEngine::Instance()->Shutdown();
+        PhysicsEngine::Instance()->Shutdown();
         RwUninstallFileSystem();
         FileSystem::Instance()->RemovePath("<CLP>");
     }

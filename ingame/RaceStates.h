@@ -1,0 +1,71 @@
+#pragma once
+// The states of one race: GridState counts down and pushes the race state of the game
+// mode, RaceState checks the human racers' goals every frame, GangRaceState does the
+// same for the gang war, WinState shows the results menu and hands the answer back as
+// the race-end choice; PreRaceState is the briefing before the grid.
+//
+// Game modes: core/GameModes.h. Medals: 2 gold, 1 silver, 0 none.
+#include "ingame/State.h"
+
+#include <string>
+
+class GridState : public State {
+public:
+    bool Enter(const char* argument) override;
+    bool Update(float dt) override;
+    bool Exit() override;
+
+    // The countdown number last announced; -1 at program start and never reset.
+    static int lastCountShown;
+    // The race state the grid pushes ("RaceState" or "GangRaceState").
+    static std::string raceStateName;
+};
+
+class RaceState : public State {
+public:
+    bool Update(float dt) override;
+    bool Exit() override { return false; }
+
+    // True while the race goes on.
+    bool UpdateRace(float dt);
+    void FinishRace();
+
+    int CheckRaceGoal(int position, float bestLap, int rider);
+    int CheckJackBikeGoal();
+    int CheckTimeAttackGoal(float currentLapTime);
+    int CheckTimedAssaultGoal(float raceTime, int kills, int player);
+    int CheckDropOutGoal(int rider);
+    int CheckSurvivalGoal(int rider);
+    int CheckGangWarScoreLimit();
+
+    int humansCounted = 0;
+    int finishedCount = 0;
+    float maxGapToLeader = 0.0f;
+    bool silverAwarded = false;
+    bool goldAwarded = false;
+};
+
+class GangRaceState : public RaceState {
+public:
+    bool Update(float dt) override;
+};
+
+class PreRaceState : public State {
+public:
+    bool Enter(const char* argument) override;
+    bool Update(float dt) override;
+    bool Exit() override;
+    bool Render() override;
+
+    float menuTime = 0.0f;
+};
+
+class WinState : public State {
+public:
+    bool Enter(const char* argument) override;
+    bool Update(float dt) override;
+    bool Render() override;
+};
+
+// Registers the five race states in StateRegistry.
+void RegisterRaceStates();

@@ -1,0 +1,94 @@
+#pragma once
+// Level 1 loaded by the in-game state from a copy of the run folder, drawn into a
+// hidden 160 x 120 window: the fixture of the level tests.
+#include "app/RegisterAllClasses.h"
+#include "core/FileSystem.h"
+#include "core/MainProgram.h"
+#include "core/RwAudio.h"
+#include "core/SettingsManager.h"
+#include "core/TalvernFileSystem.h"
+#include "game/GameParameters.h"
+#include "ingame/GameBrisan.h"
+#include "kit/gfx/engine.h"
+#include "render/RwGraphics.h"
+#include "tests/support/Picture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace gametest {
+
+class GameBrisanLevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAllClasses();
+        // The load timer stands still: the load's seeds, and the start poses drawn from
+        // them, are the same however long a busy machine takes to load the level.
+        GameBrisan::SetLoadCounter([] { return uint64_t(0); });
+        std::filesystem::copy(testsupport::RunFolder() + "/data", "data",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
+        FileSystem* files = FileSystem::Instance();
+        files->SetPath("<PP>", "data\\pc\\");
+        files->SetPath("<TP>", "pc\\\\");
+        files->SetPath("<CP>", commonPath.c_str());
+        RwInstallFileSystem(); // the kits read the game's files through the file system
+        *GameParameters::Instance() = GameParameters();
+        window = testsupport::OpenHiddenWindow(160, 120);
+        ASSERT_NE(window, nullptr);
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetDevice(kit::gfx::kDeviceGL);
+        graphics->SetWindow(window, -1);
+        graphics->SetScreenSize(160, 120);
+        graphics->SetFullScreen(false);
+    }
+    void TearDown() override {
+        state.reset();
+        GameBrisan::SetLoadCounter(nullptr);
+        RwAudio::Instance()->Shutdown();
+        RwGraphics::Instance()->Exit();
+        testsupport::CloseHiddenWindow(window);
+        FileSystem* files = FileSystem::Instance();
+        files->RemovePath("<PP>");
+        files->RemovePath("<TP>");
+        files->RemovePath("<CP>");
+        RwUninstallFileSystem();
+    }
+    GameBrisan& Load() {
+        state = std::make_unique<GameBrisan>();
+        state->Init();
+        return *state;
+    }
+    // Sets a start-up key in the copied configuration and reads it again.
+    void SetConfig(const std::string& key, const std::string& value) {
+        const std::string name = "data/pc/config.txt";
+        std::string text = testsupport::ReadFile(name), kept;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string line = text.substr(at, end - at);
+            if (line.compare(0, key.size() + 1, key + " ") != 0) {
+                kept += line;
+            }
+            at = end;
+        }
+        testsupport::WriteFile(name, key + " " + value + "\n" + kept);
+        SettingsManager::Instance()->Clear();
+        ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
+    }
+    void Unload() {
+        state->Exit();
+        state.reset();
+    }
+
+    void* window = nullptr;
+    std::unique_ptr<GameBrisan> state;
+};
+
+} // namespace gametest
