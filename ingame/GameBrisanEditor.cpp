@@ -18,6 +18,7 @@
 #include "frontend/BrisanMenu.h"
 #include "frontend/KeyBindings.h"
 #include "game/GameParameters.h"
+#include "ingame/detail/GameBrisanShared.h"
 #include "physics/Bike.h"
 #include "physics/Track.h"
 #include "render/CameraControl.h"
@@ -30,6 +31,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+using namespace game_brisan;
 
 namespace {
 
@@ -375,6 +378,42 @@ bool GameBrisan::RenameGameElement(GameElement* element, const char* text) {
 }
 
 // [SECTION] Browser
+
+const GameBrisan::CastName GameBrisan::kBrowserCasts[] = {
+    {"global", "Global"},
+    {"hud", "Hud"},
+    {"particles", "Particles"},
+    {"forceFeedback", "Force Feedback"},
+    {"sfx", "SFX"},
+    {"anims", "Animations"},
+    {"aiglobal", "AI_Global"},
+    {"tracks", "Tracks"},
+    {"weapons", "Weapons"},
+    {"misc", "Misc"},
+    {"bikes", "Bikes"},
+    {"display", "Display"},
+    {"objects", "Objects"},
+    {"levelparticles", "Level Particles"},
+    {"level", "Level"},
+    {"levelai", "Level AI"},
+    {"levelsfx", "Level SFX"},
+    {"traffic", "Traffic"},
+    {"tutorials", "Tutorials"},
+    {"platform", "Platform"},
+    {"banner", "Banner Ad Objects"},
+};
+const int GameBrisan::kBrowserCastCount = static_cast<int>(std::size(kBrowserCasts));
+
+void GameBrisan::FillBrowser() {
+    if (!objectsBrowser) {
+        return;
+    }
+    objectsBrowser->ClearTree();
+    for (const CastName& row : kBrowserCasts) {
+        objectsBrowser->AddCast(GetCast(row.cast), row.displayName);
+    }
+    objectsBrowser->DropUnlistedSelection();
+}
 
 void GameBrisan::ForgetRacersInBrowser() {
     if (!objectsBrowser || !objectsBrowser->GetSelectedObject()) {
