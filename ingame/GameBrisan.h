@@ -324,6 +324,10 @@ private:
     void SwitchToCamera(int index);
     void PauseOnLostFocus();
     void ShowTutorialMessage(int number);
+    // OnMessage's answers, one a message; `data` is never null here.
+    intptr_t QueueElementDeletion(void* data);
+    intptr_t FindElementByName(void* data);
+    intptr_t DisplayTutorialMessage(void* data);
     // Whether the pointer is one of `elements`; and "the state" or "the track" when one
     // of them owns it outside that list. Pointers are compared, never followed.
     bool IsLevelElement(const Object* object) const;

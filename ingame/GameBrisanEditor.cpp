@@ -30,6 +30,7 @@
 #include "riders/Character.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 using namespace game_brisan;
@@ -61,6 +62,26 @@ constexpr const char* kLostFocus = "lost focus";
 constexpr const char* kDeleteGameElementMessage = "delete game element";
 constexpr const char* kFindGameElementMessage = "find game element";
 constexpr const char* kDisplayTutorialMessage = "display tutorial message";
+
+// One message the state answers: its name and the member that answers it.
+struct MessageAnswer {
+    const char* name;
+    intptr_t (GameBrisan::*handler)(void* data);
+};
+
+// The first row whose name has the id, null when none has. The names are looked up in
+// the rows' order, each only once the rows before it did not match (a name the server
+// has not seen yet gets its id then).
+template <std::size_t N>
+const MessageAnswer* FindMessageAnswer(const MessageAnswer (&rows)[N], int messageId) {
+    MessageServer* server = MessageServer::Instance();
+    for (const MessageAnswer& row : rows) {
+        if (messageId == server->GetMessageId(row.name)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 constexpr const char* kBannerAdClass = "BannerAdElement";
 
@@ -211,35 +232,43 @@ void GameBrisan::PauseOnLostFocus() {
 // [SECTION] Messages
 
 intptr_t GameBrisan::OnMessage(int messageId, void* data) {
-    MessageServer* server = MessageServer::Instance();
-    const bool deleting = messageId == server->GetMessageId(kDeleteGameElementMessage);
-    const bool finding = !deleting && messageId == server->GetMessageId(kFindGameElementMessage);
-    const bool tutorial = !deleting && !finding && messageId == server->GetMessageId(kDisplayTutorialMessage);
-    if (!deleting && !finding && !tutorial) {
+    static constexpr MessageAnswer kAnswers[] = {
+        {kDeleteGameElementMessage, &GameBrisan::QueueElementDeletion},
+        {kFindGameElementMessage, &GameBrisan::FindElementByName},
+        {kDisplayTutorialMessage, &GameBrisan::DisplayTutorialMessage},
+    };
+    const MessageAnswer* row = FindMessageAnswer(kAnswers, messageId);
+    if (!row) {
         return 0;
     }
     if (!data) {
         DebugWarning("GameBrisan: message %d without data ignored\n", messageId);
         return 0;
     }
-    if (deleting) {
-        // Queued once; the entry is a pointer to compare, followed only if it is still
-        // an element of the level when the frame ends.
-        GameElement* element = static_cast<GameElement*>(data);
-        if (std::find(deleteQueue.begin(), deleteQueue.end(), element) == deleteQueue.end()) {
-            deleteQueue.push_back(element);
-        }
-        return 0;
+    return (this->*row->handler)(data);
+}
+
+intptr_t GameBrisan::QueueElementDeletion(void* data) {
+    // Queued once; the entry is a pointer to compare, followed only if it is still an
+    // element of the level when the frame ends.
+    GameElement* element = static_cast<GameElement*>(data);
+    if (std::find(deleteQueue.begin(), deleteQueue.end(), element) == deleteQueue.end()) {
+        deleteQueue.push_back(element);
     }
-    if (finding) {
-        const char* name = static_cast<const char*>(data);
-        for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-            if ((*it)->GetName() == name) {
-                return reinterpret_cast<intptr_t>(*it);
-            }
+    return 0;
+}
+
+intptr_t GameBrisan::FindElementByName(void* data) {
+    const char* name = static_cast<const char*>(data);
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        if ((*it)->GetName() == name) {
+            return reinterpret_cast<intptr_t>(*it);
         }
-        return 0;
     }
+    return 0;
+}
+
+intptr_t GameBrisan::DisplayTutorialMessage(void* data) {
     ShowTutorialMessage(*static_cast<const int*>(data));
     return 0;
 }
