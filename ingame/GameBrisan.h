@@ -324,7 +324,7 @@ private:
     void SwitchToCamera(int index);
     void PauseOnLostFocus();
     void ShowTutorialMessage(int number);
-    // OnMessage's answers, one a message; `data` is never null here.
+    // OnMessage's answers, one a message; each ignores a message without its data.
     intptr_t QueueElementDeletion(void* data);
     intptr_t FindElementByName(void* data);
     intptr_t DisplayTutorialMessage(void* data);

@@ -10,7 +10,8 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
-#include "core/MessageServer.h"
+#include "core/MessageNames.h"
+#include "core/MessageTable.h"
 #include "core/StringUtil.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "elements/GameElement.h"
@@ -30,7 +31,6 @@
 #include "riders/Character.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 using namespace game_brisan;
@@ -58,31 +58,6 @@ constexpr const char* kSwitchToCamera = "Switch to camera";
 constexpr const char* kLostFocus = "lost focus";
 } // namespace Command
 
-// The messages the state answers.
-constexpr const char* kDeleteGameElementMessage = "delete game element";
-constexpr const char* kFindGameElementMessage = "find game element";
-constexpr const char* kDisplayTutorialMessage = "display tutorial message";
-
-// One message the state answers: its name and the member that answers it.
-struct MessageAnswer {
-    const char* name;
-    intptr_t (GameBrisan::*handler)(void* data);
-};
-
-// The first row whose name has the id, null when none has. The names are looked up in
-// the rows' order, each only once the rows before it did not match (a name the server
-// has not seen yet gets its id then).
-template <std::size_t N>
-const MessageAnswer* FindMessageAnswer(const MessageAnswer (&rows)[N], int messageId) {
-    MessageServer* server = MessageServer::Instance();
-    for (const MessageAnswer& row : rows) {
-        if (messageId == server->GetMessageId(row.name)) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
 constexpr const char* kBannerAdClass = "BannerAdElement";
 
 // Copy and paste of settings go through this file.
@@ -93,6 +68,12 @@ constexpr const char* kTutorialTextVariable = "%tutorial_text%";
 constexpr int kTutorialTextsPerLayout = 1000;
 
 bool Is(const char* command, const char* name) { return std::strcmp(command, name) == 0; }
+
+// A message of the state's that came without its data: a log line, and nothing done.
+intptr_t IgnoredWithoutData(const MessageName& message) {
+    DebugWarning("GameBrisan: message %d without data ignored\n", message.Id());
+    return 0;
+}
 
 // Compared as objects, never followed.
 template <typename T> bool Holds(const std::vector<T*>& list, const Object* object) {
@@ -232,23 +213,18 @@ void GameBrisan::PauseOnLostFocus() {
 // [SECTION] Messages
 
 intptr_t GameBrisan::OnMessage(int messageId, void* data) {
-    static constexpr MessageAnswer kAnswers[] = {
-        {kDeleteGameElementMessage, &GameBrisan::QueueElementDeletion},
-        {kFindGameElementMessage, &GameBrisan::FindElementByName},
-        {kDisplayTutorialMessage, &GameBrisan::DisplayTutorialMessage},
+    static constexpr MessageRow<GameBrisan> kRows[] = {
+        {messages::kDeleteGameElement, &GameBrisan::QueueElementDeletion},
+        {messages::kFindGameElement, &GameBrisan::FindElementByName},
+        {messages::kDisplayTutorialMessage, &GameBrisan::DisplayTutorialMessage},
     };
-    const MessageAnswer* row = FindMessageAnswer(kAnswers, messageId);
-    if (!row) {
-        return 0;
-    }
-    if (!data) {
-        DebugWarning("GameBrisan: message %d without data ignored\n", messageId);
-        return 0;
-    }
-    return (this->*row->handler)(data);
+    return AnswerMessage(kRows, *this, messageId, data);
 }
 
 intptr_t GameBrisan::QueueElementDeletion(void* data) {
+    if (!data) {
+        return IgnoredWithoutData(messages::kDeleteGameElement);
+    }
     // Queued once; the entry is a pointer to compare, followed only if it is still an
     // element of the level when the frame ends.
     GameElement* element = static_cast<GameElement*>(data);
@@ -259,6 +235,9 @@ intptr_t GameBrisan::QueueElementDeletion(void* data) {
 }
 
 intptr_t GameBrisan::FindElementByName(void* data) {
+    if (!data) {
+        return IgnoredWithoutData(messages::kFindGameElement);
+    }
     const char* name = static_cast<const char*>(data);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         if ((*it)->GetName() == name) {
@@ -269,6 +248,9 @@ intptr_t GameBrisan::FindElementByName(void* data) {
 }
 
 intptr_t GameBrisan::DisplayTutorialMessage(void* data) {
+    if (!data) {
+        return IgnoredWithoutData(messages::kDisplayTutorialMessage);
+    }
     ShowTutorialMessage(*static_cast<const int*>(data));
     return 0;
 }
