@@ -1,21 +1,10 @@
 // GameBrisan: the state's front door. Construction and registration, the game mode of a
-// start from the configuration file, pausing and the sound groups' volumes. The phases
-// of a level live in their own sources:
-//   GameBrisanLoad.cpp     Init and its steps, in their order
-//   GameBrisanLevel.cpp    the level's pieces those steps build (folders, texts, fonts,
-//                          sounds, world, track, the grid, the loading screen)
-//   GameBrisanScenery.cpp  effects, weather, particle systems and lights
-//   GameBrisanFrame.cpp    Update and its steps, the in-game menu
-//   GameBrisanRender.cpp   Render and its steps
-//   GameBrisanExit.cpp     Exit and Restart
-//   GameBrisanRace.cpp     the state stack, the cameras and the split screen
-//   GameBrisanSettings.cpp settings files, dynamic objects, element creation
-//   GameBrisanEditor.cpp   the editor's commands, messages, element deletion and rename
+// start from the configuration file, pausing and the sound groups' volumes; GameBrisan.h
+// lists the sources of the level's phases.
 //
 // Index
 //   [SECTION] Construction and registration
 //   [SECTION] Pause and sound
-
 #include "ingame/GameBrisan.h"
 
 #include "core/Debug.h"

@@ -9,7 +9,6 @@
 //   [SECTION] Exit's steps
 //   [SECTION] Restart
 //   [SECTION] Restart's steps
-
 #include "ingame/GameBrisan.h"
 
 #include "core/AudioStream.h"

@@ -8,7 +8,6 @@
 //   [SECTION] World and track
 //   [SECTION] The grid and the race state
 //   [SECTION] Loading screen
-
 #include "ingame/GameBrisan.h"
 
 #include "core/AudioEvent.h"

@@ -6,7 +6,6 @@
 // Index
 //   [SECTION] Init
 //   [SECTION] Init's steps
-
 #include "ingame/GameBrisan.h"
 
 #include "core/BannerAdManager.h"

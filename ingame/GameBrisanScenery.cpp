@@ -7,7 +7,6 @@
 //   [SECTION] Effects, weather, fog and sky
 //   [SECTION] Particle systems
 //   [SECTION] Lights
-
 #include "ingame/GameBrisan.h"
 
 #include "core/Debug.h"
