@@ -448,7 +448,10 @@ void Hud::Serialize(Serializer& s, const char* name) {
     } else {
         segmentColours(0, kHudOnePlayerSegments);
     }
-    SerializeRect(s, "nitroMessageRect", nitroMessageRect);
+    static const char* const kNitroMessageKeys[] = {"nitroMessageRectX", "nitroMessageRectY",
+                                                    "nitroMessageRectW", "nitroMessageRectH"};
+    for (int k = 0; k < 4; ++k)
+        s.SerializeFloat(kNitroMessageKeys[k], nitroMessageRect[k]);
     s.SerializeFloat("nitroMessageDestX", nitroMessageDest[0]);
     s.SerializeFloat("nitroMessageDestY", nitroMessageDest[1]);
     static const char* const kNitroKeys[] = {"nitroBarPosX", "nitroBarPosY", "nitroBarPosWidth",
