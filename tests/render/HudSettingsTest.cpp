@@ -3,16 +3,12 @@
 // saved by the editor loads again and an older one keeps its values.
 #include "render/Hud.h"
 
-#include "core/AsciiSerializer.h"
-#include "core/File.h"
 #include "core/StringUtil.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,26 +16,6 @@ namespace {
 
 constexpr const char* kShippedLayout = "/data/common/settings/global/hud.txt";
 constexpr const char* kTwoPlayerColours = "[Multiplayer] \"Hud\"";
-
-std::unique_ptr<MemFile> TextFile(const std::string& text) {
-    auto file = std::make_unique<MemFile>();
-    char* block = new char[text.size() + 1];
-    std::memcpy(block, text.data(), text.size());
-    file->SetBuffer(block, static_cast<int>(text.size()), true);
-    return file;
-}
-
-std::string Written(Hud& hud) {
-    constexpr int kRoom = 1 << 20;
-    MemFile file;
-    file.SetBuffer(new char[kRoom], kRoom, true);
-    {
-        AsciiSerializer writer(&file, true);
-        writer.SerializeObject("Hud", &hud);
-    }
-    return std::string(static_cast<const char*>(static_cast<void*>(file.GetData())),
-                       static_cast<size_t>(file.Tell()));
-}
 
 // The section headers and keys of a settings text, a line each in order: its values,
 // comments and braces left out.
@@ -64,7 +40,7 @@ std::vector<std::string> Keys(const std::string& text) {
     return keys;
 }
 
-// The first key where two lists part, as "<written> where the file has <expected>";
+// The first key where two lists differ, as "<written> where the file has <expected>";
 // empty when they are the same.
 std::string FirstDifference(const std::vector<std::string>& written,
                             const std::vector<std::string>& expected) {
@@ -121,10 +97,7 @@ TEST(HudSettings, TheShippedLayoutWritesBackItsSectionsAndKeysInOrder) {
             if (!otherPlayers)
                 expected.push_back(key);
         }
-        auto file = TextFile(shipped);
-        AsciiSerializer reader(file.get(), false, "hud.txt");
-        reader.SerializeObject("Hud", &hud);
-        EXPECT_FALSE(reader.IsSectionMissing());
-        EXPECT_EQ(FirstDifference(Keys(Written(hud)), expected), "");
+        EXPECT_TRUE(testsupport::ReadSettings(shipped, hud, "Hud"));
+        EXPECT_EQ(FirstDifference(Keys(testsupport::WrittenSettings(hud, "Hud")), expected), "");
     }
 }
