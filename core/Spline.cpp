@@ -243,10 +243,12 @@ void Polyline::ComputeSegmentDirections() {
 
 int Polyline::Index(int i, int offset) const {
     const int n = int(points.size());
+    const int index = i + offset;
     if (closed) {
-        return (((i + offset) % n) + n) % n;
+        // Nearly always already on the line: the wrap's divisions only off its ends.
+        return index >= 0 && index < n ? index : ((index % n) + n) % n;
     }
-    return std::clamp(i + offset, 0, n - 1);
+    return std::clamp(index, 0, n - 1);
 }
 
 Vector3 Polyline::GetPoint(float t) const {
