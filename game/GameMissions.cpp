@@ -153,7 +153,8 @@ void GameMissions::UnlockRewards(int raceTrack) const {
             continue;
         }
         if (unlock < kFirstTrack || unlock > kLastTrack) {
-            DebugWarning("GameMissions::UnlockRewards - mission %d unlocks track %d, skipped\n", mission, unlock);
+            DebugWarning("GameMissions::UnlockRewards - mission %d unlocks track %d, skipped\n", mission,
+                         unlock);
             continue;
         }
         if (save->IsTrackUnlocked(unlock)) {
