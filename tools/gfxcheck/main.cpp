@@ -233,90 +233,151 @@ bool WritePng(const std::string& path, Raster* raster) {
     return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::string out;
+// False with the usage on stderr when the arguments are not "--out DIR" or nothing.
+bool ParseArguments(int argc, char** argv, std::string& out) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
         } else {
             std::fprintf(stderr, "usage: gfxcheck [--out DIR]\n");
-            return 2;
+            return false;
         }
     }
+    return true;
+}
+
+constexpr size_t kArenaSize = 2 << 20;
+constexpr Uint32 kSceneShownMs = 2000;
+constexpr Uint32 kFrameMs = 16;
+
+// The window (hidden when the scenes go to files) with the engine started in it; null
+// with a line on stderr when there is no GL 3.3.
+SDL_Window* OpenWindow(bool hidden) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "gfxcheck: %s\n", SDL_GetError());
-        return 1;
+        return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window =
         SDL_CreateWindow("gfxcheck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                         SDL_WINDOW_OPENGL | (out.empty() ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
-    if (!window || !EngineInit(kDeviceGL, 2 << 20) || !EngineOpen(window) || !EngineStart()) {
+                         SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN));
+    if (!window || !EngineInit(kDeviceGL, kArenaSize) || !EngineOpen(window) || !EngineStart()) {
         std::fprintf(stderr, "gfxcheck: no GL 3.3 context (%s)\n", SDL_GetError());
-        return 1;
+        return nullptr;
     }
-    Raster* texture = MakeTexture();
-    Raster* colour = RasterCreate(kWidth, kHeight, 0, kRasterCamera);
-    Raster* depth = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
-    Frame* frame = FrameCreate();
-    Camera* camera = CameraCreate();
-    CameraSetRaster(camera, colour);
-    CameraSetZRaster(camera, depth);
-    CameraSetFrame(camera, frame);
-    CameraSetNearClipPlane(camera, 0.1f);
-    CameraSetFarClipPlane(camera, 100);
-    CameraSetViewWindow(camera, {0.8f, 0.6f});
+    return window;
+}
 
-    struct Scene {
-        const char* name;
-        void (*draw)(Camera*, Raster*);
-    } scenes[] = {
-        {"textured_quad", [](Camera* c, Raster* t) { SceneTexturedQuad(c, t); }},
-        {"lines", [](Camera* c, Raster*) { SceneLines(c); }},
-        {"split_screen", [](Camera* c, Raster*) { SceneSplitScreen(c); }},
-        {"ring_world", [](Camera* c, Raster*) { SceneRingWorld(c); }},
-        {"rider", [](Camera* c, Raster*) { SceneRiders(c); }},
-    };
-    ringWorld = LoadRingWorld();
-    int failures = 0;
-    if (!out.empty()) {
-        std::filesystem::create_directories(out);
-    }
-    for (const Scene& scene : scenes) {
-        scene.draw(camera, texture);
-        if (!out.empty()) {
-            std::string path = out + "/" + scene.name + ".png";
-            if (!WritePng(path, colour)) {
-                std::fprintf(stderr, "gfxcheck: cannot write %s\n", path.c_str());
-                ++failures;
-            } else {
-                std::printf("gfxcheck: wrote %s\n", path.c_str());
-            }
-            continue;
-        }
-        for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 2000;) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                if (event.type == SDL_QUIT) {
-                    start = 0;
-                }
-            }
-            CameraShowRaster(camera, window, 1);
-            SDL_Delay(16);
-        }
-    }
-    WorldDestroy(ringWorld);
-    CameraDestroy(camera);
-    FrameDestroy(frame);
-    RasterDestroy(colour);
-    RasterDestroy(depth);
-    RasterDestroy(texture);
+void CloseWindow(SDL_Window* window) {
     EngineStop();
     EngineClose();
     EngineTerm();
     SDL_DestroyWindow(window);
     SDL_Quit();
+}
+
+// The camera every scene draws with: its colour and depth rasters, the size of the
+// window, and the checker texture.
+struct CheckCamera {
+    Raster* texture = MakeTexture();
+    Raster* colour = RasterCreate(kWidth, kHeight, 0, kRasterCamera);
+    Raster* depth = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
+    Frame* frame = FrameCreate();
+    Camera* camera = CameraCreate();
+
+    CheckCamera() {
+        CameraSetRaster(camera, colour);
+        CameraSetZRaster(camera, depth);
+        CameraSetFrame(camera, frame);
+        CameraSetNearClipPlane(camera, 0.1f);
+        CameraSetFarClipPlane(camera, 100);
+        CameraSetViewWindow(camera, {0.8f, 0.6f});
+    }
+    ~CheckCamera() {
+        CameraDestroy(camera);
+        FrameDestroy(frame);
+        RasterDestroy(colour);
+        RasterDestroy(depth);
+        RasterDestroy(texture);
+    }
+    CheckCamera(const CheckCamera&) = delete;
+    CheckCamera& operator=(const CheckCamera&) = delete;
+};
+
+struct Scene {
+    const char* name;
+    void (*draw)(Camera*, Raster*);
+};
+
+const Scene kScenes[] = {
+    {"textured_quad", [](Camera* c, Raster* t) { SceneTexturedQuad(c, t); }},
+    {"lines", [](Camera* c, Raster*) { SceneLines(c); }},
+    {"split_screen", [](Camera* c, Raster*) { SceneSplitScreen(c); }},
+    {"ring_world", [](Camera* c, Raster*) { SceneRingWorld(c); }},
+    {"rider", [](Camera* c, Raster*) { SceneRiders(c); }},
+};
+
+// False with a line on stderr when the picture cannot be written.
+bool WriteScene(const Scene& scene, const std::string& out, Raster* colour) {
+    std::string path = out + "/" + scene.name + ".png";
+    if (!WritePng(path, colour)) {
+        std::fprintf(stderr, "gfxcheck: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("gfxcheck: wrote %s\n", path.c_str());
+    return true;
+}
+
+// The picture in the window for two seconds; closing the window ends it early.
+void ShowScene(Camera* camera, SDL_Window* window) {
+    for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < kSceneShownMs;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                start = 0;
+            }
+        }
+        CameraShowRaster(camera, window, 1);
+        SDL_Delay(kFrameMs);
+    }
+}
+
+// Every scene, into a file under `out` or, without it, in the window; the count of
+// pictures that could not be written.
+int DrawScenes(const CheckCamera& check, SDL_Window* window, const std::string& out) {
+    int failures = 0;
+    if (!out.empty()) {
+        std::filesystem::create_directories(out);
+    }
+    for (const Scene& scene : kScenes) {
+        scene.draw(check.camera, check.texture);
+        if (out.empty()) {
+            ShowScene(check.camera, window);
+        } else if (!WriteScene(scene, out, check.colour)) {
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    if (!ParseArguments(argc, argv, out)) {
+        return 2;
+    }
+    SDL_Window* window = OpenWindow(!out.empty());
+    if (!window) {
+        return 1;
+    }
+    int failures = 0;
+    {
+        CheckCamera check;
+        ringWorld = LoadRingWorld();
+        failures = DrawScenes(check, window, out);
+        WorldDestroy(ringWorld);
+    }
+    CloseWindow(window);
     return failures ? 1 : 0;
 }
