@@ -78,14 +78,24 @@ World* LoadRingWorld() {
     return WorldRead(bytes.data(), bytes.size());
 }
 
-void SceneRingWorld(Camera* camera) {
-    Matrix saved = *FrameGetMatrix(CameraGetFrame(camera));
+// Puts the camera at `position` looking along `direction`, level.
+void AimCamera(Camera* camera, V3 position, V3 direction) {
     Matrix& m = *FrameGetMatrix(CameraGetFrame(camera));
-    m.pos = {0, 45, -120};
-    m.at = Normalize(V3{0, -45, 90});
+    m.pos = position;
+    m.at = Normalize(direction);
     m.right = Normalize(Cross({0, 1, 0}, m.at));
     m.up = Cross(m.at, m.right);
     FrameUpdateObjects(CameraGetFrame(camera));
+}
+
+void RestoreCamera(Camera* camera, const Matrix& saved) {
+    *FrameGetMatrix(CameraGetFrame(camera)) = saved;
+    FrameUpdateObjects(CameraGetFrame(camera));
+}
+
+void SceneRingWorld(Camera* camera) {
+    Matrix saved = *FrameGetMatrix(CameraGetFrame(camera));
+    AimCamera(camera, {0, 45, -120}, {0, -45, 90});
     float farPlane = CameraGetFarClipPlane(camera);
     CameraSetFarClipPlane(camera, 1000);
     CameraBeginUpdate(camera);
@@ -94,8 +104,7 @@ void SceneRingWorld(Camera* camera) {
         WorldRender(ringWorld);
     CameraEndUpdate(camera);
     CameraSetFarClipPlane(camera, farPlane);
-    m = saved;
-    FrameUpdateObjects(CameraGetFrame(camera));
+    RestoreCamera(camera, saved);
 }
 
 // A rider at x, posed by a clip at a time (the model and clips as the builder makes them).
@@ -104,30 +113,59 @@ struct PosedRider {
     float time, x;
 };
 
-void SceneRiders(Camera* camera) {
-    World* world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
-    WorldAddCamera(world, camera);
-    Light* ambient = LightCreate(kLightAmbient);
-    LightSetColour(ambient, {0.35f, 0.35f, 0.4f, 1});
-    Light* sun = LightCreate(kLightDirectional);
-    LightSetColour(sun, {0.8f, 0.75f, 0.7f, 1});
-    Frame* sunFrame = FrameCreate();
-    FrameRotate(sunFrame, {1, 0, 0}, 40, kCombineReplace);
-    FrameRotate(sunFrame, {0, 1, 0}, 30, kCombinePostConcat);
-    LightSetFrame(sun, sunFrame);
-    WorldAddLight(world, ambient);
-    WorldAddLight(world, sun);
-    TexDictionary* dictionary = content::MakeRiderDictionary(0);
+// A small world for the riders, lit by an ambient light and a low sun.
+struct RiderStage {
+    World* world = nullptr;
+    Light* ambient = nullptr;
+    Light* sun = nullptr;
+    Frame* sunFrame = nullptr;
+};
+
+RiderStage OpenStage(Camera* camera) {
+    RiderStage stage;
+    stage.world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
+    WorldAddCamera(stage.world, camera);
+    stage.ambient = LightCreate(kLightAmbient);
+    LightSetColour(stage.ambient, {0.35f, 0.35f, 0.4f, 1});
+    stage.sun = LightCreate(kLightDirectional);
+    LightSetColour(stage.sun, {0.8f, 0.75f, 0.7f, 1});
+    stage.sunFrame = FrameCreate();
+    FrameRotate(stage.sunFrame, {1, 0, 0}, 40, kCombineReplace);
+    FrameRotate(stage.sunFrame, {0, 1, 0}, 30, kCombinePostConcat);
+    LightSetFrame(stage.sun, stage.sunFrame);
+    WorldAddLight(stage.world, stage.ambient);
+    WorldAddLight(stage.world, stage.sun);
+    return stage;
+}
+
+void CloseStage(RiderStage& stage, Camera* camera) {
+    WorldRemoveLight(stage.world, stage.ambient);
+    WorldRemoveLight(stage.world, stage.sun);
+    LightDestroy(stage.ambient);
+    LightDestroy(stage.sun);
+    FrameDestroy(stage.sunFrame);
+    WorldRemoveCamera(stage.world, camera);
+    WorldDestroy(stage.world);
+}
+
+// Rider type 0, read back from the file the builder's model makes, once per pose.
+struct PosedRiders {
+    TexDictionary* dictionary = nullptr;
+    std::vector<Clump*> clumps;
+    std::vector<Animation*> clips;
+};
+
+PosedRiders PoseRiders() {
+    PosedRiders posed;
+    posed.dictionary = content::MakeRiderDictionary(0);
     TexDictionary* saved = TexDictionaryGetCurrent();
-    TexDictionarySetCurrent(dictionary);
+    TexDictionarySetCurrent(posed.dictionary);
     Clump* built = content::MakeRiderClump(0);
     std::vector<uint8_t> bytes;
     ClumpWrite(built, bytes);
     ClumpDestroy(built);
     const PosedRider riders[] = {
         {"ride_normal", 0.5f, 1.2f}, {"lean_left", 0.5f, 0}, {"punch_left", 0.3f, -1.2f}};
-    std::vector<Clump*> clumps;
-    std::vector<Animation*> clips;
     for (const PosedRider& rider : riders) {
         Clump* clump = ClumpRead(bytes.data(), bytes.size());
         Hierarchy* hierarchy = FrameGetHierarchy(clump->frame);
@@ -138,41 +176,39 @@ void SceneRiders(Camera* camera) {
         HierarchyUpdateMatrices(hierarchy);
         for (Atomic* atomic : clump->atomics)
             SkinAtomicSetHierarchy(atomic, hierarchy);
-        clumps.push_back(clump);
-        clips.push_back(clip);
+        posed.clumps.push_back(clump);
+        posed.clips.push_back(clip);
     }
     TexDictionarySetCurrent(saved);
-    Matrix& m = *FrameGetMatrix(CameraGetFrame(camera));
-    Matrix kept = m;
-    m.pos = {1.9f, 1.3f, 2.6f};
-    m.at = Normalize(V3{-0.55f, -0.25f, -0.8f});
-    m.right = Normalize(Cross({0, 1, 0}, m.at));
-    m.up = Cross(m.at, m.right);
-    FrameUpdateObjects(CameraGetFrame(camera));
+    return posed;
+}
+
+void DestroyRiders(PosedRiders& posed) {
+    for (Clump* clump : posed.clumps)
+        ClumpDestroy(clump);
+    for (Animation* clip : posed.clips)
+        AnimationDestroy(clip);
+    TexDictionaryDestroy(posed.dictionary);
+}
+
+void SceneRiders(Camera* camera) {
+    RiderStage stage = OpenStage(camera);
+    PosedRiders posed = PoseRiders();
+    Matrix saved = *FrameGetMatrix(CameraGetFrame(camera));
+    AimCamera(camera, {1.9f, 1.3f, 2.6f}, {-0.55f, -0.25f, -0.8f});
     CameraBeginUpdate(camera);
     CameraClear(camera, {70, 90, 120, 255}, kClearImage | kClearZ);
     // Rider type 0's parts (B, D, F, M), as the riders show them.
-    for (Clump* clump : clumps) {
+    for (Clump* clump : posed.clumps) {
         for (size_t part = 0; part < clump->atomics.size(); ++part) {
             if (std::strchr("BDFM", int('A' + part)))
                 AtomicRender(clump->atomics[part]);
         }
     }
     CameraEndUpdate(camera);
-    m = kept;
-    FrameUpdateObjects(CameraGetFrame(camera));
-    for (Clump* clump : clumps)
-        ClumpDestroy(clump);
-    for (Animation* clip : clips)
-        AnimationDestroy(clip);
-    TexDictionaryDestroy(dictionary);
-    WorldRemoveLight(world, ambient);
-    WorldRemoveLight(world, sun);
-    LightDestroy(ambient);
-    LightDestroy(sun);
-    FrameDestroy(sunFrame);
-    WorldRemoveCamera(world, camera);
-    WorldDestroy(world);
+    RestoreCamera(camera, saved);
+    DestroyRiders(posed);
+    CloseStage(stage, camera);
 }
 
 void SceneTexturedQuad(Camera* camera, Raster* texture) {
