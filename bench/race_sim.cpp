@@ -48,6 +48,7 @@
 #include "app/RegisterAllClasses.h"
 #include "bench/BandFigures.h"
 #include "bench/CombatFigures.h"
+#include "bench/FigurePrinter.h"
 #include "bench/RaceFigures.h"
 #include "bench/ScriptedRiding.h"
 #include "bench/WeaponFire.h"
@@ -184,19 +185,7 @@ float DrawnLean(const Bike& bike) {
 struct Timings {
     std::vector<double> ms;
     void Print(const char* what, const char* unit = "ms") {
-        if (ms.empty()) {
-            std::printf("%s: none\n", what);
-            return;
-        }
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        double sum = 0.0;
-        for (double v : sorted) {
-            sum += v;
-        }
-        const size_t p95 = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95));
-        std::printf("%s %s: mean %.3f, p95 %.3f, max %.3f\n", what, unit, sum / double(sorted.size()),
-                    sorted[p95], sorted.back());
+        bench::PrintFigures(what, unit, ms, {.decimals = 3, .max = true});
     }
 };
 
