@@ -510,6 +510,9 @@ public:
 
     // [SECTION] gang war (CharacterGangWar.cpp)
     BikeRider* GetTeamLeader() const override { return teamLeader; }
+    int GetTeam() const override { return team; }
+    float GetBandanaChangeTime() const override { return bandanaChangeTime; }
+    bool RidesStartingBike() const override { return bike && bike == startingBike; }
     bool HasTeamBandana() const;
     // A member whose knock-off (not a crash of its own) kills it, by its leader's kind.
     void MarkKilled() override;
