@@ -39,6 +39,9 @@ double SteadySeconds() {
 
 Debug::ClockHook clockHook = SteadySeconds;
 
+// The open error of a log that other running copies hold, with all the logs after it.
+constexpr int kEveryLogHeld = -1;
+
 } // namespace
 
 #define VOSTEK_FORMAT(text)                                                                                  \
@@ -96,18 +99,65 @@ void Debug::Init() {
 }
 
 void Debug::SetLogFile(const char* name) {
-    logFileName = name ? name : "";
     ResetLimits();
+    requestedLogName = name ? name : "";
     writingLog = true;
-    // Emptied in place: the log needs no safe save, and a folder that takes no new
-    // file may still hold a writable log.
-    File* file = FileSystem::Instance()->Open(logFileName.c_str(), "w+");
+    HoldLog();
     writingLog = false;
-    if (file) {
-        FileSystem::Instance()->Close(file);
-    } else {
-        AppendToFile(std::string());
+    AppendToFile(std::string()); // a log that cannot be written is reported at once
+}
+
+namespace {
+
+// "data\log.txt" as the log of copy `copy` (2 and on): "data\log-2.txt".
+std::string CopyLogName(const std::string& name, int copy) {
+    const size_t slash = name.find_last_of("\\/");
+    const size_t dot = name.rfind('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const size_t at = extension ? dot : name.size();
+    return name.substr(0, at) + "-" + std::to_string(copy) + name.substr(at);
+}
+
+std::string LogDiskPath(const std::string& name) {
+    return kit::os::DiskPath(FileSystem::Instance()->ResolvePath(name));
+}
+
+} // namespace
+
+void Debug::HoldLog() {
+    ReleaseLog();
+    logFileName = requestedLogName;
+    kit::os::HeldFile held = kit::os::OpenHeldFile(LogDiskPath(logFileName));
+    std::string firstLine;
+    for (int copy = 2; held.outcome == kit::os::HeldFile::Outcome::HeldElsewhere && copy <= kMaxLogCopies;
+         ++copy) {
+        logFileName = CopyLogName(requestedLogName, copy);
+        held = kit::os::OpenHeldFile(LogDiskPath(logFileName));
+        firstLine = "This copy of the game logs to " + logFileName + ": another running copy holds " +
+                    requestedLogName + "\n";
     }
+    if (held.outcome == kit::os::HeldFile::Outcome::HeldElsewhere) {
+        // Every log is held: this copy's reports reach the editor's window only.
+        logOpenError = kEveryLogHeld;
+        return;
+    }
+    logDescriptor = held.descriptor;
+    logDiskPath = LogDiskPath(logFileName);
+    logOpenError = held.error;
+    if (held.outcome == kit::os::HeldFile::Outcome::ReplacedLink) {
+        firstLine += logFileName +
+                     " was a symbolic link: this plain file took its place, and the file it named is left "
+                     "as it was\n";
+    }
+    if (logDescriptor >= 0) {
+        kit::os::AppendToHeldFile(logDescriptor, firstLine.data(), firstLine.size());
+    }
+}
+
+void Debug::ReleaseLog() {
+    kit::os::CloseHeldFile(logDescriptor);
+    logDescriptor = -1;
+    logOpenError = 0;
 }
 
 void Debug::ResetLimits() {
@@ -121,22 +171,21 @@ void Debug::ResetLimits() {
 }
 
 bool Debug::AppendToFile(const std::string& line) {
-    writingLog = true;
-    File* file = FileSystem::Instance()->Open(logFileName.c_str(), "a");
-    const int error = errno;
-    bool written = false;
-    if (file) {
-        written = line.empty() ||
-                  file->Write(line.data(), static_cast<int>(line.size())) == static_cast<int>(line.size());
-        written = FileSystem::Instance()->Close(file) && written;
+    // A log removed behind the game's back (its folder emptied or made anew) is held
+    // again where its name now leads.
+    if (logDescriptor < 0 || !kit::os::IsStillAtPath(logDescriptor, logDiskPath)) {
+        HoldLog();
     }
-    writingLog = false;
+    const bool written =
+        logDescriptor >= 0 && kit::os::AppendToHeldFile(logDescriptor, line.data(), line.size());
     if (!written && !unwritableReported) {
         unwritableReported = true;
         const std::string path = kit::os::DiskPath(FileSystem::Instance()->ResolvePath(logFileName.c_str()));
         std::fprintf(stderr, "Vostek: cannot write the log %s (%s in %s): %s; reports are not logged\n",
                      logFileName.c_str(), path.c_str(), kit::os::CurrentDirectory().c_str(),
-                     file ? "a write failed" : std::strerror(error));
+                     logDescriptor >= 0              ? "a write failed"
+                     : logOpenError == kEveryLogHeld ? "other running copies hold every log"
+                                                     : std::strerror(logOpenError));
     }
     return written;
 }
