@@ -1,6 +1,5 @@
 #include "core/Debug.h"
 
-#include "core/FileSystem.h"
 #include "kit/os/disk.h"
 #include "kit/os/os.h"
 
@@ -27,9 +26,12 @@ std::string FormatV(const char* format, va_list args) {
 }
 
 // Set while the log file is being opened or written: a report made by the file
-// system meanwhile (a failed write of the log itself) goes to stderr, never into the
+// system meanwhile (a refused place of the log itself) goes to stderr, never into the
 // log again.
 thread_local bool writingLog = false;
+
+const LogPlace defaultLogPlace;
+const LogPlace* logPlace = &defaultLogPlace;
 
 void DefaultBox(const char* text) { kit::os::ShowMessageBox("Vostek", text); }
 
@@ -98,6 +100,12 @@ void Debug::Init() {
     UpdateWatches();
 }
 
+std::string LogPlace::DiskPathOf(const std::string& name) const { return kit::os::DiskPath(name); }
+
+void LogPlace::Install(const LogPlace* place) { logPlace = place ? place : &defaultLogPlace; }
+
+const LogPlace& LogPlace::Get() { return *logPlace; }
+
 void Debug::SetLogFile(const char* name) {
     ResetLimits();
     requestedLogName = name ? name : "";
@@ -118,8 +126,16 @@ std::string CopyLogName(const std::string& name, int copy) {
     return name.substr(0, at) + "-" + std::to_string(copy) + name.substr(at);
 }
 
-std::string LogDiskPath(const std::string& name) {
-    return kit::os::DiskPath(FileSystem::Instance()->ResolvePath(name));
+// The log held under that name where its place puts it; refused when the place
+// refuses the name.
+kit::os::HeldFile HoldAt(const std::string& name) {
+    const LogPlace& place = LogPlace::Get();
+    if (!place.MayWrite(name)) {
+        kit::os::HeldFile refused;
+        refused.error = EACCES;
+        return refused;
+    }
+    return kit::os::OpenHeldFile(place.DiskPathOf(name));
 }
 
 } // namespace
@@ -127,12 +143,12 @@ std::string LogDiskPath(const std::string& name) {
 void Debug::HoldLog() {
     ReleaseLog();
     logFileName = requestedLogName;
-    kit::os::HeldFile held = kit::os::OpenHeldFile(LogDiskPath(logFileName));
+    kit::os::HeldFile held = HoldAt(logFileName);
     std::string firstLine;
     for (int copy = 2; held.outcome == kit::os::HeldFile::Outcome::HeldElsewhere && copy <= kMaxLogCopies;
          ++copy) {
         logFileName = CopyLogName(requestedLogName, copy);
-        held = kit::os::OpenHeldFile(LogDiskPath(logFileName));
+        held = HoldAt(logFileName);
         firstLine = "This copy of the game logs to " + logFileName + ": another running copy holds " +
                     requestedLogName + "\n";
     }
@@ -142,7 +158,7 @@ void Debug::HoldLog() {
         return;
     }
     logDescriptor = held.descriptor;
-    logDiskPath = LogDiskPath(logFileName);
+    logDiskPath = LogPlace::Get().DiskPathOf(logFileName);
     logOpenError = held.error;
     if (held.outcome == kit::os::HeldFile::Outcome::ReplacedLink) {
         firstLine += logFileName +
@@ -174,13 +190,15 @@ bool Debug::AppendToFile(const std::string& line) {
     // A log removed behind the game's back (its folder emptied or made anew) is held
     // again where its name now leads.
     if (logDescriptor < 0 || !kit::os::IsStillAtPath(logDescriptor, logDiskPath)) {
+        writingLog = true;
         HoldLog();
+        writingLog = false;
     }
     const bool written =
         logDescriptor >= 0 && kit::os::AppendToHeldFile(logDescriptor, line.data(), line.size());
     if (!written && !unwritableReported) {
         unwritableReported = true;
-        const std::string path = kit::os::DiskPath(FileSystem::Instance()->ResolvePath(logFileName.c_str()));
+        const std::string path = LogPlace::Get().DiskPathOf(logFileName);
         std::fprintf(stderr, "Vostek: cannot write the log %s (%s in %s): %s; reports are not logged\n",
                      logFileName.c_str(), path.c_str(), kit::os::CurrentDirectory().c_str(),
                      logDescriptor >= 0              ? "a write failed"
