@@ -205,10 +205,19 @@ public:
     // run down (Update's step 5); survival's countdown is step 6.
     void UpdateBandanaCountdown(float dt);
     void UpdateSurvivalCountdown(float dt);
+    // Survival's end: the time out (the clock at zero or below) with the bike braked to
+    // walking pace, or at rest already.
+    void UpdateSurvivalEnd();
     // The checkpoint modes (drop out, survival, gang war) after the race measure:
     // the first-lap flag, then a checkpoint passed with its scores and feedback.
     void UpdateCheckpoints();
     void PassCheckpoint();
+    // PassCheckpoint's steps: the gang-war claim on the checkpoint (true: it scores),
+    // the neutral sound and flash, survival's count, and the gang-war point.
+    bool ClaimGangWarCheckpoint(int checkpoint);
+    void ShowNeutralCheckpoint(bool first);
+    void PassSurvivalCheckpoint(bool first);
+    void ScoreGangWarPoint();
     // Drop out: the last rider goes out once it passed a checkpoint; the last human is
     // warned once per split.
     void UpdateDropOut();
@@ -502,6 +511,9 @@ public:
 
     // [SECTION] gang war (CharacterGangWar.cpp)
     BikeRider* GetTeamLeader() const override { return teamLeader; }
+    int GetTeam() const override { return team; }
+    float GetBandanaChangeTime() const override { return bandanaChangeTime; }
+    bool RidesStartingBike() const override { return bike && bike == startingBike; }
     bool HasTeamBandana() const;
     // A member whose knock-off (not a crash of its own) kills it, by its leader's kind.
     void MarkKilled() override;
@@ -676,9 +688,10 @@ public:
     float nextCheckpoint = 1.0f;
     float checkpointTimer = 1e20f;
     int dropOutCheckpoints = 0;
-    bool eliminated = false;
+    // Drop out: a human rider was the last one at a checkpoint (the race goal reads it).
     bool droppedOut = false;
     float survivalTime = 0.0f;
+    // Survival: the player's time ran out and the bike has braked to walking pace.
     bool survivalEnded = false;
     bool jackBikeMessagesShown[kJackBikeFlags] = {};
     RaceProgress race;
