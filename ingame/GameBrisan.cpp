@@ -339,6 +339,7 @@ void GameBrisan::PrepareLevel() {
     GameParameters* parameters = GameParameters::Instance();
     FileSystem* files = FileSystem::Instance();
     SetUpLevelAndPlayers();
+    ApplyVideoOptions();
     InitKeyBindings();
     parameters->UpdateRaceType();
     parameters->ResetLapTimes();
@@ -611,6 +612,17 @@ void GameBrisan::SetUpLevelAndPlayers() {
     DebugTrace("Active track %d, Level number %d, Game mode %d \n", parameters->activeTrack, levelNumber,
                parameters->game_mode);
     DebugPrint("This is track %d\n", levelNumber);
+}
+
+void GameBrisan::ApplyVideoOptions() {
+    GameParameters* parameters = GameParameters::Instance();
+    // A race started from the configuration takes its "shadows" key (a refused value
+    // keeps the option as it is); the menus' choice otherwise.
+    if (parameters->startFromConfig && HasStartupKey(StartupKeys::kShadows)) {
+        ReadStartupInt(StartupKeys::kShadows, parameters->shadows);
+    }
+    Bike::shadowsOn = parameters->shadows != 0;
+    DebugTrace("Projected shadows %s\n", Bike::shadowsOn ? "on" : "off");
 }
 
 void GameBrisan::SetLevelPaths() {

@@ -188,6 +188,8 @@ private:
     void CreateFogAndSky();
     void ShowStartRaceMenu();
     void SetUpLevelAndPlayers();
+    // The video options the race draws with: the bikes' projected shadows.
+    void ApplyVideoOptions();
     void SetLevelPaths();
     void LoadFonts();
     // The text tables of the "locale" start-up key; English, with a warning, when it has none.
