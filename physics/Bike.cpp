@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr const char* kModelNames[kBikeModelCount] = {"veloka", "kestov",    "soltara",
-                                                      "tarsk950", "orvan", "vortan"};
+constexpr const char* kModelNames[kBikeModelCount] = {"veloka",   "kestov", "soltara",
+                                                      "tarsk950", "orvan",  "vortan"};
 constexpr const char* kVariantNames[kBikeVariantCount] = {
-    "veloka_1", "kestov_1",     "soltara_1", "tarsk950",  "orvan",  "veloka_2",
-    "kestov_2",     "soltara_2", "tarsk950_2", "orvan_1", "veloka", "kestov",
-    "soltara",   "tarsk950_1", "orvan_2",  "vortan",      "vortan_1",   "vortan_2"};
+    "veloka_1", "kestov_1",   "soltara_1",  "tarsk950", "orvan",    "veloka_2",
+    "kestov_2", "soltara_2",  "tarsk950_2", "orvan_1",  "veloka",   "kestov",
+    "soltara",  "tarsk950_1", "orvan_2",    "vortan",   "vortan_1", "vortan_2"};
 
 // The start grid by slot: lateral and distance offset in grid steps.
 constexpr float kGridLaterals[kGridSlots] = {0.26f, 0.7f, 0.3f, 0.74f, 0.3f, 0.7f, 0.3f, 0.7f, 0.3f, 0.7f};
@@ -271,7 +271,22 @@ void Bike::SetBoostAndMassShiftDefaults() {
 }
 
 void Bike::Serialize(Serializer& s, const char* name) {
+    // The settings file's order: the blocks, the chassis offset, the controls, the noise,
+    // the slides, the crash damping, the boost, the mass shift, the torque limit.
     s.BeginSection("car", name);
+    SerializeBlocks(s);
+    s.SerializeVector3("Chassis Offset", tuning.chassisOffset);
+    SerializeControls(s);
+    s.SerializeVector3("Bike noise", tuning.bikeNoise);
+    SerializeSlides(s);
+    SerializeCrashDamping(s);
+    SerializeBoost(s);
+    SerializeMassShift(s);
+    SerializeTorqueLimit(s);
+    s.EndSection();
+}
+
+void Bike::SerializeBlocks(Serializer& s) {
     if (vehicle)
         s.SerializeObject("Vehicle", vehicle.get());
     if (lights) {
@@ -287,7 +302,9 @@ void Bike::Serialize(Serializer& s, const char* name) {
         s.Hint("popup", nullptr);
         s.SerializeObject("Crashing", crashing.get());
     }
-    s.SerializeVector3("Chassis Offset", tuning.chassisOffset);
+}
+
+void Bike::SerializeControls(Serializer& s) {
     s.BeginSection("Controls", "");
     s.SerializeFloat("linear steering factor", tuning.linearSteeringFactor);
     s.SerializeFloat("proportional steering speed", tuning.proportionalSteeringSpeed);
@@ -298,7 +315,9 @@ void Bike::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("steeringInertiaAngle", tuning.steeringInertiaAngle);
     s.SerializeFloat("steeringInertiaSpeed", tuning.steeringInertiaSpeed);
     s.EndSection();
-    s.SerializeVector3("Bike noise", tuning.bikeNoise);
+}
+
+void Bike::SerializeSlides(Serializer& s) {
     AngleHint(s);
     s.SerializeFloat("Slide Amount", tuning.slideAmount);
     AngleHint(s);
@@ -338,9 +357,15 @@ void Bike::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("curveSlideDelayMin", tuning.curveSlideDelayMin);
     s.SerializeFloat("curveSlideDelayMax", tuning.curveSlideDelayMax);
     s.SerializeFloat("curveSlideDelayMaxSpeed", tuning.curveSlideDelayMaxSpeed);
+}
+
+void Bike::SerializeCrashDamping(Serializer& s) {
     s.SerializeFloat("crashDampingTime", tuning.crashDampingTime);
     s.SerializeFloat("crashDampingFactor", tuning.crashDampingFactor);
     s.SerializeFloat("trafficCrashDampingTime", tuning.trafficCrashDampingTime);
+}
+
+void Bike::SerializeBoost(Serializer& s) {
     s.BeginSection("Boost", "");
     s.SerializeFloat("boost force", tuning.boostForce);
     s.SerializeFloat("jack boost force", tuning.jackBoostForce);
@@ -350,6 +375,9 @@ void Bike::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("maxBoostAmount", tuning.maxBoostAmount);
     s.SerializeFloat("wheelie boost amount", tuning.wheelieBoostAmount);
     s.EndSection();
+}
+
+void Bike::SerializeMassShift(Serializer& s) {
     s.BeginSection("Mass shift", "");
     s.SerializeFloat("mass shift Limit", tuning.massShiftLimit);
     s.SerializeFloat("max. mass shift forward", tuning.maxMassShiftForward);
@@ -373,13 +401,15 @@ void Bike::Serialize(Serializer& s, const char* name) {
     s.SerializeFloat("stoppieDampenAngularVelocity", tuning.stoppieDampenAngularVelocity);
     s.SerializeFloat("wheelieAirResistance", tuning.wheelieAirResistance);
     s.EndSection();
+}
+
+void Bike::SerializeTorqueLimit(Serializer& s) {
     s.SerializeFloat("torqueLimitingMinSpeed", tuning.torqueLimitingMinSpeed);
     s.SerializeFloat("torqueLimitingMaxSpeed", tuning.torqueLimitingMaxSpeed);
     if (vehicle) {
         vehicle->torqueLimitingMinSpeed = tuning.torqueLimitingMinSpeed;
         vehicle->torqueLimitingMaxSpeed = tuning.torqueLimitingMaxSpeed;
     }
-    s.EndSection();
 }
 
 // [SECTION] track position, laps and the start grid

@@ -34,6 +34,7 @@ class BikeController;
 class BikeLights;
 class BikeRider;
 class BikeSfx;
+class BikeTrack;
 class BikeWatchdog;
 class Clump;
 class ClumpLOD;
@@ -49,6 +50,9 @@ namespace kit::gfx {
 class Frame;
 class Material;
 } // namespace kit::gfx
+namespace kit::phys {
+class Body;
+} // namespace kit::phys
 
 inline constexpr int kBikeVariantCount = 18;
 inline constexpr int kBikeModelCount = 6;
@@ -382,12 +386,17 @@ public:
     float speed = 0.0f;     // signed, km/h
     float leanAngle = 0.0f; // radians
 
+    // What a crash was against: the respawn steps back further from traffic and
+    // obstacles (ramps).
+    static constexpr int kCrashKindWall = 0;
+    static constexpr int kCrashKindTraffic = 1;
+    static constexpr int kCrashKindObstacle = 2;
     // The crash state machine and what a crash keeps: the chassis velocities and the
     // extra impulses ("activate final crashing bike") handed to the crash pieces.
     struct Crash {
         CrashState crashState = kCrashRiding;
         int crashVariant = 0;
-        int crashKind = 0;
+        int crashKind = kCrashKindWall; // what the last crash was against
         float speedAtCrash = 0.0f;
         Vector3 crashLinearVelocity, crashAngularVelocity;
         Vector3 extraCrashImpulse, extraCrashAngularImpulse;
@@ -464,10 +473,32 @@ public:
     void UpdateBoost(float dt);
     void UpdateBoostParticles(float dt);
     void UpdateMassShift(float dt);
+    // UpdateMassShift's steps: the rider's input read, the shift moved towards its
+    // target (and a wheelie or stoppie started), the balance's pushes on the chassis,
+    // the vehicle's centre of mass shifted.
+    struct MassShiftInput {
+        float lean = 0.0f, accelerator = 0.0f, brake = 0.0f, steering = 0.0f;
+        bool frontOnGround = true, rearOnGround = true;
+    };
+    MassShiftInput ReadMassShiftInput(const BikeController& controller) const;
+    float MassShiftTarget(const MassShiftInput& input) const;
+    void MoveMassShift(const MassShiftInput& input, float target, float dt);
+    void ApplyBalancingPushes(const MassShiftInput& input, float dt);
+    void HoldWheelie(const Vector3& side, float steering, float dt);
+    void SetCentreOfMassShift(const MassShiftInput& input);
     void UpdateSkidMarks();
     void UpdateSfx(float dt);
     void UpdateWheelParticles(float dt);
     void UpdateSparks(float dt);
+    // UpdateSparks's steps: the trail turned with the bike, the heat haze, a scrape
+    // against a wall beside the bike, the sparks' fade, then the trail and spark particles
+    // (at `speedShare` of their rate: the speed over 50 km/h, at most 1).
+    void AimSparkTrail();
+    void EmitHeatHaze(float dt);
+    void ScrapeTowardsContactSide(BikeTrack& track);
+    void AgeSparks(float dt);
+    void EmitSparkTrail(float speedShare, float dt);
+    void EmitSparkPoints(float speedShare, float dt);
     void UpdateShadow(float dt);
     // The shadow textures UpdateShadow left due, drawn for all the bikes at once (at most
     // ProjectedShadow::kMostDrawsPerFrame a frame, the others wait); the frame's render
@@ -484,6 +515,19 @@ public:
     Clump* GetActiveClump() const;
     ProjectedShadow::Sphere GetShadowSphere() const;
     void UpdateFromPhysics(float dt); // dt: the physics step just taken
+    // UpdateFromPhysics's steps: the chassis kept out of the track and off a fall
+    // through it, the model placed on the chassis, then tilted and slid by the rider's
+    // input, the drags pushed and the wheel contacts kept.
+    void GuardAgainstTunnelling(BikeTrack& track);
+    void CheckFallThrough(BikeTrack& track);
+    void PlaceModelOnChassis();
+    void UpdateTilt(float steering);
+    void UpdateSlideAmount(float dt);
+    void UpdateSlideYaw(float steering, float accelerator);
+    void UpdateSlideRotation(float dt);
+    void TurnModelAboutCentreOfMass();
+    void ApplySlideAndRollingDrag(float dt);
+    void StoreContactsAndVelocity();
     void UpdateSkidEnergy();
     void UpdateWheelieParticles(float dt);
     void UpdatePowerSlideParticles(float dt);
@@ -497,6 +541,25 @@ public:
     // The chassis rotation as an orthonormal matrix.
     static Matrix3 OrthonormalMatrix(const Quaternion& rotation);
     void OnCollision(const ContactAddedData& record);
+    // OnCollision's judgement of a contact: the speed along the normal it crashes above,
+    // whether it may crash or hurt the rider, and what was hit.
+    struct ContactRules {
+        float threshold = 0.0f;
+        bool damageAllowed = true;
+        bool crashAllowed = true;
+        bool trackContact = false;
+        bool ramp = false;
+        bool traffic = false;
+        bool obstacle = false; // a crash against it is an obstacle's (kCrashKindObstacle)
+    };
+    // Its steps: the other bike or the track, the crash pieces' hits after a crash, the
+    // level's elements, the sparks, then a crash or the knock the rider feels.
+    ContactRules JudgeContactedBody(const ContactAddedData& record);
+    void RetriggerCrashOnTrack(const ContactRules& rules);
+    void JudgeContactedElement(const kit::phys::Body& other, ContactRules& rules);
+    void ThrowContactSparks(const ContactAddedData& record);
+    void CrashFromContact(const ContactAddedData& record, const ContactRules& rules);
+    void FeelContact(float projectedVelocity, const ContactRules& rules);
     void OnCrashPieceImpact(const ContactAddedData& record);
     void OnContactEnded(const ContactRemovedData& record);
     // The vehicle phase's steps after Vehicle::Step (`rebuilt`: the step rebuilt the
@@ -627,6 +690,50 @@ public:
     static inline bool worldPaused = false;
 
 private:
+    // Serialize's sections of the settings file, in its order.
+    void SerializeBlocks(Serializer& serializer);
+    void SerializeControls(Serializer& serializer);
+    void SerializeSlides(Serializer& serializer);
+    void SerializeCrashDamping(Serializer& serializer);
+    void SerializeBoost(Serializer& serializer);
+    void SerializeMassShift(Serializer& serializer);
+    void SerializeTorqueLimit(Serializer& serializer);
+
     void FindWheelFrames();
     void SetFrame(int index, const Vector3& at, const Quaternion& turn);
+
+    // The respawn's steps (BikeMessages.cpp): the track position taken, the free spot
+    // sought, the bike set on the ground there at rest, the run-time state cleared, the
+    // riders told (and the shadow refreshed on the next frames).
+    static constexpr int kShadowRefreshesAfterRespawn = 5;
+    void StartRespawn(float total);
+    float MoveToFreeSpot(BikeTrack& track, float total, float lateral); // the line found
+    void PlaceOnGround(BikeTrack& track, float lateral);
+    void PlaceAtRest(const Vector3& at, const Quaternion& turn);
+    void ClearRunState();
+    void AnnounceRespawn();
+
+    // The messages' handlers (one row each in OnMessage's table). The three respawn
+    // messages share their steps: the position a grid message carries, the grid slot,
+    // the step back from a crash and the launch at the crash speed after a "reset".
+    enum class RespawnMessage { kReset, kInitBike, kWrongWayReset };
+    intptr_t OnReset(void* data);
+    intptr_t OnInitBike(void* data);
+    intptr_t OnWrongWayReset(void* data);
+    intptr_t RespawnOnTrack(RespawnMessage message, void* trackPosition);
+    bool TakeTrackPosition(const void* trackPosition);
+    float MoveToGridSlot(float trackLength, bool initBike); // the slot's line
+    void StepBackFromCrash(float trackLength, bool reset);
+    void LaunchAtRespawnSpeed();
+    intptr_t OnResetBike(void* data);
+    intptr_t OnRaceStart(void* data);
+    intptr_t OnActivateCrashingBike(void* variant);
+    intptr_t OnActivateFinalCrashingBike(void* data);
+    intptr_t OnActivateInvisibleCrash(void* data);
+    intptr_t RequestCrash(int variant);
+    intptr_t OnDeactivateCrashingBike(void* data);
+    intptr_t OnContactAdded(void* record);
+    intptr_t OnContactRemoved(void* record);
+    static intptr_t MissingContactRecord();
+    bool RiderIsJackVictim() const;
 };

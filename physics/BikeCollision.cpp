@@ -23,6 +23,12 @@
 namespace {
 
 constexpr int kCrashVariantTrackHit = 4;
+// The crash speed's factors: doubled against another bike and for a human against
+// traffic, a fifth of it for a wheelie or stoppie onto a ramp or a car.
+constexpr float kBikeOnBikeThresholdFactor = 2.0f;
+constexpr float kHumanTrafficThresholdFactor = 2.0f;
+constexpr float kBalancingThresholdFactor = 0.2f;
+constexpr int kWallRumbleEffect = 2;
 // The impact effect where the shape key names no track material.
 constexpr int kDefaultImpactEffect = 5;
 constexpr float kFragmentInterval[3] = {0.25f, 0.5f, 0.5f};
@@ -51,111 +57,129 @@ Vector3 ToVector(const float v[3]) { return {v[0], v[1], v[2]}; }
 } // namespace
 
 void Bike::OnCollision(const ContactAddedData& record) {
-    const GameSettings* settings = GameSettings::Instance();
-    const float i = record.projectedVelocity;
-    float threshold =
-        CrashThreshold(settings->minSpeedToCrash, ToVector(record.normal), settings->crashSpeedFactorY);
-    const kit::phys::Body* other = record.other;
-    const RigidBody* otherBody = RigidBody::FromEntity(other);
-
-    bool damageAllowed = true;
-    if (otherBody && BikeRoster::Get()->FindBikeIndex(otherBody) >= 0) {
-        life.contactCounter += 1.0f;
-        if (i > 1.0f)
-            PlaySound("bike hits another bike", position, 1.0f);
-        damageAllowed = false;
-        crash.crashDampingTimer = tuning.crashDampingTime;
-        threshold *= 2.0f;
-    }
-    const bool trackContact = EntityHasProperty(other, kPropertyTrack);
-    if (trackContact) {
-        BikeTrack* track = BikeTrack::Get();
-        damageAllowed = track && track->GetMaterialFriction(record.shapeKey) == 0.0f;
-    }
-
+    ContactRules rules = JudgeContactedBody(record);
     if (crash.crashState != kCrashRiding) {
-        if (crash.crashState == kCrashed && crash.crashRetriggerTimer <= 0.0f && trackContact &&
-            crashPieceListener) {
-            crash.crashVariant = kCrashVariantTrackHit;
-            crash.crashState = kCrashRequested;
-        }
+        RetriggerCrashOnTrack(rules);
         return;
     }
-
-    bool crashAllowed = true;
-    bool ramp = false;
-    bool traffic = false;
-    bool crashKind2 = false;
-    const bool human = IsHumanRider();
-    if (other) {
-        if (EntityHasProperty(other, kPropertyDynamicElement)) {
-            if (const char* sound = DynamicElementSound(EntityGetProperty(other, kPropertyDynamicElement)))
-                PlaySound(sound, position, 1.0f);
-            crashAllowed = damageAllowed = false;
-        }
-        if (EntityHasProperty(other, kPropertyRamp)) {
-            crashKind2 = true;
-            ramp = true;
-        }
-        if (EntityHasProperty(other, kPropertyRampNoCrash)) {
-            crashAllowed = damageAllowed = false;
-            ramp = true;
-        }
-        if (EntityHasProperty(other, kPropertyCrashPiece))
-            crashAllowed = damageAllowed = false;
-        if (EntityHasProperty(other, kPropertyTraffic)) {
-            traffic = true;
-            threshold = human ? threshold * 2.0f : settings->aiTrafficMinSpeedToCrash;
-            crash.crashDampingTimer = tuning.crashDampingTime;
-            life.trafficContact = true;
-            handling.freeSteerTimer = tuning.trafficCrashDampingTime;
-        }
-        // A wheelie or stoppie onto a ramp or a car ends in a crash far sooner.
-        if ((ramp || traffic) && handling.wheelie) {
-            crashAllowed = true;
-            threshold *= 0.2f;
-        }
-        if ((ramp || traffic) && handling.stoppie) {
-            crashAllowed = true;
-            threshold *= 0.2f;
-        }
-    }
-
+    if (record.other)
+        JudgeContactedElement(*record.other, rules);
+    const float i = record.projectedVelocity;
     if (i > 10.0f)
         handling.boostRamp *= 1.0f - std::clamp((i - 5.0f) * 0.0666667f, 0.0f, 1.0f);
-
-    if (human) {
-        if (handling.wheelie || (i > settings->sparkMinCollVel && IsMovingForward())) {
-            effects.sparkIntensity = i * 0.25f * (handling.wheelie ? 1.0f : settings->sparkCollVelFact);
-            effects.sparkTimer = 0.25f;
-            life.scraping = true;
-            effects.sparkTrailAccumulator = 0.0f;
-        }
-        effects.sparkOffset = rotation.Inverse().Rotate((ToVector(record.position) - position) * 0.75f);
-        effects.sparkIntensity = std::min(effects.sparkIntensity, 1.0f);
-    }
-
-    MessageServer* server = MessageServer::Instance();
-    if (i > threshold && crashAllowed && !(rider && rider->IsJackVictim())) {
-        int severity = CrashSeverity(i, threshold, settings->crashType2Factor, settings->crashType3Factor);
-        if (traffic) {
-            crash.crashKind = 1;
-            server->SendMessage(0, messages::kAccident.Id(), record.other);
-        } else {
-            crash.crashKind = crashKind2 ? 2 : 0;
-        }
-        if (rider)
-            server->SendMessageTo(rider->GetListener(), messages::kBikeCrash.Id(), &severity);
+    if (IsHumanRider())
+        ThrowContactSparks(record);
+    if (i > rules.threshold && rules.crashAllowed && !(rider && rider->IsJackVictim())) {
+        CrashFromContact(record, rules);
         return;
     }
+    FeelContact(i, rules);
+}
 
-    const float r = threshold > 0.0f ? std::clamp(i / threshold, 0.0f, 1.0f) : 1.0f;
+Bike::ContactRules Bike::JudgeContactedBody(const ContactAddedData& record) {
+    const GameSettings* settings = GameSettings::Instance();
+    ContactRules rules;
+    rules.threshold =
+        CrashThreshold(settings->minSpeedToCrash, ToVector(record.normal), settings->crashSpeedFactorY);
+    const RigidBody* otherBody = RigidBody::FromEntity(record.other);
+    if (otherBody && BikeRoster::Get()->FindBikeIndex(otherBody) >= 0) {
+        life.contactCounter += 1.0f;
+        if (record.projectedVelocity > 1.0f)
+            PlaySound("bike hits another bike", position, 1.0f);
+        rules.damageAllowed = false;
+        crash.crashDampingTimer = tuning.crashDampingTime;
+        rules.threshold *= kBikeOnBikeThresholdFactor;
+    }
+    rules.trackContact = EntityHasProperty(record.other, kPropertyTrack);
+    if (rules.trackContact) {
+        BikeTrack* track = BikeTrack::Get();
+        rules.damageAllowed = track && track->GetMaterialFriction(record.shapeKey) == 0.0f;
+    }
+    return rules;
+}
+
+void Bike::RetriggerCrashOnTrack(const ContactRules& rules) {
+    // The crash pieces hitting the track set the crash going again.
+    if (crash.crashState == kCrashed && crash.crashRetriggerTimer <= 0.0f && rules.trackContact &&
+        crashPieceListener) {
+        crash.crashVariant = kCrashVariantTrackHit;
+        crash.crashState = kCrashRequested;
+    }
+}
+
+void Bike::JudgeContactedElement(const kit::phys::Body& other, ContactRules& rules) {
+    if (EntityHasProperty(&other, kPropertyDynamicElement)) {
+        if (const char* sound = DynamicElementSound(EntityGetProperty(&other, kPropertyDynamicElement)))
+            PlaySound(sound, position, 1.0f);
+        rules.crashAllowed = rules.damageAllowed = false;
+    }
+    if (EntityHasProperty(&other, kPropertyRamp)) {
+        rules.obstacle = true;
+        rules.ramp = true;
+    }
+    if (EntityHasProperty(&other, kPropertyRampNoCrash)) {
+        rules.crashAllowed = rules.damageAllowed = false;
+        rules.ramp = true;
+    }
+    if (EntityHasProperty(&other, kPropertyCrashPiece))
+        rules.crashAllowed = rules.damageAllowed = false;
+    if (EntityHasProperty(&other, kPropertyTraffic)) {
+        rules.traffic = true;
+        rules.threshold = IsHumanRider() ? rules.threshold * kHumanTrafficThresholdFactor
+                                         : GameSettings::Instance()->aiTrafficMinSpeedToCrash;
+        crash.crashDampingTimer = tuning.crashDampingTime;
+        life.trafficContact = true;
+        handling.freeSteerTimer = tuning.trafficCrashDampingTime;
+    }
+    // A wheelie or stoppie onto a ramp or a car ends in a crash far sooner.
+    if ((rules.ramp || rules.traffic) && handling.wheelie) {
+        rules.crashAllowed = true;
+        rules.threshold *= kBalancingThresholdFactor;
+    }
+    if ((rules.ramp || rules.traffic) && handling.stoppie) {
+        rules.crashAllowed = true;
+        rules.threshold *= kBalancingThresholdFactor;
+    }
+}
+
+void Bike::ThrowContactSparks(const ContactAddedData& record) {
+    const GameSettings* settings = GameSettings::Instance();
+    const float i = record.projectedVelocity;
+    if (handling.wheelie || (i > settings->sparkMinCollVel && IsMovingForward())) {
+        effects.sparkIntensity = i * 0.25f * (handling.wheelie ? 1.0f : settings->sparkCollVelFact);
+        effects.sparkTimer = 0.25f;
+        life.scraping = true;
+        effects.sparkTrailAccumulator = 0.0f;
+    }
+    effects.sparkOffset = rotation.Inverse().Rotate((ToVector(record.position) - position) * 0.75f);
+    effects.sparkIntensity = std::min(effects.sparkIntensity, 1.0f);
+}
+
+void Bike::CrashFromContact(const ContactAddedData& record, const ContactRules& rules) {
+    const GameSettings* settings = GameSettings::Instance();
+    MessageServer* server = MessageServer::Instance();
+    int severity = CrashSeverity(record.projectedVelocity, rules.threshold, settings->crashType2Factor,
+                                 settings->crashType3Factor);
+    if (rules.traffic) {
+        crash.crashKind = kCrashKindTraffic;
+        server->SendMessage(0, messages::kAccident.Id(), record.other);
+    } else {
+        crash.crashKind = rules.obstacle ? kCrashKindObstacle : kCrashKindWall;
+    }
+    if (rider)
+        server->SendMessageTo(rider->GetListener(), messages::kBikeCrash.Id(), &severity);
+}
+
+void Bike::FeelContact(float i, const ContactRules& rules) {
+    const GameSettings* settings = GameSettings::Instance();
+    const bool human = IsHumanRider();
+    const float r = rules.threshold > 0.0f ? std::clamp(i / rules.threshold, 0.0f, 1.0f) : 1.0f;
     if (r > 0.2f) {
         PlaySound(kWallSounds[RandomInt(4)], position, 1.0f);
         if (human)
-            ForceFeedback::Instance()->Rumble(rider->GetId(), 2, r, r, 0);
+            ForceFeedback::Instance()->Rumble(rider->GetId(), kWallRumbleEffect, r, r, 0);
     }
-    if (human && rider->IsRiding() && r > settings->minForceForHealthDamage && damageAllowed) {
+    if (human && rider->IsRiding() && r > settings->minForceForHealthDamage && rules.damageAllowed) {
         rider->ReduceStamina(r * settings->healthDamageFactor);
         rider->EmitHeadHitParticles();
         rider->MakeWoosy(nullptr);

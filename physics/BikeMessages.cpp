@@ -8,6 +8,7 @@
 #include "core/MathUtil.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
+#include "core/MessageTable.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
@@ -26,6 +27,12 @@
 namespace {
 
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
+// The crash variants the crash messages ask for (UpdateCrash shows the pieces of a
+// variant of 0 or more).
+constexpr int kFinalCrashVariant = 0;
+constexpr int kInvisibleCrashVariant = -1;
+// The line a respawn without a grid slot comes back on: the middle of the road.
+constexpr float kMiddleLine = 0.5f;
 
 struct SpotContext {
     BikeTrack* track;
@@ -39,48 +46,59 @@ Vector3 RespawnSpot(float lapFraction, float lateral, void* context) {
 
 } // namespace
 
+// [SECTION] respawn placement
+
 void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool avoid) {
     BikeTrack* track = BikeTrack::Get();
+    StartRespawn(total);
+    if (!track)
+        return;
+    if (avoid && track->GetLength() > 0.0f)
+        lateralLine = MoveToFreeSpot(*track, total, lateralLine);
+    PlaceOnGround(*track, lateralLine);
+    ClearRunState();
+    AnnounceRespawn();
+}
+
+void Bike::StartRespawn(float total) {
     life.timeAlive = 0.0f;
     if (BikeController* controller = GetController())
         controller->boostButton = false;
     if (vehicle)
         vehicle->Recreate();
     SetTrackPosition(total);
-    if (!track)
-        return;
+}
 
-    const float length = track->GetLength();
-    float lap = trackPlace.lapFraction;
-    if (avoid && length > 0.0f) {
-        const bool human = rider && rider->IsHuman();
-        const GameSettings2* settings = GameSettings2::Instance();
-        BikeRoster::Get()->ClearTrafficNear(
-            lateralLine, lap, human ? settings->respawnTimeAheadCheck : settings->aiRespawnTimeAheadCheck,
-            human);
-        std::vector<OtherBike> others;
-        for (const Bike* other : BikeRoster::Get()->GetBikes()) {
-            if (other == this)
-                continue;
-            others.push_back({other->GetChassisPosition(), other->GetSpeed(),
-                              other->trackPlace.totalTrackPosition, other->trackPlace.lateral});
-        }
-        SpotContext context{track, lateralLine};
-        const SpotSearch search =
-            FindFreeSpot(total, lateralLine, settings->respawnMetresBackIterated / length, length, others,
-                         RespawnSpot, &context);
-        SetTrackPosition(search.total);
-        lateralLine = search.lateral;
-        lap = trackPlace.lapFraction;
+float Bike::MoveToFreeSpot(BikeTrack& track, float total, float lateralLine) {
+    const float length = track.GetLength();
+    const bool human = rider && rider->IsHuman();
+    const GameSettings2* settings = GameSettings2::Instance();
+    BikeRoster::Get()->ClearTrafficNear(
+        lateralLine, trackPlace.lapFraction,
+        human ? settings->respawnTimeAheadCheck : settings->aiRespawnTimeAheadCheck, human);
+    std::vector<OtherBike> others;
+    for (const Bike* other : BikeRoster::Get()->GetBikes()) {
+        if (other == this)
+            continue;
+        others.push_back({other->GetChassisPosition(), other->GetSpeed(),
+                          other->trackPlace.totalTrackPosition, other->trackPlace.lateral});
     }
-    lap = track->SkipInvalidRespawnArea(lap);
+    SpotContext context{&track, lateralLine};
+    const SpotSearch search = FindFreeSpot(total, lateralLine, settings->respawnMetresBackIterated / length,
+                                           length, others, RespawnSpot, &context);
+    SetTrackPosition(search.total);
+    return search.lateral;
+}
+
+void Bike::PlaceOnGround(BikeTrack& track, float lateralLine) {
+    const float lap = track.SkipInvalidRespawnArea(trackPlace.lapFraction);
     Vector3 direction;
-    Vector3 spot = track->TrackSpaceToWorld(lap, lateralLine, &direction);
+    Vector3 spot = track.TrackSpaceToWorld(lap, lateralLine, &direction);
 
     // Ground under the spot: a short ray first, then a long one.
     Vector3 hit;
-    if (track->CastRay(spot + Vector3(0, 2, 0), spot - Vector3(0, 2, 0), &hit) ||
-        track->CastRay(spot + Vector3(0, 20, 0), spot - Vector3(0, 20, 0), &hit)) {
+    if (track.CastRay(spot + Vector3(0, 2, 0), spot - Vector3(0, 2, 0), &hit) ||
+        track.CastRay(spot + Vector3(0, 20, 0), spot - Vector3(0, 20, 0), &hit)) {
         spot = hit;
     } else {
         DebugError("Bike::ResetBikeToTrackSpacePosition: Could not find a valid starting point!!!\n");
@@ -89,15 +107,21 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
     trackPlace.heading = std::atan2(direction.x, direction.z) - kPi * 0.5f;
     const Quaternion bikeRotation = Quaternion::FromAxisAngle(trackPlace.heading, kUp);
     spot.y += FindRespawnHeight(spot, bikeRotation);
-    position = spot;
-    rotation = bikeRotation;
-    if (chassis) {
-        chassis->SetPosition(spot);
-        chassis->SetRotation(bikeRotation);
-        chassis->SetLinearVelocity(Vector3());
-        chassis->SetAngularVelocity(Vector3());
-    }
+    PlaceAtRest(spot, bikeRotation);
+}
 
+void Bike::PlaceAtRest(const Vector3& at, const Quaternion& turn) {
+    position = at;
+    rotation = turn;
+    if (!chassis)
+        return;
+    chassis->SetPosition(at);
+    chassis->SetRotation(turn);
+    chassis->SetLinearVelocity(Vector3());
+    chassis->SetAngularVelocity(Vector3());
+}
+
+void Bike::ClearRunState() {
     handling.boostRamp = 0.0f;
     if (BikeController* controller = GetController())
         controller->Reset();
@@ -115,149 +139,191 @@ void Bike::ResetBikeToTrackSpacePosition(float total, float lateralLine, bool av
     handling.frictionOff = false;
     handling.massShift = 0.0f;
     handling.smoothedMassShift = 0.0f;
-
-    MessageServer* server = MessageServer::Instance();
-    server->SendMessage(0, messages::kBikeResetToTrack.Id(), this);
-    effects.grenadeShadowHide = false;
-    life.resetFlag = true;
-    effects.shadowUpdateCountdown = 5;
 }
 
+void Bike::AnnounceRespawn() {
+    MessageServer::Instance()->SendMessage(0, messages::kBikeResetToTrack.Id(), this);
+    effects.grenadeShadowHide = false;
+    life.resetFlag = true;
+    effects.shadowUpdateCountdown = kShadowRefreshesAfterRespawn;
+}
+
+// [SECTION] messages
+
 intptr_t Bike::OnMessage(int id, void* data) {
-    const bool victim = rider && rider->IsJackVictim();
-    const bool reset = messages::kReset.Is(id);
-    const bool initBike = messages::kInitBike.Is(id);
-    const bool wrongWayReset = messages::kWrongWayReset.Is(id);
+    static constexpr MessageRow<Bike> kRows[] = {
+        {messages::kReset, &Bike::OnReset},
+        {messages::kInitBike, &Bike::OnInitBike},
+        {messages::kWrongWayReset, &Bike::OnWrongWayReset},
+        {messages::kResetBike, &Bike::OnResetBike},
+        {messages::kRaceStart, &Bike::OnRaceStart},
+        {messages::kActivateCrashingBike, &Bike::OnActivateCrashingBike},
+        {messages::kActivateFinalCrashingBike, &Bike::OnActivateFinalCrashingBike},
+        {messages::kActivateInvisibleCrash, &Bike::OnActivateInvisibleCrash},
+        {messages::kDeactivateCrashingBike, &Bike::OnDeactivateCrashingBike},
+        {kMessageContactAdded, &Bike::OnContactAdded},
+        {kMessageContactRemoved, &Bike::OnContactRemoved},
+    };
+    return AnswerMessage(kRows, *this, id, data);
+}
 
-    if (reset || initBike || wrongWayReset) {
-        if (victim)
-            return 0;
-        if ((initBike || wrongWayReset) && !data) {
-            DebugError("Bike::OnMessage: a track position message without a position\n");
-            return 0;
-        }
-        if (initBike || wrongWayReset) {
-            SetTrackPosition(*static_cast<float*>(data));
-            trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition;
-        }
-        BikeTrack* track = BikeTrack::Get();
-        if (!track)
-            return 1;
-        const float length = track->GetLength();
-        const GameParameters* parameters = GameParameters::Instance();
-        const bool human = rider && rider->IsHuman();
-        float line = 0.5f;
-        if (initBike || wrongWayReset) {
-            line = GridLateral(slot);
-            SetTrackPosition(trackPlace.totalTrackPosition +
-                             GridOffset(slot, length, parameters->game_mode,
-                                        LevelSettings::Instance()->rabbitInitialLead));
-            trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition;
-            if (initBike) {
-                InitSfx();
-                handling.boostAmount = GameSettings::Instance()->minBoost;
-                if (rider)
-                    rider->SetLapCounters(static_cast<int>(std::trunc(trackPlace.totalTrackPosition)));
-            }
-            if (rider)
-                rider->InitCheckpoints(trackPlace.totalTrackPosition);
-        }
-        const GameSettings2* settings2 = GameSettings2::Instance();
-        float back = 0.0f;
-        if (crash.crashKind == 2 || (crash.crashKind == 1 && !human))
-            back = settings2->respawnMetresBackObstacle;
-        else if (crash.crashKind == 1)
-            back = settings2->respawnMetresBackTraffic;
-        if (reset && parameters->game_mode == kGameModeTimedAssault && !human)
-            back = settings2->respawnMetresBackTimedAssault;
-        if (length > 0.0f)
-            trackPlace.lastSafeTrackPosition =
-                std::max(trackPlace.lastSafeTrackPosition - back / length, 0.0f);
+bool Bike::RiderIsJackVictim() const { return rider && rider->IsJackVictim(); }
 
-        ResetBikeToTrackSpacePosition(trackPlace.lastSafeTrackPosition, line, reset);
-        life.timeAlive = 0.0f;
-        if (reset) {
-            const GameSettings* settings = GameSettings::Instance();
-            const float kmh = std::clamp(settings->respawnSpeedFactor * crash.speedAtCrash, 0.0f,
-                                         settings->respawnMaxSpeed);
-            const Vector3 forward = rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));
-            if (chassis)
-                chassis->SetLinearVelocity(forward * (kmh * kMetresPerSecondPerKmh));
-            driverInput.leanOver = Vehicle::kNoLeanOverride;
-            if (vehicle) {
-                vehicle->leanOverride = Vehicle::kNoLeanOverride;
-                vehicle->ResetLean();
-            }
-        }
-        skidMarks->EndStrips();
+intptr_t Bike::OnReset(void*) { return RespawnOnTrack(RespawnMessage::kReset, nullptr); }
+intptr_t Bike::OnInitBike(void* data) { return RespawnOnTrack(RespawnMessage::kInitBike, data); }
+intptr_t Bike::OnWrongWayReset(void* data) { return RespawnOnTrack(RespawnMessage::kWrongWayReset, data); }
+
+intptr_t Bike::RespawnOnTrack(RespawnMessage message, void* trackPosition) {
+    if (RiderIsJackVictim())
+        return 0;
+    // "reset" comes back where the bike was last safe, the others at their grid slot
+    // from the position they carry.
+    const bool reset = message == RespawnMessage::kReset;
+    if (!reset && !TakeTrackPosition(trackPosition))
+        return 0;
+    BikeTrack* track = BikeTrack::Get();
+    if (!track)
         return 1;
+    const float length = track->GetLength();
+    const float line = reset ? kMiddleLine : MoveToGridSlot(length, message == RespawnMessage::kInitBike);
+    StepBackFromCrash(length, reset);
+    ResetBikeToTrackSpacePosition(trackPlace.lastSafeTrackPosition, line, reset);
+    life.timeAlive = 0.0f;
+    if (reset)
+        LaunchAtRespawnSpeed();
+    skidMarks->EndStrips();
+    return 1;
+}
+
+bool Bike::TakeTrackPosition(const void* trackPosition) {
+    if (!trackPosition) {
+        DebugError("Bike::OnMessage: a track position message without a position\n");
+        return false;
     }
-    if (messages::kResetBike.Is(id)) {
-        const LevelSettings* level = LevelSettings::Instance();
-        position = level->bikeInitialPosition;
-        rotation = Quaternion::FromAxisAngle(level->bikeInitialRotation, kUp);
-        life.resetPosition = position;
-        if (chassis) {
-            chassis->SetPosition(position);
-            chassis->SetRotation(rotation);
-            chassis->SetLinearVelocity(Vector3());
-            chassis->SetAngularVelocity(Vector3());
-        }
-        handling.boostRamp = 0.0f;
-        skidMarks->EndStrips();
-        return 1;
+    SetTrackPosition(*static_cast<const float*>(trackPosition));
+    trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition;
+    return true;
+}
+
+float Bike::MoveToGridSlot(float trackLength, bool initBike) {
+    SetTrackPosition(trackPlace.totalTrackPosition +
+                     GridOffset(slot, trackLength, GameParameters::Instance()->game_mode,
+                                LevelSettings::Instance()->rabbitInitialLead));
+    trackPlace.lastSafeTrackPosition = trackPlace.totalTrackPosition;
+    if (initBike) {
+        InitSfx();
+        handling.boostAmount = GameSettings::Instance()->minBoost;
+        if (rider)
+            rider->SetLapCounters(static_cast<int>(std::trunc(trackPlace.totalTrackPosition)));
     }
-    if (messages::kRaceStart.Is(id)) {
-        crash.crashState = kCrashRiding;
-        return 1;
+    if (rider)
+        rider->InitCheckpoints(trackPlace.totalTrackPosition);
+    return GridLateral(slot);
+}
+
+void Bike::StepBackFromCrash(float trackLength, bool reset) {
+    const bool human = rider && rider->IsHuman();
+    const GameSettings2* settings = GameSettings2::Instance();
+    float back = 0.0f;
+    if (crash.crashKind == kCrashKindObstacle || (crash.crashKind == kCrashKindTraffic && !human))
+        back = settings->respawnMetresBackObstacle;
+    else if (crash.crashKind == kCrashKindTraffic)
+        back = settings->respawnMetresBackTraffic;
+    if (reset && GameParameters::Instance()->game_mode == kGameModeTimedAssault && !human)
+        back = settings->respawnMetresBackTimedAssault;
+    if (trackLength > 0.0f)
+        trackPlace.lastSafeTrackPosition =
+            std::max(trackPlace.lastSafeTrackPosition - back / trackLength, 0.0f);
+}
+
+void Bike::LaunchAtRespawnSpeed() {
+    const GameSettings* settings = GameSettings::Instance();
+    const float kmh =
+        std::clamp(settings->respawnSpeedFactor * crash.speedAtCrash, 0.0f, settings->respawnMaxSpeed);
+    const Vector3 forward = rotation.Rotate(Vector3(1.0f, 0.0f, 0.0f));
+    if (chassis)
+        chassis->SetLinearVelocity(forward * (kmh * kMetresPerSecondPerKmh));
+    driverInput.leanOver = Vehicle::kNoLeanOverride;
+    if (vehicle) {
+        vehicle->leanOverride = Vehicle::kNoLeanOverride;
+        vehicle->ResetLean();
     }
-    const bool variantCrash = messages::kActivateCrashingBike.Is(id);
-    const bool finalCrash = messages::kActivateFinalCrashingBike.Is(id);
-    const bool invisibleCrash = messages::kActivateInvisibleCrash.Is(id);
-    if (variantCrash || finalCrash || invisibleCrash) {
-        if (victim)
-            return 0;
-        crash.speedAtCrash = GetSpeed();
-        if (rider && rider->IsHuman())
-            ForceFeedback::Instance()->Rumble(rider->GetId(), 0, 1.0f, 1.0f, 0);
-        if (chassis) {
-            crash.crashLinearVelocity = chassis->GetLinearVelocity();
-            crash.crashAngularVelocity = chassis->GetAngularVelocity();
-        }
-        crash.crashState = kCrashRequested;
-        crash.crashVariant = variantCrash ? (data ? *static_cast<int*>(data) : 0) : (finalCrash ? 0 : -1);
-        if (finalCrash) {
-            const Quaternion h = Quaternion::FromAxisAngle(trackPlace.heading, kUp);
-            const float scale = std::min(GetSpeed() * 0.01f, 1.0f);
-            crash.extraCrashAngularImpulse =
-                h.Rotate(Vector3(RandomSigned() * 0.03f, 0.0f, 1.0f)) * (-5.0f * scale);
-            crash.extraCrashImpulse = h.Rotate(Vector3(1.5f, 1.0f, 0.0f)) * (5.0f * scale);
-        }
-        return 1;
+}
+
+intptr_t Bike::OnResetBike(void*) {
+    const LevelSettings* level = LevelSettings::Instance();
+    PlaceAtRest(level->bikeInitialPosition, Quaternion::FromAxisAngle(level->bikeInitialRotation, kUp));
+    life.resetPosition = position;
+    handling.boostRamp = 0.0f;
+    skidMarks->EndStrips();
+    return 1;
+}
+
+intptr_t Bike::OnRaceStart(void*) {
+    crash.crashState = kCrashRiding;
+    return 1;
+}
+
+intptr_t Bike::OnActivateCrashingBike(void* variant) {
+    return RequestCrash(variant ? *static_cast<int*>(variant) : 0);
+}
+
+intptr_t Bike::OnActivateFinalCrashingBike(void*) {
+    if (!RequestCrash(kFinalCrashVariant))
+        return 0;
+    // The last crash of a race throws the bike up and over.
+    const Quaternion h = Quaternion::FromAxisAngle(trackPlace.heading, kUp);
+    const float scale = std::min(GetSpeed() * 0.01f, 1.0f);
+    crash.extraCrashAngularImpulse = h.Rotate(Vector3(RandomSigned() * 0.03f, 0.0f, 1.0f)) * (-5.0f * scale);
+    crash.extraCrashImpulse = h.Rotate(Vector3(1.5f, 1.0f, 0.0f)) * (5.0f * scale);
+    return 1;
+}
+
+intptr_t Bike::OnActivateInvisibleCrash(void*) { return RequestCrash(kInvisibleCrashVariant); }
+
+intptr_t Bike::RequestCrash(int variant) {
+    if (RiderIsJackVictim())
+        return 0;
+    crash.speedAtCrash = GetSpeed();
+    if (rider && rider->IsHuman())
+        ForceFeedback::Instance()->Rumble(rider->GetId(), 0, 1.0f, 1.0f, 0);
+    if (chassis) {
+        crash.crashLinearVelocity = chassis->GetLinearVelocity();
+        crash.crashAngularVelocity = chassis->GetAngularVelocity();
     }
-    if (messages::kDeactivateCrashingBike.Is(id)) {
-        if (victim)
-            return 0;
-        crash.crashState = kCrashEndRequested;
-        return 1;
-    }
-    if (id == kMessageContactAdded || id == kMessageContactRemoved) {
-        if (!data) {
-            DebugError("Bike::OnMessage: a contact message without its record\n");
-            return 0;
-        }
-        if (id == kMessageContactAdded) {
-            const auto& record = *static_cast<const ContactAddedData*>(data);
-            if (record.code == kCrashPieceListenerCode)
-                OnCrashPieceImpact(record);
-            else
-                OnCollision(record);
-        } else {
-            const auto& record = *static_cast<const ContactRemovedData*>(data);
-            if (record.code != kCrashPieceListenerCode)
-                OnContactEnded(record);
-        }
-        return 1;
-    }
+    crash.crashState = kCrashRequested;
+    crash.crashVariant = variant;
+    return 1;
+}
+
+intptr_t Bike::OnDeactivateCrashingBike(void*) {
+    if (RiderIsJackVictim())
+        return 0;
+    crash.crashState = kCrashEndRequested;
+    return 1;
+}
+
+intptr_t Bike::OnContactAdded(void* data) {
+    if (!data)
+        return MissingContactRecord();
+    const auto& record = *static_cast<const ContactAddedData*>(data);
+    if (record.code == kCrashPieceListenerCode)
+        OnCrashPieceImpact(record);
+    else
+        OnCollision(record);
+    return 1;
+}
+
+intptr_t Bike::OnContactRemoved(void* data) {
+    if (!data)
+        return MissingContactRecord();
+    const auto& record = *static_cast<const ContactRemovedData*>(data);
+    if (record.code != kCrashPieceListenerCode)
+        OnContactEnded(record);
+    return 1;
+}
+
+intptr_t Bike::MissingContactRecord() {
+    DebugError("Bike::OnMessage: a contact message without its record\n");
     return 0;
 }

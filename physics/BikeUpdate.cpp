@@ -61,6 +61,8 @@ constexpr float kEmptyBoost = -0.1f;
 constexpr float kBoostParticleVelocity = 0.85f;
 constexpr float kLifeFactor = 1.00001f;
 constexpr float kWheelieDeadZone = 0.2f;
+// The lean (either way) that holds a wheelie's pushes on.
+constexpr float kWheelieHoldLean = 0.3f;
 constexpr float kFreeSteerWindow = 10.0f * Bike::kPhysicsStep;
 constexpr float kTiltBase = 0.4363323f;
 constexpr float kWobbleFast = 25.13274f;
@@ -74,8 +76,17 @@ constexpr float kShadowFar = 2025.0f; // 45 m, squared
 constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
+// The point the tunnelling guard follows: 0.4 m up the chassis.
+const Vector3 kTestPointOffset(0.0f, 0.4f, 0.0f);
+// A motion into the track counts as tunnelling above the crash speed over this.
+constexpr float kTunnellingSpeedDivisor = 1.8f;
+constexpr int kLastShakenRider = 2;
+constexpr float kSlideYawSmoothing = 0.05f;
+constexpr int kSlideRumbleEffect = 7;
 constexpr float kCrashPieceRetriggerTime = 0.5f;
 constexpr float kSkidMarkLift = 0.02f;
+// Where the heat haze rises: over the exhaust, behind and above the chassis.
+const Vector3 kHeatHazeOffset(-1.1f, 0.7f, 0.3f);
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
 // The model's axes: the chassis turned a quarter round the up axis.
 const Quaternion kModelRotation = Quaternion::FromAxisAngle(kPi * 0.5f, kUp);
@@ -91,6 +102,24 @@ void SendToRider(BikeRider* rider, const MessageName& message, void* data) {
         return;
     MessageServer* server = MessageServer::Instance();
     server->SendMessageTo(rider->GetListener(), message.Id(), data);
+}
+
+// The contact the tunnelling guard reports for the track the chassis passed into.
+ContactAddedData TunnellingContact(const BikeTrack::RayHit& hit, float projectedVelocity,
+                                   RigidBody* chassis) {
+    ContactAddedData record{};
+    record.projectedVelocity = projectedVelocity;
+    record.code = 0;
+    record.position[0] = hit.point.x;
+    record.position[1] = hit.point.y;
+    record.position[2] = hit.point.z;
+    record.normal[0] = hit.normal.x;
+    record.normal[1] = hit.normal.y;
+    record.normal[2] = hit.normal.z;
+    record.other = hit.body;
+    record.shapeKey = hit.shapeKey;
+    record.body = chassis;
+    return record;
 }
 
 } // namespace
@@ -509,34 +538,50 @@ void Bike::UpdateMassShift(float dt) {
     // A crashed chassis is left alone (its shift was cleared at the crash).
     if (IsRiderInactive() || crash.crashState != kCrashRiding)
         return;
-    BikeController* controller = GetController();
+    const BikeController* controller = GetController();
     if (!controller)
         return;
-    const float l = controller->GetLean();
-    const float a = controller->GetAccelerator();
-    const float b = controller->GetBrake();
-    const float s = controller->steering;
-    const bool front = vehicle ? vehicle->onGround[0] : true;
-    const bool rear = vehicle ? vehicle->onGround[1] : true;
-
-    if (handling.sliding ||
-        std::fabs(s) > (handling.wheelie ? tuning.maxSteeringForWheelie : tuning.maxSteeringForStoppie)) {
+    const MassShiftInput input = ReadMassShiftInput(*controller);
+    if (handling.sliding || std::fabs(input.steering) > (handling.wheelie ? tuning.maxSteeringForWheelie
+                                                                          : tuning.maxSteeringForStoppie)) {
         ClearMassShift();
         return;
     }
+    MoveMassShift(input, MassShiftTarget(input), dt);
+    ApplyBalancingPushes(input, dt);
+    SetCentreOfMassShift(input);
+}
 
+Bike::MassShiftInput Bike::ReadMassShiftInput(const BikeController& controller) const {
+    MassShiftInput input;
+    input.lean = controller.GetLean();
+    input.accelerator = controller.GetAccelerator();
+    input.brake = controller.GetBrake();
+    input.steering = controller.steering;
+    input.frontOnGround = vehicle ? vehicle->onGround[0] : true;
+    input.rearOnGround = vehicle ? vehicle->onGround[1] : true;
+    return input;
+}
+
+float Bike::MassShiftTarget(const MassShiftInput& input) const {
+    const float l = input.lean;
     const float v = GetSignedSpeed();
-    float target = 0.0f;
     if (l < -tuning.massShiftLimit) {
         const float ramp = v < 5.0f ? 0.0f : (v < 10.0f ? (v - 5.0f) * 0.2f : 1.0f);
-        target = std::max(l * b * ramp * tuning.massShiftScaleBackward, -tuning.maxMassShiftBackward);
-    } else if (l > tuning.massShiftLimit) {
-        const float x = l * a;
-        target = handling.stoppie
-                     ? std::min(x * tuning.massShiftScaleForwardStoppie, tuning.maxMassShiftForwardStoppie)
-                     : std::min(x * tuning.massShiftScaleForward,
-                                GetSpeed() * tuning.maxMassShiftForwardOffset + tuning.maxMassShiftForward);
+        return std::max(l * input.brake * ramp * tuning.massShiftScaleBackward, -tuning.maxMassShiftBackward);
     }
+    if (l > tuning.massShiftLimit) {
+        const float x = l * input.accelerator;
+        return handling.stoppie
+                   ? std::min(x * tuning.massShiftScaleForwardStoppie, tuning.maxMassShiftForwardStoppie)
+                   : std::min(x * tuning.massShiftScaleForward,
+                              GetSpeed() * tuning.maxMassShiftForwardOffset + tuning.maxMassShiftForward);
+    }
+    return 0.0f;
+}
+
+void Bike::MoveMassShift(const MassShiftInput& input, float target, float dt) {
+    const float l = input.lean;
     const float r = tuning.massShiftIncrementMaxSpeed > 0.0f
                         ? std::min(GetSpeed() / tuning.massShiftIncrementMaxSpeed, 1.0f)
                         : 1.0f;
@@ -545,45 +590,59 @@ void Bike::UpdateMassShift(float dt) {
     const float back =
         tuning.massShiftIncrementOut1 + (tuning.massShiftIncrementOut2 - tuning.massShiftIncrementOut1) * r;
     handling.massShift = MassShiftStep(handling.massShift, target, dt, away, back);
+    // Half the full shift with the other wheel off the ground starts a stoppie or a wheelie.
     if (l < -tuning.massShiftLimit && std::fabs(handling.massShift) > 0.5f * tuning.maxMassShiftBackward &&
-        !rear)
+        !input.rearOnGround)
         handling.stoppie = true;
-    if (l > tuning.massShiftLimit && handling.massShift > 0.5f * tuning.maxMassShiftForward && !front)
+    if (l > tuning.massShiftLimit && handling.massShift > 0.5f * tuning.maxMassShiftForward &&
+        !input.frontOnGround)
         handling.wheelie = true;
     handling.smoothedMassShift = (1.0f - tuning.massOffsetSmoothing) * handling.massShift +
                                  tuning.massOffsetSmoothing * handling.smoothedMassShift;
+}
 
+void Bike::ApplyBalancingPushes(const MassShiftInput& input, float dt) {
+    const float l = input.lean;
+    const float v = GetSignedSpeed();
     const float mass = GetMass();
     const float scale = StepScale(dt);
-    const Vector3 forward = GetForward();
     const Vector3 side = chassis ? chassis->GetRotation().Rotate(Vector3(0.0f, 0.0f, 1.0f)) : Vector3();
-    if (chassis && handling.wheelie && std::fabs(l) > 0.3f) {
-        const float e = WheelieYawFactor(vehicle ? vehicle->steering : s);
-        if (e != 0.0f)
-            chassis->ApplyAngularImpulse(Vector3(0.0f, -mass * e * tuning.wheelieExtraTorque * scale, 0.0f));
-        Vector3 linear = chassis->GetLinearVelocity();
-        chassis->SetLinearVelocity(linear - side * linear.Dot(side));
-        Vector3 angular = chassis->GetAngularVelocity();
-        if (tuning.wheelieDampenAngularVelocity != 0.0f)
-            angular.y /= StepDivisor(tuning.wheelieDampenAngularVelocity, dt);
-        chassis->SetAngularVelocity(angular);
-        DampWheeliePitch(side, dt);
-    } else {
+    if (chassis && handling.wheelie && std::fabs(l) > kWheelieHoldLean)
+        HoldWheelie(side, vehicle ? vehicle->steering : input.steering, dt);
+    else
         handling.pitchTracked = false;
-    }
     if (chassis && handling.stoppie && l < 0.0f)
         chassis->SetAngularVelocity(
             DividePitch(chassis->GetAngularVelocity(), side, tuning.stoppieDampenAngularVelocity, dt));
     if (handling.wheelie) {
         if (chassis)
-            chassis->ApplyLinearImpulse(forward * (v * v * tuning.wheelieAirResistance * mass * scale));
+            chassis->ApplyLinearImpulse(GetForward() * (v * v * tuning.wheelieAirResistance * mass * scale));
         handling.wheelieTime += dt;
     }
+}
+
+void Bike::HoldWheelie(const Vector3& side, float steering, float dt) {
+    const float e = WheelieYawFactor(steering);
+    if (e != 0.0f)
+        chassis->ApplyAngularImpulse(
+            Vector3(0.0f, -GetMass() * e * tuning.wheelieExtraTorque * StepScale(dt), 0.0f));
+    // No sideways slip, the yaw damped and the pitch held.
+    Vector3 linear = chassis->GetLinearVelocity();
+    chassis->SetLinearVelocity(linear - side * linear.Dot(side));
+    Vector3 angular = chassis->GetAngularVelocity();
+    if (tuning.wheelieDampenAngularVelocity != 0.0f)
+        angular.y /= StepDivisor(tuning.wheelieDampenAngularVelocity, dt);
+    chassis->SetAngularVelocity(angular);
+    DampWheeliePitch(side, dt);
+}
+
+void Bike::SetCentreOfMassShift(const MassShiftInput& input) {
     if (vehicle)
         vehicle->ShiftCenterOfMass(Vector3(-handling.massShift, 0.0f, 0.0f));
-    if (front)
+    // The lifted wheel back on the ground ends the wheelie or stoppie.
+    if (input.frontOnGround)
         handling.wheelie = false;
-    if (rear)
+    if (input.rearOnGround)
         handling.stoppie = false;
 }
 
@@ -683,65 +742,84 @@ void Bike::UpdateSparks(float dt) {
     if (!IsHumanRider())
         return;
     TakePlayerParticles();
-    // The trail keeps its particles in the bike's axes and draws them at the bike.
-    if (effects.sparkTrailEmitter) {
-        effects.sparkTrailEmitter->SetFollowedObject(this);
-        effects.sparkTrailEmitter->SetEmitterRotation(handling.slideRotation * rotation *
-                                                      handling.tiltRotation);
-    }
-    if (effects.heatHazeEmitter && PassesDisplayTest()) {
-        const int count = Emit(effects.heatHazeAccumulator, effects.heatHazeEmitter->GetEmissionRate() * dt);
-        for (int n = 0; n < count; ++n) {
-            EmittedParticle particle;
-            particle.position = position + rotation.Rotate(Vector3(-1.1f, 0.7f, 0.3f));
-            particle.velocity = life.storedVelocity * -0.05f;
-            if (!effects.heatHazeEmitter->Emit(particle))
-                break;
-        }
-    }
-    // The scrape ray towards the side of the last contact.
-    BikeTrack* track = BikeTrack::Get();
-    if (track) {
-        const Vector3 from = position + rotation.Rotate(effects.sparkOffset);
-        Vector3 side = rotation.Rotate(Vector3(0.0f, 0.0f, 1.0f));
-        side.y = 0.0f;
-        side.Normalize();
-        if (effects.sparkOffset.z < 0.0f)
-            side = side * -1.0f;
-        Vector3 hit;
-        if (track->CastRay(from, from + side * 0.5f, &hit) && effects.sparkTimer <= 0.0f) {
-            effects.sparkIntensity = std::clamp((GetSpeed() - 50.0f) * 0.005f, 0.0f, 1.0f);
-            if (effects.sparkIntensity != 0.0f)
-                effects.sparkTimer = 0.1f;
-        }
-    }
-    if (!life.scraping)
-        effects.sparkIntensity = std::min(effects.sparkIntensity, 0.1f);
-    if (effects.sparkTimer > 0.0f)
-        effects.sparkTimer -= dt;
-    if (effects.sparkTimer <= 0.0f)
-        effects.sparkTimer = effects.sparkIntensity = 0.0f;
+    AimSparkTrail();
+    if (effects.heatHazeEmitter && PassesDisplayTest())
+        EmitHeatHaze(dt);
+    if (BikeTrack* track = BikeTrack::Get())
+        ScrapeTowardsContactSide(*track);
+    AgeSparks(dt);
     if (crash.crashState != kCrashRiding) {
         effects.sparkTimer = effects.sparkIntensity = 0.0f;
         return;
     }
     if (!PassesDisplayTest())
         return;
-    const float f = std::min(GetSpeed() * 0.02f, 1.0f);
-    if (effects.sparkTrailEmitter) {
-        const int count = Emit(effects.sparkTrailAccumulator, effects.sparkTrailEmitter->GetEmissionRate() *
-                                                                  effects.sparkIntensity * f * dt);
-        for (int n = 0; n < count && effects.sparkIntensity > 0.0f; ++n) {
-            EmittedParticle particle;
-            particle.position = effects.sparkOffset;
-            particle.velocity.x -= GetSpeed() * 0.014285714f + 5.0f;
-            particle.hasTrail = true;
-            for (Vector3& point : particle.trail)
-                point = particle.position;
-            if (!effects.sparkTrailEmitter->Emit(particle))
-                break;
-        }
+    const float speedShare = std::min(GetSpeed() * 0.02f, 1.0f);
+    if (effects.sparkTrailEmitter)
+        EmitSparkTrail(speedShare, dt);
+    EmitSparkPoints(speedShare, dt);
+}
+
+void Bike::AimSparkTrail() {
+    // The trail keeps its particles in the bike's axes and draws them at the bike.
+    if (!effects.sparkTrailEmitter)
+        return;
+    effects.sparkTrailEmitter->SetFollowedObject(this);
+    effects.sparkTrailEmitter->SetEmitterRotation(handling.slideRotation * rotation * handling.tiltRotation);
+}
+
+void Bike::EmitHeatHaze(float dt) {
+    const int count = Emit(effects.heatHazeAccumulator, effects.heatHazeEmitter->GetEmissionRate() * dt);
+    for (int n = 0; n < count; ++n) {
+        EmittedParticle particle;
+        particle.position = position + rotation.Rotate(kHeatHazeOffset);
+        particle.velocity = life.storedVelocity * -0.05f;
+        if (!effects.heatHazeEmitter->Emit(particle))
+            break;
     }
+}
+
+void Bike::ScrapeTowardsContactSide(BikeTrack& track) {
+    // A ray half a metre out to the side of the last contact: a wall there scrapes.
+    const Vector3 from = position + rotation.Rotate(effects.sparkOffset);
+    Vector3 side = rotation.Rotate(Vector3(0.0f, 0.0f, 1.0f));
+    side.y = 0.0f;
+    side.Normalize();
+    if (effects.sparkOffset.z < 0.0f)
+        side = side * -1.0f;
+    Vector3 hit;
+    if (track.CastRay(from, from + side * 0.5f, &hit) && effects.sparkTimer <= 0.0f) {
+        effects.sparkIntensity = std::clamp((GetSpeed() - 50.0f) * 0.005f, 0.0f, 1.0f);
+        if (effects.sparkIntensity != 0.0f)
+            effects.sparkTimer = 0.1f;
+    }
+}
+
+void Bike::AgeSparks(float dt) {
+    if (!life.scraping)
+        effects.sparkIntensity = std::min(effects.sparkIntensity, 0.1f);
+    if (effects.sparkTimer > 0.0f)
+        effects.sparkTimer -= dt;
+    if (effects.sparkTimer <= 0.0f)
+        effects.sparkTimer = effects.sparkIntensity = 0.0f;
+}
+
+void Bike::EmitSparkTrail(float speedShare, float dt) {
+    const int count = Emit(effects.sparkTrailAccumulator, effects.sparkTrailEmitter->GetEmissionRate() *
+                                                              effects.sparkIntensity * speedShare * dt);
+    for (int n = 0; n < count && effects.sparkIntensity > 0.0f; ++n) {
+        EmittedParticle particle;
+        particle.position = effects.sparkOffset;
+        particle.velocity.x -= GetSpeed() * 0.014285714f + 5.0f;
+        particle.hasTrail = true;
+        for (Vector3& point : particle.trail)
+            point = particle.position;
+        if (!effects.sparkTrailEmitter->Emit(particle))
+            break;
+    }
+}
+
+void Bike::EmitSparkPoints(float speedShare, float dt) {
     ParticleEmitter* const emitters[2] = {effects.sparkEmitter, effects.sparkGlowEmitter};
     float* const accumulators[2] = {&effects.sparkAccumulator, &effects.sparkGlowAccumulator};
     const float slowDown[2] = {0.04f, 0.01f};
@@ -749,7 +827,7 @@ void Bike::UpdateSparks(float dt) {
         if (!emitters[k])
             continue;
         const int count =
-            Emit(*accumulators[k], emitters[k]->GetEmissionRate() * effects.sparkIntensity * f * dt);
+            Emit(*accumulators[k], emitters[k]->GetEmissionRate() * effects.sparkIntensity * speedShare * dt);
         for (int n = 0; n < count; ++n) {
             EmittedParticle particle;
             particle.position = position + rotation.Rotate(effects.sparkOffset);
@@ -805,7 +883,7 @@ void Bike::FinishVehicleStep(float dt, bool rebuilt) {
     // judge.
     if (vehicle && !vehicle->IsUpright()) {
         if (crash.crashState != kCrashed)
-            crash.crashKind = 0;
+            crash.crashKind = kCrashKindWall;
         int severity = 1;
         SendToRider(rider, messages::kBikeCrash, &severity);
     }
@@ -1031,94 +1109,106 @@ ProjectedShadow::Sphere Bike::GetShadowSphere() const {
 
 void Bike::UpdateFromPhysics(float dt) {
     life.previousPosition = position;
-    life.previousTestPoint = position + rotation.Rotate(Vector3(0.0f, 0.4f, 0.0f));
+    life.previousTestPoint = position + rotation.Rotate(kTestPointOffset);
     if (IsRiderInactive() || !chassis)
         return;
     position = chassis->GetPosition();
     rotation = chassis->GetRotation();
-    BikeTrack* track = BikeTrack::Get();
-    MessageServer* server = MessageServer::Instance();
-
-    // Tunnelling guard: motion into the track faster than a crash within one step is
-    // pushed back and judged as a contact.
-    if (track) {
-        const Vector3 testPoint = position + rotation.Rotate(Vector3(0.0f, 0.4f, 0.0f));
-        const Vector3 to = life.previousTestPoint + (testPoint - life.previousTestPoint) * 2.0f;
-        BikeTrack::RayHit hit;
-        const Vector3 velocity = chassis->GetLinearVelocity();
-        const float speedNow = velocity.Length();
-        if (speedNow > 0.0f && track->CastRayHit(life.previousTestPoint, to, &hit)) {
-            const float normalSpeed = velocity.Dot(hit.normal);
-            const float threshold = GameSettings::Instance()->minSpeedToCrash / 1.8f;
-            if (std::fabs(normalSpeed) > threshold) {
-                position = life.previousPosition;
-                chassis->SetPosition(life.previousPosition);
-                const float normalShare = normalSpeed / speedNow;
-                chassis->SetLinearVelocity(velocity - hit.normal * (normalShare * (speedNow - threshold)));
-                ContactAddedData record{};
-                record.projectedVelocity = std::fabs(normalSpeed);
-                record.code = 0;
-                record.position[0] = hit.point.x;
-                record.position[1] = hit.point.y;
-                record.position[2] = hit.point.z;
-                record.normal[0] = hit.normal.x;
-                record.normal[1] = hit.normal.y;
-                record.normal[2] = hit.normal.z;
-                record.other = hit.body;
-                record.shapeKey = hit.shapeKey;
-                record.body = chassis;
-                server->SendMessageTo(this, kMessageContactAdded, &record);
-            }
-            if (hit.fraction > 0.5f)
-                handling.boostRamp = 0.0f;
-        }
-        // Fall-through check.
-        if (life.timeAlive > kFallThroughDelay) {
-            Vector3 ground;
-            if (!track->CastRay(position + Vector3(0.0f, 0.5f, 0.0f), position - Vector3(0.0f, 99.5f, 0.0f),
-                                &ground)) {
-                DebugWarning("Reset bike because we fell through the world!\n");
-                server->SendMessageTo(this, messages::kReset.Id(), nullptr);
-            }
-        }
+    if (BikeTrack* track = BikeTrack::Get()) {
+        GuardAgainstTunnelling(*track);
+        CheckFallThrough(*track);
     }
-
-    pose.modelRotation = rotation * kModelRotation;
-    pose.modelPosition = position;
-    // Riders 0-2 shake on rumbling ground.
-    if (rider && rider->GetId() <= 2 && !worldPaused && WheelMaterialType(1) >= 0 &&
-        ForceFeedback::Instance()->HasRumble(WheelMaterialType(1))) {
-        const Vector3 shake(RandomSigned() * tuning.bikeNoise.x, RandomSigned() * tuning.bikeNoise.y,
-                            RandomSigned() * tuning.bikeNoise.z);
-        pose.modelPosition = pose.modelPosition + pose.modelRotation.Rotate(shake * (GetSpeed() * 0.004f));
-    }
+    PlaceModelOnChassis();
     UpdateTrackPosition();
 
     const BikeController* controller = GetController();
     const float steering = controller ? controller->steering : 0.0f;
     const float accelerator = controller ? controller->GetAccelerator() : 0.0f;
+    UpdateTilt(steering);
+    UpdateSlideAmount(dt);
+    UpdateSlideYaw(steering, accelerator);
+    UpdateSlideRotation(dt);
+    TurnModelAboutCentreOfMass();
+    ApplySlideAndRollingDrag(dt);
+    StoreContactsAndVelocity();
+}
+
+void Bike::GuardAgainstTunnelling(BikeTrack& track) {
+    // Motion into the track faster than a crash within one step is pushed back and
+    // judged as a contact.
+    const Vector3 testPoint = position + rotation.Rotate(kTestPointOffset);
+    const Vector3 to = life.previousTestPoint + (testPoint - life.previousTestPoint) * 2.0f;
+    BikeTrack::RayHit hit;
+    const Vector3 velocity = chassis->GetLinearVelocity();
+    const float speedNow = velocity.Length();
+    if (!(speedNow > 0.0f && track.CastRayHit(life.previousTestPoint, to, &hit)))
+        return;
+    const float normalSpeed = velocity.Dot(hit.normal);
+    const float threshold = GameSettings::Instance()->minSpeedToCrash / kTunnellingSpeedDivisor;
+    if (std::fabs(normalSpeed) > threshold) {
+        position = life.previousPosition;
+        chassis->SetPosition(life.previousPosition);
+        const float normalShare = normalSpeed / speedNow;
+        chassis->SetLinearVelocity(velocity - hit.normal * (normalShare * (speedNow - threshold)));
+        ContactAddedData record = TunnellingContact(hit, std::fabs(normalSpeed), chassis);
+        MessageServer::Instance()->SendMessageTo(this, kMessageContactAdded, &record);
+    }
+    if (hit.fraction > 0.5f)
+        handling.boostRamp = 0.0f;
+}
+
+void Bike::CheckFallThrough(BikeTrack& track) {
+    if (life.timeAlive <= kFallThroughDelay)
+        return;
+    Vector3 ground;
+    if (!track.CastRay(position + Vector3(0.0f, 0.5f, 0.0f), position - Vector3(0.0f, 99.5f, 0.0f),
+                       &ground)) {
+        DebugWarning("Reset bike because we fell through the world!\n");
+        MessageServer::Instance()->SendMessageTo(this, messages::kReset.Id(), nullptr);
+    }
+}
+
+void Bike::PlaceModelOnChassis() {
+    pose.modelRotation = rotation * kModelRotation;
+    pose.modelPosition = position;
+    // Riders 0-2 shake on rumbling ground.
+    if (rider && rider->GetId() <= kLastShakenRider && !worldPaused && WheelMaterialType(1) >= 0 &&
+        ForceFeedback::Instance()->HasRumble(WheelMaterialType(1))) {
+        const Vector3 shake(RandomSigned() * tuning.bikeNoise.x, RandomSigned() * tuning.bikeNoise.y,
+                            RandomSigned() * tuning.bikeNoise.z);
+        pose.modelPosition = pose.modelPosition + pose.modelRotation.Rotate(shake * (GetSpeed() * 0.004f));
+    }
+}
+
+void Bike::UpdateTilt(float steering) {
     const float lean = vehicle ? vehicle->leanFactor : vehicleReadings.leanFactor;
     handling.tiltAngle =
         steering * (tuning.additionalTilt + kTiltBase) * std::min(lean + handling.slideAmountValue, 1.0f);
     handling.tiltRotation = Quaternion::FromAxisAngle(handling.tiltAngle, Vector3(1.0f, 0.0f, 0.0f));
+}
 
+void Bike::UpdateSlideAmount(float dt) {
+    const bool firstKind = handling.slideKind == 0;
     if (handling.sliding) {
-        handling.slideAmountValue = std::min(
-            handling.slideAmountValue + dt * (handling.slideKind == 0 ? tuning.slideDamperIncrementIn
-                                                                      : tuning.slideDamperIncrementIn2),
-            1.0f);
+        handling.slideAmountValue =
+            std::min(handling.slideAmountValue +
+                         dt * (firstKind ? tuning.slideDamperIncrementIn : tuning.slideDamperIncrementIn2),
+                     1.0f);
         if (vehicle) {
             vehicle->inSlide = true;
             vehicle->slideModifierChoice = handling.slideKind == 1;
         }
     } else {
-        handling.slideAmountValue = std::max(
-            handling.slideAmountValue - dt * (handling.slideKind == 0 ? tuning.slideDamperIncrementOut
-                                                                      : tuning.slideDamperIncrementOut2),
-            0.0f);
+        handling.slideAmountValue =
+            std::max(handling.slideAmountValue -
+                         dt * (firstKind ? tuning.slideDamperIncrementOut : tuning.slideDamperIncrementOut2),
+                     0.0f);
         if (vehicle)
             vehicle->inSlide = false;
     }
+}
+
+void Bike::UpdateSlideYaw(float steering, float accelerator) {
     handling.accelYaw +=
         (std::fabs(accelerator) * tuning.slideAmount3 - handling.accelYaw) * tuning.slideDamper3Smoothing;
     if (handling.slideKind == 0) {
@@ -1131,8 +1221,10 @@ void Bike::UpdateFromPhysics(float dt) {
     }
     handling.slideYaw +=
         ((handling.sliding ? std::fabs(steering) * handling.slideYawTarget : 0.0f) - handling.slideYaw) *
-        0.05f;
+        kSlideYawSmoothing;
+}
 
+void Bike::UpdateSlideRotation(float dt) {
     const float slideEase = 1.0f - (1.0f - handling.slideAmountValue) * (1.0f - handling.slideAmountValue);
     float wobble = 0.0f;
     if (handling.sliding) {
@@ -1147,28 +1239,32 @@ void Bike::UpdateFromPhysics(float dt) {
         handling.wobbleTimer = 0.0f;
     }
     handling.slideRotation = Quaternion::FromAxisAngle(wobble - slideEase * handling.slideYaw, kUp);
+}
 
-    // The model turns about the chassis centre of mass.
+void Bike::TurnModelAboutCentreOfMass() {
     const Vector3 centreOfMass = vehicle ? vehicle->GetCenterOfMass() : Vector3();
     pose.modelPosition =
         pose.modelPosition + rotation.Rotate(centreOfMass - handling.slideRotation.Rotate(centreOfMass));
     pose.modelRotation = handling.slideRotation * rotation * handling.tiltRotation * kModelRotation;
+}
 
+void Bike::ApplySlideAndRollingDrag(float dt) {
     const float mass = GetMass();
-    const float scale = StepScale(dt);
     const Vector3 forward = GetForward();
-    const bool human = IsHumanRider();
     const bool riding = crash.crashState == kCrashRiding;
     if (riding && handling.sliding && handling.slideKind == 0)
-        chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * tuning.slideAirResistance * mass * scale));
-    if (handling.slideStrength > 0.1f && human && riding) {
+        chassis->ApplyLinearImpulse(forward *
+                                    (GetSignedSpeed() * tuning.slideAirResistance * mass * StepScale(dt)));
+    if (handling.slideStrength > 0.1f && IsHumanRider() && riding) {
         const float r = handling.slideKind == 0 ? tuning.slideRandomRotation : tuning.slideRandomRotation2;
         const float v = std::clamp(r * handling.slideStrength * kSlideRumble, 0.3f, 0.7f);
-        ForceFeedback::Instance()->Rumble(rider->GetId(), 7, v, v, 0);
+        ForceFeedback::Instance()->Rumble(rider->GetId(), kSlideRumbleEffect, v, v, 0);
     }
     if (riding)
         chassis->ApplyLinearImpulse(forward * (GetSignedSpeed() * kRollingDrag * mass * dt));
+}
 
+void Bike::StoreContactsAndVelocity() {
     if (vehicle) {
         life.wheelContact[0] = vehicle->wheelContactPoint[0];
         life.wheelContact[1] = vehicle->wheelContactPoint[1];

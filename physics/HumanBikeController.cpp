@@ -527,97 +527,127 @@ void HumanBikeController::UpdateJumps(Bike& bike) {
 // [20] power slides (brake and steer) and curve slides (lean and throttle).
 void HumanBikeController::UpdateSlides(Bike& bike, float dt) {
     const float speed = std::fabs(bike.GetSignedSpeed());
-    if (!bike.handling.sliding || bike.handling.slideKind == 1) {
-        const bool allowed = speed >= bike.tuning.minSpeedToSlide &&
-                             !(bike.handling.slideKind == 0 && bike.handling.slideAmountState > 0.05f);
-        const float b = Action(kActionBrake);
-        if (allowed && std::fabs(rawSteering) > bike.tuning.minLeaningForSliding &&
-            b > bike.tuning.minBrakeForSliding) {
-            bike.handling.slideBrakeTimer += b * dt;
-            if (bike.handling.slideBrakeTimer > bike.tuning.minBrakeTimerForSliding) {
-                bike.handling.slideKind = 0;
-                bike.handling.sliding = true;
-                bike.handling.slideInput = rawSteering > 0.0f ? 1.0f : -1.0f;
-                slideTimer = bike.tuning.timeToSlide;
-                acceleratorFreeTime = bike.tuning.maxTimeWithoutAccelerator;
-                return;
-            }
-        } else {
-            bike.handling.slideBrakeTimer = 0.0f;
-        }
-    }
+    if ((!bike.handling.sliding || bike.handling.slideKind == 1) && StartBrakeSlide(bike, speed, dt))
+        return;
     if (rider->IsWoosy() && bike.handling.sliding) {
-        slideTimer = 0.0f;
-        bike.handling.sliding = false;
-        if (bike.handling.slideKind == 1)
-            bike.handling.curveTimer = 0.0f;
+        StopSlideWhenWoosy(bike);
         return;
     }
+    const CurveSlideInput curve = ReadCurveSlideInput(bike);
+    if (bike.handling.sliding && bike.handling.slideKind == 0)
+        HoldBrakeSlide(bike, speed, dt);
+    else if (!bike.handling.sliding)
+        StartCurveSlide(bike, curve, speed, dt);
+    else
+        HoldCurveSlide(bike, curve, dt);
+}
 
-    const float e = bike.vehicleReadings.gear == 1 ? Action(kActionExtraAccelerate) : 0.0f;
+bool HumanBikeController::StartBrakeSlide(Bike& bike, float speed, float dt) {
+    // A hard lean with the brake held long enough at speed throws the bike sideways.
+    const bool allowed = speed >= bike.tuning.minSpeedToSlide &&
+                         !(bike.handling.slideKind == 0 && bike.handling.slideAmountState > 0.05f);
+    const float b = Action(kActionBrake);
+    const bool braking = allowed && std::fabs(rawSteering) > bike.tuning.minLeaningForSliding &&
+                         b > bike.tuning.minBrakeForSliding;
+    if (!braking) {
+        bike.handling.slideBrakeTimer = 0.0f;
+        return false;
+    }
+    bike.handling.slideBrakeTimer += b * dt;
+    if (bike.handling.slideBrakeTimer <= bike.tuning.minBrakeTimerForSliding)
+        return false;
+    bike.handling.slideKind = 0;
+    bike.handling.sliding = true;
+    bike.handling.slideInput = rawSteering > 0.0f ? 1.0f : -1.0f;
+    slideTimer = bike.tuning.timeToSlide;
+    acceleratorFreeTime = bike.tuning.maxTimeWithoutAccelerator;
+    return true;
+}
+
+void HumanBikeController::StopSlideWhenWoosy(Bike& bike) {
+    slideTimer = 0.0f;
+    bike.handling.sliding = false;
+    if (bike.handling.slideKind == 1)
+        bike.handling.curveTimer = 0.0f;
+}
+
+HumanBikeController::CurveSlideInput HumanBikeController::ReadCurveSlideInput(const Bike& bike) const {
+    CurveSlideInput curve;
+    curve.extraAccelerator = bike.vehicleReadings.gear == 1 ? Action(kActionExtraAccelerate) : 0.0f;
     const float leanFactor = bike.vehicleReadings.leanFactor;
-    float k = bike.GetLeanAngle() * kLeanToSteering;
+    curve.steering = bike.GetLeanAngle() * kLeanToSteering;
     if (leanFactor != 0.0f)
-        k /= leanFactor;
-    k *= bike.tuning.curveSlideMultiplierSteering;
-    const float g = GetAccelerator() * bike.tuning.curveSlideMultiplierAccelerator;
+        curve.steering /= leanFactor;
+    curve.steering *= bike.tuning.curveSlideMultiplierSteering;
+    curve.accelerator = GetAccelerator() * bike.tuning.curveSlideMultiplierAccelerator;
+    return curve;
+}
 
-    if (bike.handling.sliding && bike.handling.slideKind == 0) {
-        const float a1 = Action(kActionAccelerate);
-        if (a1 >= bike.tuning.minAcceleratorForSliding)
-            acceleratorFreeTime = bike.tuning.maxTimeWithoutAccelerator;
-        else if (Action(kActionBrake) <= bike.tuning.minBrakeForSliding)
-            acceleratorFreeTime -= (1.0f - std::fabs(a1)) * dt;
-        bool ended = acceleratorFreeTime <= 0.0f || speed < bike.tuning.minSpeedToSlide;
-        const float into = rawSteering * bike.handling.slideInput;
-        slideTimer += into > bike.tuning.minLeaningForSliding ? dt : -dt;
-        if (into < 0.0f)
-            slideTimer -= std::fabs(rawSteering) * bike.tuning.leanSlideReduceFactor * dt;
-        slideTimer = std::min(slideTimer, 1.0f);
-        if (slideTimer < 0.0f)
+void HumanBikeController::HoldBrakeSlide(Bike& bike, float speed, float dt) {
+    // The slide lasts while the accelerator is held and the rider leans into it.
+    const float a1 = Action(kActionAccelerate);
+    if (a1 >= bike.tuning.minAcceleratorForSliding)
+        acceleratorFreeTime = bike.tuning.maxTimeWithoutAccelerator;
+    else if (Action(kActionBrake) <= bike.tuning.minBrakeForSliding)
+        acceleratorFreeTime -= (1.0f - std::fabs(a1)) * dt;
+    bool ended = acceleratorFreeTime <= 0.0f || speed < bike.tuning.minSpeedToSlide;
+    const float into = rawSteering * bike.handling.slideInput;
+    slideTimer += into > bike.tuning.minLeaningForSliding ? dt : -dt;
+    if (into < 0.0f)
+        slideTimer -= std::fabs(rawSteering) * bike.tuning.leanSlideReduceFactor * dt;
+    slideTimer = std::min(slideTimer, 1.0f);
+    if (slideTimer < 0.0f)
+        ended = true;
+    if (ended) {
+        bike.handling.sliding = false;
+        slideTimer = 0.0f;
+    }
+}
+
+void HumanBikeController::StartCurveSlide(Bike& bike, const CurveSlideInput& curve, float speed, float dt) {
+    // A curve taken hard enough for long enough (sooner at speed) slides out.
+    if (bike.handling.slideAmountState >= 0.05f || jackBoostTimeLeft > 0.0f)
+        return;
+    if (std::fabs(curve.steering) + std::fabs(curve.accelerator) > bike.tuning.curveSlideAmountStart)
+        bike.handling.curveTimer += dt;
+    else
+        bike.handling.curveTimer = 0.0f;
+    const float r = bike.tuning.curveSlideDelayMaxSpeed > 0.0f
+                        ? std::min(speed / bike.tuning.curveSlideDelayMaxSpeed, 1.0f)
+                        : 1.0f;
+    const float delay = bike.tuning.curveSlideDelayMin +
+                        (bike.tuning.curveSlideDelayMax - bike.tuning.curveSlideDelayMin) * r;
+    const bool extra = curve.extraAccelerator > bike.tuning.curveSlideAcceleratorExtra;
+    if (bike.handling.curveTimer > delay || extra) {
+        bike.handling.sliding = true;
+        bike.handling.slideKind = 1;
+        bike.handling.slideInput = rawSteering > 0.1f ? 1.0f : (rawSteering < -0.1f ? -1.0f : 0.0f);
+        slideTimer = extra ? bike.tuning.curveSlideTimerExtra : bike.tuning.curveSlideTimer;
+    }
+}
+
+void HumanBikeController::HoldCurveSlide(Bike& bike, const CurveSlideInput& curve, float dt) {
+    // Steering into the slide does not hold it; easing off for its timer or leaning the
+    // other way ends it.
+    float k = curve.steering;
+    if (Sign(k) == Sign(bike.handling.slideInput) && bike.handling.slideInput != 0.0f)
+        k = 0.0f;
+    bool ended = false;
+    if (std::fabs(k) + std::fabs(curve.accelerator) <= bike.tuning.curveSlideAmountStop) {
+        slideTimer -= dt;
+        if (slideTimer <= 0.0f)
             ended = true;
-        if (ended) {
-            bike.handling.sliding = false;
-            slideTimer = 0.0f;
-        }
-    } else if (!bike.handling.sliding) {
-        if (bike.handling.slideAmountState >= 0.05f || jackBoostTimeLeft > 0.0f)
-            return;
-        if (std::fabs(k) + std::fabs(g) > bike.tuning.curveSlideAmountStart)
-            bike.handling.curveTimer += dt;
-        else
-            bike.handling.curveTimer = 0.0f;
-        const float r = bike.tuning.curveSlideDelayMaxSpeed > 0.0f
-                            ? std::min(speed / bike.tuning.curveSlideDelayMaxSpeed, 1.0f)
-                            : 1.0f;
-        const float delay = bike.tuning.curveSlideDelayMin +
-                            (bike.tuning.curveSlideDelayMax - bike.tuning.curveSlideDelayMin) * r;
-        if (bike.handling.curveTimer > delay || e > bike.tuning.curveSlideAcceleratorExtra) {
-            bike.handling.sliding = true;
-            bike.handling.slideKind = 1;
-            bike.handling.slideInput = rawSteering > 0.1f ? 1.0f : (rawSteering < -0.1f ? -1.0f : 0.0f);
-            slideTimer = e <= bike.tuning.curveSlideAcceleratorExtra ? bike.tuning.curveSlideTimer
-                                                                     : bike.tuning.curveSlideTimerExtra;
-        }
     } else {
-        if (Sign(k) == Sign(bike.handling.slideInput) && bike.handling.slideInput != 0.0f)
-            k = 0.0f;
-        bool ended = false;
-        if (std::fabs(k) + std::fabs(g) <= bike.tuning.curveSlideAmountStop) {
-            slideTimer -= dt;
-            if (slideTimer <= 0.0f)
-                ended = true;
-        } else {
-            slideTimer = e > bike.tuning.curveSlideAcceleratorExtra ? bike.tuning.curveSlideTimerExtra
-                                                                    : bike.tuning.curveSlideTimer;
-        }
-        if (bike.handling.slideInput * bike.GetLeanAngle() > 0.0f)
-            ended = true;
-        if (ended) {
-            bike.handling.sliding = false;
-            slideTimer = 0.0f;
-            bike.handling.curveTimer = 0.0f;
-        }
+        slideTimer = curve.extraAccelerator > bike.tuning.curveSlideAcceleratorExtra
+                         ? bike.tuning.curveSlideTimerExtra
+                         : bike.tuning.curveSlideTimer;
+    }
+    if (bike.handling.slideInput * bike.GetLeanAngle() > 0.0f)
+        ended = true;
+    if (ended) {
+        bike.handling.sliding = false;
+        slideTimer = 0.0f;
+        bike.handling.curveTimer = 0.0f;
     }
 }
 

@@ -121,4 +121,19 @@ private:
     void UpdateWrongWay(Bike& bike, float dt);
     void UpdateJumps(Bike& bike);
     void UpdateSlides(Bike& bike, float dt);
+    // UpdateSlides's steps: a brake slide started (true: it was), a slide dropped by a
+    // woosy rider, then the brake slide held, or a curve slide started or held, on the
+    // curve's input: the lean as steering, the accelerator and the extra accelerator
+    // (first gear only), each scaled by the bike's settings.
+    struct CurveSlideInput {
+        float extraAccelerator = 0.0f;
+        float steering = 0.0f;
+        float accelerator = 0.0f;
+    };
+    bool StartBrakeSlide(Bike& bike, float speed, float dt);
+    void StopSlideWhenWoosy(Bike& bike);
+    CurveSlideInput ReadCurveSlideInput(const Bike& bike) const;
+    void HoldBrakeSlide(Bike& bike, float speed, float dt);
+    void StartCurveSlide(Bike& bike, const CurveSlideInput& curve, float speed, float dt);
+    void HoldCurveSlide(Bike& bike, const CurveSlideInput& curve, float dt);
 };

@@ -70,6 +70,125 @@ bool CellOf(const Vector3& v, Cell& cell) {
     return true;
 }
 
+// The collision file's counts from its header, and the length of the body they give.
+struct FileCounts {
+    int64_t materials = 0, subParts = 0, vertices = 0, triangles = 0;
+    size_t BodyLength() const {
+        return kHeaderSize + size_t(materials) * kNameField + size_t(subParts) * 4 + size_t(vertices) * 12 +
+               size_t(triangles) * 6;
+    }
+};
+
+// The decoding steps: each reads its fields at `p`, moves `p` past them and gives false with
+// the reason on the first fault.
+bool ReadCounts(const std::vector<uint8_t>& bytes, FileCounts& counts, std::string& reason) {
+    if (bytes.size() < kHeaderSize) {
+        reason = "is shorter than its header";
+        return false;
+    }
+    counts.materials = int32_t(GetU32(bytes.data()));
+    counts.subParts = int32_t(GetU32(bytes.data() + 4));
+    counts.vertices = int32_t(GetU32(bytes.data() + 8));
+    counts.triangles = int32_t(GetU32(bytes.data() + 12));
+    if (counts.materials < 0 || counts.materials > kMaxMaterials || counts.subParts < 0 ||
+        counts.subParts > kMaxMaterials || counts.vertices < 0 || counts.vertices > kMaxVertices ||
+        counts.triangles < 0 || counts.triangles > kMaxTriangles) {
+        reason = "has counts out of range";
+        return false;
+    }
+    return true;
+}
+
+// The length the counts give, with or without the trailer; a trailer must name this
+// format, match the body's checksum and (when one is given) the collision world's.
+bool CheckLength(const std::vector<uint8_t>& bytes, const FileCounts& counts, const uint32_t* worldCrc,
+                 std::string& reason) {
+    const size_t layout = counts.BodyLength();
+    if (bytes.size() == layout) {
+        return true;
+    }
+    if (bytes.size() != layout + kTrailerSize) {
+        reason = "does not have the length its counts give";
+        return false;
+    }
+    const uint8_t* trailer = bytes.data() + layout;
+    if (std::memcmp(trailer, kTrailerMagic, 4) != 0 || GetU32(trailer + 4) != kTrailerVersion) {
+        reason = "has an unknown trailer";
+        return false;
+    }
+    if (GetU32(trailer + 8) != Crc(bytes.data(), layout)) {
+        reason = "fails its checksum";
+        return false;
+    }
+    if (worldCrc && GetU32(trailer + 12) != *worldCrc) {
+        reason = "was built from another collision world";
+        return false;
+    }
+    return true;
+}
+
+bool ReadNames(const uint8_t*& p, int64_t count, std::vector<std::string>& names, std::string& reason) {
+    for (int64_t i = 0; i < count; ++i, p += kNameField) {
+        const void* end = std::memchr(p, 0, kNameField);
+        if (!end) {
+            reason = "has a material name without its end";
+            return false;
+        }
+        names.emplace_back(reinterpret_cast<const char*>(p), size_t(static_cast<const uint8_t*>(end) - p));
+    }
+    return true;
+}
+
+bool ReadSubParts(const uint8_t*& p, const FileCounts& counts, CollisionGeometry& geometry,
+                  std::string& reason) {
+    int64_t sum = 0;
+    for (int64_t i = 0; i < counts.subParts; ++i, p += 4) {
+        const int32_t count = int32_t(GetU32(p));
+        if (count < 0) {
+            reason = "has a negative sub-part count";
+            return false;
+        }
+        sum += count;
+        geometry.subPartCounts.push_back(count);
+    }
+    if (sum != counts.triangles) {
+        reason = "has sub-part counts that do not sum to its triangles";
+        return false;
+    }
+    return true;
+}
+
+bool ReadVertices(const uint8_t*& p, int64_t count, CollisionGeometry& geometry, std::string& reason) {
+    geometry.vertices.resize(size_t(count));
+    for (int64_t i = 0; i < count; ++i, p += 12) {
+        Vector3& vertex = geometry.vertices[size_t(i)];
+        vertex = {GetF32(p), GetF32(p + 4), GetF32(p + 8)};
+        if (!std::isfinite(vertex.x) || !std::isfinite(vertex.y) || !std::isfinite(vertex.z)) {
+            reason = "has a vertex that is not a number";
+            return false;
+        }
+        if (!IsWithinWorld(vertex)) {
+            reason = "has a vertex beyond the world's bounds";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadIndices(const uint8_t*& p, const FileCounts& counts, CollisionGeometry& geometry,
+                 std::string& reason) {
+    geometry.indices.resize(size_t(counts.triangles) * 3);
+    for (size_t i = 0; i < geometry.indices.size(); ++i, p += 2) {
+        const uint32_t index = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+        if (int64_t(index) >= counts.vertices) {
+            reason = "has a triangle index beyond its vertices";
+            return false;
+        }
+        geometry.indices[i] = index;
+    }
+    return true;
+}
+
 } // namespace
 
 CollisionGeometry Track::CollectGeometry(const CollisionWorld& world) {
@@ -242,83 +361,11 @@ bool Track::DecodeCollisionFile(const std::vector<uint8_t>& bytes, const uint32_
                                 std::string& reason) {
     geometry = {};
     names.clear();
-    if (bytes.size() < kHeaderSize) {
-        reason = "is shorter than its header";
-        return false;
-    }
-    const int64_t m = int32_t(GetU32(bytes.data()));
-    const int64_t k = int32_t(GetU32(bytes.data() + 4));
-    const int64_t v = int32_t(GetU32(bytes.data() + 8));
-    const int64_t t = int32_t(GetU32(bytes.data() + 12));
-    if (m < 0 || m > kMaxMaterials || k < 0 || k > kMaxMaterials || v < 0 || v > kMaxVertices || t < 0 ||
-        t > kMaxTriangles) {
-        reason = "has counts out of range";
-        return false;
-    }
-    const size_t layout =
-        kHeaderSize + size_t(m) * kNameField + size_t(k) * 4 + size_t(v) * 12 + size_t(t) * 6;
-    if (bytes.size() == layout + kTrailerSize) {
-        const uint8_t* trailer = bytes.data() + layout;
-        if (std::memcmp(trailer, kTrailerMagic, 4) != 0 || GetU32(trailer + 4) != kTrailerVersion) {
-            reason = "has an unknown trailer";
-            return false;
-        }
-        if (GetU32(trailer + 8) != Crc(bytes.data(), layout)) {
-            reason = "fails its checksum";
-            return false;
-        }
-        if (worldCrc && GetU32(trailer + 12) != *worldCrc) {
-            reason = "was built from another collision world";
-            return false;
-        }
-    } else if (bytes.size() != layout) {
-        reason = "does not have the length its counts give";
+    FileCounts counts;
+    if (!ReadCounts(bytes, counts, reason) || !CheckLength(bytes, counts, worldCrc, reason)) {
         return false;
     }
     const uint8_t* p = bytes.data() + kHeaderSize;
-    for (int64_t i = 0; i < m; ++i, p += kNameField) {
-        const void* end = std::memchr(p, 0, kNameField);
-        if (!end) {
-            reason = "has a material name without its end";
-            return false;
-        }
-        names.emplace_back(reinterpret_cast<const char*>(p), size_t(static_cast<const uint8_t*>(end) - p));
-    }
-    int64_t sum = 0;
-    for (int64_t i = 0; i < k; ++i, p += 4) {
-        const int32_t count = int32_t(GetU32(p));
-        if (count < 0) {
-            reason = "has a negative sub-part count";
-            return false;
-        }
-        sum += count;
-        geometry.subPartCounts.push_back(count);
-    }
-    if (sum != t) {
-        reason = "has sub-part counts that do not sum to its triangles";
-        return false;
-    }
-    geometry.vertices.resize(size_t(v));
-    for (int64_t i = 0; i < v; ++i, p += 12) {
-        Vector3& vertex = geometry.vertices[size_t(i)];
-        vertex = {GetF32(p), GetF32(p + 4), GetF32(p + 8)};
-        if (!std::isfinite(vertex.x) || !std::isfinite(vertex.y) || !std::isfinite(vertex.z)) {
-            reason = "has a vertex that is not a number";
-            return false;
-        }
-        if (!IsWithinWorld(vertex)) {
-            reason = "has a vertex beyond the world's bounds";
-            return false;
-        }
-    }
-    geometry.indices.resize(size_t(t) * 3);
-    for (size_t i = 0; i < geometry.indices.size(); ++i, p += 2) {
-        const uint32_t index = uint32_t(p[0]) | uint32_t(p[1]) << 8;
-        if (int64_t(index) >= v) {
-            reason = "has a triangle index beyond its vertices";
-            return false;
-        }
-        geometry.indices[i] = index;
-    }
-    return true;
+    return ReadNames(p, counts.materials, names, reason) && ReadSubParts(p, counts, geometry, reason) &&
+           ReadVertices(p, counts.vertices, geometry, reason) && ReadIndices(p, counts, geometry, reason);
 }

@@ -13,6 +13,7 @@
 #include "game/GameSettings.h"
 #include "kit/phys/Body.h"
 #include "kit/phys/World.h"
+#include "physics/AngularVelocityDamper2.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/PhysicsUtil.h"
 #include "physics/RaycastVehicle.h"
@@ -20,7 +21,6 @@
 #include "physics/Track.h"
 #include "physics/UprightConstraint.h"
 #include "physics/VehicleAction.h"
-#include "physics/AngularVelocityDamper2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,6 +379,26 @@ float Vehicle::ComputeExtraTorque(float v, bool reversingNow) const {
 
 bool Vehicle::Step(float dt, bool human) {
     frameTime = dt;
+    if (NeedsRebuild()) {
+        Recreate();
+        changed = true;
+        return false;
+    }
+    StartWheelMaterials();
+    if (chassis->GetBody()->IsInWorld()) {
+        chassis->Activate();
+    }
+    leanFactor = ComputeLeanFactor(speed, human);
+    steering = ComputeSteering(speed, human);
+    LeanInto(steering, human, dt);
+    ApplyMaterialResistance(dt);
+    ReadWheels();
+    ReadDrive();
+    LimitReverseSpeed();
+    return true;
+}
+
+bool Vehicle::NeedsRebuild() const {
     const BehaviourPart* parts[] = {&wheels,    &chassisPart, &steeringPart, &engine,     &transmission,
                                     &brakes,    &suspension,  &aerodynamics, &damperPart, &raycastVehiclePart,
                                     &framework, &driverInput};
@@ -386,40 +406,40 @@ bool Vehicle::Step(float dt, bool human) {
     for (const BehaviourPart* part : parts) {
         rebuild = rebuild || part->changed;
     }
-    if (rebuild || !raycastVehicle) {
-        Recreate();
-        changed = true;
-        return false;
-    }
+    return rebuild || !raycastVehicle;
+}
+
+void Vehicle::StartWheelMaterials() {
+    // The step reads the materials the wheels touched last; the coming contacts fill them again.
     for (int i = 0; i < 2; ++i) {
         previousWheelMaterial[i] = wheelMaterial[i];
         wheelMaterial[i] = -1;
     }
-    if (chassis->GetBody()->IsInWorld()) {
-        chassis->Activate();
+}
+
+float Vehicle::ComputeSteering(float v, bool human) {
+    const float shaped = kit::phys::RaycastVehicle::ShapeSteering(driverInput.data, controls.steering);
+    if (human) {
+        return shaped;
     }
-
-    const float v = speed;
-    leanFactor = ComputeLeanFactor(v, human);
-
-    float s = kit::phys::RaycastVehicle::ShapeSteering(driverInput.data, controls.steering);
-    if (!human) {
-        float d = s;
-        if (v > 12) {
-            d *= (v - 12) * 0.0078125f + 1;
-        }
-        d *= steeringMultiplier;
-        if (std::fabs(d) > 1) {
-            d = d > 0 ? 1.0f : -1.0f;
-        }
-        s = curvatureInput * aiLeanCurvatureFactor + d * aiLeanSteerFactor;
-        if (smoothingOn) {
-            smoothingValue = SmoothSteering(smoothingValue, s, aiSmoothness);
-            s = smoothingValue;
-        }
+    // A computer rider steers harder above 12 km/h and leans into the curve ahead.
+    float d = shaped;
+    if (v > 12) {
+        d *= (v - 12) * 0.0078125f + 1;
     }
-    steering = s;
+    d *= steeringMultiplier;
+    if (std::fabs(d) > 1) {
+        d = d > 0 ? 1.0f : -1.0f;
+    }
+    float s = curvatureInput * aiLeanCurvatureFactor + d * aiLeanSteerFactor;
+    if (smoothingOn) {
+        smoothingValue = SmoothSteering(smoothingValue, s, aiSmoothness);
+        s = smoothingValue;
+    }
+    return s;
+}
 
+void Vehicle::LeanInto(float s, bool human, float dt) {
     float a;
     if (human) {
         a = s * leanFactor * kHumanLeanAngle;
@@ -432,7 +452,9 @@ bool Vehicle::Step(float dt, bool human) {
     }
     upright->targetLean = leanAngle;
     upright->Update(dt);
+}
 
+void Vehicle::ApplyMaterialResistance(float dt) {
     const float mass = chassis->GetMass();
     const Vector3 velocity = chassis->GetLinearVelocity();
     Vector3 resistance(0, 0, 0);
@@ -445,7 +467,9 @@ bool Vehicle::Step(float dt, bool human) {
     if (resistance.LengthSquared() > 0) {
         chassis->ApplyLinearImpulse(resistance);
     }
+}
 
+void Vehicle::ReadWheels() {
     skidEnergy = 0;
     for (int i = 0; i < 2; ++i) {
         const kit::phys::VehicleWheelState& w = raycastVehicle->GetWheel(i);
@@ -453,26 +477,29 @@ bool Vehicle::Step(float dt, bool human) {
         onRamp[i] = w.onGround && EntityHasProperty(w.contactBody, kPropertyRampNoCrash);
         skidEnergy += w.skid;
     }
+}
 
+void Vehicle::ReadDrive() {
     speed = chassis->GetLinearVelocity().Length() * kKmhPerMetrePerSecond;
     engineRPM = raycastVehicle->GetRPM();
     gear = raycastVehicle->GetGear() + 1;
     reversing = raycastVehicle->IsReversing();
-
     float extra = ComputeExtraTorque(speed, reversing);
     if (extra != raycastVehicle->GetExtraTorqueFactor()) {
         raycastVehicle->SetExtraTorqueFactor(extra);
     }
+}
 
-    if (reversing) {
-        Vector3 current = chassis->GetLinearVelocity();
-        float limit = reverseSpeedLimit / kKmhPerMetrePerSecond;
-        float length = current.Length();
-        if (length > limit) {
-            chassis->SetLinearVelocity(current * (limit / length));
-        }
+void Vehicle::LimitReverseSpeed() {
+    if (!reversing) {
+        return;
     }
-    return true;
+    Vector3 current = chassis->GetLinearVelocity();
+    float limit = reverseSpeedLimit / kKmhPerMetrePerSecond;
+    float length = current.Length();
+    if (length > limit) {
+        chassis->SetLinearVelocity(current * (limit / length));
+    }
 }
 
 void Vehicle::ResetLean() {

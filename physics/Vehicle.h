@@ -165,6 +165,17 @@ public:
 
 private:
     kit::phys::VehicleSetup MakeSetup() const;
+    // Step's steps: a rebuild when a block changed, the wheel materials rolled over,
+    // the steering and the lean it gives, the ground's resistance, then the wheels and
+    // the drive read back and the reverse speed held.
+    bool NeedsRebuild() const;
+    void StartWheelMaterials();
+    float ComputeSteering(float speedKmh, bool human);
+    void LeanInto(float steering, bool human, float dt);
+    void ApplyMaterialResistance(float dt);
+    void ReadWheels();
+    void ReadDrive();
+    void LimitReverseSpeed();
     void ApplyEngineTorque(float torque);
     void ApplyWheelFriction(float frontFriction, float frontViscosity, float rearFriction,
                             float rearViscosity);

@@ -4,6 +4,7 @@
 #include "core/Matrix3.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
+#include "core/MessageTable.h"
 #include "core/Serializer.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -25,42 +26,6 @@ namespace {
 
 constexpr const char* kVoiceCodes[Character::kRiderTypes] = {"Kur", "Tre", "Rey", "Cru", "Dar", "Cra"};
 constexpr float kHoldBrake = 1.0f;
-
-// The messages the rider handles, by name.
-enum class RiderMessage {
-    kBikeCrash,
-    kFinishingMoveCrash,
-    kRaceStart,
-    kHealthPack,
-    kWeapon,
-    kBoost,
-    kAnimJump,
-    kAnimLanding,
-    kAnimDropWheelie,
-    kAnimChangeGear,
-    kBikeResetToTrack,
-    kAccident,
-};
-
-struct MessageRow {
-    const MessageName* name;
-    RiderMessage message;
-};
-
-constexpr MessageRow kMessages[] = {
-    {&messages::kBikeCrash, RiderMessage::kBikeCrash},
-    {&messages::kFinishingMoveBikeCrash, RiderMessage::kFinishingMoveCrash},
-    {&messages::kRaceStart, RiderMessage::kRaceStart},
-    {&messages::kPickedUpHealthpack, RiderMessage::kHealthPack},
-    {&messages::kPickedUpWeapon, RiderMessage::kWeapon},
-    {&messages::kPickedUpBoost, RiderMessage::kBoost},
-    {&messages::kAnimJump, RiderMessage::kAnimJump},
-    {&messages::kAnimLanding, RiderMessage::kAnimLanding},
-    {&messages::kAnimDropWheelie, RiderMessage::kAnimDropWheelie},
-    {&messages::kAnimChangeGear, RiderMessage::kAnimChangeGear},
-    {&messages::kBikeResetToTrack, RiderMessage::kBikeResetToTrack},
-    {&messages::kAccident, RiderMessage::kAccident},
-};
 
 } // namespace
 
@@ -226,55 +191,74 @@ int Character::NextFreeFormationSlot() {
 // [SECTION] messages
 
 intptr_t Character::OnMessage(int messageId, void* data) {
-    MessageServer* server = MessageServer::Instance();
-    if (!server->IsRunning() || IsJackVictim())
+    // The gear change and the accident come to every rider too, and need no answer.
+    static constexpr MessageRow<Character> kRows[] = {
+        {messages::kBikeCrash, &Character::OnBikeCrash},
+        {messages::kFinishingMoveBikeCrash, &Character::OnFinishingMoveBikeCrash},
+        {messages::kRaceStart, &Character::OnRaceStart},
+        {messages::kPickedUpHealthpack, &Character::OnPickedUpHealthpack},
+        {messages::kPickedUpWeapon, &Character::OnPickedUpWeapon},
+        {messages::kPickedUpBoost, &Character::OnPickedUpBoost},
+        {messages::kAnimJump, &Character::OnAnimJump},
+        {messages::kAnimLanding, &Character::OnAnimLanding},
+        {messages::kAnimDropWheelie, &Character::OnAnimDropWheelie},
+        {messages::kBikeResetToTrack, &Character::OnBikeResetToTrack},
+    };
+    if (!MessageServer::Instance()->IsRunning() || IsJackVictim())
         return 0;
-    const RiderMessage* message = nullptr;
-    for (const MessageRow& row : kMessages) {
-        if (row.name->Is(messageId)) {
-            message = &row.message;
-            break;
-        }
-    }
-    if (!message)
-        return 0;
-    switch (*message) {
-    case RiderMessage::kBikeCrash:
-        HandleCrash(messageId, data, false);
-        break;
-    case RiderMessage::kFinishingMoveCrash:
-        HandleCrash(messageId, data, true);
-        break;
-    case RiderMessage::kRaceStart:
-        SetState(CHAR_STATE_RIDING);
-        break;
-    case RiderMessage::kBikeResetToTrack:
-        if (data == bike)
-            UpdateTransform();
-        break;
-    case RiderMessage::kHealthPack:
-        PickUpHealthPack();
-        break;
-    case RiderMessage::kWeapon:
-        if (data)
-            PickUpWeapon(*static_cast<const int*>(data));
-        break;
-    case RiderMessage::kBoost:
-        PickUpBoost();
-        break;
-    case RiderMessage::kAnimJump:
-        PlayPuppetAction(ANM_TAKE_JUMP);
-        break;
-    case RiderMessage::kAnimLanding:
-        PlayPuppetAction(ANM_LAND_JUMP);
-        break;
-    case RiderMessage::kAnimDropWheelie:
-        PlayPuppetAction(ANM_DROP_WHEELIE);
-        break;
-    case RiderMessage::kAnimChangeGear:
-    case RiderMessage::kAccident:
-        break;
-    }
+    AnswerMessage(kRows, *this, messageId, data);
+    return 0;
+}
+
+intptr_t Character::OnBikeCrash(void* severity) {
+    HandleCrash(severity, false);
+    return 0;
+}
+
+intptr_t Character::OnFinishingMoveBikeCrash(void* data) {
+    HandleCrash(data, true);
+    return 0;
+}
+
+intptr_t Character::OnRaceStart(void*) {
+    SetState(CHAR_STATE_RIDING);
+    return 0;
+}
+
+intptr_t Character::OnPickedUpHealthpack(void*) {
+    PickUpHealthPack();
+    return 0;
+}
+
+intptr_t Character::OnPickedUpWeapon(void* kind) {
+    if (kind)
+        PickUpWeapon(*static_cast<const int*>(kind));
+    return 0;
+}
+
+intptr_t Character::OnPickedUpBoost(void*) {
+    PickUpBoost();
+    return 0;
+}
+
+intptr_t Character::OnAnimJump(void*) {
+    PlayPuppetAction(ANM_TAKE_JUMP);
+    return 0;
+}
+
+intptr_t Character::OnAnimLanding(void*) {
+    PlayPuppetAction(ANM_LAND_JUMP);
+    return 0;
+}
+
+intptr_t Character::OnAnimDropWheelie(void*) {
+    PlayPuppetAction(ANM_DROP_WHEELIE);
+    return 0;
+}
+
+intptr_t Character::OnBikeResetToTrack(void* resetBike) {
+    if (resetBike == bike)
+        UpdateTransform();
     return 0;
 }
 

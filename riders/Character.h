@@ -715,7 +715,19 @@ private:
     void UpdateHud();
     // The start hold: the bike stands on its grid spot with its watchdog off.
     void HoldOnGrid();
-    void HandleCrash(int messageId, void* data, bool finishingMove);
+    // The messages' handlers (one row each in OnMessage's table).
+    intptr_t OnBikeCrash(void* severity);
+    intptr_t OnFinishingMoveBikeCrash(void* data);
+    intptr_t OnRaceStart(void* data);
+    intptr_t OnPickedUpHealthpack(void* data);
+    intptr_t OnPickedUpWeapon(void* kind);
+    intptr_t OnPickedUpBoost(void* data);
+    intptr_t OnAnimJump(void* data);
+    intptr_t OnAnimLanding(void* data);
+    intptr_t OnAnimDropWheelie(void* data);
+    intptr_t OnBikeResetToTrack(void* resetBike);
+    // A crash the bike reports (its severity in `data`) or a finishing move's.
+    void HandleCrash(void* data, bool finishingMove);
     // A human attacker's points and boost for a strike that hit, by the held kind.
     void RewardStrike(const Character& victim);
     // The knock-off of a woosy computer rider hit once too often.

@@ -53,7 +53,7 @@ bool Character::IsCrashSeen() const { return crashSeenTest(position); }
 
 // [SECTION] the crash messages
 
-void Character::HandleCrash(int, void* data, bool finishingMove) {
+void Character::HandleCrash(void* data, bool finishingMove) {
     const int kind = !finishingMove && data ? *static_cast<int*>(data) : 0;
     if (!finishingMove) {
         ++bikeCrashes;

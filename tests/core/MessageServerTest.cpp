@@ -1,5 +1,6 @@
 #include "core/MessageServer.h"
 #include "core/MessageNames.h"
+#include "core/MessageTable.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +178,49 @@ TEST_F(MessageServerTest, NamedMessagesFollowTheServersRun) {
     const int second = messages::kBikeCrash.Id();
     EXPECT_NE(second, first);
     EXPECT_EQ(second, server->GetMessageId("bike crash"));
+}
+
+// A listener answering by a table of rows: a named row follows its name's id into a new
+// run of the server, a fixed-id row answers that id, the handler gets the data, and a
+// message no row names gets the fallback.
+namespace {
+
+class TableListener : public MessageListener {
+public:
+    intptr_t OnMessage(int messageId, void* data) override {
+        static constexpr MessageRow<TableListener> kRows[] = {
+            {messages::kRaceStart, &TableListener::OnRaceStart},
+            {kMessageContactAdded, &TableListener::OnContact},
+        };
+        return AnswerMessage(kRows, *this, messageId, data, kUnanswered);
+    }
+    static constexpr intptr_t kUnanswered = -7;
+    std::vector<std::string> heard;
+
+private:
+    intptr_t OnRaceStart(void*) {
+        heard.push_back("race start");
+        return 1;
+    }
+    intptr_t OnContact(void* data) {
+        heard.push_back("contact " + std::to_string(*static_cast<int*>(data)));
+        return 2;
+    }
+};
+
+} // namespace
+
+TEST_F(MessageServerTest, ATableAnswersByNameAndByFixedId) {
+    TableListener listener;
+    int contact = 5;
+    const int firstRun = messages::kRaceStart.Id();
+    EXPECT_EQ(server->SendMessageTo(&listener, firstRun, nullptr), 1);
+    EXPECT_EQ(server->SendMessageTo(&listener, kMessageContactAdded, &contact), 2);
+    EXPECT_EQ(server->SendMessageTo(&listener, messages::kBikeCrash.Id(), &contact),
+              TableListener::kUnanswered);
+    server->Shutdown();
+    server->Init();
+    EXPECT_EQ(server->SendMessageTo(&listener, firstRun, nullptr), TableListener::kUnanswered);
+    EXPECT_EQ(server->SendMessageTo(&listener, messages::kRaceStart.Id(), nullptr), 1);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"race start", "contact 5", "race start"}));
 }
