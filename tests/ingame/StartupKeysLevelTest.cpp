@@ -82,8 +82,9 @@ TEST_F(GameBrisanLevel, TheShadowsKeySwitchesTheBikesShadows) {
         for (const Bike* bike : BikerManager::Instance()->GetBikes())
             refreshes += bike->projectedShadow ? bike->projectedShadow->refreshes : 0;
         EXPECT_EQ(refreshes > 0, c.on);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_NE(testsupport::ReadLog().find(c.logged), std::string::npos);
+        }
         Unload();
     }
     Bike::shadowsOn = true;
