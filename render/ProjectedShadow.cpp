@@ -42,11 +42,12 @@ constexpr int kPageColumns = 4;
 constexpr int kPageRows = 4;
 constexpr int kPageTiles = kPageColumns * kPageRows;
 constexpr int kShadowColourRaster = kit::gfx::kRasterCameraTexture | kit::gfx::kFormat888;
-// Texture coordinates moved by half a texel: with the half-pixel offset each pixel
-// then samples its texel's centre, where the blur's kernel is centred (the two blur
-// passes' one-texel and no offsets, alternated, centre theirs there too); the
-// antialiasing filter keeps its half texel.
-constexpr float kTexelCentre = 0.5f;
+// The blur's texture coordinates move by half a texel: with the half-pixel offset each
+// pixel then samples its texel's centre, where the kernel is centred (as the two blur
+// passes' alternated one-texel and no offsets centred theirs). The antialiasing filter
+// moves its coordinates by half a texel too.
+constexpr float kBlurOffset = 0.5f;
+constexpr float kAntialiasOffset = 0.5f;
 // DrawDue calls so far: the shadows that waited longest draw first.
 long long drawRounds = 0;
 
@@ -501,7 +502,7 @@ void Filter(const ShadowPage& page, kit::gfx::Raster* source, kit::gfx::Raster* 
 void ProjectedShadow::Antialias() {
     if (!antialiasing || !halfTile)
         return;
-    Filter(*halfTile->page, tile->casters, halfTile->casters, kTexelCentre, kit::gfx::kKernelNone);
+    Filter(*halfTile->page, tile->casters, halfTile->casters, kAntialiasOffset, kit::gfx::kKernelNone);
     result = halfTile->casters;
 }
 
@@ -510,7 +511,7 @@ void ProjectedShadow::Blur() {
         return;
     // The result's own tile holds the softened image beside it.
     Tile& softening = antialiasing && halfTile ? *halfTile : *tile;
-    Filter(*softening.page, result, softening.softened, kTexelCentre, kit::gfx::kKernelBinomial5);
+    Filter(*softening.page, result, softening.softened, kBlurOffset, kit::gfx::kKernelBinomial5);
     result = softening.softened;
 }
 
