@@ -118,8 +118,10 @@ struct RiderFigures {
 // Whether a bike centre lies inside the hazard box at the left edge before the tunnel.
 inline bool InHazard(const Bike& bike, const TrackPath& path) {
     const float metres = bike.trackPlace.lapFraction * path.GetLength();
+    if (metres < kHazardStart || metres > kHazardEnd)
+        return false; // the road's width is read only beside the box
     const float across = bike.trackPlace.lateral * path.GetWidth(bike.trackPlace.lapFraction);
-    return metres >= kHazardStart && metres <= kHazardEnd && across >= 0.0f && across <= kHazardWidth;
+    return across >= 0.0f && across <= kHazardWidth;
 }
 
 // Rules of a check group, printed as they are judged.

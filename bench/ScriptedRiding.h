@@ -75,11 +75,14 @@ struct RoadRider {
     static constexpr float kBrakeMargin = 5.0f; // km/h
     static constexpr float kBrake = 0.4f;
 
-    // The speed (km/h) the road ahead of the lap fraction allows.
+    // The speed (km/h) the road ahead of the lap fraction allows. A bend farther than
+    // braking from the target so far takes cannot lower it (its bend term is never
+    // negative): the look ends there.
     float TargetSpeed(const TrackPath& path, float lapFraction) const {
         const float straight = straightSpeed / 3.6f;
         float target = straight * straight;
-        for (float ahead = 0.0f; ahead <= kLookAhead; ahead += kLookStep) {
+        for (float ahead = 0.0f; ahead <= kLookAhead && 2.0f * kBraking * ahead < target;
+             ahead += kLookStep) {
             const float at = lapFraction + float(path.GetDirectionSign()) * ahead / path.GetLength();
             const float bend = kCornering * RoadRadius(path, at - std::floor(at));
             target = std::min(target, bend + 2.0f * kBraking * ahead);

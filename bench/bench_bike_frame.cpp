@@ -7,6 +7,7 @@
 // ten pieces), and the milliseconds of drawing a full skid-mark pool on the GL device
 // with the picture read back. Run from the run folder (the level is read from
 // data/common/flatlevel, the bikes' models from data/pc/bikes/bikes.dat).
+#include "bench/FigurePrinter.h"
 #include "bench/FlatLevelRig.h"
 #include "bench/ScriptedRiding.h"
 #include "core/FileSystem.h"
@@ -26,8 +27,8 @@
 #include "physics/BikeLights.h"
 #include "physics/BikeSfx.h"
 #include "physics/CrashingBike.h"
-#include "physics/PhysicsEngine.h"
 #include "physics/HumanBikeController.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/SkidMarks.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
@@ -87,14 +88,7 @@ public:
 struct Figures {
     std::vector<double> us;
     void Print(const char* what) const {
-        std::vector<double> sorted = us;
-        std::sort(sorted.begin(), sorted.end());
-        double sum = 0.0;
-        for (double v : sorted)
-            sum += v;
-        const size_t p95 = std::min(sorted.size() - 1, static_cast<size_t>(double(sorted.size()) * 0.95));
-        std::printf("%-12s us per frame: mean %8.1f, p95 %8.1f\n", what, sum / double(sorted.size()),
-                    sorted[p95]);
+        bench::PrintFigures(what, "us per frame", us, {.labelWidth = 12, .valueWidth = 8, .decimals = 1});
     }
 };
 
@@ -156,9 +150,9 @@ void SkidMarkFigures() {
             kit::gfx::RasterReadPixels(camera->GetRaster(), pixels);
             ms.push_back(Since(start) / 1000.0);
         }
-        std::sort(ms.begin(), ms.end());
-        std::printf("skid marks: full pool RenderAll (%d strips drawn) ms: median %.2f\n",
-                    SkidMarks::GetDrawnCount(), ms[ms.size() / 2]);
+        bench::PrintFigures(
+            bench::Text("skid marks: full pool RenderAll (%d strips drawn)", SkidMarks::GetDrawnCount()),
+            "ms", ms, {.decimals = 2, .median = true});
     }
     Immediate3DCache::Instance()->Exit();
     graphics->SetCamera(nullptr, false);

@@ -10,6 +10,7 @@
 // on this thread). Chain 0 runs chain 1 too.
 // Headless unless SDL_VIDEODRIVER says otherwise; without a GL 3.3 context nothing is
 // measured.
+#include "bench/FigurePrinter.h"
 #include "core/FileSystem.h"
 #include "core/MathUtil.h"
 #include "core/TalvernFileSystem.h"
@@ -53,7 +54,7 @@ constexpr int kFrames = 40;
 using Clock = std::chrono::steady_clock;
 
 struct Figure {
-    double mean = 0, p95 = 0, median = 0;
+    bench::Spread wall;
     double cpu = 0; // the median in the process's CPU time, every thread's
 };
 
@@ -101,22 +102,19 @@ std::vector<Figure> Measure(const std::vector<Stage>& stages) {
             const Cost readBack = time(stages[s], false), both = time(stages[s], true);
             walls[s].push_back(std::max(0.0, both.wall - readBack.wall));
             cpus[s].push_back(std::max(0.0, both.cpu - readBack.cpu));
-            figures[s].mean += walls[s].back() / kFrames;
         }
     }
     for (size_t s = 0; s < stages.size(); ++s) {
-        std::sort(walls[s].begin(), walls[s].end());
-        std::sort(cpus[s].begin(), cpus[s].end());
-        figures[s].p95 = walls[s][size_t(kFrames * 95 / 100)];
-        figures[s].median = walls[s][size_t(kFrames / 2)];
-        figures[s].cpu = cpus[s][size_t(kFrames / 2)];
+        figures[s].wall = bench::SpreadOf(walls[s]);
+        figures[s].cpu = bench::SpreadOf(cpus[s]).median;
     }
     return figures;
 }
 
 void Print(const char* name, const Figure& figure) {
-    std::printf("  %-18s mean %7.3f ms  p95 %7.3f ms  median %7.3f ms  cpu %7.3f ms\n", name, figure.mean,
-                figure.p95, figure.median, figure.cpu);
+    bench::PrintSpread(std::string("  ") + name, "ms", figure.wall,
+                       {.labelWidth = 20, .valueWidth = 7, .decimals = 3, .median = true},
+                       bench::Text(", cpu median %7.3f", figure.cpu));
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -243,8 +241,8 @@ void Run(int width, int height, bool exact) {
             const std::string name = stages[s].name;
             if (name == "sky" || name.rfind("chain 0", 0) == 0 || name == "chain 2" || name == "chain 3" ||
                 name == "blur") {
-                dry.mean += f.mean;
-                dry.median += f.median;
+                dry.wall.mean += f.wall.mean;
+                dry.wall.median += f.wall.median;
                 dry.cpu += f.cpu;
             } else if (name == "blended quad") {
                 one = f;
@@ -255,9 +253,9 @@ void Run(int width, int height, bool exact) {
         auto ratio = [](double part, double whole) { return whole > 0 ? part / whole : 0.0; };
         std::printf("  sky, chains and blur of a dry frame: %.1f quads, %.1f textured quads by the means, "
                     "%.1f and %.1f by the medians, %.1f and %.1f by CPU time (target at most 8)\n",
-                    ratio(dry.mean, one.mean), ratio(dry.mean, textured.mean), ratio(dry.median, one.median),
-                    ratio(dry.median, textured.median), ratio(dry.cpu, one.cpu),
-                    ratio(dry.cpu, textured.cpu));
+                    ratio(dry.wall.mean, one.wall.mean), ratio(dry.wall.mean, textured.wall.mean),
+                    ratio(dry.wall.median, one.wall.median), ratio(dry.wall.median, textured.wall.median),
+                    ratio(dry.cpu, one.cpu), ratio(dry.cpu, textured.cpu));
         graphics->SetCamera(primary, false);
         ScreenFlash::Instance()->Reset();
     }

@@ -4,6 +4,7 @@
 // Prints the mean and 95th percentile microseconds per frame for the six Updates (the
 // target is below 150 us). Run from the run folder (the rider model and clips from
 // data/pc/characters/characters.dat).
+#include "bench/FigurePrinter.h"
 #include "bench/NullDevice.h"
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
@@ -108,14 +109,9 @@ int main() {
             auto* shown = dynamic_cast<AnimatedClump*>(model->GetLevel(model->GetActiveLevel()));
             fading += shown && shown->IsCrossFading();
         }
-        std::sort(us.begin(), us.end());
-        double sum = 0.0;
-        for (double v : us)
-            sum += v;
-        std::printf("six puppets' Update at level 0 with the tuck delta: mean %.1f us, p95 %.1f us per frame "
-                    "(target below %.0f us); cross-fading in %d of %d frames\n",
-                    sum / double(us.size()), us[size_t(double(us.size()) * 0.95)], double(kTarget), fading,
-                    kFrames);
+        bench::PrintFigures("six puppets' Update at level 0 with the tuck delta", "us per frame", us, {},
+                            bench::Text(" (target below %.0f us); cross-fading in %d of %d frames",
+                                        double(kTarget), fading, kFrames));
         for (auto& rider : riders)
             rider->ReleaseAll();
         riders.clear();

@@ -4,6 +4,7 @@
 // physics step for each count, and per Ragdoll::Update. Run from the run folder (the
 // collision from data/common/level01, the rider model and ragdoll files from
 // data/pc/characters/characters.dat).
+#include "bench/FigurePrinter.h"
 #include "bench/NullDevice.h"
 #include "core/FileSystem.h"
 #include "core/SettingsManager.h"
@@ -35,13 +36,7 @@ struct Figures {
     void Print(const char* what) const {
         if (us.empty())
             return;
-        std::vector<double> sorted = us;
-        std::sort(sorted.begin(), sorted.end());
-        double sum = 0.0;
-        for (double v : sorted)
-            sum += v;
-        const size_t p95 = std::min(sorted.size() - 1, static_cast<size_t>(double(sorted.size()) * 0.95));
-        std::printf("%-28s mean %8.1f us, p95 %8.1f us\n", what, sum / double(sorted.size()), sorted[p95]);
+        bench::PrintFigures(what, "us", us, {.labelWidth = 28, .valueWidth = 8, .decimals = 1});
     }
 };
 

@@ -16,6 +16,7 @@
 //   computer riders, hit a wall across the oval's straight at once at 100 km/h, fly off
 //   as ragdolls and ride again; and the peak count of ragdolls in the world (at most two
 //   computer riders' bodies fly, the player's always does). Target: mean below 1.0 ms.
+#include "bench/FigurePrinter.h"
 #include "bench/NullDevice.h"
 #include "core/AudioEvent.h"
 #include "core/FileSystem.h"
@@ -69,13 +70,10 @@ double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Print(const char* what, std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    double sum = 0.0;
-    for (double sample : samples)
-        sum += sample;
-    const size_t p95 = std::min(samples.size() - 1, samples.size() * 95 / 100);
-    std::printf("%-40s mean %8.1f us, p95 %8.1f us\n", what, sum / double(samples.size()), samples[p95]);
+constexpr bench::FigureStyle kRiderStyle{.labelWidth = 40, .valueWidth = 8, .decimals = 1};
+
+void Print(const char* what, const std::vector<double>& samples) {
+    bench::PrintFigures(what, "us", samples, kRiderStyle);
 }
 
 // Six woosy riders two by three, 2 m apart, on the open square beside the oval.
@@ -438,14 +436,9 @@ void CrashesFigure(Track& track) {
         crashes += rider->bikeCrashes;
         riding += rider->GetState() == CHAR_STATE_RIDING ? 1 : 0;
     }
-    std::sort(samples.begin(), samples.end());
-    double sum = 0.0;
-    for (double sample : samples)
-        sum += sample;
-    const size_t p95 = std::min(samples.size() - 1, samples.size() * 95 / 100);
-    std::printf("%-40s mean %8.3f ms, p95 %8.3f ms, peak %d ragdolls (%d crashes, %d riding again)\n",
-                "crashes, 6 riders into a wall", sum / double(samples.size()), samples[p95], peakBodies,
-                crashes, riding);
+    bench::PrintFigures(
+        "crashes, 6 riders into a wall", "ms", samples, {.labelWidth = 40, .valueWidth = 8, .decimals = 3},
+        bench::Text(", peak %d ragdolls (%d crashes, %d riding again)", peakBodies, crashes, riding));
 
     manager->Clear();
     Character::DestroyRagdollPool();

@@ -48,6 +48,7 @@
 #include "app/RegisterAllClasses.h"
 #include "bench/BandFigures.h"
 #include "bench/CombatFigures.h"
+#include "bench/FigurePrinter.h"
 #include "bench/RaceFigures.h"
 #include "bench/ScriptedRiding.h"
 #include "bench/WeaponFire.h"
@@ -184,19 +185,7 @@ float DrawnLean(const Bike& bike) {
 struct Timings {
     std::vector<double> ms;
     void Print(const char* what, const char* unit = "ms") {
-        if (ms.empty()) {
-            std::printf("%s: none\n", what);
-            return;
-        }
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        double sum = 0.0;
-        for (double v : sorted) {
-            sum += v;
-        }
-        const size_t p95 = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95));
-        std::printf("%s %s: mean %.3f, p95 %.3f, max %.3f\n", what, unit, sum / double(sorted.size()),
-                    sorted[p95], sorted.back());
+        bench::PrintFigures(what, unit, ms, {.decimals = 3, .max = true});
     }
 };
 
@@ -235,8 +224,19 @@ void UpdateLikeTheGame(ShellServices& services, float dt) {
     services.AudioPostUpdate(dt);
 }
 
-// The microseconds the biker manager's passes took, summed from its pass observer.
+// The microseconds the biker manager's passes took, summed from its pass observer. A
+// pass's record is found by its name's pointer (each pass is named by one string
+// literal), first where the last frame's order puts it. The clock is read where the
+// figures need it: at each boundary with --passes, otherwise only where the manager's
+// work starts or ends or turns from other passes to the computer riders' or back, so
+// that its own cost stays a small part of a frame.
 struct ManagerClock {
+    struct PassRecord {
+        const char* name;
+        bool ai; // the planning pass or a computer-controller pass
+        double us = 0.0;
+    };
+    static constexpr size_t kNone = size_t(-1);
     static bool IsAiPass(const char* pass) {
         for (const char* ai :
              {"UpdateAiPlanning", "UpdateStrategy", "UpdateLeanOver", "UpdateSteering", "PostUpdate"})
@@ -245,38 +245,40 @@ struct ManagerClock {
         return false;
     }
     static inline std::chrono::steady_clock::time_point passStart;
-    static inline bool inPass = false;
+    static inline size_t current = kNone; // the record of the pass the clock runs for
     static inline double frameUs = 0.0;
-    static inline double frameAiUs = 0.0; // the planning pass and the computer passes
-    static inline const char* current = nullptr;
+    static inline double frameAiUs = 0.0;
     // With --passes, each pass's microseconds over the run, in the order the passes
-    // first ran (a pass is named by one string literal: its pointer is its key).
+    // first ran.
     static inline bool perPass = false;
-    static inline std::vector<std::pair<const char*, double>> passTotals;
+    static inline std::vector<PassRecord> records;
+    static inline size_t nextRecord = 0;
+
     static void Observe(const char* pass) {
+        const size_t next = pass ? RecordOf(pass) : kNone;
+        if (!perPass && current != kNone && next != kNone && records[current].ai == records[next].ai)
+            return; // the clock runs on over passes of one kind
         const auto now = std::chrono::steady_clock::now();
-        if (inPass) {
+        if (current != kNone) {
             const double us = std::chrono::duration<double, std::micro>(now - passStart).count();
             frameUs += us;
-            if (IsAiPass(current))
-                frameAiUs += us;
-            if (perPass) {
-                AddToPass(us);
-            }
+            frameAiUs += records[current].ai ? us : 0.0;
+            records[current].us += us;
         }
-        inPass = pass != nullptr;
-        current = pass;
-        // The clock's own bookkeeping above is no pass's time.
-        passStart = inPass ? std::chrono::steady_clock::now() : now;
+        current = next;
+        passStart = now;
     }
-    static void AddToPass(double us) {
-        auto found = std::find_if(passTotals.begin(), passTotals.end(),
-                                  [](const auto& total) { return total.first == current; });
-        if (found == passTotals.end()) {
-            passTotals.emplace_back(current, 0.0);
-            found = passTotals.end() - 1;
-        }
-        found->second += us;
+    static size_t RecordOf(const char* pass) {
+        if (nextRecord < records.size() && records[nextRecord].name == pass)
+            return nextRecord++;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i].name == pass) {
+                nextRecord = i + 1;
+                return i;
+            }
+        records.push_back({pass, IsAiPass(pass)});
+        nextRecord = records.size();
+        return records.size() - 1;
     }
 };
 
@@ -350,7 +352,7 @@ struct CombatWatch {
 // The biker manager's pass observer: the clock, and the queues before the riders' commands.
 void ObservePass(const char* pass) {
     ManagerClock::Observe(pass);
-    if (CombatWatch::on && pass && std::string(pass) == "ProcessCommands")
+    if (CombatWatch::on && pass && std::strcmp(pass, "ProcessCommands") == 0)
         CombatWatch::ReadQueues();
 }
 
@@ -693,9 +695,11 @@ int main(int argc, char** argv) {
             ++stalls;
             slowFor = -1e9f; // one stall until the bike moves again
         }
-        const float radius = bench::RoadRadius(*path, bike->trackPlace.lapFraction);
-        if (racing && radius >= kBendMin && radius <= kBendMax)
-            peakBendLean = std::max(peakBendLean, DrawnLean(*bike));
+        if (racing) {
+            const float radius = bench::RoadRadius(*path, bike->trackPlace.lapFraction);
+            if (radius >= kBendMin && radius <= kBendMax)
+                peakBendLean = std::max(peakBendLean, DrawnLean(*bike));
+        }
         // The computer riders' figures from the race start on.
         if (!raceStarted && dynamic_cast<RaceState*>(StateStack::GetTop())) {
             raceStarted = true;
@@ -747,8 +751,8 @@ int main(int argc, char** argv) {
     }
     managerUs.Print("biker manager", "us per frame");
     if (passes) {
-        for (const auto& [pass, us] : ManagerClock::passTotals) {
-            std::printf("  %s us per frame: %.1f\n", pass, frame ? us / double(frame) : 0.0);
+        for (const ManagerClock::PassRecord& pass : ManagerClock::records) {
+            std::printf("  %s us per frame: %.1f\n", pass.name, frame ? pass.us / double(frame) : 0.0);
         }
     }
     std::printf("laps completed: %d of %d\n", completed, GameParameters::Instance()->laps);

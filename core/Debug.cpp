@@ -1,6 +1,5 @@
 #include "core/Debug.h"
 
-#include "core/FileSystem.h"
 #include "kit/os/disk.h"
 #include "kit/os/os.h"
 
@@ -27,9 +26,28 @@ std::string FormatV(const char* format, va_list args) {
 }
 
 // Set while the log file is being opened or written: a report made by the file
-// system meanwhile (a failed write of the log itself) goes to stderr, never into the
+// system meanwhile (a refused place of the log itself) goes to stderr, never into the
 // log again.
 thread_local bool writingLog = false;
+
+const LogPlace defaultLogPlace;
+const LogPlace* logPlace = &defaultLogPlace;
+
+// The log opened in place (the log needs no safe save): "w+" empties it, "a" appends.
+// Null when its place refuses it or it cannot be opened (errno says why).
+std::FILE* OpenLog(const std::string& name, const char* mode) {
+    const LogPlace& place = LogPlace::Get();
+    if (!place.MayWrite(name)) {
+        return nullptr;
+    }
+    return std::fopen(place.DiskPathOf(name).c_str(), mode);
+}
+
+// Writes the whole line and closes the log; false when either fails.
+bool WriteAndClose(std::FILE* log, const std::string& line) {
+    const bool written = line.empty() || kit::os::WriteBytes(log, line.data(), line.size()) == line.size();
+    return std::fclose(log) == 0 && written;
+}
 
 void DefaultBox(const char* text) { kit::os::ShowMessageBox("Vostek", text); }
 
@@ -95,16 +113,21 @@ void Debug::Init() {
     UpdateWatches();
 }
 
+std::string LogPlace::DiskPathOf(const std::string& name) const { return kit::os::DiskPath(name); }
+
+void LogPlace::Install(const LogPlace* place) { logPlace = place ? place : &defaultLogPlace; }
+
+const LogPlace& LogPlace::Get() { return *logPlace; }
+
 void Debug::SetLogFile(const char* name) {
     logFileName = name ? name : "";
     ResetLimits();
     writingLog = true;
-    // Emptied in place: the log needs no safe save, and a folder that takes no new
-    // file may still hold a writable log.
-    File* file = FileSystem::Instance()->Open(logFileName.c_str(), "w+");
+    // Emptied in place: a folder that takes no new file may still hold a writable log.
+    std::FILE* log = OpenLog(logFileName, "w+");
     writingLog = false;
-    if (file) {
-        FileSystem::Instance()->Close(file);
+    if (log) {
+        std::fclose(log);
     } else {
         AppendToFile(std::string());
     }
@@ -122,21 +145,16 @@ void Debug::ResetLimits() {
 
 bool Debug::AppendToFile(const std::string& line) {
     writingLog = true;
-    File* file = FileSystem::Instance()->Open(logFileName.c_str(), "a");
+    std::FILE* log = OpenLog(logFileName, "a");
     const int error = errno;
-    bool written = false;
-    if (file) {
-        written = line.empty() ||
-                  file->Write(line.data(), static_cast<int>(line.size())) == static_cast<int>(line.size());
-        written = FileSystem::Instance()->Close(file) && written;
-    }
+    const bool written = log && WriteAndClose(log, line);
     writingLog = false;
     if (!written && !unwritableReported) {
         unwritableReported = true;
-        const std::string path = kit::os::DiskPath(FileSystem::Instance()->ResolvePath(logFileName.c_str()));
+        const std::string path = LogPlace::Get().DiskPathOf(logFileName);
         std::fprintf(stderr, "Vostek: cannot write the log %s (%s in %s): %s; reports are not logged\n",
                      logFileName.c_str(), path.c_str(), kit::os::CurrentDirectory().c_str(),
-                     file ? "a write failed" : std::strerror(error));
+                     log ? "a write failed" : std::strerror(error));
     }
     return written;
 }

@@ -12,6 +12,9 @@
 // counted ("... N reports left out of the log"). The editor's message window still
 // gets every report. A log that cannot be written is reported once on stderr, with its
 // path, instead of once per report.
+//
+// The log sits below the file system: the file system reports through it, and it finds
+// its file on disk through the LogPlace the file system installs (below).
 #include "core/Singleton.h"
 
 #include <deque>
@@ -30,6 +33,22 @@ void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // and ends the process with exit code 3 (in place of the runtime's abort, whose signal
 // would end the process without an exit code). Callers show their box first.
 [[noreturn]] void DebugAbort(const char* text);
+
+// Where the log's file lies on disk. The file system installs the game's answer when
+// it starts (the name resolved as every game file is, and a log outside the game folder
+// refused with a report); until then the default answers: the name as the disk finds it
+// from the working folder, always writable. Install(nullptr) puts the default back.
+class LogPlace {
+public:
+    virtual ~LogPlace() = default;
+    // The log of that name as a path on disk.
+    virtual std::string DiskPathOf(const std::string& name) const;
+    // False, with a report, when the log may not be written under that name.
+    virtual bool MayWrite(const std::string& /*name*/) const { return true; }
+
+    static void Install(const LogPlace* place);
+    static const LogPlace& Get();
+};
 
 class Debug : public Singleton<Debug> {
 public:

@@ -28,6 +28,7 @@ bool IsWriteMode(const char* mode) {
 FileSystem::FileSystem() {
     aliases.reserve(10);
     SetWriteRoot(kit::os::CurrentDirectory());
+    LogPlace::Install(this);
 }
 
 FileSystem::~FileSystem() = default;
@@ -74,6 +75,18 @@ std::string FileSystem::ResolveForOpen(const char* name) const {
         resolved.erase(0, 2);
     }
     return resolved;
+}
+
+std::string FileSystem::DiskPathOf(const std::string& name) const {
+    return kit::os::DiskPath(ResolveForOpen(name.c_str()));
+}
+
+bool FileSystem::MayWrite(const std::string& name) const {
+    if (IsInsideGameFolder(ResolveForOpen(name.c_str()))) {
+        return true;
+    }
+    DebugError("FileSystem::Open: write outside the game folder refused: %s\n", name.c_str());
+    return false;
 }
 
 void FileSystem::SetWriteRoot(const std::string& folder) {

@@ -9,6 +9,10 @@
 // - Writes ("w", "wb", "a", rename, remove) stay inside the game's folder (the write
 //   root): an absolute name or one whose ".." climbs out of it is refused. "w" and
 //   "wb" are safe saves (see StdFile).
+// - The log: the file system is the log's place (Debug.h's LogPlace), installed when it
+//   starts: the log's name resolves like every other, and a log outside the game folder
+//   is refused.
+#include "core/Debug.h"
 #include "core/File.h"
 #include "core/Singleton.h"
 
@@ -46,7 +50,7 @@ public:
     int64_t length = 0;
 };
 
-class FileSystem : public Singleton<FileSystem> {
+class FileSystem : public Singleton<FileSystem>, private LogPlace {
 public:
     // The largest unpacked size a compressed entry may claim.
     static constexpr int64_t kMaxUnpackedSize = 256LL * 1024 * 1024;
@@ -108,6 +112,9 @@ private:
     FileSystem();
 
     std::string ResolveForOpen(const char* name) const;
+    // The log's place.
+    std::string DiskPathOf(const std::string& name) const override;
+    bool MayWrite(const std::string& name) const override;
     bool ReadEntryTable(DataFileInfo& info);
     File* OpenEntry(const DataFileInfo& info, const DataFileEntry& entry);
 

@@ -7,6 +7,7 @@
 #include "core/KeyboardInput.h"
 #include "core/MathUtil.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -34,6 +35,42 @@ enum KeyAction {
     kKeyRear,
     kKeyCamera,
 };
+// The numbered input actions the mapper answers.
+enum InputAction {
+    kInputSteer = 0,
+    kInputAccelerate = 1,
+    kInputBrake = 3,
+    kInputBoostHeld = 4,
+    kInputBoostPressed = 5,
+    kInputLean = 6,
+    kInputAcceleratePressed = 7,
+    kInputDuck = 8,
+    kInputFinishLeft = 9,
+    kInputFinishRight = 10,
+    kInputPunchLeft = 11,
+    kInputPunchRight = 12,
+    kInputFirePressed = 14,
+    kInputFireHeld = 15,
+    kInputJack = 16,
+    kInputPause = 18,
+    kInputCamera = 19,
+    kInputRearView = 20,
+    kInputMenuUp = 21,
+    kInputMenuDown = 22,
+    kInputMenuLeft = 23,
+    kInputMenuRight = 24,
+    kInputMenuSelect = 25,
+    kInputMenuBack = 26,
+    kInputHeldQuiet = 28, // 28 to 31
+    kInputFirstDebug = 38,
+    kInputLastDebug = 48,
+    kInputScout = 69,
+    kInputShiftLeft = 70,
+    kInputShiftRight = 71,
+    kInputShiftUp = 72,
+    kInputShiftDown = 73,
+};
+constexpr int kLastRidingAction = kInputDuck; // the actions a disabled player loses
 // Pad button slots of the pad map.
 enum PadSlot {
     kSlotBoost,
@@ -207,6 +244,115 @@ bool InputMapperGameBrisan::SlotPressed(int player, int slot) const {
     return button != InputParameters::kNoButton && HasBit(players[player].pressed, button);
 }
 
+// What one action's handler reads: the player's keys, pad and gesture.
+struct InputMapperGameBrisan::Ask {
+    InputMapperGameBrisan& mapper;
+    int action;
+    int player;
+    bool consumeGesture;
+
+    const Player& Pad() const { return mapper.players[player]; }
+    bool KeyHeld(KeyAction key) const { return mapper.KeyHeld(player, key); }
+    bool KeyPressed(KeyAction key) const { return mapper.KeyPressed(player, key); }
+    bool Held(KeyAction key, PadSlot slot) const { return KeyHeld(key) || mapper.SlotHeld(player, slot); }
+    bool Pressed(KeyAction key, PadSlot slot) const {
+        return KeyPressed(key) || mapper.SlotPressed(player, slot);
+    }
+    bool Typed(int virtualKey) const { return mapper.keyboard->WasPressed(virtualKey); }
+    bool ShiftTyped(int virtualKey) const { return mapper.keyboard->IsDown(kVkShift) && Typed(virtualKey); }
+    bool ButtonPressed(int button) const { return HasBit(Pad().pressed, button); }
+    bool FinishingMove(int direction) const {
+        return mapper.FinishingMove(player, direction, consumeGesture);
+    }
+    // A menu move: its arrow key, its pad button, the stick or the D-pad going there.
+    bool MenuMove(int virtualKey, int button, uint32_t direction, int pov) const {
+        return Typed(virtualKey) || ButtonPressed(button) || (Pad().newDirections & direction) ||
+               Pad().dpadEvent == pov;
+    }
+};
+
+// The action table: one row per action the mapper answers. Keys are asked before the
+// pad; a pressed key or button counts in the frame it went down only.
+InputMapperGameBrisan::ActionHandler InputMapperGameBrisan::HandlerOf(int action) {
+    using A = const Ask&;
+    struct Row {
+        int action;
+        ActionHandler handler;
+    };
+    static const Row kRows[] = {
+        {kInputSteer,
+         [](A a) {
+             return a.KeyHeld(kKeySteerLeft) ? -1.0f : a.KeyHeld(kKeySteerRight) ? 1.0f : a.Pad().axes[0];
+         }},
+        {kInputAccelerate, [](A a) { return Flag(a.Held(kKeyAccelerate, kSlotAccelerate)); }},
+        {kInputBrake, [](A a) { return Flag(a.Held(kKeyBrake, kSlotBrake)); }},
+        {kInputBoostHeld, [](A a) { return Flag(a.Held(kKeyBoost, kSlotBoost)); }},
+        {kInputBoostPressed, [](A a) { return Flag(a.Pressed(kKeyBoost, kSlotBoost)); }},
+        {kInputLean,
+         [](A a) {
+             return a.KeyHeld(kKeyWheelie) ? 1.0f : a.KeyHeld(kKeyStoppie) ? -1.0f : a.Pad().axes[1];
+         }},
+        {kInputAcceleratePressed, [](A a) { return Flag(a.Pressed(kKeyAccelerate, kSlotAccelerate)); }},
+        {kInputDuck,
+         [](A a) {
+             float stick = a.Pad().axes[1];
+             return a.KeyHeld(kKeyDuck) ? 1.0f : stick < kDuckThreshold ? -stick : 0.0f;
+         }},
+        {kInputFinishLeft, [](A a) { return Flag(a.KeyPressed(kKeyFinishLeft) || a.FinishingMove(-1)); }},
+        {kInputFinishRight, [](A a) { return Flag(a.KeyPressed(kKeyFinishRight) || a.FinishingMove(1)); }},
+        // A punch: the right stick swung out sideways past the threshold.
+        {kInputPunchLeft,
+         [](A a) {
+             const Player& pad = a.Pad();
+             return Flag(a.KeyPressed(kKeyPunchLeft) ||
+                         (pad.axes[2] <= -kPunchThreshold && pad.axes[2] < pad.previousAxes[2]));
+         }},
+        {kInputPunchRight,
+         [](A a) {
+             const Player& pad = a.Pad();
+             return Flag(a.KeyPressed(kKeyPunchRight) ||
+                         (pad.axes[2] >= kPunchThreshold && pad.axes[2] > pad.previousAxes[2]));
+         }},
+        {kInputFirePressed, [](A a) { return Flag(a.Pressed(kKeyFire, kSlotFire)); }},
+        {kInputFireHeld, [](A a) { return Flag(a.Held(kKeyFire, kSlotFire)); }},
+        {kInputJack, [](A a) { return Flag(a.Pressed(kKeyJack, kSlotJack)); }},
+        {kInputPause, [](A a) { return Flag(a.Typed(kVkEscape) || a.ButtonPressed(kButtonPause)); }},
+        {kInputCamera, [](A a) { return Flag(a.Pressed(kKeyCamera, kSlotCamera)); }},
+        {kInputRearView, [](A a) { return Flag(a.Held(kKeyRear, kSlotRear)); }},
+        {kInputMenuUp, [](A a) { return Flag(a.MenuMove(kVkUp, kButtonUp, kDirUp, kPovUp)); }},
+        {kInputMenuDown, [](A a) { return Flag(a.MenuMove(kVkDown, kButtonDown, kDirDown, kPovDown)); }},
+        {kInputMenuLeft, [](A a) { return Flag(a.MenuMove(kVkLeft, kButtonLeft, kDirLeft, kPovLeft)); }},
+        {kInputMenuRight, [](A a) { return Flag(a.MenuMove(kVkRight, kButtonRight, kDirRight, kPovRight)); }},
+        {kInputMenuSelect,
+         [](A a) { return Flag(a.Typed(kVkSpace) || a.Typed(kVkReturn) || a.ButtonPressed(kButtonSelect)); }},
+        {kInputMenuBack, [](A a) { return Flag(a.Typed(kVkEscape) || a.ButtonPressed(kButtonBack)); }},
+        // Held at nothing, over any answer of a mapper registered earlier.
+        {kInputHeldQuiet + 0, [](A) { return 0.0f; }},
+        {kInputHeldQuiet + 1, [](A) { return 0.0f; }},
+        {kInputHeldQuiet + 2, [](A) { return 0.0f; }},
+        {kInputHeldQuiet + 3, [](A) { return 0.0f; }},
+        {kInputScout, [](A a) { return Flag(a.Held(kKeyScout, kSlotScout)); }},
+        {kInputShiftLeft, [](A a) { return Flag(a.ShiftTyped(kVkLeft)); }},
+        {kInputShiftRight, [](A a) { return Flag(a.ShiftTyped(kVkRight)); }},
+        {kInputShiftUp, [](A a) { return Flag(a.ShiftTyped(kVkUp)); }},
+        {kInputShiftDown, [](A a) { return Flag(a.ShiftTyped(kVkDown)); }},
+    };
+    // The debug actions: left Shift held and the action's function key typed.
+    static const ActionHandler kDebugKey = [](A a) {
+        return Flag(a.mapper.keyboard->IsDown(kVkLeftShift) &&
+                    a.Typed(kDebugKeys[a.action - kInputFirstDebug]));
+    };
+    static const std::array<ActionHandler, kLastAction + 1> kHandlers = [] {
+        std::array<ActionHandler, kLastAction + 1> handlers{};
+        for (const Row& row : kRows)
+            handlers[size_t(row.action)] = row.handler;
+        for (int debug = kInputFirstDebug; debug <= kInputLastDebug; ++debug)
+            handlers[size_t(debug)] = kDebugKey;
+        return handlers;
+    }();
+    return action >= 0 && action <= kLastAction ? kHandlers[size_t(action)] : nullptr;
+}
+
 float InputMapperGameBrisan::GetValue(int action, int player) { return Value(action, player, true); }
 
 float InputMapperGameBrisan::Value(int action, int player, bool consumeGesture) {
@@ -214,100 +360,12 @@ float InputMapperGameBrisan::Value(int action, int player, bool consumeGesture) 
         player = 0;
     if (player < 0 || player >= kPlayers)
         return kNotHandled;
-    const Player& p = players[player];
-    if (action >= 0 && action <= 8 && !p.enabled)
+    if (action >= 0 && action <= kLastRidingAction && !players[player].enabled)
         return 0.0f;
     if (player == 0 && players[0].dpadEvent != -1)
         DebugTrace("joyDPadEvent %d.\n", players[0].dpadEvent);
-
-    switch (action) {
-    case 0:
-        if (KeyHeld(player, kKeySteerLeft))
-            return -1.0f;
-        if (KeyHeld(player, kKeySteerRight))
-            return 1.0f;
-        return p.axes[0];
-    case 1:
-        return Flag(KeyHeld(player, kKeyAccelerate) || SlotHeld(player, kSlotAccelerate));
-    case 3:
-        return Flag(KeyHeld(player, kKeyBrake) || SlotHeld(player, kSlotBrake));
-    case 4:
-        return Flag(KeyHeld(player, kKeyBoost) || SlotHeld(player, kSlotBoost));
-    case 5:
-        return Flag(KeyPressed(player, kKeyBoost) || SlotPressed(player, kSlotBoost));
-    case 6:
-        if (KeyHeld(player, kKeyWheelie))
-            return 1.0f;
-        if (KeyHeld(player, kKeyStoppie))
-            return -1.0f;
-        return p.axes[1];
-    case 7:
-        return Flag(KeyPressed(player, kKeyAccelerate) || SlotPressed(player, kSlotAccelerate));
-    case 8:
-        if (KeyHeld(player, kKeyDuck))
-            return 1.0f;
-        return p.axes[1] < kDuckThreshold ? -p.axes[1] : 0.0f;
-    case 9:
-        return Flag(KeyPressed(player, kKeyFinishLeft) || FinishingMove(player, -1, consumeGesture));
-    case 10:
-        return Flag(KeyPressed(player, kKeyFinishRight) || FinishingMove(player, 1, consumeGesture));
-    case 11:
-        return Flag(KeyPressed(player, kKeyPunchLeft) ||
-                    (p.axes[2] <= -kPunchThreshold && p.axes[2] < p.previousAxes[2]));
-    case 12:
-        return Flag(KeyPressed(player, kKeyPunchRight) ||
-                    (p.axes[2] >= kPunchThreshold && p.axes[2] > p.previousAxes[2]));
-    case 14:
-        return Flag(KeyPressed(player, kKeyFire) || SlotPressed(player, kSlotFire));
-    case 15:
-        return Flag(KeyHeld(player, kKeyFire) || SlotHeld(player, kSlotFire));
-    case 16:
-        return Flag(KeyPressed(player, kKeyJack) || SlotPressed(player, kSlotJack));
-    case 18:
-        return Flag(keyboard->WasPressed(kVkEscape) || HasBit(p.pressed, kButtonPause));
-    case 19:
-        return Flag(KeyPressed(player, kKeyCamera) || SlotPressed(player, kSlotCamera));
-    case 20:
-        return Flag(KeyHeld(player, kKeyRear) || SlotHeld(player, kSlotRear));
-    case 21:
-        return Flag(keyboard->WasPressed(kVkUp) || HasBit(p.pressed, kButtonUp) ||
-                    (p.newDirections & kDirUp) || p.dpadEvent == kPovUp);
-    case 22:
-        return Flag(keyboard->WasPressed(kVkDown) || HasBit(p.pressed, kButtonDown) ||
-                    (p.newDirections & kDirDown) || p.dpadEvent == kPovDown);
-    case 23:
-        return Flag(keyboard->WasPressed(kVkLeft) || HasBit(p.pressed, kButtonLeft) ||
-                    (p.newDirections & kDirLeft) || p.dpadEvent == kPovLeft);
-    case 24:
-        return Flag(keyboard->WasPressed(kVkRight) || HasBit(p.pressed, kButtonRight) ||
-                    (p.newDirections & kDirRight) || p.dpadEvent == kPovRight);
-    case 25:
-        return Flag(keyboard->WasPressed(kVkSpace) || keyboard->WasPressed(kVkReturn) ||
-                    HasBit(p.pressed, kButtonSelect));
-    case 26:
-        return Flag(keyboard->WasPressed(kVkEscape) || HasBit(p.pressed, kButtonBack));
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-        return 0.0f;
-    case 69:
-        return Flag(KeyHeld(player, kKeyScout) || SlotHeld(player, kSlotScout));
-    case 70:
-        return Flag(keyboard->IsDown(kVkShift) && keyboard->WasPressed(kVkLeft));
-    case 71:
-        return Flag(keyboard->IsDown(kVkShift) && keyboard->WasPressed(kVkRight));
-    case 72:
-        return Flag(keyboard->IsDown(kVkShift) && keyboard->WasPressed(kVkUp));
-    case 73:
-        return Flag(keyboard->IsDown(kVkShift) && keyboard->WasPressed(kVkDown));
-    default:
-        break;
-    }
-    if (action >= 38 && action <= 48) {
-        return Flag(keyboard->IsDown(kVkLeftShift) && keyboard->WasPressed(kDebugKeys[action - 38]));
-    }
-    return kNotHandled;
+    ActionHandler handler = HandlerOf(action);
+    return handler ? handler(Ask{*this, action, player, consumeGesture}) : kNotHandled;
 }
 
 bool InputMapperGameBrisan::AnyInput() {

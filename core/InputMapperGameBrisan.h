@@ -53,6 +53,12 @@ private:
         std::deque<float> angles;
     };
 
+    // The handler of an action from the action table, null for an action the mapper
+    // does not answer.
+    struct Ask;
+    using ActionHandler = float (*)(const Ask& ask);
+    static ActionHandler HandlerOf(int action);
+
     float Value(int action, int player, bool consumeGesture);
     bool SetDevice(const char* name, bool enable);
     bool KeyHeld(int player, int action) const;

@@ -14,8 +14,6 @@
 
 std::string startDirectory;
 std::vector<std::string> parameters;
-float gameSpeed = 1.0f;
-bool gamePaused = false;
 
 namespace {
 
@@ -46,11 +44,13 @@ const char* const kDashes = "---------------------------------------------------
 CMainApp::CMainApp(ShellServices* services, ShellPlatform* platform)
     : services(services), platform(platform), renderWindow(services, platform) {
     theApp = this;
+    WindowOwner::Install(this);
 }
 
 CMainApp::~CMainApp() {
     if (theApp == this) {
         theApp = nullptr;
+        WindowOwner::Install(nullptr);
         Debug::SetExitHook(nullptr);
     }
     delete mainFrame;

@@ -5,6 +5,8 @@
 // runs the frame step whenever none waits; ExitApplication brings everything down
 // again, once. The process ends with kOrderlyExitCode after the window is closed,
 // kFatalExitCode after DebugFatalError and kStartupAbortCode when start-up aborts.
+// The window and the editor frame below it reach its shut-down through WindowOwner
+// (RenderWindow.h), which the application object installs while it exists.
 #include "core/RenderWindow.h"
 
 #include <string>
@@ -14,24 +16,17 @@ class CMainFrame;
 class ShellPlatform;
 class ShellServices;
 
-constexpr int kOrderlyExitCode = 123;
-constexpr int kFatalExitCode = 1;
-constexpr int kStartupAbortCode = 3;
-
 // The working folder at start-up followed by "\".
 extern std::string startDirectory;
 // The command line, program path first.
 extern std::vector<std::string> parameters;
-// The editor's speed factor and pause, read once per idle pass.
-extern float gameSpeed;
-extern bool gamePaused;
 
-class CMainApp {
+class CMainApp : public WindowOwner {
 public:
     static constexpr float kMaxGameSpeed = 10.0f;
 
     CMainApp(ShellServices* services, ShellPlatform* platform);
-    ~CMainApp();
+    ~CMainApp() override;
     // The application object while one exists.
     static CMainApp* Instance();
 
@@ -46,9 +41,9 @@ public:
     int ExitCode() const { return exitCode; }
 
     // The shut-down sequence; a second call does nothing.
-    void ExitApplication();
+    void ExitApplication() override;
     // Lets go of the main window object (the editor frame is deleted).
-    void DetachMainWindow();
+    void DetachMainWindow() override;
 
     RenderWindow& GetRenderWindow() { return renderWindow; }
     CMainFrame* GetMainFrame() { return mainFrame; }

@@ -1,6 +1,5 @@
 #include "core/MainFrame.h"
 
-#include "core/MainApp.h"
 #include "core/RenderWindow.h"
 
 namespace {
@@ -13,4 +12,4 @@ CMainFrame* CMainFrame::Make() { return creator ? creator() : new CMainFrame; }
 
 bool CMainFrame::LoadFrame(RenderWindow* gameWindow) { return gameWindow && gameWindow->Create(this); }
 
-void CMainFrame::OnDestroy() { ExitApplication(); }
+void CMainFrame::OnDestroy() { WindowOwner::Get().ExitApplication(); }

@@ -28,6 +28,7 @@ public:
     virtual bool LoadFrame(RenderWindow* gameWindow);
     // Null while the editor has no control panel.
     virtual CControlPanel* GetControlPanel() { return nullptr; }
-    // The frame's destroy handler: runs the game's shut-down (ExitApplication).
+    // The frame's destroy handler: runs the game's shut-down (the WindowOwner's
+    // ExitApplication).
     virtual void OnDestroy();
 };

@@ -1,10 +1,21 @@
 #include "core/RenderWindow.h"
 
 #include "core/Debug.h"
-#include "core/MainApp.h"
 #include "core/ShellServices.h"
 
 using kit::os::MessageType;
+
+float gameSpeed = 1.0f;
+bool gamePaused = false;
+
+namespace {
+WindowOwner noOwner;
+WindowOwner* windowOwner = &noOwner;
+} // namespace
+
+void WindowOwner::Install(WindowOwner* owner) { windowOwner = owner ? owner : &noOwner; }
+
+WindowOwner& WindowOwner::Get() { return *windowOwner; }
 
 RenderWindow::RenderWindow(ShellServices* services, ShellPlatform* platform)
     : services(services), platform(platform) {}
@@ -169,8 +180,8 @@ long RenderWindow::WndProc(const kit::os::Message& message) {
         }
         return 0;
     case MessageType::Close:
-        ExitApplication();
-        DetachMainWindow();
+        WindowOwner::Get().ExitApplication();
+        WindowOwner::Get().DetachMainWindow();
         platform->PostQuit(kOrderlyExitCode);
         return 0;
     case MessageType::KeyDown:

@@ -9,7 +9,7 @@
 //   - the game update starts at the 6th accepted step and drawing at the 10th; when
 //     the window goes inactive during a step, both warm-ups start again.
 // All calls out go through ShellServices and ShellPlatform, so tests drive it with a
-// fake clock and window.
+// fake clock and window; the close of the window goes to the installed WindowOwner.
 #include "kit/os/window.h"
 
 #include <cstdint>
@@ -18,6 +18,34 @@
 class CMainFrame;
 class ShellPlatform;
 class ShellServices;
+
+// The process's exit codes: after the window is closed, after DebugFatalError, and
+// when start-up aborts.
+constexpr int kOrderlyExitCode = 123;
+constexpr int kFatalExitCode = 1;
+constexpr int kStartupAbortCode = 3;
+
+// The editor's speed factor and pause, which scale the game time of each frame step;
+// the application sets them from the editor's panel once per idle pass.
+extern float gameSpeed;
+extern bool gamePaused;
+
+// What the game window and the editor frame ask of the application object that owns
+// them (CMainApp, above both): its shut-down when the window closes or the frame goes.
+// The application installs itself while it exists; until then, and after
+// Install(nullptr), the do-nothing default answers (a window alone closes nothing).
+class WindowOwner {
+public:
+    virtual ~WindowOwner() = default;
+    // The shut-down sequence; a second call does nothing.
+    virtual void ExitApplication() {}
+    // Lets go of the main window object (the editor frame is deleted).
+    virtual void DetachMainWindow() {}
+
+    // Not owned.
+    static void Install(WindowOwner* owner);
+    static WindowOwner& Get();
+};
 
 class RenderWindow {
 public:

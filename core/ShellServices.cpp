@@ -25,8 +25,9 @@
 // [SECTION] LiveShellServices
 
 void LiveShellServices::DebugInit() {
+    FileSystem* files = FileSystem::Instance(); // first: it is the log's place
     Debug::Instance()->Init();
-    FileSystem::Instance()->RemoveStaleTemporaryFiles();
+    files->RemoveStaleTemporaryFiles();
 }
 
 void LiveShellServices::UpdateWatches() { Debug::Instance()->UpdateWatches(); }

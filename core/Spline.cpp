@@ -204,15 +204,51 @@ bool Polyline::ComputeLength(const std::vector<Vector3>& newPoints, bool closedL
     for (size_t i = 1; i < points.size(); ++i) {
         length += (points[i] - points[i - 1]).Length();
     }
+    ComputeSegmentDirections();
     return true;
+}
+
+void Polyline::ComputeSegmentDirections() {
+    segmentDirections.clear();
+    segmentDirections.reserve(points.size());
+    for (int i = 0; i < int(points.size()); ++i) {
+        const Vector3& ph = points[size_t(Index(i, -1))];
+        const Vector3& pi = points[size_t(i)];
+        const Vector3& pj = points[size_t(Index(i, 1))];
+        const Vector3& pl = points[size_t(Index(i, 2))];
+        Vector3 d1 = (pi - ph) + (pj - pi);
+        Vector3 d2 = (pj - pi) + (pl - pj);
+        // Repeated points give a zero difference: take the other one, or else the last
+        // direction the line had before this point.
+        if (d1.LengthSquared() == 0.0f) {
+            d1 = d2;
+        }
+        if (d2.LengthSquared() == 0.0f) {
+            d2 = d1;
+        }
+        if (d1.LengthSquared() == 0.0f) {
+            for (int back = 0; back < int(points.size()); ++back) {
+                const Vector3 step = points[size_t(Index(i, -back))] - points[size_t(Index(i, -back - 1))];
+                if (step.LengthSquared() > 0.0f) {
+                    d1 = d2 = step;
+                    break;
+                }
+            }
+        }
+        d1.Normalize();
+        d2.Normalize();
+        segmentDirections.push_back({d1, d2});
+    }
 }
 
 int Polyline::Index(int i, int offset) const {
     const int n = int(points.size());
+    const int index = i + offset;
     if (closed) {
-        return (((i + offset) % n) + n) % n;
+        // Nearly always already on the line: the wrap's divisions only off its ends.
+        return index >= 0 && index < n ? index : ((index % n) + n) % n;
     }
-    return std::clamp(i + offset, 0, n - 1);
+    return std::clamp(index, 0, n - 1);
 }
 
 Vector3 Polyline::GetPoint(float t) const {
@@ -236,32 +272,10 @@ Vector3 Polyline::GetPointAndDirection(float t, Vector3& direction) const {
     const int k = int(std::floor(c));
     const float f = c - float(k);
     const int i = Index(k, 0);
-    const Vector3& ph = points[size_t(Index(i, -1))];
     const Vector3& pi = points[size_t(i)];
     const Vector3& pj = points[size_t(Index(i, 1))];
-    const Vector3& pl = points[size_t(Index(i, 2))];
-    Vector3 d1 = (pi - ph) + (pj - pi);
-    Vector3 d2 = (pj - pi) + (pl - pj);
-    // Repeated points give a zero difference: take the other one, or else the last
-    // direction the line had before this point.
-    if (d1.LengthSquared() == 0.0f) {
-        d1 = d2;
-    }
-    if (d2.LengthSquared() == 0.0f) {
-        d2 = d1;
-    }
-    if (d1.LengthSquared() == 0.0f) {
-        for (int back = 0; back < int(points.size()); ++back) {
-            const Vector3 step = points[size_t(Index(i, -back))] - points[size_t(Index(i, -back - 1))];
-            if (step.LengthSquared() > 0.0f) {
-                d1 = d2 = step;
-                break;
-            }
-        }
-    }
-    d1.Normalize();
-    d2.Normalize();
-    direction = d1 + (d2 - d1) * f;
+    const SegmentDirections& ends = segmentDirections[size_t(i)];
+    direction = ends.start + (ends.end - ends.start) * f;
     direction.Normalize();
     return pi + (pj - pi) * f;
 }

@@ -67,14 +67,21 @@ public:
     const std::vector<Vector3>& GetPoints() const { return points; }
 
     Vector3 GetPoint(float t) const;
-    // The point and its smoothed unit direction.
+    // The point and its smoothed unit direction: between the unit directions at the
+    // segment's two ends (each along the sum of the segments either side of its point).
     Vector3 GetPointAndDirection(float t, Vector3& direction) const;
 
 private:
+    struct SegmentDirections {
+        Vector3 start, end;
+    };
     // Neighbour index `offset` steps from i (wrapped when closed, clamped when open).
     int Index(int i, int offset) const;
+    // The unit directions at both ends of each segment, worked out once per line.
+    void ComputeSegmentDirections();
 
     float length = 0;
     bool closed = false;
     std::vector<Vector3> points;
+    std::vector<SegmentDirections> segmentDirections; // one per point
 };

@@ -8,6 +8,7 @@
 #include "core/Serializer.h"
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "game/LevelSettings.h"
 #include "game/MissionRacers.h"
 #include "game/SaveData.h"
@@ -17,7 +18,7 @@
 #include <vector>
 
 // [SECTION] Index
-//   Tables          names, ranks, defaults and the settings form
+//   Tables          names, ranks, defaults, the settings form and the unlocks
 //   Set-up          the participants of each game mode
 //   Racers          creation and removal of the riders and bikes
 //   HUD             the mission figures of every frame
@@ -30,6 +31,11 @@ const RaceView defaultView;
 const char* const kBikesArchive = "<PP>\\bikes\\bikes.dat";
 const char* const kCharactersArchive = "<PP>\\characters\\characters.dat";
 constexpr int kMissionCount = 24;
+constexpr int kFirstMission = 1;
+constexpr int kFirstTrack = 1;
+constexpr int kLastTrack = 24;
+constexpr int kNoUnlock = 0;
+constexpr int kGoldMedal = 2;
 // The single-player game modes a mission can be (gang battle to survival), and the
 // two of a multiplayer track; a file's type outside them is refused at load.
 constexpr int kMissionTypeCount = 7;
@@ -122,6 +128,45 @@ int GameMissions::GetUnlock(int mission, int k) const {
         return 0;
     }
     return unlockTable[mission][k];
+}
+
+// After a won race: the mission's entries in the live save record, then each track of
+// its unlock table that the record does not have yet.
+void GameMissions::UnlockRewards(int raceTrack) const {
+    const int mission = GetMissionForTrack(raceTrack);
+    if (mission < kFirstMission || mission > kMissionCount) {
+        DebugWarning("GameMissions::UnlockRewards - track %d has no mission 1..24 (%d), nothing unlocked\n",
+                     raceTrack, mission);
+        return;
+    }
+    GameParameters* parameters = GameParameters::Instance();
+    SaveData* save = parameters->GetSaveData(true);
+    save->SetTrackCompleted(mission);
+    if (parameters->medal == kGoldMedal) {
+        save->SetGoldTrack(mission);
+    }
+    parameters->pointsForTrackUnlock = static_cast<int>(GameSettings::Instance()->pointsTrackUnlocked);
+    parameters->lastUnlockedTrack = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int unlock = GetUnlock(mission, k);
+        if (unlock == kNoUnlock) {
+            continue;
+        }
+        if (unlock < kFirstTrack || unlock > kLastTrack) {
+            DebugWarning("GameMissions::UnlockRewards - mission %d unlocks track %d, skipped\n", mission,
+                         unlock);
+            continue;
+        }
+        if (save->IsTrackUnlocked(unlock)) {
+            continue;
+        }
+        save->UnlockTrack(unlock);
+        parameters->AppendUnlock(GameParameters::UnlockList::kTracks, unlock);
+        parameters->lastUnlockedTrack = unlock;
+        if (save->GetBestUnlockedTrack() < unlock) {
+            save->SetBestUnlockedTrack(unlock);
+        }
+    }
 }
 
 // [SECTION] Set-up

@@ -53,6 +53,11 @@ public:
     int GetMissionForTrack(int track) const;
     // Unlock k (0..2) of the mission; 0 for indices outside the table.
     int GetUnlock(int mission, int k) const;
+    // After a won race on `track` (the active track): its mission completed in the
+    // live save record (gold with a gold medal), and the tracks of the mission's unlock
+    // table unlocked and appended to the parameters' track unlock list. A track without
+    // a mission 1..24, and an unlock outside 1..24, log a warning and unlock nothing.
+    void UnlockRewards(int track) const;
 
     // The participants of the current game mode, then their riders and bikes.
     void SetupParticipants();

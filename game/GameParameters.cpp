@@ -2,8 +2,6 @@
 
 #include "core/Debug.h"
 #include "core/StringUtil.h"
-#include "game/GameMissions.h"
-#include "game/GameSettings.h"
 #include "game/SaveData.h"
 
 #include <cstdio>
@@ -167,43 +165,6 @@ bool GameParameters::AppendUnlock(UnlockList list, int value) {
     }
     entries[(*count)++] = value;
     return true;
-}
-
-void GameParameters::UnlockRewards(int raceTrack) {
-    GameMissions* missions = GameMissions::Instance();
-    const int mission = missions->GetMissionForTrack(raceTrack);
-    if (mission < kFirstTrack || mission > kLastTrack) {
-        DebugWarning("GameParameters::UnlockRewards - track %d has no mission 1..24 (%d), nothing unlocked\n",
-                     raceTrack, mission);
-        return;
-    }
-    SaveData* save = GetSaveData(true);
-    save->SetTrackCompleted(mission);
-    if (medal == 2) {
-        save->SetGoldTrack(mission);
-    }
-    pointsForTrackUnlock = static_cast<int>(GameSettings::Instance()->pointsTrackUnlocked);
-    lastUnlockedTrack = 0;
-    for (int k = 0; k < 3; ++k) {
-        const int unlock = missions->GetUnlock(mission, k);
-        if (unlock == 0) {
-            continue;
-        }
-        if (unlock < kFirstTrack || unlock > kLastTrack) {
-            DebugWarning("GameParameters::UnlockRewards - mission %d unlocks track %d, skipped\n", mission,
-                         unlock);
-            continue;
-        }
-        if (save->IsTrackUnlocked(unlock)) {
-            continue;
-        }
-        save->UnlockTrack(unlock);
-        AppendUnlock(UnlockList::kTracks, unlock);
-        lastUnlockedTrack = unlock;
-        if (save->GetBestUnlockedTrack() < unlock) {
-            save->SetBestUnlockedTrack(unlock);
-        }
-    }
 }
 
 void GameParameters::UnlockFinalBike() {

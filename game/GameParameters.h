@@ -51,8 +51,7 @@ public:
     std::string GetDistanceUnitText() const;
     std::string GetSpeedUnitText() const;
     int ConvertSpeed(int kmh) const;
-    // After a won race on `track` (the active track).
-    void UnlockRewards(int track);
+    // After a won race (the unlocks of its mission are GameMissions::UnlockRewards).
     void UnlockFinalBike();
     // Appends to one of the three unlock lists while it has room; a full list keeps
     // its entries and logs a warning (the profile bit is the caller's and is set anyway).

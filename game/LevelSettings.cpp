@@ -28,86 +28,107 @@ bool LevelSettings::IsInTunnel(float lapFraction) const {
     return false;
 }
 
-void LevelSettings::Serialize(Serializer& s, const char* name) {
-    s.BeginSection("LevelSettings", name);
-    s.SerializeVector3("Bike Initial Position", bikeInitialPosition);
-    s.SerializeFloat("Bike Initial Rotation", bikeInitialRotation);
-    s.SerializeBool("Raining", raining);
-    s.SerializeFloat("shadowAlpha", shadowAlpha);
-    s.SerializeInt("shadowSize", shadowSize);
-    s.Hint("angle", "");
-    s.SerializeFloat("Shadow Light Angle X", shadowLightAngleX);
-    s.Hint("angle", "");
-    s.SerializeFloat("Shadow Light Angle Y", shadowLightAngleY);
-    s.SerializeInt("levelToGoTo", levelToGoTo);
-    s.SerializeFloat("startLineBehindDistance", startLineBehindDistance);
+namespace {
 
+// Where the player's bike starts, rain and the shadow light.
+void SerializeStart(Serializer& s, LevelSettings& level) {
+    s.SerializeVector3("Bike Initial Position", level.bikeInitialPosition);
+    s.SerializeFloat("Bike Initial Rotation", level.bikeInitialRotation);
+    s.SerializeBool("Raining", level.raining);
+    s.SerializeFloat("shadowAlpha", level.shadowAlpha);
+    s.SerializeInt("shadowSize", level.shadowSize);
+    s.Hint("angle", "");
+    s.SerializeFloat("Shadow Light Angle X", level.shadowLightAngleX);
+    s.Hint("angle", "");
+    s.SerializeFloat("Shadow Light Angle Y", level.shadowLightAngleY);
+    s.SerializeInt("levelToGoTo", level.levelToGoTo);
+    s.SerializeFloat("startLineBehindDistance", level.startLineBehindDistance);
+}
+
+void SerializeTunnels(Serializer& s, const char* name, LevelSettings& level) {
     s.BeginSection("Tunnels", name);
-    for (int i = 0; i < kTunnels; ++i) {
-        s.SerializeFloat(StringUtil::Format("tunnel start%d", i).c_str(), tunnelStart[i]);
-        s.SerializeFloat(StringUtil::Format("tunnel end%d", i).c_str(), tunnelEnd[i]);
+    for (int i = 0; i < LevelSettings::kTunnels; ++i) {
+        s.SerializeFloat(StringUtil::Format("tunnel start%d", i).c_str(), level.tunnelStart[i]);
+        s.SerializeFloat(StringUtil::Format("tunnel end%d", i).c_str(), level.tunnelEnd[i]);
     }
     s.EndSection();
+}
 
-    s.BeginSection("Mission Info", name);
-    for (int n = 1; n < kNpcSlots; ++n) {
+// The computer riders' bikes and riders, slot 0 being the player's.
+void SerializeRaceSlots(Serializer& s, LevelSettings& level) {
+    for (int n = 1; n < LevelSettings::kNpcSlots; ++n) {
         s.Hint(kBikeList, "");
-        s.SerializeInt(StringUtil::Format("NPC Bike %d", n).c_str(), npcBike[n]);
+        s.SerializeInt(StringUtil::Format("NPC Bike %d", n).c_str(), level.npcBike[n]);
         s.Hint(kRiderList, "");
-        s.SerializeInt(StringUtil::Format("NPC Char %d", n).c_str(), npcChar[n]);
+        s.SerializeInt(StringUtil::Format("NPC Char %d", n).c_str(), level.npcChar[n]);
     }
-    s.SerializeInt("Bike to jack index", bikeToJackIndex);
+}
 
+// The medal targets, one section per mission type.
+void SerializeMedalTargets(Serializer& s, const char* name, LevelSettings& level) {
     s.BeginSection("Jack bike mission", name);
-    s.SerializeInt("Silver lap", silverLap);
-    s.SerializeInt("Gold lap", goldLap);
-    s.SerializeFloat("rabbitInitialLead", rabbitInitialLead);
-    s.SerializeFloat("rabbitMaxDistance", rabbitMaxDistance);
-    s.SerializeFloat("jackBoostTime", jackBoostTime);
+    s.SerializeInt("Silver lap", level.silverLap);
+    s.SerializeInt("Gold lap", level.goldLap);
+    s.SerializeFloat("rabbitInitialLead", level.rabbitInitialLead);
+    s.SerializeFloat("rabbitMaxDistance", level.rabbitMaxDistance);
+    s.SerializeFloat("jackBoostTime", level.jackBoostTime);
     s.EndSection();
 
     s.BeginSection("Race mission", name);
-    s.SerializeInt("Silver position", silverPosition);
-    s.SerializeInt("Silver min dist fr. leader", silverMinDistFromLeader);
-    s.SerializeInt("Gold position", goldPosition);
-    s.SerializeFloat("Gold best lap time", goldBestLapTime);
+    s.SerializeInt("Silver position", level.silverPosition);
+    s.SerializeInt("Silver min dist fr. leader", level.silverMinDistFromLeader);
+    s.SerializeInt("Gold position", level.goldPosition);
+    s.SerializeFloat("Gold best lap time", level.goldBestLapTime);
     s.EndSection();
 
     s.BeginSection("Gang battle mission", name);
-    s.SerializeInt("Total tokens", totalTokens);
-    s.SerializeInt("Gold MaxTokensEnemy", goldMaxTokensEnemy);
+    s.SerializeInt("Total tokens", level.totalTokens);
+    s.SerializeInt("Gold MaxTokensEnemy", level.goldMaxTokensEnemy);
     s.EndSection();
 
     if (OpenOwnSection(s, "Time attack mission", name)) {
-        s.SerializeFloat("Silver lap time", silverLapTime);
-        s.SerializeFloat("Silver total time", silverTotalTime);
-        s.SerializeFloat("Gold lap time", goldLapTime);
-        s.SerializeFloat("Gold jump length", goldJumpLength);
-        s.SerializeFloat("Gold total time", goldTotalTime);
+        s.SerializeFloat("Silver lap time", level.silverLapTime);
+        s.SerializeFloat("Silver total time", level.silverTotalTime);
+        s.SerializeFloat("Gold lap time", level.goldLapTime);
+        s.SerializeFloat("Gold jump length", level.goldJumpLength);
+        s.SerializeFloat("Gold total time", level.goldTotalTime);
         s.EndSection();
     }
 
     s.BeginSection("Time assault mission", name);
-    s.SerializeInt("Silver enemies killed", silverEnemiesKilled);
-    s.SerializeFloat("Silver goal time", silverGoalTime);
-    s.SerializeInt("Gold enemies killed", goldEnemiesKilled);
-    s.SerializeFloat("Gold goal time", goldGoalTime);
+    s.SerializeInt("Silver enemies killed", level.silverEnemiesKilled);
+    s.SerializeFloat("Silver goal time", level.silverGoalTime);
+    s.SerializeInt("Gold enemies killed", level.goldEnemiesKilled);
+    s.SerializeFloat("Gold goal time", level.goldGoalTime);
     s.EndSection();
 
     if (OpenOwnSection(s, "Drop out mission", name)) {
-        s.SerializeInt("Silver remaining num", silverRemainingNum);
-        s.SerializeInt("Gold remaining num", goldRemainingNum);
-        s.SerializeInt("Gold lap num", goldLapNum);
-        s.SerializeFloat("Gold lap time", dropOutGoldLapTime);
+        s.SerializeInt("Silver remaining num", level.silverRemainingNum);
+        s.SerializeInt("Gold remaining num", level.goldRemainingNum);
+        s.SerializeInt("Gold lap num", level.goldLapNum);
+        s.SerializeFloat("Gold lap time", level.dropOutGoldLapTime);
         s.EndSection();
     }
 
     s.BeginSection("Survival mission", name);
-    s.SerializeInt("Checkpoints for gold", checkpointsForGold);
-    s.SerializeInt("Checkpoints for silver", checkpointsForSilver);
+    s.SerializeInt("Checkpoints for gold", level.checkpointsForGold);
+    s.SerializeInt("Checkpoints for silver", level.checkpointsForSilver);
     s.EndSection();
+}
 
+} // namespace
+
+void LevelSettings::Serialize(Serializer& s, const char* name) {
+    s.BeginSection("LevelSettings", name);
+    SerializeStart(s, *this);
+    SerializeTunnels(s, name, *this);
+
+    s.BeginSection("Mission Info", name);
+    SerializeRaceSlots(s, *this);
+    s.SerializeInt("Bike to jack index", bikeToJackIndex);
+    SerializeMedalTargets(s, name, *this);
     s.EndSection(); // Mission Info
+
     s.SerializeFloat("darkeningTextureMultiplier", darkeningTextureMultiplier);
     s.EndSection(); // LevelSettings
 }

@@ -98,6 +98,7 @@
 #include "riders/Weapon.h"
 #include "riders/WeaponSettings.h"
 #include "riders/ai/AStar.h"
+#include "riders/ai/AiBendTable.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRaceStrategyParameters.h"
 
@@ -817,6 +818,8 @@ void GameBrisan::CreateTrack() {
     if (trackPath) {
         bikeTrack = std::make_unique<LevelBikeTrack>(trackPath);
         BikeTrack::Install(bikeTrack.get());
+        // The computer riders' bend table, built at load rather than in the first race frame.
+        AiBendTable::Current();
     }
     Hud::Instance()->trackLength = trackPath ? trackPath->GetLength() : 0.0f;
     // The riders' track distances (and the computer riders' pace round the players).

@@ -7,6 +7,7 @@
 #include "core/RiderStates.h"
 #include "core/StringUtil.h"
 #include "core/TextFormat.h"
+#include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
@@ -571,7 +572,7 @@ bool WinState::Enter(const char* argument) {
     params.raceOver = true;
     params.pointsBefore = context.GetPoints();
     if (params.raceWon) {
-        params.UnlockRewards(params.activeTrack);
+        GameMissions::Instance()->UnlockRewards(params.activeTrack);
         params.UnlockFinalBike();
     }
     GameSettings* settings = GameSettings::Instance();

@@ -16,8 +16,14 @@ const std::vector<Bike*>& BikeRoster::GetBikes() const { return noBikes; }
 
 namespace {
 BikeTrack* installedTrack = nullptr;
+unsigned trackInstalls = 0;
 } // namespace
 
 BikeTrack* BikeTrack::Get() { return installedTrack; }
 
-void BikeTrack::Install(BikeTrack* track) { installedTrack = track; }
+void BikeTrack::Install(BikeTrack* track) {
+    installedTrack = track;
+    ++trackInstalls;
+}
+
+unsigned BikeTrack::GetInstallCount() { return trackInstalls; }

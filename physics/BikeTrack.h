@@ -20,6 +20,9 @@ public:
     // The installed track, or null.
     static BikeTrack* Get();
     static void Install(BikeTrack* track);
+    // How many installs there were: what a reader worked out from the installed track
+    // holds while the count stays the same (a new track may sit where the last one did).
+    static unsigned GetInstallCount();
 
     virtual float GetLength() const = 0;
     // The lap fraction of a world point (per-user cache keyed by the bike's slot).

@@ -28,6 +28,12 @@ constexpr float kLeanPerFullOffset = 2.864789f; // full lean offset at 20 degree
 constexpr float kMinPullIn = 0.1f;
 constexpr float kProbeHalfWidth = 0.5f;
 constexpr float kProbeTurnBlend = 0.1f;
+constexpr float kSlideShake = 0.004f;
+constexpr float kCurveSlideShakeScale = 1.5f;
+constexpr float kPowerSlideShakeScale = 0.3f;
+constexpr int kAccidentCrash = 1; // ChaseSubject::crashKind
+constexpr int kPowerSlide = 0;    // ChaseSubject::slideMode
+constexpr int kCurveSlide = 1;
 
 Quaternion Ry(float a) { return Quaternion::FromAxisAngle(a, kAxisY); }
 Quaternion Rx(float a) { return Quaternion::FromAxisAngle(a, kAxisX); }
@@ -102,44 +108,67 @@ void DriverCameraControl2::Update(float dt) {
     if (subject.bikeReset) {
         initialised = false;
     }
-
-    // Off the bike: watch the crash from where the camera stood.
     if (OffBike(subject.state)) {
-        lookAt = subject.displayPosition;
-        Vector3 camera = savedCameraPosition;
-        if (subject.crashKind == 1) {
-            camera.y += kFallenRaise;
-        }
-        Vector3 d = lookAt - camera;
-        if (d.Length() > 1.0f) {
-            d = d * (1.0f / d.Length());
-            float yaw = std::atan2(d.x, d.z);
-            float pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z));
-            targetRotation = Ry(yaw) * Rx(pitch);
-        }
-        if (!fallenMode) {
-            initialised = false;
-        }
-        fallenMode = true;
+        WatchCrash(subject);
     } else {
-        targetRotation = subject.bikeRotation * Ry(kHalfPi);
-        targetPoint = subject.bikePosition;
-        velocity = subject.velocity;
-        lookAt = subject.bikePosition + Vector3(0.0f, kLookAtRaise, 0.0f);
-        if (fallenMode) {
-            initialised = false;
-        }
-        fallenMode = false;
+        FollowBike(subject);
     }
+    TakeSpeedAndView(subject);
+    FollowJacking(subject);
 
+    bool reset = !initialised;
+    if (reset) {
+        StartAfresh();
+    }
+    SmoothRotation(subject, reset);
+    StretchWithAcceleration(dt);
+
+    position = targetPoint;
+    if (subject.computerControlled) {
+        storedOffset = storedOffset * kComputerOffsetDecay;
+    }
+    initialised = true;
+}
+
+// Off the bike: the camera stays where it stood and turns to the crash.
+void DriverCameraControl2::WatchCrash(const ChaseSubject& subject) {
+    lookAt = subject.displayPosition;
+    Vector3 d = lookAt - FallenCameraPosition(subject);
+    if (d.Length() > 1.0f) {
+        d = d * (1.0f / d.Length());
+        float yaw = std::atan2(d.x, d.z);
+        float pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z));
+        targetRotation = Ry(yaw) * Rx(pitch);
+    }
+    if (!fallenMode) {
+        initialised = false;
+    }
+    fallenMode = true;
+}
+
+void DriverCameraControl2::FollowBike(const ChaseSubject& subject) {
+    targetRotation = subject.bikeRotation * Ry(kHalfPi);
+    targetPoint = subject.bikePosition;
+    velocity = subject.velocity;
+    lookAt = subject.bikePosition + Vector3(0.0f, kLookAtRaise, 0.0f);
+    if (fallenMode) {
+        initialised = false;
+    }
+    fallenMode = false;
+}
+
+// A change of the rear-view input starts the camera afresh.
+void DriverCameraControl2::TakeSpeedAndView(const ChaseSubject& subject) {
     previousSpeed = currentSpeed;
     currentSpeed = subject.speed;
-
     if (subject.rearView != rearView) {
         initialised = false;
     }
     rearView = subject.rearView;
+}
 
+// While the rider leaps onto another bike the camera swings round the rider.
+void DriverCameraControl2::FollowJacking(const ChaseSubject& subject) {
     if (subject.state == CHAR_STATE_JACKING) {
         float angle = kPi / 4.0f - (kPi / 4.0f) * static_cast<float>(subject.jackSide) *
                                        std::sin(kPi * subject.jackTime / kJackDuration);
@@ -153,20 +182,24 @@ void DriverCameraControl2::Update(float dt) {
     } else if (jackingMode) {
         initialised = false;
     }
+}
 
-    bool reset = !initialised;
-    if (reset) {
-        currentRotation = targetRotation;
-        position = targetPoint;
-        lengthModifier = 1.0f;
-        previousSpeed = currentSpeed;
-        jackingMode = false;
-        slideAmount1 = slideAmount2 = 0.0f;
-        storedOffset = Vector3();
-        smoothedSlideOffset1 = smoothedSlideOffset2 = Vector3();
-        sideProbeRotation = kQuaternionIdentity;
-    }
+// The camera jumps to its target and forgets every smoothed offset.
+void DriverCameraControl2::StartAfresh() {
+    currentRotation = targetRotation;
+    position = targetPoint;
+    lengthModifier = 1.0f;
+    previousSpeed = currentSpeed;
+    jackingMode = false;
+    slideAmount1 = slideAmount2 = 0.0f;
+    storedOffset = Vector3();
+    smoothedSlideOffset1 = smoothedSlideOffset2 = Vector3();
+    sideProbeRotation = kQuaternionIdentity;
+}
 
+// Each angle of the target rotation is smoothed on its own; at speed the yaw turns
+// towards the direction of travel.
+void DriverCameraControl2::SmoothRotation(const ChaseSubject& subject, bool reset) {
     float heading = std::atan2(velocity.x, velocity.z);
     float pitch = 0.0f, yaw = 0.0f, roll = 0.0f;
     SplitRotation(targetRotation, pitch, yaw, roll);
@@ -185,20 +218,25 @@ void DriverCameraControl2::Update(float dt) {
     smoothedYaw = LerpAngle(smoothedYaw, yaw, 1.0f - rotationSmoothing.y);
     smoothedRoll = LerpAngle(smoothedRoll, roll, 1.0f - rotationSmoothing.z);
     smoothedHeading = LerpAngle(smoothedHeading, heading, 1.0f - velocityAngleSmoothing);
+    currentRotation = Ry(YawTowardsTravel(subject)) * Rx(smoothedPitch) * Rz(smoothedRoll);
+}
 
+float DriverCameraControl2::YawTowardsTravel(const ChaseSubject& subject) const {
     float kmh = 0.0f;
     if (subject.movingForward && !OffBike(subject.state)) {
         kmh = velocity.Length() * kKmhPerMetrePerSecond;
     }
-    float yawUsed = smoothedYaw;
-    if (kmh >= velocityAngleMinSpeed) {
-        // A maximum at or below the minimum takes the full blend at once.
-        float range = velocityAngleMaxSpeed - velocityAngleMinSpeed;
-        float blend = range > 0.0f ? std::min(1.0f, (kmh - velocityAngleMinSpeed) / range) : 1.0f;
-        yawUsed = LerpAngle(smoothedYaw, smoothedHeading, velocityAngleFactor * blend);
+    if (kmh < velocityAngleMinSpeed) {
+        return smoothedYaw;
     }
-    currentRotation = Ry(yawUsed) * Rx(smoothedPitch) * Rz(smoothedRoll);
+    // A maximum at or below the minimum takes the full blend at once.
+    float range = velocityAngleMaxSpeed - velocityAngleMinSpeed;
+    float blend = range > 0.0f ? std::min(1.0f, (kmh - velocityAngleMinSpeed) / range) : 1.0f;
+    return LerpAngle(smoothedYaw, smoothedHeading, velocityAngleFactor * blend);
+}
 
+// The camera drops back while the bike speeds up and closes in while it brakes.
+void DriverCameraControl2::StretchWithAcceleration(float dt) {
     float acceleration = dt > 0.0f ? (currentSpeed - previousSpeed) / dt : currentSpeed - previousSpeed;
     lastAcceleration = acceleration;
     float goal = 1.0f;
@@ -208,12 +246,14 @@ void DriverCameraControl2::Update(float dt) {
                           1.0f + maxAcceleratingLengthModifier);
     }
     lengthModifier += (goal - lengthModifier) * lengthModifierSmoothing;
+}
 
-    position = targetPoint;
-    if (subject.computerControlled) {
-        storedOffset = storedOffset * kComputerOffsetDecay;
+Vector3 DriverCameraControl2::FallenCameraPosition(const ChaseSubject& subject) const {
+    Vector3 camera = savedCameraPosition;
+    if (subject.crashKind == kAccidentCrash) {
+        camera.y += kFallenRaise;
     }
-    initialised = true;
+    return camera;
 }
 
 void DriverCameraControl2::ApplyToFrame(RwFrameWrapper& frame) {
@@ -226,96 +266,123 @@ void DriverCameraControl2::ApplyToFrame(RwFrameWrapper& frame) {
     Vector3 camera;
     if (fallenMode) {
         rotation = currentRotation;
-        camera = savedCameraPosition;
-        if (subject.crashKind == 1) {
-            camera.y += kFallenRaise;
-        }
+        camera = FallenCameraPosition(subject);
     } else {
-        if (rearView) {
-            rotation = Ry(kPi) * currentRotation;
-            camera = position + rotation.Rotate(driverOffset);
-        } else if (subject.computerControlled) {
-            Vector3 offset(driverOffset.x * lengthModifier + storedOffset.x, driverOffset.y + storedOffset.y,
-                           driverOffset.z * lengthModifier + storedOffset.z);
-            rotation = currentRotation;
-            camera = position + rotation.Rotate(offset);
-        } else {
-            Vector3 base(driverOffset.x * lengthModifier, driverOffset.y, driverOffset.z * lengthModifier);
-            bool sliding = subject.slideAmount > 0.001f;
-            slideAmount1 =
-                sliding && subject.slideMode == 1 ? subject.slideAmount : slideAmount1 * kSlideDecay;
-            slideAmount2 =
-                sliding && subject.slideMode == 0 ? subject.slideAmount : slideAmount2 * kSlideDecay;
-            Vector3 goal1 = SlideGoal(slideAmount1, driverSlideOffset, subject.slideSide);
-            Vector3 goal2 = SlideGoal(slideAmount2, driverSlideOffset2, subject.slideSide);
-            smoothedSlideOffset1 += (goal1 - smoothedSlideOffset1) * kSlideOffsetBlend;
-            smoothedSlideOffset2 += (goal2 - smoothedSlideOffset2) * kSlideOffsetBlend;
-            float lean = subject.leanAngle * kLeanPerFullOffset;
-            Vector3 leanPart(subject.leanDirection * std::sin(lean * kHalfPi) * driverLeanOffset.x,
-                             (1.0f - std::cos(std::fabs(lean) * kHalfPi)) * driverLeanOffset.y,
-                             driverLeanOffset.z);
-            storedOffset = smoothedSlideOffset1 + smoothedSlideOffset2 + leanPart;
-            rotation = currentRotation;
-            camera = position + rotation.Rotate(base + storedOffset);
-        }
-
+        PlaceBehindBike(subject, rotation, camera);
         if (!isFirstPerson) {
-            float fraction = 1.0f;
-            if (world.CastTrackRay(lookAt, camera, fraction)) {
-                camera = lookAt + (camera - lookAt) * std::max(fraction, kMinPullIn);
-            }
-
-            Vector3 side = rotation.Rotate(Vector3(kProbeHalfWidth, 0.0f, 0.0f));
-            Vector3 left = camera - side;
-            Vector3 right = camera + side;
-            Quaternion goalTurn = kQuaternionIdentity;
-            if (world.CastTrackRay(left, right, fraction)) {
-                Vector3 hit = left + (right - left) * fraction;
-                for (int k = -1; k <= 1; k += 2) {
-                    Vector3 probe =
-                        hit + rotation.Rotate(Vector3(static_cast<float>(k) * kProbeHalfWidth, 0.0f, 0.0f));
-                    float probeFraction = 1.0f;
-                    if (world.CastTrackRay(lookAt, probe, probeFraction)) {
-                        continue;
-                    }
-                    Vector3 a(camera.x - lookAt.x, 0.0f, camera.z - lookAt.z);
-                    Vector3 b(probe.x - lookAt.x, 0.0f, probe.z - lookAt.z);
-                    float turn = 0.0f;
-                    if (a.Length() > 0.0f && b.Length() > 0.0f) {
-                        a = a * (1.0f / a.Length());
-                        b = b * (1.0f / b.Length());
-                        turn = SafeAcos(a.Dot(b));
-                        if (a.Cross(b).y < 0.0f) {
-                            turn = -turn;
-                        }
-                    }
-                    if (!std::isfinite(turn) || turn < -100.0f || turn > 100.0f) {
-                        turn = 0.0f;
-                    }
-                    goalTurn = Ry(turn);
-                    camera = probe;
-                    break;
-                }
-            }
-            Quaternion blended;
-            Slerp(blended, kProbeTurnBlend, sideProbeRotation, goalTurn);
-            sideProbeRotation = blended;
-            rotation = sideProbeRotation * rotation;
+            PullInFromWalls(world, camera);
+            ProbeSides(world, rotation, camera);
         }
         savedCameraPosition = camera;
     }
-
     if (!world.IsPaused()) {
-        float shake = subject.slideAmount * 0.004f * (subject.slideMode == 1 ? 1.5f : 0.3f);
-        if (shake != 0.0f) {
-            rotation = rotation * Rx(RandomSigned() * shake) * Ry(RandomSigned() * shake);
-        }
+        ShakeWhileSliding(subject, rotation);
     }
 
     appliedRotation = rotation;
     appliedPosition = camera;
     frame.SetRotation(rotation);
     frame.Translate(camera, RwFrameWrapper::kPostConcat);
+}
+
+// Looking back turns the camera round the bike; a computer rider's camera keeps the
+// offset it had, decaying; a player's camera slides and leans with the bike.
+void DriverCameraControl2::PlaceBehindBike(const ChaseSubject& subject, Quaternion& rotation,
+                                           Vector3& camera) {
+    if (rearView) {
+        rotation = Ry(kPi) * currentRotation;
+        camera = position + rotation.Rotate(driverOffset);
+    } else if (subject.computerControlled) {
+        Vector3 offset(driverOffset.x * lengthModifier + storedOffset.x, driverOffset.y + storedOffset.y,
+                       driverOffset.z * lengthModifier + storedOffset.z);
+        rotation = currentRotation;
+        camera = position + rotation.Rotate(offset);
+    } else {
+        Vector3 base(driverOffset.x * lengthModifier, driverOffset.y, driverOffset.z * lengthModifier);
+        UpdateSlideAndLeanOffset(subject);
+        rotation = currentRotation;
+        camera = position + rotation.Rotate(base + storedOffset);
+    }
+}
+
+void DriverCameraControl2::UpdateSlideAndLeanOffset(const ChaseSubject& subject) {
+    bool sliding = subject.slideAmount > 0.001f;
+    slideAmount1 =
+        sliding && subject.slideMode == kCurveSlide ? subject.slideAmount : slideAmount1 * kSlideDecay;
+    slideAmount2 =
+        sliding && subject.slideMode == kPowerSlide ? subject.slideAmount : slideAmount2 * kSlideDecay;
+    Vector3 goal1 = SlideGoal(slideAmount1, driverSlideOffset, subject.slideSide);
+    Vector3 goal2 = SlideGoal(slideAmount2, driverSlideOffset2, subject.slideSide);
+    smoothedSlideOffset1 += (goal1 - smoothedSlideOffset1) * kSlideOffsetBlend;
+    smoothedSlideOffset2 += (goal2 - smoothedSlideOffset2) * kSlideOffsetBlend;
+    float lean = subject.leanAngle * kLeanPerFullOffset;
+    Vector3 leanPart(subject.leanDirection * std::sin(lean * kHalfPi) * driverLeanOffset.x,
+                     (1.0f - std::cos(std::fabs(lean) * kHalfPi)) * driverLeanOffset.y, driverLeanOffset.z);
+    storedOffset = smoothedSlideOffset1 + smoothedSlideOffset2 + leanPart;
+}
+
+// A wall between the bike and the camera pulls the camera in along the line of sight.
+void DriverCameraControl2::PullInFromWalls(const ChaseSubjects& world, Vector3& camera) const {
+    float fraction = 1.0f;
+    if (world.CastTrackRay(lookAt, camera, fraction)) {
+        camera = lookAt + (camera - lookAt) * std::max(fraction, kMinPullIn);
+    }
+}
+
+// A wall across the camera's sides moves the camera to the first side probe that sees
+// the bike, and the camera turns towards it over a few frames.
+void DriverCameraControl2::ProbeSides(const ChaseSubjects& world, Quaternion& rotation, Vector3& camera) {
+    Vector3 side = rotation.Rotate(Vector3(kProbeHalfWidth, 0.0f, 0.0f));
+    Vector3 left = camera - side;
+    Vector3 right = camera + side;
+    Quaternion goalTurn = kQuaternionIdentity;
+    float fraction = 1.0f;
+    if (world.CastTrackRay(left, right, fraction)) {
+        Vector3 hit = left + (right - left) * fraction;
+        for (int k = -1; k <= 1; k += 2) {
+            Vector3 probe =
+                hit + rotation.Rotate(Vector3(static_cast<float>(k) * kProbeHalfWidth, 0.0f, 0.0f));
+            float probeFraction = 1.0f;
+            if (world.CastTrackRay(lookAt, probe, probeFraction)) {
+                continue;
+            }
+            goalTurn = Ry(TurnAroundLookAt(camera, probe));
+            camera = probe;
+            break;
+        }
+    }
+    Quaternion blended;
+    Slerp(blended, kProbeTurnBlend, sideProbeRotation, goalTurn);
+    sideProbeRotation = blended;
+    rotation = sideProbeRotation * rotation;
+}
+
+// The signed angle round the vertical from `from` to `to` as seen from the look-at
+// point; none when either lies on it.
+float DriverCameraControl2::TurnAroundLookAt(const Vector3& from, const Vector3& to) const {
+    Vector3 a(from.x - lookAt.x, 0.0f, from.z - lookAt.z);
+    Vector3 b(to.x - lookAt.x, 0.0f, to.z - lookAt.z);
+    float turn = 0.0f;
+    if (a.Length() > 0.0f && b.Length() > 0.0f) {
+        a = a * (1.0f / a.Length());
+        b = b * (1.0f / b.Length());
+        turn = SafeAcos(a.Dot(b));
+        if (a.Cross(b).y < 0.0f) {
+            turn = -turn;
+        }
+    }
+    if (!std::isfinite(turn) || turn < -100.0f || turn > 100.0f) {
+        turn = 0.0f;
+    }
+    return turn;
+}
+
+void DriverCameraControl2::ShakeWhileSliding(const ChaseSubject& subject, Quaternion& rotation) const {
+    float shake = subject.slideAmount * kSlideShake *
+                  (subject.slideMode == kCurveSlide ? kCurveSlideShakeScale : kPowerSlideShakeScale);
+    if (shake != 0.0f) {
+        rotation = rotation * Rx(RandomSigned() * shake) * Ry(RandomSigned() * shake);
+    }
 }
 
 void SplitRotation(const Quaternion& q, float& pitch, float& yaw, float& roll) {

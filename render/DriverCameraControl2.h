@@ -76,6 +76,24 @@ public:
     Vector3 storedOffset;
 
 private:
+    // The steps of Update.
+    void WatchCrash(const ChaseSubject& subject);
+    void FollowBike(const ChaseSubject& subject);
+    void TakeSpeedAndView(const ChaseSubject& subject);
+    void FollowJacking(const ChaseSubject& subject);
+    void StartAfresh();
+    void SmoothRotation(const ChaseSubject& subject, bool reset);
+    float YawTowardsTravel(const ChaseSubject& subject) const;
+    void StretchWithAcceleration(float dt);
+    // The steps of ApplyToFrame.
+    Vector3 FallenCameraPosition(const ChaseSubject& subject) const;
+    void PlaceBehindBike(const ChaseSubject& subject, Quaternion& rotation, Vector3& camera);
+    void UpdateSlideAndLeanOffset(const ChaseSubject& subject);
+    void PullInFromWalls(const ChaseSubjects& world, Vector3& camera) const;
+    void ProbeSides(const ChaseSubjects& world, Quaternion& rotation, Vector3& camera);
+    float TurnAroundLookAt(const Vector3& from, const Vector3& to) const;
+    void ShakeWhileSliding(const ChaseSubject& subject, Quaternion& rotation) const;
+
     Vector3 appliedPosition;
     Quaternion appliedRotation;
 };

@@ -18,6 +18,9 @@
 // as they were. It also keeps the throw target marker's arrow (loaded, advanced and
 // freed here, drawn by the marker).
 //
+// The HUD's code is in render/Hud*.cpp by what it does (Hud.cpp lists them), with
+// their shared private headers in render/detail/.
+//
 // The riders live above render/: the in-game state installs a HudRaceView for a level
 // (HudRaceView::Install) and takes it back at its exit; the do-nothing default has no
 // riders (no lap from a rider, no radar markers, no bike variant).
@@ -33,8 +36,10 @@
 
 class AmbientLight;
 class AnimatedClump;
+class Camera;
 class Clump;
 class Light;
+class RenderStateSaver;
 class Serializer;
 class SubCamera;
 class Texture;
@@ -364,11 +369,18 @@ private:
     void SwitchToWorldLights();
     void UpdateClumps(float dt);
     void UpdateTargetIndicator(float dt);
+    // Render's steps: the screen and the shakes, the gears' growth, the HUD camera
+    // and light around the drawing, the drawing states and the plan's steps.
+    Frame BeginFrame();
+    void FollowScreenSize(float width, float height);
     void AdvanceGearAnimation();
+    void BeginHudCamera(Camera* main);
+    void EndHudCamera(Camera* main);
+    static void SetHudStates(RenderStateSaver& states);
+    void DrawPlan(const std::vector<Draw>& plan);
     void DrawText(const Draw& draw);
     void DrawClump(const Draw& draw);
     void DrawRect(const Draw& draw);
-    void FollowScreenSize(float width, float height);
     struct Planner;
     friend struct Planner;
 

@@ -80,6 +80,44 @@ const PluginAttach kPlugins[] = {
     {kit::gfx::kPluginRandom, "RwGraphics::Initialise: Failed to attach RpRandom plugin.\n"},
 };
 
+constexpr int kPaletteQuantizerDepth = 8;
+constexpr int kFullScreenRefreshRate = 100;
+
+// Bits of a video mode's format beside the pixel format.
+constexpr int kFormatPal4 = 0x4000;
+constexpr int kFormatPal8 = 0x2000;
+constexpr int kFormatMipmap = 0x8000;
+constexpr int kFormatAutoMipmap = 0x1000;
+
+void TraceVideoMode(int index, const kit::gfx::VideoMode& mode) {
+    DebugTrace("\t%d: %dx%dx%d %dHz format: %x=%s %s %s %s %s %s\n", index, mode.width, mode.height,
+               mode.depth, mode.refreshRate, mode.format, FormatName(mode.format),
+               (mode.format & kFormatPal4) ? "PAL4 " : "", (mode.format & kFormatPal8) ? "PAL8 " : "",
+               (mode.format & kFormatMipmap) ? "rwRASTERFORMATMIPMAP " : "",
+               (mode.format & kFormatAutoMipmap) ? "rwRASTERFORMATAUTOMIPMAP " : "",
+               (mode.flags & kit::gfx::kVideoModeExclusive) ? "(EXCLUSIVE)" : "");
+}
+
+void TraceEngineStarted() {
+    uint32_t version = kit::gfx::EngineGetVersion();
+    DebugTrace("Resource arena size set to %d KB\n", int(kit::gfx::ResourcesGetArenaSize() / 1024));
+    DebugTrace("RenderWare v%x.%x.%x initialised.\n", version >> 16, (version >> 12) & 0xF,
+               (version >> 8) & 0xF);
+}
+
+// The image formats the game's textures come in, and the texture read hook in front
+// of the engine's own reader.
+void RegisterImageReaders() {
+    if (!kit::gfx::ImageRegisterImageFormat("bmp", kit::gfx::BMPImageRead, kit::gfx::BMPImageWrite)) {
+        DebugError("RwGraphics::Initialise: Failed to register BMP image format.\n");
+    }
+    if (!kit::gfx::ImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA)) {
+        DebugError("RwGraphics::Initialise: Failed to register TGA image format.\n");
+    }
+    engineReadCallBack = kit::gfx::TextureGetReadCallBack();
+    kit::gfx::TextureSetReadCallBack(TextureReadHook);
+}
+
 kit::gfx::Camera* KitCamera(const Camera* camera) { return camera ? camera->GetRwCamera() : nullptr; }
 
 } // namespace
@@ -99,6 +137,30 @@ bool RwGraphics::Initialise() {
         DebugError("RwGraphics::Initialise: Invalid window specified.\n");
         return false;
     }
+    if (!InitialiseEngine()) {
+        return false;
+    }
+    if (!kit::gfx::EngineOpen(window)) {
+        DebugError("RwGraphics::Initialise: Failed to open library.\n");
+        kit::gfx::EngineTerm();
+        return false;
+    }
+    ChooseVideoMode();
+    ApplyDisplayOptions();
+    if (!kit::gfx::EngineStart()) {
+        DebugError("RwGraphics::Initialise: Failed to start engine.\n");
+        kit::gfx::EngineClose();
+        kit::gfx::EngineTerm();
+        return false;
+    }
+    TraceEngineStarted();
+    RegisterImageReaders();
+    initialised = true;
+    return true;
+}
+
+// The engine with its resource arena and every plugin the game's files use.
+bool RwGraphics::InitialiseEngine() {
     arenaSize = kArenaSize;
     kit::gfx::SetLogHook(KitLog);
     if (!kit::gfx::EngineInit(device, arenaSize)) {
@@ -111,13 +173,14 @@ bool RwGraphics::Initialise() {
             DebugError("%s", attach.error);
         }
     }
-    kit::gfx::EngineSetPaletteQuantizerDepth(8);
+    kit::gfx::EngineSetPaletteQuantizerDepth(kPaletteQuantizerDepth);
     WorldPVS::RegisterPlugin();
-    if (!kit::gfx::EngineOpen(window)) {
-        DebugError("RwGraphics::Initialise: Failed to open library.\n");
-        kit::gfx::EngineTerm();
-        return false;
-    }
+    return true;
+}
+
+// Lists the video modes to the log and keeps them; without a mode set, takes the
+// deepest one of the screen's size (the first mode when none has it).
+void RwGraphics::ChooseVideoMode() {
     DebugTrace("available video modes:\n");
     videoModes.clear();
     int chosen = 0, bestDepth = 0;
@@ -127,12 +190,7 @@ bool RwGraphics::Initialise() {
         if (!kit::gfx::EngineGetVideoModeInfo(i, mode)) {
             continue;
         }
-        DebugTrace("\t%d: %dx%dx%d %dHz format: %x=%s %s %s %s %s %s\n", i, mode.width, mode.height,
-                   mode.depth, mode.refreshRate, mode.format, FormatName(mode.format),
-                   (mode.format & 0x4000) ? "PAL4 " : "", (mode.format & 0x2000) ? "PAL8 " : "",
-                   (mode.format & 0x8000) ? "rwRASTERFORMATMIPMAP " : "",
-                   (mode.format & 0x1000) ? "rwRASTERFORMATAUTOMIPMAP " : "",
-                   (mode.flags & kit::gfx::kVideoModeExclusive) ? "(EXCLUSIVE)" : "");
+        TraceVideoMode(i, mode);
         if (mode.width == screenWidth && mode.height == screenHeight &&
             (mode.depth > bestDepth || chosen == 0)) {
             chosen = i;
@@ -143,8 +201,11 @@ bool RwGraphics::Initialise() {
     if (videoModeIndex == -1) {
         videoModeIndex = chosen;
     }
+}
+
+void RwGraphics::ApplyDisplayOptions() {
     if (fullScreen) {
-        kit::gfx::EngineSetRefreshRate(100);
+        kit::gfx::EngineSetRefreshRate(kFullScreenRefreshRate);
         kit::gfx::EngineSetVideoMode(videoModeIndex);
         kit::gfx::EngineSetMultiThreadSafe(true);
     }
@@ -152,26 +213,6 @@ bool RwGraphics::Initialise() {
         DebugTrace("Using software vertex processing!\n");
         kit::gfx::EngineSetSoftwareVertexProcessing(true);
     }
-    if (!kit::gfx::EngineStart()) {
-        DebugError("RwGraphics::Initialise: Failed to start engine.\n");
-        kit::gfx::EngineClose();
-        kit::gfx::EngineTerm();
-        return false;
-    }
-    uint32_t version = kit::gfx::EngineGetVersion();
-    DebugTrace("Resource arena size set to %d KB\n", int(kit::gfx::ResourcesGetArenaSize() / 1024));
-    DebugTrace("RenderWare v%x.%x.%x initialised.\n", version >> 16, (version >> 12) & 0xF,
-               (version >> 8) & 0xF);
-    if (!kit::gfx::ImageRegisterImageFormat("bmp", kit::gfx::BMPImageRead, kit::gfx::BMPImageWrite)) {
-        DebugError("RwGraphics::Initialise: Failed to register BMP image format.\n");
-    }
-    if (!kit::gfx::ImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA)) {
-        DebugError("RwGraphics::Initialise: Failed to register TGA image format.\n");
-    }
-    engineReadCallBack = kit::gfx::TextureGetReadCallBack();
-    kit::gfx::TextureSetReadCallBack(TextureReadHook);
-    initialised = true;
-    return true;
 }
 
 bool RwGraphics::Exit() {

@@ -66,6 +66,11 @@ private:
     friend class Singleton<RwGraphics>;
     RwGraphics() = default;
 
+    // The steps of Initialise.
+    bool InitialiseEngine();
+    void ChooseVideoMode();
+    void ApplyDisplayOptions();
+
     void* window = nullptr;
     int videoModeIndex = -1;
     int screenWidth = 640, screenHeight = 480;

@@ -12,6 +12,21 @@ extern "C" {
 namespace kit::audio {
 namespace {
 
+constexpr int kBitRatePerChannel = 64000;
+constexpr int kFallbackFrameSize = 1024; // samples a frame when the encoder names none
+
+// The Vorbis encoder: libvorbis when FFmpeg has it, else FFmpeg's own, which is
+// marked experimental.
+const AVCodec* FindVorbisEncoder(bool& experimental) {
+    experimental = false;
+    if (const AVCodec* encoder = avcodec_find_encoder_by_name("libvorbis")) {
+        return encoder;
+    }
+    experimental = true;
+    return avcodec_find_encoder(AV_CODEC_ID_VORBIS);
+}
+
+// One Ogg file being written; each step answers an empty text or what went wrong.
 struct Encoding {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -30,6 +45,109 @@ struct Encoding {
             avformat_free_context(format);
         }
     }
+
+    // The Ogg writer with one Vorbis stream, its header written to `path`.
+    std::string Start(const std::string& path, int sampleRate, int channels) {
+        bool experimental = false;
+        const AVCodec* encoder = FindVorbisEncoder(experimental);
+        if (!encoder) {
+            return "no Vorbis encoder";
+        }
+        if (avformat_alloc_output_context2(&format, nullptr, "ogg", path.c_str()) < 0 || !format) {
+            return "no Ogg writer";
+        }
+        stream = avformat_new_stream(format, nullptr);
+        codec = avcodec_alloc_context3(encoder);
+        if (!stream || !codec) {
+            return "out of memory";
+        }
+        Configure(encoder, sampleRate, channels, experimental);
+        if (avcodec_open2(codec, encoder, nullptr) < 0 ||
+            avcodec_parameters_from_context(stream->codecpar, codec) < 0) {
+            return "cannot start the Vorbis encoder";
+        }
+        stream->time_base = codec->time_base;
+        if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+            return "cannot write " + path;
+        }
+        opened = true;
+        if (avformat_write_header(format, nullptr) < 0) {
+            return "cannot write the Ogg header";
+        }
+        return AllocateFrame(sampleRate);
+    }
+
+    void Configure(const AVCodec* encoder, int sampleRate, int channels, bool experimental) {
+        codec->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        codec->sample_rate = sampleRate;
+        av_channel_layout_default(&codec->ch_layout, channels);
+        codec->bit_rate = kBitRatePerChannel * channels;
+        codec->time_base = AVRational{1, sampleRate};
+        if (experimental) {
+            codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+        }
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) {
+            codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+    }
+
+    // The frame the samples go through, one encoder frame long.
+    std::string AllocateFrame(int sampleRate) {
+        frame = av_frame_alloc();
+        packet = av_packet_alloc();
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = sampleRate;
+        frame->nb_samples = FrameSize();
+        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            return "out of memory";
+        }
+        return "";
+    }
+
+    int FrameSize() const { return codec->frame_size > 0 ? codec->frame_size : kFallbackFrameSize; }
+
+    // Interleaved samples, clamped to -1..1, frame by frame through the encoder.
+    std::string Encode(const std::vector<float>& samples, int channels) {
+        const size_t frameSize = size_t(FrameSize());
+        size_t totalFrames = samples.size() / size_t(channels);
+        for (size_t at = 0; at < totalFrames; at += frameSize) {
+            if (av_frame_make_writable(frame) < 0) {
+                return "out of memory";
+            }
+            FillFrame(samples, channels, at, int(std::min(frameSize, totalFrames - at)));
+            frame->pts = int64_t(at);
+            if (avcodec_send_frame(codec, frame) < 0 || !Drain()) {
+                return "Vorbis encoding failed";
+            }
+        }
+        return "";
+    }
+
+    void FillFrame(const std::vector<float>& samples, int channels, size_t at, int count) {
+        bool planar = av_sample_fmt_is_planar(codec->sample_fmt);
+        frame->nb_samples = count;
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                float value =
+                    std::clamp(samples[(at + size_t(i)) * size_t(channels) + size_t(c)], -1.0f, 1.0f);
+                if (planar) {
+                    reinterpret_cast<float*>(frame->data[c])[i] = value;
+                } else {
+                    reinterpret_cast<float*>(frame->data[0])[i * channels + c] = value;
+                }
+            }
+        }
+    }
+
+    // The encoder's last packets and the Ogg trailer.
+    std::string Finish() {
+        if (avcodec_send_frame(codec, nullptr) < 0 || !Drain() || av_write_trailer(format) < 0) {
+            return "Vorbis encoding failed";
+        }
+        return "";
+    }
+
     bool Drain() {
         for (;;) {
             int result = avcodec_receive_packet(codec, packet);
@@ -63,84 +181,14 @@ bool WriteOggVorbis(const std::string& path, const std::vector<float>& samples, 
         return Fail(error, "bad sound layout");
     }
     Encoding e;
-    const AVCodec* encoder = avcodec_find_encoder_by_name("libvorbis");
-    bool experimental = false;
-    if (!encoder) {
-        encoder = avcodec_find_encoder(AV_CODEC_ID_VORBIS);
-        experimental = true;
+    std::string fault = e.Start(path, sampleRate, channels);
+    if (fault.empty()) {
+        fault = e.Encode(samples, channels);
     }
-    if (!encoder) {
-        return Fail(error, "no Vorbis encoder");
+    if (fault.empty()) {
+        fault = e.Finish();
     }
-    if (avformat_alloc_output_context2(&e.format, nullptr, "ogg", path.c_str()) < 0 || !e.format) {
-        return Fail(error, "no Ogg writer");
-    }
-    e.stream = avformat_new_stream(e.format, nullptr);
-    e.codec = avcodec_alloc_context3(encoder);
-    if (!e.stream || !e.codec) {
-        return Fail(error, "out of memory");
-    }
-    e.codec->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
-    e.codec->sample_rate = sampleRate;
-    av_channel_layout_default(&e.codec->ch_layout, channels);
-    e.codec->bit_rate = 64000 * channels;
-    e.codec->time_base = AVRational{1, sampleRate};
-    if (experimental) {
-        e.codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-    }
-    if (e.format->oformat->flags & AVFMT_GLOBALHEADER) {
-        e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    if (avcodec_open2(e.codec, encoder, nullptr) < 0 ||
-        avcodec_parameters_from_context(e.stream->codecpar, e.codec) < 0) {
-        return Fail(error, "cannot start the Vorbis encoder");
-    }
-    e.stream->time_base = e.codec->time_base;
-    if (avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
-        return Fail(error, "cannot write " + path);
-    }
-    e.opened = true;
-    if (avformat_write_header(e.format, nullptr) < 0) {
-        return Fail(error, "cannot write the Ogg header");
-    }
-    e.frame = av_frame_alloc();
-    e.packet = av_packet_alloc();
-    int frameSize = e.codec->frame_size > 0 ? e.codec->frame_size : 1024;
-    e.frame->format = e.codec->sample_fmt;
-    e.frame->sample_rate = sampleRate;
-    e.frame->nb_samples = frameSize;
-    av_channel_layout_copy(&e.frame->ch_layout, &e.codec->ch_layout);
-    if (av_frame_get_buffer(e.frame, 0) < 0) {
-        return Fail(error, "out of memory");
-    }
-    bool planar = av_sample_fmt_is_planar(e.codec->sample_fmt);
-    size_t totalFrames = samples.size() / size_t(channels);
-    for (size_t at = 0; at < totalFrames; at += size_t(frameSize)) {
-        if (av_frame_make_writable(e.frame) < 0) {
-            return Fail(error, "out of memory");
-        }
-        int count = int(std::min(size_t(frameSize), totalFrames - at));
-        e.frame->nb_samples = count;
-        for (int i = 0; i < count; ++i) {
-            for (int c = 0; c < channels; ++c) {
-                float value =
-                    std::clamp(samples[(at + size_t(i)) * size_t(channels) + size_t(c)], -1.0f, 1.0f);
-                if (planar) {
-                    reinterpret_cast<float*>(e.frame->data[c])[i] = value;
-                } else {
-                    reinterpret_cast<float*>(e.frame->data[0])[i * channels + c] = value;
-                }
-            }
-        }
-        e.frame->pts = int64_t(at);
-        if (avcodec_send_frame(e.codec, e.frame) < 0 || !e.Drain()) {
-            return Fail(error, "Vorbis encoding failed");
-        }
-    }
-    if (avcodec_send_frame(e.codec, nullptr) < 0 || !e.Drain() || av_write_trailer(e.format) < 0) {
-        return Fail(error, "Vorbis encoding failed");
-    }
-    return true;
+    return fault.empty() || Fail(error, fault);
 }
 
 } // namespace kit::audio

@@ -257,6 +257,17 @@ Clump* ClumpCreateDummy() {
 
 namespace {
 
+void WriteMatrix(detail::ByteWriter& w, const Matrix& m) {
+    for (const V3& row : {m.right, m.up, m.at, m.pos}) {
+        w.F32(row.x);
+        w.F32(row.y);
+        w.F32(row.z);
+    }
+}
+
+// The parent index of the root frame.
+constexpr uint32_t kNoParentFrame = 0xFFFFFFFFu;
+
 // Extensions the reader makes live (the writer writes them from the live data).
 bool IsLiveExtension(uint32_t id) {
     return id == kExtensionMaterialEffects || id == kExtensionHierarchy || id == kExtensionSkins;
@@ -286,13 +297,8 @@ bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
     w.U32(kClumpLayoutVersion);
     w.U32(uint32_t(frames.size()));
     for (const Frame* frame : frames) {
-        w.U32(frame->parent && frameIndex.count(frame->parent) ? frameIndex[frame->parent] : 0xFFFFFFFFu);
-        for (const V3& row :
-             {frame->modelling.right, frame->modelling.up, frame->modelling.at, frame->modelling.pos}) {
-            w.F32(row.x);
-            w.F32(row.y);
-            w.F32(row.z);
-        }
+        w.U32(frame->parent && frameIndex.count(frame->parent) ? frameIndex[frame->parent] : kNoParentFrame);
+        WriteMatrix(w, frame->modelling);
         w.Text(frame->name);
     }
     w.U32(uint32_t(geometries.size()));
@@ -346,6 +352,14 @@ bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
 
 namespace {
 
+// The least bytes one stored item takes: a count is refused when what is left cannot
+// hold that many.
+constexpr size_t kMinFrameBytes = 56;
+constexpr size_t kMinGeometryBytes = 36;
+constexpr size_t kAtomicBytes = 12;
+constexpr size_t kExtensionHeaderBytes = 8;
+constexpr size_t kMaterialEffectBytes = 12;
+
 Clump* Fail(Clump* clump, std::vector<Frame*>& frames, std::vector<Geometry*>& geometries, const char* line) {
     detail::Log("Clump: %s\n", line);
     if (clump) {
@@ -365,7 +379,7 @@ Clump* Fail(Clump* clump, std::vector<Frame*>& frames, std::vector<Geometry*>& g
 
 bool ApplyMaterialEffects(const std::vector<uint8_t>& bytes, const std::vector<Geometry*>& geometries) {
     detail::ByteReader r{bytes.data(), bytes.size()};
-    uint32_t count = r.Count(12);
+    uint32_t count = r.Count(kMaterialEffectBytes);
     for (uint32_t i = 0; i < count && r.ok; ++i) {
         uint32_t geometry = r.U32(), material = r.U32(), type = r.U32();
         if (!r.ok || geometry >= geometries.size() || material >= geometries[geometry]->materials.size())
@@ -373,6 +387,105 @@ bool ApplyMaterialEffects(const std::vector<uint8_t>& bytes, const std::vector<G
         geometries[geometry]->materials[material]->effectType = int(type);
     }
     return r.ok;
+}
+
+void ReadMatrix(detail::ByteReader& r, Matrix& m) {
+    for (V3* row : {&m.right, &m.up, &m.at, &m.pos}) {
+        row->x = r.F32();
+        row->y = r.F32();
+        row->z = r.F32();
+    }
+}
+
+// The frames, each after its parent and the first one the root: null, or what is
+// wrong with them.
+const char* ReadFrames(detail::ByteReader& r, std::vector<Frame*>& frames) {
+    uint32_t frameCount = r.Count(kMinFrameBytes);
+    if (!r.ok || frameCount == 0)
+        return "bad frame count";
+    for (uint32_t i = 0; i < frameCount; ++i) {
+        uint32_t parent = r.U32();
+        Frame* frame = FrameCreate();
+        frames.push_back(frame);
+        ReadMatrix(r, frame->modelling);
+        frame->name = r.Text();
+        if (!r.ok)
+            return "frames are truncated";
+        bool root = parent == kNoParentFrame;
+        if (root != (i == 0) || (!root && parent >= i))
+            return "a frame comes before its parent";
+        if (!root)
+            FrameAddChild(frames[parent], frame);
+    }
+    return nullptr;
+}
+
+const char* ReadGeometries(detail::ByteReader& r, bool withTextures, std::vector<Geometry*>& geometries) {
+    uint32_t geometryCount = r.Count(kMinGeometryBytes);
+    if (!r.ok)
+        return "bad geometry count";
+    for (uint32_t i = 0; i < geometryCount; ++i) {
+        const char* why = "";
+        Geometry* geometry = detail::ReadGeometry(r, withTextures, why);
+        if (!geometry)
+            return why;
+        geometries.push_back(geometry);
+    }
+    return nullptr;
+}
+
+// Each atomic puts a geometry on a frame.
+const char* ReadAtomics(detail::ByteReader& r, uint32_t atomicCount, const std::vector<Frame*>& frames,
+                        const std::vector<Geometry*>& geometries, Clump* clump) {
+    for (uint32_t i = 0; i < atomicCount; ++i) {
+        uint32_t frame = r.U32(), geometry = r.U32(), flags = r.U32();
+        if (!r.ok || frame >= frames.size() || geometry >= geometries.size())
+            return "an atomic names a frame or geometry that is not there";
+        Atomic* atomic = AtomicCreate();
+        AtomicSetGeometry(atomic, geometries[geometry]);
+        atomic->frame = frames[frame];
+        atomic->flags = int(flags);
+        ClumpAddAtomic(clump, atomic);
+    }
+    return nullptr;
+}
+
+// A live extension goes onto the frames or geometries it describes: null, or what is
+// wrong with it.
+const char* ApplyExtension(const ClumpExtension& extension, const std::vector<Frame*>& frames,
+                           const std::vector<Geometry*>& geometries) {
+    const char* why = "";
+    if (extension.id == kExtensionMaterialEffects && !ApplyMaterialEffects(extension.bytes, geometries))
+        return "material effects name a material that is not there";
+    if (extension.id == kExtensionHierarchy && !detail::ApplyHierarchyExtension(extension.bytes, frames, why))
+        return why;
+    if (extension.id == kExtensionSkins && !detail::ApplySkinExtension(extension.bytes, geometries, why))
+        return why;
+    return nullptr;
+}
+
+// The live extensions are applied; the others are kept as they are for the writer.
+const char* ReadExtensions(detail::ByteReader& r, const std::vector<Frame*>& frames,
+                           const std::vector<Geometry*>& geometries, Clump* clump) {
+    uint32_t extensionCount = r.Count(kExtensionHeaderBytes);
+    for (uint32_t i = 0; i < extensionCount && r.ok; ++i) {
+        ClumpExtension extension;
+        extension.id = r.U32();
+        uint32_t bytes = r.U32();
+        if (!r.ok || bytes > r.left) {
+            r.ok = false;
+            break;
+        }
+        extension.bytes.assign(r.p, r.p + bytes);
+        r.p += bytes;
+        r.left -= bytes;
+        if (!IsLiveExtension(extension.id)) {
+            clump->extensions.push_back(std::move(extension));
+        } else if (const char* fault = ApplyExtension(extension, frames, geometries)) {
+            return fault;
+        }
+    }
+    return r.ok ? nullptr : "extensions are truncated";
 }
 
 } // namespace
@@ -389,85 +502,21 @@ Clump* ClumpRead(const uint8_t* data, size_t size, bool withTextures) {
     uint32_t layout = r.U32();
     if (!r.ok || layout != kClumpLayoutVersion)
         return Fail(nullptr, frames, geometries, "unknown layout");
-    uint32_t frameCount = r.Count(56);
-    if (!r.ok || frameCount == 0)
-        return Fail(nullptr, frames, geometries, "bad frame count");
-    for (uint32_t i = 0; i < frameCount; ++i) {
-        uint32_t parent = r.U32();
-        Frame* frame = FrameCreate();
-        frames.push_back(frame);
-        for (V3* row :
-             {&frame->modelling.right, &frame->modelling.up, &frame->modelling.at, &frame->modelling.pos}) {
-            row->x = r.F32();
-            row->y = r.F32();
-            row->z = r.F32();
-        }
-        frame->name = r.Text();
-        if (!r.ok)
-            return Fail(nullptr, frames, geometries, "frames are truncated");
-        bool root = parent == 0xFFFFFFFFu;
-        if (root != (i == 0) || (!root && parent >= i)) {
-            return Fail(nullptr, frames, geometries, "a frame comes before its parent");
-        }
-        if (!root)
-            FrameAddChild(frames[parent], frame);
-    }
-    uint32_t geometryCount = r.Count(36);
-    if (!r.ok)
-        return Fail(nullptr, frames, geometries, "bad geometry count");
-    for (uint32_t i = 0; i < geometryCount; ++i) {
-        const char* why = "";
-        Geometry* geometry = detail::ReadGeometry(r, withTextures, why);
-        if (!geometry)
-            return Fail(nullptr, frames, geometries, why);
-        geometries.push_back(geometry);
-    }
-    uint32_t atomicCount = r.Count(12);
+    const char* fault = ReadFrames(r, frames);
+    if (!fault)
+        fault = ReadGeometries(r, withTextures, geometries);
+    if (fault)
+        return Fail(nullptr, frames, geometries, fault);
+    uint32_t atomicCount = r.Count(kAtomicBytes);
     if (!r.ok)
         return Fail(nullptr, frames, geometries, "bad atomic count");
     Clump* clump = ClumpCreate();
     clump->frame = frames[0];
-    for (uint32_t i = 0; i < atomicCount; ++i) {
-        uint32_t frame = r.U32(), geometry = r.U32(), flags = r.U32();
-        if (!r.ok || frame >= frames.size() || geometry >= geometries.size()) {
-            return Fail(clump, frames, geometries, "an atomic names a frame or geometry that is not there");
-        }
-        Atomic* atomic = AtomicCreate();
-        AtomicSetGeometry(atomic, geometries[geometry]);
-        atomic->frame = frames[frame];
-        atomic->flags = int(flags);
-        ClumpAddAtomic(clump, atomic);
-    }
-    uint32_t extensionCount = r.Count(8);
-    for (uint32_t i = 0; i < extensionCount && r.ok; ++i) {
-        ClumpExtension extension;
-        extension.id = r.U32();
-        uint32_t bytes = r.U32();
-        if (!r.ok || bytes > r.left) {
-            r.ok = false;
-            break;
-        }
-        extension.bytes.assign(r.p, r.p + bytes);
-        r.p += bytes;
-        r.left -= bytes;
-        if (extension.id == kExtensionMaterialEffects) {
-            if (!ApplyMaterialEffects(extension.bytes, geometries)) {
-                return Fail(clump, frames, geometries, "material effects name a material that is not there");
-            }
-            continue;
-        }
-        const char* why = "";
-        if (extension.id == kExtensionHierarchy &&
-            !detail::ApplyHierarchyExtension(extension.bytes, frames, why))
-            return Fail(clump, frames, geometries, why);
-        if (extension.id == kExtensionSkins && !detail::ApplySkinExtension(extension.bytes, geometries, why))
-            return Fail(clump, frames, geometries, why);
-        if (IsLiveExtension(extension.id))
-            continue;
-        clump->extensions.push_back(std::move(extension));
-    }
-    if (!r.ok)
-        return Fail(clump, frames, geometries, "extensions are truncated");
+    fault = ReadAtomics(r, atomicCount, frames, geometries, clump);
+    if (!fault)
+        fault = ReadExtensions(r, frames, geometries, clump);
+    if (fault)
+        return Fail(clump, frames, geometries, fault);
     for (Geometry* geometry : geometries)
         GeometryDestroy(geometry); // the atomics hold them
     return clump;

@@ -301,14 +301,19 @@ bool WorldWrite(const World* world, std::vector<uint8_t>& out) {
     return true;
 }
 
-World* WorldRead(const uint8_t* data, size_t size, bool withTextures) {
-    io::ChunkHeader header;
-    if (!data || !io::ReadChunkHeader({data, size}, header) || header.type != kChunkWorld ||
-        header.size > size - io::kChunkHeaderSize) {
-        detail::Log("World: bad chunk header\n");
-        return nullptr;
-    }
-    detail::ByteReader r{data + io::kChunkHeaderSize, header.size};
+namespace {
+
+// The least bytes one stored item takes: a count is refused when what is left cannot
+// hold that many.
+constexpr size_t kMinMaterialBytes = 24;
+constexpr size_t kMinSectorBytes = 40;
+constexpr size_t kPositionBytes = 12;
+constexpr size_t kTriangleBytes = 8;
+constexpr size_t kPluginHeaderBytes = 8;
+
+// The layout, flags and box in front of the materials: a new world, or null with a
+// log line.
+World* ReadWorldHeader(detail::ByteReader& r) {
     uint32_t layout = r.U32();
     if (!r.ok || layout != kWorldLayoutVersion) {
         detail::Log("World: unknown layout\n");
@@ -322,81 +327,133 @@ World* WorldRead(const uint8_t* data, size_t size, bool withTextures) {
     }
     World* world = WorldCreate(box);
     world->flags = flags;
-    uint32_t materials = r.Count(24);
+    return world;
+}
+
+// A material that does not read is left out; a short read leaves `r` failed.
+void ReadMaterials(detail::ByteReader& r, World* world, bool withTextures) {
+    uint32_t materials = r.Count(kMinMaterialBytes);
     for (uint32_t i = 0; i < materials && r.ok; ++i) {
         Material* material = detail::ReadMaterial(r, withTextures);
         if (material)
             world->materials.push_back(material);
     }
+}
+
+// The vertex and triangle counts and the vertex format, sizing the sector's arrays;
+// false when the bytes left cannot hold them.
+bool ReadSectorLayout(detail::ByteReader& r, WorldSector* s) {
+    uint32_t vertices = r.U32(), triangles = r.U32(), format = r.U32();
+    if (!r.ok || vertices > uint32_t(kMaxGeometryVertices) || vertices > r.left / kPositionBytes ||
+        triangles > r.left / kTriangleBytes) {
+        return false;
+    }
+    s->format = int(format & kGeometryFormatMask);
+    s->positions.resize(vertices);
+    if (format & kGeometryNormals)
+        s->normals.resize(vertices);
+    if (format & kGeometryPrelit)
+        s->prelit.resize(vertices);
+    if (format & kGeometryTextured)
+        s->uvs.resize(vertices);
+    s->triangles.resize(triangles);
+    return true;
+}
+
+void ReadSectorArrays(detail::ByteReader& r, WorldSector* s) {
+    for (V3& p : s->positions) {
+        p.x = r.F32();
+        p.y = r.F32();
+        p.z = r.F32();
+    }
+    for (V3& n : s->normals) {
+        n.x = r.F32();
+        n.y = r.F32();
+        n.z = r.F32();
+    }
+    for (Rgba& c : s->prelit)
+        r.Bytes(&c, 4);
+    for (TexCoords& t : s->uvs) {
+        t.u = r.F32();
+        t.v = r.F32();
+    }
+    for (Triangle& t : s->triangles) {
+        for (uint16_t& v : t.vertex)
+            v = r.U16();
+        t.material = r.U16();
+    }
+}
+
+bool TrianglesInRange(const WorldSector& s, size_t materials) {
+    const size_t vertices = s.positions.size();
+    for (const Triangle& t : s.triangles) {
+        if (t.vertex[0] >= vertices || t.vertex[1] >= vertices || t.vertex[2] >= vertices ||
+            t.material >= materials) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The data of the plugins registered with its size; the others' are skipped.
+void ReadSectorPlugins(detail::ByteReader& r, WorldSector* s) {
+    uint32_t plugins = r.Count(kPluginHeaderBytes);
+    for (uint32_t k = 0; k < plugins && r.ok; ++k) {
+        uint32_t id = r.U32(), bytes = r.U32();
+        if (!r.ok || bytes > r.left) {
+            r.ok = false;
+            break;
+        }
+        if (WorldSectorGetPluginSize(id) == int(bytes)) {
+            s->plugins.push_back({id, std::vector<uint8_t>(r.p, r.p + bytes)});
+        }
+        r.p += bytes;
+        r.left -= bytes;
+    }
+}
+
+// One sector, its triangles sorted by material: null, or what is wrong with it.
+const char* ReadSector(detail::ByteReader& r, const World& world, WorldSector* s) {
+    s->box = ReadBox(r);
+    if (!ReadSectorLayout(r, s))
+        return "bad sector counts";
+    ReadSectorArrays(r, s);
+    if (!r.ok)
+        return "a sector is truncated";
+    if (!TrianglesInRange(*s, world.materials.size()))
+        return "a triangle names a vertex or material that is not there";
+    std::stable_sort(s->triangles.begin(), s->triangles.end(),
+                     [](const Triangle& a, const Triangle& b) { return a.material < b.material; });
+    ReadSectorPlugins(r, s);
+    if (!r.ok)
+        return "sector plugin data is truncated";
+    return nullptr;
+}
+
+} // namespace
+
+World* WorldRead(const uint8_t* data, size_t size, bool withTextures) {
+    io::ChunkHeader header;
+    if (!data || !io::ReadChunkHeader({data, size}, header) || header.type != kChunkWorld ||
+        header.size > size - io::kChunkHeaderSize) {
+        detail::Log("World: bad chunk header\n");
+        return nullptr;
+    }
+    detail::ByteReader r{data + io::kChunkHeaderSize, header.size};
+    World* world = ReadWorldHeader(r);
+    if (!world)
+        return nullptr;
+    ReadMaterials(r, world, withTextures);
     if (!r.ok)
         return Fail(world, "materials are truncated");
-    uint32_t sectors = r.Count(40);
+    uint32_t sectors = r.Count(kMinSectorBytes);
     if (!r.ok)
         return Fail(world, "bad sector count");
     for (uint32_t i = 0; i < sectors; ++i) {
         WorldSector* s = new WorldSector;
         WorldAddSector(world, s);
-        s->box = ReadBox(r);
-        uint32_t vertices = r.U32(), triangles = r.U32(), format = r.U32();
-        if (!r.ok || vertices > uint32_t(kMaxGeometryVertices) || vertices > r.left / 12 ||
-            triangles > r.left / 8) {
-            return Fail(world, "bad sector counts");
-        }
-        s->format = int(format & kGeometryFormatMask);
-        s->positions.resize(vertices);
-        if (format & kGeometryNormals)
-            s->normals.resize(vertices);
-        if (format & kGeometryPrelit)
-            s->prelit.resize(vertices);
-        if (format & kGeometryTextured)
-            s->uvs.resize(vertices);
-        s->triangles.resize(triangles);
-        for (V3& p : s->positions) {
-            p.x = r.F32();
-            p.y = r.F32();
-            p.z = r.F32();
-        }
-        for (V3& n : s->normals) {
-            n.x = r.F32();
-            n.y = r.F32();
-            n.z = r.F32();
-        }
-        for (Rgba& c : s->prelit)
-            r.Bytes(&c, 4);
-        for (TexCoords& t : s->uvs) {
-            t.u = r.F32();
-            t.v = r.F32();
-        }
-        for (Triangle& t : s->triangles) {
-            for (uint16_t& v : t.vertex)
-                v = r.U16();
-            t.material = r.U16();
-        }
-        if (!r.ok)
-            return Fail(world, "a sector is truncated");
-        for (const Triangle& t : s->triangles) {
-            if (t.vertex[0] >= vertices || t.vertex[1] >= vertices || t.vertex[2] >= vertices ||
-                t.material >= world->materials.size()) {
-                return Fail(world, "a triangle names a vertex or material that is not there");
-            }
-        }
-        std::stable_sort(s->triangles.begin(), s->triangles.end(),
-                         [](const Triangle& a, const Triangle& b) { return a.material < b.material; });
-        uint32_t plugins = r.Count(8);
-        for (uint32_t k = 0; k < plugins && r.ok; ++k) {
-            uint32_t id = r.U32(), bytes = r.U32();
-            if (!r.ok || bytes > r.left) {
-                r.ok = false;
-                break;
-            }
-            if (WorldSectorGetPluginSize(id) == int(bytes)) {
-                s->plugins.push_back({id, std::vector<uint8_t>(r.p, r.p + bytes)});
-            }
-            r.p += bytes;
-            r.left -= bytes;
-        }
-        if (!r.ok)
-            return Fail(world, "sector plugin data is truncated");
+        if (const char* fault = ReadSector(r, *world, s))
+            return Fail(world, fault);
     }
     return world;
 }

@@ -85,94 +85,129 @@ void QueueFocusLost() {
     pending.push_back(focus);
 }
 
+void Queue(MessageType type) {
+    Message message;
+    message.type = type;
+    pending.push_back(message);
+}
+
+// The events of our own window only; a size of nothing is not passed on.
+void TranslateWindowEvent(const SDL_WindowEvent& event) {
+    if (!window || event.windowID != SDL_GetWindowID(window)) {
+        return;
+    }
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (event.data1 > 0 && event.data2 > 0) {
+            Message message;
+            message.type = MessageType::Size;
+            message.width = event.data1;
+            message.height = event.data2;
+            pending.push_back(message);
+        }
+        return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        QueueFocusGained();
+        return;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        QueueFocusLost();
+        return;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Queue(MessageType::Paint);
+        return;
+    case SDL_WINDOWEVENT_CLOSE:
+        Queue(MessageType::Close);
+        return;
+    default:
+        return;
+    }
+}
+
+// A key without a virtual key of ours is dropped.
+void TranslateKey(const SDL_KeyboardEvent& event) {
+    const bool down = event.type == SDL_KEYDOWN;
+    Message message;
+    message.key = TranslateKeyEvent(event.keysym.scancode, event.keysym.mod, down);
+    if (message.key == 0) {
+        return;
+    }
+    message.type = down ? MessageType::KeyDown : MessageType::KeyUp;
+    message.repeat = event.repeat != 0;
+    pending.push_back(message);
+}
+
+void TranslateMouseMove(const SDL_MouseMotionEvent& event) {
+    Message message;
+    message.type = MessageType::MouseMove;
+    message.x = event.x;
+    message.y = event.y;
+    message.buttons = heldButtons;
+    pending.push_back(message);
+}
+
+MessageType ButtonMessage(unsigned bit, bool down) {
+    if (bit == kMkLButton) {
+        return down ? MessageType::LButtonDown : MessageType::LButtonUp;
+    }
+    if (bit == kMkRButton) {
+        return down ? MessageType::RButtonDown : MessageType::RButtonUp;
+    }
+    return down ? MessageType::MButtonDown : MessageType::MButtonUp;
+}
+
+// The left, right and middle buttons only; the held buttons go with every mouse
+// message.
+void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
+    unsigned bit = ButtonBit(event.button);
+    if (bit == 0) {
+        return;
+    }
+    bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    heldButtons = down ? (heldButtons | bit) : (heldButtons & ~bit);
+    Message message;
+    message.type = ButtonMessage(bit, down);
+    message.x = event.x;
+    message.y = event.y;
+    message.buttons = heldButtons;
+    pending.push_back(message);
+}
+
+// Wheel steps in kWheelDelta units, away from the user positive.
+void TranslateMouseWheel(const SDL_MouseWheelEvent& event) {
+    float steps = event.preciseY;
+    if (event.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        steps = -steps;
+    }
+    Message message;
+    message.type = MessageType::MouseWheel;
+    message.wheel = static_cast<int>(std::lround(steps * kWheelDelta));
+    message.buttons = heldButtons;
+    pending.push_back(message);
+}
+
 // Appends the messages an event means to `pending`.
 void Translate(const SDL_Event& event) {
-    Message message;
     switch (event.type) {
     case SDL_QUIT:
-        message.type = MessageType::Close;
-        pending.push_back(message);
+        Queue(MessageType::Close);
         return;
     case SDL_WINDOWEVENT:
-        if (!window || event.window.windowID != SDL_GetWindowID(window)) {
-            return;
-        }
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (event.window.data1 > 0 && event.window.data2 > 0) {
-                message.type = MessageType::Size;
-                message.width = event.window.data1;
-                message.height = event.window.data2;
-                pending.push_back(message);
-            }
-            return;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            QueueFocusGained();
-            return;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            QueueFocusLost();
-            return;
-        case SDL_WINDOWEVENT_EXPOSED:
-            message.type = MessageType::Paint;
-            pending.push_back(message);
-            return;
-        case SDL_WINDOWEVENT_CLOSE:
-            message.type = MessageType::Close;
-            pending.push_back(message);
-            return;
-        default:
-            return;
-        }
+        TranslateWindowEvent(event.window);
+        return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        message.key =
-            TranslateKeyEvent(event.key.keysym.scancode, event.key.keysym.mod, event.type == SDL_KEYDOWN);
-        if (message.key == 0) {
-            return;
-        }
-        message.type = event.type == SDL_KEYDOWN ? MessageType::KeyDown : MessageType::KeyUp;
-        message.repeat = event.key.repeat != 0;
-        pending.push_back(message);
+        TranslateKey(event.key);
         return;
     case SDL_MOUSEMOTION:
-        message.type = MessageType::MouseMove;
-        message.x = event.motion.x;
-        message.y = event.motion.y;
-        message.buttons = heldButtons;
-        pending.push_back(message);
+        TranslateMouseMove(event.motion);
         return;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        unsigned bit = ButtonBit(event.button.button);
-        if (bit == 0) {
-            return;
-        }
-        bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        heldButtons = down ? (heldButtons | bit) : (heldButtons & ~bit);
-        if (bit == kMkLButton) {
-            message.type = down ? MessageType::LButtonDown : MessageType::LButtonUp;
-        } else if (bit == kMkRButton) {
-            message.type = down ? MessageType::RButtonDown : MessageType::RButtonUp;
-        } else {
-            message.type = down ? MessageType::MButtonDown : MessageType::MButtonUp;
-        }
-        message.x = event.button.x;
-        message.y = event.button.y;
-        message.buttons = heldButtons;
-        pending.push_back(message);
+    case SDL_MOUSEBUTTONUP:
+        TranslateMouseButton(event.button);
         return;
-    }
-    case SDL_MOUSEWHEEL: {
-        float steps = event.wheel.preciseY;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-            steps = -steps;
-        }
-        message.type = MessageType::MouseWheel;
-        message.wheel = static_cast<int>(std::lround(steps * kWheelDelta));
-        message.buttons = heldButtons;
-        pending.push_back(message);
+    case SDL_MOUSEWHEEL:
+        TranslateMouseWheel(event.wheel);
         return;
-    }
     default:
         return;
     }

@@ -339,42 +339,60 @@ Shape* CreateListShape(const ListChild* children, int count) {
     return s;
 }
 
-Shape* CreateMeshShape(const MeshDesc& mesh, const MeshCode* code, bool* codeUsed) {
-    UseProgramAllocator();
-    if (codeUsed) {
-        *codeUsed = false;
-    }
+namespace {
+
+constexpr long long kMaxMeshTriangles = 1 << 21;
+constexpr size_t kTreeAlignment = 16;
+
+// The words of a cached tree's header.
+constexpr size_t kCodeMagicAt = 0;
+constexpr size_t kCodeVersionAt = 4;
+constexpr size_t kCodeLibraryAt = 8;
+constexpr size_t kCodeTreeSizeAt = 12;
+constexpr size_t kCodeMeshCrcAt = 16;
+constexpr size_t kCodeTreeCrcAt = 20;
+
+// The physics library's version and the size of its tree: a tree cached by another
+// build of the library is not read.
+uint32_t CodeLibraryStamp() { return uint32_t(BT_BULLET_VERSION) * 1000u + uint32_t(sizeof(btQuantizedBvh)); }
+
+// The triangles of a mesh fit to build, or 0 with a log line.
+long long CheckMesh(const MeshDesc& mesh) {
     if (!mesh.vertices || mesh.vertexCount < 3 || !mesh.indices || !mesh.subPartTriangleCounts ||
         mesh.subPartCount < 1 || mesh.subPartCount > (1 << (32 - kSubPartShift))) {
         Bad("CreateMeshShape", "mesh has no vertices, indices or sub-parts");
-        return nullptr;
+        return 0;
     }
     long long triangles = 0;
     for (int k = 0; k < mesh.subPartCount; ++k) {
         int n = mesh.subPartTriangleCounts[k];
         if (n < 0 || n >= (1 << kSubPartShift)) {
             Bad("CreateMeshShape", "sub-part triangle count out of range");
-            return nullptr;
+            return 0;
         }
         triangles += n;
     }
-    if (triangles < 1 || triangles > (1 << 21)) {
+    if (triangles < 1 || triangles > kMaxMeshTriangles) {
         Bad("CreateMeshShape", "mesh triangle count out of range");
-        return nullptr;
+        return 0;
     }
     for (int i = 0; i < mesh.vertexCount; ++i) {
         if (!Finite(mesh.vertices[i])) {
             Bad("CreateMeshShape", "mesh vertex is not finite");
-            return nullptr;
+            return 0;
         }
     }
     for (long long i = 0; i < triangles * 3; ++i) {
         if (mesh.indices[i] >= uint32_t(mesh.vertexCount)) {
             Bad("CreateMeshShape", "mesh index out of range");
-            return nullptr;
+            return 0;
         }
     }
-    ShapeData* s = NewShape(ShapeType::Mesh);
+    return triangles;
+}
+
+// The shape keeps its own copy of the mesh, with the first triangle of each sub-part.
+void CopyMesh(ShapeData* s, const MeshDesc& mesh, long long triangles) {
     s->meshVertices.resize(mesh.vertexCount);
     for (int i = 0; i < mesh.vertexCount; ++i) {
         s->meshVertices[i] = ToBt(mesh.vertices[i]);
@@ -385,42 +403,74 @@ Shape* CreateMeshShape(const MeshDesc& mesh, const MeshCode* code, bool* codeUse
         s->subPartStarts.push_back(start);
         start += mesh.subPartTriangleCounts[k];
     }
+}
+
+// What a cached tree was built for: the vertices, the indices and the sub-parts.
+uint32_t MeshCrc(const MeshDesc& mesh, long long triangles) {
     uint32_t crc = Crc(0, nullptr, 0);
     crc = Crc(crc, mesh.vertices, sizeof(Vec3) * size_t(mesh.vertexCount));
     crc = Crc(crc, mesh.indices, sizeof(uint32_t) * size_t(triangles * 3));
-    crc = Crc(crc, mesh.subPartTriangleCounts, sizeof(int) * size_t(mesh.subPartCount));
-    s->meshCrc = crc;
+    return Crc(crc, mesh.subPartTriangleCounts, sizeof(int) * size_t(mesh.subPartCount));
+}
 
+// The library's view of the shape's copy of the mesh.
+void MakeMeshArray(ShapeData* s, long long triangles) {
     btIndexedMesh part;
     part.m_numTriangles = int(triangles);
     part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(s->meshIndices.data());
     part.m_triangleIndexStride = 3 * sizeof(int);
-    part.m_numVertices = mesh.vertexCount;
+    part.m_numVertices = int(s->meshVertices.size());
     part.m_vertexBase = reinterpret_cast<const unsigned char*>(s->meshVertices.data());
     part.m_vertexStride = sizeof(btVector3);
     part.m_indexType = PHY_INTEGER;
     part.m_vertexType = PHY_FLOAT;
     s->meshArray = std::make_unique<btTriangleIndexVertexArray>();
     s->meshArray->addIndexedMesh(part, PHY_INTEGER);
+}
 
-    // The cached tree: accepted only when every check passes.
-    btOptimizedBvh* tree = nullptr;
-    if (code) {
-        const std::vector<uint8_t>& b = code->bytes;
-        if (b.size() > kCodeHeader && ReadU32(&b[0]) == kCodeMagic && ReadU32(&b[4]) == kCodeVersion &&
-            ReadU32(&b[8]) == uint32_t(BT_BULLET_VERSION) * 1000u + uint32_t(sizeof(btQuantizedBvh)) &&
-            ReadU32(&b[12]) == b.size() - kCodeHeader && ReadU32(&b[16]) == crc &&
-            ReadU32(&b[20]) == Crc(Crc(0, nullptr, 0), &b[kCodeHeader], b.size() - kCodeHeader)) {
-            size_t size = b.size() - kCodeHeader;
-            s->codeBuffer = btAlignedAlloc(size, 16);
-            std::memcpy(s->codeBuffer, &b[kCodeHeader], size);
-            tree = btOptimizedBvh::deSerializeInPlace(s->codeBuffer, unsigned(size), false);
-            if (!tree) {
-                btAlignedFree(s->codeBuffer);
-                s->codeBuffer = nullptr;
-            }
-        }
+// A cached tree is taken only when its header is ours, its library's and its mesh's,
+// and its bytes are whole.
+bool CodeFits(const std::vector<uint8_t>& b, uint32_t meshCrc) {
+    return b.size() > kCodeHeader && ReadU32(&b[kCodeMagicAt]) == kCodeMagic &&
+           ReadU32(&b[kCodeVersionAt]) == kCodeVersion && ReadU32(&b[kCodeLibraryAt]) == CodeLibraryStamp() &&
+           ReadU32(&b[kCodeTreeSizeAt]) == b.size() - kCodeHeader && ReadU32(&b[kCodeMeshCrcAt]) == meshCrc &&
+           ReadU32(&b[kCodeTreeCrcAt]) == Crc(Crc(0, nullptr, 0), &b[kCodeHeader], b.size() - kCodeHeader);
+}
+
+// The cached tree, read in place from the shape's own aligned copy of it; null when
+// it does not fit or does not read.
+btOptimizedBvh* ReadCachedTree(ShapeData* s, const MeshCode& code) {
+    const std::vector<uint8_t>& b = code.bytes;
+    if (!CodeFits(b, s->meshCrc)) {
+        return nullptr;
     }
+    size_t size = b.size() - kCodeHeader;
+    s->codeBuffer = btAlignedAlloc(size, kTreeAlignment);
+    std::memcpy(s->codeBuffer, &b[kCodeHeader], size);
+    btOptimizedBvh* tree = btOptimizedBvh::deSerializeInPlace(s->codeBuffer, unsigned(size), false);
+    if (!tree) {
+        btAlignedFree(s->codeBuffer);
+        s->codeBuffer = nullptr;
+    }
+    return tree;
+}
+
+} // namespace
+
+Shape* CreateMeshShape(const MeshDesc& mesh, const MeshCode* code, bool* codeUsed) {
+    UseProgramAllocator();
+    if (codeUsed) {
+        *codeUsed = false;
+    }
+    long long triangles = CheckMesh(mesh);
+    if (triangles == 0) {
+        return nullptr;
+    }
+    ShapeData* s = NewShape(ShapeType::Mesh);
+    CopyMesh(s, mesh, triangles);
+    s->meshCrc = MeshCrc(mesh, triangles);
+    MakeMeshArray(s, triangles);
+    btOptimizedBvh* tree = code ? ReadCachedTree(s, *code) : nullptr;
     if (tree) {
         auto shape = std::make_unique<btBvhTriangleMeshShape>(s->meshArray.get(), true, false);
         shape->setOptimizedBvh(tree);
@@ -446,19 +496,19 @@ bool GetMeshCode(const Shape* shape, MeshCode* code) {
     auto* mesh = static_cast<btBvhTriangleMeshShape*>(s->shape.get());
     btOptimizedBvh* tree = mesh->getOptimizedBvh();
     unsigned size = tree->calculateSerializeBufferSize();
-    void* buffer = btAlignedAlloc(size, 16);
+    void* buffer = btAlignedAlloc(size, kTreeAlignment);
     std::memset(buffer, 0, size);
     bool ok = tree->serializeInPlace(buffer, size, false);
     if (ok) {
         code->bytes.assign(kCodeHeader + size, 0);
         uint8_t* b = code->bytes.data();
         std::memcpy(b + kCodeHeader, buffer, size);
-        WriteU32(b, kCodeMagic);
-        WriteU32(b + 4, kCodeVersion);
-        WriteU32(b + 8, uint32_t(BT_BULLET_VERSION) * 1000u + uint32_t(sizeof(btQuantizedBvh)));
-        WriteU32(b + 12, size);
-        WriteU32(b + 16, s->meshCrc);
-        WriteU32(b + 20, Crc(Crc(0, nullptr, 0), b + kCodeHeader, size));
+        WriteU32(b + kCodeMagicAt, kCodeMagic);
+        WriteU32(b + kCodeVersionAt, kCodeVersion);
+        WriteU32(b + kCodeLibraryAt, CodeLibraryStamp());
+        WriteU32(b + kCodeTreeSizeAt, size);
+        WriteU32(b + kCodeMeshCrcAt, s->meshCrc);
+        WriteU32(b + kCodeTreeCrcAt, Crc(Crc(0, nullptr, 0), b + kCodeHeader, size));
         btVector3 lo, hi;
         mesh->getAabb(btTransform::getIdentity(), lo, hi);
         code->info[0] = lo.x();

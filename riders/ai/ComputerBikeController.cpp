@@ -14,6 +14,7 @@
 #include "physics/Vehicle.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/ai/AiBendTable.h"
 #include "riders/ai/AiCombatHitController.h"
 #include "riders/ai/AiCombatStrategy.h"
 #include "riders/ai/AiFormationNavigation.h"
@@ -33,10 +34,6 @@ namespace {
 float Wrap01(float x) { return x - std::floor(x); }
 
 constexpr float kKmhPerMs = 3.6f;
-
-// Heading of a direction seen from above, radians, growing as the road bends left (a
-// bike riding along +x has its left towards -z).
-float Heading(const Vector3& direction) { return std::atan2(-direction.z, direction.x); }
 
 RaceType CurrentRaceType() { return RaceType(GameParameters::Instance()->raceType); }
 
@@ -247,68 +244,105 @@ void ComputerBikeController::UpdateLeanOver(float dt) {
 
 // [SECTION] steering
 
-float ComputerBikeController::TurnRadius(const Vector3& nearDirection, const Vector3& farDirection) {
-    float delta = Heading(farDirection) - Heading(nearDirection);
-    delta = std::remainder(delta, 2.0f * kPi);
+float ComputerBikeController::RadiusOfTurn(float turn) {
     constexpr float kSampleSpacing = kCurvatureFar - kCurvatureNear;
-    return std::fabs(delta) <= kMinTurn ? kStraightRadius : kSampleSpacing / delta;
+    return std::fabs(turn) <= kMinTurn ? kStraightRadius : kSampleSpacing / turn;
 }
 
-float ComputerBikeController::TightestTurnRadius(const std::array<Vector3, kSpeedBendSamples>& directions) {
+float ComputerBikeController::TurnRadius(const Vector3& nearDirection, const Vector3& farDirection) {
+    return RadiusOfTurn(AiBendTable::TurnBetween(nearDirection, farDirection));
+}
+
+float ComputerBikeController::TightestTurnRadius(const std::array<float, kHeldStretches>& turns) {
     float tightest = kStraightRadius;
-    for (size_t i = 1; i < directions.size(); ++i) {
-        const float radius = TurnRadius(directions[i - 1], directions[i]);
+    for (const float turn : turns) {
+        const float radius = RadiusOfTurn(turn);
         if (std::fabs(radius) < std::fabs(tightest))
             tightest = radius;
     }
     return tightest;
 }
 
-float ComputerBikeController::BrakingSpeedLimit(float heldLimit, const std::vector<float>& beyondLimits,
-                                                float deceleration) {
+float ComputerBikeController::BrakingCap(float limit, int stretch, float deceleration) {
     constexpr float kStep = kCurvatureFar - kCurvatureNear;
     const float twiceDeceleration = 2.0f * std::max(deceleration, 0.0f);
+    const float bend = limit / kKmhPerMs;
+    const float toIt = float(stretch + 1) * kStep;
+    return std::sqrt(bend * bend + twiceDeceleration * toIt) * kKmhPerMs;
+}
+
+float ComputerBikeController::BrakingSpeedLimit(float heldLimit, std::span<const float> beyondLimits,
+                                                float deceleration) {
     float limit = heldLimit;
-    for (size_t i = 0; i < beyondLimits.size(); ++i) {
-        const float bend = beyondLimits[i] / kKmhPerMs;
-        const float toIt = float(i + 1) * kStep;
-        limit = std::min(limit, std::sqrt(bend * bend + twiceDeceleration * toIt) * kKmhPerMs);
-    }
+    for (size_t i = 0; i < beyondLimits.size(); ++i)
+        limit = std::min(limit, BrakingCap(beyondLimits[i], int(i), deceleration));
     return limit;
 }
 
-float ComputerBikeController::SpeedLimitAhead(const Bike& bike) const {
-    const bool member = IsGangMember();
+int ComputerBikeController::BrakingStretches(float speed) {
+    const float deceleration = settings.brakingDeceleration;
+    if (!(deceleration > 0.0f))
+        return 0;
+    constexpr float kStep = kCurvatureFar - kCurvatureNear;
+    const float metresPerSecond = std::max(speed, 0.0f) / kKmhPerMs;
+    const float brakingDistance = metresPerSecond * metresPerSecond / (2.0f * deceleration);
+    return std::min(kMaxBrakingStretches, int(std::ceil(brakingDistance / kStep)));
+}
+
+float ComputerBikeController::WalkedTurn(const Bike& bike, int stretch) {
+    constexpr float kStep = kCurvatureFar - kCurvatureNear;
     const BikeTrack* track = BikeTrack::Get();
     const float length = track ? track->GetLength() : 0.0f;
     if (!(length > 0.0f))
-        return CurvatureSpeedLimit(kStraightRadius, member);
-    constexpr float kStep = kCurvatureFar - kCurvatureNear;
+        return 0.0f;
     const auto directionAt = [&](float metresAhead) {
         Vector3 direction;
         track->TrackSpaceToWorld(Wrap01(bike.trackPlace.lapFraction + metresAhead / length), 0.5f,
                                  &direction);
         return direction;
     };
-    std::array<Vector3, kSpeedBendSamples> held;
-    for (size_t i = 0; i < held.size(); ++i)
-        held[i] = directionAt(float(i) * kStep);
-    const float heldLimit = CurvatureSpeedLimit(TightestTurnRadius(held), member);
-    // Past the braking distance from the bike's speed no bend can slow it.
+    return AiBendTable::TurnBetween(directionAt(float(stretch) * kStep),
+                                    directionAt(float(stretch + 1) * kStep));
+}
+
+float ComputerBikeController::SpeedLimitAhead(const Bike& bike, float ceiling) const {
+    const bool member = IsGangMember();
+    const AiBendTable* bends = AiBendTable::Current();
+    if (!bends)
+        return CurvatureSpeedLimit(kStraightRadius, member);
+    constexpr float kStep = kCurvatureFar - kCurvatureNear;
+    constexpr float kStraightTurn = 0.0f;
     const float deceleration = settings.brakingDeceleration;
-    const float speed = std::max(bike.GetSpeed(), 0.0f) / kKmhPerMs;
-    const int beyond =
-        deceleration > 0.0f
-            ? std::min(kMaxBrakingStretches, int(std::ceil(speed * speed / (2.0f * deceleration) / kStep)))
-            : 0;
-    std::vector<float> beyondLimits(static_cast<size_t>(beyond));
-    Vector3 from = held.back();
-    for (int i = 0; i < beyond; ++i) {
-        const Vector3 to = directionAt(kCurvatureFar + float(i + 1) * kStep);
-        beyondLimits[size_t(i)] = CurvatureSpeedLimit(TurnRadius(from, to), member);
-        from = to;
+    // Past the braking distance from the bike's speed no bend can slow it.
+    const int stretches = kHeldStretches + BrakingStretches(bike.GetSpeed());
+    const auto limitOf = [member](float turn) { return CurvatureSpeedLimit(RadiusOfTurn(turn), member); };
+    // 1. Each stretch's cap from the table: the held stretches' limits as they stand,
+    // those beyond with what braking gains on the way to them.
+    std::array<float, kHeldStretches + kMaxBrakingStretches> caps;
+    for (int i = 0; i < stretches; ++i) {
+        const float limit = limitOf(bends->TurnAhead(bike.trackPlace.lapFraction, float(i) * kStep));
+        caps[size_t(i)] = i < kHeldStretches ? limit : BrakingCap(limit, i - kHeldStretches, deceleration);
     }
-    return BrakingSpeedLimit(heldLimit, beyondLimits, deceleration);
+    const float rough = *std::min_element(caps.begin(), caps.begin() + stretches);
+    // 2. Well above the ceiling the cap cannot bind, whatever the table's error.
+    if (rough > ceiling * (1.0f + AiBendTable::kCapError))
+        return rough;
+    // 3. The stretches that may hold the lowest cap are walked along the track, so that
+    // a binding cap is the one the track directions give; the others count as straight.
+    const float mayHold = rough * (1.0f + AiBendTable::kCapError) / (1.0f - AiBendTable::kCapError);
+    std::array<float, kHeldStretches> heldTurns;
+    std::array<float, kMaxBrakingStretches> beyondLimits;
+    for (int i = 0; i < stretches; ++i) {
+        const float turn = caps[size_t(i)] <= mayHold ? WalkedTurn(bike, i) : kStraightTurn;
+        if (i < kHeldStretches)
+            heldTurns[size_t(i)] = turn;
+        else
+            beyondLimits[size_t(i - kHeldStretches)] = limitOf(turn);
+    }
+    const float heldLimit = CurvatureSpeedLimit(TightestTurnRadius(heldTurns), member);
+    return BrakingSpeedLimit(heldLimit,
+                             std::span<const float>(beyondLimits.data(), size_t(stretches - kHeldStretches)),
+                             deceleration);
 }
 
 float ComputerBikeController::TurnRadiusAhead(const Bike& bike) const {
@@ -421,7 +455,8 @@ void ComputerBikeController::UpdateSteering(float dt) {
         UpdateWoosySlowdown(dt);
         SetTargetSpeed(std::max(woosyTargetSpeed, 0.0f));
     } else {
-        SetTargetSpeed(std::min(DesiredSpeed(dt), SpeedLimitAhead(*bike)));
+        const float desired = DesiredSpeed(dt);
+        SetTargetSpeed(std::min(desired, SpeedLimitAhead(*bike, desired)));
     }
     // 11. The hit controller's attack.
     TakeHitCommand();

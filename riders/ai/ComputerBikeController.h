@@ -27,6 +27,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 class AiCombatHitController;
@@ -75,8 +76,10 @@ public:
     // The speed is held for the tightest bend from the bike to kCurvatureFar ahead, in
     // stretches of the same 5 m: the bend 20-25 m ahead alone lifts the limit as soon
     // as the bike is in the bend it was for (at 120 km/h into the second half of an
-    // S-bend).
+    // S-bend). The bends come from the level's bend table (AiBendTable), whose samples
+    // span the same 5 m.
     static constexpr int kSpeedBendSamples = int(kCurvatureFar / (kCurvatureFar - kCurvatureNear)) + 1;
+    static constexpr int kHeldStretches = kSpeedBendSamples - 1;
     // Braking ahead looks at most this many 5 m stretches past the held one (400 m: the
     // braking distance from 250 km/h at 6 m/s^2).
     static constexpr int kMaxBrakingStretches = 80;
@@ -221,16 +224,34 @@ public:
     // The turn radius from two track directions 5 m apart: positive for a bend to the
     // left, so that the curvature lean ("curvatureSteerFactor" below 0) steers into it.
     static float TurnRadius(const Vector3& nearDirection, const Vector3& farDirection);
-    // The tightest turn radius of the stretches between consecutive track directions
-    // (5 m apart, from the bike on).
-    static float TightestTurnRadius(const std::array<Vector3, kSpeedBendSamples>& directions);
+    // The same from the change of heading over the 5 m (radians, AiBendTable's turn).
+    static float RadiusOfTurn(float turn);
+    // The tightest turn radius of the consecutive 5 m stretches from the bike on, from
+    // their turns.
+    static float TightestTurnRadius(const std::array<float, kHeldStretches>& turns);
     // The speed (km/h) the bike may ride now: `heldLimit` (km/h) for the road up to
     // kCurvatureFar, and for each 5 m stretch beyond, `beyondLimits[i]` (km/h) for the one
     // starting (i + 5) x 5 m ahead, that limit plus what braking at `deceleration` (m/s^2)
     // gains on the way to it, sqrt(v^2 + 2ad): d = 5 m for the stretch 25-30 m ahead,
     // which becomes the held stretch 20-25 m 5 m later.
-    static float BrakingSpeedLimit(float heldLimit, const std::vector<float>& beyondLimits,
-                                   float deceleration);
+    static float BrakingSpeedLimit(float heldLimit, std::span<const float> beyondLimits, float deceleration);
+    // One term of it: the limit (km/h) of the stretch `stretch` beyond the held ones (0:
+    // the one 25-30 m ahead) plus what braking at `deceleration` gains on the way.
+    static float BrakingCap(float limit, int stretch, float deceleration);
+    // The 5 m stretches beyond the held ones that braking from `speed` (km/h) at
+    // "brakingDeceleration" reaches, at most kMaxBrakingStretches.
+    static int BrakingStretches(float speed);
+    // The speed limit (km/h) of the road ahead of the bike: the tightest bend up to
+    // kCurvatureFar, and the bends beyond it less what braking gains on the way, as far
+    // as braking from the bike's speed reaches (farther bends cannot slow it). The
+    // level's bend table gives every stretch's limit; the few that may set a limit at or
+    // below `ceiling` (the speed the rider wants) are walked along the track directions,
+    // so that a limit that binds is the one the track gives. A limit above the ceiling
+    // is the table's.
+    float SpeedLimitAhead(const Bike& bike, float ceiling) const;
+    // The turn (radians) of 5 m stretch `stretch` from the bike on (0 starts at the
+    // bike), from the installed track's directions.
+    static float WalkedTurn(const Bike& bike, int stretch);
     // A target angle into [-180, 180] and then [-45, 45]; NaN counts as 0.
     static float ClampTargetAngle(float degrees);
     // One frame of the steering filter towards `angle`: the gain from the skid energy,
@@ -291,11 +312,9 @@ private:
     bool KeepCombat(const CombatRole& role, float dt);
     // The riders the interest grows for (the skip list of the combat rules).
     bool MayInterest(const Character& other, RaceType raceType) const;
+    // The turn radius of the stretch kCurvatureNear to kCurvatureFar ahead of the bike.
     float TurnRadiusAhead(const Bike& bike) const;
-    // The speed limit (km/h) of the road ahead of the bike: the tightest bend up to
-    // kCurvatureFar, and the bends beyond it less what braking gains on the way, as far
-    // as braking from the bike's speed reaches (farther bends cannot slow it).
-    float SpeedLimitAhead(const Bike& bike) const;
+
     // The curvature lean for the turn radius ahead, into the vehicle.
     void UpdateCurvatureLean(Bike& bike, float radius, float dt);
     float TargetAngle() const;

@@ -112,7 +112,7 @@ TEST_F(GameParametersTest, UnlockRewards) {
             missions.unlockTable[5][k] = c.unlocks[k];
         }
         params.medal = c.medal;
-        params.UnlockRewards(c.track);
+        missions.UnlockRewards(c.track);
         EXPECT_EQ(live().IsTrackCompleted(5), c.completed);
         EXPECT_EQ(live().IsGoldTrack(5), c.gold);
         EXPECT_EQ(params.pointsForTrackUnlock, c.completed ? 5000 : 0);
@@ -144,7 +144,7 @@ TEST_F(GameParametersTest, FinalBikeOnceAfterTwentyFourGolds) {
 TEST_F(GameParametersTest, FullListsKeepTheirEntriesAndTheProfileBit) {
     GameMissions::Instance()->unlockTable[4][0] = 9;
     params.unlockedTrackCount = 6;
-    params.UnlockRewards(4);
+    GameMissions::Instance()->UnlockRewards(4);
     EXPECT_TRUE(live().IsTrackUnlocked(9));
     EXPECT_EQ(params.unlockedTrackCount, 6);
     EXPECT_EQ(params.lastUnlockedTrack, 9);

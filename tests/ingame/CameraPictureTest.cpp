@@ -6,7 +6,6 @@
 #include "game/GameParameters.h"
 #include "ingame/RaceStates.h"
 #include "ingame/State.h"
-#include "kit/gfx/raster.h"
 #include "physics/Bike.h"
 #include "render/Camera.h"
 #include "render/CameraManager.h"
@@ -32,16 +31,6 @@ void UseOnPlayerOne(CameraControl* control) {
     cameras->cameraControls.push_back(control);
     cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
     control->Activate();
-}
-
-testsupport::Picture Drawn(GameBrisan& game) {
-    game.Render();
-    testsupport::Picture picture;
-    picture.width = 160;
-    picture.height = 120;
-    EXPECT_TRUE(
-        kit::gfx::RasterReadPixels(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster(), picture.rgba));
-    return picture;
 }
 
 TEST_F(GameBrisanLevel, DriverCameraControlBehindTheBikeOnTheGridMatchesTheStoredPicture) {

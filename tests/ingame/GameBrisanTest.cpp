@@ -549,13 +549,8 @@ TEST_F(GameBrisanLevel, RendersTheRaceFrameOfLevelOne) {
     for (int frame = 0; frame < 30; ++frame) {
         game.Update(1.0f / 60.0f);
     }
-    game.Render();
-    PrimaryCamera* camera = RwGraphics::Instance()->GetPrimaryCamera();
-    ASSERT_NE(camera, nullptr);
-    testsupport::Picture picture;
-    picture.width = 160;
-    picture.height = 120;
-    ASSERT_TRUE(kit::gfx::RasterReadPixels(camera->GetRaster(), picture.rgba));
+    ASSERT_NE(RwGraphics::Instance()->GetPrimaryCamera(), nullptr);
+    const testsupport::Picture picture = Drawn(game);
     ASSERT_EQ(picture.rgba.size(), size_t(160 * 120 * 4));
     // Count the distinct colours: a uniform frame has one.
     std::set<uint32_t> colours;
@@ -590,13 +585,7 @@ TEST_F(GameBrisanLevel, GridFrameAtOneAndAHalfSecondsMatchesTheStoredPicture) {
     EXPECT_EQ(TextManager::Instance()->GetText(3207), "GO!");
     ASSERT_NE(TextDisplay::Instance()->GetFont("hud"), nullptr);
     EXPECT_NE(TextDisplay::Instance()->GetFont("hud")->GetGlyph('2'), nullptr);
-    game.Render();
-    testsupport::Picture picture;
-    picture.width = 160;
-    picture.height = 120;
-    ASSERT_TRUE(
-        kit::gfx::RasterReadPixels(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster(), picture.rgba));
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("ingame_grid_frame", picture));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("ingame_grid_frame", Drawn(game)));
     Unload();
 }
 
@@ -668,12 +657,6 @@ TEST_F(GameBrisanLevel, ComputerRidersThreeSecondsAfterTheStartMatchTheStoredPic
         EXPECT_GE(bike->trackPlace.lateral, -kVerge) << "rider " << i << " on the road";
         EXPECT_LE(bike->trackPlace.lateral, 1.0f + kVerge) << "rider " << i << " on the road";
     }
-    game.Render();
-    testsupport::Picture picture;
-    picture.width = 160;
-    picture.height = 120;
-    ASSERT_TRUE(
-        kit::gfx::RasterReadPixels(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster(), picture.rgba));
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("ingame_computer_riders", picture));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("ingame_computer_riders", Drawn(game)));
     Unload();
 }

@@ -5,7 +5,6 @@
 #include "core/MathUtil.h"
 #include "core/Registries.h"
 #include "game/GameParameters.h"
-#include "kit/gfx/raster.h"
 #include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/CarTargetCameraControl.h"
@@ -57,13 +56,7 @@ TEST_F(GameBrisanLevel, AHitBurstBeforeAFixedCameraMatchesTheStoredPicture) {
     for (int frame = 0; frame < 6; ++frame) {
         game.Update(kFrame);
     }
-    game.Render();
-    testsupport::Picture picture;
-    picture.width = 160;
-    picture.height = 120;
-    ASSERT_TRUE(
-        kit::gfx::RasterReadPixels(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster(), picture.rgba));
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("hit_particles_punch_burst", picture));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("hit_particles_punch_burst", Drawn(game)));
     Unload();
     for (int k = 0; k < Character::kHitParticleSystems; ++k) {
         EXPECT_EQ(Character::GetHitParticles(k), nullptr) << "Hit Particles " << k + 1;

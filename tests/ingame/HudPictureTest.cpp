@@ -88,11 +88,7 @@ protected:
         primary->Clear(Color::FromRGBA(0.35f, 0.45f, 0.55f, 1.0f), 3);
         Hud::Instance()->Render();
         primary->EndUpdate();
-        testsupport::Picture picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        EXPECT_TRUE(kit::gfx::RasterReadPixels(primary->GetRaster(), picture.rgba));
-        return picture;
+        return Shown();
     }
 };
 
@@ -151,11 +147,7 @@ TEST_F(HudPicture, TargetIndicatorArrow) {
     primary->EndUpdate();
     hud.GetLight()->SetEnabled(false);
     world->SetLightStates(states);
-    testsupport::Picture picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    EXPECT_TRUE(kit::gfx::RasterReadPixels(primary->GetRaster(), picture.rgba));
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_target_indicator", picture));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_target_indicator", Shown()));
     Unload();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Level 1 loaded by the in-game state from a copy of the run folder, drawn into a
-// hidden 160 x 120 window: the fixture of the level tests.
+// hidden 160 x 120 window: the fixture of the level tests, with the read of what the
+// window shows for the level pictures.
 #include "app/RegisterAllClasses.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
@@ -10,6 +11,7 @@
 #include "game/GameParameters.h"
 #include "ingame/GameBrisan.h"
 #include "kit/gfx/engine.h"
+#include "render/Camera.h"
 #include "render/RwGraphics.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
@@ -85,6 +87,15 @@ protected:
     void Unload() {
         state->Exit();
         state.reset();
+    }
+    // What the window shows now (a failed read fails the test).
+    static testsupport::Picture Shown() {
+        return testsupport::ReadPicture(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster());
+    }
+    // The game's frame drawn, and what the window shows then.
+    static testsupport::Picture Drawn(GameBrisan& game) {
+        game.Render();
+        return Shown();
     }
 
     void* window = nullptr;

@@ -197,9 +197,7 @@ TEST_F(SplitScreenLevel, GridFrameShowsBothPlayersInTheirHalves) {
         game.Update(kFrame);
     }
     ASSERT_NE(dynamic_cast<GridState*>(StateStack::GetTop()), nullptr);
-    game.Render();
-    testsupport::Picture picture =
-        testsupport::ReadPicture(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster());
+    testsupport::Picture picture = Drawn(game);
     ASSERT_EQ(picture.width, kWidth);
     // The window shows the colours only: the alphas (the world's glow masks, which no
     // full-screen effect reads with two players) are left out.

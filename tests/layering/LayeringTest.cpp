@@ -189,3 +189,48 @@ TEST(Layering, TheRulesOfOneInclude) {
         EXPECT_EQ(CheckInclude(c.file, c.header, c.quoted).empty(), c.allowed)
             << c.file << " -> " << c.header;
 }
+
+namespace {
+
+// The headers a file includes with "...", read from the source tree.
+std::vector<std::string> QuotedIncludes(const std::string& file) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<std::string> headers;
+    std::ifstream in(fs::path(VOSTEK_SOURCE_DIR) / file);
+    EXPECT_TRUE(in.good()) << file << " is not in the tree";
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, include))
+            headers.push_back(m[1].str());
+    }
+    return headers;
+}
+
+} // namespace
+
+// Pieces of one folder that once called each other: the lower one reaches the higher one
+// only through the interface it declares (core/Debug.h's LogPlace, core/RenderWindow.h's
+// WindowOwner), or not at all (the missions' unlocks are the missions').
+TEST(Layering, TheLowerPieceOfABrokenCircleIncludesNotTheHigherOne) {
+    const struct {
+        const char* lower;
+        const char* higher;
+    } pairs[] = {
+        {"core/Debug.h", "core/FileSystem.h"},
+        {"core/Debug.cpp", "core/FileSystem.h"},
+        {"core/Debug.cpp", "core/File.h"},
+        {"game/GameParameters.h", "game/GameMissions.h"},
+        {"game/GameParameters.cpp", "game/GameMissions.h"},
+        {"core/RenderWindow.h", "core/MainApp.h"},
+        {"core/RenderWindow.cpp", "core/MainApp.h"},
+        {"core/RenderWindow.h", "core/MainFrame.h"},
+        {"core/RenderWindow.cpp", "core/MainFrame.h"},
+        {"core/MainFrame.h", "core/MainApp.h"},
+        {"core/MainFrame.cpp", "core/MainApp.h"},
+    };
+    for (const auto& pair : pairs) {
+        const std::vector<std::string> headers = QuotedIncludes(pair.lower);
+        EXPECT_EQ(std::count(headers.begin(), headers.end(), pair.higher), 0)
+            << pair.lower << " includes " << pair.higher;
+    }
+}

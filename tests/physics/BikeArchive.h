@@ -1,10 +1,11 @@
 #pragma once
 // The built bikes' models and textures: a copy of the run folder's bike archive in
 // the test's folder, added by its in-game name, with the texture manager started and
-// the model and texture paths set.
+// the model and texture paths set (testsupport::AddModelPaths); picture tests get the
+// same from testsupport::ContentPicture.
 #include "core/FileSystem.h"
 #include "game/GameMissions.h"
-#include "render/TextureManager.h"
+#include "tests/support/ContentPicture.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -12,31 +13,14 @@
 
 namespace biketest {
 
-// The texture manager started and the model and texture paths set.
-inline void AddModelPaths() {
-    TextureManager::Instance()->Init();
-    FileSystem* files = FileSystem::Instance();
-    files->SetPath("<PP>", "data\\pc");
-    files->SetPath("<CP>", "data\\common");
-    files->SetPath("<TP>", "pc");
-}
-
-inline void RemoveModelPaths() {
-    FileSystem* files = FileSystem::Instance();
-    files->RemovePath("<PP>");
-    files->RemovePath("<CP>");
-    files->RemovePath("<TP>");
-    TextureManager::Instance()->Clear();
-}
-
 inline void AddBikeArchive() {
     testsupport::AddRunArchive("bikes");
-    AddModelPaths();
+    testsupport::AddModelPaths();
 }
 
 inline void RemoveBikeArchive() {
     testsupport::RemoveRunArchive("bikes");
-    RemoveModelPaths();
+    testsupport::RemoveModelPaths();
 }
 
 // The bikes' own settings files as committed, loose in the test's folder under <CP>.

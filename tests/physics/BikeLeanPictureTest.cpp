@@ -9,21 +9,22 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "render/World.h"
-#include "tests/support/GLGraphics.h"
+#include "tests/support/ContentPicture.h"
 #include "tests/support/SceneLights.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class BikeLeanPicture : public testsupport::GLGraphics {
+class BikeLeanPicture : public testsupport::ContentPicture {
 protected:
+    BikeLeanPicture() : ContentPicture({"bikes"}) {}
+
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        StartGraphics(&world);
+        ContentPicture::SetUp();
         if (HasFatalFailure())
             return;
-        biketest::AddBikeArchive();
         biketest::AddBikeFiles();
         level.ResetForOnePlayerGangWar();
     }
@@ -31,13 +32,11 @@ protected:
         BikerManager::Instance()->Clear();
         Bike::ReleaseCollisionShapes();
         biketest::RemoveBikeFiles();
-        biketest::RemoveBikeArchive();
-        StopGraphics(&world);
+        ContentPicture::TearDown();
         GameParameters::Instance()->game_mode = kGameModeNotChosen;
     }
 
     biketest::FlatLevel level;
-    World world;
     biketest::FlatRideHost host{level.input};
 };
 

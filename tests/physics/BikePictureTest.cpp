@@ -1,6 +1,5 @@
 // Two bikes of one model with their own skins, and their indicator rings, drawn on the
 // GL device and compared with a stored picture; a bike in the showroom camera's view.
-#include "BikeArchive.h"
 #include "BikeTestWorld.h"
 #include "core/FileSystem.h"
 #include "core/TimeInfo.h"
@@ -14,7 +13,7 @@
 #include "render/ClumpLOD.h"
 #include "render/SplineCameraControl.h"
 #include "render/World.h"
-#include "tests/support/GLGraphics.h"
+#include "tests/support/ContentPicture.h"
 #include "tests/support/SceneLights.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,14 +23,15 @@
 
 namespace {
 
-class BikePicture : public testsupport::GLGraphics {
+class BikePicture : public testsupport::ContentPicture {
 protected:
+    BikePicture() : ContentPicture({"bikes"}) {}
+
     void SetUp() override {
-        StartGraphics(&world);
+        ContentPicture::SetUp();
         if (HasFatalFailure())
             return;
         PhysicsEngine::Instance()->Init();
-        biketest::AddBikeArchive();
         Bike::LoadCollisionShapes({1, 6});
         *GameParameters::Instance()->GetSaveData(true) = SaveData();
         TimeInfo::Instance()->Reset();
@@ -40,9 +40,8 @@ protected:
         lights.Remove();
         riders.ClearRiders();
         Bike::ReleaseCollisionShapes();
-        biketest::RemoveBikeArchive();
         PhysicsEngine::Instance()->Shutdown();
-        StopGraphics(&world);
+        ContentPicture::TearDown();
         FileSystem::Instance()->ClearPaths();
     }
     // A human rider's bike of the variant at `at`, its model turned to face +x.
@@ -69,7 +68,6 @@ protected:
     // A soft ambient light and a warm sun from the upper left.
     void LightTheScene() { ASSERT_TRUE(lights.Add(world, testsupport::LevelLighting())); }
 
-    World world;
     biketest::RiderWorld riders;
     testsupport::SceneLights lights;
 };

@@ -1,7 +1,6 @@
 // The bike effects drawn on the GL device and compared with stored pictures: skid
 // marks on grey ground, a bike's lights seen from ahead and from behind, and a burning
 // crash's pieces come to rest.
-#include "BikeArchive.h"
 #include "BikeTestWorld.h"
 #include "core/FileSystem.h"
 #include "core/TimeInfo.h"
@@ -21,7 +20,7 @@
 #include "render/Immediate3DCache.h"
 #include "render/Light.h"
 #include "render/World.h"
-#include "tests/support/GLGraphics.h"
+#include "tests/support/ContentPicture.h"
 #include "tests/support/SceneLights.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,15 +33,16 @@ namespace {
 
 const Color kGrey = Color::FromRGBA(0.55f, 0.55f, 0.55f, 1.0f);
 
-class EffectsPicture : public testsupport::GLGraphics {
+class EffectsPicture : public testsupport::ContentPicture {
 protected:
+    EffectsPicture() : ContentPicture({"bikes"}) {}
+
     void SetUp() override {
-        StartGraphics(&world);
+        ContentPicture::SetUp();
         if (HasFatalFailure())
             return;
         Immediate3DCache::Instance()->Init();
         PhysicsEngine::Instance()->Init();
-        biketest::AddBikeArchive();
         *GameParameters::Instance()->GetSaveData(true) = SaveData();
         TimeInfo::Instance()->Reset();
         ASSERT_TRUE(lights.Add(world, testsupport::LevelLighting()));
@@ -54,10 +54,9 @@ protected:
             TrafficVehicle::ShutdownKinds();
         riders.ClearRiders();
         Bike::ReleaseCollisionShapes();
-        biketest::RemoveBikeArchive();
         PhysicsEngine::Instance()->Shutdown();
         Immediate3DCache::Instance()->Exit();
-        StopGraphics(&world);
+        ContentPicture::TearDown();
         FileSystem::Instance()->ClearPaths();
     }
     // A rider's bike of the variant, its model at the origin facing +x.
@@ -78,7 +77,6 @@ protected:
         return bike;
     }
 
-    World world;
     testsupport::SceneLights lights;
     biketest::RiderWorld riders;
 };

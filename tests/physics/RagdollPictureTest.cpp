@@ -1,6 +1,5 @@
 // A rider's ragdoll on the GL device, compared with a stored picture: dropped 1 m onto a
 // box and drawn from its bodies after 3 s, lying at rest.
-#include "core/FileSystem.h"
 #include "kit/gfx/texture.h"
 #include "kit/phys/Body.h"
 #include "kit/phys/Shape.h"
@@ -29,7 +28,6 @@ protected:
         RiderModelPicture::SetUp();
         if (HasFatalFailure())
             return;
-        FileSystem::Instance()->SetPath("<CP>", "data\\common");
         ASSERT_TRUE(PhysicsEngine::Instance()->Init());
     }
     void TearDown() override {

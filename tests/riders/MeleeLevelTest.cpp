@@ -27,9 +27,7 @@
 namespace {
 
 constexpr float kDt = 1.0f / 50.0f;
-constexpr float kClipSeconds = 0.8f;
-
-float ClipSeconds(int) { return kClipSeconds; }
+constexpr float kClipSeconds = ridertest::RiderLevel::kDuelClipSeconds;
 
 class MeleeOnTheFlatLevel : public ::testing::Test {
 protected:
@@ -39,21 +37,10 @@ protected:
         LoadShippedGlobalSettings();
         *WeaponSettings::Instance() = WeaponSettings();
         WeaponSettings::Instance()->UpdateDerivedValues();
-        GameParameters* parameters = GameParameters::Instance();
-        parameters->game_mode = kGameModeRace;
-        parameters->raceType = kRaceTypeRace;
-        parameters->player_count = 1;
-        CharacterPuppet::SetDurationSource(&ClipSeconds);
-        level.AddBikeRider(0, 1, 0, new HumanBikeController);
-        level.AddBikeRider(1, 1, 1, new biketest::TestController);
-        level.StartOnGrid();
+        level.StartDuel();
         Run(0.5f);
     }
-    void TearDown() override {
-        level.Clear();
-        CharacterPuppet::SetDurationSource(nullptr);
-        *GameSettings::Instance() = GameSettings();
-    }
+    void TearDown() override { level.EndDuel(); }
     void LoadShippedGlobalSettings() {
         testsupport::WriteFile(testsupport::TestFolder() + "/global.txt",
                                testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
@@ -63,14 +50,8 @@ protected:
         global.Add(GameSettings::Instance(), "Game Settings");
         ASSERT_TRUE(LoadSettings(&global, "", "global.txt", false));
     }
-    void Frame() {
-        level.Frame(kDt);
-        input.Update(0.0f);
-    }
-    void Run(float seconds) {
-        for (int frame = 0; frame < static_cast<int>(seconds / kDt); ++frame)
-            Frame();
-    }
+    void Frame() { level.FrameWithInput(kDt); }
+    void Run(float seconds) { level.RunWithInput(seconds, kDt); }
     static Character& Rider(int id) { return *ridertest::RiderLevel::Rider(id); }
     // Both bikes back at the player's first spot, rolling on at 15 km/h, the computer
     // rider's 1.2 m to the player's left.

@@ -10,7 +10,6 @@
 #include "render/ClumpLOD.h"
 #include "riders/CharacterAnims.h"
 #include "riders/CharacterPuppet.h"
-#include "tests/physics/BikeArchive.h"
 #include "tests/riders/RiderAnimsTable.h"
 #include "tests/support/RiderModelPicture.h"
 #include "tests/support/TestSupport.h"
@@ -31,12 +30,10 @@ protected:
         RiderModelPicture::SetUp();
         if (HasFatalFailure())
             return;
-        biketest::AddModelPaths();
         ridertest::ReadShippedAnims();
     }
     void TearDown() override {
         puppets.clear();
-        biketest::RemoveModelPaths();
         ridertest::ClearAnims();
         RiderModelPicture::TearDown();
     }

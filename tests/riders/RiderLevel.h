@@ -11,25 +11,30 @@
 //     level.StartOnGrid();                             // or PlaceOnGrid, then StartRace
 //     level.FrameWithPlanners(kDt);
 //     level.Clear();                                   // in TearDown
+//
+// The player's duel with a scripted rider is one step: StartDuel, then EndDuel.
 #include "RiderModels.h"
 #include "bench/ScriptedRiding.h"
 #include "core/MessageNames.h"
+#include "core/GameModes.h"
 #include "core/MessageServer.h"
 #include "core/TimeInfo.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
-#include "physics/PhysicsParameters.h"
 #include "physics/HumanBikeController.h"
+#include "physics/PhysicsParameters.h"
 #include "render/World.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/CharacterPuppet.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
 #include "tests/physics/BikeArchive.h"
 #include "tests/physics/FlatLevel.h"
-#include "tests/support/GLGraphics.h"
+#include "tests/physics/TestController.h"
+#include "tests/support/ContentPicture.h"
 #include "tests/support/SceneLights.h"
 #include "tests/support/TestSupport.h"
 
@@ -96,6 +101,35 @@ public:
         StartRace();
     }
     static Character* Rider(int id) { return BikerManager::Instance()->GetCharacter(id); }
+
+    // A duel in a one-player race, started from the grid: the player (rider 0, a human
+    // controller on the level's input, rider type 0) and a scripted rider (rider 1, type
+    // 1), every clip of the puppets kDuelClipSeconds long.
+    void StartDuel() {
+        GameParameters* parameters = GameParameters::Instance();
+        parameters->game_mode = kGameModeRace;
+        parameters->raceType = kRaceTypeRace;
+        parameters->player_count = 1;
+        CharacterPuppet::SetDurationSource([](int) { return kDuelClipSeconds; });
+        AddBikeRider(0, 1, 0, new HumanBikeController);
+        AddBikeRider(1, 1, 1, new biketest::TestController);
+        StartOnGrid();
+    }
+    // The duel's riders gone, the clips their own lengths again, default settings.
+    void EndDuel() {
+        Clear();
+        CharacterPuppet::SetDurationSource(nullptr);
+        *GameSettings::Instance() = GameSettings();
+    }
+    // One frame, then the level's input moves on; or as many whole frames as fit.
+    void FrameWithInput(float dt) {
+        Frame(dt);
+        input.Update(0.0f);
+    }
+    void RunWithInput(float seconds, float dt) {
+        for (int frame = 0; frame < static_cast<int>(seconds / dt); ++frame)
+            FrameWithInput(dt);
+    }
     // The scripted rider on the level's input: towards the middle of the road 15 m on,
     // the throttle open below `speed` (km/h).
     void DriveScripted(const Bike& bike, float speed) {
@@ -106,6 +140,7 @@ public:
     // How far behind the start line the grid begins, in metres.
     static constexpr float kGridBack = 16.0f;
     static constexpr int kNoPuppet = -1;
+    static constexpr float kDuelClipSeconds = 0.8f;
 
 private:
     static Character* NewRider(int id, int humans, int riderType, int variant) {
@@ -129,24 +164,22 @@ private:
     }
 };
 
-// Riders on the flat level drawn on the GL device in the level's light: an ambient
-// light and a low sun.
-class LevelPicture : public testsupport::GLGraphics {
+// Riders on the flat level drawn on the GL device in the level's light (an ambient
+// light and a low sun), with the built bikes and riders.
+class LevelPicture : public testsupport::ContentPicture {
 protected:
+    LevelPicture() : ContentPicture({"bikes", "characters"}) {}
+
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
-        StartGraphics(&world);
+        ContentPicture::SetUp();
         if (HasFatalFailure())
             return;
-        biketest::AddBikeArchive();
-        AddCharacterArchive();
         level.Reset();
     }
     void TearDown() override {
         level.Clear();
-        RemoveCharacterArchive();
-        biketest::RemoveBikeArchive();
-        StopGraphics(&world);
+        ContentPicture::TearDown();
     }
     // Every rider with its bike, on the sky's colour.
     void DrawRiders() {
@@ -163,7 +196,6 @@ protected:
     }
 
     RiderLevel level;
-    World world;
 };
 
 } // namespace ridertest

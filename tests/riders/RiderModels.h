@@ -15,13 +15,13 @@ inline void RemoveCharacterArchive() { testsupport::RemoveRunArchive("characters
 // The character archive with the texture manager and the model paths, for riders
 // without bikes' models.
 inline void AddRiderModels() {
-    biketest::AddModelPaths();
+    testsupport::AddModelPaths();
     AddCharacterArchive();
 }
 
 inline void RemoveRiderModels() {
     RemoveCharacterArchive();
-    biketest::RemoveModelPaths();
+    testsupport::RemoveModelPaths();
 }
 
 } // namespace ridertest

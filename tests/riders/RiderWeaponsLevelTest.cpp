@@ -21,9 +21,7 @@
 namespace {
 
 constexpr float kDt = 1.0f / 50.0f;
-constexpr float kClipSeconds = 0.8f;
-
-float ClipSeconds(int) { return kClipSeconds; }
+constexpr float kClipSeconds = ridertest::RiderLevel::kDuelClipSeconds;
 
 struct Launcher : ProjectileLauncher {
     struct ThrowCall {
@@ -51,32 +49,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(level.loaded);
         level.Reset();
-        GameParameters* parameters = GameParameters::Instance();
-        parameters->game_mode = kGameModeRace;
-        parameters->raceType = kRaceTypeRace;
-        parameters->player_count = 1;
-        CharacterPuppet::SetDurationSource(&ClipSeconds);
         ProjectileLauncher::Install(&launcher);
-        level.AddBikeRider(0, 1, 0, new HumanBikeController);
-        level.AddBikeRider(1, 1, 1, new biketest::TestController);
-        level.StartOnGrid();
+        level.StartDuel();
         input.Set(kActionAccelerate, 0.6f);
         Run(2.0f);
     }
     void TearDown() override {
-        level.Clear();
+        level.EndDuel();
         ProjectileLauncher::Install(nullptr);
-        CharacterPuppet::SetDurationSource(nullptr);
-        *GameSettings::Instance() = GameSettings();
     }
-    void Frame() {
-        level.Frame(kDt);
-        input.Update(0.0f);
-    }
-    void Run(float seconds) {
-        for (int frame = 0; frame < static_cast<int>(seconds / kDt); ++frame)
-            Frame();
-    }
+    void Frame() { level.FrameWithInput(kDt); }
+    void Run(float seconds) { level.RunWithInput(seconds, kDt); }
     static Character& Rider(int id) { return *ridertest::RiderLevel::Rider(id); }
 
     ridertest::RiderLevel level;

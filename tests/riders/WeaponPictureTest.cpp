@@ -8,7 +8,6 @@
 #include "riders/CharacterAnims.h"
 #include "riders/CharacterPuppet.h"
 #include "riders/Weapon.h"
-#include "tests/physics/BikeArchive.h"
 #include "tests/support/RiderModelPicture.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,18 +17,14 @@
 
 namespace {
 
-// Beside the characters' archive.
-const char* const kArchives[] = {"weapons", "settings"};
-
 class WeaponPicture : public testsupport::RiderModelPicture {
 protected:
+    WeaponPicture() : RiderModelPicture(kSunTilt, {"weapons", "settings"}) {}
+
     void SetUp() override {
         RiderModelPicture::SetUp();
         if (HasFatalFailure())
             return;
-        biketest::AddModelPaths();
-        for (const char* archive : kArchives)
-            testsupport::AddRunArchive(archive);
         Cast anims;
         anims.Add(CharacterAnims::Instance(), "Game Animations");
         ASSERT_TRUE(LoadSettings(&anims, "<CP>\\settings\\global\\", "anims.txt", false));
@@ -38,11 +33,11 @@ protected:
     void TearDown() override {
         rider.reset();
         Weapon::UnloadModels();
-        biketest::RemoveModelPaths();
-        for (const char* archive : kArchives)
-            testsupport::RemoveRunArchive(archive);
         RiderModelPicture::TearDown();
     }
+
+    // The models' usual sun.
+    static constexpr float kSunTilt = 0.7f;
 
     Bike bike;
     std::unique_ptr<Character> rider;

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "core/AsciiSerializer.h"
 #include "core/Debug.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
@@ -94,6 +95,28 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+std::string WrittenSettings(Object& object, const char* name) {
+    constexpr int kRoom = 1 << 20;
+    MemFile file;
+    file.SetBuffer(new char[kRoom], kRoom, true);
+    {
+        AsciiSerializer writer(&file, true);
+        writer.SerializeObject(name, &object);
+    }
+    return std::string(static_cast<const char*>(static_cast<void*>(file.GetData())),
+                       static_cast<size_t>(file.Tell()));
+}
+
+bool ReadSettings(const std::string& text, Object& object, const char* name) {
+    MemFile file;
+    char* block = new char[text.size() + 1];
+    std::copy(text.begin(), text.end(), block);
+    file.SetBuffer(block, static_cast<int>(text.size()), true);
+    AsciiSerializer reader(&file, false, "test.txt");
+    reader.SerializeObject(name, &object);
+    return !reader.IsSectionMissing();
 }
 
 void AddRunArchive(const std::string& name) {

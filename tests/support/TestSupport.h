@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Object;
+
 namespace testsupport {
 
 // Boxes asked for during the current test, oldest first.
@@ -26,6 +28,11 @@ std::string ReadFile(const std::string& path);
 // A whole file as the game opens it (path aliases, archives); empty when it cannot.
 std::vector<uint8_t> ReadGameFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// An object's settings block as the settings serializer writes it, and such a text read
+// into an object (false when a section of the object was not found).
+std::string WrittenSettings(Object& object, const char* name);
+bool ReadSettings(const std::string& text, Object& object, const char* name);
 
 // The run folder's archive "data/pc/<name>/<name>.dat" copied into the test's folder
 // (the run folder's stays as built) and added by its in-game name "data\<name>.dat";

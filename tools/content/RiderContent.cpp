@@ -179,9 +179,18 @@ Pose Falling(float roll, float pitch) {
     return p.Move({0, 0.25f, 0});
 }
 
-// Every clip of the table by stem.
-std::map<std::string, std::vector<KeyPose>> ClipTable() {
-    std::map<std::string, std::vector<KeyPose>> clips;
+using ClipMap = std::map<std::string, std::vector<KeyPose>>;
+
+// The upright, leaning-left and leaning-right variants of a clip: the suffix of its
+// stem and the spine's roll.
+struct LeanVariant {
+    const char* suffix;
+    float roll;
+};
+constexpr LeanVariant kLeanVariants[] = {{"", 0.0f}, {"_lean_left", -15.0f}, {"_lean_right", 15.0f}};
+
+// Riding along: cruising, speeding up, braking, leaning and looking round.
+void AddRidingClips(ClipMap& clips) {
     Pose ride = Riding(), bob = Riding();
     bob.Turn(rider::kSpine0, 3, 0, 0).Turn(rider::kHead, -3, 0, 0).Move({0, -0.01f, 0});
     clips["ride_normal"] = Loop(ride, bob);
@@ -206,6 +215,11 @@ std::map<std::string, std::vector<KeyPose>> ClipTable() {
     back.Turn(rider::kSpine1, 0, 30, 0).Turn(rider::kNeck, 0, 40, 0).Turn(rider::kHead, 0, 45, 0);
     clips["look_back_left"] = Ramp(back);
     clips["tuck_in"] = {{0, ride}, {0.5f, Tucked()}};
+}
+
+// Wheelies, stoppies, jumps and slides.
+void AddStuntClips(ClipMap& clips) {
+    Pose ride = Riding();
     Pose wheelie = Riding();
     wheelie.Turn(rider::kSpine0, -16, 0, 0).TurnBoth(rider::kLeftForeArm, 0, 20, 0);
     clips["wheelie"] = Hold(wheelie, 1.0f);
@@ -221,6 +235,11 @@ std::map<std::string, std::vector<KeyPose>> ClipTable() {
     Pose slide = LeanLeft();
     slide.Turn(rider::kLeftThigh, 0, 0, 40).Turn(rider::kLeftCalf, -70, 0, 0);
     clips["slide_full_left"] = Ramp(slide);
+}
+
+// Stopping with a foot down and walking the bike backwards.
+void AddStandingClips(ClipMap& clips) {
+    Pose ride = Riding();
     Pose footDown = Riding();
     footDown.Turn(rider::kLeftThigh, 48, 0, 12)
         .Turn(rider::kLeftCalf, -70, 0, 0)
@@ -233,11 +252,15 @@ std::map<std::string, std::vector<KeyPose>> ClipTable() {
     clips["walk_bike_backwards_start"] = {{0, ride}, {0.5f, walkA}};
     clips["walk_bike_backwards_stop"] = {{0, walkA}, {0.5f, ride}};
     clips["walk_bike_backwards"] = Loop(walkA, walkB);
+}
+
+// Punches, holding a weapon, jacking a bike and throwing a grenade.
+void AddFightClips(ClipMap& clips) {
     Pose windUp = LeftArm(Riding(), -20, 10, -100), punch = LeftArm(Riding(), 0, 5, 0);
     punch.Turn(rider::kSpine0, 0, 0, -12);
-    for (auto [suffix, roll] : {std::pair{"", 0.0f}, {"_lean_left", -15.0f}, {"_lean_right", 15.0f}}) {
-        clips[std::string("punch_left") + suffix] =
-            Action(0.6f, {{0.15f, Roll(windUp, roll)}, {0.3f, Roll(punch, roll)}});
+    for (const LeanVariant& lean : kLeanVariants) {
+        clips[std::string("punch_left") + lean.suffix] =
+            Action(0.6f, {{0.15f, Roll(windUp, lean.roll)}, {0.3f, Roll(punch, lean.roll)}});
     }
     Pose hold = LeftArm(Riding(), -30, 20, -60), holdBob = hold;
     holdBob.Turn(rider::kLeftForeArm, 0, -8, 0);
@@ -245,14 +268,37 @@ std::map<std::string, std::vector<KeyPose>> ClipTable() {
     Pose reach = LeanLeft(LeftArm(Riding(), 10, 10, 0)), pull = LeanLeft(LeftArm(Riding(), -10, 30, -70));
     reach.Turn(rider::kSpine0, 0, 0, -20);
     clips["jack_left"] = Action(2.0f, {{0.5f, reach}, {1.2f, reach}, {1.6f, pull}});
+    Pose throwBack = LeftArm(Riding(), 40, 60, -80), throwOut = LeftArm(Riding(), -70, 45, -10);
+    for (const LeanVariant& lean : kLeanVariants) {
+        clips[std::string("throw_grenade") + lean.suffix] =
+            Action(1.0f, {{0.4f, Roll(throwBack, lean.roll)}, {0.6f, Roll(throwOut, lean.roll)}});
+    }
+}
+
+// Every weapon family's swing on either side, and the gun shot.
+void AddWeaponClips(ClipMap& clips) {
+    for (const LeanVariant& lean : kLeanVariants) {
+        for (bool right : {false, true}) {
+            const std::string stemEnd = (right ? "_right" : "_left") + std::string(lean.suffix);
+            clips["swing_club" + stemEnd] = Swing(kClub, right, lean.roll);
+            clips["finishingmove" + stemEnd] = Swing(kFinish, right, lean.roll);
+            clips["shotgun_strike" + stemEnd] = Swing(kShotgun, right, lean.roll);
+            clips["tazer_out" + stemEnd] = Swing(kStunOut, right, lean.roll);
+            clips["tazer_loop" + stemEnd] = Swing(kStunLoop, right, lean.roll);
+        }
+    }
+    Pose aim = LeftArm(Riding(), -88, 8, 0), recoil = LeftArm(Riding(), -80, 25, -25);
+    clips["shoot_gun_front"] = Action(1.0f, {{0.2f, aim}, {0.35f, recoil}, {0.7f, aim}});
+    clips["lean_left_shoot_gun_front"] = Action(1.0f, {{0.2f, Roll(aim, -15)}, {0.35f, Roll(recoil, -15)}});
+    clips["lean_right_shoot_gun_front"] = Action(1.0f, {{0.2f, Roll(aim, 15)}, {0.35f, Roll(recoil, 15)}});
+}
+
+// Being hit, dazed, thrown and falling off.
+void AddHitClips(ClipMap& clips) {
+    Pose ride = Riding();
     Pose woozy = LeanLeft();
     woozy.Turn(rider::kNeck, 30, 0, 0).Turn(rider::kHead, 0, 0, -25);
     clips["woosy_lean_left"] = Ramp(woozy);
-    Pose throwBack = LeftArm(Riding(), 40, 60, -80), throwOut = LeftArm(Riding(), -70, 45, -10);
-    for (auto [suffix, roll] : {std::pair{"", 0.0f}, {"_lean_left", -15.0f}, {"_lean_right", 15.0f}}) {
-        clips[std::string("throw_grenade") + suffix] =
-            Action(1.0f, {{0.4f, Roll(throwBack, roll)}, {0.6f, Roll(throwOut, roll)}});
-    }
     clips["falloff_left_from_grenade"] = Action(1.0f, {{0.4f, Falling(-55, 0)}});
     clips["falloff_back_from_grenade"] = Action(1.0f, {{0.4f, Falling(0, -50)}});
     Pose flinch = Riding();
@@ -263,20 +309,11 @@ std::map<std::string, std::vector<KeyPose>> ClipTable() {
     hit.Turn(rider::kSpine0, 0, 0, 20).Turn(rider::kHead, 0, 0, 22);
     clips["hit_from_left"] = {{0, ride}, {0.15f, hit}, {0.5f, ride}};
     clips["thrown_by_explosion"] = Action(1.0f, {{0.3f, Falling(0, -40)}, {0.7f, Falling(0, -60)}});
-    for (auto [suffix, roll] : {std::pair{"", 0.0f}, {"_lean_left", -15.0f}, {"_lean_right", 15.0f}}) {
-        for (bool right : {false, true}) {
-            const std::string side = right ? "_right" : "_left";
-            clips["swing_club" + side + suffix] = Swing(kClub, right, roll);
-            clips["finishingmove" + side + suffix] = Swing(kFinish, right, roll);
-            clips["shotgun_strike" + side + suffix] = Swing(kShotgun, right, roll);
-            clips["tazer_out" + side + suffix] = Swing(kStunOut, right, roll);
-            clips["tazer_loop" + side + suffix] = Swing(kStunLoop, right, roll);
-        }
-    }
-    Pose aim = LeftArm(Riding(), -88, 8, 0), recoil = LeftArm(Riding(), -80, 25, -25);
-    clips["shoot_gun_front"] = Action(1.0f, {{0.2f, aim}, {0.35f, recoil}, {0.7f, aim}});
-    clips["lean_left_shoot_gun_front"] = Action(1.0f, {{0.2f, Roll(aim, -15)}, {0.35f, Roll(recoil, -15)}});
-    clips["lean_right_shoot_gun_front"] = Action(1.0f, {{0.2f, Roll(aim, 15)}, {0.35f, Roll(recoil, 15)}});
+}
+
+// The start and the end of a race, and the bind pose.
+void AddRaceClips(ClipMap& clips) {
+    Pose ride = Riding();
     Pose nod = Riding();
     nod.Turn(rider::kNeck, 20, 0, 0);
     clips["begin_race"] = Action(2.0f, {{0.6f, nod}, {1.2f, ride}, {1.6f, nod}});
@@ -291,6 +328,18 @@ std::map<std::string, std::vector<KeyPose>> ClipTable() {
     clips["lose_race1"] = Action(2.0f, {{0.6f, down}, {1.4f, down}});
     clips["lose_race2"] = Action(2.0f, {{0.5f, shake}, {1.0f, down}, {1.5f, shake}});
     clips["tpose"] = Hold(Bind(), 1.0f);
+}
+
+// Every clip of the table by stem.
+ClipMap ClipTable() {
+    ClipMap clips;
+    AddRidingClips(clips);
+    AddStuntClips(clips);
+    AddStandingClips(clips);
+    AddFightClips(clips);
+    AddWeaponClips(clips);
+    AddHitClips(clips);
+    AddRaceClips(clips);
     return clips;
 }
 
@@ -442,7 +491,7 @@ std::string RiderClipStem(const std::string& file) {
 }
 
 gfx::Animation* MakeRiderClip(const std::string& stem) {
-    static const std::map<std::string, std::vector<KeyPose>> clips = ClipTable();
+    static const ClipMap clips = ClipTable();
     auto found = clips.find(stem);
     return found == clips.end() ? nullptr : ClipFromKeys(found->second);
 }
@@ -582,82 +631,112 @@ Capsule Ring(int bone, gfx::V3 centre, float radius, float height) {
     return {bone, -1, -1, Up(centre, -height * 0.5f), Up(centre, height * 0.5f), radius, false};
 }
 
-// The pieces of the part with the given letter index; `grow` thickens clothes.
+// The parts A to N by their letter index.
+enum RiderPart {
+    kPartHelmet,
+    kPartCap,
+    kPartBandana,
+    kPartJacket,
+    kPartShortJacket,
+    kPartBody,
+    kPartGloves,
+    kPartBoots,
+    kPartVest,
+    kPartKneePads,
+    kPartShoulderPads,
+    kPartBackpack,
+    kPartScarf,
+    kPartBelt,
+};
+
+// The pelvis and the spine up to the neck; `grow` thickens clothes.
+void AddTorso(std::vector<Capsule>& c, float grow) {
+    using namespace rider;
+    c.push_back(Limb(kPelvis, kSpine0, 0.15f + grow, kSpine0));
+    c.push_back(Limb(kSpine0, kSpine1, 0.15f + grow, kSpine1, kPelvis));
+    c.push_back(Limb(kSpine1, kSpine2, 0.16f + grow, kSpine2, kSpine0));
+    c.push_back(Limb(kSpine2, kNeck, 0.17f + grow, kNeck, kSpine1));
+}
+
+void AddArms(std::vector<Capsule>& c, float grow, bool forearms) {
+    using namespace rider;
+    AddBothSides(c, Limb(kLeftClavicle, kLeftUpperArm, 0.05f + grow, kLeftUpperArm));
+    AddBothSides(c, Limb(kLeftUpperArm, kLeftForeArm, 0.055f + grow, kLeftForeArm, kLeftClavicle, true));
+    if (forearms)
+        AddBothSides(c, Limb(kLeftForeArm, kLeftHand, 0.045f + grow, kLeftHand, kLeftUpperArm, true));
+}
+
+// The whole body under the clothes, head to toes.
+void AddBareBody(std::vector<Capsule>& c) {
+    using namespace rider;
+    const gfx::V3 head = BindPosition(kHead);
+    AddTorso(c, 0);
+    c.push_back(Limb(kNeck, kHead, 0.055f, kHead, kSpine2));
+    c.push_back({kHead, -1, -1, Up(head, 0.04f), Up(head, 0.14f), 0.11f, false});
+    AddArms(c, 0, true);
+    AddBothSides(c, Limb(kLeftHand, kLeftFinger0 + 3, 0.04f, -1, kLeftForeArm));
+    AddBothSides(c, Limb(kLeftThigh, kLeftCalf, 0.085f, kLeftCalf, kPelvis, true));
+    AddBothSides(c, Limb(kLeftCalf, kLeftFoot, 0.06f, kLeftFoot, kLeftThigh, true));
+    AddBothSides(c, Limb(kLeftFoot, kLeftToe, 0.045f, kLeftToe, kLeftCalf));
+}
+
+// The pieces of the part with the given letter index (past M: the belt).
 std::vector<Capsule> PartCapsules(int part) {
     using namespace rider;
     std::vector<Capsule> c;
     const gfx::V3 head = BindPosition(kHead);
-    auto torso = [&c](float grow) {
-        c.push_back(Limb(kPelvis, kSpine0, 0.15f + grow, kSpine0));
-        c.push_back(Limb(kSpine0, kSpine1, 0.15f + grow, kSpine1, kPelvis));
-        c.push_back(Limb(kSpine1, kSpine2, 0.16f + grow, kSpine2, kSpine0));
-        c.push_back(Limb(kSpine2, kNeck, 0.17f + grow, kNeck, kSpine1));
-    };
-    auto arms = [&c](float grow, bool forearms) {
-        AddBothSides(c, Limb(kLeftClavicle, kLeftUpperArm, 0.05f + grow, kLeftUpperArm));
-        AddBothSides(c, Limb(kLeftUpperArm, kLeftForeArm, 0.055f + grow, kLeftForeArm, kLeftClavicle, true));
-        if (forearms)
-            AddBothSides(c, Limb(kLeftForeArm, kLeftHand, 0.045f + grow, kLeftHand, kLeftUpperArm, true));
-    };
     switch (part) {
-    case 0: // A: helmet
+    case kPartHelmet:
         c.push_back({kHead, -1, -1, Up(head, 0.06f), Up(head, 0.14f), 0.135f, false});
         break;
-    case 1: // B: cap
+    case kPartCap:
         c.push_back({kHead, -1, -1, Up(head, 0.13f), Up(head, 0.16f), 0.12f, false});
         break;
-    case 2: // C: bandana
+    case kPartBandana:
         c.push_back(Ring(kHead, Up(head, 0.1f), 0.115f, 0.04f));
         break;
-    case 3: // D: jacket
-        torso(0.02f);
-        arms(0.015f, true);
+    case kPartJacket:
+        AddTorso(c, 0.02f);
+        AddArms(c, 0.015f, true);
         break;
-    case 4: // E: short jacket
-        torso(0.025f);
-        arms(0.02f, false);
+    case kPartShortJacket:
+        AddTorso(c, 0.025f);
+        AddArms(c, 0.02f, false);
         break;
-    case 5: // F: the bare body
-        torso(0);
-        c.push_back(Limb(kNeck, kHead, 0.055f, kHead, kSpine2));
-        c.push_back({kHead, -1, -1, Up(head, 0.04f), Up(head, 0.14f), 0.11f, false});
-        arms(0, true);
-        AddBothSides(c, Limb(kLeftHand, kLeftFinger0 + 3, 0.04f, -1, kLeftForeArm));
-        AddBothSides(c, Limb(kLeftThigh, kLeftCalf, 0.085f, kLeftCalf, kPelvis, true));
-        AddBothSides(c, Limb(kLeftCalf, kLeftFoot, 0.06f, kLeftFoot, kLeftThigh, true));
-        AddBothSides(c, Limb(kLeftFoot, kLeftToe, 0.045f, kLeftToe, kLeftCalf));
+    case kPartBody:
+        AddBareBody(c);
         break;
-    case 6: // G: gloves
+    case kPartGloves:
         AddBothSides(c, Limb(kLeftHand, kLeftFinger0 + 3, 0.05f, -1, kLeftForeArm));
         break;
-    case 7: // H: boots
+    case kPartBoots:
         AddBothSides(c, {kLeftCalf, kLeftFoot, -1, Up(BindPosition(kLeftFoot), 0.2f), BindPosition(kLeftFoot),
                          0.07f, true});
         AddBothSides(c, Limb(kLeftFoot, kLeftToe, 0.055f, kLeftToe, kLeftCalf));
         break;
-    case 8: // I: vest
+    case kPartVest:
         c.push_back(Limb(kSpine0, kSpine1, 0.175f, kSpine1, kPelvis));
         c.push_back(Limb(kSpine1, kSpine2, 0.185f, kSpine2, kSpine0));
         c.push_back(Limb(kSpine2, kNeck, 0.19f, kNeck, kSpine1));
         break;
-    case 9: // J: knee pads
+    case kPartKneePads:
         AddBothSides(c, {kLeftCalf, -1, kLeftThigh, Up(BindPosition(kLeftCalf), -0.05f),
                          Up(BindPosition(kLeftCalf), 0.05f), 0.095f, false});
         break;
-    case 10: // K: shoulder pads
+    case kPartShoulderPads:
         AddBothSides(c, {kLeftUpperArm, -1, kLeftClavicle, BindPosition(kLeftUpperArm),
                          BindPosition(kLeftUpperArm) + gfx::V3{0.06f, 0, 0}, 0.08f, false});
         break;
-    case 11: { // L: backpack
+    case kPartBackpack: {
         gfx::V3 back{0, 0, -0.2f};
         c.push_back(
             {kSpine1, kSpine2, -1, BindPosition(kSpine1) + back, BindPosition(kSpine2) + back, 0.12f, false});
         break;
     }
-    case 12: // M: scarf
+    case kPartScarf:
         c.push_back(Ring(kNeck, BindPosition(kNeck), 0.08f, 0.06f));
         break;
-    default: // N: belt
+    default: // kPartBelt
         c.push_back(Ring(kPelvis, Up(BindPosition(kPelvis), 0.04f), 0.165f, 0.05f));
         break;
     }

@@ -9,7 +9,9 @@
 #include "kit/audio/encode.h"
 
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace content {
@@ -22,16 +24,22 @@ const char* const kModels[] = {"vel", "kes", "sol", "tar", "orv", "vor"};
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// The sound of one wave, chosen by what its name says it is.
-std::vector<float> Synthesize(const std::string& wave, int take) {
-    uint32_t seed = SeedOf(wave) + uint32_t(take) * 7919u;
-    for (int model = 0; model < 6; ++model) {
+using Sound = std::optional<std::vector<float>>;
+
+// A bike model's engine loops and gear shift: "<model> <kind>".
+Sound BikeSound(const std::string& wave, uint32_t /*seed*/) {
+    for (int model = 0; model < int(std::size(kModels)); ++model) {
         std::string prefix = std::string(kModels[model]) + " ";
         if (wave.rfind(prefix, 0) == 0 && wave.size() > 4) {
             std::string kind = wave.substr(4);
             return kind == "shift" ? ShiftBlip(model) : EngineLoop(model, kind);
         }
     }
+    return std::nullopt;
+}
+
+// Voices and the race moderator.
+Sound VoiceSound(const std::string& wave, uint32_t seed) {
     if (Has(wave, " blip ") || Has(wave, "voiceover")) {
         float pitch = Has(wave, "Cra") || Has(wave, "Rey") ? 210.0f : 120.0f + float(seed % 40);
         return VoiceBlip(seed, pitch, 0.35f + 0.05f * float(seed % 4));
@@ -42,6 +50,11 @@ std::vector<float> Synthesize(const std::string& wave, int take) {
     if (wave == "moderator_go" || wave == "final lap") {
         return Beep(990, 0.6f);
     }
+    return std::nullopt;
+}
+
+// Wind, tyres, aircraft, traffic and the hiss of boosts and fire.
+Sound SurroundingSound(const std::string& wave, uint32_t seed) {
     if (wave == "wind") {
         return NoiseLoop(seed, 2.0f, 80, 900);
     }
@@ -64,6 +77,11 @@ std::vector<float> Synthesize(const std::string& wave, int take) {
     if (Has(wave, "loop") || Has(wave, "flying")) {
         return NoiseLoop(seed, 1.0f, 300, 1800);
     }
+    return std::nullopt;
+}
+
+// Explosions, crashes, blows and weapons.
+Sound FightSound(const std::string& wave, uint32_t seed) {
     if (Has(wave, "explo")) {
         return Hit(seed, 1.6f, 0.25f, 0.5f);
     }
@@ -80,6 +98,11 @@ std::vector<float> Synthesize(const std::string& wave, int take) {
     if (wave == "tazer" || Has(wave, "spray")) {
         return Buzz(wave == "tazer" ? 120 : 60, 0.6f);
     }
+    return std::nullopt;
+}
+
+// Pick-ups, throws, the brakes, the menu's clicks.
+Sound SignalSound(const std::string& wave, uint32_t seed) {
     if (Has(wave, "collect") || Has(wave, "picked") || Has(wave, "gain") || Has(wave, "point") ||
         Has(wave, "checkpoint") || Has(wave, "team member") || Has(wave, "deposit")) {
         return Arpeggio({523, 659, 784, 1047}, 0.06f);
@@ -101,6 +124,18 @@ std::vector<float> Synthesize(const std::string& wave, int take) {
     }
     if (wave == "cancel") {
         return Click(700);
+    }
+    return std::nullopt;
+}
+
+// The sound of one wave, chosen by what its name says it is: the first family that
+// knows the name makes it.
+std::vector<float> Synthesize(const std::string& wave, int take) {
+    uint32_t seed = SeedOf(wave) + uint32_t(take) * 7919u;
+    for (auto family : {BikeSound, VoiceSound, SurroundingSound, FightSound, SignalSound}) {
+        if (Sound sound = family(wave, seed)) {
+            return std::move(*sound);
+        }
     }
     // bleeps, countdown beeps, lock-on, tutorial and other signals
     return Beep(880 + float(seed % 5) * 110, 0.15f);

@@ -78,14 +78,24 @@ World* LoadRingWorld() {
     return WorldRead(bytes.data(), bytes.size());
 }
 
-void SceneRingWorld(Camera* camera) {
-    Matrix saved = *FrameGetMatrix(CameraGetFrame(camera));
+// Puts the camera at `position` looking along `direction`, level.
+void AimCamera(Camera* camera, V3 position, V3 direction) {
     Matrix& m = *FrameGetMatrix(CameraGetFrame(camera));
-    m.pos = {0, 45, -120};
-    m.at = Normalize(V3{0, -45, 90});
+    m.pos = position;
+    m.at = Normalize(direction);
     m.right = Normalize(Cross({0, 1, 0}, m.at));
     m.up = Cross(m.at, m.right);
     FrameUpdateObjects(CameraGetFrame(camera));
+}
+
+void RestoreCamera(Camera* camera, const Matrix& saved) {
+    *FrameGetMatrix(CameraGetFrame(camera)) = saved;
+    FrameUpdateObjects(CameraGetFrame(camera));
+}
+
+void SceneRingWorld(Camera* camera) {
+    Matrix saved = *FrameGetMatrix(CameraGetFrame(camera));
+    AimCamera(camera, {0, 45, -120}, {0, -45, 90});
     float farPlane = CameraGetFarClipPlane(camera);
     CameraSetFarClipPlane(camera, 1000);
     CameraBeginUpdate(camera);
@@ -94,8 +104,7 @@ void SceneRingWorld(Camera* camera) {
         WorldRender(ringWorld);
     CameraEndUpdate(camera);
     CameraSetFarClipPlane(camera, farPlane);
-    m = saved;
-    FrameUpdateObjects(CameraGetFrame(camera));
+    RestoreCamera(camera, saved);
 }
 
 // A rider at x, posed by a clip at a time (the model and clips as the builder makes them).
@@ -104,30 +113,59 @@ struct PosedRider {
     float time, x;
 };
 
-void SceneRiders(Camera* camera) {
-    World* world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
-    WorldAddCamera(world, camera);
-    Light* ambient = LightCreate(kLightAmbient);
-    LightSetColour(ambient, {0.35f, 0.35f, 0.4f, 1});
-    Light* sun = LightCreate(kLightDirectional);
-    LightSetColour(sun, {0.8f, 0.75f, 0.7f, 1});
-    Frame* sunFrame = FrameCreate();
-    FrameRotate(sunFrame, {1, 0, 0}, 40, kCombineReplace);
-    FrameRotate(sunFrame, {0, 1, 0}, 30, kCombinePostConcat);
-    LightSetFrame(sun, sunFrame);
-    WorldAddLight(world, ambient);
-    WorldAddLight(world, sun);
-    TexDictionary* dictionary = content::MakeRiderDictionary(0);
+// A small world for the riders, lit by an ambient light and a low sun.
+struct RiderStage {
+    World* world = nullptr;
+    Light* ambient = nullptr;
+    Light* sun = nullptr;
+    Frame* sunFrame = nullptr;
+};
+
+RiderStage OpenStage(Camera* camera) {
+    RiderStage stage;
+    stage.world = WorldCreate({{-10, -10, -10}, {10, 10, 10}});
+    WorldAddCamera(stage.world, camera);
+    stage.ambient = LightCreate(kLightAmbient);
+    LightSetColour(stage.ambient, {0.35f, 0.35f, 0.4f, 1});
+    stage.sun = LightCreate(kLightDirectional);
+    LightSetColour(stage.sun, {0.8f, 0.75f, 0.7f, 1});
+    stage.sunFrame = FrameCreate();
+    FrameRotate(stage.sunFrame, {1, 0, 0}, 40, kCombineReplace);
+    FrameRotate(stage.sunFrame, {0, 1, 0}, 30, kCombinePostConcat);
+    LightSetFrame(stage.sun, stage.sunFrame);
+    WorldAddLight(stage.world, stage.ambient);
+    WorldAddLight(stage.world, stage.sun);
+    return stage;
+}
+
+void CloseStage(RiderStage& stage, Camera* camera) {
+    WorldRemoveLight(stage.world, stage.ambient);
+    WorldRemoveLight(stage.world, stage.sun);
+    LightDestroy(stage.ambient);
+    LightDestroy(stage.sun);
+    FrameDestroy(stage.sunFrame);
+    WorldRemoveCamera(stage.world, camera);
+    WorldDestroy(stage.world);
+}
+
+// Rider type 0, read back from the file the builder's model makes, once per pose.
+struct PosedRiders {
+    TexDictionary* dictionary = nullptr;
+    std::vector<Clump*> clumps;
+    std::vector<Animation*> clips;
+};
+
+PosedRiders PoseRiders() {
+    PosedRiders posed;
+    posed.dictionary = content::MakeRiderDictionary(0);
     TexDictionary* saved = TexDictionaryGetCurrent();
-    TexDictionarySetCurrent(dictionary);
+    TexDictionarySetCurrent(posed.dictionary);
     Clump* built = content::MakeRiderClump(0);
     std::vector<uint8_t> bytes;
     ClumpWrite(built, bytes);
     ClumpDestroy(built);
     const PosedRider riders[] = {
         {"ride_normal", 0.5f, 1.2f}, {"lean_left", 0.5f, 0}, {"punch_left", 0.3f, -1.2f}};
-    std::vector<Clump*> clumps;
-    std::vector<Animation*> clips;
     for (const PosedRider& rider : riders) {
         Clump* clump = ClumpRead(bytes.data(), bytes.size());
         Hierarchy* hierarchy = FrameGetHierarchy(clump->frame);
@@ -138,41 +176,39 @@ void SceneRiders(Camera* camera) {
         HierarchyUpdateMatrices(hierarchy);
         for (Atomic* atomic : clump->atomics)
             SkinAtomicSetHierarchy(atomic, hierarchy);
-        clumps.push_back(clump);
-        clips.push_back(clip);
+        posed.clumps.push_back(clump);
+        posed.clips.push_back(clip);
     }
     TexDictionarySetCurrent(saved);
-    Matrix& m = *FrameGetMatrix(CameraGetFrame(camera));
-    Matrix kept = m;
-    m.pos = {1.9f, 1.3f, 2.6f};
-    m.at = Normalize(V3{-0.55f, -0.25f, -0.8f});
-    m.right = Normalize(Cross({0, 1, 0}, m.at));
-    m.up = Cross(m.at, m.right);
-    FrameUpdateObjects(CameraGetFrame(camera));
+    return posed;
+}
+
+void DestroyRiders(PosedRiders& posed) {
+    for (Clump* clump : posed.clumps)
+        ClumpDestroy(clump);
+    for (Animation* clip : posed.clips)
+        AnimationDestroy(clip);
+    TexDictionaryDestroy(posed.dictionary);
+}
+
+void SceneRiders(Camera* camera) {
+    RiderStage stage = OpenStage(camera);
+    PosedRiders posed = PoseRiders();
+    Matrix saved = *FrameGetMatrix(CameraGetFrame(camera));
+    AimCamera(camera, {1.9f, 1.3f, 2.6f}, {-0.55f, -0.25f, -0.8f});
     CameraBeginUpdate(camera);
     CameraClear(camera, {70, 90, 120, 255}, kClearImage | kClearZ);
     // Rider type 0's parts (B, D, F, M), as the riders show them.
-    for (Clump* clump : clumps) {
+    for (Clump* clump : posed.clumps) {
         for (size_t part = 0; part < clump->atomics.size(); ++part) {
             if (std::strchr("BDFM", int('A' + part)))
                 AtomicRender(clump->atomics[part]);
         }
     }
     CameraEndUpdate(camera);
-    m = kept;
-    FrameUpdateObjects(CameraGetFrame(camera));
-    for (Clump* clump : clumps)
-        ClumpDestroy(clump);
-    for (Animation* clip : clips)
-        AnimationDestroy(clip);
-    TexDictionaryDestroy(dictionary);
-    WorldRemoveLight(world, ambient);
-    WorldRemoveLight(world, sun);
-    LightDestroy(ambient);
-    LightDestroy(sun);
-    FrameDestroy(sunFrame);
-    WorldRemoveCamera(world, camera);
-    WorldDestroy(world);
+    RestoreCamera(camera, saved);
+    DestroyRiders(posed);
+    CloseStage(stage, camera);
 }
 
 void SceneTexturedQuad(Camera* camera, Raster* texture) {
@@ -233,90 +269,151 @@ bool WritePng(const std::string& path, Raster* raster) {
     return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::string out;
+// False with the usage on stderr when the arguments are not "--out DIR" or nothing.
+bool ParseArguments(int argc, char** argv, std::string& out) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
         } else {
             std::fprintf(stderr, "usage: gfxcheck [--out DIR]\n");
-            return 2;
+            return false;
         }
     }
+    return true;
+}
+
+constexpr size_t kArenaSize = 2 << 20;
+constexpr Uint32 kSceneShownMs = 2000;
+constexpr Uint32 kFrameMs = 16;
+
+// The window (hidden when the scenes go to files) with the engine started in it; null
+// with a line on stderr when there is no GL 3.3.
+SDL_Window* OpenWindow(bool hidden) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "gfxcheck: %s\n", SDL_GetError());
-        return 1;
+        return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window =
         SDL_CreateWindow("gfxcheck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                         SDL_WINDOW_OPENGL | (out.empty() ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
-    if (!window || !EngineInit(kDeviceGL, 2 << 20) || !EngineOpen(window) || !EngineStart()) {
+                         SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN));
+    if (!window || !EngineInit(kDeviceGL, kArenaSize) || !EngineOpen(window) || !EngineStart()) {
         std::fprintf(stderr, "gfxcheck: no GL 3.3 context (%s)\n", SDL_GetError());
-        return 1;
+        return nullptr;
     }
-    Raster* texture = MakeTexture();
-    Raster* colour = RasterCreate(kWidth, kHeight, 0, kRasterCamera);
-    Raster* depth = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
-    Frame* frame = FrameCreate();
-    Camera* camera = CameraCreate();
-    CameraSetRaster(camera, colour);
-    CameraSetZRaster(camera, depth);
-    CameraSetFrame(camera, frame);
-    CameraSetNearClipPlane(camera, 0.1f);
-    CameraSetFarClipPlane(camera, 100);
-    CameraSetViewWindow(camera, {0.8f, 0.6f});
+    return window;
+}
 
-    struct Scene {
-        const char* name;
-        void (*draw)(Camera*, Raster*);
-    } scenes[] = {
-        {"textured_quad", [](Camera* c, Raster* t) { SceneTexturedQuad(c, t); }},
-        {"lines", [](Camera* c, Raster*) { SceneLines(c); }},
-        {"split_screen", [](Camera* c, Raster*) { SceneSplitScreen(c); }},
-        {"ring_world", [](Camera* c, Raster*) { SceneRingWorld(c); }},
-        {"rider", [](Camera* c, Raster*) { SceneRiders(c); }},
-    };
-    ringWorld = LoadRingWorld();
-    int failures = 0;
-    if (!out.empty()) {
-        std::filesystem::create_directories(out);
-    }
-    for (const Scene& scene : scenes) {
-        scene.draw(camera, texture);
-        if (!out.empty()) {
-            std::string path = out + "/" + scene.name + ".png";
-            if (!WritePng(path, colour)) {
-                std::fprintf(stderr, "gfxcheck: cannot write %s\n", path.c_str());
-                ++failures;
-            } else {
-                std::printf("gfxcheck: wrote %s\n", path.c_str());
-            }
-            continue;
-        }
-        for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 2000;) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                if (event.type == SDL_QUIT) {
-                    start = 0;
-                }
-            }
-            CameraShowRaster(camera, window, 1);
-            SDL_Delay(16);
-        }
-    }
-    WorldDestroy(ringWorld);
-    CameraDestroy(camera);
-    FrameDestroy(frame);
-    RasterDestroy(colour);
-    RasterDestroy(depth);
-    RasterDestroy(texture);
+void CloseWindow(SDL_Window* window) {
     EngineStop();
     EngineClose();
     EngineTerm();
     SDL_DestroyWindow(window);
     SDL_Quit();
+}
+
+// The camera every scene draws with: its colour and depth rasters, the size of the
+// window, and the checker texture.
+struct CheckCamera {
+    Raster* texture = MakeTexture();
+    Raster* colour = RasterCreate(kWidth, kHeight, 0, kRasterCamera);
+    Raster* depth = RasterCreate(kWidth, kHeight, 24, kRasterZBuffer);
+    Frame* frame = FrameCreate();
+    Camera* camera = CameraCreate();
+
+    CheckCamera() {
+        CameraSetRaster(camera, colour);
+        CameraSetZRaster(camera, depth);
+        CameraSetFrame(camera, frame);
+        CameraSetNearClipPlane(camera, 0.1f);
+        CameraSetFarClipPlane(camera, 100);
+        CameraSetViewWindow(camera, {0.8f, 0.6f});
+    }
+    ~CheckCamera() {
+        CameraDestroy(camera);
+        FrameDestroy(frame);
+        RasterDestroy(colour);
+        RasterDestroy(depth);
+        RasterDestroy(texture);
+    }
+    CheckCamera(const CheckCamera&) = delete;
+    CheckCamera& operator=(const CheckCamera&) = delete;
+};
+
+struct Scene {
+    const char* name;
+    void (*draw)(Camera*, Raster*);
+};
+
+const Scene kScenes[] = {
+    {"textured_quad", [](Camera* c, Raster* t) { SceneTexturedQuad(c, t); }},
+    {"lines", [](Camera* c, Raster*) { SceneLines(c); }},
+    {"split_screen", [](Camera* c, Raster*) { SceneSplitScreen(c); }},
+    {"ring_world", [](Camera* c, Raster*) { SceneRingWorld(c); }},
+    {"rider", [](Camera* c, Raster*) { SceneRiders(c); }},
+};
+
+// False with a line on stderr when the picture cannot be written.
+bool WriteScene(const Scene& scene, const std::string& out, Raster* colour) {
+    std::string path = out + "/" + scene.name + ".png";
+    if (!WritePng(path, colour)) {
+        std::fprintf(stderr, "gfxcheck: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("gfxcheck: wrote %s\n", path.c_str());
+    return true;
+}
+
+// The picture in the window for two seconds; closing the window ends it early.
+void ShowScene(Camera* camera, SDL_Window* window) {
+    for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < kSceneShownMs;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                start = 0;
+            }
+        }
+        CameraShowRaster(camera, window, 1);
+        SDL_Delay(kFrameMs);
+    }
+}
+
+// Every scene, into a file under `out` or, without it, in the window; the count of
+// pictures that could not be written.
+int DrawScenes(const CheckCamera& check, SDL_Window* window, const std::string& out) {
+    int failures = 0;
+    if (!out.empty()) {
+        std::filesystem::create_directories(out);
+    }
+    for (const Scene& scene : kScenes) {
+        scene.draw(check.camera, check.texture);
+        if (out.empty()) {
+            ShowScene(check.camera, window);
+        } else if (!WriteScene(scene, out, check.colour)) {
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    if (!ParseArguments(argc, argv, out)) {
+        return 2;
+    }
+    SDL_Window* window = OpenWindow(!out.empty());
+    if (!window) {
+        return 1;
+    }
+    int failures = 0;
+    {
+        CheckCamera check;
+        ringWorld = LoadRingWorld();
+        failures = DrawScenes(check, window, out);
+        WorldDestroy(ringWorld);
+    }
+    CloseWindow(window);
     return failures ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
 #include "riders/Character.h"
+#include "riders/ai/AiBendTable.h"
 #include "riders/ai/ComputerBikeAi.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST_F(ControllerRules, TheSpeedIsHeldForTheTightestBendUpToTwentyFiveMetresAhea
     // Track directions 5 m apart from the bike on; a turn of 0.1 rad between two of
     // them is a bend of 50 m, one of 0.2 rad a bend of 25 m.
     auto heading = [](float radians) { return Vector3(std::cos(radians), 0.0f, -std::sin(radians)); };
-    using Directions = std::array<Vector3, ComputerBikeController::kSpeedBendSamples>;
+    using Turns = std::array<float, ComputerBikeController::kHeldStretches>;
     ASSERT_EQ(ComputerBikeController::kSpeedBendSamples, 6);
     struct Case {
         const char* what;
@@ -165,10 +166,10 @@ TEST_F(ControllerRules, TheSpeedIsHeldForTheTightestBendUpToTwentyFiveMetresAhea
         {"an S-bend: right under the bike, left ahead", {0, -0.2f, -0.2f, -0.1f, 0, 0}, -25.0f},
     };
     for (const Case& c : cases) {
-        Directions directions;
-        for (size_t i = 0; i < directions.size(); ++i)
-            directions[i] = heading(c.headings[i]);
-        const float radius = ComputerBikeController::TightestTurnRadius(directions);
+        Turns turns;
+        for (size_t i = 0; i < turns.size(); ++i)
+            turns[i] = AiBendTable::TurnBetween(heading(c.headings[i]), heading(c.headings[i + 1]));
+        const float radius = ComputerBikeController::TightestTurnRadius(turns);
         if (c.radius == ComputerBikeController::kStraightRadius)
             EXPECT_EQ(radius, c.radius) << c.what;
         else
