@@ -529,6 +529,15 @@ public:
     void ApplySlideAndRollingDrag(float dt);
     void StoreContactsAndVelocity();
     void UpdateSkidEnergy();
+    // Update's steps: the clocks and timers, the model's frames (the wheels, or the crash
+    // pieces), the lights, and the rider told of ramp jumps, wheelie drops, landings
+    // and gear changes for its animations.
+    void AdvanceClocks(float dt);
+    void UpdateModelFrames(float dt);
+    void UpdateLights(float dt);
+    void TellRiderOfJumps();
+    void TellRiderOfLanding(float dt);
+    void TellRiderOfGear();
     void UpdateWheelieParticles(float dt);
     void UpdatePowerSlideParticles(float dt);
     // The rider's player's spark and power-slide systems, when the level published them.

@@ -65,7 +65,9 @@ void Bike::LoadModel() {
                                   kModelLoadFlags);
         lod = sharedModels[model];
     } else {
-        lod = sharedModels[model]->Clone("", "", false);
+        // The variant's own textures, by their names under its texture path (a bare
+        // name finds the skin of the first variant of this model cloned).
+        lod = sharedModels[model]->Clone(texturePath.c_str(), "", false);
     }
     kit::gfx::TexDictionarySetCurrent(previous);
 }

@@ -76,6 +76,14 @@ constexpr float kShadowFar = 2025.0f; // 45 m, squared
 constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
+// The rider's animation cues: a ramp jump above this speed (km/h), a wheelie dropped
+// after this long, a landing after this long in the air (and a hard one).
+constexpr float kRampJumpMinSpeed = 70.0f;
+constexpr float kWheelieDropTime = 0.5f;
+constexpr float kLandingAirTime = 0.3f;
+constexpr float kHardLandingAirTime = 0.5f;
+constexpr int kLandingRumbleEffect = 3;
+constexpr float kBrakeLightPedal = 0.3f; // the brake pedal that lights the brake light
 // The point the tunnelling guard follows: 0.4 m up the chassis.
 const Vector3 kTestPointOffset(0.0f, 0.4f, 0.0f);
 // A motion into the track counts as tunnelling above the crash speed over this.
@@ -927,8 +935,25 @@ void Bike::Update(float dt) {
     life.resetFlag = false;
     if (IsRiderInactive())
         return;
-    const GameSettings* settings = GameSettings::Instance();
     const bool human = IsHumanRider();
+    AdvanceClocks(dt);
+    UpdateModelFrames(dt);
+    if (human && (handling.wheelie || handling.stoppie))
+        UpdateWheelieParticles(dt);
+    UpdateLights(dt);
+    if (watchdog)
+        watchdog->Update(dt);
+    if (vehicle) {
+        TellRiderOfJumps();
+        TellRiderOfLanding(dt);
+        TellRiderOfGear();
+    }
+    if (human)
+        UpdatePowerSlideParticles(dt);
+}
+
+void Bike::AdvanceClocks(float dt) {
+    const GameSettings* settings = GameSettings::Instance();
     life.clock += dt;
     handling.waggleFactor =
         handling.waggleFactor > 1.0f ? handling.waggleFactor - dt * settings->waggleDecay : 1.0f;
@@ -939,7 +964,9 @@ void Bike::Update(float dt) {
     life.contactCounter = std::max(life.contactCounter - 0.1f, 0.0f);
     if (crash.crashRetriggerTimer > 0.0f)
         crash.crashRetriggerTimer -= dt;
+}
 
+void Bike::UpdateModelFrames(float dt) {
     if (crash.crashState == kCrashRiding) {
         if (lod && lod->GetActiveLevel() == 0)
             UpdateWheelFrames(dt);
@@ -951,53 +978,56 @@ void Bike::Update(float dt) {
         // The model's frames follow the pieces.
         crashing->Update(dt);
     }
-    if (human && (handling.wheelie || handling.stoppie))
-        UpdateWheelieParticles(dt);
-    if (lights) {
-        lights->brakeLight = vehicle && vehicle->GetControls().brake > 0.3f;
-        if (crash.crashState == kCrashRiding)
-            lights->Update(dt);
-    }
-    if (watchdog)
-        watchdog->Update(dt);
+}
 
-    // Ramp jumps, wheelie drops and landings, told to the rider for its animations.
-    if (vehicle) {
-        const bool onRamp = vehicle->onRamp[0] || vehicle->onRamp[1];
-        if (life.jumpFlag && !vehicle->onRamp[0]) {
-            if ((!onRamp && vehicle->HasGroundContact()) || GetSpeed() < 70.0f) {
-                life.rampContact = false;
-            } else {
-                SendToRider(rider, messages::kAnimJump, nullptr);
-                life.jumpFlag = false;
-            }
-        } else if (onRamp) {
-            life.jumpFlag = true;
-        }
-        if (!handling.wheelie && handling.wheelieTime > 0.5f) {
-            SendToRider(rider, messages::kAnimDropWheelie, nullptr);
-            handling.wheelieTime = 0.0f;
-        }
-        if (vehicle->HasGroundContact()) {
-            if (life.airTime > 0.3f) {
-                SendToRider(rider, messages::kAnimLanding, nullptr);
-                Hud::Instance()->Shake(rider->GetId(), life.airTime > 0.5f ? 1.0f : 0.5f);
-                const float v = std::clamp(life.airTime * 2.0f, 0.0f, 1.0f);
-                if (human && v > 0.2f)
-                    ForceFeedback::Instance()->Rumble(rider->GetId(), 3, v, v, 0);
-            }
-            life.airTime = 0.0f;
+void Bike::UpdateLights(float dt) {
+    if (!lights)
+        return;
+    lights->brakeLight = vehicle && vehicle->GetControls().brake > kBrakeLightPedal;
+    if (crash.crashState == kCrashRiding)
+        lights->Update(dt);
+}
+
+// Ramp jumps, wheelie drops and landings, told to the rider for its animations.
+void Bike::TellRiderOfJumps() {
+    const bool onRamp = vehicle->onRamp[0] || vehicle->onRamp[1];
+    if (life.jumpFlag && !vehicle->onRamp[0]) {
+        if ((!onRamp && vehicle->HasGroundContact()) || GetSpeed() < kRampJumpMinSpeed) {
+            life.rampContact = false;
         } else {
-            life.airTime += dt;
+            SendToRider(rider, messages::kAnimJump, nullptr);
+            life.jumpFlag = false;
         }
-        if (vehicle->gear != life.lastGear) {
-            life.lastGear = vehicle->gear;
-            int gear = life.lastGear;
-            SendToRider(rider, messages::kAnimChangeGear, &gear);
-        }
+    } else if (onRamp) {
+        life.jumpFlag = true;
     }
-    if (human)
-        UpdatePowerSlideParticles(dt);
+    if (!handling.wheelie && handling.wheelieTime > kWheelieDropTime) {
+        SendToRider(rider, messages::kAnimDropWheelie, nullptr);
+        handling.wheelieTime = 0.0f;
+    }
+}
+
+void Bike::TellRiderOfLanding(float dt) {
+    if (!vehicle->HasGroundContact()) {
+        life.airTime += dt;
+        return;
+    }
+    if (life.airTime > kLandingAirTime) {
+        SendToRider(rider, messages::kAnimLanding, nullptr);
+        Hud::Instance()->Shake(rider->GetId(), life.airTime > kHardLandingAirTime ? 1.0f : 0.5f);
+        const float v = std::clamp(life.airTime * 2.0f, 0.0f, 1.0f);
+        if (IsHumanRider() && v > 0.2f)
+            ForceFeedback::Instance()->Rumble(rider->GetId(), kLandingRumbleEffect, v, v, 0);
+    }
+    life.airTime = 0.0f;
+}
+
+void Bike::TellRiderOfGear() {
+    if (vehicle->gear == life.lastGear)
+        return;
+    life.lastGear = vehicle->gear;
+    int gear = life.lastGear;
+    SendToRider(rider, messages::kAnimChangeGear, &gear);
 }
 
 void Bike::UpdateSkidEnergy() {

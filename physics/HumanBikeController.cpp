@@ -43,6 +43,11 @@ constexpr float kWrongWayFacing = -0.70710677f;
 constexpr float kWrongWayTime = 5.0f;
 constexpr float kJumpMinAlive = 3.0f;
 constexpr float kJumpRay = 100.0f;
+// The ray that finds the ground under a jump.
+const Vector3 kJumpDown(0.0f, -kJumpRay, 0.0f);
+// The jump pop-ups' seconds on screen and their priority.
+constexpr float kJumpPopupTime = 1.5f;
+constexpr int kJumpPopupPriority = 9;
 constexpr float kJumpHeightRange = 50.0f;
 constexpr float kJumpTakeOff = 0.5f;
 constexpr float kJumpHeightOnly = 5.0f;
@@ -456,71 +461,100 @@ void HumanBikeController::UpdateJumps(Bike& bike) {
     BikeTrack* track = BikeTrack::Get();
     const bool inAir = !bike.vehicleReadings.groundContact && !bike.handling.wheelie;
     if (!rider->IsRiding() || bike.life.timeAlive <= kJumpMinAlive || !track) {
-        jump = false;
-        StopVoice(wheelieNitro);
+        EndJump();
         return;
     }
-    const Vector3 down(0.0f, -kJumpRay, 0.0f);
+    if (!jump)
+        WatchForTakeOff(bike, *track, inAir);
+    else if (inAir)
+        ShowJumpInFlight(*track);
+    else
+        LandJump(bike);
+    CheckGoldJump();
+}
+
+float HumanBikeController::JumpDistance() const {
+    const Vector3 offset = rider->GetPosition() - takeOffPoint;
+    return std::sqrt(offset.x * offset.x + offset.z * offset.z);
+}
+
+void HumanBikeController::EndJump() {
+    jump = false;
+    StopVoice(wheelieNitro);
+}
+
+void HumanBikeController::WatchForTakeOff(Bike& bike, BikeTrack& track, bool inAir) {
+    // The take-off point follows the bike while a wheel touches; the jump starts once the
+    // rear wheel is airborne high enough over the ground.
+    if (!bike.vehicleReadings.groundContact) {
+        jumpMaxHeight = 0.0f;
+        takeOffPoint = rider->GetPosition();
+    }
+    const Vector3 wheel = bike.vehicleReadings.rearWheelContact;
     Vector3 hit;
-    if (!jump) {
-        if (!bike.vehicleReadings.groundContact) {
-            jumpMaxHeight = 0.0f;
-            takeOffPoint = rider->GetPosition();
-        }
-        const Vector3 wheel = bike.vehicleReadings.rearWheelContact;
-        if (inAir && track->CastRay(wheel, wheel + down, &hit) && wheel.y - hit.y > kJumpTakeOff) {
-            jump = true;
-            if (!wheelieNitro) {
-                wheelieNitro = RwAudio::Instance()->CreateVoiceByName("wheelie nitro", false);
-                wheelieNitro->SetPosition(bike.position);
-                wheelieNitro->Play();
-            }
-        }
-    } else if (inAir) {
-        const Vector3 from = rider->GetPosition();
-        float h = 0.0f;
-        if (track->CastRay(from, from + down, &hit)) {
-            h = from.y - hit.y;
-            if (h > kJumpHeightRange)
-                h = 0.0f;
-        }
-        jumpMaxHeight = std::max(jumpMaxHeight, h);
-        const Vector3 offset = rider->GetPosition() - takeOffPoint;
-        const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
-        const bool metric = GameParameters::Instance()->units == 1;
-        SaveData* save = Profile();
-        const int layout = 1000 * Layout();
-        if (distance < kJumpHeightOnly) {
-            if (jumpMaxHeight > kJumpMinHeight) {
-                const bool record = jumpMaxHeight > save->GetCurrentProfile().highestJump;
-                if (record)
-                    save->SetHighestJump(jumpMaxHeight);
-                ShowPopup((record ? kTextJumpHeightRecord : kTextJumpHeight) + layout,
-                          JumpText(jumpMaxHeight, true, metric), 1.5f, 9);
-            }
-        } else {
-            const bool record = distance > save->GetCurrentProfile().longestJump;
+    const bool tookOff =
+        inAir && track.CastRay(wheel, wheel + kJumpDown, &hit) && wheel.y - hit.y > kJumpTakeOff;
+    if (!tookOff)
+        return;
+    jump = true;
+    if (!wheelieNitro) {
+        wheelieNitro = RwAudio::Instance()->CreateVoiceByName("wheelie nitro", false);
+        wheelieNitro->SetPosition(bike.position);
+        wheelieNitro->Play();
+    }
+}
+
+void HumanBikeController::ShowJumpInFlight(BikeTrack& track) {
+    // The highest point over the ground so far, then the pop-up: the height of a short
+    // jump, the length of a long one, a record marked and saved.
+    const Vector3 from = rider->GetPosition();
+    Vector3 hit;
+    float h = 0.0f;
+    if (track.CastRay(from, from + kJumpDown, &hit)) {
+        h = from.y - hit.y;
+        if (h > kJumpHeightRange)
+            h = 0.0f;
+    }
+    jumpMaxHeight = std::max(jumpMaxHeight, h);
+    const float distance = JumpDistance();
+    const bool metric = GameParameters::Instance()->units == 1;
+    SaveData* save = Profile();
+    const int layout = 1000 * Layout();
+    if (distance < kJumpHeightOnly) {
+        if (jumpMaxHeight > kJumpMinHeight) {
+            const bool record = jumpMaxHeight > save->GetCurrentProfile().highestJump;
             if (record)
-                save->SetLongestJump(distance);
-            ShowPopup((record ? kTextJumpLengthRecord : kTextJumpLength) + layout,
-                      JumpText(distance, false, metric), 1.5f, 9);
+                save->SetHighestJump(jumpMaxHeight);
+            ShowPopup((record ? kTextJumpHeightRecord : kTextJumpHeight) + layout,
+                      JumpText(jumpMaxHeight, true, metric), kJumpPopupTime, kJumpPopupPriority);
         }
     } else {
-        const Vector3 offset = rider->GetPosition() - takeOffPoint;
-        const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
-        const GameSettings* settings = GameSettings::Instance();
-        if (distance > settings->jumpDistanceMinimumForNitro)
-            bike.AddBoost(distance * settings->jumpDistanceToNitro);
-        jump = false;
-        StopVoice(wheelieNitro);
+        const bool record = distance > save->GetCurrentProfile().longestJump;
+        if (record)
+            save->SetLongestJump(distance);
+        ShowPopup((record ? kTextJumpLengthRecord : kTextJumpLength) + layout,
+                  JumpText(distance, false, metric), kJumpPopupTime, kJumpPopupPriority);
     }
+}
+
+void HumanBikeController::LandJump(Bike& bike) {
+    // A long enough jump pays nitro by its length.
+    const float distance = JumpDistance();
+    const GameSettings* settings = GameSettings::Instance();
+    if (distance > settings->jumpDistanceMinimumForNitro)
+        bike.AddBoost(distance * settings->jumpDistanceToNitro);
+    EndJump();
+}
+
+void HumanBikeController::CheckGoldJump() {
+    // In a time attack the level's gold jump is told once, when the longest jump passes it.
     GameParameters* parameters = GameParameters::Instance();
-    if (!jump && parameters->game_mode == kGameModeTimeAttack && !parameters->goldJumpReached) {
-        const float gold = LevelSettings::Instance()->goldJumpLength;
-        if (gold > 0.0f && Profile()->GetCurrentProfile().longestJump > gold) {
-            parameters->goldJumpReached = true;
-            ShowPopup(kTextGoldJump, std::string(), 1.5f, 9);
-        }
+    if (jump || parameters->game_mode != kGameModeTimeAttack || parameters->goldJumpReached)
+        return;
+    const float gold = LevelSettings::Instance()->goldJumpLength;
+    if (gold > 0.0f && Profile()->GetCurrentProfile().longestJump > gold) {
+        parameters->goldJumpReached = true;
+        ShowPopup(kTextGoldJump, std::string(), kJumpPopupTime, kJumpPopupPriority);
     }
 }
 

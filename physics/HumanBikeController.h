@@ -15,6 +15,7 @@
 #include <string>
 
 class Bike;
+class BikeTrack;
 
 // Input actions read by the controller.
 enum HumanAction {
@@ -120,6 +121,15 @@ private:
     void UpdateStatistics(Bike& bike, float dt);
     void UpdateWrongWay(Bike& bike, float dt);
     void UpdateJumps(Bike& bike);
+    // UpdateJumps's steps: the take-off watched for, the jump's height or length shown in
+    // flight, the landing's nitro, the time attack's gold jump; the jump's distance is
+    // along the ground from the take-off point.
+    float JumpDistance() const;
+    void EndJump();
+    void WatchForTakeOff(Bike& bike, BikeTrack& track, bool inAir);
+    void ShowJumpInFlight(BikeTrack& track);
+    void LandJump(Bike& bike);
+    void CheckGoldJump();
     void UpdateSlides(Bike& bike, float dt);
     // UpdateSlides's steps: a brake slide started (true: it was), a slide dropped by a
     // woosy rider, then the brake slide held, or a curve slide started or held, on the

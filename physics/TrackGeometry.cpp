@@ -70,6 +70,86 @@ bool CellOf(const Vector3& v, Cell& cell) {
     return true;
 }
 
+// Welds the vertices within 0.001 m of each other (the first claims the later ones) and
+// gives each old vertex's new index.
+std::vector<int> WeldVertices(CollisionGeometry& geometry) {
+    const std::vector<Vector3>& old = geometry.vertices;
+    const int oldCount = int(old.size());
+    std::unordered_map<Cell, std::vector<int>, CellHash> cells;
+    std::vector<Cell> cellOf(old.size());
+    std::vector<bool> hashed(old.size(), false);
+    for (int i = 0; i < oldCount; ++i) {
+        if (CellOf(old[size_t(i)], cellOf[size_t(i)])) {
+            hashed[size_t(i)] = true;
+            cells[cellOf[size_t(i)]].push_back(i);
+        }
+    }
+    // Vertices within 0.001 m of each other lie in neighbouring cells, so the search
+    // finds exactly the vertices the all-pairs rule would.
+    std::vector<int> map(old.size(), -1);
+    std::vector<Vector3> welded;
+    for (int i = 0; i < oldCount; ++i) {
+        if (map[size_t(i)] >= 0) {
+            continue;
+        }
+        const int index = int(welded.size());
+        map[size_t(i)] = index;
+        welded.push_back(old[size_t(i)]);
+        if (!hashed[size_t(i)]) {
+            continue;
+        }
+        const Cell c = cellOf[size_t(i)];
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    auto found = cells.find({c.x + dx, c.y + dy, c.z + dz});
+                    if (found == cells.end()) {
+                        continue;
+                    }
+                    for (int j : found->second) {
+                        if (j > i && map[size_t(j)] < 0 &&
+                            (old[size_t(j)] - old[size_t(i)]).LengthSquared() < kWeldDistanceSquared) {
+                            map[size_t(j)] = index;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    geometry.vertices = std::move(welded);
+    return map;
+}
+
+// The triangles through the weld's map; one that lost a corner is dropped and its
+// sub-part's count lowered.
+void RemapTriangles(CollisionGeometry& geometry, const std::vector<int>& map) {
+    const int oldTriangles = geometry.GetTriangleCount();
+    std::vector<uint32_t> kept;
+    kept.reserve(geometry.indices.size());
+    size_t subPart = 0;
+    int leftInSubPart = geometry.subPartCounts.empty() ? 0 : geometry.subPartCounts[0];
+    std::vector<int> counts = geometry.subPartCounts;
+    for (int t = 0; t < oldTriangles; ++t) {
+        while (leftInSubPart == 0 && subPart + 1 < counts.size()) {
+            leftInSubPart = geometry.subPartCounts[++subPart];
+        }
+        --leftInSubPart;
+        uint32_t a = uint32_t(map[geometry.indices[size_t(3 * t)]]);
+        uint32_t b = uint32_t(map[geometry.indices[size_t(3 * t + 1)]]);
+        uint32_t c = uint32_t(map[geometry.indices[size_t(3 * t + 2)]]);
+        if (a == b || b == c || a == c) {
+            DebugTrace("degenerate found!\n");
+            if (subPart < counts.size()) {
+                --counts[subPart];
+            }
+            continue;
+        }
+        kept.insert(kept.end(), {a, b, c});
+    }
+    geometry.indices = std::move(kept);
+    geometry.subPartCounts = counts;
+}
+
 // The collision file's counts from its header, and the length of the body they give.
 struct FileCounts {
     int64_t materials = 0, subParts = 0, vertices = 0, triangles = 0;
@@ -217,78 +297,12 @@ CollisionGeometry Track::CollectGeometry(const CollisionWorld& world) {
 }
 
 void Track::OptimizeGeometry(CollisionGeometry& geometry) {
-    const std::vector<Vector3>& old = geometry.vertices;
-    const int oldCount = int(old.size());
-    std::unordered_map<Cell, std::vector<int>, CellHash> cells;
-    std::vector<Cell> cellOf(old.size());
-    std::vector<bool> hashed(old.size(), false);
-    for (int i = 0; i < oldCount; ++i) {
-        if (CellOf(old[size_t(i)], cellOf[size_t(i)])) {
-            hashed[size_t(i)] = true;
-            cells[cellOf[size_t(i)]].push_back(i);
-        }
-    }
-    // Vertices within 0.001 m of each other lie in neighbouring cells, so the search
-    // finds exactly the vertices the all-pairs rule would.
-    std::vector<int> map(old.size(), -1);
-    std::vector<Vector3> welded;
-    for (int i = 0; i < oldCount; ++i) {
-        if (map[size_t(i)] >= 0) {
-            continue;
-        }
-        const int index = int(welded.size());
-        map[size_t(i)] = index;
-        welded.push_back(old[size_t(i)]);
-        if (!hashed[size_t(i)]) {
-            continue;
-        }
-        const Cell c = cellOf[size_t(i)];
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    auto found = cells.find({c.x + dx, c.y + dy, c.z + dz});
-                    if (found == cells.end()) {
-                        continue;
-                    }
-                    for (int j : found->second) {
-                        if (j > i && map[size_t(j)] < 0 &&
-                            (old[size_t(j)] - old[size_t(i)]).LengthSquared() < kWeldDistanceSquared) {
-                            map[size_t(j)] = index;
-                        }
-                    }
-                }
-            }
-        }
-    }
+    const int oldCount = int(geometry.vertices.size());
+    const std::vector<int> map = WeldVertices(geometry);
     DebugTrace("Track::OptimizeGeometry: old vertex count = %d\nnew vertex count = %d", oldCount,
-               int(welded.size()));
-    geometry.vertices = std::move(welded);
-
+               int(geometry.vertices.size()));
     const int oldTriangles = geometry.GetTriangleCount();
-    std::vector<uint32_t> kept;
-    kept.reserve(geometry.indices.size());
-    size_t subPart = 0;
-    int leftInSubPart = geometry.subPartCounts.empty() ? 0 : geometry.subPartCounts[0];
-    std::vector<int> counts = geometry.subPartCounts;
-    for (int t = 0; t < oldTriangles; ++t) {
-        while (leftInSubPart == 0 && subPart + 1 < counts.size()) {
-            leftInSubPart = geometry.subPartCounts[++subPart];
-        }
-        --leftInSubPart;
-        uint32_t a = uint32_t(map[geometry.indices[size_t(3 * t)]]);
-        uint32_t b = uint32_t(map[geometry.indices[size_t(3 * t + 1)]]);
-        uint32_t c = uint32_t(map[geometry.indices[size_t(3 * t + 2)]]);
-        if (a == b || b == c || a == c) {
-            DebugTrace("degenerate found!\n");
-            if (subPart < counts.size()) {
-                --counts[subPart];
-            }
-            continue;
-        }
-        kept.insert(kept.end(), {a, b, c});
-    }
-    geometry.indices = std::move(kept);
-    geometry.subPartCounts = counts;
+    RemapTriangles(geometry, map);
     DebugTrace("Track::OptimizeGeometry: old triangles count = %d new triangles count = %d\n", oldTriangles,
                geometry.GetTriangleCount());
 }

@@ -208,6 +208,12 @@ public:
     // the first-lap flag, then a checkpoint passed with its scores and feedback.
     void UpdateCheckpoints();
     void PassCheckpoint();
+    // PassCheckpoint's steps: the gang-war claim on the checkpoint (true: it scores),
+    // the neutral sound and flash, survival's count, and the gang-war point.
+    bool ClaimGangWarCheckpoint(int checkpoint);
+    void ShowNeutralCheckpoint(bool first);
+    void PassSurvivalCheckpoint(bool first);
+    void ScoreGangWarPoint();
     // Drop out: the last rider goes out once it passed a checkpoint; the last human is
     // warned once per split.
     void UpdateDropOut();

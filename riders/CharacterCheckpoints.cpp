@@ -190,55 +190,68 @@ void Character::UpdateCheckpoints() {
 }
 
 void Character::PassCheckpoint() {
-    GameParameters* parameters = GameParameters::Instance();
-    const int mode = parameters->game_mode;
+    const int mode = GameParameters::Instance()->game_mode;
     const int n = Splits();
     const int k = TruncateToInt(static_cast<float>(n) * race.GetProgress());
-    int& best = BikerManager::Instance()->bestGangWarCheckpoint;
-    bool score = k > best && HasTeamBandana();
-    if (score) {
-        best = k;
-    } else if (IsHuman() && k == best && HasTeamBandana() &&
-               GameSettings2::Instance()->humansCanScoreTwiceOnSameCheckPoint) {
-        score = true;
-    }
+    const bool score = ClaimGangWarCheckpoint(k);
     ++checkpointsPassed;
     nextCheckpoint = static_cast<float>(k + 1) / static_cast<float>(n);
     const bool first = checkpointsPassed == 1;
-    Hud* hud = Hud::Instance();
-    ScreenFlash* flash = ScreenFlash::Instance();
-    // The neutral feedback: a player hears and sees the checkpoint, except its first.
-    auto neutral = [&] {
-        if (IsHuman() && !first) {
-            PlaySound(kNeutralCheckpoint, &position, 1.0f);
-            flash->Flash(id, kNeutralFlash, kFlashSeconds, position.x, position.y, position.z);
-        }
-    };
     if (mode == kGameModeDropOut) {
         ++dropOutCheckpoints;
-        neutral();
+        ShowNeutralCheckpoint(first);
         return;
     }
     if (mode == kGameModeSurvival) {
-        ++dropOutCheckpoints;
-        if (IsHuman()) {
-            parameters->scores[0] = dropOutCheckpoints - 1;
-            if (!first) {
-                hud->ClearPopupMessage(id, Text(kTextTimeUp));
-                PlaySound(kNeutralCheckpoint, &position, 1.0f);
-                flash->Flash(id, kNeutralFlash, kFlashSeconds, position.x, position.y, position.z);
-                UpdateCheckpointTimer(0);
-            }
-        }
+        PassSurvivalCheckpoint(first);
         return;
     }
     if (!IsGangWar() || checkpointsPassed < 2 || id > 1) {
         return;
     }
     if (!score) {
-        neutral();
+        ShowNeutralCheckpoint(first);
         return;
     }
+    ScoreGangWarPoint();
+}
+
+bool Character::ClaimGangWarCheckpoint(int checkpoint) {
+    // The team with the bandana scores a checkpoint no one reached before; a human may
+    // score the furthest one again when the settings allow.
+    int& best = BikerManager::Instance()->bestGangWarCheckpoint;
+    if (checkpoint > best && HasTeamBandana()) {
+        best = checkpoint;
+        return true;
+    }
+    return IsHuman() && checkpoint == best && HasTeamBandana() &&
+           GameSettings2::Instance()->humansCanScoreTwiceOnSameCheckPoint;
+}
+
+void Character::ShowNeutralCheckpoint(bool first) {
+    // A player hears and sees the checkpoint, except its first.
+    if (IsHuman() && !first) {
+        PlaySound(kNeutralCheckpoint, &position, 1.0f);
+        ScreenFlash::Instance()->Flash(id, kNeutralFlash, kFlashSeconds, position.x, position.y, position.z);
+    }
+}
+
+void Character::PassSurvivalCheckpoint(bool first) {
+    ++dropOutCheckpoints;
+    if (!IsHuman())
+        return;
+    GameParameters::Instance()->scores[0] = dropOutCheckpoints - 1;
+    if (first)
+        return;
+    Hud::Instance()->ClearPopupMessage(id, Text(kTextTimeUp));
+    PlaySound(kNeutralCheckpoint, &position, 1.0f);
+    ScreenFlash::Instance()->Flash(id, kNeutralFlash, kFlashSeconds, position.x, position.y, position.z);
+    UpdateCheckpointTimer(0);
+}
+
+void Character::ScoreGangWarPoint() {
+    GameParameters* parameters = GameParameters::Instance();
+    const int mode = parameters->game_mode;
     const int side = team == 1 ? 1 : 0;
     ++parameters->scores[side];
     parameters->scoreStreaks[side] = 0;
@@ -250,7 +263,7 @@ void Character::PassCheckpoint() {
     if (IsHuman()) {
         Popup(id, Text(kTextGangWarPoint + kTextsPerLayout * layout));
         PlaySound(kPlayerPoint, &position, 1.0f);
-        flash->Flash(id, kPointFlash, kFlashSeconds, position.x, position.y, position.z);
+        ScreenFlash::Instance()->Flash(id, kPointFlash, kFlashSeconds, position.x, position.y, position.z);
     }
     const int rivalId = id ^ 1;
     Character* rival = BikerManager::Instance()->GetCharacter(rivalId);

@@ -133,7 +133,10 @@ CharacterPuppet::CharacterPuppet(int type) : riderType(CheckedType(type)) {
         modelLoaded = near && !near->IsDummy();
         model = sharedModel;
     } else {
-        model = sharedModel->Clone("", "", true);
+        // The clone's textures by their names under this type's texture path: the
+        // texture manager keeps a texture by its whole name, so a bare name would give
+        // every clone the colours of the first type cloned.
+        model = sharedModel->Clone((texturePath + "\\").c_str(), "", true);
     }
     kit::gfx::TexDictionarySetCurrent(previous);
     // 3. Level switch distances.

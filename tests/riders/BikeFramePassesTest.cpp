@@ -10,6 +10,7 @@
 #include "physics/RigidBody.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "tests/physics/TestController.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,9 @@ std::vector<std::string>& Passes() {
 // A group of passes ends with "-".
 void RecordPass(const char* pass) { Passes().push_back(pass ? pass : "-"); }
 
-class RecordingController : public BikeController {
+class RecordingController : public biketest::TestController {
 public:
-    void Prepare(float) override {}
     void UpdateEarly(float) override { Passes().push_back("early"); }
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
 };
 
 class BikeFramePasses : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "riders/Character.h"
 #include "riders/ai/AiRaceStrategyParameters.h"
 #include "riders/ai/ComputerBikeAi.h"
+#include "tests/physics/TestController.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -278,14 +279,8 @@ TEST_F(BikerManagerTest, RenderTintsTheLightsPerBikeAndHidesMaskedRiders) {
     manager->SetLights(nullptr, nullptr);
 }
 
-// Queues one command and counts its early updates.
-class QueueingController : public BikeController {
-public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
-};
+// A controller that steers nothing; the tests queue its commands.
+using QueueingController = biketest::TestController;
 
 // Counts the settings-changed calls.
 class SettingsController : public QueueingController {

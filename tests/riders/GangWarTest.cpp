@@ -14,6 +14,7 @@
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "tests/physics/TestController.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +32,9 @@ int RecordSound(const char* name, const Vector3*, float) {
     return 1;
 }
 
-class TeamController : public BikeController {
+class TeamController : public biketest::TestController {
 public:
     explicit TeamController(bool computer) { SetComputerControlled(computer ? 1 : 0); }
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
     void OnCommand(const char* name) override { commands.push_back(name); }
     bool GetScoutDirection(bool*) override { return scouting; }
     void ForceReplan(float) override { ++replans; }

@@ -1,7 +1,7 @@
 // Puppets on the built rider content, drawn on the GL device and compared with stored
 // pictures: riding at 0.5 s into slot 0, the left punch at its blow, rider types 0 and
-// 5 side by side; and a ragdoll built on a puppet's model that, right after it is
-// thrown, draws as the puppet did.
+// 5 side by side, all six types in their own colours; and a ragdoll built on a
+// puppet's model that, right after it is thrown, draws as the puppet did.
 #include "kit/gfx/clump.h"
 #include "kit/gfx/geometry.h"
 #include "physics/PhysicsEngine.h"
@@ -16,13 +16,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr float kPunchEvent = 0.2f;
+
+// A pixel's colour in steps of 32 a channel, as one number.
+int Quantised(const uint8_t* pixel) { return (pixel[0] >> 5) << 6 | (pixel[1] >> 5) << 3 | pixel[2] >> 5; }
 
 class PuppetPictures : public testsupport::RiderModelPicture {
 protected:
@@ -95,6 +100,38 @@ TEST_F(PuppetPictures, TypesZeroAndFiveSideBySide) {
     Puppet(5, {-0.55f, 0, 0})->Update(0.25f);
     EXPECT_EQ(CharacterPuppet::GetPuppetCount(), 2);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("puppet_types_0_and_5", DrawPuppets()));
+}
+
+// A six-rider race: the first puppet holds the shared model and the five others are
+// clones of it, each of which must wear its own type's colours.
+TEST_F(PuppetPictures, SixRiderTypesEachInTheirOwnColours) {
+    constexpr int kTypes = 6;
+    constexpr float kSpacing = 0.62f;
+    for (int type = 0; type < kTypes; ++type)
+        Puppet(type, {(float(type) - 2.5f) * kSpacing, 0, 0})->Update(0.25f);
+    LookAt({0.0f, 1.1f, 2.7f}, {0, 0.75f, 0});
+    const testsupport::Picture picture = DrawPuppets();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("puppet_six_types", picture));
+    // What a player sees: each rider's most common colour (in steps of 32 a channel,
+    // over its column of the picture, the backdrop left out) is no other rider's.
+    testsupport::Picture copy = picture;
+    const int band = picture.width / kTypes;
+    const int backdrop = Quantised(copy.At(0, 0));
+    int common[kTypes] = {};
+    for (int type = 0; type < kTypes; ++type) {
+        std::map<int, int> counts;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = type * band; x < (type + 1) * band; ++x) // type 0 on the left
+                if (const int colour = Quantised(copy.At(x, y)); colour != backdrop)
+                    ++counts[colour];
+        ASSERT_FALSE(counts.empty()) << "rider type " << type << " is not in its place";
+        common[type] = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                       })->first;
+    }
+    for (int a = 0; a < kTypes; ++a)
+        for (int b = a + 1; b < kTypes; ++b)
+            EXPECT_NE(common[a], common[b]) << "rider types " << a << " and " << b << " wear one colour";
 }
 
 TEST_F(PuppetPictures, ARagdollJustThrownDrawsAsThePuppetDid) {

@@ -11,6 +11,7 @@
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
 #include "riders/RiderTables.h"
+#include "tests/physics/TestController.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,7 @@ using ridertest::AddRider;
 
 float OneSecond(int) { return 1.0f; }
 
-class QueueController : public BikeController {
-public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
-};
+using QueueController = biketest::TestController;
 
 class RiderCommandsTest : public ::testing::Test {
 protected:

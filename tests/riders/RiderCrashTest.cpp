@@ -20,6 +20,7 @@
 #include "riders/Character.h"
 #include "riders/CharacterPuppet.h"
 #include "riders/WeaponSettings.h"
+#include "tests/physics/TestController.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,12 +74,8 @@ public:
     std::vector<std::string> heard;
 };
 
-class Idle : public BikeController {
+class Idle : public biketest::TestController {
 public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
     void OnRespawn() override { ++respawns; }
     int respawns = 0;
 };

@@ -11,6 +11,7 @@
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "tests/physics/TestController.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,7 @@ namespace {
 
 using ridertest::AddRider;
 
-class Boosting : public BikeController {
-public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
-};
+using Boosting = biketest::TestController;
 
 std::string KeyB(int, int action) { return action == Character::kKeyBoost ? "B" : "?"; }
 

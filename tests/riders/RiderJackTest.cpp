@@ -17,6 +17,7 @@
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "tests/physics/TestController.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,7 @@ int RecordSound(const char* name, const Vector3*, float) {
     sounds.push_back(name);
     return 1;
 }
-class QueueController : public BikeController {
-public:
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
-};
+using QueueController = biketest::TestController;
 
 std::string KeyJ(int, int action) { return action == Character::kKeyJack ? "J" : "?"; }
 

@@ -15,6 +15,7 @@
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/RiderViews.h"
+#include "tests/physics/TestController.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,9 @@ namespace {
 using ridertest::AddRider;
 
 // A controller that only queues commands.
-class QueueController : public BikeController {
+class QueueController : public biketest::TestController {
 public:
-    void Prepare(float) override {}
     void UpdateEarly(float) override { ++earlyUpdates; }
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
     int earlyUpdates = 0;
 };
 

@@ -26,6 +26,7 @@
 #include "riders/RiderTables.h"
 #include "riders/WeaponSettings.h"
 #include "tests/core/AudioTestSupport.h"
+#include "tests/physics/TestController.h"
 #include "tests/render/NullGraphics.h"
 #include "tests/support/TestSupport.h"
 
@@ -54,13 +55,9 @@ int CountHeard(const std::string& sound) { return int(std::count(heard.begin(), 
 float OneSecond(int) { return 1.0f; }
 std::string KeyF(int, int action) { return action == Character::kKeyFire ? "F" : "?"; }
 
-class Idle : public BikeController {
+class Idle : public biketest::TestController {
 public:
     explicit Idle(bool computer) { computerControlled = computer ? 1 : 0; }
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
 };
 
 // The throws and markers asked of the elements.

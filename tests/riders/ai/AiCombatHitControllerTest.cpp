@@ -19,6 +19,7 @@
 #include "riders/Character.h"
 #include "riders/Weapon.h"
 #include "riders/ai/ComputerBikeController.h"
+#include "tests/physics/TestController.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kVariant = 3;
 
 // A controller that only says whether the computer drives.
-class FlagController : public BikeController {
+class FlagController : public biketest::TestController {
 public:
     explicit FlagController(int computer) { SetComputerControlled(computer); }
-    void Prepare(float) override {}
-    void UpdateEarly(float) override {}
-    bool Attach() override { return true; }
-    bool Detach() override { return true; }
 };
 
 class CombatHits : public ::testing::Test {
