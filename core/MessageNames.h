@@ -72,5 +72,10 @@ inline constinit const MessageName kAnimChangeGear{"anim change gear"};
 inline constinit const MessageName kRecreateTraffic{"recreate traffic"};
 inline constinit const MessageName kDeleteAllAirborneProjectiles{"delete all airborne projectiles"};
 inline constinit const MessageName kResetAllTutorials{"reset all tutorials"};
+// What the game state answers: an element queued for deletion at the frame's end, the
+// last element of a name, a tutorial text shown behind a pause.
+inline constinit const MessageName kDeleteGameElement{"delete game element"};
+inline constinit const MessageName kFindGameElement{"find game element"};
+inline constinit const MessageName kDisplayTutorialMessage{"display tutorial message"};
 
 } // namespace messages

@@ -2,14 +2,23 @@
 // GameBrisan: the in-level game state, made by MainProgram under the name "GameBrisan"
 // when a race, a gang war or a mission is played. Init loads one level in a fixed
 // order of steps (world, track, physics, casts and their settings files, particle
-// systems, lights, riders and bikes) with a progress bar; Exit unloads all of it and
-// Restart replays the level without unloading it. The frame update and render, the
-// race states, the cameras and the editor commands come with later work: their calls
-// go to the empty functions at the end of the class.
+// systems, lights, riders and bikes) with a progress bar; Update and Render run its
+// frames; Exit unloads all of it and Restart replays the level without unloading it.
 //
-// Sources: GameBrisan.cpp (construction, Init, ShowLevelLoadingScreen, Exit, Restart),
-// GameBrisanSettings.cpp (settings files, dynamic objects, element creation),
-// GameBrisanEditor.cpp (the editor's commands, messages, element deletion and rename).
+// Sources, one phase each:
+//   GameBrisan.cpp          construction and registration, pausing, the sound volumes
+//   GameBrisanLoad.cpp      Init and its steps, in their order
+//   GameBrisanLevel.cpp     the level's pieces those steps build (players, folders, texts,
+//                           fonts, sounds, world, track, the grid, the loading screen)
+//   GameBrisanScenery.cpp   effects, weather, particle systems and lights: made, emptied
+//                           and deleted in one place
+//   GameBrisanFrame.cpp     Update and its steps, the in-game menu
+//   GameBrisanRender.cpp    Render and its steps
+//   GameBrisanExit.cpp      Exit and Restart, and their steps
+//   GameBrisanRace.cpp      the state stack, the race views, the cameras, the split screen
+//   GameBrisanSettings.cpp  settings files, dynamic objects, element creation
+//   GameBrisanEditor.cpp    the editor's commands, messages, element deletion and rename
+// What they share and nothing else includes: ingame/detail/GameBrisanShared.h.
 #include "core/Color.h"
 #include "core/GameState.h"
 #include "game/SettingsFiles.h"
@@ -100,7 +109,7 @@ public:
     void ShowLevelLoadingScreen();
     void Pause(bool keepSounds, int kind);
     void Unpause();
-    // The frame (GameBrisanFrame.cpp).
+    // The frame (GameBrisanFrame.cpp) and the pause overlay Render draws.
     void FadeVolumes(float factor);
     bool UpdateIngameMenu(float dt);
     void ReturnToMenu();
@@ -166,11 +175,11 @@ public:
     static void SetLoadCounter(LoadCounter counter);
 
 private:
-    // DynamicObjectMaker
+    // DynamicObjectMaker (GameBrisanSettings.cpp)
     int GetPriorityThreshold() override;
     int ProbePriority(File* block) override;
 
-    // Init's steps, in their order.
+    // Init's steps, in their order (GameBrisanLoad.cpp).
     void StartLoading();
     void LoadGlobalSettings();
     void PrepareLevel();
@@ -184,9 +193,8 @@ private:
     void LoadLevelSettingsFiles(const char* levelArchive);
     void PrepareRace();
     void OpenStartScreen();
-    // The steps' helpers.
-    void CreateFogAndSky();
-    void ShowStartRaceMenu();
+
+    // The level's pieces those steps build (GameBrisanLevel.cpp).
     void SetUpLevelAndPlayers();
     // The video options the race draws with: the bikes' projected shadows.
     void ApplyVideoOptions();
@@ -197,50 +205,41 @@ private:
     void CreateCasts();
     void AddSettingsObjects();
     void LoadSounds();
+    void StartMusic();
     void LoadTrackPath();
-    void CreateEffects();
     void CreateTrack();
+    void HandGroundParticlesToTrack();
+    void SendInitBike();
+    void ChooseRaceState();
+    void ShowStartRaceMenu();
+
+    // The scenery (GameBrisanScenery.cpp): effects, weather, particle systems, lights.
+    void CreateEffects();
+    void CreateEffectsCamera();
+    // The scene is drawn into the window's camera again (Exit's step).
+    void DeleteEffectsCamera();
+    void CreateWeather();
+    void CreateFogAndSky();
     void CreateParticleSystems();
     // The boost, wheelie, power-slide, heat-haze and spark systems to the bikes.
     void PublishParticleSystems();
     // The thrown weapons' bursts, fires and trails (ThrowEffects.h).
     void PublishThrowParticles();
-    void CreateLights();
-    void CreateWeather();
-    void HandGroundParticlesToTrack();
-    void SendInitBike();
-    void SetSoundVolumes();
-    void StartMusic();
-    void ChooseRaceState();
-    void FillBrowser();
-    // The editor (GameBrisanEditor.cpp).
-    void SaveAllSettings();
-    void LoadAllSettings();
-    void SwitchToCamera(int index);
-    void PauseOnLostFocus();
-    void ShowTutorialMessage(int number);
-    // Whether the pointer is one of `elements`; and "the state" or "the track" when one
-    // of them owns it outside that list. Pointers are compared, never followed.
-    bool IsLevelElement(const Object* object) const;
-    const char* OwnerOutsideLevel(const Object* object) const;
-    void ClearReferencesTo(GameElement* element);
-    // The end of a complete frame: the queued elements still in the level are deleted.
-    void DeleteQueuedElements();
-    // A rider or bike selected in the browser is dropped before the racers are deleted.
-    void ForgetRacersInBrowser();
-    void ReadBikeFiles(int firstProgress);
-    void DeleteParticleSystems();
-    void DeleteLights();
-    void DestroyTrack();
-    // The frame's helpers (GameBrisanFrame.cpp).
-    class Camera* PlayerCamera(int player) const;
-    void UpdateAudioListeners(int players);
     // The order is taken once the particle systems are made (CreateParticleSystems).
     std::vector<GameElement*> ParticleSystemsInDrawOrder(bool withHeatHaze) const;
     void UpdateParticleSystems(float dt);
-    void PlaceFlyByCamera(int player, class Camera* camera);
-    // Update's steps, in their order. The frame time the world runs at; whether the
-    // frame goes on past the race's end, the in-game menu and the race-end fade.
+    // The sparks and the riders' heat haze of an aborted race do not fly on into the next.
+    void EmptyRaceParticles();
+    void DeleteParticleSystems();
+    void CreateLights();
+    void DeleteLights();
+
+    // The sound groups at the volumes of the settings (GameBrisan.cpp).
+    void SetSoundVolumes();
+
+    // Update's steps, in their order (GameBrisanFrame.cpp). The frame time the world runs
+    // at; whether the frame goes on past the race's end, the in-game menu and the
+    // race-end fade.
     float ChooseFrameEffects(float dt, int players);
     void UpdateBoostEffects(float dt, int players);
     bool LeaveOnRaceEnd();
@@ -251,7 +250,13 @@ private:
     void UpdateSimulation(float dt);
     void UpdateCameras(float dt, int players);
     void UpdateScenery(float dt);
-    // Render's steps, in their order; a player's view is false when its paint failed.
+
+    // The frame's helpers.
+    class Camera* PlayerCamera(int player) const;
+    void UpdateAudioListeners(int players);
+
+    // Render's steps, in their order (GameBrisanRender.cpp); a player's view is false when
+    // its paint failed.
     void BeginFrame(PrimaryCamera* primary, int players);
     void ApplySpeedDistortion(PrimaryCamera* primary, int players);
     bool RenderPlayerView(int player, int players);
@@ -261,7 +266,44 @@ private:
     void DrawTransparentScene(int player, class Camera* camera, class Camera* scene);
     void DrawRaceEndFade(PrimaryCamera* primary);
 
-    // Calls into work still to come: empty until then.
+    // Render's helpers.
+    void PlaceFlyByCamera(int player, class Camera* camera);
+    // The effects camera sees what the current camera sees (view window and offset,
+    // frame matrix, clip planes).
+    void SyncEffectsCamera(class EffectsCamera* camera);
+    // The scene drawn into the effects camera goes to the window's camera through the
+    // motion blur.
+    void DrawEffectsCameraToScreen();
+
+    // Exit's steps, in their order (GameBrisanExit.cpp; those of the scenery and the race
+    // are with them).
+    void StopRace();
+    void RemoveRacers();
+    void ClearCastsAndLevelFolders();
+    void StopMusic();
+    void DeleteElementsAndWorld();
+    void DestroyTrack();
+    void DeleteOwnedObjects();
+    void ReleaseInputAndBrowser();
+    void ShutDownLevelServices();
+    void FreeLevelLists();
+    void ReleaseSoundAndGraphics();
+    void ReleaseMenusAndEditor();
+
+    // Restart's steps, in their order (GameBrisanExit.cpp).
+    void ResetClocksAndSound();
+    void StopMusicForReplay();
+    void ClearAbortedRace();
+    void ResetRaceResults();
+    void SettlePhysics();
+    void BeginReplayLoading();
+    void RecreateTraffic();
+    void SetUpParticipants();
+    void ReloadBikeSettings();
+    void PlaceRacersOnGrid();
+    void RestartSoundAndMusic();
+    void RestartRaceState();
+
     // The race (GameBrisanRace.cpp): the state stack, the race views and the cameras.
     void StartStateStack(const char* name);
     void ClearStateStack();
@@ -274,14 +316,30 @@ private:
     void DeleteSplitScreen();
     void MatchSplitScreenToWindow();
     void ResetDriverCameras();
-    void CreateEffectsCamera();
-    // The effects camera sees what the current camera sees (view window and offset,
-    // frame matrix, clip planes).
-    void SyncEffectsCamera(class EffectsCamera* camera);
-    // The scene drawn into the effects camera goes to the window's camera through the
-    // motion blur.
-    void DrawEffectsCameraToScreen();
 
+    // The bikes' settings files (GameBrisanSettings.cpp).
+    void ReadBikeFiles(int firstProgress);
+
+    // The editor (GameBrisanEditor.cpp).
+    void SaveAllSettings();
+    void LoadAllSettings();
+    void SwitchToCamera(int index);
+    void PauseOnLostFocus();
+    void ShowTutorialMessage(int number);
+    // OnMessage's answers, one a message; each ignores a message without its data.
+    intptr_t QueueElementDeletion(void* data);
+    intptr_t FindElementByName(void* data);
+    intptr_t DisplayTutorialMessage(void* data);
+    // Whether the pointer is one of `elements`; and "the state" or "the track" when one
+    // of them owns it outside that list. Pointers are compared, never followed.
+    bool IsLevelElement(const Object* object) const;
+    const char* OwnerOutsideLevel(const Object* object) const;
+    void ClearReferencesTo(GameElement* element);
+    // The end of a complete frame: the queued elements still in the level are deleted.
+    void DeleteQueuedElements();
+    // A rider or bike selected in the browser is dropped before the racers are deleted.
+    void ForgetRacersInBrowser();
+    void FillBrowser();
     CObjectSettingsDialog* objectsBrowser = nullptr;
     std::vector<RenderObject*> ownedObjects;
     std::vector<GameElement*> elements;

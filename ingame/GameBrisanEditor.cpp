@@ -10,7 +10,8 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
-#include "core/MessageServer.h"
+#include "core/MessageNames.h"
+#include "core/MessageTable.h"
 #include "core/StringUtil.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "elements/GameElement.h"
@@ -18,6 +19,7 @@
 #include "frontend/BrisanMenu.h"
 #include "frontend/KeyBindings.h"
 #include "game/GameParameters.h"
+#include "ingame/detail/GameBrisanShared.h"
 #include "physics/Bike.h"
 #include "physics/Track.h"
 #include "render/CameraControl.h"
@@ -30,6 +32,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+using namespace game_brisan;
 
 namespace {
 
@@ -54,11 +58,6 @@ constexpr const char* kSwitchToCamera = "Switch to camera";
 constexpr const char* kLostFocus = "lost focus";
 } // namespace Command
 
-// The messages the state answers.
-constexpr const char* kDeleteGameElementMessage = "delete game element";
-constexpr const char* kFindGameElementMessage = "find game element";
-constexpr const char* kDisplayTutorialMessage = "display tutorial message";
-
 constexpr const char* kBannerAdClass = "BannerAdElement";
 
 // Copy and paste of settings go through this file.
@@ -69,6 +68,12 @@ constexpr const char* kTutorialTextVariable = "%tutorial_text%";
 constexpr int kTutorialTextsPerLayout = 1000;
 
 bool Is(const char* command, const char* name) { return std::strcmp(command, name) == 0; }
+
+// A message of the state's that came without its data: a log line, and nothing done.
+intptr_t IgnoredWithoutData(const MessageName& message) {
+    DebugWarning("GameBrisan: message %d without data ignored\n", message.Id());
+    return 0;
+}
 
 // Compared as objects, never followed.
 template <typename T> bool Holds(const std::vector<T*>& list, const Object* object) {
@@ -208,34 +213,43 @@ void GameBrisan::PauseOnLostFocus() {
 // [SECTION] Messages
 
 intptr_t GameBrisan::OnMessage(int messageId, void* data) {
-    MessageServer* server = MessageServer::Instance();
-    const bool deleting = messageId == server->GetMessageId(kDeleteGameElementMessage);
-    const bool finding = !deleting && messageId == server->GetMessageId(kFindGameElementMessage);
-    const bool tutorial = !deleting && !finding && messageId == server->GetMessageId(kDisplayTutorialMessage);
-    if (!deleting && !finding && !tutorial) {
-        return 0;
-    }
+    static constexpr MessageRow<GameBrisan> kRows[] = {
+        {messages::kDeleteGameElement, &GameBrisan::QueueElementDeletion},
+        {messages::kFindGameElement, &GameBrisan::FindElementByName},
+        {messages::kDisplayTutorialMessage, &GameBrisan::DisplayTutorialMessage},
+    };
+    return AnswerMessage(kRows, *this, messageId, data);
+}
+
+intptr_t GameBrisan::QueueElementDeletion(void* data) {
     if (!data) {
-        DebugWarning("GameBrisan: message %d without data ignored\n", messageId);
-        return 0;
+        return IgnoredWithoutData(messages::kDeleteGameElement);
     }
-    if (deleting) {
-        // Queued once; the entry is a pointer to compare, followed only if it is still
-        // an element of the level when the frame ends.
-        GameElement* element = static_cast<GameElement*>(data);
-        if (std::find(deleteQueue.begin(), deleteQueue.end(), element) == deleteQueue.end()) {
-            deleteQueue.push_back(element);
-        }
-        return 0;
+    // Queued once; the entry is a pointer to compare, followed only if it is still an
+    // element of the level when the frame ends.
+    GameElement* element = static_cast<GameElement*>(data);
+    if (std::find(deleteQueue.begin(), deleteQueue.end(), element) == deleteQueue.end()) {
+        deleteQueue.push_back(element);
     }
-    if (finding) {
-        const char* name = static_cast<const char*>(data);
-        for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-            if ((*it)->GetName() == name) {
-                return reinterpret_cast<intptr_t>(*it);
-            }
+    return 0;
+}
+
+intptr_t GameBrisan::FindElementByName(void* data) {
+    if (!data) {
+        return IgnoredWithoutData(messages::kFindGameElement);
+    }
+    const char* name = static_cast<const char*>(data);
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        if ((*it)->GetName() == name) {
+            return reinterpret_cast<intptr_t>(*it);
         }
-        return 0;
+    }
+    return 0;
+}
+
+intptr_t GameBrisan::DisplayTutorialMessage(void* data) {
+    if (!data) {
+        return IgnoredWithoutData(messages::kDisplayTutorialMessage);
     }
     ShowTutorialMessage(*static_cast<const int*>(data));
     return 0;
@@ -375,6 +389,42 @@ bool GameBrisan::RenameGameElement(GameElement* element, const char* text) {
 }
 
 // [SECTION] Browser
+
+const GameBrisan::CastName GameBrisan::kBrowserCasts[] = {
+    {"global", "Global"},
+    {"hud", "Hud"},
+    {"particles", "Particles"},
+    {"forceFeedback", "Force Feedback"},
+    {"sfx", "SFX"},
+    {"anims", "Animations"},
+    {"aiglobal", "AI_Global"},
+    {"tracks", "Tracks"},
+    {"weapons", "Weapons"},
+    {"misc", "Misc"},
+    {"bikes", "Bikes"},
+    {"display", "Display"},
+    {"objects", "Objects"},
+    {"levelparticles", "Level Particles"},
+    {"level", "Level"},
+    {"levelai", "Level AI"},
+    {"levelsfx", "Level SFX"},
+    {"traffic", "Traffic"},
+    {"tutorials", "Tutorials"},
+    {"platform", "Platform"},
+    {"banner", "Banner Ad Objects"},
+};
+const int GameBrisan::kBrowserCastCount = static_cast<int>(std::size(kBrowserCasts));
+
+void GameBrisan::FillBrowser() {
+    if (!objectsBrowser) {
+        return;
+    }
+    objectsBrowser->ClearTree();
+    for (const CastName& row : kBrowserCasts) {
+        objectsBrowser->AddCast(GetCast(row.cast), row.displayName);
+    }
+    objectsBrowser->DropUnlistedSelection();
+}
 
 void GameBrisan::ForgetRacersInBrowser() {
     if (!objectsBrowser || !objectsBrowser->GetSelectedObject()) {

@@ -1,16 +1,12 @@
-// GameBrisan: the frame update and drawing of a running level, the fly-by camera,
-// pausing behind the in-game menu and the race-end fade. Sky, fog, rain, particles,
-// screen flash, skid marks and the full-screen effects are called through their
-// stand-ins, which draw nothing yet; there is no effects camera yet, so the scene is
-// drawn straight into the window's camera.
+// GameBrisan's frame update of a running level: the frame's effects and the boost, the
+// in-game menu and pausing behind it, the race-end fade of the volumes, the simulation,
+// the cameras and the scenery. The drawing of the frame is in GameBrisanRender.cpp.
 //
 // Index
 //   [SECTION] Menu and volumes
 //   [SECTION] Update
 //   [SECTION] Update's steps
 //   [SECTION] The frame's helpers
-//   [SECTION] Render
-//   [SECTION] Render's steps
 #include "ingame/GameBrisan.h"
 
 #include "core/Debug.h"
@@ -18,25 +14,19 @@
 #include "core/MainProgram.h"
 #include "core/Registries.h"
 #include "core/RwAudio.h"
-#include "core/StringUtil.h"
 #include "core/TimeInfo.h"
-#include "elements/GameElement.h"
 #include "elements/TrafficManager.h"
-#include "elements/TrafficVehicle.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/LevelSettings.h"
 #include "game/PlayerInfo.h"
-#include "ingame/IngameFrame.h"
 #include "ingame/State.h"
-#include "kit/gfx/camera.h"
-#include "kit/gfx/engine.h"
+#include "ingame/detail/GameBrisanShared.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/PhysicsEngine.h"
-#include "physics/SkidMarks.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "render/Billboard.h"
@@ -45,29 +35,22 @@
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl2.h"
 #include "render/EffectsCamera.h"
-#include "render/Fog.h"
 #include "render/FullscreenEffects.h"
 #include "render/Hud.h"
 #include "render/MotionBlur.h"
 #include "render/Rain.h"
-#include "render/RenderStateSaver.h"
-#include "render/RenderUtil.h"
 #include "render/RwGraphics.h"
 #include "render/ScreenFlash.h"
 #include "render/Skydome.h"
-#include "render/TextDisplay.h"
 #include "render/World.h"
-#include "render/WorldPVS.h"
-#include "render/WorldTransparencyPipeline.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 
 #include <algorithm>
-#include <cmath>
 
-// Seconds each player has held the boost button, and the length of the race-end fade.
-float boostHeldTime[2] = {};
-float raceEndFadeTime = 4.0f;
+using namespace game_brisan;
+
+float game_brisan::boostHeldTime[2] = {};
 
 namespace {
 
@@ -298,7 +281,7 @@ void GameBrisan::UpdateRain(float dt) {
 // The race-end fade: the sounds fade out, then the world stands still. Whether the rest
 // of the level runs on this frame.
 bool GameBrisan::FadeOutRaceEnd(float dt) {
-    if (raceEndTime > raceEndFadeTime) {
+    if (raceEndTime > kRaceEndFadeTime) {
         FadeVolumes(0.0f);
         if (world) {
             world->Update(dt);
@@ -306,7 +289,7 @@ bool GameBrisan::FadeOutRaceEnd(float dt) {
         return false;
     }
     if (raceEndTime > 0.0f) {
-        FadeVolumes(RaceEndVolume(raceEndTime, raceEndFadeTime));
+        FadeVolumes(RaceEndVolume(raceEndTime, kRaceEndFadeTime));
     }
     return true;
 }
@@ -396,361 +379,5 @@ void GameBrisan::UpdateAudioListeners(int players) {
             Bike* bike = rider ? rider->GetBike() : nullptr;
             audio->SetListenerVelocity(p, bike ? bike->GetLinearVelocity() : Vector3());
         }
-    }
-}
-
-std::vector<GameElement*> GameBrisan::ParticleSystemsInDrawOrder(bool withHeatHaze) const {
-    std::vector<GameElement*> order;
-    auto add = [&](const std::string& name) {
-        if (GameElement* system = GetParticleSystem(name)) {
-            order.push_back(system);
-        }
-    };
-    const int players = GameParameters::Instance()->player_count == 2 ? 2 : 1;
-    for (int n = 1; n <= 3; ++n) {
-        add(StringUtil::Format("Boost Particles %d", n));
-    }
-    add("Wheelie Particles");
-    for (int p = 1; p <= players; ++p) {
-        add(StringUtil::Format("Power Slide Particles %d", p));
-    }
-    for (int n = 1; n <= 7; ++n) {
-        add(StringUtil::Format("Hit Particles %d", n));
-    }
-    for (int n = 1; n <= 3; ++n) {
-        add(StringUtil::Format("Road fire Particles %d", n));
-    }
-    for (int n = 1; n <= 3; ++n) {
-        add(StringUtil::Format("Explosion Particles %d", n));
-    }
-    for (int n = 1; n <= 3; ++n) {
-        add(StringUtil::Format("Projectile Particles %d", n));
-    }
-    if (withHeatHaze) {
-        add("Heat Haze Particles 1");
-    }
-    for (int p = 0; p < players; ++p) {
-        for (GameElement* system : sparks[p]) {
-            if (system) {
-                order.push_back(system);
-            }
-        }
-    }
-    if (withHeatHaze) {
-        add("Character Heat Haze Particles 1");
-    }
-    return order;
-}
-
-void GameBrisan::UpdateParticleSystems(float dt) {
-    for (GameElement* system : particleUpdateOrder) {
-        system->Update(dt);
-    }
-}
-
-void GameBrisan::PlaceFlyByCamera(int player, Camera* camera) {
-    if (!trackPath || !camera || !camera->GetFrame()) {
-        return; // without a track path the camera stays where it is
-    }
-    while (flyByPosition >= 1.0f) {
-        flyByPosition -= 1.0f;
-    }
-    if (player == 0) {
-        Vector3 direction;
-        const Vector3 p = trackPath->TrackSpaceToWorld(flyByPosition, 0.5f, &direction);
-        const float heading = std::atan2(direction.x, direction.z);
-        Vector3 centre(flyByCentre[0], flyByCentre[1], flyByCentre[2]);
-        StepFlyBy(flyByYaw, flyByBank, centre, p, heading);
-        flyByCentre[0] = centre.x;
-        flyByCentre[1] = centre.y;
-        flyByCentre[2] = centre.z;
-        // Ramps near the camera are not raised: the level has no ramp elements yet.
-    }
-    RwFrameWrapper frame(camera->GetFrame());
-    ApplyFlyByToFrame(frame, flyByYaw, flyByBank, Vector3(flyByCentre[0], flyByCentre[1], flyByCentre[2]));
-}
-
-void GameBrisan::SyncEffectsCamera(EffectsCamera* camera) {
-    Camera* current = PlayerCamera(0);
-    kit::gfx::Camera* from = current ? current->GetRwCamera() : nullptr;
-    kit::gfx::Camera* to = camera->GetRwCamera();
-    if (!from || !to || !from->frame || !to->frame) {
-        return;
-    }
-    // The kit's own values: the effects raster is resampled onto the window, so it sees
-    // the same frustum whatever its own aspect.
-    kit::gfx::CameraSetViewWindow(to, from->viewWindow);
-    kit::gfx::CameraSetViewOffset(to, from->viewOffset);
-    float nearPlane = 0.0f, farPlane = 0.0f;
-    current->GetClipPlanes(nearPlane, farPlane);
-    camera->SetClipPlanes(nearPlane, farPlane);
-    *kit::gfx::FrameGetMatrix(to->frame) = kit::gfx::FrameGetLTM(from->frame);
-    kit::gfx::FrameUpdateObjects(to->frame);
-}
-
-void GameBrisan::DrawEffectsCameraToScreen() {
-    if (!effectsCamera->BeginUpdate()) {
-        return;
-    }
-    // Every alpha of the effects raster becomes 1 (the world's glow masks live there),
-    // so that the blur's vertex alphas alone decide; the colours stay.
-    effectsCamera->MakeOpaque();
-    const float strength = fullscreenEffects ? fullscreenEffects->GetStrength() : 0.0f;
-    effectsBlendFactor = 1.0f - strength / 256.0f; // kept for the editor; nothing reads it
-    effectsCamera->RenderMotionBlur(effectsMode, strength);
-    effectsCamera->EndUpdate();
-}
-
-void GameBrisan::DrawPauseOverlay() {
-    RwGraphics* graphics = RwGraphics::Instance();
-    if (pausedByPlayer) {
-        const float rect[4] = {0.0f, 0.0f, float(graphics->GetScreenWidth()),
-                               float(graphics->GetScreenHeight())};
-        RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.0f, 0.0f, 0.0f, 0.5f));
-    }
-    BrisanMenu::Instance()->Render();
-    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, float(graphics->GetScreenWidth()),
-                                         float(graphics->GetScreenHeight()));
-}
-
-// [SECTION] Render
-
-void GameBrisan::Render() {
-    if (!running) {
-        return;
-    }
-    RwGraphics* graphics = RwGraphics::Instance();
-    PrimaryCamera* primary = graphics->GetPrimaryCamera();
-    if (!primary) {
-        StateStack::Render();
-        return;
-    }
-    const int players = GameParameters::Instance()->player_count == 2 ? 2 : 1;
-    BeginFrame(primary, players);
-    if (!paused) {
-        ApplySpeedDistortion(primary, players);
-    }
-    for (int p = 0; p < players; ++p) {
-        if (!RenderPlayerView(p, players)) {
-            graphics->EndPaint(false);
-            return;
-        }
-    }
-    TrafficVehicle::ClearLights();
-    graphics->SetCamera(primary, false);
-    if (!primary->BeginUpdate()) {
-        graphics->EndPaint(false);
-        return;
-    }
-    DrawRaceEndFade(primary);
-    StateStack::Render();
-    if (!paused) {
-        Hud::Instance()->Render();
-    } else {
-        DrawPauseOverlay();
-    }
-    primary->EndUpdate();
-    graphics->EndPaint(true);
-}
-
-// [SECTION] Render's steps
-
-// The paint begins on a cleared scene camera; both split-screen halves follow the
-// window's size and the primary camera's view.
-void GameBrisan::BeginFrame(PrimaryCamera* primary, int players) {
-    RwGraphics* graphics = RwGraphics::Instance();
-    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
-    // The shadow textures first: each is a camera update of its own.
-    BikerManager::Instance()->DrawShadowTextures();
-    graphics->SetCamera(primary, false);
-    graphics->BeginPaint();
-    (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)
-        ->Clear(clearColour, kit::gfx::kClearImage | kit::gfx::kClearZ | kit::gfx::kClearStencil);
-    if (players == 2) {
-        MatchSplitScreenToWindow();
-    }
-    if (effectsCamera) {
-        SyncEffectsCamera(effectsCamera);
-    }
-}
-
-// Each player's view widens with the bike's speed and boost.
-void GameBrisan::ApplySpeedDistortion(PrimaryCamera* primary, int players) {
-    for (int p = 0; p < players; ++p) {
-        Character* rider = BikerManager::Instance()->GetCharacter(p);
-        SpeedDistortion::Input input;
-        if (rider) {
-            if (Bike* bike = rider->GetBike()) {
-                input.hasBike = true;
-                input.signedSpeed = bike->GetSignedSpeed();
-                input.boostRamp = bike->handling.boostRamp;
-                input.vehicleSpeed = bike->GetSpeed();
-            }
-            if (BikeController* controller = rider->GetController()) {
-                input.boostDown = controller->IsBoostButtonDown();
-            }
-        }
-        input.boostHeldTime = boostHeldTime[p];
-        // A split-screen half gets its window anew each frame: that is its base.
-        Camera* camera = PlayerCamera(p);
-        input.baseEveryFrame = players == 2 && camera != primary;
-        speedDistortion.Apply(p, camera, input);
-    }
-}
-
-// One player's scene, through the effects camera when there is one. False when a
-// camera could not begin or end its update: the paint ends there.
-bool GameBrisan::RenderPlayerView(int player, int players) {
-    Camera* camera = PlayerCamera(player);
-    if (!camera) {
-        return true;
-    }
-    RwGraphics* graphics = RwGraphics::Instance();
-    PlayerInfo::Instance()->currentPlayer = player;
-    Camera* scene = effectsCamera ? static_cast<Camera*>(effectsCamera) : camera;
-    graphics->SetCamera(camera, false);
-    CameraManager* cameras = CameraManager::Instance();
-    CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[player]);
-    Character* rider = BikerManager::Instance()->GetCharacter(player);
-    PlacePlayerCamera(player, camera, control, rider ? rider->GetBike() : nullptr);
-    // This frame's placement reaches the effects camera before the scene is drawn.
-    if (effectsCamera) {
-        SyncEffectsCamera(effectsCamera);
-    }
-    graphics->SetCamera(scene, false);
-    if (!scene->BeginUpdate()) {
-        return false;
-    }
-    const bool worldShown = raceEndTime <= raceEndFadeTime;
-    DrawOpaqueScene(players, camera, worldShown);
-    DrawRiders(player, control, rider, worldShown);
-    DrawTransparentScene(player, camera, scene);
-    if (!scene->EndUpdate()) {
-        return false;
-    }
-    if (effectsCamera) {
-        DrawEffectsCameraToScreen();
-    }
-    return true;
-}
-
-// The camera control places the camera (shaken by the HUD's hits) and the world's
-// visible sectors follow the bike's place on the track; the start screen flies by.
-void GameBrisan::PlacePlayerCamera(int player, Camera* camera, CameraControl* control, Bike* bike) {
-    if (startScreen) {
-        PlaceFlyByCamera(player, camera);
-        WorldPVS::SetCameraTrackPosition(flyByPosition, false);
-        return;
-    }
-    if (control && camera->GetFrame()) {
-        RwFrameWrapper frame(camera->GetFrame());
-        control->ApplyToFrame(frame);
-        if (!paused) {
-            float x = 0.0f, y = 0.0f;
-            Hud::Instance()->GetShakeOffset(player, x, y);
-            frame.Translate(Vector3(0.02f * x, 0.02f * y, 0.02f * (x + y)), RwFrameWrapper::kPostConcat);
-        }
-    }
-    if (bike) {
-        bool looksBack = false;
-        if (trackPath) {
-            Vector3 direction;
-            trackPath->TrackSpaceToWorld(bike->trackPlace.lastSafeLapFraction, 0.0f, &direction);
-            looksBack = camera->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
-        }
-        WorldPVS::SetCameraTrackPosition(bike->trackPlace.lastSafeLapFraction, looksBack);
-    }
-}
-
-// Sky, fog, the world's opaque pass, the glow, the shadows and the traffic.
-void GameBrisan::DrawOpaqueScene(int players, Camera* camera, bool worldShown) {
-    if (skydome) {
-        skydome->Render();
-    }
-    if (Fog* levelFog = players == 2 ? fogMultiplayer : fog) {
-        levelFog->Render();
-    }
-    // The world's opaque pass: its texels' alpha holds the glow masks, not coverage.
-    if (world) {
-        RenderStateSaver opaque;
-        opaque.Set(kit::gfx::kStateZWrite, 1);
-        opaque.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendOne);
-        opaque.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendZero);
-        opaque.Set(kit::gfx::kStateAlphaTestFunction, kit::gfx::kAlphaAlways);
-        WorldPVS::RenderWorld(world);
-        world->RenderOpaque();
-    }
-    if (players == 1 && fullscreenEffects) {
-        fullscreenEffects->Render(true);
-    }
-    if (worldShown) {
-        BikerManager::Instance()->RenderShadows(*camera);
-    }
-    if (!startScreen) {
-        TrafficManager::Instance()->Render();
-    }
-}
-
-// The riders and bikes; a first-person camera hides the player's own.
-void GameBrisan::DrawRiders(int player, CameraControl* control, Character* rider, bool worldShown) {
-    int hidden = 0;
-    auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
-    if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != CHAR_STATE_CRASHED &&
-        rider->GetState() != CHAR_STATE_FALLEN) {
-        hidden = 1 << player;
-    }
-    BikerManager::Instance()->hiddenRiders = hidden;
-    if (worldShown) {
-        BikerManager::Instance()->Render();
-    }
-}
-
-// The world's transparent pass, the track's elements, skid marks, traffic lights,
-// particles, gates, rain, the screen flash and the track.
-void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene) {
-    if (world) {
-        if (worldTransparency) {
-            worldTransparency->RenderTransparent();
-        }
-        world->RenderTransparent();
-    }
-    Track::Instance()->RenderElements();
-    SkidMarks::RenderAll(camera);
-    if (!startScreen) {
-        TrafficVehicle::RenderLights();
-    } else {
-        TrafficVehicle::ClearLights();
-    }
-    for (GameElement* system : particleDrawOrder) {
-        system->Render();
-    }
-    // Gates: the race modes have no checkpoint gates (their count is a gang-war setting).
-    if (trackPath) {
-        trackPath->RenderGates(0, false);
-    }
-    kit::gfx::RenderStateSet(kit::gfx::kStateFog, 0);
-    if (rain) {
-        rain->Render();
-    }
-    if (rain2) {
-        rain2->Render();
-    }
-    ScreenFlash::Instance()->Render(player, scene);
-    Track::Instance()->Render();
-}
-
-// The race-end fade to black, and back in on the fly-by camera.
-void GameBrisan::DrawRaceEndFade(PrimaryCamera* primary) {
-    bool startFlyBy = false;
-    const float alpha = RaceEndOverlayAlpha(raceEndTime, raceEndFadeTime, &startFlyBy);
-    if (startFlyBy && !startScreen) {
-        flyByPosition = 0.0f;
-        startScreen = true;
-        flyByYaw = flyByBank = kFlyByUnset;
-        flyByCentre[0] = flyByCentre[1] = flyByCentre[2] = 0.0f;
-    }
-    if (alpha >= 0.0f) {
-        const float rect[4] = {0.0f, 0.0f, primary->GetWidth(), primary->GetHeight()};
-        RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f - alpha));
     }
 }

@@ -17,6 +17,7 @@
 #include "elements/PriorityCheckElement.h"
 #include "elements/TrafficManager.h"
 #include "game/GameParameters.h"
+#include "ingame/detail/GameBrisanShared.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
 #include "render/World.h"
@@ -24,6 +25,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+
+using namespace game_brisan;
 
 namespace {
 
@@ -96,6 +99,12 @@ const GameBrisan::SettingsFile GameBrisan::kSettingsFiles[] = {
 };
 const int GameBrisan::kSettingsFileCount = static_cast<int>(std::size(kSettingsFiles));
 
+const char* const GameBrisan::kBikeFiles[kBikeFileCount] = {
+    "Veloka v1.txt",    "Veloka v2.txt",    "Veloka v3.txt",  "Kestov v1.txt",  "Kestov v2.txt",
+    "Kestov v3.txt",    "Soltara v1.txt",   "Soltara v2.txt", "Soltara v3.txt", "Tarsk 950 v1.txt",
+    "Tarsk 950 v2.txt", "Tarsk 950 v3.txt", "Vortan v1.txt",  "Vortan v2.txt",  "Vortan v3.txt",
+    "Orvan v1.txt",     "Orvan v2.txt",     "Orvan v3.txt"};
+
 void GameBrisan::LoadSettings(Cast* cast, const char* folder, const char* file, bool scrambled) {
     ::LoadSettings(cast, folder, file, scrambled, this);
 }
@@ -109,6 +118,15 @@ void GameBrisan::SaveSettings(Cast* cast, const char* folder, const char* file, 
 void GameBrisan::SaveBikeSettings(Cast* cast, const char* folder, const char* file, bool scrambled) {
     FileSystem::Instance()->CreateFolderFor((std::string(folder) + file).c_str());
     ::SaveBikeSettings(cast, folder, file, scrambled, &savedFilesText, true);
+}
+
+void GameBrisan::ReadBikeFiles(int firstProgress) {
+    for (int i = 0; i < kBikeFileCount; ++i) {
+        LoadSettings(GetCast("bikes"), "<CP>\\settings\\global\\", kBikeFiles[i], false);
+        if (firstProgress >= 0 && i % 2 == 1 && firstProgress + i / 2 <= 13) {
+            Progress(firstProgress + i / 2);
+        }
+    }
 }
 
 void GameBrisan::CopySettings(const char* file, Object* object, const char* name) {

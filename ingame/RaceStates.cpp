@@ -30,6 +30,14 @@ constexpr int kAnimWin = 82;
 constexpr int kAnimLose = 84;
 constexpr float kGridTime = 3.0f;
 constexpr float kTimeAttackLimit = 600.0f;
+// What a goal check answers.
+constexpr int kGoalOpen = 0;
+constexpr int kGoalReached = 1;
+// GameParameters::forcedResult: won with silver, won with gold, lost.
+constexpr int kNoForcedResult = 0;
+constexpr int kForcedSilver = 1;
+constexpr int kForcedGold = 2;
+constexpr int kForcedLoss = 3;
 
 RaceContext& Context() { return *RaceContext::Get(); }
 
@@ -142,16 +150,34 @@ bool RaceState::Update(float dt) {
 }
 
 bool RaceState::UpdateRace(float dt) {
+    StartRaceFrame(dt);
+    CopyLapTimes();
+    FrameTally tally;
+    for (int rider = 0; rider < Context().GetRiderCount(); ++rider) {
+        if (!UpdateRider(rider, tally)) {
+            return false;
+        }
+    }
+    AnnounceOtherFinished(tally);
+    return RaceGoesOn(tally);
+}
+
+// The frame's counts start over and the state's clock is the race time.
+void RaceState::StartRaceFrame(float dt) {
     GameParameters& params = Params();
-    RaceContext& context = Context();
     humansCounted = 0;
     finishedCount = 0;
     State::Update(dt);
     if (params.player_count == 1) {
-        context.AddPlayTime(dt);
+        Context().AddPlayTime(dt);
     }
     params.raceTime = timeInState;
+}
 
+// The players' times of every lap the race counts (all of them in the two-player gang war).
+void RaceState::CopyLapTimes() {
+    GameParameters& params = Params();
+    RaceContext& context = Context();
     int lapCount = params.laps;
     if (lapCount >= GameParameters::kMaxLaps || params.game_mode == kGameModeTwoPlayerGangWar) {
         lapCount = GameParameters::kMaxLaps;
@@ -163,118 +189,149 @@ bool RaceState::UpdateRace(float dt) {
             params.lapTimes[i][1] = context.GetLapTime(1, i);
         }
     }
+}
 
-    bool someoneFinished = false;
-    int passedLaps = 0;
-    int lastPassed = -1;
-    for (int rider = 0; rider < context.GetRiderCount(); ++rider) {
-        if (context.IsFinished(rider)) {
-            someoneFinished = true;
-        }
-        int position = context.UpdateRacePosition(rider);
-        if (context.IsComputerControlled(rider)) {
-            if (params.game_mode == kGameModeJackBike && context.GetLap(rider) > params.laps) {
-                return false;
-            }
-            continue;
-        }
-        int id = std::clamp(rider, 0, 1);
-        params.bestLapTime[id] = context.GetBestLapTime(rider);
-        if (context.GetLap(rider) > params.laps) {
-            ++passedLaps;
-            lastPassed = rider;
-        }
-        if (params.raceType == kRaceTypeGangWar) {
-            if (CheckGangWarScoreLimit() == 1) {
-                return false;
-            }
-        } else {
-            params.racePosition[id] = position;
-            int done = 0;
-            switch (params.game_mode) {
-            case kGameModeJackBike:
-                done = CheckJackBikeGoal();
-                break;
-            case kGameModeRace:
-                done = CheckRaceGoal(position, params.bestLapTime[id], rider);
-                break;
-            case kGameModeTimeAttack:
-                done = CheckTimeAttackGoal(context.GetCurrentLapTime(rider));
-                break;
-            case kGameModeTimedAssault:
-                done = CheckTimedAssaultGoal(params.raceTime, params.enemiesKilled, id);
-                break;
-            case kGameModeDropOut:
-                done = CheckDropOutGoal(rider);
-                break;
-            case kGameModeSurvival:
-                done = CheckSurvivalGoal(rider);
-                break;
-            default:
-                done = 0;
-                break;
-            }
-            ++humansCounted;
-
-            if (params.forcedResult == 1 || params.forcedResult == 2) {
-                SetResult(true, params.forcedResult);
-                params.forcedResult = 0;
-                done = 1;
-            } else if (params.forcedResult == 3) {
-                Lost();
-                params.forcedResult = 0;
-                done = 1;
-            }
-
-            bool passed = context.GetLap(rider) > params.laps;
-            if (done == 1 || (passed && !context.IsFinished(rider))) {
-                if (!context.IsFinished(rider)) {
-                    context.SetFinished(rider);
-                    if (params.player_count == 2) {
-                        params.countdown = GameSettings::Instance()->extraTimeForPlayer2;
-                    }
-                    if (params.game_mode == kGameModeJackBike && done != 1 && params.targetBikeTaken) {
-                        context.OnJackSuccess(rider);
-                    }
-                    context.HandOverToComputer(rider, params.raceType == kRaceTypeGangWar);
-                }
-                ++finishedCount;
-            }
-            if (!context.IsFinished(rider) && params.countdown > 0.0f) {
-                context.ShowPopup(id,
-                                  FormatText(context.GetText(kTextCountdown),
-                                             {StringUtil::Format("%.1f", params.countdown)}),
-                                  0.5f, 3, false);
-            }
-        }
-        if (IsOnePlayerMode(params.game_mode) && finishedCount > 0) {
+bool RaceState::UpdateRider(int rider, FrameTally& tally) {
+    GameParameters& params = Params();
+    RaceContext& context = Context();
+    if (context.IsFinished(rider)) {
+        tally.someoneFinished = true;
+    }
+    const int position = context.UpdateRacePosition(rider);
+    if (context.IsComputerControlled(rider)) {
+        // A computer rider past the last lap of a bike jacking wins it.
+        return !(params.game_mode == kGameModeJackBike && context.GetLap(rider) > params.laps);
+    }
+    const int id = std::clamp(rider, 0, 1);
+    params.bestLapTime[id] = context.GetBestLapTime(rider);
+    if (context.GetLap(rider) > params.laps) {
+        ++tally.passedLaps;
+        tally.lastPassed = rider;
+    }
+    if (params.raceType == kRaceTypeGangWar) {
+        if (CheckGangWarScoreLimit() == kGoalReached) {
             return false;
         }
-        int lap = context.GetLap(rider);
-        context.SetHudRaceTime(id, params.raceTime);
-        context.SetHudLapTime(id, lap - 1, context.GetCurrentLapTime(rider));
-        context.SetHudBestLapTime(id, params.bestLapTime[id]);
-        context.SetHudLap(id, lap);
-        context.SetHudRacePosition(id, position);
+    } else {
+        CheckHumanGoal(rider, id, position);
     }
-
-    if (params.game_mode == kGameModeTwoPlayerRace && passedLaps == 1 && lastPassed >= 0) {
-        context.ShowPopup(std::clamp(lastPassed, 0, 1), context.GetText(kTextOtherFinished), 0.5f, 9, false);
+    if (IsOnePlayerMode(params.game_mode) && finishedCount > 0) {
+        return false;
     }
+    ShowRiderOnHud(rider, id, position);
+    return true;
+}
 
+void RaceState::CheckHumanGoal(int rider, int id, int position) {
+    Params().racePosition[id] = position;
+    int done = CheckModeGoal(rider, id, position);
+    ++humansCounted;
+    done = ApplyForcedResult(done);
+    FinishOnGoal(rider, done);
+    ShowCountdown(rider, id);
+}
+
+int RaceState::CheckModeGoal(int rider, int id, int position) {
+    GameParameters& params = Params();
+    RaceContext& context = Context();
+    switch (params.game_mode) {
+    case kGameModeJackBike:
+        return CheckJackBikeGoal();
+    case kGameModeRace:
+        return CheckRaceGoal(position, params.bestLapTime[id], rider);
+    case kGameModeTimeAttack:
+        return CheckTimeAttackGoal(context.GetCurrentLapTime(rider));
+    case kGameModeTimedAssault:
+        return CheckTimedAssaultGoal(params.raceTime, params.enemiesKilled, id);
+    case kGameModeDropOut:
+        return CheckDropOutGoal(rider);
+    case kGameModeSurvival:
+        return CheckSurvivalGoal(rider);
+    default:
+        return kGoalOpen;
+    }
+}
+
+int RaceState::ApplyForcedResult(int done) {
+    GameParameters& params = Params();
+    if (params.forcedResult == kForcedSilver || params.forcedResult == kForcedGold) {
+        SetResult(true, params.forcedResult); // the forced result is the medal
+    } else if (params.forcedResult == kForcedLoss) {
+        Lost();
+    } else {
+        return done;
+    }
+    params.forcedResult = kNoForcedResult;
+    return kGoalReached;
+}
+
+void RaceState::FinishOnGoal(int rider, int done) {
+    GameParameters& params = Params();
+    RaceContext& context = Context();
+    const bool goalReached = done == kGoalReached;
+    const bool justPassed = context.GetLap(rider) > params.laps && !context.IsFinished(rider);
+    if (!goalReached && !justPassed) {
+        return;
+    }
+    if (!context.IsFinished(rider)) {
+        context.SetFinished(rider);
+        if (params.player_count == 2) {
+            params.countdown = GameSettings::Instance()->extraTimeForPlayer2;
+        }
+        if (params.game_mode == kGameModeJackBike && !goalReached && params.targetBikeTaken) {
+            context.OnJackSuccess(rider);
+        }
+        context.HandOverToComputer(rider, params.raceType == kRaceTypeGangWar);
+    }
+    ++finishedCount;
+}
+
+void RaceState::ShowCountdown(int rider, int id) {
+    GameParameters& params = Params();
+    RaceContext& context = Context();
+    if (!context.IsFinished(rider) && params.countdown > 0.0f) {
+        context.ShowPopup(
+            id, FormatText(context.GetText(kTextCountdown), {StringUtil::Format("%.1f", params.countdown)}),
+            0.5f, 3, false);
+    }
+}
+
+void RaceState::ShowRiderOnHud(int rider, int id, int position) {
+    GameParameters& params = Params();
+    RaceContext& context = Context();
+    const int lap = context.GetLap(rider);
+    context.SetHudRaceTime(id, params.raceTime);
+    context.SetHudLapTime(id, lap - 1, context.GetCurrentLapTime(rider));
+    context.SetHudBestLapTime(id, params.bestLapTime[id]);
+    context.SetHudLap(id, lap);
+    context.SetHudRacePosition(id, position);
+}
+
+// In the two-player race the first player past the last lap hears that the other is
+// still riding.
+void RaceState::AnnounceOtherFinished(const FrameTally& tally) {
+    RaceContext& context = Context();
+    if (Params().game_mode == kGameModeTwoPlayerRace && tally.passedLaps == 1 && tally.lastPassed >= 0) {
+        context.ShowPopup(std::clamp(tally.lastPassed, 0, 1), context.GetText(kTextOtherFinished), 0.5f, 9,
+                          false);
+    }
+}
+
+bool RaceState::RaceGoesOn(const FrameTally& tally) {
+    GameParameters& params = Params();
     // Every human racer given a goal check this frame has finished (a frame without
     // one, as in the gang war, never ends the race here).
     if (humansCounted > 0 && finishedCount >= humansCounted) {
-        params.forcedResult = 0;
+        params.forcedResult = kNoForcedResult;
         return false;
     }
-    if (!someoneFinished) {
+    if (!tally.someoneFinished) {
         return true;
     }
     if (params.countdown > 0.0f) {
         return true;
     }
-    params.forcedResult = 0;
+    params.forcedResult = kNoForcedResult;
     return false;
 }
 

@@ -43,6 +43,31 @@ public:
     float maxGapToLeader = 0.0f;
     bool silverAwarded = false;
     bool goldAwarded = false;
+
+private:
+    // What the walk over the riders of one frame found.
+    struct FrameTally {
+        bool someoneFinished = false;
+        int passedLaps = 0;  // human racers past the last lap
+        int lastPassed = -1; // the last of them
+    };
+    // UpdateRace's steps, in their order.
+    void StartRaceFrame(float dt);
+    void CopyLapTimes();
+    // One rider's frame: the race position, and for a human racer the goal, the finish
+    // and the HUD. False when the rider's frame ends the race.
+    bool UpdateRider(int rider, FrameTally& tally);
+    void AnnounceOtherFinished(const FrameTally& tally);
+    bool RaceGoesOn(const FrameTally& tally);
+    // A human racer's goal of the game mode, or a forced result; reaching it or passing
+    // the last lap finishes the racer, who hands the bike to the computer.
+    void CheckHumanGoal(int rider, int id, int position);
+    int CheckModeGoal(int rider, int id, int position);
+    // A forced result is taken once and reaches the goal; without one, `done` stands.
+    int ApplyForcedResult(int done);
+    void FinishOnGoal(int rider, int done);
+    void ShowCountdown(int rider, int id);
+    void ShowRiderOnHud(int rider, int id, int position);
 };
 
 class GangRaceState : public RaceState {

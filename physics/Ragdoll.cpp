@@ -90,8 +90,12 @@ kit::gfx::Matrix MatrixOfPose(const kit::phys::Pose& p) {
     return m;
 }
 
+// The clump's bones as its pose gives them, before the ragdoll reads or drives them.
 kit::gfx::Hierarchy* HierarchyOf(Clump* clump) {
-    return clump && clump->GetFrame() ? kit::gfx::FrameGetHierarchy(clump->GetFrame()) : nullptr;
+    if (!clump || !clump->GetFrame())
+        return nullptr;
+    clump->BringBonesUpToDate();
+    return kit::gfx::FrameGetHierarchy(clump->GetFrame());
 }
 
 } // namespace

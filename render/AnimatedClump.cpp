@@ -58,7 +58,9 @@ AnimatedClump::~AnimatedClump() {
     kit::gfx::HierarchyDestroy(workB);
 }
 
-kit::gfx::Hierarchy* AnimatedClump::GetHierarchy() {
+kit::gfx::Hierarchy* AnimatedClump::GetHierarchy() { return OwnHierarchy(); }
+
+kit::gfx::Hierarchy* AnimatedClump::OwnHierarchy() const {
     kit::gfx::Frame* frame = GetFrame();
     if (kit::gfx::Hierarchy* found = kit::gfx::FrameGetHierarchy(frame))
         return found;
@@ -66,7 +68,7 @@ kit::gfx::Hierarchy* AnimatedClump::GetHierarchy() {
 }
 
 kit::gfx::Interpolator* AnimatedClump::MainInterpolator() {
-    kit::gfx::Hierarchy* hierarchy = GetHierarchy();
+    kit::gfx::Hierarchy* hierarchy = OwnHierarchy();
     return hierarchy ? hierarchy->interpolator : nullptr;
 }
 
@@ -78,7 +80,7 @@ void AnimatedClump::MakeWorkHierarchies() {
     kit::gfx::HierarchyDestroy(workA);
     kit::gfx::HierarchyDestroy(workB);
     workA = workB = nullptr;
-    kit::gfx::Hierarchy* hierarchy = GetHierarchy();
+    kit::gfx::Hierarchy* hierarchy = OwnHierarchy();
     if (!hierarchy)
         return;
     workA = kit::gfx::HierarchyCreateFromHierarchy(hierarchy, hierarchy->flags);
@@ -103,11 +105,11 @@ bool AnimatedClump::Pose(kit::gfx::Interpolator* interpolator, int index, float 
     return kit::gfx::InterpolatorSetCurrentTime(interpolator, seconds);
 }
 
-void AnimatedClump::UpdateMatrices() { kit::gfx::HierarchyUpdateMatrices(GetHierarchy()); }
+void AnimatedClump::UpdateMatrices() { kit::gfx::HierarchyUpdateMatrices(OwnHierarchy()); }
 
 bool AnimatedClump::Append(kit::gfx::Animation* animation, bool shared) {
     animations.push_back({animation, shared});
-    kit::gfx::Hierarchy* hierarchy = GetHierarchy();
+    kit::gfx::Hierarchy* hierarchy = OwnHierarchy();
     if (!hierarchy)
         return false;
     if (kit::gfx::AnimationGetNumNodes(animation) != kit::gfx::HierarchyGetNumNodes(hierarchy)) {
@@ -288,7 +290,7 @@ void AnimatedMirrorableClump::MakeInterpolators() {
         kit::gfx::InterpolatorDestroy(*interpolator);
         *interpolator = nullptr;
     }
-    kit::gfx::Hierarchy* hierarchy = GetHierarchy();
+    kit::gfx::Hierarchy* hierarchy = OwnHierarchy();
     if (!hierarchy)
         return;
     const int nodes = kit::gfx::HierarchyGetNumNodes(hierarchy);
@@ -428,12 +430,35 @@ void AnimatedMirrorableClump::Update(float dt) {
     } else {
         PoseTarget(main);
     }
-    UpdateMatrices();
+    bonesDue = true;
     changed = false;
     capturedThisFrame = false;
 }
 
+kit::gfx::Hierarchy* AnimatedMirrorableClump::GetHierarchy() {
+    BringBonesUpToDate();
+    return OwnHierarchy();
+}
+
+void AnimatedMirrorableClump::BringBonesUpToDate() {
+    if (!bonesDue)
+        return;
+    bonesDue = false;
+    UpdateMatrices();
+}
+
+void AnimatedMirrorableClump::Render() {
+    BringBonesUpToDate();
+    AnimatedClump::Render();
+}
+
+void AnimatedMirrorableClump::RenderInstances(int n) {
+    BringBonesUpToDate();
+    AnimatedClump::RenderInstances(n);
+}
+
 Clump* AnimatedMirrorableClump::Clone() {
+    BringBonesUpToDate(); // the copy starts from the bones the pose gives
     AnimatedMirrorableClump* copy = new AnimatedMirrorableClump;
     CloneAnimatedInto(*copy);
     copy->MakeInterpolators();

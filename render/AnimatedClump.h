@@ -16,6 +16,12 @@
 //
 // An animation whose node count is not the hierarchy's is kept in the list (indices
 // stay aligned) with one log line and never played: the pose stays.
+//
+// A rider's bones follow its pose when they are wanted, not at every update: the
+// update poses the interpolator and marks the bone matrices due, and drawing the
+// clump, a clone of it or BringBonesUpToDate works them out from that pose, as the
+// update would have. A race nobody watches reads a rider's bones only where a weapon,
+// a gun's aim, a particle or a crash needs them.
 #include "render/Clump.h"
 
 #include <cstdint>
@@ -89,7 +95,8 @@ public:
     virtual void SetAnimationControl(AnimationControl* control);
     virtual AnimationControl* GetAnimationControl() { return control; }
     virtual bool IsCrossFading() { return crossFading; }
-    // On the clump's frame, else the first found depth first among its children.
+    // On the clump's frame, else the first found depth first among its children (the
+    // riders' clump with its bones up to date).
     virtual kit::gfx::Hierarchy* GetHierarchy();
 
     void SetTime(float seconds) override;
@@ -110,6 +117,8 @@ protected:
     // hierarchy and its frames move with it.
     bool Append(kit::gfx::Animation* animation, bool shared);
     void MakeWorkHierarchies();
+    // GetHierarchy's search, whatever the bones.
+    kit::gfx::Hierarchy* OwnHierarchy() const;
     void CloneAnimatedInto(AnimatedClump& copy) const;
     void UpdateMatrices();
     // The fade's progress after dt; true while it still runs.
@@ -140,8 +149,14 @@ public:
 
     const char* GetClassName() const override { return "AnimatedMirrorableClump"; }
     bool LoadClump(const char* file, const char* texturePath, int flags) override;
+    // Poses the clump; its bones are due from then on.
     void Update(float dt) override;
+    void Render() override;
+    void RenderInstances(int n) override;
     Clump* Clone() override;
+    void BringBonesUpToDate() override;
+    kit::gfx::Hierarchy* GetHierarchy() override;
+    bool AreBonesDue() const { return bonesDue; }
     bool AddAnimation(kit::gfx::Animation* animation) override;
     // Slot numbers from here on.
     float GetAnimationDuration(int slot) override;
@@ -173,5 +188,6 @@ private:
     kit::gfx::Interpolator* target = nullptr;
     kit::gfx::Interpolator* base = nullptr;
     kit::gfx::Interpolator* delta = nullptr;
+    bool bonesDue = false; // posed since the bone matrices were last worked out
     bool capturedThisFrame = false;
 };

@@ -42,6 +42,10 @@ public:
     virtual void RenderInstances(int n);
     virtual bool LoadClump(const char* file, const char* texturePath, int flags);
     virtual Clump* Clone();
+    // A clump whose bones follow its pose only when asked works them out here (and the
+    // frames that follow them); whoever reads or writes the bone matrices of its
+    // hierarchy outside drawing calls it first. Nothing to do for the others.
+    virtual void BringBonesUpToDate() {}
 
     void CreateInstanceFrames(bool enable, int n);
     bool CreateDummy();

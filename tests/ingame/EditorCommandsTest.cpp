@@ -417,11 +417,15 @@ TEST_F(EditorLevel, FindAndTutorialMessages) {
     EXPECT_EQ(game.OnMessage(findId, const_cast<char*>("twin")), reinterpret_cast<intptr_t>(last));
     EXPECT_EQ(game.OnMessage(findId, const_cast<char*>("TWIN")), 0);
     EXPECT_EQ(game.OnMessage(findId, nullptr), 0);
+    // A message the state does not answer finds nothing, even with a name as its data.
+    EXPECT_EQ(game.OnMessage(MessageId("race start"), const_cast<char*>("twin")), 0);
 
-    // Text 7 for controller layout 1.
+    // Text 7 for controller layout 1; a tutorial message without its number shows nothing.
     TextManager::Instance()->LoadBytes("1007;\"Brake now\"\n");
     GameParameters::Instance()->controller_layout = 1;
     const int tutorialId = MessageId("display tutorial message");
+    game.OnMessage(tutorialId, nullptr);
+    EXPECT_FALSE(game.IsPaused());
     int number = 7;
     game.OnMessage(tutorialId, &number);
     BrisanMenu* menu = BrisanMenu::Instance();

@@ -1,6 +1,6 @@
 // Animated clumps on a two-bone rig whose clips move bone 0 along x: a pose reads as
 // the x of bone 0. Cross-fades, blend and delta animations, slots, clones, loading and
-// level switches; the built rider's weapon hand.
+// level switches; a rider's bones worked out only when wanted; the built rider's weapon hand.
 #include "render/AnimatedClump.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
@@ -259,6 +259,40 @@ TEST_F(AnimatedClumpTest, MirrorableCrossFadeAndRequestsBeforeAnyAnimation) {
     clump->SetAnimation(2, 0.4f); // mid-fade: from the blend shown
     clump->Update(0.2f);
     EXPECT_NEAR(X(*clump), (12 - 11 * 0.25f + 2) / 2, kTolerance);
+}
+
+TEST_F(AnimatedClumpTest, ARidersBonesFollowItsPoseOnlyWhenWanted) {
+    // The bones as the hierarchy holds them, asking nothing of the clump.
+    const auto heldX = [](AnimatedMirrorableClump& clump) {
+        return gfx::FrameGetHierarchy(clump.GetFrame())->matrices[0].pos.x;
+    };
+    struct Case {
+        const char* what;
+        void (*ask)(AnimatedMirrorableClump& clump);
+    } cases[] = {
+        {"brought up to date", [](AnimatedMirrorableClump& clump) { clump.BringBonesUpToDate(); }},
+        {"its hierarchy asked for", [](AnimatedMirrorableClump& clump) { clump.GetHierarchy(); }},
+        {"drawn", [](AnimatedMirrorableClump& clump) { clump.Render(); }},
+        {"cloned", [](AnimatedMirrorableClump& clump) { delete clump.Clone(); }},
+    };
+    for (const Case& c : cases) {
+        auto clump = Load<AnimatedMirrorableClump>();
+        clump->SetAnimSlots(Slots());
+        clump->SetAnimation(1, 0);
+        clump->Update(0);
+        clump->SetAnimation(2, 0);
+        clump->Update(0);
+        EXPECT_TRUE(clump->AreBonesDue()) << c.what;
+        EXPECT_NE(heldX(*clump), 2.0f) << c.what << ": the update only posed";
+        c.ask(*clump);
+        EXPECT_FALSE(clump->AreBonesDue()) << c.what;
+        EXPECT_NEAR(heldX(*clump), 2, kTolerance) << c.what << ": the bones of the last pose";
+        // Until it is posed again the bones are what others made of them (a ragdoll
+        // drives a crashed rider's).
+        gfx::FrameGetHierarchy(clump->GetFrame())->matrices[0].pos.x = 7.0f;
+        c.ask(*clump);
+        EXPECT_EQ(heldX(*clump), 7.0f) << c.what;
+    }
 }
 
 TEST_F(AnimatedClumpTest, ClonesShareAnimationsKeepTheirPosesAndOutliveTheSource) {

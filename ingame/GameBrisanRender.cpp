@@ -1,0 +1,359 @@
+// GameBrisan's drawing of a running level: each player's view (through the effects
+// camera when there is one), the opaque and the transparent scene, the riders, the
+// race-end fade, the menus over a paused race and the HUD.
+//
+// Index
+//   [SECTION] Render
+//   [SECTION] Render's steps
+//   [SECTION] Render's helpers
+#include "ingame/GameBrisan.h"
+
+#include "elements/GameElement.h"
+#include "elements/TrafficManager.h"
+#include "elements/TrafficVehicle.h"
+#include "frontend/BrisanMenu.h"
+#include "game/GameParameters.h"
+#include "game/PlayerInfo.h"
+#include "ingame/State.h"
+#include "ingame/detail/GameBrisanShared.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/engine.h"
+#include "physics/Bike.h"
+#include "physics/BikeController.h"
+#include "physics/SkidMarks.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "render/Billboard.h"
+#include "render/Camera.h"
+#include "render/CameraControl.h"
+#include "render/CameraManager.h"
+#include "render/DriverCameraControl2.h"
+#include "render/EffectsCamera.h"
+#include "render/Fog.h"
+#include "render/FullscreenEffects.h"
+#include "render/Hud.h"
+#include "render/Rain.h"
+#include "render/RenderStateSaver.h"
+#include "render/RenderUtil.h"
+#include "render/RwGraphics.h"
+#include "render/ScreenFlash.h"
+#include "render/Skydome.h"
+#include "render/TextDisplay.h"
+#include "render/World.h"
+#include "render/WorldPVS.h"
+#include "render/WorldTransparencyPipeline.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
+
+#include <cmath>
+
+using namespace game_brisan;
+
+// [SECTION] Render
+
+void GameBrisan::Render() {
+    if (!running) {
+        return;
+    }
+    RwGraphics* graphics = RwGraphics::Instance();
+    PrimaryCamera* primary = graphics->GetPrimaryCamera();
+    if (!primary) {
+        StateStack::Render();
+        return;
+    }
+    const int players = GameParameters::Instance()->player_count == 2 ? 2 : 1;
+    BeginFrame(primary, players);
+    if (!paused) {
+        ApplySpeedDistortion(primary, players);
+    }
+    for (int p = 0; p < players; ++p) {
+        if (!RenderPlayerView(p, players)) {
+            graphics->EndPaint(false);
+            return;
+        }
+    }
+    TrafficVehicle::ClearLights();
+    graphics->SetCamera(primary, false);
+    if (!primary->BeginUpdate()) {
+        graphics->EndPaint(false);
+        return;
+    }
+    DrawRaceEndFade(primary);
+    StateStack::Render();
+    if (!paused) {
+        Hud::Instance()->Render();
+    } else {
+        DrawPauseOverlay();
+    }
+    primary->EndUpdate();
+    graphics->EndPaint(true);
+}
+
+// [SECTION] Render's steps
+
+// The paint begins on a cleared scene camera; both split-screen halves follow the
+// window's size and the primary camera's view.
+void GameBrisan::BeginFrame(PrimaryCamera* primary, int players) {
+    RwGraphics* graphics = RwGraphics::Instance();
+    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, primary->GetWidth(), primary->GetHeight());
+    // The shadow textures first: each is a camera update of its own.
+    BikerManager::Instance()->DrawShadowTextures();
+    graphics->SetCamera(primary, false);
+    graphics->BeginPaint();
+    (effectsCamera ? static_cast<Camera*>(effectsCamera) : primary)
+        ->Clear(clearColour, kit::gfx::kClearImage | kit::gfx::kClearZ | kit::gfx::kClearStencil);
+    if (players == 2) {
+        MatchSplitScreenToWindow();
+    }
+    if (effectsCamera) {
+        SyncEffectsCamera(effectsCamera);
+    }
+}
+
+// Each player's view widens with the bike's speed and boost.
+void GameBrisan::ApplySpeedDistortion(PrimaryCamera* primary, int players) {
+    for (int p = 0; p < players; ++p) {
+        Character* rider = BikerManager::Instance()->GetCharacter(p);
+        SpeedDistortion::Input input;
+        if (rider) {
+            if (Bike* bike = rider->GetBike()) {
+                input.hasBike = true;
+                input.signedSpeed = bike->GetSignedSpeed();
+                input.boostRamp = bike->handling.boostRamp;
+                input.vehicleSpeed = bike->GetSpeed();
+            }
+            if (BikeController* controller = rider->GetController()) {
+                input.boostDown = controller->IsBoostButtonDown();
+            }
+        }
+        input.boostHeldTime = boostHeldTime[p];
+        // A split-screen half gets its window anew each frame: that is its base.
+        Camera* camera = PlayerCamera(p);
+        input.baseEveryFrame = players == 2 && camera != primary;
+        speedDistortion.Apply(p, camera, input);
+    }
+}
+
+// One player's scene, through the effects camera when there is one. False when a
+// camera could not begin or end its update: the paint ends there.
+bool GameBrisan::RenderPlayerView(int player, int players) {
+    Camera* camera = PlayerCamera(player);
+    if (!camera) {
+        return true;
+    }
+    RwGraphics* graphics = RwGraphics::Instance();
+    PlayerInfo::Instance()->currentPlayer = player;
+    Camera* scene = effectsCamera ? static_cast<Camera*>(effectsCamera) : camera;
+    graphics->SetCamera(camera, false);
+    CameraManager* cameras = CameraManager::Instance();
+    CameraControl* control = cameras->GetCameraControl(cameras->activeIndex[player]);
+    Character* rider = BikerManager::Instance()->GetCharacter(player);
+    PlacePlayerCamera(player, camera, control, rider ? rider->GetBike() : nullptr);
+    // This frame's placement reaches the effects camera before the scene is drawn.
+    if (effectsCamera) {
+        SyncEffectsCamera(effectsCamera);
+    }
+    graphics->SetCamera(scene, false);
+    if (!scene->BeginUpdate()) {
+        return false;
+    }
+    const bool worldShown = raceEndTime <= kRaceEndFadeTime;
+    DrawOpaqueScene(players, camera, worldShown);
+    DrawRiders(player, control, rider, worldShown);
+    DrawTransparentScene(player, camera, scene);
+    if (!scene->EndUpdate()) {
+        return false;
+    }
+    if (effectsCamera) {
+        DrawEffectsCameraToScreen();
+    }
+    return true;
+}
+
+// The camera control places the camera (shaken by the HUD's hits) and the world's
+// visible sectors follow the bike's place on the track; the start screen flies by.
+void GameBrisan::PlacePlayerCamera(int player, Camera* camera, CameraControl* control, Bike* bike) {
+    if (startScreen) {
+        PlaceFlyByCamera(player, camera);
+        WorldPVS::SetCameraTrackPosition(flyByPosition, false);
+        return;
+    }
+    if (control && camera->GetFrame()) {
+        RwFrameWrapper frame(camera->GetFrame());
+        control->ApplyToFrame(frame);
+        if (!paused) {
+            float x = 0.0f, y = 0.0f;
+            Hud::Instance()->GetShakeOffset(player, x, y);
+            frame.Translate(Vector3(0.02f * x, 0.02f * y, 0.02f * (x + y)), RwFrameWrapper::kPostConcat);
+        }
+    }
+    if (bike) {
+        bool looksBack = false;
+        if (trackPath) {
+            Vector3 direction;
+            trackPath->TrackSpaceToWorld(bike->trackPlace.lastSafeLapFraction, 0.0f, &direction);
+            looksBack = camera->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
+        }
+        WorldPVS::SetCameraTrackPosition(bike->trackPlace.lastSafeLapFraction, looksBack);
+    }
+}
+
+// Sky, fog, the world's opaque pass, the glow, the shadows and the traffic.
+void GameBrisan::DrawOpaqueScene(int players, Camera* camera, bool worldShown) {
+    if (skydome) {
+        skydome->Render();
+    }
+    if (Fog* levelFog = players == 2 ? fogMultiplayer : fog) {
+        levelFog->Render();
+    }
+    // The world's opaque pass: its texels' alpha holds the glow masks, not coverage.
+    if (world) {
+        RenderStateSaver opaque;
+        opaque.Set(kit::gfx::kStateZWrite, 1);
+        opaque.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendOne);
+        opaque.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendZero);
+        opaque.Set(kit::gfx::kStateAlphaTestFunction, kit::gfx::kAlphaAlways);
+        WorldPVS::RenderWorld(world);
+        world->RenderOpaque();
+    }
+    if (players == 1 && fullscreenEffects) {
+        fullscreenEffects->Render(true);
+    }
+    if (worldShown) {
+        BikerManager::Instance()->RenderShadows(*camera);
+    }
+    if (!startScreen) {
+        TrafficManager::Instance()->Render();
+    }
+}
+
+// The riders and bikes; a first-person camera hides the player's own.
+void GameBrisan::DrawRiders(int player, CameraControl* control, Character* rider, bool worldShown) {
+    int hidden = 0;
+    auto* driverCamera = dynamic_cast<DriverCameraControl2*>(control);
+    if (driverCamera && driverCamera->isFirstPerson && rider && rider->GetState() != CHAR_STATE_CRASHED &&
+        rider->GetState() != CHAR_STATE_FALLEN) {
+        hidden = 1 << player;
+    }
+    BikerManager::Instance()->hiddenRiders = hidden;
+    if (worldShown) {
+        BikerManager::Instance()->Render();
+    }
+}
+
+// The world's transparent pass, the track's elements, skid marks, traffic lights,
+// particles, gates, rain, the screen flash and the track.
+void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene) {
+    if (world) {
+        if (worldTransparency) {
+            worldTransparency->RenderTransparent();
+        }
+        world->RenderTransparent();
+    }
+    Track::Instance()->RenderElements();
+    SkidMarks::RenderAll(camera);
+    if (!startScreen) {
+        TrafficVehicle::RenderLights();
+    } else {
+        TrafficVehicle::ClearLights();
+    }
+    for (GameElement* system : particleDrawOrder) {
+        system->Render();
+    }
+    // Gates: the race modes have no checkpoint gates (their count is a gang-war setting).
+    if (trackPath) {
+        trackPath->RenderGates(0, false);
+    }
+    kit::gfx::RenderStateSet(kit::gfx::kStateFog, 0);
+    if (rain) {
+        rain->Render();
+    }
+    if (rain2) {
+        rain2->Render();
+    }
+    ScreenFlash::Instance()->Render(player, scene);
+    Track::Instance()->Render();
+}
+
+// The race-end fade to black, and back in on the fly-by camera.
+void GameBrisan::DrawRaceEndFade(PrimaryCamera* primary) {
+    bool startFlyBy = false;
+    const float alpha = RaceEndOverlayAlpha(raceEndTime, kRaceEndFadeTime, &startFlyBy);
+    if (startFlyBy && !startScreen) {
+        flyByPosition = 0.0f;
+        startScreen = true;
+        flyByYaw = flyByBank = kFlyByUnset;
+        flyByCentre[0] = flyByCentre[1] = flyByCentre[2] = 0.0f;
+    }
+    if (alpha >= 0.0f) {
+        const float rect[4] = {0.0f, 0.0f, primary->GetWidth(), primary->GetHeight()};
+        RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f - alpha));
+    }
+}
+
+// [SECTION] Render's helpers
+
+void GameBrisan::PlaceFlyByCamera(int player, Camera* camera) {
+    if (!trackPath || !camera || !camera->GetFrame()) {
+        return; // without a track path the camera stays where it is
+    }
+    while (flyByPosition >= 1.0f) {
+        flyByPosition -= 1.0f;
+    }
+    if (player == 0) {
+        Vector3 direction;
+        const Vector3 p = trackPath->TrackSpaceToWorld(flyByPosition, 0.5f, &direction);
+        const float heading = std::atan2(direction.x, direction.z);
+        Vector3 centre(flyByCentre[0], flyByCentre[1], flyByCentre[2]);
+        StepFlyBy(flyByYaw, flyByBank, centre, p, heading);
+        flyByCentre[0] = centre.x;
+        flyByCentre[1] = centre.y;
+        flyByCentre[2] = centre.z;
+        // Ramps near the camera are not raised: the level has no ramp elements yet.
+    }
+    RwFrameWrapper frame(camera->GetFrame());
+    ApplyFlyByToFrame(frame, flyByYaw, flyByBank, Vector3(flyByCentre[0], flyByCentre[1], flyByCentre[2]));
+}
+
+void GameBrisan::SyncEffectsCamera(EffectsCamera* camera) {
+    Camera* current = PlayerCamera(0);
+    kit::gfx::Camera* from = current ? current->GetRwCamera() : nullptr;
+    kit::gfx::Camera* to = camera->GetRwCamera();
+    if (!from || !to || !from->frame || !to->frame) {
+        return;
+    }
+    // The kit's own values: the effects raster is resampled onto the window, so it sees
+    // the same frustum whatever its own aspect.
+    kit::gfx::CameraSetViewWindow(to, from->viewWindow);
+    kit::gfx::CameraSetViewOffset(to, from->viewOffset);
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    current->GetClipPlanes(nearPlane, farPlane);
+    camera->SetClipPlanes(nearPlane, farPlane);
+    *kit::gfx::FrameGetMatrix(to->frame) = kit::gfx::FrameGetLTM(from->frame);
+    kit::gfx::FrameUpdateObjects(to->frame);
+}
+
+void GameBrisan::DrawEffectsCameraToScreen() {
+    if (!effectsCamera->BeginUpdate()) {
+        return;
+    }
+    // Every alpha of the effects raster becomes 1 (the world's glow masks live there),
+    // so that the blur's vertex alphas alone decide; the colours stay.
+    effectsCamera->MakeOpaque();
+    const float strength = fullscreenEffects ? fullscreenEffects->GetStrength() : 0.0f;
+    effectsBlendFactor = 1.0f - strength / 256.0f; // kept for the editor; nothing reads it
+    effectsCamera->RenderMotionBlur(effectsMode, strength);
+    effectsCamera->EndUpdate();
+}
+
+void GameBrisan::DrawPauseOverlay() {
+    RwGraphics* graphics = RwGraphics::Instance();
+    if (pausedByPlayer) {
+        const float rect[4] = {0.0f, 0.0f, float(graphics->GetScreenWidth()),
+                               float(graphics->GetScreenHeight())};
+        RenderUtil::DrawBlendedRect(rect, Color::FromRGBA(0.0f, 0.0f, 0.0f, 0.5f));
+    }
+    BrisanMenu::Instance()->Render();
+    TextDisplay::Instance()->SetViewport(0.0f, 0.0f, float(graphics->GetScreenWidth()),
+                                         float(graphics->GetScreenHeight()));
+}
