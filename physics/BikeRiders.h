@@ -53,7 +53,12 @@ public:
     // the lap the rider is in (at least 1).
     virtual void SetLapCounters(int laps) = 0;
     virtual int GetLap() const = 0;
+    // The split points and checkpoints from the grid position ("init bike").
     virtual void InitCheckpoints(float startPosition) = 0;
+    // The same from where a wrong-way reset puts the bike back (its grid slot's offset
+    // behind its best position): a split already passed stays passed, so a bike put
+    // back just behind the start line never counts the line twice.
+    virtual void ResumeCheckpoints(float position) = 0;
     virtual void StartNitro() = 0;
     virtual void ContinueNitroAnimation() = 0;
     virtual void StopNitro() = 0;

@@ -182,6 +182,7 @@ public:
         race.laps = static_cast<float>(laps);
     }
     void InitCheckpoints(float startPosition) override;
+    void ResumeCheckpoints(float position) override;
     // Past 95 % of the nitro pose the puppet loops fast riding.
     void ContinueNitroAnimation() override;
     // The other rider's bike lies on this bike's left or straight ahead: z <= 0 in this

@@ -1,7 +1,8 @@
 // The start-up keys of data\pc\config.txt reach the race they start: the player's
-// bike, rider and the language of the texts; values the game cannot use are refused
-// with a line and change nothing.
+// bike, rider, the language of the texts and the bikes' shadows; values the game cannot
+// use are refused with a line and change nothing.
 #include "game/GameMissions.h"
+#include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/Ragdoll.h"
 #include "render/TextManager.h"
@@ -58,6 +59,38 @@ TEST_F(GameBrisanLevel, StartupKeysPickTheBikeTheRiderAndTheTexts) {
     Unload();
 }
 
+TEST_F(GameBrisanLevel, TheShadowsKeySwitchesTheBikesShadows) {
+    struct Case {
+        const char* value;
+        bool on;
+        const char* logged; // null: nothing refused
+    } const cases[] = {
+        {"0", false, nullptr},
+        {"1", true, nullptr},
+        {"2", true, "setting <shadows> value <2> is outside 0..1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        *GameParameters::Instance() = GameParameters();
+        SetConfig("shadows", c.value);
+        GameBrisan& game = Load();
+        EXPECT_EQ(Bike::shadowsOn, c.on);
+        EXPECT_EQ(GameParameters::Instance()->shadows != 0, c.on);
+        for (int frame = 0; frame < 10; ++frame)
+            game.Update(1.0f / 60.0f);
+        // Off, no bike asks for its shadow's texture.
+        int refreshes = 0;
+        for (const Bike* bike : BikerManager::Instance()->GetBikes())
+            refreshes += bike->projectedShadow ? bike->projectedShadow->refreshes : 0;
+        EXPECT_EQ(refreshes > 0, c.on);
+        if (c.logged) {
+            EXPECT_NE(testsupport::ReadLog().find(c.logged), std::string::npos);
+        }
+        Unload();
+    }
+    Bike::shadowsOn = true;
+}
+
 // Damaged values in the level's settings (a race without laps, non-numbers, a
 // reversed steering limit) are refused where they are read; the level loads, rides
 // and unloads, and the sanitizers see nothing.
@@ -84,7 +117,8 @@ TEST_F(GameBrisanLevel, DamagedSettingsValuesLoadAndRideSafely) {
     damage(global, "impulse hit strength", "nan");
     SetConfig("playerBike", "1.5e3");
     GameBrisan& game = Load();
-    EXPECT_GE(GameParameters::Instance()->laps, 1);
+    // The refused lap count leaves the track its own three laps, not a one-lap race.
+    EXPECT_EQ(GameParameters::Instance()->laps, SingleTrackSettings::kShippedRaceLaps);
     for (int frame = 0; frame < 120; ++frame) {
         game.Update(1.0f / 60.0f);
     }
