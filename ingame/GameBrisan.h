@@ -377,6 +377,9 @@ private:
     int pauseKind = 0;
     float savedGroupVolumes[8] = {};
     float levelTime = 0.0f;
+    // Seconds of frames since the level loaded or restarted: the screen fades in over
+    // the first one.
+    float fadeInTime = 0.0f;
     float raceEndTime = 0.0f;
     bool startScreen = false;
     float flyByPosition = 0.0f;

@@ -284,6 +284,7 @@ void GameBrisan::Restart() {
 void GameBrisan::ResetClocksAndSound() {
     RwAudio* audio = RwAudio::Instance();
     levelTime = 0.0f;
+    fadeInTime = 0.0f;
     raceEndTime = 0.0f;
     audio->pitchScale = 1.0f;
     savedPitch = 1.0f;

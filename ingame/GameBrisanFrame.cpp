@@ -126,6 +126,7 @@ void GameBrisan::Update(float dt) {
     }
     GameParameters* parameters = GameParameters::Instance();
     const int players = parameters->player_count == 2 ? 2 : 1;
+    fadeInTime += dt;
     dt = ChooseFrameEffects(dt, players);
     UpdateBoostEffects(dt, players);
     parameters->Update(dt);

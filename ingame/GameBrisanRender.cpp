@@ -50,6 +50,10 @@
 
 using namespace game_brisan;
 
+namespace {
+constexpr float kFadeInTime = 1.0f; // the screen fades in over the first second of a level
+} // namespace
+
 // [SECTION] Render
 
 void GameBrisan::Render() {
@@ -282,15 +286,19 @@ void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene,
     Track::Instance()->Render();
 }
 
-// The race-end fade to black, and back in on the fly-by camera.
+// The race-end fade to black, and back in on the fly-by camera; the fade in from black
+// over the first second after a load or restart.
 void GameBrisan::DrawRaceEndFade(PrimaryCamera* primary) {
     bool startFlyBy = false;
-    const float alpha = RaceEndOverlayAlpha(raceEndTime, kRaceEndFadeTime, &startFlyBy);
+    float alpha = RaceEndOverlayAlpha(raceEndTime, kRaceEndFadeTime, &startFlyBy);
     if (startFlyBy && !startScreen) {
         flyByPosition = 0.0f;
         startScreen = true;
         flyByYaw = flyByBank = kFlyByUnset;
         flyByCentre[0] = flyByCentre[1] = flyByCentre[2] = 0.0f;
+    }
+    if (fadeInTime < kFadeInTime) {
+        alpha = fadeInTime;
     }
     if (alpha >= 0.0f) {
         const float rect[4] = {0.0f, 0.0f, primary->GetWidth(), primary->GetHeight()};

@@ -570,6 +570,37 @@ TEST_F(GameBrisanLevel, PauseHoldsTheRidersAndSwitchesForceFeedbackOff) {
     Unload();
 }
 
+// The mean of a picture's red, green and blue.
+float MeanBrightness(const testsupport::Picture& picture) {
+    double sum = 0.0;
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+        sum += picture.rgba[i] + picture.rgba[i + 1] + picture.rgba[i + 2];
+    }
+    return float(sum / (3.0 * double(picture.rgba.size() / 4)));
+}
+
+// The screen fades in from black over the first second of a level and of a restart.
+TEST_F(GameBrisanLevel, TheScreenFadesInOverTheFirstSecond) {
+    GameParameters::Instance()->soakTest = true;
+    GameBrisan& game = Load();
+    const auto framesFor = [&game](float seconds) {
+        for (int frame = 0; frame < int(seconds * 60.0f + 0.5f); ++frame) {
+            game.Update(1.0f / 60.0f);
+        }
+    };
+    const float atLoad = MeanBrightness(Drawn(game));
+    framesFor(0.5f);
+    const float halfWay = MeanBrightness(Drawn(game));
+    framesFor(1.0f);
+    const float after = MeanBrightness(Drawn(game));
+    EXPECT_LT(atLoad, 0.1f * after); // the HUD draws over the fade
+    EXPECT_GT(halfWay, 0.3f * after);
+    EXPECT_LT(halfWay, 0.7f * after);
+    game.Restart();
+    EXPECT_LT(MeanBrightness(Drawn(game)), 0.1f * after);
+    Unload();
+}
+
 // One frame of level 1 on the GL device: the world, the bike and the gates are drawn,
 // so the picture is more than the clear colour.
 TEST_F(GameBrisanLevel, RendersTheRaceFrameOfLevelOne) {

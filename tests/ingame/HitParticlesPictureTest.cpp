@@ -46,7 +46,7 @@ TEST_F(GameBrisanLevel, AHitBurstBeforeAFixedCameraMatchesTheStoredPicture) {
     cameras->cameraControls.push_back(camera);
     cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
     camera->Activate();
-    for (int frame = 0; frame < 10; ++frame) {
+    for (int frame = 0; frame < 60; ++frame) { // past the screen's fade-in
         game.Update(kFrame);
     }
     Character* rider = BikerManager::Instance()->GetCharacter(0);
