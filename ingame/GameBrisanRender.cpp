@@ -8,6 +8,8 @@
 //   [SECTION] Render's helpers
 #include "ingame/GameBrisan.h"
 
+#include "core/Debug.h"
+#include "core/StringUtil.h"
 #include "elements/GameElement.h"
 #include "elements/TrafficManager.h"
 #include "elements/TrafficVehicle.h"
@@ -18,6 +20,7 @@
 #include "ingame/detail/GameBrisanShared.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/os/os.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/SkidMarks.h"
@@ -48,6 +51,25 @@
 #include <cmath>
 
 using namespace game_brisan;
+
+namespace {
+
+bool firstRaceFrameLogged = false;
+
+// The log's line for the first race frame the process shows: how long the start took.
+void LogFirstRaceFrame() {
+    if (firstRaceFrameLogged) {
+        return;
+    }
+    firstRaceFrameLogged = true;
+    const double sinceStart = kit::os::MillisecondsSinceProcessStart();
+    if (sinceStart >= 0.0) {
+        Debug::Instance()->WriteLog(
+            StringUtil::Format("First race frame shown %.0f ms after the start\n", sinceStart).c_str());
+    }
+}
+
+} // namespace
 
 // [SECTION] Render
 
@@ -87,6 +109,7 @@ void GameBrisan::Render() {
     }
     primary->EndUpdate();
     graphics->EndPaint(true);
+    LogFirstRaceFrame();
 }
 
 // [SECTION] Render's steps
