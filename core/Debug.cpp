@@ -33,22 +33,6 @@ thread_local bool writingLog = false;
 const LogPlace defaultLogPlace;
 const LogPlace* logPlace = &defaultLogPlace;
 
-// The log opened in place (the log needs no safe save): "w+" empties it, "a" appends.
-// Null when its place refuses it or it cannot be opened (errno says why).
-std::FILE* OpenLog(const std::string& name, const char* mode) {
-    const LogPlace& place = LogPlace::Get();
-    if (!place.MayWrite(name)) {
-        return nullptr;
-    }
-    return std::fopen(place.DiskPathOf(name).c_str(), mode);
-}
-
-// Writes the whole line and closes the log; false when either fails.
-bool WriteAndClose(std::FILE* log, const std::string& line) {
-    const bool written = line.empty() || kit::os::WriteBytes(log, line.data(), line.size()) == line.size();
-    return std::fclose(log) == 0 && written;
-}
-
 void DefaultBox(const char* text) { kit::os::ShowMessageBox("Vostek", text); }
 
 double SteadySeconds() {
@@ -56,6 +40,9 @@ double SteadySeconds() {
 }
 
 Debug::ClockHook clockHook = SteadySeconds;
+
+// The open error of a log that other running copies hold, with all the logs after it.
+constexpr int kEveryLogHeld = -1;
 
 } // namespace
 
@@ -120,17 +107,73 @@ void LogPlace::Install(const LogPlace* place) { logPlace = place ? place : &defa
 const LogPlace& LogPlace::Get() { return *logPlace; }
 
 void Debug::SetLogFile(const char* name) {
-    logFileName = name ? name : "";
     ResetLimits();
+    requestedLogName = name ? name : "";
     writingLog = true;
-    // Emptied in place: a folder that takes no new file may still hold a writable log.
-    std::FILE* log = OpenLog(logFileName, "w+");
+    HoldLog();
     writingLog = false;
-    if (log) {
-        std::fclose(log);
-    } else {
-        AppendToFile(std::string());
+    AppendToFile(std::string()); // a log that cannot be written is reported at once
+}
+
+namespace {
+
+// "data\log.txt" as the log of copy `copy` (2 and on): "data\log-2.txt".
+std::string CopyLogName(const std::string& name, int copy) {
+    const size_t slash = name.find_last_of("\\/");
+    const size_t dot = name.rfind('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const size_t at = extension ? dot : name.size();
+    return name.substr(0, at) + "-" + std::to_string(copy) + name.substr(at);
+}
+
+// The log held under that name where its place puts it; refused when the place
+// refuses the name.
+kit::os::HeldFile HoldAt(const std::string& name) {
+    const LogPlace& place = LogPlace::Get();
+    if (!place.MayWrite(name)) {
+        kit::os::HeldFile refused;
+        refused.error = EACCES;
+        return refused;
     }
+    return kit::os::OpenHeldFile(place.DiskPathOf(name));
+}
+
+} // namespace
+
+void Debug::HoldLog() {
+    ReleaseLog();
+    logFileName = requestedLogName;
+    kit::os::HeldFile held = HoldAt(logFileName);
+    std::string firstLine;
+    for (int copy = 2; held.outcome == kit::os::HeldFile::Outcome::HeldElsewhere && copy <= kMaxLogCopies;
+         ++copy) {
+        logFileName = CopyLogName(requestedLogName, copy);
+        held = HoldAt(logFileName);
+        firstLine = "This copy of the game logs to " + logFileName + ": another running copy holds " +
+                    requestedLogName + "\n";
+    }
+    if (held.outcome == kit::os::HeldFile::Outcome::HeldElsewhere) {
+        // Every log is held: this copy's reports reach the editor's window only.
+        logOpenError = kEveryLogHeld;
+        return;
+    }
+    logDescriptor = held.descriptor;
+    logDiskPath = LogPlace::Get().DiskPathOf(logFileName);
+    logOpenError = held.error;
+    if (held.outcome == kit::os::HeldFile::Outcome::ReplacedLink) {
+        firstLine += logFileName +
+                     " was a symbolic link: this plain file took its place, and the file it named is left "
+                     "as it was\n";
+    }
+    if (logDescriptor >= 0) {
+        kit::os::AppendToHeldFile(logDescriptor, firstLine.data(), firstLine.size());
+    }
+}
+
+void Debug::ReleaseLog() {
+    kit::os::CloseHeldFile(logDescriptor);
+    logDescriptor = -1;
+    logOpenError = 0;
 }
 
 void Debug::ResetLimits() {
@@ -144,17 +187,23 @@ void Debug::ResetLimits() {
 }
 
 bool Debug::AppendToFile(const std::string& line) {
-    writingLog = true;
-    std::FILE* log = OpenLog(logFileName, "a");
-    const int error = errno;
-    const bool written = log && WriteAndClose(log, line);
-    writingLog = false;
+    // A log removed behind the game's back (its folder emptied or made anew) is held
+    // again where its name now leads.
+    if (logDescriptor < 0 || !kit::os::IsStillAtPath(logDescriptor, logDiskPath)) {
+        writingLog = true;
+        HoldLog();
+        writingLog = false;
+    }
+    const bool written =
+        logDescriptor >= 0 && kit::os::AppendToHeldFile(logDescriptor, line.data(), line.size());
     if (!written && !unwritableReported) {
         unwritableReported = true;
         const std::string path = LogPlace::Get().DiskPathOf(logFileName);
         std::fprintf(stderr, "Vostek: cannot write the log %s (%s in %s): %s; reports are not logged\n",
                      logFileName.c_str(), path.c_str(), kit::os::CurrentDirectory().c_str(),
-                     log ? "a write failed" : std::strerror(error));
+                     logDescriptor >= 0              ? "a write failed"
+                     : logOpenError == kEveryLogHeld ? "other running copies hold every log"
+                                                     : std::strerror(logOpenError));
     }
     return written;
 }

@@ -1,9 +1,14 @@
 #pragma once
 // Diagnostics. Every error, warning and message box of the game is appended to the
 // log "data\log.txt" (emptied by Debug::Init) and kept as a line for the editor's
-// message window. Reports are never exceptions: a failing operation logs a line that
-// starts with its class and method ("MessageServer::UnregisterListener - listener not
-// found\n") and returns false or null. Reports made before Debug::Init go to stderr.
+// message window. The log is held by its copy of the game for as long as it runs (an
+// advisory lock): a second copy started beside it never empties it, but logs to a
+// log of its own ("data\log-2.txt", up to kMaxLogCopies), whose first line says why. A
+// log that is a symbolic link is never followed (the file it names stays as it was):
+// a plain file takes its place, and its first line says so. Reports are never
+// exceptions: a failing operation logs a line that starts with its class and method
+// ("MessageServer::UnregisterListener - listener not found\n") and returns false or
+// null. Reports made before Debug::Init go to stderr.
 //
 // No input can flood the log: a report equal to the one before it is counted, not
 // written, and the count goes into the log as "... repeated N times" when another
@@ -65,6 +70,9 @@ public:
     static constexpr double kLogBurstBytes = 64.0 * 1024.0;
     static constexpr double kLogBytesPerSecond = 4.0 * 1024.0;
     static constexpr double kRepeatReportSeconds = 1.0;
+    // The logs tried in turn while other copies hold them: the name, then "-2" up to
+    // "-kMaxLogCopies" before its extension.
+    static constexpr int kMaxLogCopies = 8;
 
     void Init();
     void SetLogFile(const char* name);
@@ -108,8 +116,16 @@ private:
     // Appends to the file; false (reported once on stderr) when it cannot be written.
     bool AppendToFile(const std::string& line);
     void ResetLimits();
+    // Gives up the log held, then holds the log asked for or, while other copies hold
+    // it, a log of this copy's own; the line saying which goes first into it.
+    void HoldLog();
+    void ReleaseLog();
 
-    std::string logFileName;
+    std::string requestedLogName; // the log asked for
+    std::string logFileName;      // the log written: that one, or this copy's own
+    std::string logDiskPath;      // where logFileName is on disk
+    int logDescriptor = -1;       // the log held, or -1
+    int logOpenError = 0;         // why it could not be opened
     std::deque<std::string> recentLines;
     bool initialised = false;
     std::string lastLine;          // the last report written, for counting repeats

@@ -41,7 +41,9 @@ public:
     // Appends the rider to the biker manager's rider list.
     virtual void AddRider(Object* /*rider*/) {}
     virtual void SetBandanaTeam(int /*team*/) {}
-    virtual void UpdateCheckpointTimer(Object* /*rider*/, int /*seconds*/) {}
+    // The rider's checkpoint clock: the seconds allowed to the next checkpoint, with
+    // `extra` above 0 one checkpoint further on.
+    virtual void UpdateCheckpointTimer(Object* /*rider*/, int /*extra*/) {}
 
     // The biker manager's lists, and their release.
     virtual std::vector<Object*> GetBikes() { return {}; }

@@ -12,11 +12,15 @@ public:
     const char* GetClassName() const override { return "SingleTrackSettings"; }
 
     // A race needs at least one lap and one gang-war gate; a file's value outside
-    // 1..the race's lap table (checkpoints 1..kMaxCheckPoints) is refused at load.
+    // 1..the race's lap table (checkpoints 1..kMaxCheckPoints), or one that is no
+    // number, is refused at load with a log line naming the key, and the track keeps
+    // what it had: the shipped lap count unless an earlier read gave it another.
     static constexpr int kMaxCheckPoints = 100;
+    // Every shipped track is raced over three laps ("tracks.txt").
+    static constexpr int kShippedRaceLaps = 3;
 
     int gangwarNumCheckPoints = 5;
-    int raceNumLaps = 1;
+    int raceNumLaps = kShippedRaceLaps;
 };
 
 class TrackSettings : public Object {

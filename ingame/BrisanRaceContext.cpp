@@ -1,5 +1,6 @@
 #include "ingame/BrisanRaceContext.h"
 
+#include "core/Color.h"
 #include "core/MathUtil.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
@@ -8,7 +9,10 @@
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
 #include "physics/BikeController.h"
+#include "physics/HumanBikeController.h"
 #include "render/Hud.h"
+#include "render/RenderUtil.h"
+#include "render/RwGraphics.h"
 #include "render/TextManager.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
@@ -20,6 +24,7 @@ namespace {
 
 // The new planner's first replanning step of a finished rider.
 constexpr float kHandOverReplanTime = 1.0f;
+constexpr Color kBlack = Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f);
 
 } // namespace
 
@@ -94,6 +99,16 @@ CharState BrisanRaceContext::GetRiderState(int rider) const {
     return character ? character->GetState() : CHAR_STATE_NONE;
 }
 
+bool BrisanRaceContext::IsDroppedOut(int rider) const {
+    Character* character = Rider(rider);
+    return character && character->droppedOut;
+}
+
+bool BrisanRaceContext::IsSurvivalEnded(int rider) const {
+    Character* character = Rider(rider);
+    return character && character->survivalEnded;
+}
+
 int BrisanRaceContext::GetActiveRiderCount() const { return BikerManager::Instance()->GetActiveRiderCount(); }
 
 float BrisanRaceContext::GetSurvivalTime(int rider) const {
@@ -119,6 +134,14 @@ void BrisanRaceContext::HandOverToComputer(int rider, bool gangWar) {
     }
     controller->finishedRacer = true;
     planner->Replan(kHandOverReplanTime);
+}
+
+void BrisanRaceContext::OnJackSuccess(int rider) {
+    Character* character = Rider(rider);
+    auto* controller = character ? dynamic_cast<HumanBikeController*>(character->GetController()) : nullptr;
+    if (controller) {
+        controller->OnJackSuccess();
+    }
 }
 
 void BrisanRaceContext::PlayVoice(int rider, const char* event, float volume) {
@@ -165,6 +188,15 @@ float BrisanRaceContext::Random01() { return ::Random01(); }
 void BrisanRaceContext::SetMenu(const char* screen) { BrisanMenu::Instance()->SetMenu(screen); }
 
 int BrisanRaceContext::UpdateMenu(float dt) { return BrisanMenu::Instance()->Update(dt); }
+
+void BrisanRaceContext::RenderMenu() { BrisanMenu::Instance()->Render(); }
+
+void BrisanRaceContext::DrawBlackScreen() {
+    const RwGraphics* graphics = RwGraphics::Instance();
+    const float screen[4] = {0.0f, 0.0f, static_cast<float>(graphics->GetScreenWidth()),
+                             static_cast<float>(graphics->GetScreenHeight())};
+    RenderUtil::DrawRect(screen, kBlack);
+}
 
 void BrisanRaceContext::CountTrackPlayed(int track) {
     GameParameters::Instance()->GetSaveData(true)->CountTrackPlayed(track);

@@ -21,9 +21,15 @@ public:
     float GetBestLapTime(int rider) const override;
     int GetTeam(int rider) const override;
     CharState GetRiderState(int rider) const override;
+    // Drop out's elimination and survival's end, as the rider's race progress wrote them.
+    bool IsDroppedOut(int rider) const override;
     int GetActiveRiderCount() const override;
     float GetSurvivalTime(int rider) const override;
+    bool IsSurvivalEnded(int rider) const override;
     void HandOverToComputer(int rider, bool gangWar) override;
+    // The player's controller credits the taken bike: the jack counted, the bike's
+    // variant unlocked with its popup, the boost filled (a computer rider gets nothing).
+    void OnJackSuccess(int rider) override;
     // The rider's puppet plays the action (the grid's start pose, win and lose poses)
     // from `startTime` seconds in.
     void PlayAction(int rider, int animation, bool loop, float startTime) override;
@@ -47,6 +53,10 @@ public:
 
     void SetMenu(const char* screen) override;
     int UpdateMenu(float dt) override;
+    // The front end's menu drawn over the frame.
+    void RenderMenu() override;
+    // Black over the whole screen (the briefing's background).
+    void DrawBlackScreen() override;
 
     void CountTrackPlayed(int track) override;
     void CountBikeUsed(int bike) override;

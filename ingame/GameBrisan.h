@@ -261,7 +261,7 @@ private:
     void PlacePlayerCamera(int player, class Camera* camera, CameraControl* control, Bike* bike);
     void DrawOpaqueScene(int players, class Camera* camera, bool worldShown);
     void DrawRiders(int player, CameraControl* control, Character* rider, bool worldShown);
-    void DrawTransparentScene(int player, class Camera* camera, class Camera* scene);
+    void DrawTransparentScene(int player, class Camera* camera, class Camera* scene, bool worldShown);
     void DrawRaceEndFade(PrimaryCamera* primary);
 
     // Render's helpers.

@@ -183,7 +183,7 @@ bool GameBrisan::RenderPlayerView(int player, int players) {
     const bool worldShown = raceEndTime <= kRaceEndFadeTime;
     DrawOpaqueScene(players, camera, worldShown);
     DrawRiders(player, control, rider, worldShown);
-    DrawTransparentScene(player, camera, scene);
+    DrawTransparentScene(player, camera, scene, worldShown);
     if (!scene->EndUpdate()) {
         return false;
     }
@@ -264,9 +264,9 @@ void GameBrisan::DrawRiders(int player, CameraControl* control, Character* rider
     }
 }
 
-// The world's transparent pass, the track's elements, skid marks, traffic lights,
-// particles, gates, rain, the screen flash and the track.
-void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene) {
+// The world's transparent pass, the track's elements, skid marks, traffic lights, the
+// bikes' rings and markers, particles, gates, rain, the screen flash and the track.
+void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene, bool worldShown) {
     if (world) {
         if (worldTransparency) {
             worldTransparency->RenderTransparent();
@@ -279,6 +279,9 @@ void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene)
         TrafficVehicle::RenderLights();
     } else {
         TrafficVehicle::ClearLights();
+    }
+    if (worldShown) {
+        BikerManager::Instance()->RenderIndicators();
     }
     for (GameElement* system : particleDrawOrder) {
         system->Render();

@@ -84,6 +84,12 @@ void LevelRacers::AddRider(Object* object) {
 
 void LevelRacers::SetBandanaTeam(int team) { BikerManager::Instance()->bandanaTeam = team; }
 
+void LevelRacers::UpdateCheckpointTimer(Object* rider, int extra) {
+    if (auto* character = dynamic_cast<Character*>(rider)) {
+        character->UpdateCheckpointTimer(static_cast<float>(extra));
+    }
+}
+
 std::vector<Object*> LevelRacers::GetRiders() {
     std::vector<Object*> riders;
     BikerManager* manager = BikerManager::Instance();

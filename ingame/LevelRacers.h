@@ -21,6 +21,8 @@ public:
     void SetFormation(Object* rider, int formation) override;
     void AddRider(Object* rider) override;
     void SetBandanaTeam(int team) override;
+    // The rider's checkpoint clock set (Character::UpdateCheckpointTimer).
+    void UpdateCheckpointTimer(Object* rider, int extra) override;
     std::vector<Object*> GetRiders() override;
 
     int humanPlayers = 1;

@@ -163,6 +163,10 @@ bool Bike::Init(int newVariant, int riderIndex) {
     } else {
         vehicle = std::make_unique<Vehicle>(chassis);
         vehicle->Create();
+        // The level's chassis bodies outlive the bikes of a restart: the previous bike's
+        // motion stays on the body until it is placed, so a new bike starts at rest.
+        chassis->SetLinearVelocity(Vector3());
+        chassis->SetAngularVelocity(Vector3());
         vehicle->torqueLimitingMinSpeed = tuning.torqueLimitingMinSpeed;
         vehicle->torqueLimitingMaxSpeed = tuning.torqueLimitingMaxSpeed;
         for (int i = 0; i < 2; ++i) {

@@ -42,6 +42,7 @@ class CollisionListener;
 class CrashingBike;
 class RigidBody;
 class SkidMarks;
+class Texture;
 class ParticleEmitter;
 struct ContactAddedData;
 struct ContactRemovedData;
@@ -133,7 +134,28 @@ public:
     // The ring round the bike: stamina colours, pulsing while woozy, and the marker
     // of a bike that can be won.
     virtual void RenderIndicator();
+    // The bike's lights, then the markers over its rider while the camera is nearer
+    // than "Distance for fading of 3D HUD", fading with the distance (BikeMarkers.cpp):
+    // in gang war its team's (green for team 0, red for the other) and, over a leader
+    // whose team holds the bandana, a yellow one that pulses in for 0.75 s after the
+    // bandana came (and out after it went); in jack bike a red one over the bike the
+    // first player is to take, while its rider still rides it.
     virtual void RenderLights();
+    // A camera-facing quad of the texture (untextured without one) over the rider,
+    // `size` times kMarkerSize across, its colour's alpha times `alpha`: over a player
+    // "player3DHUDHeight" above the bike and turned with its lean, over a computer
+    // rider "other3DHUDHeight"; on a split screen scaled by "mp3DHUDScale" and raised by
+    // "mp3DHUDHeightOffset".
+    void DrawMarker(Texture* texture, float size, float alpha, const Color& colour);
+    static constexpr float kMarkerSize = 0.5f; // metres across at size 1
+    // The bandana marker `sinceChange` seconds after the bandana came to the leader's
+    // team (`holds`) or left it: false when none shows; else its scale and alpha.
+    static bool BandanaPulse(bool holds, float sinceChange, float* scale, float* alpha);
+    // What the rings and markers draw; the observer is told of each as it is drawn
+    // (tests and probes; null: nobody).
+    enum class Drawn { kRing, kWoosyRing, kWinnableMarker, kTeamMarker, kBandanaMarker, kTargetMarker };
+    using DrawObserver = void (*)(const Bike& bike, Drawn what);
+    static inline DrawObserver drawObserver = nullptr;
     void RenderShadow(const Vector3& camera);
     // Alpha of the ring: fading with the camera distance, for a player with the hit
     // fade instead.
@@ -742,4 +764,11 @@ private:
     intptr_t OnContactRemoved(void* record);
     static intptr_t MissingContactRecord();
     bool RiderIsJackVictim() const;
+
+    // The markers over the rider (BikeMarkers.cpp), at the camera's distance with its
+    // fade, each told to the draw observer.
+    void RenderMarkers();
+    void DrawTeamMarkers(float distance, float fade);
+    bool IsJackTarget() const;
+    void DrawAndTell(Drawn what, Texture* texture, float size, float alpha, const Color& colour);
 };

@@ -1,4 +1,5 @@
-// The bike's indicator ring, its lights and its projected shadow.
+// The bike's indicator ring, its lights (the markers over its rider are in
+// BikeMarkers.cpp) and its projected shadow.
 #include "core/Color.h"
 #include "core/MathUtil.h"
 #include "core/TimeInfo.h"
@@ -56,11 +57,14 @@ void Bike::RenderIndicator() {
         alpha = std::min(alpha + 1.0f, 1.0f);
         const Color colour =
             Color::FromRGBA(1.0f, (std::sin(t * 4.0f * kPi) + 1.0f) * 0.5f, 0.0f, alpha * 0.5f);
-        if (alpha > 0.0f)
+        if (alpha > 0.0f) {
             for (int i = 0; i < 4; ++i) {
                 const float start = t * kHalfPi + static_cast<float>(i) * kHalfPi;
                 RenderUtil::DrawArc3D(position, flat, 1.2f, 1.5f, start, start + arc, kArcSegments, colour);
             }
+            if (drawObserver)
+                drawObserver(*this, Drawn::kWoosyRing);
+        }
     } else if (alpha > 0.0f) {
         Color colour = StaminaColour(rider->GetStamina());
         colour.SetAlpha(alpha * 0.3f);
@@ -69,6 +73,8 @@ void Bike::RenderIndicator() {
             RenderUtil::DrawArc3D(position, flat, 0.7f, 1.0f, start, start + kArcLength, kArcSegments,
                                   colour);
         }
+        if (drawObserver)
+            drawObserver(*this, Drawn::kRing);
     }
     SaveData* save = GameParameters::Instance()->GetSaveData(true);
     if (alpha > 0.0f && save && !save->IsBikeUnlocked(variant)) {
@@ -77,6 +83,8 @@ void Bike::RenderIndicator() {
             const float start = t * kPi + static_cast<float>(i) * (2.0f * kPi / 3.0f);
             RenderUtil::DrawArc3D(position, flat, 0.0f, 0.5f, start, start + kPi / 3.0f, kArcSegments, white);
         }
+        if (drawObserver)
+            drawObserver(*this, Drawn::kWinnableMarker);
     }
 }
 
@@ -85,7 +93,7 @@ void Bike::RenderLights() {
         return;
     if (crash.crashState == kCrashRiding && lights)
         lights->Render();
-    // The team and target markers need the HUD's marker texture (DrawMarker).
+    RenderMarkers();
 }
 
 void Bike::RenderShadow(const Vector3& camera) {

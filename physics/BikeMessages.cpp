@@ -216,8 +216,10 @@ float Bike::MoveToGridSlot(float trackLength, bool initBike) {
         if (rider)
             rider->SetLapCounters(static_cast<int>(std::trunc(trackPlace.totalTrackPosition)));
     }
-    if (rider)
+    if (rider && initBike)
         rider->InitCheckpoints(trackPlace.totalTrackPosition);
+    else if (rider)
+        rider->ResumeCheckpoints(trackPlace.totalTrackPosition);
     return GridLateral(slot);
 }
 

@@ -21,6 +21,8 @@ inline constexpr int kWeaponNone = 11;
 
 class BikeRider {
 public:
+    static constexpr float kBandanaNeverChanged = -1e9f;
+
     virtual ~BikeRider() = default;
 
     virtual int GetId() const = 0;
@@ -51,7 +53,12 @@ public:
     // the lap the rider is in (at least 1).
     virtual void SetLapCounters(int laps) = 0;
     virtual int GetLap() const = 0;
+    // The split points and checkpoints from the grid position ("init bike").
     virtual void InitCheckpoints(float startPosition) = 0;
+    // The same from where a wrong-way reset puts the bike back (its grid slot's offset
+    // behind its best position): a split already passed stays passed, so a bike put
+    // back just behind the start line never counts the line twice.
+    virtual void ResumeCheckpoints(float position) = 0;
     virtual void StartNitro() = 0;
     virtual void ContinueNitroAnimation() = 0;
     virtual void StopNitro() = 0;
@@ -71,6 +78,12 @@ public:
     // marked killed and goes inactive, and comes back at the leader unless it is out of
     // the war or its leader is a computer rider. Riders without teams have no leader.
     virtual BikeRider* GetTeamLeader() const { return nullptr; }
+    // The gang war's team (0 or 1) and the game time the bandana last changed hands
+    // at this leader (the markers over its bike pulse after it).
+    virtual int GetTeam() const { return 0; }
+    virtual float GetBandanaChangeTime() const { return kBandanaNeverChanged; }
+    // The rider still rides the bike it started on (a jack swaps bikes).
+    virtual bool RidesStartingBike() const { return true; }
     virtual void MarkKilled() {}
     virtual bool IsKilled() const { return false; }
     virtual void RequestInactive(bool inactive) = 0;
@@ -107,6 +120,8 @@ public:
     }
     // The bike's progress minus the players' progress, wrapped into (-0.5, 0.5] laps.
     virtual float GetWrappedProgressToPlayers(const Bike* /*bike*/) const { return 0.0f; }
+    // The gang-war team whose leader holds the bandana.
+    virtual int GetBandanaTeam() const { return 0; }
     // The obstacle planner's traffic clearing at a respawn spot (its answer is not used).
     virtual bool ClearTrafficNear(float /*lateral*/, float /*lapFraction*/, float /*lookAhead*/,
                                   bool /*human*/) {

@@ -253,6 +253,10 @@ public:
     // The frame's drawing steps, in order.
     std::vector<Draw> Plan(const Frame& frame) const;
 
+    // The marker textures the bikes draw over their riders ("marker_triangle" and
+    // "marker_circle"); null while not loaded.
+    enum class Marker { kTriangle, kCircle };
+    Texture* GetMarkerTexture(Marker marker) const;
     // The HUD's light (null until Init finds a world to put it in).
     Light* GetLight() const;
     // The throw target marker's arrow, "<CP>\Hud\Objects\target_indicator_billboard.dff",

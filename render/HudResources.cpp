@@ -166,6 +166,14 @@ void Hud::LoadTargetIndicator() {
 
 Light* Hud::GetLight() const { return loaded ? loaded->light : nullptr; }
 
+Texture* Hud::GetMarkerTexture(Marker marker) const {
+    if (!loaded)
+        return nullptr;
+    const auto found =
+        loaded->textures.find(marker == Marker::kTriangle ? "marker_triangle" : "marker_circle");
+    return found != loaded->textures.end() ? found->second : nullptr;
+}
+
 AnimatedClump* Hud::GetTargetIndicator() const { return loaded ? loaded->targetIndicator : nullptr; }
 
 const std::vector<gfx::Material*>& Hud::GetTargetIndicatorMaterials() const {

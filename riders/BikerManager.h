@@ -116,6 +116,7 @@ public:
     // rider's race position.
     int UpdateRacePosition(Character* rider);
     bool ClearTrafficNear(float lateral, float lapFraction, float lookAhead, bool human) override;
+    int GetBandanaTeam() const override { return bandanaTeam; }
 
     // [SECTION] the frame (BikerManagerRace.cpp)
     void UpdateActiveStates();
@@ -127,6 +128,9 @@ public:
     void Render();
     // Every bike's shadow near the camera.
     void RenderShadows(const Camera& camera);
+    // After the scene: every bike's ring, lights and markers over its rider, the last
+    // bike of the list first.
+    void RenderIndicators();
     // The bikes' due shadow textures (see Bike::UpdateShadow), drawn before the scene.
     void DrawShadowTextures();
 

@@ -272,6 +272,13 @@ void BikerManager::Render() {
     }
 }
 
+void BikerManager::RenderIndicators() {
+    for (auto bike = bikes.rbegin(); bike != bikes.rend(); ++bike) {
+        (*bike)->RenderIndicator();
+        (*bike)->RenderLights();
+    }
+}
+
 void BikerManager::DrawShadowTextures() { Bike::DrawShadowTextures(bikes.data(), int(bikes.size())); }
 
 void BikerManager::RenderShadows(const Camera& camera) {

@@ -453,3 +453,10 @@ void Character::InitCheckpoints(float startPosition) {
     race.InitCheckpoints(startPosition,
                          TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
 }
+
+void Character::ResumeCheckpoints(float position) {
+    checkpointStart = position;
+    GameParameters* parameters = GameParameters::Instance();
+    race.ResumeCheckpoints(
+        position, TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints);
+}

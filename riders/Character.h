@@ -182,6 +182,7 @@ public:
         race.laps = static_cast<float>(laps);
     }
     void InitCheckpoints(float startPosition) override;
+    void ResumeCheckpoints(float position) override;
     // Past 95 % of the nitro pose the puppet loops fast riding.
     void ContinueNitroAnimation() override;
     // The other rider's bike lies on this bike's left or straight ahead: z <= 0 in this
@@ -204,6 +205,9 @@ public:
     // run down (Update's step 5); survival's countdown is step 6.
     void UpdateBandanaCountdown(float dt);
     void UpdateSurvivalCountdown(float dt);
+    // Survival's end: the time out (the clock at zero or below) with the bike braked to
+    // walking pace, or at rest already.
+    void UpdateSurvivalEnd();
     // The checkpoint modes (drop out, survival, gang war) after the race measure:
     // the first-lap flag, then a checkpoint passed with its scores and feedback.
     void UpdateCheckpoints();
@@ -507,6 +511,9 @@ public:
 
     // [SECTION] gang war (CharacterGangWar.cpp)
     BikeRider* GetTeamLeader() const override { return teamLeader; }
+    int GetTeam() const override { return team; }
+    float GetBandanaChangeTime() const override { return bandanaChangeTime; }
+    bool RidesStartingBike() const override { return bike && bike == startingBike; }
     bool HasTeamBandana() const;
     // A member whose knock-off (not a crash of its own) kills it, by its leader's kind.
     void MarkKilled() override;
@@ -681,9 +688,10 @@ public:
     float nextCheckpoint = 1.0f;
     float checkpointTimer = 1e20f;
     int dropOutCheckpoints = 0;
-    bool eliminated = false;
+    // Drop out: a human rider was the last one at a checkpoint (the race goal reads it).
     bool droppedOut = false;
     float survivalTime = 0.0f;
+    // Survival: the player's time ran out and the bike has braked to walking pace.
     bool survivalEnded = false;
     bool jackBikeMessagesShown[kJackBikeFlags] = {};
     RaceProgress race;

@@ -46,6 +46,9 @@ constexpr float kNearMessageDistance = 80.0f;
 constexpr float kFarClearMargin = 60.0f;
 constexpr float kFarMargin = 50.0f;
 constexpr float kVeryFarMargin = 100.0f;
+// Once the survival time is out the player's controller brakes the bike down to this
+// speed (km/h, as HumanBikeController's time-up brake); there the player's survival ends.
+constexpr float kSurvivalRestSpeed = 3.0f;
 
 constexpr Color kPointFlash = Color::FromRGBA(1.0f, 0.8f, 0.8f, 0.6f);
 constexpr Color kNeutralFlash = Color::FromRGBA(0.7f, 0.7f, 1.0f, 0.4f);
@@ -150,6 +153,7 @@ void Character::UpdateSurvivalCountdown(float dt) {
         }
     }
     survivalTime = checkpointTimer;
+    UpdateSurvivalEnd();
     Hud* hud = Hud::Instance();
     const bool unset = checkpointTimer > kUnsetTimer;
     const bool blinking = !unset && checkpointTimer > 0.0f && checkpointTimer < kBlinkBelow;
@@ -165,6 +169,14 @@ void Character::UpdateSurvivalCountdown(float dt) {
         if (before >= kBlinkBelow) {
             Popup(id, Text(kTextBandanaTenSeconds));
         }
+    }
+}
+
+void Character::UpdateSurvivalEnd() {
+    const bool timeOut = checkpointTimer <= 0.0f;
+    const bool atRest = !bike || bike->GetSpeed() <= kSurvivalRestSpeed;
+    if (timeOut && atRest && state != CHAR_STATE_NONE) {
+        survivalEnded = true;
     }
 }
 
@@ -293,7 +305,7 @@ void Character::UpdateDropOut() {
     }
     if (active == ahead + 1 && dropOutCheckpoints >= 1) {
         if (IsHuman()) {
-            eliminated = true;
+            droppedOut = true;
         } else if (!requestedInactive) {
             requestedInactive = true;
             Popup(0, FormatText(Text(kTextDroppedOut), {TextArgument(active)}));

@@ -33,6 +33,18 @@ void RaceProgress::InitCheckpoints(float x, int splits) {
     }
 }
 
+void RaceProgress::ResumeCheckpoints(float x, int splits) {
+    const int passed = splitCount;
+    const float next = nextSplit;
+    const float half = halfSplit;
+    InitCheckpoints(x, splits);
+    if (splitCount < passed) {
+        splitCount = passed;
+        nextSplit = next;
+        halfSplit = half;
+    }
+}
+
 RaceProgress::Step RaceProgress::Update(float bikeLapFraction, float raceTime, bool raceOver, int splits) {
     Step step;
     int n = std::max(splits, 1);

@@ -22,6 +22,10 @@ public:
     // the grid just before the line reaches its first split, and lap boundary, on
     // crossing the line; a bike put back on the road on a later lap keeps its count.
     void InitCheckpoints(float x, int splits);
+    // The same for a bike put back on the road at x by a reset: the splits already
+    // passed stay passed (the split count is never lowered), so the line a bike is put
+    // back behind is not counted a second time.
+    void ResumeCheckpoints(float x, int splits);
     Step Update(float bikeLapFraction, float raceTime, bool raceOver, int splits);
 
     // Laps begun, at least 1.

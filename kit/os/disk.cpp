@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -401,6 +402,96 @@ bool ReplaceDiskFile(const std::string& fromDiskPath, const std::string& toDiskP
     ForgetFolderOf(fromDiskPath);
     ForgetFolderOf(toDiskPath);
     return renamed;
+}
+
+namespace {
+
+constexpr int kHeldFileFlags = O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+constexpr mode_t kHeldFileMode = 0644;
+
+// The failed open's outcome, with its errno.
+HeldFile FailedHold(int error) {
+    HeldFile held;
+    held.error = error;
+    return held;
+}
+
+// Opens without following a link at the path; a link there is removed and a plain file
+// made in its place (`replaced`).
+int OpenWithoutFollowing(const std::string& diskPath, bool& replaced) {
+    replaced = false;
+    int fd = open(diskPath.c_str(), kHeldFileFlags, kHeldFileMode);
+    struct stat link;
+    if (fd < 0 && errno == ELOOP && lstat(diskPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (unlink(diskPath.c_str()) != 0) {
+            return -1;
+        }
+        replaced = true;
+        fd = open(diskPath.c_str(), kHeldFileFlags | O_EXCL, kHeldFileMode);
+    }
+    return fd;
+}
+
+} // namespace
+
+HeldFile OpenHeldFile(const std::string& diskPath) {
+    bool replaced = false;
+    const int fd = OpenWithoutFollowing(diskPath, replaced);
+    if (fd < 0) {
+        return FailedHold(errno);
+    }
+    ForgetFolderOf(diskPath);
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(fd);
+        return FailedHold(EINVAL);
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(fd);
+        HeldFile held;
+        held.outcome = HeldFile::Outcome::HeldElsewhere;
+        return held;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        return FailedHold(error);
+    }
+    HeldFile held;
+    held.descriptor = fd;
+    held.outcome = replaced ? HeldFile::Outcome::ReplacedLink : HeldFile::Outcome::Opened;
+    return held;
+}
+
+bool AppendToHeldFile(int descriptor, const void* data, size_t size) {
+    if (size > 0 && TakeInjected(WriteFailure::Write)) {
+        return false;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+bool IsStillAtPath(int descriptor, const std::string& diskPath) {
+    struct stat held, named;
+    return fstat(descriptor, &held) == 0 && lstat(diskPath.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void CloseHeldFile(int descriptor) {
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
 }
 
 void InjectWriteFailure(WriteFailure kind) { injected = static_cast<int>(kind); }

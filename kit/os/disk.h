@@ -61,6 +61,34 @@ bool FlushToDisk(std::FILE* file);
 // Renames a disk path over another (both already disk paths).
 bool ReplaceDiskFile(const std::string& fromDiskPath, const std::string& toDiskPath);
 
+// A file that one process alone writes to, such as a log: opened for appending and
+// held under an advisory lock for as long as it stays open, so that a second process
+// asking for the same file learns that it is held and leaves it whole. A symbolic link
+// at the path is never followed (the file it names is never opened or emptied): the
+// link is removed and a plain file made in its place. Only a plain file is held.
+struct HeldFile {
+    enum class Outcome {
+        Opened,        // held and emptied
+        ReplacedLink,  // a symbolic link was there: a new plain file is held
+        HeldElsewhere, // another open of the file holds it (another running process)
+        Failed,        // it cannot be opened (see error)
+    };
+    int descriptor = -1;
+    Outcome outcome = Outcome::Failed;
+    int error = 0; // the errno of a failure
+};
+// Opens or creates the disk path; once the lock is taken the file is emptied. A file
+// system that takes no locks still gives the file (Opened, not held).
+HeldFile OpenHeldFile(const std::string& diskPath);
+// Appends all the bytes; false when the disk takes them not (a write failure that a
+// test injected included).
+bool AppendToHeldFile(int descriptor, const void* data, size_t size);
+// True while the disk path still names the held file (it was not removed, renamed or
+// replaced behind the holder's back).
+bool IsStillAtPath(int descriptor, const std::string& diskPath);
+// Closes the file, which gives up the lock.
+void CloseHeldFile(int descriptor);
+
 // Test hook: the next call of the chosen kind fails (once), then calls behave again.
 enum class WriteFailure { None, Write, Flush, Rename };
 void InjectWriteFailure(WriteFailure kind);

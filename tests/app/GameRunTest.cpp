@@ -1,4 +1,5 @@
 // The whole program, started headless in the test's folder.
+#include "core/Debug.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@ struct ProgramRun {
 
 ProgramRun Start(const std::string& program, const std::string& arguments = "") {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The program holds data\log.txt while it runs, as the game does: the test's own
+    // reports go to a log of their own, or the program would log beside a held log.
+    Debug::Instance()->SetLogFile("data\\test-log.txt");
     std::string out = testsupport::TestFolder() + "/output.txt";
     std::string command = "'" + program + "' " + arguments + " >'" + out + "' 2>&1";
     int status = std::system(command.c_str());

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(Debug, ReportsAreLoggedWithPrefixesOnLinesOfTheirOwn) {
     DebugError("disk %s", "full");
@@ -225,4 +227,44 @@ TEST(Debug, AnUnwritableLogIsReportedOnceOnStderr) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("cannot write the log data\\blocked.txt"), std::string::npos) << err;
     EXPECT_NE(err.find("data/blocked.txt"), std::string::npos) << err;
+}
+
+// Two copies of the game in one folder: the second finds the log held, logs to a log of
+// its own and says so first; the first one's log stays whole and goes on.
+TEST(Debug, ASecondRunningCopyKeepsTheFirstOnesLogWhole) {
+    DebugError("first copy starts");
+    const pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        Debug::Instance()->Init();
+        DebugError("second copy starts");
+        _exit(Debug::Instance()->GetLogFileName() == "data\\log-2.txt" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    DebugError("first copy goes on");
+    EXPECT_EQ(testsupport::ReadLog(), "***ERROR: first copy starts\n***ERROR: first copy goes on\n");
+    EXPECT_EQ(testsupport::ReadFile(testsupport::TestFolder() + "/data/log-2.txt"),
+              "This copy of the game logs to data\\log-2.txt: another running copy holds data\\log.txt\n"
+              "***ERROR: second copy starts\n");
+    // Once the first copy lets its log go, the next start takes it again.
+    Debug::Instance()->Init();
+    EXPECT_EQ(Debug::Instance()->GetLogFileName(), "data\\log.txt");
+}
+
+// A log that is a symbolic link: the file it names is neither emptied nor written; a
+// plain log takes the link's place and says so.
+TEST(Debug, ALogThatIsASymbolicLinkIsReplacedNotFollowed) {
+    const std::string folder = testsupport::TestFolder();
+    testsupport::WriteFile(folder + "/keep.txt", "a file of the user's\n");
+    std::filesystem::remove(folder + "/data/log.txt");
+    std::filesystem::create_symlink("../keep.txt", folder + "/data/log.txt");
+    Debug::Instance()->Init();
+    DebugError("after the start");
+    EXPECT_EQ(testsupport::ReadFile(folder + "/keep.txt"), "a file of the user's\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/data/log.txt"));
+    EXPECT_EQ(testsupport::ReadLog(),
+              "data\\log.txt was a symbolic link: this plain file took its place, and the file it named is "
+              "left as it was\n***ERROR: after the start\n");
 }

@@ -108,7 +108,8 @@ TEST_F(ContentFiles, TracksHoldTheMissionsAndTheTrackTable) {
         EXPECT_EQ(table->GetTrack(m).gangwarNumCheckPoints, 5);
     }
     EXPECT_EQ(std::count(seen, seen + 7, true), 7); // every type among missions 2 to 24
-    EXPECT_EQ(table->GetTrack(0).raceNumLaps, 1);
+    // Track 0 (a level started without a "level" key) keeps the shipped laps too.
+    EXPECT_EQ(table->GetTrack(0).raceNumLaps, SingleTrackSettings::kShippedRaceLaps);
     for (int k = 1; k <= 8; ++k) {
         EXPECT_TRUE(missions.mpTrackType[k] == 0 || missions.mpTrackType[k] == 1);
     }

@@ -191,7 +191,7 @@ TEST(LevelSettingsFile, LaterFilesKeepMissingKeysAndTheGoldLapTimesApart) {
 TEST(TrackSettingsFile, SavesTracks1To24AndTrack0KeepsItsDefaults) {
     auto table = std::make_unique<TrackSettings>();
     for (int t = 0; t < TrackSettings::kTracks; ++t) {
-        table->tracks[t].raceNumLaps = 3;
+        table->tracks[t].raceNumLaps = 4;
         table->tracks[t].gangwarNumCheckPoints = 9;
     }
     const std::string text = WriteText(*table, "track Settings");
@@ -207,8 +207,8 @@ TEST(TrackSettingsFile, SavesTracks1To24AndTrack0KeepsItsDefaults) {
 
     auto read = std::make_unique<TrackSettings>();
     ReadText(*read, "track Settings", text);
-    EXPECT_EQ(read->GetTrack(24).raceNumLaps, 3);
-    EXPECT_EQ(read->GetTrack(0).raceNumLaps, 1);
+    EXPECT_EQ(read->GetTrack(24).raceNumLaps, 4);
+    EXPECT_EQ(read->GetTrack(0).raceNumLaps, SingleTrackSettings::kShippedRaceLaps);
     EXPECT_EQ(read->GetTrack(0).gangwarNumCheckPoints, 5);
     EXPECT_EQ(&read->GetTrack(25), &read->tracks[0]);
     EXPECT_EQ(&read->GetTrack(-1), &read->tracks[0]);
@@ -223,15 +223,16 @@ TEST(SettingsValuesFile, UnusableRaceValuesAreRefusedAtLoad) {
         const char* text;
         bool taken;
     } cases[] = {
-        {"race numLaps", "3", true},   {"race numLaps", "0", false},           {"race numLaps", "-3", false},
+        {"race numLaps", "5", true},   {"race numLaps", "0", false},           {"race numLaps", "-3", false},
         {"race numLaps", "51", false}, {"gangwar numCheckPoints", "0", false}, {"race numLaps", "nan", false},
     };
+    constexpr int kShippedLaps = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.text);
         auto table = std::make_unique<TrackSettings>();
         std::string text = WriteText(*table, "track Settings");
         const std::string line =
-            StringUtil::Format("\"%s\" %d", c.key, std::string(c.key) == "race numLaps" ? 1 : 5);
+            StringUtil::Format("\"%s\" %d", c.key, std::string(c.key) == "race numLaps" ? kShippedLaps : 5);
         const size_t at = text.find(line); // level 1's block comes first
         ASSERT_NE(at, std::string::npos);
         text.replace(at, line.size(), StringUtil::Format("\"%s\" %s", c.key, c.text));
@@ -240,7 +241,8 @@ TEST(SettingsValuesFile, UnusableRaceValuesAreRefusedAtLoad) {
         const SingleTrackSettings& track = table->GetTrack(1);
         const int read =
             std::string(c.key) == "race numLaps" ? track.raceNumLaps : track.gangwarNumCheckPoints;
-        const int kept = std::string(c.key) == "race numLaps" ? 1 : 5;
+        // A refused lap count leaves the track the shipped laps, never a one-lap race.
+        const int kept = std::string(c.key) == "race numLaps" ? kShippedLaps : 5;
         EXPECT_EQ(read, c.taken ? std::stoi(c.text) : kept);
         const std::string added = testsupport::ReadLog().substr(before.size());
         EXPECT_EQ(added.find(std::string("<") + c.key + ">") != std::string::npos, !c.taken) << added;

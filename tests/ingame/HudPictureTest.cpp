@@ -1,7 +1,8 @@
 // The whole HUD as the player sees it, on level 1's fonts, panels and textures, drawn
 // over a plain screen at 400 x 300 and compared with stored pictures: one player in a
-// race (also with the level lit a dim red: the HUD draws under its own light) and two
-// players in the two-player race; and the throw target marker's arrow the HUD keeps.
+// race (also with the level lit a dim red: the HUD draws under its own light), two
+// players in the two-player race, and each half of the two-player gang war; and the
+// throw target marker's arrow the HUD keeps.
 #include "core/GameModes.h"
 #include "core/MathUtil.h"
 #include "game/GameParameters.h"
@@ -219,6 +220,54 @@ TEST_F(HudPicture, TextsFollowTheScreenSize) {
     const testsupport::Picture picture = Draw();
     HudRaceView::Install(nullptr);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_one_player_race", picture));
+    Unload();
+}
+
+// Player 1's team holds the bandana.
+struct FirstTeamHoldsTheBandana : HudRaceView {
+    bool PlayerTeamHoldsBandana(int player) const override { return player == 0; }
+};
+
+// A half of the screen: player 0's the top one, player 1's the bottom one.
+testsupport::Picture Half(testsupport::Picture& whole, int player) {
+    testsupport::Picture half;
+    half.width = whole.width;
+    half.height = whole.height / 2;
+    const uint8_t* first = whole.At(0, player * half.height);
+    half.rgba.assign(first, first + size_t(half.width) * size_t(half.height) * 4);
+    return half;
+}
+
+// The two-player gang war, each half with what the layout lists for its player: both
+// teams' bandanas, nitro bar, weapon icon and, while its fatal counter runs, the
+// counter; the player whose team lacks the bandana also the gap arrow (the other
+// leader ahead) and the gap to the other leader. Neither half has speed, gears or the
+// radar: those are the one-player HUD's.
+TEST_F(HudPicture, TwoPlayerGangWarHalves) {
+    LoadAtSize(2);
+    Hud& hud = *Hud::Instance();
+    ASSERT_TRUE(hud.twoPlayers);
+    hud.gameMode = kGameModeTwoPlayerGangWar;
+    hud.raceType = kRaceTypeGangWar;
+    FirstTeamHoldsTheBandana bandana;
+    HudRaceView::Install(&bandana);
+    for (int p = 0; p < Hud::kPlayers; ++p) {
+        hud.SetSpeed(p, 87.4f);
+        hud.SetGear(p, 3);
+        hud.SetNitroAmount(p, 0.4f + 0.3f * float(p));
+        hud.SetWeapon(p, p == 0 ? 2 : 5);
+        hud.players[p].shakeTimer = 0.0f;
+    }
+    hud.players[0].tokens = 3;
+    hud.players[1].tokens = 1;
+    hud.SetFatalCounter(0, 4);
+    hud.SetFatalCounter(1, -1);
+    hud.SetMissionInfoDistance(1, "<color 251 80 56>bb42</color>");
+    hud.SetGapArrowUp(1, true);
+    testsupport::Picture picture = Draw();
+    HudRaceView::Install(nullptr);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_two_player_gang_war_top", Half(picture, 0)));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("hud_two_player_gang_war_bottom", Half(picture, 1)));
     Unload();
 }
 

@@ -2,6 +2,7 @@
 // bike, rider and the language of the texts; values the game cannot use are refused
 // with a line and change nothing.
 #include "game/GameMissions.h"
+#include "game/TrackSettings.h"
 #include "physics/Bike.h"
 #include "physics/Ragdoll.h"
 #include "render/TextManager.h"
@@ -84,7 +85,8 @@ TEST_F(GameBrisanLevel, DamagedSettingsValuesLoadAndRideSafely) {
     damage(global, "impulse hit strength", "nan");
     SetConfig("playerBike", "1.5e3");
     GameBrisan& game = Load();
-    EXPECT_GE(GameParameters::Instance()->laps, 1);
+    // The refused lap count leaves the track its own three laps, not a one-lap race.
+    EXPECT_EQ(GameParameters::Instance()->laps, SingleTrackSettings::kShippedRaceLaps);
     for (int frame = 0; frame < 120; ++frame) {
         game.Update(1.0f / 60.0f);
     }

@@ -1,5 +1,6 @@
 // The bikes' models from the built archive: shared per model, clones for the other
-// bikes, the variants' dictionaries, and a model without its dictionary.
+// bikes, the variants' dictionaries, a model without its dictionary, and a bike built on
+// a chassis body another bike rode.
 #include "BikeArchive.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
@@ -8,6 +9,7 @@
 #include "kit/gfx/texture.h"
 #include "physics/Bike.h"
 #include "physics/PhysicsEngine.h"
+#include "physics/RigidBody.h"
 #include "render/Clump.h"
 #include "render/ClumpLOD.h"
 #include "render/TextureManager.h"
@@ -69,6 +71,22 @@ TEST_F(BikeModels, TwoKestovVariantsShareOneModel) {
     second.reset();
     EXPECT_EQ(Bike::GetModelReferences(1), 0);
     EXPECT_EQ(Bike::GetSharedModel(1), nullptr);
+}
+
+// A restart builds new bikes on the level's chassis bodies: the one before left its
+// motion on the body.
+TEST_F(BikeModels, ABikeOnAReusedChassisStartsAtRest) {
+    auto first = std::make_unique<Bike>();
+    first->Init(1, 0);
+    ASSERT_NE(first->GetChassis(), nullptr);
+    first->GetChassis()->SetLinearVelocity(Vector3(20.0f, -3.0f, 7.0f));
+    first->GetChassis()->SetAngularVelocity(Vector3(0.5f, 2.0f, -1.0f));
+    first.reset();
+    Bike second;
+    second.Init(6, 0);
+    ASSERT_EQ(second.GetChassis(), Bike::GetChassisBody(0));
+    EXPECT_EQ(second.GetLinearVelocity().Length(), 0.0f);
+    EXPECT_EQ(second.GetChassis()->GetAngularVelocity().Length(), 0.0f);
 }
 
 TEST_F(BikeModels, FrameCountsAndEnvironmentMapFrames) {

@@ -149,6 +149,7 @@ TEST_F(RiderModes, SurvivalCountsCheckpointsAndTheTimeRunsOut) {
     EXPECT_LT(rider->checkpointTimer, 1e10f);
     EXPECT_NE(Player(0).missionInfoTime, Hud::FormatTime(0.0f, true));
     rider->checkpointTimer = 0.15f;
+    rider->GetBike()->speed = 60.0f;
     rider->UpdateSurvivalCountdown(0.1f);
     EXPECT_EQ(Player(0).fatalCounter, 0);
     EXPECT_NE(Player(0).popupText, Text(3236));
@@ -156,6 +157,11 @@ TEST_F(RiderModes, SurvivalCountsCheckpointsAndTheTimeRunsOut) {
     EXPECT_EQ(Player(0).popupText, Text(3236));
     EXPECT_EQ(Player(0).fatalCounter, -1);
     EXPECT_LT(rider->GetSurvivalTime(), 0.0f); // the controller brakes from now on
+    // The survival ends once the brake has the bike down to walking pace.
+    EXPECT_FALSE(rider->survivalEnded);
+    rider->GetBike()->speed = 2.5f;
+    rider->UpdateSurvivalCountdown(0.1f);
+    EXPECT_TRUE(rider->survivalEnded);
 
     // The count: checkpoints after the first; the next one clears the time-up text.
     const float progress[] = {0.1f, 0.3f, 0.55f, 0.8f};
@@ -258,7 +264,7 @@ TEST_F(RiderModes, DropOutRemovesTheLastRiderOnceItPassedACheckpoint) {
     player->race.halfSplit = 0.5f;
     player->race.progress = 0.6f;
     player->UpdateDropOut();
-    EXPECT_TRUE(player->eliminated);
+    EXPECT_TRUE(player->droppedOut);
     EXPECT_EQ(Player(0).popupText, Text(3234));
     EXPECT_FLOAT_EQ(player->race.halfSplit, 1e6f);
     EXPECT_TRUE(Player(0).positionBlink);
