@@ -3,7 +3,8 @@
 // particles (1, 8 and the sample level's 32), the CPU side of those 32 alone (update
 // and vertex building, on the null device), particles per millisecond in one
 // system of 1,000 and 50,000, billboard particles per millisecond at 1,000, and the
-// shadow update and draw of six bikes near the camera. Headless unless SDL_VIDEODRIVER
+// shadow update and draw of six bikes near the camera (all asking every frame, as many
+// drawing as the shadows' frame allows). Headless unless SDL_VIDEODRIVER
 // says otherwise; without a GL 3.3 context nothing is measured. Run from the run folder
 // (the sprites come from "data\pc\Particles\").
 #include "core/FileSystem.h"
@@ -290,17 +291,25 @@ void SixBikeShadows(benchmark::State& state) {
         shadows.push_back(std::make_unique<ProjectedShadow>());
         shadows.back()->Create(64);
     }
+    // As the bikes' frame does it: all six near the camera ask for their textures every
+    // frame, and one draw of the due shadows draws the ones whose turn it is.
+    std::vector<ProjectedShadow*> list;
+    std::vector<RenderObject*> drawn;
+    for (int i = 0; i < 6; ++i) {
+        list.push_back(shadows[size_t(i)].get());
+        drawn.push_back(casters[size_t(i)].get());
+    }
     FrameClock clock;
     for (auto _ : state) {
         clock.Start();
         for (int i = 0; i < 6; ++i) {
-            RenderObject* caster = casters[size_t(i)].get();
             ProjectedShadow::Sphere sphere;
             const kit::gfx::V3 at = kit::gfx::FrameGetMatrix(casters[size_t(i)]->box->frame)->pos;
             sphere.centre = Vector3(at.x, at.y, at.z);
             sphere.radius = 1.3f;
-            shadows[size_t(i)]->Update(true, &caster, 1, sphere, sphere.centre);
+            shadows[size_t(i)]->Place(true, sphere, sphere.centre);
         }
+        ProjectedShadow::DrawDue(list.data(), drawn.data(), int(list.size()));
         graphics.Frame(
             [&] {
                 for (auto& shadow : shadows)

@@ -26,7 +26,10 @@
 // rules ("path": laps, lap times, time off the road, the hazard, bikes too close,
 // standing riders; "band": the computer riders keep near the scripted rider, see
 // bench/BandFigures.h; "combat": the computer riders' fights and attack commands, see
-// bench/CombatFigures.h) and exits 1 naming each failed rule. --weapon <kind> gives rider 0
+// bench/CombatFigures.h; "finite": every physics body's position and velocity and every
+// bike's pose finite after each frame, and no value that is not handed to the physics
+// kit, the first bad one named with its frame, see bench/FiniteWatch.h) and exits 1
+// naming each failed rule. --weapon <kind> gives rider 0
 // that weapon kind from the race start on and fires it (bench/WeaponFire.h); the run ends
 // with what it did. --restart <seconds> plays the race again from the grid every so many
 // simulated seconds (the game's own restart, as the results screen's Enter does), whatever
@@ -49,6 +52,7 @@
 #include "bench/BandFigures.h"
 #include "bench/CombatFigures.h"
 #include "bench/FigurePrinter.h"
+#include "bench/FiniteWatch.h"
 #include "bench/RaceFigures.h"
 #include "bench/ScriptedRiding.h"
 #include "bench/WeaponFire.h"
@@ -520,13 +524,15 @@ int main(int argc, char** argv) {
             positional.push_back(argv[i]);
         }
     }
+    bool finiteCheck = false;
     for (const std::string& group : checkGroups) {
-        if (group != "path" && group != "band" && group != "combat") {
-            std::fprintf(stderr, "race_sim: no check group \"%s\" (known: path, band, combat)\n",
+        if (group != "path" && group != "band" && group != "combat" && group != "finite") {
+            std::fprintf(stderr, "race_sim: no check group \"%s\" (known: path, band, combat, finite)\n",
                          group.c_str());
             return 2;
         }
         CombatWatch::on = CombatWatch::on || group == "combat";
+        finiteCheck = finiteCheck || group == "finite";
     }
     const size_t given = positional.size();
     const int frames = given > 0 ? std::atoi(positional[0]) : 0;
@@ -596,6 +602,9 @@ int main(int argc, char** argv) {
     }
 
     BikerManager* manager = BikerManager::Instance();
+    bench::FiniteWatch finite;
+    if (finiteCheck)
+        finite.Install();
     if (alone) {
         for (int i = 1; i < manager->GetRiderCount(); ++i) {
             manager->GetCharacter(i)->RequestInactive(true);
@@ -667,6 +676,7 @@ int main(int argc, char** argv) {
         ManagerClock::frameUs = 0.0;
         ManagerClock::frameAiUs = 0.0;
         const int64_t searchesBefore = AStar::GetStatistics().searchesStarted;
+        finite.BeginFrame(frame);
         UpdateLikeTheGame(services, dt);
         if (RestartWhenDue(*game, restartEvery, simulated, dt)) {
             // The racers are made anew for the replay.
@@ -687,6 +697,8 @@ int main(int argc, char** argv) {
         if (frame == 0) {
             firstFrameMs = kit::os::MillisecondsSinceProcessStart();
         }
+        if (finiteCheck)
+            finite.Check(*manager);
         simulated += dt;
         ++frame;
         topSpeed = std::max(topSpeed, bike->GetSpeed());
@@ -845,6 +857,13 @@ int main(int argc, char** argv) {
     for (const std::string& group : checkGroups) {
         if (group == "band") {
             checkResult = std::max(checkResult, CheckBand(*manager, band));
+            continue;
+        }
+        if (group == "finite") {
+            bench::Checks checks;
+            checks.Rule("every body's position and velocity and every bike's pose stay finite",
+                        !finite.Failed(), finite.Failed() ? "first bad: " + finite.FirstBad() : "none bad");
+            checkResult = std::max(checkResult, checks.Finish(group));
             continue;
         }
         if (group == "combat") {

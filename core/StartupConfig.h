@@ -34,6 +34,8 @@ inline constexpr StartupKey kOnScreenMessages{"OnScreenMessages", StartupKey::kB
 inline constexpr StartupKey kLocale{"locale", StartupKey::kString, true, "english"};
 // The effects camera at the window's own size (1) rather than the next powers of two (0).
 inline constexpr StartupKey kEffectsCameraExactSize{"effectsCameraExactSize", StartupKey::kBool, false, "0"};
+// The bikes' projected shadows on (1) or off (0), for a race started from the configuration.
+inline constexpr StartupKey kShadows{"shadows", StartupKey::kBool, false, "1", 0, 1};
 // A race started from the configuration: levels 1 to 24 have tracks.
 inline constexpr StartupKey kLevel{"level", StartupKey::kInt, true, "1", 1, 24};
 inline constexpr StartupKey kPlayerCount{"playerCount", StartupKey::kInt, false, "1", 1, 2};
@@ -68,6 +70,7 @@ inline constexpr const StartupKey* kAll[] = {&kScreenWidth,
                                              &kOnScreenMessages,
                                              &kLocale,
                                              &kEffectsCameraExactSize,
+                                             &kShadows,
                                              &kLevel,
                                              &kPlayerCount,
                                              &kPlayerCharacter,

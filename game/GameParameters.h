@@ -99,6 +99,7 @@ public:
     int joypad_mode_1 = 0;
     int effectsQuality = 2;
     int video_quality = 1;
+    int shadows = 1;  // the bikes' projected shadows: 1 on, 0 off (a level load applies it)
     int language = 0; // 0 english, 1 german, 2 french, 3 spanish, 4 italian
     bool textsLoaded = false;
     int physicsRate = 50;

@@ -196,6 +196,8 @@ private:
 
     // The level's pieces those steps build (GameBrisanLevel.cpp).
     void SetUpLevelAndPlayers();
+    // The video options the race draws with: the bikes' projected shadows.
+    void ApplyVideoOptions();
     void SetLevelPaths();
     void LoadFonts();
     // The text tables of the "locale" start-up key; English, with a warning, when it has none.

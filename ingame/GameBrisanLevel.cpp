@@ -121,6 +121,17 @@ void GameBrisan::SetUpLevelAndPlayers() {
     DebugPrint("This is track %d\n", levelNumber);
 }
 
+void GameBrisan::ApplyVideoOptions() {
+    GameParameters* parameters = GameParameters::Instance();
+    // A race started from the configuration takes its "shadows" key (a refused value
+    // keeps the option as it is); the menus' choice otherwise.
+    if (parameters->startFromConfig && HasStartupKey(StartupKeys::kShadows)) {
+        ReadStartupInt(StartupKeys::kShadows, parameters->shadows);
+    }
+    Bike::shadowsOn = parameters->shadows != 0;
+    DebugTrace("Projected shadows %s\n", Bike::shadowsOn ? "on" : "off");
+}
+
 void GameBrisan::SetLevelPaths() {
     FileSystem* files = FileSystem::Instance();
     char folder[512];

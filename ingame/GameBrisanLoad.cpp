@@ -135,6 +135,7 @@ void GameBrisan::PrepareLevel() {
     GameParameters* parameters = GameParameters::Instance();
     FileSystem* files = FileSystem::Instance();
     SetUpLevelAndPlayers();
+    ApplyVideoOptions();
     InitKeyBindings();
     parameters->UpdateRaceType();
     parameters->ResetLapTimes();

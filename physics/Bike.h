@@ -522,10 +522,13 @@ public:
     void EmitSparkTrail(float speedShare, float dt);
     void EmitSparkPoints(float speedShare, float dt);
     void UpdateShadow(float dt);
-    // The shadow textures UpdateShadow left due, drawn for all the bikes at once; the
-    // frame's render calls it before its scene. A shadow outside the view of every player
-    // camera (as the cameras were last placed, which kShadowViewRadius round the bike
-    // allows for) stays due until it comes into view; with no camera every due one is drawn.
+    // The shadow textures UpdateShadow left due, drawn for all the bikes at once (at most
+    // ProjectedShadow::kMostDrawsPerFrame a frame, the others wait); the frame's render
+    // calls it before its scene. Only a shadow drawn is fitted to the model
+    // (GetShadowSphere); between drawings it follows the bike. A shadow outside the view
+    // of every player camera (as the cameras were last placed, which kShadowViewRadius
+    // round the bike allows for) stays due until it comes into view; with no camera every
+    // due one may draw. Nothing while shadows are off.
     static void DrawShadowTextures(Bike* const* bikes, int count);
     static constexpr float kShadowViewRadius = 10.0f; // metres: the shadow's reach and a frame's move
     bool ShadowInView() const;

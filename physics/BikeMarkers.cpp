@@ -17,8 +17,6 @@
 #include "render/RwGraphics.h"
 #include "render/Texture.h"
 
-#include <cmath>
-
 namespace {
 
 // Every marker stands this much higher than its height setting says.
@@ -30,6 +28,8 @@ constexpr float kMarkerGrowth = 0.2f; // per metre
 constexpr float kBandanaPulseTime = 0.75f;
 constexpr float kBandanaPulseGrowth = 80.0f;
 constexpr float kJackTargetSize = 2.5f;
+// Below this the bike's up axis is seen end on: the marker keeps the camera's.
+constexpr float kSmallestLeanedUp = 0.01f;
 
 const Color kTeamColours[2] = {Color::FromBytes(0, 255, 0, 200), Color::FromBytes(255, 0, 0, 200)};
 const Color kBandanaColour = Color::FromBytes(255, 255, 0, 200);
@@ -101,14 +101,20 @@ void Bike::DrawMarker(Texture* texture, float size, float alpha, const Color& co
         size *= settings->mp3dHudScale;
         height += settings->mp3dHudHeightOffset;
     }
-    // The camera's right and up axes, turned with the player's lean.
+    // The camera's right and up axes; over a player turned with its lean: up is the
+    // drawn bike's up as the camera sees it, right stays on its side.
     const Matrix3& camera = RwGraphics::Instance()->GetCurrentCameraMatrix();
     Vector3 right(camera.m00, camera.m10, camera.m20), up(camera.m01, camera.m11, camera.m21);
     if (human) {
-        const float c = std::cos(leanAngle), s = std::sin(leanAngle);
-        const Vector3 turnedRight = right * c + up * s;
-        up = up * c - right * s;
-        right = turnedRight;
+        const Vector3 at(camera.m02, camera.m12, camera.m22);
+        const Vector3 bikeUp = pose.modelRotation.Rotate(Vector3(0.0f, 1.0f, 0.0f));
+        Vector3 leaned = bikeUp - at * bikeUp.Dot(at);
+        if (leaned.Length() > kSmallestLeanedUp) {
+            up = leaned.Normalize();
+            Vector3 side = right - up * right.Dot(up);
+            if (side.Length() > kSmallestLeanedUp)
+                right = side.Normalize();
+        }
     }
     const float half = size * kMarkerSize * 0.5f;
     const Vector3 centre = position + Vector3(0.0f, height + half, 0.0f);

@@ -1055,9 +1055,8 @@ void Bike::UpdateShadow(float dt) {
                                           effects.shadowTimer, effects.shadowUpdateCountdown);
     const LevelSettings* level = LevelSettings::Instance();
     ProjectedShadow::SetLightAngles(level->shadowLightAngleX, level->shadowLightAngleY);
-    // The texture is drawn by the frame's render (DrawShadowTextures).
-    const ProjectedShadow::Sphere sphere = GetShadowSphere();
-    projectedShadow->Place(refresh, sphere, sphere.centre);
+    // The frame's render fits the shadow to the model and draws it (DrawShadowTextures).
+    projectedShadow->Follow(refresh, position);
     effects.shadowReady = true;
 }
 
@@ -1079,8 +1078,10 @@ bool Bike::ShadowInView() const {
 }
 
 void Bike::DrawShadowTextures(Bike* const* bikes, int count) {
+    if (!shadowsOn)
+        return;
+    std::vector<Bike*> waiting;
     std::vector<ProjectedShadow*> shadows;
-    std::vector<RenderObject*> casters;
     for (int i = 0; i < count; ++i) {
         Bike* bike = bikes[i];
         if (!bike || !bike->projectedShadow || !bike->projectedShadow->IsDrawDue())
@@ -1088,9 +1089,17 @@ void Bike::DrawShadowTextures(Bike* const* bikes, int count) {
         // A shadow no player camera sees stays due until one does.
         if (!bike->ShadowInView())
             continue;
+        waiting.push_back(bike);
         shadows.push_back(bike->projectedShadow.get());
-        // The bike's own model is the one caster drawn.
-        casters.push_back(bike->GetActiveClump());
+    }
+    // Only the shadows drawn this frame are fitted to their models; the bike's own model
+    // is the one caster drawn.
+    std::vector<RenderObject*> casters(shadows.size(), nullptr);
+    for (int i : ProjectedShadow::PickDue(shadows.data(), int(shadows.size()))) {
+        Bike* bike = waiting[size_t(i)];
+        const ProjectedShadow::Sphere sphere = bike->GetShadowSphere();
+        bike->projectedShadow->Place(false, sphere, sphere.centre, bike->position);
+        casters[size_t(i)] = bike->GetActiveClump();
     }
     if (!shadows.empty())
         ProjectedShadow::DrawDue(shadows.data(), casters.data(), int(shadows.size()));

@@ -1,6 +1,7 @@
 // Projected textures on the track and the bikes' soft shadows.
 //
 // [SECTION] projected texture
+// [SECTION] shadow atlas
 // [SECTION] shadow: creation
 // [SECTION] shadow: update and render
 #include "render/ProjectedShadow.h"
@@ -18,6 +19,8 @@
 #include "render/RwMatrixConvert.h"
 #include "render/TrackTriangles.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <vector>
 
@@ -34,6 +37,19 @@ constexpr float kCasterFogPlane = -1000.0f;
 constexpr int kAlphaReference = 20;
 constexpr float kFadeDist = 5.0f;
 constexpr float kZoneRadius = 10.0f;
+// The atlas pages: four by four tiles (a race has at most ten bikes).
+constexpr int kPageColumns = 4;
+constexpr int kPageRows = 4;
+constexpr int kPageTiles = kPageColumns * kPageRows;
+constexpr int kShadowColourRaster = kit::gfx::kRasterCameraTexture | kit::gfx::kFormat888;
+// The blur's texture coordinates move by half a texel: with the half-pixel offset each
+// pixel then samples its texel's centre, where the kernel is centred (as the two blur
+// passes' alternated one-texel and no offsets centred theirs). The antialiasing filter
+// moves its coordinates by half a texel too.
+constexpr float kBlurOffset = 0.5f;
+constexpr float kAntialiasOffset = 0.5f;
+// DrawDue calls so far: the shadows that waited longest draw first.
+long long drawRounds = 0;
 
 Quaternion RotationX(float angle) { return Quaternion::FromAxisAngle(angle, Vector3(1, 0, 0)); }
 Quaternion RotationY(float angle) { return Quaternion::FromAxisAngle(angle, Vector3(0, 1, 0)); }
@@ -150,22 +166,152 @@ void ProjectedTexture::Render() {
     states.Set(kit::gfx::kStateDepthBias, 0);
 }
 
+// [SECTION] shadow atlas
+
+// A page of the atlas: its three rasters, the filter camera that draws into its tiles,
+// and which tiles are taken. A page is made with its first tile and goes with its last.
+struct ShadowPage {
+    int tileSize = 0;
+    kit::gfx::Raster* casters = nullptr;  // the casters' image, white on black
+    kit::gfx::Raster* z = nullptr;        // its z buffer
+    kit::gfx::Raster* softened = nullptr; // the blurred image the shadows are thrown with
+    kit::gfx::Camera* filterCamera = nullptr;
+    kit::gfx::Frame* filterFrame = nullptr;
+    std::bitset<kPageTiles> taken;
+};
+
+struct ProjectedShadow::Tile {
+    ShadowPage* page = nullptr;
+    int index = 0;
+    // Sub-rasters of the page's rasters, at the tile's place.
+    kit::gfx::Raster* casters = nullptr;
+    kit::gfx::Raster* z = nullptr;
+    kit::gfx::Raster* softened = nullptr;
+};
+
+namespace {
+
+std::vector<ShadowPage*>& Pages() {
+    static std::vector<ShadowPage*> pages;
+    return pages;
+}
+
+void DestroyPage(ShadowPage* page) {
+    if (page->filterCamera)
+        kit::gfx::CameraDestroy(page->filterCamera);
+    if (page->filterFrame)
+        kit::gfx::FrameDestroy(page->filterFrame);
+    for (kit::gfx::Raster* raster : {page->casters, page->z, page->softened}) {
+        if (raster)
+            kit::gfx::RasterDestroy(raster);
+    }
+    delete page;
+}
+
+// A new page of tiles of `size`, or null (the trace line names the raster) when one of
+// its rasters or its camera cannot be made.
+ShadowPage* MakePage(int size) {
+    auto* page = new ShadowPage;
+    page->tileSize = size;
+    const int width = size * kPageColumns, height = size * kPageRows;
+    page->z = kit::gfx::RasterCreate(width, height, 0, kit::gfx::kRasterZBuffer);
+    page->casters = page->z ? kit::gfx::RasterCreate(width, height, 0, kShadowColourRaster) : nullptr;
+    if (!page->casters) {
+        DebugTrace("could not create camera raster\n");
+        DestroyPage(page);
+        return nullptr;
+    }
+    page->softened = kit::gfx::RasterCreate(width, height, 0, kShadowColourRaster);
+    if (!page->softened) {
+        DebugTrace("could not create temp raster\n");
+        DestroyPage(page);
+        return nullptr;
+    }
+    page->filterCamera = kit::gfx::CameraCreate();
+    page->filterFrame = kit::gfx::FrameCreate();
+    if (!page->filterCamera || !page->filterFrame) {
+        DestroyPage(page);
+        return nullptr;
+    }
+    kit::gfx::CameraSetFrame(page->filterCamera, page->filterFrame);
+    kit::gfx::CameraSetProjection(page->filterCamera, kit::gfx::kParallel);
+    return page;
+}
+
+kit::gfx::Raster* MakeSubRaster(kit::gfx::Raster* parent, int type, int x, int y, int size) {
+    kit::gfx::Raster* sub = kit::gfx::RasterCreate(0, 0, 0, type);
+    if (sub && !kit::gfx::RasterSubRaster(sub, parent, x, y, size, size)) {
+        kit::gfx::RasterDestroy(sub);
+        return nullptr;
+    }
+    return sub;
+}
+
+void GiveBack(ProjectedShadow::Tile& tile) {
+    for (kit::gfx::Raster* raster : {tile.casters, tile.z, tile.softened}) {
+        if (raster)
+            kit::gfx::RasterDestroy(raster);
+    }
+    tile.casters = tile.z = tile.softened = nullptr;
+    ShadowPage* page = tile.page;
+    tile.page = nullptr;
+    if (!page)
+        return;
+    page->taken.reset(size_t(tile.index));
+    if (page->taken.none()) {
+        std::erase(Pages(), page);
+        DestroyPage(page);
+    }
+}
+
+// A free tile of `size` (on a new page when every page of that size is full), or false
+// when a page or a tile's raster cannot be made.
+bool Take(int size, ProjectedShadow::Tile& tile) {
+    ShadowPage* page = nullptr;
+    for (ShadowPage* each : Pages()) {
+        if (each->tileSize == size && !each->taken.all()) {
+            page = each;
+            break;
+        }
+    }
+    if (!page) {
+        page = MakePage(size);
+        if (!page)
+            return false;
+        Pages().push_back(page);
+    }
+    int index = 0;
+    while (page->taken.test(size_t(index)))
+        ++index;
+    page->taken.set(size_t(index));
+    tile.page = page;
+    tile.index = index;
+    const int x = index % kPageColumns * size, y = index / kPageColumns * size;
+    tile.casters = MakeSubRaster(page->casters, kShadowColourRaster, x, y, size);
+    tile.z = tile.casters ? MakeSubRaster(page->z, kit::gfx::kRasterZBuffer, x, y, size) : nullptr;
+    tile.softened = tile.z ? MakeSubRaster(page->softened, kShadowColourRaster, x, y, size) : nullptr;
+    if (!tile.softened) {
+        DebugTrace("could not create shadow tile\n");
+        GiveBack(tile);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // [SECTION] shadow: creation
 
 ProjectedShadow::ProjectedShadow() = default;
 
 ProjectedShadow::~ProjectedShadow() {
-    for (kit::gfx::Camera* camera : {shadowCamera, filterCamera}) {
-        if (camera)
-            kit::gfx::CameraDestroy(camera);
-    }
-    for (kit::gfx::Frame* frame : {shadowFrame, filterFrame}) {
-        if (frame)
-            kit::gfx::FrameDestroy(frame);
-    }
-    for (kit::gfx::Raster* raster : {shadowZ, filterZ, shadowRaster, antialiasRaster, workRaster}) {
-        if (raster)
-            kit::gfx::RasterDestroy(raster);
+    if (shadowCamera)
+        kit::gfx::CameraDestroy(shadowCamera);
+    if (shadowFrame)
+        kit::gfx::FrameDestroy(shadowFrame);
+    for (std::unique_ptr<Tile>* each : {&tile, &halfTile}) {
+        if (*each)
+            GiveBack(**each);
     }
 }
 
@@ -175,50 +321,33 @@ void ProjectedShadow::SetLightAngles(float angleX, float angleY) {
 
 const Quaternion& ProjectedShadow::GetShadowRotation() { return shadowRotation; }
 
-bool ProjectedShadow::CreateCamera(kit::gfx::Camera*& camera, kit::gfx::Frame*& frame,
-                                   kit::gfx::Raster*& zRaster, int size) {
-    camera = kit::gfx::CameraCreate();
-    frame = kit::gfx::FrameCreate();
-    zRaster = kit::gfx::RasterCreate(size, size, 0, kit::gfx::kRasterZBuffer);
-    if (!camera || !frame || !zRaster)
-        return false;
-    kit::gfx::CameraSetFrame(camera, frame);
-    kit::gfx::CameraSetZRaster(camera, zRaster);
-    kit::gfx::CameraSetProjection(camera, kit::gfx::kParallel);
-    kit::gfx::CameraSetFarClipPlane(camera, kFarClip);
-    kit::gfx::CameraSetNearClipPlane(camera, kNearClip);
-    kit::gfx::CameraSetViewWindow(camera, {kViewWindow, kViewWindow});
-    return true;
-}
-
 bool ProjectedShadow::Create(int size) {
     created = false;
-    if (size <= 0 || !CreateCamera(shadowCamera, shadowFrame, shadowZ, size))
+    if (size <= 0 || (antialiasing && size / 2 <= 0))
         return false;
-    rotation = shadowRotation;
-    PlaceCamera();
-    const int filterSize = antialiasing ? size / 2 : size;
-    if (!CreateCamera(filterCamera, filterFrame, filterZ, filterSize))
+    shadowCamera = kit::gfx::CameraCreate();
+    shadowFrame = kit::gfx::FrameCreate();
+    if (!shadowCamera || !shadowFrame)
         return false;
-    const int colourRaster = kit::gfx::kRasterCameraTexture | kit::gfx::kFormat888;
-    shadowRaster = kit::gfx::RasterCreate(size, size, 0, colourRaster);
-    if (!shadowRaster) {
-        DebugTrace("could not create camera raster\n");
+    tile = std::make_unique<Tile>();
+    if (!Take(size, *tile))
         return false;
-    }
-    kit::gfx::CameraSetRaster(shadowCamera, shadowRaster);
     if (antialiasing) {
-        antialiasRaster = kit::gfx::RasterCreate(size / 2, size / 2, 0, colourRaster);
-        if (!antialiasRaster) {
+        halfTile = std::make_unique<Tile>();
+        if (!Take(size / 2, *halfTile)) {
             DebugTrace("could not create antialiasing camera raster\n");
             return false;
         }
     }
-    workRaster = kit::gfx::RasterCreate(filterSize, filterSize, 0, colourRaster);
-    if (!workRaster) {
-        DebugTrace("could not create temp raster\n");
-        return false;
-    }
+    kit::gfx::CameraSetFrame(shadowCamera, shadowFrame);
+    kit::gfx::CameraSetRaster(shadowCamera, tile->casters);
+    kit::gfx::CameraSetZRaster(shadowCamera, tile->z);
+    kit::gfx::CameraSetProjection(shadowCamera, kit::gfx::kParallel);
+    kit::gfx::CameraSetFarClipPlane(shadowCamera, kFarClip);
+    kit::gfx::CameraSetNearClipPlane(shadowCamera, kNearClip);
+    kit::gfx::CameraSetViewWindow(shadowCamera, {kViewWindow, kViewWindow});
+    rotation = shadowRotation;
+    PlaceCamera();
     texture = std::make_unique<ProjectedTexture>();
     texture->SetPosition(Vector3(0, 20, 0));
     texture->SetRotation(shadowRotation);
@@ -236,17 +365,26 @@ void ProjectedShadow::PlaceCamera() {
     SetFrame(shadowFrame, shadowPosition - at * back, rotation);
 }
 
-void ProjectedShadow::Place(bool doRender, const Sphere& sphere, const Vector3& newPosition) {
+void ProjectedShadow::Place(bool doRender, const Sphere& sphere, const Vector3& newPosition,
+                            const Vector3& anchor) {
     if (!created)
         return;
     sphereRadius = sphere.radius;
     shadowPosition = newPosition;
+    anchorOffset = newPosition - anchor;
     const float c = (sphere.radius + kSphereMargin) * kSphereScale;
     kit::gfx::CameraSetFarClipPlane(shadowCamera, 2.0f * c);
     kit::gfx::CameraSetNearClipPlane(shadowCamera, kNearFactor * c);
     kit::gfx::CameraSetViewWindow(shadowCamera, {c, c});
     rotation = shadowRotation;
     PlaceCamera();
+    Follow(doRender, anchor);
+}
+
+void ProjectedShadow::Follow(bool doRender, const Vector3& anchor) {
+    if (!created)
+        return;
+    shadowPosition = anchor + anchorOffset;
     if (doRender) {
         ++refreshes;
         drawDue = true;
@@ -263,42 +401,39 @@ void ProjectedShadow::Update(bool doRender, RenderObject* const* casters, int co
     DrawDue(&self, &caster, 1);
 }
 
-void ProjectedShadow::DrawDue(ProjectedShadow* const* shadows, RenderObject* const* casters, int count) {
-    // The casters of every due shadow first, then each softening stage across them.
-    std::vector<ProjectedShadow*> drawn;
+std::vector<int> ProjectedShadow::PickDue(ProjectedShadow* const* shadows, int count) {
+    std::vector<int> due;
     for (int i = 0; i < count; ++i) {
+        if (shadows[i] && shadows[i]->drawDue)
+            due.push_back(i);
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [shadows](int a, int b) { return shadows[a]->lastDrawn < shadows[b]->lastDrawn; });
+    if (due.size() > size_t(kMostDrawsPerFrame))
+        due.resize(size_t(kMostDrawsPerFrame));
+    return due;
+}
+
+void ProjectedShadow::DrawDue(ProjectedShadow* const* shadows, RenderObject* const* casters, int count) {
+    const long long round = drawRounds++;
+    // The casters of every picked shadow first, into their pages' casters' images; then
+    // the filters across them, each step drawing into pages the step before drew.
+    std::vector<ProjectedShadow*> drawn;
+    for (int i : PickDue(shadows, count)) {
         ProjectedShadow* shadow = shadows[i];
-        if (!shadow || !shadow->drawDue)
-            continue;
         shadow->drawDue = false;
         if (!casters[i])
             continue;
         shadow->DrawCasters(&casters[i], 1);
         ++shadow->draws;
-        shadow->result = shadow->shadowRaster;
+        shadow->lastDrawn = round;
+        shadow->result = shadow->tile->casters;
         drawn.push_back(shadow);
     }
-    for (int stage = 0; stage < kSoftenStages; ++stage) {
-        for (ProjectedShadow* shadow : drawn)
-            shadow->Soften(stage);
-    }
-}
-
-void ProjectedShadow::Soften(int stage) {
-    if (stage == 0) {
-        if (antialiasing) {
-            Filter(shadowRaster, antialiasRaster, 0.5f);
-            result = antialiasRaster;
-        }
-        return;
-    }
-    if (!blur)
-        return;
-    // Each blur pass: into the work raster one texel over, and back without offset.
-    if (stage % 2 == 1)
-        Filter(result, workRaster, 1.0f);
-    else
-        Filter(workRaster, result, 0.0f);
+    for (ProjectedShadow* shadow : drawn)
+        shadow->Antialias();
+    for (ProjectedShadow* shadow : drawn)
+        shadow->Blur();
 }
 
 void ProjectedShadow::DrawCasters(RenderObject* const* casters, int count) {
@@ -331,20 +466,26 @@ void ProjectedShadow::DrawCasters(RenderObject* const* casters, int count) {
         states.Set(kit::gfx::kStateZTest, 0);
         states.Set(kit::gfx::kStateTextureRaster, 0);
         states.Set(kit::gfx::kStateVertexAlpha, 1); // blends
-        DrawScreenQuad(shadowRaster->width, shadowRaster->height, 0xFFFFFFFFu, 0.0f, 0.0f);
+        DrawScreenQuad(tile->casters->width, tile->casters->height, 0xFFFFFFFFu, 0.0f, 0.0f);
     }
     kit::gfx::CameraEndUpdate(shadowCamera);
 }
 
-void ProjectedShadow::Filter(kit::gfx::Raster* source, kit::gfx::Raster* target, float offset) {
-    kit::gfx::CameraSetRaster(filterCamera, target);
-    if (!kit::gfx::CameraBeginUpdate(filterCamera))
+namespace {
+
+// Draws `source` into `target` (a tile of `page`) through the page's filter camera,
+// texture coordinates moved by `offset` texels, sampled through `kernel`.
+void Filter(const ShadowPage& page, kit::gfx::Raster* source, kit::gfx::Raster* target, float offset,
+            int kernel) {
+    kit::gfx::CameraSetRaster(page.filterCamera, target);
+    if (!kit::gfx::CameraBeginUpdate(page.filterCamera))
         return;
     {
         RenderStateSaver states;
         states.Set(kit::gfx::kStateTextureRaster, kit::gfx::RasterHandle(source));
         states.Set(kit::gfx::kStateTextureFilter, kit::gfx::kFilterLinear);
         states.Set(kit::gfx::kStateTextureAddress, kit::gfx::kAddressClamp);
+        states.Set(kit::gfx::kStateTextureKernel, kernel);
         states.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendOne);
         states.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendZero);
         states.Set(kit::gfx::kStateZTest, 0);
@@ -353,7 +494,25 @@ void ProjectedShadow::Filter(kit::gfx::Raster* source, kit::gfx::Raster* target,
         const float texel = offset / float(source->width);
         DrawScreenQuad(target->width, target->height, 0xFFFFFFFFu, texel, texel);
     }
-    kit::gfx::CameraEndUpdate(filterCamera);
+    kit::gfx::CameraEndUpdate(page.filterCamera);
+}
+
+} // namespace
+
+void ProjectedShadow::Antialias() {
+    if (!antialiasing || !halfTile)
+        return;
+    Filter(*halfTile->page, tile->casters, halfTile->casters, kAntialiasOffset, kit::gfx::kKernelNone);
+    result = halfTile->casters;
+}
+
+void ProjectedShadow::Blur() {
+    if (!blur)
+        return;
+    // The result's own tile holds the softened image beside it.
+    Tile& softening = antialiasing && halfTile ? *halfTile : *tile;
+    Filter(*softening.page, result, softening.softened, kBlurOffset, kit::gfx::kKernelBinomial5);
+    result = softening.softened;
 }
 
 void ProjectedShadow::Render() {

@@ -6,6 +6,14 @@
 // of the track around a point (through TrackTriangles). A ProjectedTexture is also a
 // render object of its own ("ProjectedTexture" in the render object registry).
 //
+// All shadows share an atlas: pages of tiles of one size, a tile a shadow, in three
+// rasters of the same layout (the casters' image, its z buffer, the softened image the
+// shadow is thrown with). A frame's due shadows draw their casters into their tiles one
+// after the other into the one page, and the blur softens each tile in one draw of the
+// texture kernel (kit::gfx::kKernelBinomial5, the two blur passes at once): so a frame
+// of shadows costs the device two passes, not several for each shadow. At most
+// kMostDrawsPerFrame shadows draw in a frame; the others keep last frame's tile.
+//
 // The shadow rasters are 888 (no alpha): the inverting step would otherwise leave
 // alpha 0 in the silhouettes and the projected texture's alpha test would drop them.
 // Every shadow shares one light rotation, taken from the level's "Shadow Light Angle"
@@ -65,6 +73,10 @@ public:
         Vector3 centre;
         float radius = 0.0f;
     };
+    // The most shadows that draw their casters in one DrawDue (a frame's): the due ones
+    // that have waited longest since they last drew (those never drawn first, then in
+    // the order given); the others stay due and keep their last texture.
+    static constexpr int kMostDrawsPerFrame = 2;
 
     ProjectedShadow();
     ~ProjectedShadow() override;
@@ -73,22 +85,30 @@ public:
 
     const char* GetClassName() const override { return "ProjectedShadow"; }
     void Serialize(Serializer&, const char*) override {}
-    // Cameras and rasters of a size x size shadow; false (what was made is freed by
-    // the destructor) on the first that cannot be made.
+    // The shadow camera and the atlas tiles of a size x size shadow; false (what was
+    // made is freed by the destructor) on the first that cannot be made.
     bool Create(int size);
     // Moves the shadow camera with the casters and, with doRender and count > 0, draws
     // the first `count` casters into the shadow texture and softens it.
     void Update(bool doRender, RenderObject* const* casters, int count, const Sphere& sphere,
                 const Vector3& shadowPosition);
-    // Update in two halves, for the bikes: Place moves the shadow camera and, with
-    // doRender, leaves the texture due; the frame's render draws the due textures of
-    // all bikes at once (DrawDue) before its scene, so a frame that is never drawn draws
-    // no shadow and the simulation's update draws nothing.
-    void Place(bool doRender, const Sphere& sphere, const Vector3& shadowPosition);
+    // Update in parts, for the bikes. Place fits the shadow camera to the sphere at the
+    // shadow position and, with doRender, leaves the texture due; `anchor` is the point
+    // Follow moves the shadow with afterwards (the shadow position itself when not given).
+    void Place(bool doRender, const Sphere& sphere, const Vector3& shadowPosition, const Vector3& anchor);
+    void Place(bool doRender, const Sphere& sphere, const Vector3& shadowPosition) {
+        Place(doRender, sphere, shadowPosition, shadowPosition);
+    }
+    // Between fittings: the shadow moves by as much as the anchor moved since the last
+    // Place (its texture is the one drawn then), and with doRender the texture is due.
+    void Follow(bool doRender, const Vector3& anchor);
     bool IsDrawDue() const { return drawDue; }
-    // Draws every due shadow's casters (one each, may be null: nothing drawn, the last
-    // texture stays), stage by stage across the shadows, so no stage waits on the one
-    // just drawn before it.
+    // The due shadows among `shadows` that DrawDue would draw now, as indices into it
+    // (at most kMostDrawsPerFrame; see there).
+    static std::vector<int> PickDue(ProjectedShadow* const* shadows, int count);
+    // Draws the casters of the due shadows PickDue picks (one caster each, may be null:
+    // nothing drawn, the last texture stays and the shadow is no longer due): all
+    // casters first, then each softening step across them.
     static void DrawDue(ProjectedShadow* const* shadows, RenderObject* const* casters, int count);
     // The shadow on the track (nothing before the first drawn update).
     void Render() override;
@@ -100,6 +120,7 @@ public:
     static const Quaternion& GetShadowRotation();
 
     kit::gfx::Camera* GetShadowCamera() const { return shadowCamera; }
+    // The tile thrown onto the track: a sub-raster of an atlas page (null until drawn).
     kit::gfx::Raster* GetResultRaster() const { return result; }
     ProjectedTexture* GetTexture() const { return texture.get(); }
     bool IsCreated() const { return created; }
@@ -112,34 +133,28 @@ public:
     int draws = 0;
     int renders = 0;
 
+    // A shadow's place in the atlas (defined with the atlas).
+    struct Tile;
+
 private:
-    struct FilterPass;
-    bool CreateCamera(kit::gfx::Camera*& camera, kit::gfx::Frame*& frame, kit::gfx::Raster*& zRaster,
-                      int size);
     void PlaceCamera();
     void DrawCasters(RenderObject* const* casters, int count);
-    // The softening of the drawn casters: the antialiasing filter (stage 0), then the
-    // blur's draws (stages 1 to kSoftenStages - 1); stages of a disabled step do nothing.
-    static constexpr int kBlurPasses = 2;
-    static constexpr int kSoftenStages = 1 + 2 * kBlurPasses;
-    void Soften(int stage);
-    // Draws `source` into `target` through the filter camera, texture coordinates
-    // moved by `offset` texels.
-    void Filter(kit::gfx::Raster* source, kit::gfx::Raster* target, float offset);
+    // The softening of the drawn casters: the antialiasing filter into the half-size
+    // tile, then the blur into the softened image; each does nothing when off.
+    void Antialias();
+    void Blur();
 
     kit::gfx::Camera* shadowCamera = nullptr;
     kit::gfx::Frame* shadowFrame = nullptr;
-    kit::gfx::Raster* shadowZ = nullptr;
-    kit::gfx::Camera* filterCamera = nullptr;
-    kit::gfx::Frame* filterFrame = nullptr;
-    kit::gfx::Raster* filterZ = nullptr;
-    kit::gfx::Raster* shadowRaster = nullptr;
-    kit::gfx::Raster* antialiasRaster = nullptr;
-    kit::gfx::Raster* workRaster = nullptr;
-    kit::gfx::Raster* result = nullptr; // one of the above
+    std::unique_ptr<Tile> tile;         // size x size: the casters' image, z, softened image
+    std::unique_ptr<Tile> halfTile;     // antialiasing: the filtered image and its softening
+    kit::gfx::Raster* result = nullptr; // a raster of one of the tiles
     float sphereRadius = 0.0f;
     Vector3 shadowPosition;
+    Vector3 anchorOffset; // the shadow position less the anchor, at the last Place
     std::unique_ptr<ProjectedTexture> texture;
     bool created = false;
     bool drawDue = false;
+    long long lastDrawn = kNeverDrawn; // the DrawDue round that last drew the casters
+    static constexpr long long kNeverDrawn = -1;
 };

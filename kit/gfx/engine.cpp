@@ -65,6 +65,7 @@ void ResetStates(EngineState& e) {
         {kStateCullMode, kCullBack},
         {kStateAlphaTestFunction, kAlphaGreater},
         {kStateAlphaTestRef, 0},
+        {kStateTextureKernel, kKernelNone},
         {kStateDepthBias, 0},
     };
     std::memset(e.known, 0, sizeof e.known);

@@ -107,8 +107,17 @@ enum RenderState {
     kStateCullMode = 20,
     kStateAlphaTestFunction = 29,
     kStateAlphaTestRef = 30,
+    // Ours (no number of the original kit): how an immediate-mode draw samples its
+    // texture (TextureKernel).
+    kStateTextureKernel = 160,
     kStateDepthBias = 195
 };
+// kKernelBinomial5: every textured pixel of an immediate-mode draw is the 5 x 5 binomial
+// filter (1 4 6 4 1 along each axis, over 256) of the texture's texels round its texture
+// coordinates, as two passes of the 3 x 3 blur that alternates two half-texel box filters
+// would give, in one draw. With linear filtering; a sub-raster gives only its own
+// texels under clamped addressing, its edge texels standing for those beyond it.
+enum TextureKernel { kKernelNone = 0, kKernelBinomial5 = 1 };
 enum BlendMode {
     kBlendZero = 1,
     kBlendOne = 2,

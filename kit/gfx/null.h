@@ -19,6 +19,7 @@ struct NullDraw {
     std::vector<float> clip;       // x, y, z, w per vertex as drawn
     std::vector<uint32_t> colours; // 0xAARRGGBB per vertex
     int32_t vertexAlpha = 0;       // the vertex-alpha state of the draw
+    int32_t kernel = 0;            // the texture-kernel state of the draw
 };
 struct NullRecord {
     std::vector<std::pair<int, int32_t>> stateSets;

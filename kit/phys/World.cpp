@@ -185,6 +185,10 @@ void World::RemoveBody(Body* body) {
 
 int World::GetBodyCount() const { return int(impl->bodies.size()); }
 
+Body* World::GetBody(int index) const {
+    return index >= 0 && index < GetBodyCount() ? impl->bodies[size_t(index)] : nullptr;
+}
+
 void World::AddAction(Action* action) {
     if (action && std::find(impl->actions.begin(), impl->actions.end(), action) == impl->actions.end()) {
         impl->actions.push_back(action);

@@ -102,6 +102,8 @@ public:
     void AddBody(Body* body);
     void RemoveBody(Body* body);
     int GetBodyCount() const;
+    // Body `index` (0 to the count - 1, in the order they were added); null outside.
+    Body* GetBody(int index) const;
 
     void AddAction(Action* action); // not owned
     void RemoveAction(Action* action);

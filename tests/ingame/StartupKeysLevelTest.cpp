@@ -1,6 +1,6 @@
 // The start-up keys of data\pc\config.txt reach the race they start: the player's
-// bike, rider and the language of the texts; values the game cannot use are refused
-// with a line and change nothing.
+// bike, rider, the language of the texts and the bikes' shadows; values the game cannot
+// use are refused with a line and change nothing.
 #include "game/GameMissions.h"
 #include "game/TrackSettings.h"
 #include "physics/Bike.h"
@@ -57,6 +57,38 @@ TEST_F(GameBrisanLevel, StartupKeysPickTheBikeTheRiderAndTheTexts) {
     EXPECT_NE(log.find("setting <playerCharacter> value <-1> is outside 0..5"), std::string::npos);
     EXPECT_NE(log.find("no text table for locale <klingon>, english used"), std::string::npos);
     Unload();
+}
+
+TEST_F(GameBrisanLevel, TheShadowsKeySwitchesTheBikesShadows) {
+    struct Case {
+        const char* value;
+        bool on;
+        const char* logged; // null: nothing refused
+    } const cases[] = {
+        {"0", false, nullptr},
+        {"1", true, nullptr},
+        {"2", true, "setting <shadows> value <2> is outside 0..1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        *GameParameters::Instance() = GameParameters();
+        SetConfig("shadows", c.value);
+        GameBrisan& game = Load();
+        EXPECT_EQ(Bike::shadowsOn, c.on);
+        EXPECT_EQ(GameParameters::Instance()->shadows != 0, c.on);
+        for (int frame = 0; frame < 10; ++frame)
+            game.Update(1.0f / 60.0f);
+        // Off, no bike asks for its shadow's texture.
+        int refreshes = 0;
+        for (const Bike* bike : BikerManager::Instance()->GetBikes())
+            refreshes += bike->projectedShadow ? bike->projectedShadow->refreshes : 0;
+        EXPECT_EQ(refreshes > 0, c.on);
+        if (c.logged) {
+            EXPECT_NE(testsupport::ReadLog().find(c.logged), std::string::npos);
+        }
+        Unload();
+    }
+    Bike::shadowsOn = true;
 }
 
 // Damaged values in the level's settings (a race without laps, non-numbers, a

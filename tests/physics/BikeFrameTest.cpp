@@ -575,7 +575,8 @@ TEST_F(BikeFrame, InactiveRiderOnlyClearsTheResetFlag) {
 
 TEST_F(BikeFrame, TunnellingGuardPutsTheBikeBack) {
     GameSettings::Instance()->minSpeedToCrash = 20.0f;
-    std::unique_ptr<RigidBody> wallBody(PhysicsUtil::CreateBoxBody(Vector3(10, 0, 0), Vector3(1, 5, 5), 0.0f));
+    std::unique_ptr<RigidBody> wallBody(
+        PhysicsUtil::CreateBoxBody(Vector3(10, 0, 0), Vector3(1, 5, 5), 0.0f));
     wallBody->SetProperty(kPropertyTrack, 1);
     track.wall = true;
     track.wallX = 10.0f;
@@ -817,6 +818,45 @@ TEST_F(BikeFrame, AShadowNoPlayerCameraSeesStaysDueUntilOneDoes) {
         EXPECT_FALSE(bike->projectedShadow->IsDrawDue());
     }
     GetRenderContext() = RenderContext();
+}
+
+TEST_F(BikeFrame, TheShadowIsFittedWhenItDrawsAndFollowsTheBikeBetween) {
+    TimeInfo::Instance()->Reset();
+    ProjectedShadow* shadow = bike->projectedShadow.get();
+    const float created = shadow->GetShadowCamera()->viewWindow.x;
+    bike->position = Vector3(1.0f, 0.0f, 2.0f);
+    bike->effects.shadowUpdateCountdown = 5;
+    bike->UpdateShadow(0.02f);
+    EXPECT_TRUE(shadow->IsDrawDue());
+    EXPECT_FLOAT_EQ(shadow->GetShadowCamera()->viewWindow.x, created) << "not fitted by the update";
+    Bike::DrawShadowTextures(&bike, 1);
+    const ProjectedShadow::Sphere sphere = bike->GetShadowSphere();
+    EXPECT_FLOAT_EQ(shadow->GetShadowCamera()->viewWindow.x, (sphere.radius + 0.1f) * 1.35f);
+    // This bike has no model to draw: a stand-in caster gives the shadow its texture.
+    class Caster : public RenderObject {
+    public:
+        void Serialize(Serializer&, const char*) override {}
+        void Render() override {}
+        void Update(float) override {}
+    } caster;
+    RenderObject* casters[] = {&caster};
+    shadow->Follow(true, bike->position);
+    ProjectedShadow::DrawDue(&shadow, casters, 1);
+    ASSERT_NE(shadow->GetResultRaster(), nullptr);
+    // Drawn, the shadow rides along with the bike until it draws again.
+    bike->effects.shadowUpdateCountdown = 0;
+    const Vector3 moved(4.0f, 0.0f, -1.0f);
+    bike->position += moved;
+    bike->UpdateShadow(0.02f); // no camera: only the first calls refresh
+    EXPECT_FALSE(shadow->IsDrawDue());
+    shadow->Render();
+    EXPECT_EQ(*shadow->GetTexture()->GetPosition(), sphere.centre + moved);
+    // With shadows off nothing is left due or drawn.
+    Bike::shadowsOn = false;
+    bike->effects.shadowUpdateCountdown = 5;
+    bike->UpdateShadow(0.02f);
+    EXPECT_FALSE(shadow->IsDrawDue());
+    Bike::shadowsOn = true;
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // What the riders see over the bikes, on the GL device with the built bikes and HUD:
 // a computer rider's stamina ring in green and then in red, the gang war's team and
-// bandana markers over the leaders (compared with stored pictures), the jack-bike
-// target's marker while its rider rides the bike, and the bandana's pulse.
+// bandana markers over the leaders and a player's marker leaning with its bike
+// (compared with stored pictures), the jack-bike target's marker while its rider rides
+// the bike, and the bandana's pulse.
 #include "BikeTestWorld.h"
 #include "core/GameModes.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "game/SaveData.h"
 #include "kit/gfx/clump.h"
 #include "physics/PhysicsEngine.h"
@@ -20,7 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -146,6 +149,48 @@ TEST_F(BikeMarkerPicture, TheRingTurnsFromGreenToRedAndTheGangWarMarkersStandOve
     EXPECT_EQ(Told(1, Bike::Drawn::kTeamMarker), 1);
     EXPECT_EQ(Told(0, Bike::Drawn::kBandanaMarker), 0);
     EXPECT_EQ(Told(1, Bike::Drawn::kBandanaMarker), 1);
+}
+
+// Over a player the team marker leans with the bike as it is drawn: the triangle's
+// tip (its lower rows) stands off its base's middle towards the side the bike leans to.
+TEST_F(BikeMarkerPicture, APlayersMarkerLeansWithItsBike) {
+    Character* player = AddRider(0, 1, {0.0f, 0.0f, 0.0f});
+    player->humanPlayers = 1;
+    player->timeSinceHit = GameSettings::Instance()->playerHitFadeHudTime; // no ring
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    GameParameters::Instance()->game_mode = kGameModeGangWar;
+    player->team = 1;                   // a red marker over the bike's green and purple
+    player->bandanaChangeTime = -10.0f; // team 0 holds the bandana, for long
+    Bike* bike = player->GetBike();
+    // Leaning 40 degrees about its forward axis (+x).
+    bike->pose.modelRotation = Quaternion::FromAxisAngle(0.7f, Vector3(1.0f, 0.0f, 0.0f));
+    LookAt({-1.6f, 0.45f, 0.0f}, {0, 0.4f, 0});
+    testsupport::Picture picture = DrawBikes();
+    EXPECT_EQ(Told(0, Bike::Drawn::kTeamMarker), 1);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("bike_player_marker_leaning", picture));
+    // The red rows' middles: the first and last thirds of the marker's rows.
+    std::vector<float> middles;
+    for (int y = 0; y < picture.height; ++y) {
+        float sum = 0.0f;
+        int count = 0;
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            if (p[0] > p[1] + 60 && p[0] > p[2] + 60) {
+                sum += float(x);
+                ++count;
+            }
+        }
+        if (count)
+            middles.push_back(sum / float(count));
+    }
+    ASSERT_GE(middles.size(), 6u);
+    const size_t third = middles.size() / 3;
+    float top = 0.0f, bottom = 0.0f;
+    for (size_t k = 0; k < third; ++k) {
+        top += middles[k] / float(third);
+        bottom += middles[middles.size() - 1 - k] / float(third);
+    }
+    EXPECT_GT(std::abs(top - bottom), 1.5f) << "the marker stands upright";
 }
 
 TEST_F(BikeMarkerPicture, TheJackTargetIsMarkedUntilItsBikeIsTaken) {

@@ -1,6 +1,7 @@
 // Projected shadows and textures on the null device: the shadow camera's sizes, the
 // texture mapping, the slope test on the track's triangles, the kept result without
-// casters, the placed shadows drawn later stage by stage, and the failing creations.
+// casters, the placed shadows drawn later into the atlas (at most two a frame), the
+// shadow following its anchor, the atlas's tiles, and the failing creations.
 #include "render/ProjectedShadow.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,7 +175,7 @@ TEST_F(ProjectedShadowTest, WithoutCastersTheLastResultStays) {
     EXPECT_EQ(shadow.GetTexture()->raster, result);
 }
 
-TEST_F(ProjectedShadowTest, PlacedShadowsAreDrawnLaterStageByStage) {
+TEST_F(ProjectedShadowTest, PlacedShadowsAreDrawnLaterIntoOnePageAndBlurredInOneDrawEach) {
     ProjectedShadow first, second, idle;
     ASSERT_TRUE(first.Create(64));
     ASSERT_TRUE(second.Create(64));
@@ -194,53 +199,171 @@ TEST_F(ProjectedShadowTest, PlacedShadowsAreDrawnLaterStageByStage) {
     EXPECT_EQ(casters[1].renders, 0) << "not due";
     EXPECT_EQ(casters[2].renders, 1);
     EXPECT_FALSE(first.IsDrawDue());
-    ASSERT_NE(first.GetResultRaster(), nullptr);
-    ASSERT_NE(second.GetResultRaster(), nullptr);
-    // Both silhouettes (untextured), then each blur draw of the first and the second.
+    kit::gfx::Raster* a = first.GetResultRaster();
+    kit::gfx::Raster* b = second.GetResultRaster();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // Two tiles of one page, side by side.
+    EXPECT_EQ(kit::gfx::RasterGetRoot(a), kit::gfx::RasterGetRoot(b));
+    EXPECT_NE(std::make_pair(a->offsetX, a->offsetY), std::make_pair(b->offsetX, b->offsetY));
+    EXPECT_EQ(a->width, 64);
+    // Both silhouettes (untextured), then one kernel draw of each casters' tile into
+    // its result.
     const auto& draws = kit::gfx::NullDeviceRecord().draws;
-    ASSERT_EQ(draws.size(), 2u + 2u * 2u * 2u);
+    ASSERT_EQ(draws.size(), 2u + 2u);
     EXPECT_EQ(draws[0].textureRaster, 0);
     EXPECT_EQ(draws[1].textureRaster, 0);
-    const int32_t a = kit::gfx::RasterHandle(first.GetResultRaster());
-    const int32_t b = kit::gfx::RasterHandle(second.GetResultRaster());
-    EXPECT_EQ(draws[2].textureRaster, a);
-    EXPECT_EQ(draws[3].textureRaster, b);
-    EXPECT_EQ(draws[6].textureRaster, a);
-    EXPECT_EQ(draws[7].textureRaster, b);
+    EXPECT_EQ(draws[2].textureRaster,
+              kit::gfx::RasterHandle(kit::gfx::CameraGetRaster(first.GetShadowCamera())));
+    EXPECT_EQ(draws[3].textureRaster,
+              kit::gfx::RasterHandle(kit::gfx::CameraGetRaster(second.GetShadowCamera())));
+    for (size_t i = 0; i < draws.size(); ++i)
+        EXPECT_EQ(draws[i].kernel, i < 2 ? kit::gfx::kKernelNone : kit::gfx::kKernelBinomial5) << i;
     // Drawn once: a second call finds nothing due.
     ProjectedShadow::DrawDue(shadows, drawn, 3);
     EXPECT_EQ(casters[0].renders, 1);
+}
+
+TEST_F(ProjectedShadowTest, AtMostTwoDrawInAFrameThoseWaitingLongestFirst) {
+    constexpr int kShadows = 4;
+    ProjectedShadow shadows[kShadows];
+    ProjectedShadow* list[kShadows];
+    CountingCaster casters[kShadows];
+    RenderObject* drawn[kShadows];
+    for (int i = 0; i < kShadows; ++i) {
+        ASSERT_TRUE(shadows[i].Create(64));
+        list[i] = &shadows[i];
+        drawn[i] = &casters[i];
+    }
+    ProjectedShadow::Sphere sphere;
+    sphere.radius = 1.0f;
+    struct Case {
+        const char* due;   // '1' where the shadow asks to be drawn this frame
+        const char* drawn; // '1' where it draws
+    } const frames[] = {
+        {"1111", "1100"}, // none drew yet: in the order given
+        {"1111", "0011"}, // the two still waiting from the frame before
+        {"1111", "1100"}, // the first two drew longest ago
+        {"0001", "0011"}, // the third still waits, the fourth asks again
+        {"0000", "0000"},
+    };
+    for (const Case& frame : frames) {
+        SCOPED_TRACE(frame.due);
+        int before[kShadows];
+        for (int i = 0; i < kShadows; ++i) {
+            before[i] = casters[i].renders;
+            if (frame.due[i] == '1')
+                shadows[i].Place(true, sphere, Vector3(float(i), 0, 0));
+        }
+        ProjectedShadow::DrawDue(list, drawn, kShadows);
+        std::string seen;
+        for (int i = 0; i < kShadows; ++i)
+            seen += casters[i].renders > before[i] ? '1' : '0';
+        EXPECT_EQ(seen, frame.drawn);
+    }
+    // One left out stays due, with the texture it had, until a frame draws it.
+    for (int i = 0; i < 3; ++i)
+        shadows[i].Place(true, sphere, Vector3());
+    const int waiting = casters[2].renders;
+    ProjectedShadow::DrawDue(list, drawn, kShadows);
+    EXPECT_TRUE(shadows[2].IsDrawDue());
+    EXPECT_EQ(casters[2].renders, waiting);
+    EXPECT_NE(shadows[2].GetResultRaster(), nullptr);
+    ProjectedShadow::DrawDue(list, drawn, kShadows);
+    EXPECT_FALSE(shadows[2].IsDrawDue());
+    EXPECT_EQ(casters[2].renders, waiting + 1);
+}
+
+TEST_F(ProjectedShadowTest, BetweenPlacingsTheShadowFollowsItsAnchor) {
+    ProjectedShadow shadow;
+    ASSERT_TRUE(shadow.Create(64));
+    CountingCaster caster;
+    RenderObject* casters[] = {&caster};
+    ProjectedShadow* self = &shadow;
+    ProjectedShadow::Sphere sphere;
+    sphere.radius = 1.0f;
+    // The sphere's centre 1 m up and 0.5 m ahead of the bike at (10, 0, 0).
+    shadow.Place(true, sphere, Vector3(10.5f, 1, 0), Vector3(10, 0, 0));
+    ProjectedShadow::DrawDue(&self, casters, 1);
+    shadow.Follow(false, Vector3(14, 0, 2));
+    EXPECT_FALSE(shadow.IsDrawDue());
+    AddTilted(triangles.corners, 0, 0);
+    Camera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    ASSERT_TRUE(camera->BeginUpdate());
+    shadow.Render();
+    camera->EndUpdate();
+    EXPECT_EQ(triangles.lastCentre, Vector3(14.5f, 1, 2));
+    EXPECT_FLOAT_EQ(shadow.GetTexture()->radius, 1.485f) << "the size drawn";
+    shadow.Follow(true, Vector3(14, 0, 2));
+    EXPECT_TRUE(shadow.IsDrawDue());
+    EXPECT_EQ(shadow.refreshes, 2);
+    EXPECT_EQ(caster.renders, 1);
+}
+
+TEST_F(ProjectedShadowTest, TilesAreHandedOutAndTakenBack) {
+    auto tileOf = [](const ProjectedShadow& shadow) {
+        const kit::gfx::Raster* tile = kit::gfx::CameraGetRaster(shadow.GetShadowCamera());
+        return std::make_pair(tile->offsetX, tile->offsetY);
+    };
+    auto first = std::make_unique<ProjectedShadow>();
+    ProjectedShadow second;
+    ASSERT_TRUE(first->Create(64));
+    ASSERT_TRUE(second.Create(64));
+    const auto freed = tileOf(*first);
+    EXPECT_NE(freed, tileOf(second));
+    first.reset();
+    ProjectedShadow third;
+    ASSERT_TRUE(third.Create(64));
+    EXPECT_EQ(tileOf(third), freed);
+    // Another size gets a page of its own; a full page gets another.
+    ProjectedShadow small;
+    ASSERT_TRUE(small.Create(32));
+    EXPECT_NE(kit::gfx::RasterGetRoot(kit::gfx::CameraGetRaster(small.GetShadowCamera())),
+              kit::gfx::RasterGetRoot(kit::gfx::CameraGetRaster(second.GetShadowCamera())));
+    std::vector<std::unique_ptr<ProjectedShadow>> more;
+    std::set<const kit::gfx::Raster*> pages;
+    for (int i = 0; i < 16; ++i) {
+        more.push_back(std::make_unique<ProjectedShadow>());
+        ASSERT_TRUE(more.back()->Create(64));
+        pages.insert(kit::gfx::RasterGetRoot(kit::gfx::CameraGetRaster(more.back()->GetShadowCamera())));
+    }
+    EXPECT_EQ(pages.size(), 2u) << "18 tiles of 64 on pages of 16";
 }
 
 TEST_F(ProjectedShadowTest, EachFailingCreationGivesFalse) {
     struct Case {
         bool antialiasing;
         int type;
-        int skip; // creations of the type that succeed before the one that fails
+        int creations; // of the type: a page's rasters and the tile's, for each tile size
     } const cases[] = {
-        {false, kit::gfx::kRasterZBuffer, 0},       {false, kit::gfx::kRasterZBuffer, 1},
-        {false, kit::gfx::kRasterCameraTexture, 0}, {false, kit::gfx::kRasterCameraTexture, 1},
-        {true, kit::gfx::kRasterCameraTexture, 1},  {true, kit::gfx::kRasterCameraTexture, 2},
+        {false, kit::gfx::kRasterZBuffer, 2},
+        {false, kit::gfx::kRasterCameraTexture, 4},
+        {true, kit::gfx::kRasterZBuffer, 4},
+        {true, kit::gfx::kRasterCameraTexture, 8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << " after " << c.skip);
-        ProjectedShadow shadow;
-        shadow.antialiasing = c.antialiasing;
-        kit::gfx::NullDeviceFailRasterCreates(c.type, 1, c.skip);
-        EXPECT_FALSE(shadow.Create(64));
-        EXPECT_FALSE(shadow.IsCreated());
-        kit::gfx::NullDeviceFailRasterCreates(0, 0);
-        // Nothing is drawn by a shadow that could not be made.
-        ProjectedShadow::Sphere sphere;
-        CountingCaster caster;
-        RenderObject* casters[] = {&caster};
-        shadow.Update(true, casters, 1, sphere, Vector3());
-        EXPECT_EQ(caster.renders, 0);
-        shadow.Render();
+        int skip = 0;
+        for (;; ++skip) {
+            SCOPED_TRACE(testing::Message() << c.type << " after " << skip);
+            ASSERT_LE(skip, c.creations);
+            ProjectedShadow shadow;
+            shadow.antialiasing = c.antialiasing;
+            kit::gfx::NullDeviceFailRasterCreates(c.type, 1, skip);
+            const bool made = shadow.Create(64);
+            kit::gfx::NullDeviceFailRasterCreates(0, 0);
+            EXPECT_EQ(shadow.IsCreated(), made);
+            if (made)
+                break;
+            // Nothing is drawn by a shadow that could not be made.
+            ProjectedShadow::Sphere sphere;
+            CountingCaster caster;
+            RenderObject* casters[] = {&caster};
+            shadow.Update(true, casters, 1, sphere, Vector3());
+            EXPECT_EQ(caster.renders, 0);
+            shadow.Render();
+        }
+        EXPECT_EQ(skip, c.creations) << c.antialiasing << " " << c.type;
     }
-    ProjectedShadow antialiased;
-    antialiased.antialiasing = true;
-    EXPECT_TRUE(antialiased.Create(64));
 }
 
 } // namespace

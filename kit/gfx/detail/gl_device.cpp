@@ -97,14 +97,49 @@ void main() {
     "    return mix(uFogColour, c, clamp(seen, 0.0, 1.0));\n"                                                \
     "}\n"
 
-const char* kFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON R"(
+// Immediate-mode draws sample through Sampled: a sub-raster under clamped addressing
+// gives only its own texels (uUVClamp: the first and the last texel centres it may
+// sample, in its root's coordinates; far beyond the texture otherwise).
+#define VOSTEK_IMMEDIATE_SAMPLING                                                                            \
+    "uniform vec4 uUVClamp;\n"                                                                               \
+    "vec4 Sampled(vec2 uv) { return texture(uTexture, clamp(uv, uUVClamp.xy, uUVClamp.zw)); }\n"
+
+const char* kFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON VOSTEK_IMMEDIATE_SAMPLING R"(
 out vec4 fragColour;
 void main() {
-    vec4 c = TexturedColour();
+    vec4 c = vColour;
+    if (uTextured != 0) c *= Sampled(vUV);
     if (!AlphaPasses(c.a)) discard;
     fragColour = vec4(Fogged(c.rgb), c.a);
 }
 )";
+
+// The immediate-mode program of kKernelBinomial5 (textured draws only), a program of its
+// own so that no other draw pays for its taps. The 5 x 5 binomial filter as 3 x 3
+// bilinear taps: along each axis, 1.2 texels either side of the centre blend texels 1
+// and 2 away by 4 : 1 and weigh 5/16 each, the centre texel 6/16.
+const char* kKernelFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON VOSTEK_IMMEDIATE_SAMPLING R"(
+out vec4 fragColour;
+const float kTapOffsets[3] = float[3](-1.2, 0.0, 1.2);
+const float kTapWeights[3] = float[3](0.3125, 0.375, 0.3125);
+vec4 Binomial5(vec2 uv) {
+    vec2 texel = 1.0 / vec2(textureSize(uTexture, 0));
+    vec4 sum = vec4(0.0);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            vec2 tap = uv + vec2(kTapOffsets[i], kTapOffsets[j]) * texel;
+            sum += kTapWeights[i] * kTapWeights[j] * Sampled(tap);
+        }
+    }
+    return sum;
+}
+void main() {
+    vec4 c = vColour * Binomial5(vUV);
+    if (!AlphaPasses(c.a)) discard;
+    fragColour = vec4(Fogged(c.rgb), c.a);
+}
+)";
+#undef VOSTEK_IMMEDIATE_SAMPLING
 
 // The scene shaders: meshes in model space, lit per vertex as the CPU reference
 // does (prelit or black, plus ambient and up to 8 directional lights weighed by the
@@ -383,6 +418,8 @@ public:
             glDeleteVertexArrays(1, &vao);
         if (program)
             glDeleteProgram(program);
+        if (kernelProgram)
+            glDeleteProgram(kernelProgram);
         if (sceneProgram)
             glDeleteProgram(sceneProgram);
         if (skinnedProgram)
@@ -395,7 +432,8 @@ public:
             glDeleteBuffers(1, &paletteBuffer);
         copyTexture = vbo = ebo = vao = program = sceneProgram = skinnedProgram = paletteBuffer = 0;
         mipFramebuffer = 0;
-        plainSceneProgram = plainSkinnedProgram = 0;
+        plainSceneProgram = plainSkinnedProgram = kernelProgram = 0;
+        kernelLinkFailed = false;
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -512,15 +550,18 @@ public:
         if (!context) {
             return false;
         }
-        glUseProgram(program);
+        const bool kernel =
+            call.texture && states[kStateTextureKernel] == kKernelBinomial5 && KernelProgram();
+        const CommonUniforms& uniforms = kernel ? kernelCore : core;
+        glUseProgram(kernel ? kernelProgram : program);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexCount * sizeof(detail::DrawVertex)),
                      call.vertices, GL_STREAM_DRAW);
-        if (!Prepare(camera, call.texture, call.anisotropy, call.twoD, states, core)) {
+        if (!Prepare(camera, call.texture, call.anisotropy, call.twoD, states, uniforms)) {
             return false;
         }
-        SetFog(camera, states, !call.twoD, core);
+        SetFog(camera, states, !call.twoD, uniforms);
         if (call.indices) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.indexCount * sizeof(uint16_t)),
@@ -692,6 +733,7 @@ private:
     struct CommonUniforms {
         GLint textured = -1, alphaFunction = -1, alphaRef = -1, uvTransform = -1;
         GLint fogType = -1, fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
+        GLint uvClamp = -1; // the immediate-mode programs only
     };
     struct SceneUniforms {
         CommonUniforms common;
@@ -739,9 +781,23 @@ private:
         uniforms.fogStart = glGetUniformLocation(linked, "uFogStart");
         uniforms.fogEnd = glGetUniformLocation(linked, "uFogEnd");
         uniforms.fogDensity = glGetUniformLocation(linked, "uFogDensity");
+        uniforms.uvClamp = glGetUniformLocation(linked, "uUVClamp");
         glUseProgram(linked);
         glUniform1i(glGetUniformLocation(linked, "uTexture"), 0);
         return linked;
+    }
+
+    // The kernel program, linked when a draw first asks for it (most runs never do); a
+    // program that does not link is reported once and the draws sample plainly.
+    bool KernelProgram() {
+        if (!kernelProgram && !kernelLinkFailed) {
+            kernelProgram = Link(kVertexShader, kKernelFragmentShader, kernelCore);
+            kernelLinkFailed = kernelProgram == 0;
+            if (kernelLinkFailed) {
+                detail::Log("kit::gfx: the texture kernel's program did not link; draws sample plainly\n");
+            }
+        }
+        return kernelProgram != 0;
     }
 
     // Whether a 3-D draw tests alpha or fogs, as Prepare and SetFog decide it.
@@ -761,6 +817,7 @@ private:
         }
         bool blend = states[kStateVertexAlpha] != 0;
         float uv[4] = {1, 1, 0, 0};
+        float uvClamp[4] = {-kUnclamped, -kUnclamped, kUnclamped, kUnclamped};
         glActiveTexture(GL_TEXTURE0);
         if (texture) {
             Raster* root = RasterGetRoot(texture);
@@ -786,6 +843,7 @@ private:
                 uv[1] = float(texture->height) / root->height;
                 uv[2] = float(texture->offsetX) / root->width;
                 uv[3] = float(texture->offsetY) / root->height;
+                ClampToSubRaster(*texture, *root, states, uvClamp);
             }
             SetSampler(states, mipmaps, anisotropy);
             blend = blend || texture->hasAlpha;
@@ -795,6 +853,7 @@ private:
             glUniform1i(u.textured, 0);
         }
         glUniform4fv(u.uvTransform, 1, uv);
+        glUniform4fv(u.uvClamp, 1, uvClamp);
         if (blend) {
             glEnable(GL_BLEND);
             glBlendFunc(BlendFactor(states[kStateSrcBlend]), BlendFactor(states[kStateDestBlend]));
@@ -819,6 +878,19 @@ private:
             glDisable(GL_CULL_FACE);
         }
         return true;
+    }
+
+    // Under clamped addressing, the texel centres of the sub-raster along that axis.
+    static void ClampToSubRaster(const Raster& sub, const Raster& root, const int32_t* states,
+                                 float uvClamp[4]) {
+        if (states[kStateTextureAddressU] == kAddressClamp) {
+            uvClamp[0] = (float(sub.offsetX) + 0.5f) / float(root.width);
+            uvClamp[2] = (float(sub.offsetX + sub.width) - 0.5f) / float(root.width);
+        }
+        if (states[kStateTextureAddressV] == kAddressClamp) {
+            uvClamp[1] = (float(sub.offsetY) + 0.5f) / float(root.height);
+            uvClamp[3] = (float(sub.offsetY + sub.height) - 0.5f) / float(root.height);
+        }
     }
 
     // Fog from the render states (3-D draws only): colour 0xAARRGGBB, density as
@@ -949,8 +1021,10 @@ private:
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
         }
         const float wholeTexture[4] = {1, 1, 0, 0};
+        const float unclamped[4] = {-kUnclamped, -kUnclamped, kUnclamped, kUnclamped};
         glUniform1i(core.textured, 1);
         glUniform4fv(core.uvTransform, 1, wholeTexture);
+        glUniform4fv(core.uvClamp, 1, unclamped);
         glUniform1i(core.alphaFunction, kAlphaAlways);
         glUniform1i(core.fogType, 0);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -1111,6 +1185,9 @@ private:
     static constexpr GLuint kPaletteBinding = 0;
     GLuint program = 0, sceneProgram = 0, skinnedProgram = 0, vao = 0, vbo = 0, ebo = 0;
     GLuint plainSceneProgram = 0, plainSkinnedProgram = 0; // no alpha test, no fog
+    GLuint kernelProgram = 0;                              // kKernelBinomial5's
+    bool kernelLinkFailed = false;
+    static constexpr float kUnclamped = 1e30f; // texture coordinates far beyond any texture
     GLuint paletteBuffer = 0;
     GLuint copyTexture = 0;
     GLuint mipFramebuffer = 0;                // draws the mipmap levels
@@ -1118,7 +1195,7 @@ private:
     Raster* copyOf = nullptr; // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
     float maxAnisotropy = 1.0f; // 1: the driver has no anisotropic filtering
-    CommonUniforms core;
+    CommonUniforms core, kernelCore;
     SceneUniforms scene, skinnedScene, plainScene, plainSkinnedScene;
     std::unordered_set<Raster*> owned;
     std::unordered_set<DeviceMesh*> meshes; // those with device buffers

@@ -50,6 +50,7 @@ public:
             draw.colours.push_back(v.colour);
         }
         draw.vertexAlpha = states[kStateVertexAlpha];
+        draw.kernel = states[kStateTextureKernel];
         record.draws.push_back(std::move(draw));
         return true;
     }

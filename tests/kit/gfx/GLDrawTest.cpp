@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +122,97 @@ TEST_F(GfxGL, RasterDrawnOntoItselfShiftedMatchesTheCpuShift) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// A 32 x 16 texture of two tiles: the left one black with a white texel at (7, 7), the
+// right one white; the left tile is a sub-raster of it.
+class TwoTiles {
+public:
+    static constexpr int kTile = 16;
+    TwoTiles() : root(RasterCreate(2 * kTile, kTile, 32, kRasterTexture | kFormat888)) {
+        uint8_t* p = RasterLock(root, 0, kLockWrite);
+        for (int y = 0; y < kTile; ++y) {
+            for (int x = 0; x < 2 * kTile; ++x) {
+                const bool white = x >= kTile || (x == kLit && y == kLit);
+                std::memset(p + (size_t(y) * 2 * kTile + x) * 4, white ? 255 : 0, 4);
+            }
+        }
+        RasterUnlock(root);
+        RasterSubRaster(left, root, 0, 0, kTile, kTile);
+    }
+    ~TwoTiles() {
+        RasterDestroy(left);
+        RasterDestroy(root);
+    }
+    static constexpr int kLit = 7;
+    Raster* root;
+    Raster* left = RasterCreate(0, 0, 0, kRasterTexture | kFormat888);
+};
+
+// The left tile drawn at the top left of the camera, one pixel a texel, its texture
+// coordinates from `first` to `first` + 1 moved by `shift` texels.
+void DrawTile(Raster* tile, float first, float shift) {
+    RenderStateSet(kStateTextureRaster, RasterHandle(tile));
+    const float size = float(tile->width), offset = shift / size;
+    Im2DVertex v[4];
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = corners[i][0] * size;
+        v[i].y = corners[i][1] * size;
+        v[i].u = first + corners[i][0] + offset;
+        v[i].v = first + corners[i][1] + offset;
+        v[i].colour = 0xFFFFFFFF;
+    }
+    Im2DRenderTriangle(v, 4, 3, 2, 0);
+    Im2DRenderTriangle(v, 4, 2, 1, 0);
+    RenderStateSet(kStateTextureRaster, 0);
+}
+
+TEST_F(GfxGL, TheBinomialKernelSpreadsATexelWithinItsSubRaster) {
+    TwoTiles tiles;
+    RenderStateSet(kStateTextureAddress, kAddressClamp);
+    RenderStateSet(kStateZTest, 0);
+    RenderStateSet(kStateTextureKernel, kKernelBinomial5);
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+    // Half a texel on: with the half-pixel offset each pixel's coordinates are a texel's centre.
+    DrawTile(tiles.left, 0.0f, 0.5f);
+    CameraEndUpdate(camera);
+    RenderStateSet(kStateTextureKernel, kKernelNone);
+    testsupport::Picture out = testsupport::ReadPicture(raster);
+    const int weights[5] = {1, 4, 6, 4, 1};
+    struct Case {
+        int dx, dy;
+    } const cases[] = {{0, 0}, {1, 0}, {0, -1}, {2, 0}, {1, 1}, {-2, 2}, {3, 0}, {0, 3}};
+    for (const Case& c : cases) {
+        const bool within = std::abs(c.dx) <= 2 && std::abs(c.dy) <= 2;
+        const float expected = within ? 255.0f * float(weights[c.dx + 2] * weights[c.dy + 2]) / 256.0f : 0.0f;
+        EXPECT_NEAR(out.At(TwoTiles::kLit + c.dx, TwoTiles::kLit + c.dy)[0], expected, 2.0f)
+            << c.dx << "," << c.dy;
+    }
+    // The white tile beside it does not reach in: its last column stays black.
+    for (int y = 0; y < TwoTiles::kTile; ++y)
+        EXPECT_EQ(out.At(TwoTiles::kTile - 1, y)[0], 0) << y;
+}
+
+TEST_F(GfxGL, AClampedSubRasterGivesItsEdgeTexelsBeyondIt) {
+    TwoTiles tiles;
+    RenderStateSet(kStateZTest, 0);
+    struct Case {
+        int address;
+        int beyond; // the grey a texel coordinate past the tile's right edge gives
+    } const cases[] = {{kAddressClamp, 0}, {kAddressWrap, 255}};
+    for (const Case& c : cases) {
+        RenderStateSet(kStateTextureAddress, c.address);
+        ASSERT_TRUE(CameraBeginUpdate(camera));
+        CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+        // Coordinates 1 to 2: wholly beyond the tile, where the white tile lies in the root.
+        DrawTile(tiles.left, 1.0f, 0.5f);
+        CameraEndUpdate(camera);
+        testsupport::Picture out = testsupport::ReadPicture(raster);
+        EXPECT_EQ(out.At(TwoTiles::kTile / 2, 2)[0], c.beyond) << c.address;
+    }
+    RenderStateSet(kStateTextureAddress, kAddressWrap);
 }
 
 TEST_F(GfxGL, ShownRasterTopIsTheWindowTop) {
