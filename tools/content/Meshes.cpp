@@ -272,9 +272,11 @@ gfx::Clump* MakeTwoAtomicClump() {
 }
 
 gfx::Clump* MakeSkydomeClump(float radius, const char* texture) {
-    constexpr int kRings = 12;    // from 30 degrees below the horizon to the zenith
+    // From the nadir to the zenith, 10 degrees a ring: the whole sphere, so that no
+    // view, however steep, looks past the sky into the cleared screen.
+    constexpr int kRings = 18;
     constexpr int kSegments = 24; // round the up axis
-    constexpr float kLowest = -float(M_PI) / 6;
+    constexpr float kLowest = -float(M_PI) / 2;
     constexpr int kTextureRows = 64;
     MeshBuilder mesh;
     std::vector<uint16_t> index((kRings + 1) * (kSegments + 1));

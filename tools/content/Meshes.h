@@ -45,9 +45,10 @@ kit::gfx::Clump* MakePanelClump(const std::vector<PanelQuad>& quads,
 // shaft, its lower part, the head) that the marker colours.
 kit::gfx::Clump* MakeTargetArrowClump();
 
-// The sky: a sphere of the radius round the origin whose faces look inwards, its
+// The sky: a whole sphere of the radius round the origin whose faces look inwards, its
 // texture coordinates running from the zenith (v near 0) to the horizon (v near 1),
-// which the lower half keeps. Unlit, one material with the texture.
+// which the lower half keeps: below the horizon the world is the horizon's colour.
+// Unlit, one material with the texture.
 kit::gfx::Clump* MakeSkydomeClump(float radius, const char* texture);
 // The sky's texture: a vertical gradient from the zenith colour at the top to the
 // horizon colour at the bottom.
