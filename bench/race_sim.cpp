@@ -5,8 +5,9 @@
 // rider is the benches' road rider (bench/ScriptedRiding.h).
 //
 //   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--alone]
-//            [--players 2] [--passes] [--camera <class>] [--computer-player] [--hazard]
-//            [--no-attacks] [--check <group>]... [--weapon <kind>] [--restart <seconds>]
+//            [--players 2] [--passes] [--camera <class>] [--computer-player [--no-human]]
+//            [--hazard] [--no-attacks] [--check <group>]... [--weapon <kind>] [--restart <seconds>]
+//            [--mode <game mode>] [--laps <laps>] [--tokens <tokens>]
 // frames 0 (the default) runs until the win state or 300 simulated seconds; render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
@@ -18,8 +19,10 @@
 // --camera <class> rides the race under that camera control (made by name from the camera
 // registry, following rider 0), put at the end of the camera manager's list and made
 // player 1's active camera for the run; an unknown name stops the harness with exit 2.
-// --computer-player hands rider 0 to the computer at the race start; the run then ends
-// when every rider has ridden the laps, or at 400 simulated seconds. --hazard puts a
+// --computer-player hands rider 0 to the computer at the race start; player 0 still
+// counts as the human for the race's goals, so the race ends as the player's would (400
+// simulated seconds at most); with --no-human as well nobody counts as a human and the
+// race ends when every rider has ridden the laps. --hazard puts a
 // 3 m x 30 m hazard box at the left edge of the straight before the tunnel (lap metres
 // 540-570) and counts the frames with a bike centre in it. --no-attacks keeps the
 // computer riders from fighting. --check <group> judges the run by that group's
@@ -33,7 +36,12 @@
 // that weapon kind from the race start on and fires it (bench/WeaponFire.h); the run ends
 // with what it did. --restart <seconds> plays the race again from the grid every so many
 // simulated seconds (the game's own restart, as the results screen's Enter does), whatever
-// is flying, burning or crashing then, and prints how often.
+// is flying, burning or crashing then, and prints how often. --mode <game mode> plays
+// level 1 in that game mode (0-6 alone, 8 and 9 with --players 2; bench/RaceEnd.h) in
+// place of the config's start, --laps <laps> sets the race's laps after the load and
+// --tokens <tokens> the gang war's token limit (the level's "Total tokens"). At
+// the end it prints the mode, what ended the race, the final state, the medal and the
+// player's race position.
 // First each computer rider's ability (and whether it is a pace marker). Each computer
 // rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
 // smallest and largest distance to it by track progress and the share of the time
@@ -47,12 +55,14 @@
 // 35-70 m.
 // Exit code: 2 when the level did not load (no track path, no track body or no player
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
-// 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise.
+// 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise;
+// with --mode, when the race reached its win state.
 #include "app/RegisterAllClasses.h"
 #include "bench/BandFigures.h"
 #include "bench/CombatFigures.h"
 #include "bench/FigurePrinter.h"
 #include "bench/FiniteWatch.h"
+#include "bench/RaceEnd.h"
 #include "bench/RaceFigures.h"
 #include "bench/ScriptedRiding.h"
 #include "bench/WeaponFire.h"
@@ -68,6 +78,7 @@
 #include "core/TalvernFileSystem.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
+#include "game/LevelSettings.h"
 #include "kit/os/os.h"
 #include "ingame/GameBrisan.h"
 #include "ingame/RaceStates.h"
@@ -400,15 +411,6 @@ float PathOffset(const Character& rider) {
     return planned ? planned->GetOffsetLength() : 0.0f;
 }
 
-bool AllRiddenLaps(BikerManager& manager) {
-    for (int i = 0; i < manager.GetRiderCount(); ++i) {
-        const Character* each = manager.GetCharacter(i);
-        if (!each->IsInactive() && bench::CompletedLaps(*each) < GameParameters::Instance()->laps)
-            return false;
-    }
-    return true;
-}
-
 // Two riding bikes' chassis centres within 0.6 m.
 bool AnyTooClose(BikerManager& manager) {
     const std::vector<Bike*>& bikes = manager.GetBikes();
@@ -493,17 +495,20 @@ int main(int argc, char** argv) {
     bool alone = false;
     bool passes = false;
     int players = 1;
-    bool computerPlayer = false, hazard = false;
+    bool computerPlayer = false, noHuman = false, hazard = false;
     std::vector<std::string> checkGroups;
     std::string cameraClass;
     std::optional<bench::WeaponFire> weapon;
     float restartEvery = 0.0f;
+    int mode = -1, lapsWanted = 0, tokens = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--alone") {
             alone = true;
         } else if (arg == "--computer-player") {
             computerPlayer = true;
+        } else if (arg == "--no-human") {
+            noHuman = true;
         } else if (arg == "--hazard") {
             hazard = true;
         } else if (arg == "--no-attacks") {
@@ -520,6 +525,12 @@ int main(int argc, char** argv) {
             restartEvery = float(std::atof(argv[++i]));
         } else if (arg == "--players" && i + 1 < argc) {
             players = std::clamp(std::atoi(argv[++i]), 1, 2);
+        } else if (arg == "--mode" && i + 1 < argc) {
+            mode = std::atoi(argv[++i]);
+        } else if (arg == "--tokens" && i + 1 < argc) {
+            tokens = std::atoi(argv[++i]);
+        } else if (arg == "--laps" && i + 1 < argc) {
+            lapsWanted = std::atoi(argv[++i]);
         } else {
             positional.push_back(argv[i]);
         }
@@ -533,6 +544,15 @@ int main(int argc, char** argv) {
         }
         CombatWatch::on = CombatWatch::on || group == "combat";
         finiteCheck = finiteCheck || group == "finite";
+    }
+    if (mode >= 0 && !bench::ModeFitsPlayers(mode, players)) {
+        std::fprintf(stderr, "race_sim: no game mode %d with %d player%s (0-6 alone, 8 and 9 with two)\n", mode,
+                     players, players == 2 ? "s" : "");
+        return 2;
+    }
+    if (lapsWanted < 0 || lapsWanted > GameParameters::kMaxLaps) {
+        std::fprintf(stderr, "race_sim: laps %d outside 1-%d\n", lapsWanted, GameParameters::kMaxLaps);
+        return 2;
     }
     const size_t given = positional.size();
     const int frames = given > 0 ? std::atoi(positional[0]) : 0;
@@ -559,12 +579,13 @@ int main(int argc, char** argv) {
     }
     GameParameters* parameters = GameParameters::Instance();
     parameters->soakTest = true;
-    if (players == 2) {
-        // Level 1 as a two-player race instead of the config's start.
+    if (players == 2 || mode >= 0) {
+        // Level 1 in the chosen mode (a two-player race unless told) instead of the
+        // config's start.
         parameters->startFromConfig = false;
         parameters->activeTrack = 1;
-        parameters->player_count = 2;
-        parameters->game_mode = kTwoPlayerRace;
+        parameters->player_count = players;
+        parameters->game_mode = mode >= 0 ? mode : kTwoPlayerRace;
     }
     HarnessServices services(renderWidth > 0 ? renderWidth : 160,
                              bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1);
@@ -590,6 +611,19 @@ int main(int argc, char** argv) {
                      bike ? "yes" : "no");
         app.ExitApplication();
         return 2;
+    }
+
+    if (lapsWanted > 0) {
+        parameters->laps = lapsWanted;
+    }
+    if (tokens > 0) {
+        LevelSettings::Instance()->totalTokens = tokens;
+    }
+    // The game's race context stays installed unless the computer rides the player.
+    bench::ComputerRiddenPlayerContext computerRiddenPlayer;
+    const bool playerCountsAsHuman = computerPlayer && !noHuman;
+    if (playerCountsAsHuman) {
+        RaceContext::Install(&computerRiddenPlayer);
     }
 
     if (!cameraClass.empty() && !UseCamera(cameraClass)) {
@@ -660,9 +694,10 @@ int main(int argc, char** argv) {
     int frame = 0, restarts = 0;
     double firstFrameMs = -1.0; // from the process start to the end of the first race frame
     const auto wallStart = std::chrono::steady_clock::now();
+    std::string ended = "not yet, the run stopped at its limit";
+    bool reachedWin = false;
     while ((frames > 0 ? frame < frames : simulated < maxSeconds) &&
-           (computerPlayer ? !(raceStarted && AllRiddenLaps(*manager))
-                           : !dynamic_cast<WinState*>(StateStack::GetTop()))) {
+           !reachedWin) {
         // A jack swaps bikes: rider 0's bike is read again every frame.
         if (Bike* ridden = player->GetBike())
             bike = ridden;
@@ -683,6 +718,8 @@ int main(int argc, char** argv) {
             restarts += 1;
             player = manager->GetCharacter(0);
             bike = player->GetBike();
+            if (playerCountsAsHuman)
+                RaceContext::Install(&computerRiddenPlayer);
         }
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
@@ -701,6 +738,10 @@ int main(int argc, char** argv) {
             finite.Check(*manager);
         simulated += dt;
         ++frame;
+        if (!reachedWin && dynamic_cast<WinState*>(StateStack::GetTop())) {
+            reachedWin = true;
+            ended = bench::RaceEnd::Condition(*manager, !(computerPlayer && noHuman));
+        }
         topSpeed = std::max(topSpeed, bike->GetSpeed());
         speedSum += bike->GetSpeed();
         const bool crashed = bike->crash.crashState != kCrashRiding;
@@ -845,6 +886,12 @@ int main(int argc, char** argv) {
     aiUs.Print("AI (planning and computer controllers)", "us per frame");
     expansions.Print("A* expansions", "per frame");
     fullSearches.Print("A* searches started", "per frame");
+    std::printf("mode: %d (%s)\n", GameParameters::Instance()->game_mode,
+                bench::ModeName(GameParameters::Instance()->game_mode));
+    std::printf("ended: %s\n", ended.c_str());
+    if (GameParameters::Instance()->raceType == kRaceTypeGangWar)
+        std::printf("tokens: team 0 %d, team 1 %d\n", GameParameters::Instance()->scores[0],
+                    GameParameters::Instance()->scores[1]);
     std::printf("final state: %s\n", StateName(StateStack::GetTop()));
     const bool won = dynamic_cast<WinState*>(StateStack::GetTop()) != nullptr;
     if (won) {
@@ -853,6 +900,7 @@ int main(int argc, char** argv) {
         std::printf("medal: none, the race did not reach the win state (%.3f laps ridden)\n",
                     bike->trackPlace.totalTrackPosition - startPosition);
     }
+    std::printf("position: %d\n", player->racePosition);
     int checkResult = 0;
     for (const std::string& group : checkGroups) {
         if (group == "band") {
@@ -917,6 +965,9 @@ int main(int argc, char** argv) {
     // computer rider.
     if (frames > 0) {
         return 0;
+    }
+    if (mode >= 0) {
+        return reachedWin ? 0 : 1;
     }
     return completed > 0 && computersLapped ? 0 : 1;
 }

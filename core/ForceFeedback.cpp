@@ -61,7 +61,7 @@ bool ForceFeedback::HasRumble(int material) const {
 }
 
 bool ForceFeedback::UpdateMotor(int motor, float /*unused*/, int material) {
-    if (!ValidMaterial(material) || motor < 0 || motor >= kMotors)
+    if (!enabled || !ValidMaterial(material) || motor < 0 || motor >= kMotors)
         return false;
     float now = TimeInfo::Instance()->GetTotalTime();
     if (now > switchTime[motor]) {
@@ -74,3 +74,12 @@ bool ForceFeedback::UpdateMotor(int motor, float /*unused*/, int material) {
 }
 
 void ForceFeedback::Rumble(int, int, float, float, int) {}
+
+void ForceFeedback::SetEnabled(bool on) {
+    enabled = on;
+    if (!on) {
+        for (int motor = 0; motor < kMotors; ++motor) {
+            motorOn[motor] = 0;
+        }
+    }
+}

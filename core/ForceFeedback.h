@@ -33,6 +33,10 @@ public:
     bool UpdateMotor(int motor, float unused, int material);
     // A rumble request (player, effect kind 0-7, two strengths, flag): plays nothing.
     void Rumble(int player, int kind, float strengthA, float strengthB, int flag);
+    // Switched off (the game paused), both motors stop and UpdateMotor answers false
+    // until it is switched on again; the tuning and HasRumble stay as they are.
+    void SetEnabled(bool on);
+    bool IsEnabled() const { return enabled; }
 
     // The material names of the table: "C_wood" ... "C_metal".
     static const char* GetMaterialName(int material);
@@ -44,4 +48,5 @@ private:
     MaterialRumble materials[kMaterials];
     uint8_t motorOn[kMotors] = {0, 0};
     float switchTime[kMotors] = {0.0f, 0.0f};
+    bool enabled = true;
 };

@@ -1,21 +1,31 @@
 #pragma once
 // The in-game menus (start screen, pause menu, tutorial box, briefings, results).
 // Stand-in until the front end lands: it keeps the current menu and its text
-// variables, shows nothing, and answers 1 once when "menu select" (input action 25)
-// is pressed on the start screen, the pause menu, a tutorial box or a briefing, and
-// when "menu back" (26) is pressed on the pause menu. On the results screens "menu
-// select" answers 1 as well: continue (to the debriefing). Tests queue answers of
-// their own with QueueAnswer.
+// variables, and answers 1 once when "menu select" (input action 25) is pressed on
+// the start screen, the pause menu, a tutorial box or a briefing, and when "menu back"
+// (26) is pressed on the pause menu; Q typed on the pause menu answers 3 (quit). On
+// the results screens "menu select" answers 1 as well: continue (to the debriefing).
+// Tests queue answers of their own with QueueAnswer.
+// It draws two plain panels in the middle of the screen, white text in the "normal"
+// font on a dark box scaled to the screen's height: the pause menu's "Paused" with
+// the keys that go on and quit, and a results screen's figures from GameParameters
+// (one player: position, race time, best lap, medal; two players: each one's position
+// and best lap) with the key that goes on. Every other screen shows nothing.
 #include "core/Singleton.h"
 
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 class BrisanMenu : public Singleton<BrisanMenu> {
 public:
     static constexpr int kActionSelect = 25;
     static constexpr int kActionBack = 26;
+    static constexpr char kQuitKey = 'Q';
+    // The answers the stand-in gives.
+    static constexpr int kAnswerContinue = 1;
+    static constexpr int kAnswerQuit = 3;
 
     void Init() { menu.clear(); }
     void Shutdown();
@@ -26,7 +36,9 @@ public:
     }
     // The menu's answer for the frame; 0 while nothing is chosen.
     int Update(float dt);
-    void Render() {}
+    void Render();
+    // The lines of the panel the current screen shows (empty: none), the first its title.
+    std::vector<std::string> PanelLines() const;
     // Answered by the next updates, oldest first, before any key.
     void QueueAnswer(int answer) { queuedAnswers.push_back(answer); }
     // The name of the key that the player's keyboard layout binds to the key action
@@ -41,8 +53,11 @@ public:
 private:
     bool AnswersSelect() const;
     bool IsResultsScreen() const;
+    bool IsPauseMenu() const;
+    std::vector<std::string> ResultsLines() const;
 
     std::deque<int> queuedAnswers;
     bool selectHeld = true; // a key held when a screen opens is not a press
     bool backHeld = true;
+    bool quitHeld = true;
 };

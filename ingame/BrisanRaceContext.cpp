@@ -104,6 +104,11 @@ bool BrisanRaceContext::IsDroppedOut(int rider) const {
     return character && character->droppedOut;
 }
 
+bool BrisanRaceContext::IsInRace(int rider) const {
+    Character* character = Rider(rider);
+    return character && !character->IsInactive();
+}
+
 bool BrisanRaceContext::IsSurvivalEnded(int rider) const {
     Character* character = Rider(rider);
     return character && character->survivalEnded;

@@ -23,6 +23,8 @@ public:
     CharState GetRiderState(int rider) const override;
     // Drop out's elimination and survival's end, as the rider's race progress wrote them.
     bool IsDroppedOut(int rider) const override;
+    // An active rider.
+    bool IsInRace(int rider) const override;
     int GetActiveRiderCount() const override;
     float GetSurvivalTime(int rider) const override;
     bool IsSurvivalEnded(int rider) const override;

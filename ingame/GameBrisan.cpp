@@ -9,6 +9,7 @@
 
 #include "core/Debug.h"
 #include "core/Factory.h"
+#include "core/ForceFeedback.h"
 #include "core/Registries.h"
 #include "core/RwAudio.h"
 #include "game/GameMissions.h"
@@ -16,6 +17,7 @@
 #include "ingame/LevelBikeTrack.h"
 #include "ingame/RaceStates.h"
 #include "render/EffectsCamera.h"
+#include "riders/BikerManager.h"
 
 #include <new>
 
@@ -91,8 +93,10 @@ void GameBrisan::Pause(bool keepSounds, int kind) {
     }
     audio->PlayEventByName(kind == kPauseTutorial ? "tutorial message" : "ingame menu");
     paused = true;
-    // The riders stand still for the frame once they are there.
+    // A last update at no time: the riders stand still where they are.
+    BikerManager::Instance()->Update(0.0f);
     pausedByPlayer = kind == kPauseMenu;
+    ForceFeedback::Instance()->SetEnabled(false);
 }
 
 void GameBrisan::Unpause() {
@@ -106,6 +110,7 @@ void GameBrisan::Unpause() {
     audio->RestartVoices();
     paused = false;
     startScreen = false;
+    ForceFeedback::Instance()->SetEnabled(true);
 }
 
 void GameBrisan::SetSoundVolumes() {

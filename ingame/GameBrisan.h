@@ -252,6 +252,9 @@ private:
     void UpdateScenery(float dt);
 
     // The frame's helpers.
+    // Quitting from the pause: to the menus; while there are none, the game window
+    // closes (the game ends in order), and without a window the race starts again.
+    void QuitFromPause();
     class Camera* PlayerCamera(int player) const;
     void UpdateAudioListeners(int players);
 

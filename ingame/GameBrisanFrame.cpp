@@ -11,6 +11,7 @@
 
 #include "core/Debug.h"
 #include "core/InputController.h"
+#include "core/MainApp.h"
 #include "core/MainProgram.h"
 #include "core/Registries.h"
 #include "core/RwAudio.h"
@@ -110,7 +111,7 @@ bool GameBrisan::UpdateIngameMenu(float dt) {
                 --parameters->track;
             }
         }
-        ReturnToMenu();
+        QuitFromPause();
         return false;
     default:
         return true;
@@ -352,6 +353,16 @@ void GameBrisan::UpdateScenery(float dt) {
 }
 
 // [SECTION] The frame's helpers
+
+void GameBrisan::QuitFromPause() {
+    CMainApp* app = CMainApp::Instance();
+    if (GameStateRegistry().Has(kMenuState) || !app) {
+        ReturnToMenu();
+        return;
+    }
+    Debug::Instance()->WriteLog("GameBrisan: quit from the pause and no menus to go to: the game closes\n");
+    app->GetRenderWindow().Close();
+}
 
 Camera* GameBrisan::PlayerCamera(int player) const {
     if (GameParameters::Instance()->player_count == 2) {

@@ -16,6 +16,7 @@
 #include "frontend/BrisanMenu.h"
 #include "game/GameParameters.h"
 #include "game/PlayerInfo.h"
+#include "game/TrackSettings.h"
 #include "ingame/State.h"
 #include "ingame/detail/GameBrisanShared.h"
 #include "kit/gfx/camera.h"
@@ -286,9 +287,12 @@ void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene,
     for (GameElement* system : particleDrawOrder) {
         system->Render();
     }
-    // Gates: the race modes have no checkpoint gates (their count is a gang-war setting).
     if (trackPath) {
-        trackPath->RenderGates(0, false);
+        const GameParameters* parameters = GameParameters::Instance();
+        const CheckpointGates gates = ChooseCheckpointGates(
+            parameters->game_mode, TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints,
+            parameters->gatesShowScores);
+        trackPath->RenderGates(gates.count, gates.includeStart);
     }
     kit::gfx::RenderStateSet(kit::gfx::kStateFog, 0);
     if (rain) {

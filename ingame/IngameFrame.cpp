@@ -156,6 +156,15 @@ float GateScrollStep(float trackLength, float frameTime, bool raceOver) {
     return (1.0f / trackLength) * frameTime * (raceOver ? 20.0f : 50.0f);
 }
 
+CheckpointGates ChooseCheckpointGates(int gameMode, int trackCheckpoints, bool gatesShowScores) {
+    const bool ridesCheckpoints = gameMode == kGameModeGangWar || gameMode == kGameModeDropOut ||
+                                  gameMode == kGameModeSurvival || gameMode == kGameModeTwoPlayerGangWar;
+    if (!ridesCheckpoints) {
+        return {};
+    }
+    return {trackCheckpoints, gatesShowScores};
+}
+
 void StepFlyBy(float& yaw, float& bank, Vector3& centre, const Vector3& p, float heading) {
     if (yaw == kFlyByUnset) {
         yaw = heading;

@@ -87,6 +87,15 @@ SlowMotion ChooseSlowMotion(bool jackingSetting, bool jacking, float jackTime, b
 // the race is over, 20 after it, as a lap fraction.
 float GateScrollStep(float trackLength, float frameTime, bool raceOver);
 
+// The checkpoint gates the frame draws (TrackPath::RenderGates): the gang wars, drop
+// out and survival ride the track's count of checkpoints, the start line's gate among
+// them while the race shows the gates' scores; every other mode draws none.
+struct CheckpointGates {
+    int count = 0;
+    bool includeStart = false;
+};
+CheckpointGates ChooseCheckpointGates(int gameMode, int trackCheckpoints, bool gatesShowScores);
+
 // The fly-by camera over the track: it swings after the track point p (lateral 0.5 at
 // the fly-by position) with heading h. Unset angles (-9999) start at the heading
 // and 0; a centre of (0, 0, 0) starts at p.

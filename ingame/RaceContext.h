@@ -43,6 +43,9 @@ public:
     virtual int GetTeam(int /*rider*/) const { return 0; }
     virtual CharState GetRiderState(int /*rider*/) const { return CHAR_STATE_NONE; }
     virtual bool IsDroppedOut(int /*rider*/) const { return false; }
+    // Still takes part in the race: not taken out of it (a computer rider dropped out,
+    // a team member not riding).
+    virtual bool IsInRace(int /*rider*/) const { return true; }
     virtual int GetActiveRiderCount() const { return 0; }
     virtual float GetSurvivalTime(int /*rider*/) const { return 0.0f; }
     virtual bool IsSurvivalEnded(int /*rider*/) const { return false; }

@@ -198,10 +198,14 @@ bool RaceState::UpdateRider(int rider, FrameTally& tally) {
         tally.someoneFinished = true;
     }
     const int position = context.UpdateRacePosition(rider);
+    if (context.IsInRace(rider) && context.GetLap(rider) <= params.laps) {
+        tally.everyRiderPassed = false;
+    }
     if (context.IsComputerControlled(rider)) {
         // A computer rider past the last lap of a bike jacking wins it.
         return !(params.game_mode == kGameModeJackBike && context.GetLap(rider) > params.laps);
     }
+    ++tally.humanRacers;
     const int id = std::clamp(rider, 0, 1);
     params.bestLapTime[id] = context.GetBestLapTime(rider);
     if (context.GetLap(rider) > params.laps) {
@@ -319,6 +323,15 @@ void RaceState::AnnounceOtherFinished(const FrameTally& tally) {
 
 bool RaceState::RaceGoesOn(const FrameTally& tally) {
     GameParameters& params = Params();
+    // With every bike under a computer controller no human racer is counted: the race
+    // goes on until every rider still in it has passed the laps.
+    if (tally.humanRacers == 0 && Context().GetRiderCount() > 0) {
+        if (!tally.everyRiderPassed) {
+            return true;
+        }
+        params.forcedResult = kNoForcedResult;
+        return false;
+    }
     // Every human racer given a goal check this frame has finished (a frame without
     // one, as in the gang war, never ends the race here).
     if (humansCounted > 0 && finishedCount >= humansCounted) {

@@ -50,6 +50,8 @@ private:
         bool someoneFinished = false;
         int passedLaps = 0;  // human racers past the last lap
         int lastPassed = -1; // the last of them
+        int humanRacers = 0; // riders not under a computer controller
+        bool everyRiderPassed = true; // every rider still in the race is past the last lap
     };
     // UpdateRace's steps, in their order.
     void StartRaceFrame(float dt);

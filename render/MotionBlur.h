@@ -1,7 +1,9 @@
 #pragma once
 // The platform's motion-blur settings ("MotionBlur" in cast "platform"): the blur
 // strength per riding situation, and the factor the in-game state chooses each frame.
-// The effects camera that draws the blur is not there yet.
+// The in-game state hands the chosen factor to the full-screen effects as their
+// strength (factor x 255), and the effects camera draws the blur with it
+// (EffectsCamera::RenderMotionBlur) over a single player's scene.
 #include "core/Object.h"
 
 class MotionBlur : public Object {

@@ -27,6 +27,7 @@ struct FakeRider {
     int team = 0;
     CharState state = CHAR_STATE_RIDING;
     bool droppedOut = false;
+    bool inRace = true;
     float survivalTime = 10.0f;
     bool survivalEnded = false;
     float trackDistance = 0.0f; // metres along the track, for GetDistance
@@ -80,6 +81,7 @@ public:
     int GetTeam(int r) const override { return riders[r].team; }
     CharState GetRiderState(int r) const override { return riders[r].state; }
     bool IsDroppedOut(int r) const override { return riders[r].droppedOut; }
+    bool IsInRace(int r) const override { return riders[r].inRace; }
     int GetActiveRiderCount() const override { return activeRiders; }
     float GetSurvivalTime(int r) const override { return riders[r].survivalTime; }
     bool IsSurvivalEnded(int r) const override { return riders[r].survivalEnded; }

@@ -5,6 +5,7 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/FileSystem.h"
+#include "core/ForceFeedback.h"
 #include "core/MainProgram.h"
 #include "core/MathUtil.h"
 #include "core/Registries.h"
@@ -537,6 +538,35 @@ TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
     EXPECT_NE(dynamic_cast<GridState*>(StateStack::GetTop()), nullptr);
     EXPECT_NE(testsupport::ReadLog().find("no game state \"GameBrisanMenu\" for the menu \"debriefing\""),
               std::string::npos);
+    Unload();
+}
+
+// The in-game menu's pause: the riders stand where they are and force feedback is off
+// while it lasts; going on switches force feedback on and the race rides on.
+TEST_F(GameBrisanLevel, PauseHoldsTheRidersAndSwitchesForceFeedbackOff) {
+    GameBrisan& game = Load();
+    BrisanMenu::Instance()->QueueAnswer(1);
+    game.Update(1.0f / 60.0f);
+    ASSERT_FALSE(game.IsPaused());
+    EXPECT_TRUE(ForceFeedback::Instance()->IsEnabled());
+    for (int frame = 0; frame < 300; ++frame) { // past the grid's countdown
+        game.Update(1.0f / 60.0f);
+    }
+    Character* rider = BikerManager::Instance()->GetCharacter(1);
+    ASSERT_NE(rider, nullptr);
+    game.Pause(false, kPauseMenu);
+    EXPECT_FALSE(ForceFeedback::Instance()->IsEnabled());
+    const Vector3 held = rider->position;
+    for (int frame = 0; frame < 30; ++frame) {
+        game.Update(1.0f / 60.0f);
+    }
+    EXPECT_EQ((rider->position - held).Length(), 0.0f);
+    game.Unpause();
+    EXPECT_TRUE(ForceFeedback::Instance()->IsEnabled());
+    for (int frame = 0; frame < 30; ++frame) {
+        game.Update(1.0f / 60.0f);
+    }
+    EXPECT_GT((rider->position - held).Length(), 1.0f);
     Unload();
 }
 

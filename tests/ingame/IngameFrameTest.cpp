@@ -2,6 +2,7 @@
 // boost blur, the two-player idle menu, the camera speed distortion, slow motion, the
 // gate scrolling and the fly-by camera.
 #include "ingame/IngameFrame.h"
+#include "core/GameModes.h"
 #include "core/MathUtil.h"
 #include "game/GameSettings.h"
 #include "render/Camera.h"
@@ -129,6 +130,29 @@ TEST(IngameFrame, SlowMotionWhileJackingItsFirst1Point6SecondsOrWoozy) {
         EXPECT_EQ(slow.active, c.active);
         EXPECT_FLOAT_EQ(slow.divisor, c.divisor);
         EXPECT_EQ(slow.effectsMode, c.mode);
+    }
+}
+
+// The modes that ride checkpoints draw the track's gates (with their scores when the
+// race shows them); the others the start gate alone, whatever the track and the flag.
+TEST(IngameFrame, CheckpointGatesOfTheModesThatRideCheckpoints) {
+    struct Case {
+        int mode;
+        bool showScores;
+        int count;
+        bool shown;
+    };
+    const Case cases[] = {
+        {kGameModeGangWar, true, 6, true},           {kGameModeGangWar, false, 6, false},
+        {kGameModeDropOut, false, 6, false},         {kGameModeSurvival, true, 6, true},
+        {kGameModeTwoPlayerGangWar, true, 6, true},  {kGameModeRace, true, 0, false},
+        {kGameModeTimeAttack, true, 0, false},       {kGameModeJackBike, false, 0, false},
+        {kGameModeTimedAssault, true, 0, false},     {kGameModeTwoPlayerRace, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        const CheckpointGates gates = ChooseCheckpointGates(c.mode, 6, c.showScores);
+        EXPECT_EQ(gates.count, c.count) << "mode " << c.mode;
+        EXPECT_EQ(gates.includeStart, c.shown) << "mode " << c.mode;
     }
 }
 

@@ -142,6 +142,37 @@ TEST_F(RaceStatesTest, RaceGoalIsDecidedOnlyWhenComputerRidersExistAndAllPassed)
     EXPECT_EQ(state.CheckRaceGoal(1, 50.0f, 0), 0);
 }
 
+// Every bike under a computer controller (a demo, the headless harness): no human racer
+// is counted, and the race ends once every rider still in it has passed the laps.
+TEST_F(RaceStatesTest, WithNoHumanRacerTheRaceEndsWhenEveryRiderStillInItPassedTheLaps) {
+    struct Mode {
+        int mode;
+        int players;
+    };
+    const Mode modes[] = {{kGameModeRace, 1},         {kGameModeTimeAttack, 1}, {kGameModeTimedAssault, 1},
+                          {kGameModeDropOut, 1},      {kGameModeSurvival, 1},   {kGameModeTwoPlayerRace, 2}};
+    for (const Mode& m : modes) {
+        params->game_mode = m.mode;
+        params->player_count = m.players;
+        params->raceType = kRaceTypeRace;
+        params->countdown = 0.0f;
+        race.riders.assign(3, FakeRider());
+        for (FakeRider& rider : race.riders) {
+            rider.computer = true;
+        }
+        race.riders[2].inRace = false; // dropped out on its first lap
+        ASSERT_TRUE(StateStack::Push("RaceState", nullptr)) << m.mode;
+        EXPECT_TRUE(StateStack::Update(0.1f)) << m.mode;
+        race.riders[0].lap = 4;
+        EXPECT_TRUE(StateStack::Update(0.1f)) << m.mode << ": one still riding its laps";
+        race.riders[1].lap = 4;
+        EXPECT_FALSE(StateStack::Update(0.1f)) << m.mode;
+        EXPECT_EQ(TopName(), "WinState") << m.mode;
+        EXPECT_TRUE(race.handedOver.empty()) << m.mode;
+        StateStack::Clear();
+    }
+}
+
 TEST_F(RaceStatesTest, RaceWithoutOpponentsEndsOnThePlayersFinish) {
     level->goldPosition = 1;
     race.riders.resize(1);
