@@ -79,6 +79,7 @@
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
+#include "kit/os/os.h"
 #include "ingame/GameBrisan.h"
 #include "ingame/RaceStates.h"
 #include "ingame/State.h"
@@ -691,6 +692,7 @@ int main(int argc, char** argv) {
     float slowFor = 0.0f, peakBendLean = 0.0f;
     bool wasCrashed = false;
     int frame = 0, restarts = 0;
+    double firstFrameMs = -1.0; // from the process start to the end of the first race frame
     const auto wallStart = std::chrono::steady_clock::now();
     std::string ended = "not yet, the run stopped at its limit";
     bool reachedWin = false;
@@ -728,6 +730,9 @@ int main(int argc, char** argv) {
         if (renderWidth > 0) {
             MainProgram::Instance()->Render();
             renders.ms.push_back(Ms(std::chrono::steady_clock::now() - t1));
+        }
+        if (frame == 0) {
+            firstFrameMs = kit::os::MillisecondsSinceProcessStart();
         }
         if (finiteCheck)
             finite.Check(*manager);
@@ -788,6 +793,8 @@ int main(int argc, char** argv) {
     BikerManager::passObserver = nullptr;
     const int completed = bench::CompletedLaps(*player);
     std::printf("frames: %d\n", frame);
+    if (firstFrameMs >= 0.0)
+        std::printf("first race frame: %.0f ms from the process start\n", firstFrameMs);
     if (restartEvery > 0.0f)
         std::printf("restarts: %d\n", restarts);
     std::printf("simulated seconds: %.2f (%.2f per wall second)\n", simulated,

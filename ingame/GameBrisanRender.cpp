@@ -8,6 +8,8 @@
 //   [SECTION] Render's helpers
 #include "ingame/GameBrisan.h"
 
+#include "core/Debug.h"
+#include "core/StringUtil.h"
 #include "elements/GameElement.h"
 #include "elements/TrafficManager.h"
 #include "elements/TrafficVehicle.h"
@@ -19,6 +21,7 @@
 #include "ingame/detail/GameBrisanShared.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/engine.h"
+#include "kit/os/os.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/SkidMarks.h"
@@ -51,7 +54,24 @@
 using namespace game_brisan;
 
 namespace {
+
 constexpr float kFadeInTime = 1.0f; // the screen fades in over the first second of a level
+
+bool firstRaceFrameLogged = false;
+
+// The log's line for the first race frame the process shows: how long the start took.
+void LogFirstRaceFrame() {
+    if (firstRaceFrameLogged) {
+        return;
+    }
+    firstRaceFrameLogged = true;
+    const double sinceStart = kit::os::MillisecondsSinceProcessStart();
+    if (sinceStart >= 0.0) {
+        Debug::Instance()->WriteLog(
+            StringUtil::Format("First race frame shown %.0f ms after the start\n", sinceStart).c_str());
+    }
+}
+
 } // namespace
 
 // [SECTION] Render
@@ -92,6 +112,7 @@ void GameBrisan::Render() {
     }
     primary->EndUpdate();
     graphics->EndPaint(true);
+    LogFirstRaceFrame();
 }
 
 // [SECTION] Render's steps

@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace kit::os {
 
@@ -16,6 +21,40 @@ uint64_t PerformanceCounter() { return SDL_GetPerformanceCounter(); }
 uint64_t PerformanceFrequency() { return SDL_GetPerformanceFrequency(); }
 
 void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+namespace {
+
+// The 22nd field of /proc/self/stat: the process's start in clock ticks since boot. The
+// second field (the program's name in brackets) may hold spaces, so the count starts
+// after its closing bracket, at the third field.
+constexpr int kStartTicksAfterName = 22 - 3;
+
+bool ReadStartTicks(unsigned long long& ticks) {
+    std::ifstream stat("/proc/self/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return false;
+    }
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string field;
+    for (int i = 0; i < kStartTicksAfterName && fields >> field; ++i) {
+    }
+    return static_cast<bool>(fields >> ticks);
+}
+
+} // namespace
+
+double MillisecondsSinceProcessStart() {
+    unsigned long long startTicks = 0;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (!ReadStartTicks(startTicks) || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return -1.0;
+    }
+    const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+    return nowMs - double(startTicks) * 1000.0 / double(ticksPerSecond);
+}
 
 LocalTime GetLocalTime() {
     std::time_t now = std::time(nullptr);

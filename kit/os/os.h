@@ -12,6 +12,11 @@ uint64_t PerformanceFrequency();
 
 void SleepMs(unsigned milliseconds);
 
+// Milliseconds since this process started (its start as the system's clock ticks count
+// it, so to within a tick, 10 ms), the loading of its libraries included; a negative
+// number when the system does not say.
+double MillisecondsSinceProcessStart();
+
 struct LocalTime {
     int year, month, day; // month 1..12
     int hour, minute, second;

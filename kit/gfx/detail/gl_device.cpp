@@ -408,6 +408,8 @@ public:
         meshes.clear();
         if (copyTexture)
             glDeleteTextures(1, &copyTexture);
+        if (mipFramebuffer)
+            glDeleteFramebuffers(1, &mipFramebuffer);
         if (vbo)
             glDeleteBuffers(1, &vbo);
         if (ebo)
@@ -429,6 +431,7 @@ public:
         if (paletteBuffer)
             glDeleteBuffers(1, &paletteBuffer);
         copyTexture = vbo = ebo = vao = program = sceneProgram = skinnedProgram = paletteBuffer = 0;
+        mipFramebuffer = 0;
         plainSceneProgram = plainSkinnedProgram = kernelProgram = 0;
         kernelLinkFailed = false;
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
@@ -698,14 +701,15 @@ public:
         }
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(showIn, &width, &height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, root->deviceFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
-        int x0 = raster->offsetX, y0 = raster->offsetY;
-        bool sameSize = raster->width == width && raster->height == height;
-        glBlitFramebuffer(x0, y0, x0 + raster->width, y0 + raster->height, 0, height, width, 0,
-                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+        const bool sameSize = raster->width == width && raster->height == height;
+        // The raster's rectangle, flipped: its row 0 is the window's top row.
+        const QuadCorners from{float(raster->offsetX) / float(root->width),
+                               float(raster->offsetY + raster->height) / float(root->height),
+                               float(raster->offsetX + raster->width) / float(root->width),
+                               float(raster->offsetY) / float(root->height)};
+        DrawTextureQuad(root->deviceTexture, from, sameSize ? GL_NEAREST : GL_LINEAR, true);
         if (captureShows) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
@@ -963,7 +967,7 @@ private:
                      rgba.data());
         if ((root->format & (kFormatMipmap | kFormatAutoMipmap)) &&
             (root->type & kRasterTypeMask) == kRasterTexture) {
-            glGenerateMipmap(GL_TEXTURE_2D);
+            GenerateMipmaps(root);
             mipmapped.insert(root);
         } else {
             mipmapped.erase(root);
@@ -973,6 +977,105 @@ private:
         ++metrics.textureUploads;
         metrics.textureUploadBytes += int(rgba.size());
         return true;
+    }
+
+    // The corners of a texture rectangle a quad samples: (u0, v0) at the quad's bottom
+    // left in clip space, (u1, v1) at its top right.
+    struct QuadCorners {
+        float u0, v0, u1, v1;
+    };
+
+    // Draws the texture over the bound framebuffer's viewport with the core program: no
+    // blending, depth, culling or scissor, the texture's own alpha (rawAlpha) or its
+    // swizzled one, clamped at the edges. The window's picture and each mipmap level are
+    // drawn this way rather than by the driver's blits, whose own shaders a software
+    // rasteriser compiles anew in every run (about 60 ms for the first frame shown and
+    // 100 ms for the first mipmaps), while this program's compiled forms stay in the
+    // shader cache between runs. Sampling at the pixels' centres gives the blit's result.
+    void DrawTextureQuad(GLuint texture, const QuadCorners& from, GLenum filter, bool rawAlpha) {
+        const uint32_t white = 0xFFFFFFFFu;
+        const detail::DrawVertex corners[4] = {{-1, -1, 0, 1, white, from.u0, from.v0},
+                                               {1, -1, 0, 1, white, from.u1, from.v0},
+                                               {-1, 1, 0, 1, white, from.u0, from.v1},
+                                               {1, 1, 0, 1, white, from.u1, from.v1}};
+        glUseProgram(program);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof corners), corners, GL_STREAM_DRAW);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint swizzledAlpha = GL_ALPHA;
+        if (rawAlpha) {
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, &swizzledAlpha);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ALPHA);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(filter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(filter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (maxAnisotropy > 1.0f) {
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+        }
+        const float wholeTexture[4] = {1, 1, 0, 0};
+        const float unclamped[4] = {-kUnclamped, -kUnclamped, kUnclamped, kUnclamped};
+        glUniform1i(core.textured, 1);
+        glUniform4fv(core.uvTransform, 1, wholeTexture);
+        glUniform4fv(core.uvClamp, 1, unclamped);
+        glUniform1i(core.alphaFunction, kAlphaAlways);
+        glUniform1i(core.fogType, 0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (swizzledAlpha != GL_ALPHA) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzledAlpha);
+        }
+    }
+
+    // The levels below the texture's first, each drawn from the one above it with the
+    // linear filter, as the driver's mipmap generation does. The draw's state is put
+    // back: it runs in the middle of preparing another draw.
+    void GenerateMipmaps(Raster* root) {
+        GLint framebuffer = 0, usedProgram = 0, vertexArray = 0, arrayBuffer = 0;
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &usedProgram);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        if (!mipFramebuffer) {
+            glGenFramebuffers(1, &mipFramebuffer);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, mipFramebuffer);
+        const QuadCorners wholeLevel{0, 0, 1, 1};
+        int width = root->width, height = root->height;
+        for (int level = 1; width > 1 || height > 1; ++level) {
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+            glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, level - 1);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, root->deviceTexture,
+                                   level);
+            glViewport(0, 0, width, height);
+            DrawTextureQuad(root->deviceTexture, wholeLevel, GL_LINEAR, false);
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kAllLevels);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+        }
+        glUseProgram(GLuint(usedProgram));
+        glBindVertexArray(GLuint(vertexArray));
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
     }
 
     bool EnsureFramebuffer(Raster* root, Raster* zRoot, bool withZ) {
@@ -1087,6 +1190,8 @@ private:
     static constexpr float kUnclamped = 1e30f; // texture coordinates far beyond any texture
     GLuint paletteBuffer = 0;
     GLuint copyTexture = 0;
+    GLuint mipFramebuffer = 0;                // draws the mipmap levels
+    static constexpr GLint kAllLevels = 1000; // a texture's last level unless limited
     Raster* copyOf = nullptr; // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
     float maxAnisotropy = 1.0f; // 1: the driver has no anisotropic filtering

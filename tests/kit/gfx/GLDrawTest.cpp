@@ -6,10 +6,13 @@
 #include "kit/gfx/texture.h"
 #include "tests/support/Picture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace kit::gfx;
 
@@ -291,6 +294,78 @@ TEST_F(GfxGL, BlendPairs) {
     RenderStateSet(kStateDestBlend, kBlendInvSrcAlpha);
     CameraEndUpdate(camera);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("gfx_blend_pairs", testsupport::ReadPicture(raster)));
+}
+
+// The few GL entry points the mipmap test compares with, from the test window's context.
+struct ReferenceGL {
+    using GenTextures = void (*)(int, unsigned*);
+    using DeleteTextures = void (*)(int, const unsigned*);
+    using BindTexture = void (*)(unsigned, unsigned);
+    using TexImage2D = void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
+    using GenerateMipmap = void (*)(unsigned);
+    using GetTexImage = void (*)(unsigned, int, unsigned, unsigned, void*);
+    static constexpr unsigned kTexture2D = 0x0DE1, kRgba = 0x1908, kRgba8 = 0x8058, kUnsignedByte = 0x1401;
+
+    template <typename F>
+    static F Get(const char* name) {
+        return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    }
+    GenTextures genTextures = Get<GenTextures>("glGenTextures");
+    DeleteTextures deleteTextures = Get<DeleteTextures>("glDeleteTextures");
+    BindTexture bindTexture = Get<BindTexture>("glBindTexture");
+    TexImage2D texImage2D = Get<TexImage2D>("glTexImage2D");
+    GenerateMipmap generateMipmap = Get<GenerateMipmap>("glGenerateMipmap");
+    GetTexImage getTexImage = Get<GetTexImage>("glGetTexImage");
+
+    // Every level of the texture from the first down to 1 x 1, as RGBA rows.
+    std::vector<std::vector<uint8_t>> Levels(unsigned texture, int width, int height) const {
+        std::vector<std::vector<uint8_t>> levels;
+        bindTexture(kTexture2D, texture);
+        for (int level = 0;; ++level) {
+            levels.emplace_back(size_t(width) * size_t(height) * 4);
+            getTexImage(kTexture2D, level, kRgba, kUnsignedByte, levels.back().data());
+            if (width == 1 && height == 1)
+                return levels;
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+        }
+    }
+};
+
+TEST_F(GfxGL, MipmapLevelsAreTheDriversOwn) {
+    // The device draws each level from the one above it; every level must be the one the
+    // driver's own generation makes from the same first level, for even and odd sizes.
+    const ReferenceGL gl;
+    ASSERT_TRUE(gl.genTextures && gl.generateMipmap && gl.getTexImage);
+    const int sizes[][2] = {{64, 64}, {37, 23}, {5, 3}, {1, 9}};
+    uint32_t noise = 12345;
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        Raster* texture = RasterCreate(size[0], size[1], 32, kRasterTexture | kFormat8888 | kFormatMipmap);
+        uint8_t* p = RasterLock(texture, 0, kLockWrite);
+        for (int i = 0; i < size[0] * size[1] * 4; ++i) {
+            noise = noise * 214013u + 2531011u;
+            p[i] = uint8_t(noise >> 16);
+        }
+        RasterUnlock(texture);
+        ASSERT_TRUE(CameraBeginUpdate(camera));
+        DrawCopy(texture, 0); // the first draw uploads it with its levels
+        CameraEndUpdate(camera);
+        ASSERT_NE(texture->deviceTexture, 0u);
+        const std::vector<std::vector<uint8_t>> drawn = gl.Levels(texture->deviceTexture, size[0], size[1]);
+        unsigned reference = 0;
+        gl.genTextures(1, &reference);
+        gl.bindTexture(ReferenceGL::kTexture2D, reference);
+        gl.texImage2D(ReferenceGL::kTexture2D, 0, int(ReferenceGL::kRgba8), size[0], size[1], 0,
+                      ReferenceGL::kRgba, ReferenceGL::kUnsignedByte, drawn[0].data());
+        gl.generateMipmap(ReferenceGL::kTexture2D);
+        const std::vector<std::vector<uint8_t>> generated = gl.Levels(reference, size[0], size[1]);
+        gl.deleteTextures(1, &reference);
+        ASSERT_EQ(drawn.size(), generated.size());
+        for (size_t level = 1; level < drawn.size(); ++level)
+            EXPECT_TRUE(drawn[level] == generated[level]) << "level " << level;
+        RasterDestroy(texture);
+    }
 }
 
 } // namespace
