@@ -86,17 +86,7 @@ protected:
         Bike* bike = rider->GetBike();
         bike->Init(variant, id);
         rider->SetStartingBike(bike);
-        bike->position = at;
-        kit::gfx::Matrix placed;
-        placed.right = {0, 0, -1};
-        placed.up = {0, 1, 0};
-        placed.at = {1, 0, 0};
-        placed.pos = {at.x, at.y, at.z};
-        for (int level = 0; level < bike->GetModel()->GetLevelCount(); ++level) {
-            kit::gfx::Frame* frame = bike->GetModel()->GetLevel(level)->GetFrame();
-            *kit::gfx::FrameGetMatrix(frame) = placed;
-            kit::gfx::FrameUpdateObjects(frame);
-        }
+        biketest::PlaceModelFacingX(bike, at);
         return rider;
     }
     // The bikes, then each bike's ring, lights and markers, as the race draws them.

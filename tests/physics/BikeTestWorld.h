@@ -4,9 +4,12 @@
 // anticlockwise seen from above), riders on bikes, the message server running and a
 // scripted input. FlatLevel.h has the same on the generated flat test level.
 #include "core/MessageServer.h"
+#include "kit/gfx/clump.h"
 #include "physics/Bike.h"
 #include "physics/BikeTrack.h"
 #include "physics/HumanBikeController.h"
+#include "render/Clump.h"
+#include "render/ClumpLOD.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "tests/support/ScriptedInput.h"
@@ -116,5 +119,21 @@ public:
 
     RingTrack track;
 };
+
+// Stands the bike at `at` and turns every detail level of its model to face +x, as a
+// picture test draws it without a physics step.
+inline void PlaceModelFacingX(Bike* bike, const Vector3& at) {
+    bike->position = at;
+    kit::gfx::Matrix placed;
+    placed.right = {0, 0, -1};
+    placed.up = {0, 1, 0};
+    placed.at = {1, 0, 0};
+    placed.pos = {at.x, at.y, at.z};
+    for (int level = 0; level < bike->GetModel()->GetLevelCount(); ++level) {
+        kit::gfx::Frame* frame = bike->GetModel()->GetLevel(level)->GetFrame();
+        *kit::gfx::FrameGetMatrix(frame) = placed;
+        kit::gfx::FrameUpdateObjects(frame);
+    }
+}
 
 } // namespace biketest
