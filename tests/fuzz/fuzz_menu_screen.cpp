@@ -51,13 +51,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     FileSystem::Instance()->SetPath("<CP>", "data\\common");
     RegisterFrontendClasses();
-    MessageServer::Instance()->Init();
     TextManager::Instance()->LoadBytes("1;one %2%\n2;two %1%\n30000;%name% 100%\n");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::RestartLog();
+    MessageServer::Instance()->Init(); // the command names of this input only
     MemFile file;
     char* block = new char[size + 1];
     std::memcpy(block, data, size);
