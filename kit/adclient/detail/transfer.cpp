@@ -25,6 +25,7 @@ std::string MediaTypeOf(const char* contentType) {
 Transfer::Transfer(Kind kind, uint32_t handle, const Limits& limits, const TransferRequest& request)
     : kind(kind), handle(handle), postBody(request.postBody), expectedType(request.expectedType),
       maxBytes(request.maxBytes) {
+    body.reserve(maxBytes); // no copies of a growing picture while it arrives
     easy = curl_easy_init();
     if (!easy)
         return;
