@@ -85,7 +85,8 @@ int main() {
     std::filesystem::create_directories(folder + "/zones");
     std::filesystem::create_directories(folder + "/media");
     const std::string picture = Picture();
-    Write(folder + "/zones/Level1.txt", "vostek-ads 1\nad Banner1 7 4 big " + std::to_string(picture.size()) + "\n");
+    Write(folder + "/zones/Level1.txt",
+          "vostek-ads 1\nad Banner1 7 4 big " + std::to_string(picture.size()) + "\n");
     Write(folder + "/media/7.bmp", picture);
     SetLogHook([](const char*) {});
     int failed = 0;
@@ -126,8 +127,8 @@ int main() {
         size_t size = 0;
         failed = ADS_GetAdvertData(media, data, size) != kResultOk || size != picture.size();
         failure = FailureOf(media);
-        bench::PrintFigures(bench::Text("ADS_NetUpdate, %zu-byte trickled download", picture.size()), "us", updates,
-                            {0, 0, 1, true, true},
+        bench::PrintFigures(bench::Text("ADS_NetUpdate, %zu-byte trickled download", picture.size()), "us",
+                            updates, {0, 0, 1, true, true},
                             bench::Text(" (%zu frames; target: longest under 1000 us)", updates.size()));
 
         std::vector<double> calls;
@@ -145,6 +146,7 @@ int main() {
     }
     std::filesystem::remove_all(folder);
     if (failed)
-        std::fprintf(stderr, "bench_adclient: the download did not arrive whole (%s)\n", FailureName(failure));
+        std::fprintf(stderr, "bench_adclient: the download did not arrive whole (%s)\n",
+                     FailureName(failure));
     return failed;
 }

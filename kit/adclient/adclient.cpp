@@ -67,19 +67,32 @@ void SetLogHook(LogHook hook) { logHook = hook; }
 
 const char* FailureName(Failure failure) {
     switch (failure) {
-    case Failure::kNone: return "none";
-    case Failure::kUnknownHandle: return "unknown handle";
-    case Failure::kRefused: return "connection refused";
-    case Failure::kTimedOut: return "timed out";
-    case Failure::kTransport: return "transfer broken";
-    case Failure::kHttpStatus: return "HTTP status";
-    case Failure::kContentType: return "content type";
-    case Failure::kTooLarge: return "too large";
-    case Failure::kBadZone: return "bad zone";
-    case Failure::kBadMedia: return "bad media";
-    case Failure::kAbsent: return "not in the zone";
-    case Failure::kZoneFailed: return "zone failed";
-    case Failure::kClosed: return "closed";
+    case Failure::kNone:
+        return "none";
+    case Failure::kUnknownHandle:
+        return "unknown handle";
+    case Failure::kRefused:
+        return "connection refused";
+    case Failure::kTimedOut:
+        return "timed out";
+    case Failure::kTransport:
+        return "transfer broken";
+    case Failure::kHttpStatus:
+        return "HTTP status";
+    case Failure::kContentType:
+        return "content type";
+    case Failure::kTooLarge:
+        return "too large";
+    case Failure::kBadZone:
+        return "bad zone";
+    case Failure::kBadMedia:
+        return "bad media";
+    case Failure::kAbsent:
+        return "not in the zone";
+    case Failure::kZoneFailed:
+        return "zone failed";
+    case Failure::kClosed:
+        return "closed";
     }
     return "?";
 }
@@ -151,8 +164,12 @@ int ADS_Initialize(const AdClientStartup& startup) {
     case Backend::kNull:
         detail::Log("ads: no ad server configured; ads stay off");
         return kResultFailed;
-    case Backend::kFake: backend = detail::MakeFakeBackend(); break;
-    case Backend::kHttp: backend = detail::MakeHttpBackend(configured); break;
+    case Backend::kFake:
+        backend = detail::MakeFakeBackend();
+        break;
+    case Backend::kHttp:
+        backend = detail::MakeHttpBackend(configured);
+        break;
     }
     if (!backend)
         return kResultFailed;
@@ -171,7 +188,9 @@ int ADS_Close() {
 }
 
 int ADS_NetUpdate() { return Current().NetUpdate(); }
-int ADS_GetZoneHeaders(const char* zone, uint32_t& zoneHandle) { return Current().GetZoneHeaders(zone, zoneHandle); }
+int ADS_GetZoneHeaders(const char* zone, uint32_t& zoneHandle) {
+    return Current().GetZoneHeaders(zone, zoneHandle);
+}
 int ADS_GetStatus(uint32_t handle, int& status) { return Current().GetStatus(handle, status); }
 int ADS_GetTargetHandle(const char* adName, uint32_t& targetHandle) {
     return Current().GetTargetHandle(adName, targetHandle);

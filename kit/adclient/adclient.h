@@ -32,7 +32,7 @@
 namespace kit::adclient {
 
 constexpr int kResultOk = 0;
-constexpr int kResultFailed = 1;       // not started, bad argument, request refused
+constexpr int kResultFailed = 1;        // not started, bad argument, request refused
 constexpr int kResultUnknownHandle = 3; // ADS_UpdateTarget's answer for a handle it never gave
 
 constexpr int kStatusReady = 1; // ADS_STATUS_OBJECT_READY
@@ -111,17 +111,17 @@ void Configure(const ClientSettings& settings);
 enum class Failure {
     kNone,
     kUnknownHandle,
-    kRefused,      // the connection was refused or could not be made
-    kTimedOut,     // past the transfer's time limit or below the speed limit
-    kTransport,    // any other transfer error: cut short, not HTTP
-    kHttpStatus,   // an answer other than 200
-    kContentType,  // not the expected content type
-    kTooLarge,     // past its byte cap
-    kBadZone,      // the zone's text broke a rule
-    kBadMedia,     // the picture's header broke a rule or its type
-    kAbsent,       // the ad is not in the ready zone
-    kZoneFailed,   // the ad's zone failed
-    kClosed        // the client closed while it was in flight
+    kRefused,     // the connection was refused or could not be made
+    kTimedOut,    // past the transfer's time limit or below the speed limit
+    kTransport,   // any other transfer error: cut short, not HTTP
+    kHttpStatus,  // an answer other than 200
+    kContentType, // not the expected content type
+    kTooLarge,    // past its byte cap
+    kBadZone,     // the zone's text broke a rule
+    kBadMedia,    // the picture's header broke a rule or its type
+    kAbsent,      // the ad is not in the ready zone
+    kZoneFailed,  // the ad's zone failed
+    kClosed       // the client closed while it was in flight
 };
 const char* FailureName(Failure failure);
 Failure FailureOf(uint32_t handle);

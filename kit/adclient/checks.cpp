@@ -80,7 +80,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
     size_t at = 0;
     while (true) {
         const size_t space = line.find(' ', at);
-        fields.push_back(line.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at));
+        fields.push_back(
+            line.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at));
         if (space == std::string_view::npos)
             return fields;
         at = space + 1;
@@ -98,9 +99,7 @@ bool ReadCount(std::string_view text, uint64_t max, uint64_t& value) {
     return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= max;
 }
 
-std::string AtLine(int number, const char* what) {
-    return "line " + std::to_string(number) + ": " + what;
-}
+std::string AtLine(int number, const char* what) { return "line " + std::to_string(number) + ": " + what; }
 
 // --- Picture headers --------------------------------------------------------------------------
 
@@ -231,7 +230,8 @@ bool ParseZone(std::string_view text, const ZoneLimits& limits, std::vector<Zone
     int number = 0;
     while (at < text.size()) {
         const size_t end = text.find('\n', at);
-        std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        std::string_view line =
+            text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         at = end == std::string_view::npos ? text.size() : end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r')

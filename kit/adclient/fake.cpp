@@ -81,7 +81,8 @@ public:
                 break;
             }
         }
-        return Record({"ADS_GetTargetHandle", name, targetHandle, 0, {}, targetHandle ? kResultOk : kResultFailed});
+        return Record(
+            {"ADS_GetTargetHandle", name, targetHandle, 0, {}, targetHandle ? kResultOk : kResultFailed});
     }
 
     int GetTargetMedia(uint32_t targetHandle, uint32_t& mediaHandle) override {
@@ -141,7 +142,8 @@ public:
     }
 
     int UpdateTarget(uint32_t targetHandle, uint32_t mediaHandle, const ImpressionRecord& record) override {
-        const int result = Find(targetHandle, Handle::kTarget) ? script.updateTargetResult : kResultUnknownHandle;
+        const int result =
+            Find(targetHandle, Handle::kTarget) ? script.updateTargetResult : kResultUnknownHandle;
         return Record({"ADS_UpdateTarget", "", targetHandle, mediaHandle, record, result});
     }
 

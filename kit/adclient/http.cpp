@@ -54,6 +54,7 @@ struct Target {
     std::string name;
     uint32_t media = 0;
     Counters* counters = nullptr; // in impressions, which outlives the zone
+    bool inZone = false;          // the ready zone holds the ad: its impressions count
 };
 
 struct Media {
@@ -275,7 +276,10 @@ int HttpBackend::GetTargetHandle(const char* adName, uint32_t& targetHandle) {
         }
     }
     targetHandle = NextHandle();
-    targets[targetHandle] = {adName, 0, &impressions[adName]};
+    const ZoneAd* ad = nullptr;
+    Failure failure;
+    const bool inZone = LookUp(adName, ad, failure) == kStatusReady;
+    targets[targetHandle] = {adName, 0, &impressions[adName], inZone};
     return kResultOk;
 }
 
@@ -322,7 +326,8 @@ int HttpBackend::RequestMediaData(uint32_t mediaHandle) {
         item.dataFailure = Failure::kTransport;
         return kResultFailed;
     }
-    Log("ads: media of ad %s requested (handle %u, %zu bytes stated)", ad->name.c_str(), mediaHandle, ad->bytes);
+    Log("ads: media of ad %s requested (handle %u, %zu bytes stated)", ad->name.c_str(), mediaHandle,
+        ad->bytes);
     return kResultOk;
 }
 
@@ -401,9 +406,15 @@ void HttpBackend::DrainFinished() {
 void HttpBackend::Finished(Transfer& transfer, CURLcode code) {
     const Failure failure = transfer.Finish(code);
     switch (transfer.GetKind()) {
-    case Transfer::Kind::kZone: FinishZone(transfer, failure); break;
-    case Transfer::Kind::kMedia: FinishMedia(transfer, failure); break;
-    case Transfer::Kind::kReport: FinishReport(transfer, failure); break;
+    case Transfer::Kind::kZone:
+        FinishZone(transfer, failure);
+        break;
+    case Transfer::Kind::kMedia:
+        FinishMedia(transfer, failure);
+        break;
+    case Transfer::Kind::kReport:
+        FinishReport(transfer, failure);
+        break;
     }
 }
 
@@ -418,6 +429,11 @@ void HttpBackend::FinishZone(Transfer& transfer, Failure failure) {
     }
     zone.failure = failure;
     zone.status = failure == Failure::kNone ? kStatusReady : kStatusFailed;
+    for (auto& [handle, target] : targets) {
+        const ZoneAd* ad = nullptr;
+        Failure absent;
+        target.inZone = LookUp(target.name, ad, absent) == kStatusReady;
+    }
     if (failure == Failure::kNone) {
         Log("ads: zone %s ready (handle %u): %zu ads, %zu bytes", zone.name.c_str(), zone.handle,
             zone.ads.size(), body.size());
@@ -447,8 +463,8 @@ void HttpBackend::FinishMedia(Transfer& transfer, Failure failure) {
         return;
     }
     Log("ads: media of ad %s failed (handle %u): %s%s%s, HTTP status %ld, %zu bytes", ad->name.c_str(),
-        transfer.Handle(), FailureName(failure), reason.empty() ? "" : ", ", reason.c_str(), transfer.HttpStatus(),
-        transfer.Body().size());
+        transfer.Handle(), FailureName(failure), reason.empty() ? "" : ", ", reason.c_str(),
+        transfer.HttpStatus(), transfer.Body().size());
 }
 
 void HttpBackend::DropZone() {
@@ -463,8 +479,8 @@ int HttpBackend::UpdateTarget(uint32_t targetHandle, uint32_t mediaHandle, const
     auto target = targets.find(targetHandle);
     if (target == targets.end() || (mediaHandle != 0 && mediaHandle != target->second.media))
         return kResultUnknownHandle;
-    if (zone.status != kStatusReady)
-        return kResultOk; // counted once the zone holds the ad
+    if (!target->second.inZone)
+        return kResultOk; // counted once the ready zone holds the ad
     Counters& counters = *target->second.counters;
     ++counters.samples;
     if (record.inView != 0)
@@ -482,7 +498,8 @@ std::string HttpBackend::ReportText() {
         if (counters.samples == 0)
             continue;
         char line[160];
-        std::snprintf(line, sizeof line, " %llu %llu %d %.3f\n", static_cast<unsigned long long>(counters.samples),
+        std::snprintf(line, sizeof line, " %llu %llu %d %.3f\n",
+                      static_cast<unsigned long long>(counters.samples),
                       static_cast<unsigned long long>(counters.inView), counters.maxSize, counters.angleSum);
         text += "imp " + name + line;
         counters = {};
@@ -508,7 +525,8 @@ void HttpBackend::ReportIfDue() {
 void HttpBackend::FinishReport(Transfer& transfer, Failure failure) {
     reportInFlight = false;
     if (failure != Failure::kNone)
-        Log("ads: impression report failed: %s, HTTP status %ld", FailureName(failure), transfer.HttpStatus());
+        Log("ads: impression report failed: %s, HTTP status %ld", FailureName(failure),
+            transfer.HttpStatus());
 }
 
 // One last report, within the close's bound on the clock (and as the transfer's own

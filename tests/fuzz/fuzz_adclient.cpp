@@ -61,9 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (data[0] % 3) {
-    case 0: CheckZone(text); break;
-    case 1: CheckMedia(data + 1, size - 1); break;
-    case 2: CheckAddress(text); break;
+    case 0:
+        CheckZone(text);
+        break;
+    case 1:
+        CheckMedia(data + 1, size - 1);
+        break;
+    case 2:
+        CheckAddress(text);
+        break;
     }
     return 0;
 }

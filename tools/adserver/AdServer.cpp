@@ -40,20 +40,31 @@ int64_t NowMs() {
 
 const char* ReasonOf(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Content Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Content Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
-std::string Head(int status, const std::string& contentType, int64_t length, const std::string& location = {}) {
+std::string Head(int status, const std::string& contentType, int64_t length,
+                 const std::string& location = {}) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonOf(status) + "\r\n";
     if (!contentType.empty())
         head += "Content-Type: " + contentType + "\r\n";
@@ -201,8 +212,11 @@ void Server::ReadFrom(Connection& connection, int64_t now) {
         return;
     Request request;
     switch (ReadRequest(connection.in, request)) {
-    case ReadState::kIncomplete: return;
-    case ReadState::kComplete: Answer(connection, request, now); return;
+    case ReadState::kIncomplete:
+        return;
+    case ReadState::kComplete:
+        Answer(connection, request, now);
+        return;
     case ReadState::kBad:
         connection.out = Head(400, kTextType, 0);
         break;
@@ -223,7 +237,8 @@ void Server::SendTo(Connection& connection, int64_t now) {
         allowed = std::min<size_t>(allowed, size_t(std::max<int64_t>(0, due - int64_t(connection.sent))));
     }
     while (allowed > 0) {
-        const ssize_t put = ::send(connection.socket, connection.out.data() + connection.sent, allowed, MSG_NOSIGNAL);
+        const ssize_t put =
+            ::send(connection.socket, connection.out.data() + connection.sent, allowed, MSG_NOSIGNAL);
         if (put < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 connection.done = true;
@@ -246,7 +261,8 @@ RouteScript Server::ScriptOf(const std::string& path) const {
 
 void Server::Record(const ServedRequest& request) {
     if (verbose)
-        std::fprintf(stderr, "adserver: %s %s -> %d\n", request.method.c_str(), request.path.c_str(), request.status);
+        std::fprintf(stderr, "adserver: %s %s -> %d\n", request.method.c_str(), request.path.c_str(),
+                     request.status);
     std::lock_guard<std::mutex> guard(lock);
     served.push_back(request);
 }

@@ -40,7 +40,8 @@ bool ReadRequestLine(std::string_view line, Request& request) {
     const std::string_view method = line.substr(0, first);
     const std::string_view target = line.substr(first + 1, second - first - 1);
     const std::string_view version = line.substr(second + 1);
-    if (method.empty() || target.empty() || target.front() != '/' || (version != "HTTP/1.1" && version != "HTTP/1.0"))
+    if (method.empty() || target.empty() || target.front() != '/' ||
+        (version != "HTTP/1.1" && version != "HTTP/1.0"))
         return false;
     for (char c : method)
         if (c < 'A' || c > 'Z')

@@ -21,7 +21,8 @@ void OnSignal(int) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: vostek-adserver --folder <dir> [--port <n>] [--port-file <file>] [--quiet]\n");
+    std::fprintf(stderr,
+                 "usage: vostek-adserver --folder <dir> [--port <n>] [--port-file <file>] [--quiet]\n");
     return 2;
 }
 
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     running = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::fprintf(stderr, "vostek-adserver: serving %s on http://127.0.0.1:%d\n", folder.c_str(), server.Port());
+    std::fprintf(stderr, "vostek-adserver: serving %s on http://127.0.0.1:%d\n", folder.c_str(),
+                 server.Port());
     server.Run();
     running = nullptr;
     return 0;

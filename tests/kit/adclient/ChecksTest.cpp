@@ -72,9 +72,18 @@ TEST(AdNames, OnlyPlainNamesAndTheyGoIntoPathsEncoded) {
         std::string name;
         bool valid;
     } cases[] = {
-        {"Banner1", true},       {"a", true},           {"_x-y.z", true},         {std::string(64, 'n'), true},
-        {std::string(65, 'n'), false}, {"", false},     {".hidden", false},       {"../up", false},
-        {"a/b", false},          {"a b", false},        {"caf\xc3\xa9", false},   {"a%2F", false},
+        {"Banner1", true},
+        {"a", true},
+        {"_x-y.z", true},
+        {std::string(64, 'n'), true},
+        {std::string(65, 'n'), false},
+        {"", false},
+        {".hidden", false},
+        {"../up", false},
+        {"a/b", false},
+        {"a b", false},
+        {"caf\xc3\xa9", false},
+        {"a%2F", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidName(c.name), c.valid) << c.name;
@@ -93,7 +102,8 @@ TEST(AdZoneText, ParsedStrictly) {
         const char* reason;
         size_t ads;
     } cases[] = {
-        {"two ads", head + "ad Banner1 7 4 pic_one 100\nad Banner2 2147483647 5 pic.two 4194304\n", true, "", 2},
+        {"two ads", head + "ad Banner1 7 4 pic_one 100\nad Banner2 2147483647 5 pic.two 4194304\n", true, "",
+         2},
         {"no ads", head, true, "", 0},
         {"CR LF lines", "vostek-ads 1\r\nad a 1 4 m 10\r\n", true, "", 1},
         {"no last newline", head + "ad a 1 4 m 10", true, "", 1},
@@ -178,7 +188,8 @@ TEST(AdMediaHeader, CheckedAgainstTheClaimedType) {
     };
     for (const Case& c : cases) {
         std::string reason;
-        EXPECT_EQ(CheckMediaHeader(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.type, reason),
+        EXPECT_EQ(CheckMediaHeader(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.type,
+                                   reason),
                   c.passes)
             << c.what << ": " << reason;
     }

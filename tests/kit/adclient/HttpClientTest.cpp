@@ -76,7 +76,11 @@ TEST_F(AdHttpClient, AZoneItsAdsMediaAndImpressionsFlowFromTheServer) {
         EXPECT_TRUE(target != zone && media != zone && media != target);
     }
 
-    // 600 samples in one impression period make one report with their sums.
+    // 600 samples in one impression period make one report with their sums; an ad the
+    // zone does not hold reports nothing.
+    uint32_t absent = 0;
+    ASSERT_EQ(ADS_GetTargetHandle("NoSuchAd", absent), kResultOk);
+    EXPECT_EQ(ADS_UpdateTarget(absent, 0, {1, 640, 480, 10, 1.0f}), kResultOk);
     for (int i = 0; i < 600; ++i) {
         ImpressionRecord record{i % 2, 640, 480, i % 100, 0.5f};
         ASSERT_EQ(ADS_UpdateTarget(firstTarget, firstMedia, record), kResultOk);
@@ -113,7 +117,8 @@ TEST_F(AdHttpClient, LookUpsFollowTheZoneAndANewZoneDropsTheOld) {
     }
     EXPECT_NE(ADS_RequestMediaData(media), kResultOk); // not before the zone is ready
     ASSERT_EQ(WaitFor(zone), kStatusReady);
-    for (auto [handle, wanted] : {std::pair{target, kStatusReady}, {absent, kStatusFailed}, {media, kStatusReady}}) {
+    for (auto [handle, wanted] :
+         {std::pair{target, kStatusReady}, {absent, kStatusFailed}, {media, kStatusReady}}) {
         ASSERT_EQ(ADS_GetStatus(handle, status), kResultOk);
         EXPECT_EQ(status, wanted);
     }
@@ -171,7 +176,8 @@ TEST_F(AdHttpClient, HostileAnswersFailWithinTheirBoundsAndTheNextZoneWorks) {
     const Hostile cases[] = {
         {"a 404", zoneScript({.status = 404}), false, Failure::kHttpStatus},
         {"a zone past its time limit", zoneScript({.delayMs = 3000}), false, Failure::kTimedOut},
-        {"a trickle below the speed limit", mediaScript({.trickleBytesPerSecond = 100}), true, Failure::kTimedOut},
+        {"a trickle below the speed limit", mediaScript({.trickleBytesPerSecond = 100}), true,
+         Failure::kTimedOut},
         {"a body cut short", mediaScript({.closeAfterBytes = 1000}), true, Failure::kTransport},
         {"a body past its cap with a length", zoneText(bigZone), false, Failure::kTooLarge},
         {"a body past its cap without a length",
@@ -182,7 +188,8 @@ TEST_F(AdHttpClient, HostileAnswersFailWithinTheirBoundsAndTheNextZoneWorks) {
          false, Failure::kTooLarge},
         {"media past the zone's stated bytes",
          [&](adserver::Server& server, const std::string& folder, const std::string&) {
-             Write(folder + "/zones/Level1.txt", ZoneOf("ad Banner1 7 4 pic " + std::to_string(bigBmp.size() - 1) + "\n"));
+             Write(folder + "/zones/Level1.txt",
+                   ZoneOf("ad Banner1 7 4 pic " + std::to_string(bigBmp.size() - 1) + "\n"));
              server.SetScript("/v1/media/7", {.noLength = true});
          },
          true, Failure::kTooLarge},

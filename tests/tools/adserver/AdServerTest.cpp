@@ -1,7 +1,7 @@
 // The loopback ad server: how it reads a request (a table of byte strings), and what it
 // answers on a socket to requests past its limits.
-#include "tests/support/TestSupport.h"
 #include "tools/adserver/AdServer.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,14 @@ TEST(AdServerRequests, ReadOnlyWhenWholeAndWellFormed) {
         {"half the headers", get.substr(0, 30), ReadState::kIncomplete},
         {"half the body", post.substr(0, post.size() - 2), ReadState::kIncomplete},
         {"nothing yet", "", ReadState::kIncomplete},
-        {"headers past 8 KiB", "GET / HTTP/1.1\r\nX: " + std::string(kMaxHeaderBytes, 'a'), ReadState::kTooLarge},
+        {"headers past 8 KiB", "GET / HTTP/1.1\r\nX: " + std::string(kMaxHeaderBytes, 'a'),
+         ReadState::kTooLarge},
         {"a body past 64 KiB", "POST / HTTP/1.1\r\nContent-Length: 65537\r\n\r\n", ReadState::kTooLarge},
         {"a length past any number", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
          ReadState::kTooLarge},
         {"a signed length", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", ReadState::kBad},
-        {"two lengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-length: 1\r\n\r\nab", ReadState::kBad},
+        {"two lengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-length: 1\r\n\r\nab",
+         ReadState::kBad},
         {"a chunked body", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", ReadState::kBad},
         {"no version", "GET /\r\n\r\n", ReadState::kBad},
         {"HTTP/2", "GET / HTTP/2\r\n\r\n", ReadState::kBad},
@@ -64,8 +66,9 @@ TEST(AdServerRequests, PathSegmentsDecodeWithoutSlashes) {
         bool decodes;
         const char* decoded;
     } cases[] = {
-        {"Level1", true, "Level1"}, {"Level%201", true, "Level 1"}, {"a%2fb", false, ""},
-        {"a%00", false, ""},        {"a%2", false, ""},             {"a%zz", false, ""},
+        {"Level1", true, "Level1"}, {"Level%201", true, "Level 1"},
+        {"a%2fb", false, ""},       {"a%00", false, ""},
+        {"a%2", false, ""},         {"a%zz", false, ""},
     };
     for (const Case& c : cases) {
         std::string decoded;
@@ -116,8 +119,8 @@ TEST(AdServerAnswers, RoutesAndLimits) {
         {"an absent zone", "GET /v1/zones/Level2 HTTP/1.1\r\n\r\n", "HTTP/1.1 404", ""},
         {"a way out of the folder", "GET /v1/zones/..%2Fsecret HTTP/1.1\r\n\r\n", "HTTP/1.1 404", ""},
         {"media by name", "GET /v1/media/..%2Fsecret.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 404", ""},
-        {"a report", "POST /v1/impressions HTTP/1.1\r\nContent-Length: 16\r\n\r\nimp a 1 1 1 0.5\n", "HTTP/1.1 200",
-         "ok"},
+        {"a report", "POST /v1/impressions HTTP/1.1\r\nContent-Length: 16\r\n\r\nimp a 1 1 1 0.5\n",
+         "HTTP/1.1 200", "ok"},
         {"a report of other lines", "POST /v1/impressions HTTP/1.1\r\nContent-Length: 4\r\n\r\nrm\n\n",
          "HTTP/1.1 400", ""},
         {"headers past 8 KiB", "GET / HTTP/1.1\r\nX: " + std::string(kMaxHeaderBytes, 'a') + "\r\n\r\n",
