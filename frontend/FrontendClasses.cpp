@@ -1,6 +1,7 @@
 #include "frontend/FrontendClasses.h"
 
 #include "core/Registries.h"
+#include "frontend/menu/MenuClump.h"
 #include "frontend/menu/MenuImage.h"
 #include "frontend/menu/MenuItem.h"
 #include "frontend/menu/MenuStaticText.h"
@@ -14,6 +15,7 @@ struct ItemClass {
     MenuItem* (*create)();
 };
 const ItemClass kItemClasses[] = {
+    {"MenuClump", Make<MenuClump>},
     {"MenuImage", Make<MenuImage>},
     {"MenuOrigin", Make<MenuOrigin>},
     {"MenuStaticText", Make<MenuStaticText>},
