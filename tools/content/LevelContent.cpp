@@ -118,10 +118,11 @@ void ApplyRow(const LevelRow& row, LevelSettings& level) {
     ApplyGoals(row, level);
 }
 
-void ApplyLook(const LightLook& look, Fog& fog) {
-    fog.color =
-        Color::FromRGBA(Channel(look.horizon.r), Channel(look.horizon.g), Channel(look.horizon.b), 1.0f);
+Color HorizonColour(const LightLook& look, float alpha) {
+    return Color::FromRGBA(Channel(look.horizon.r), Channel(look.horizon.g), Channel(look.horizon.b), alpha);
 }
+
+void ApplyLook(const LightLook& look, Fog& fog) { fog.color = HorizonColour(look, 1.0f); }
 
 // Reads level 1's file into the cast, lets `change` put the row's values in, writes the
 // cast through the settings writer and returns the written bytes as the level's entry.
@@ -224,6 +225,10 @@ bool DisplayFileEntry(const LevelRow& row, const std::string& source, const std:
             ApplyLook(look, fogMultiplayer);
             ApplyLook(look, sky->GetFog());
             prelighting.contrast = Vector3(look.worldTint[0], look.worldTint[1], look.worldTint[2]);
+            // The rain's pulsing fog is the haze of the horizon, as thick as level 1's.
+            for (Rain* each : {rain.get(), rain2.get()}) {
+                each->fogColor = HorizonColour(look, each->fogColor.a);
+            }
         },
         entries);
 }

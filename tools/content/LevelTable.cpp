@@ -15,7 +15,7 @@ namespace {
 const LightLook kLooks[] = {
     {{62, 112, 196, 255}, {184, 199, 217, 255}, {1.0f, 1.0f, 1.0f}, false},
     {{58, 46, 112, 255}, {226, 146, 92, 255}, {0.85f, 0.72f, 0.62f}, false},
-    {{6, 9, 22, 255}, {38, 46, 64, 255}, {0.32f, 0.36f, 0.48f}, true},
+    {{6, 9, 22, 255}, {38, 46, 64, 255}, {0.24f, 0.28f, 0.40f}, true},
 };
 
 constexpr int R = kGameModeRace, G = kGameModeGangWar, T = kGameModeTimeAttack, J = kGameModeJackBike,
