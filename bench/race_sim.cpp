@@ -48,8 +48,9 @@
 // within 150 m) and the AI's cost per frame (the
 // planning pass and the four computer-controller passes, with the planner's
 // expansions and full searches) come after the laps.
-// First it prints the riders; at the end each rider's laps and the biker manager's
-// microseconds per frame.
+// First it prints the riders; at the end each rider's laps, the biker manager's
+// microseconds per frame and the game elements' (the level's elements, and their share
+// of the world's update pass: "elements: N placed, us per frame: mean ...").
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
 // in the race) and the peak lean of the drawn bike where the road bends at a radius of
 // 35-70 m.
@@ -76,6 +77,7 @@
 #include "core/SettingsManager.h"
 #include "core/ShellServices.h"
 #include "core/TalvernFileSystem.h"
+#include "elements/GameElement.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
@@ -93,6 +95,7 @@
 #include "render/DriverCameraControl.h"
 #include "render/DriverCameraControl2.h"
 #include "render/ProjectedShadow.h"
+#include "render/World.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/ai/AStar.h"
@@ -295,6 +298,26 @@ struct ManagerClock {
         records.push_back({pass, IsAiPass(pass)});
         nextRecord = records.size();
         return records.size() - 1;
+    }
+};
+
+// The microseconds the world's update pass of the frame gives the game elements, summed
+// from the world's update observer (the other objects of the render lists are not
+// counted).
+struct ElementClock {
+    static inline std::chrono::steady_clock::time_point start;
+    static inline bool timing = false;
+    static inline double frameUs = 0.0;
+
+    static void Observe(RenderObject* object, bool done) {
+        if (!done) {
+            timing = dynamic_cast<GameElement*>(object) != nullptr;
+            if (timing)
+                start = std::chrono::steady_clock::now();
+        } else if (timing) {
+            frameUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            timing = false;
+        }
     }
 };
 
@@ -666,6 +689,7 @@ int main(int argc, char** argv) {
     }
     ManagerClock::perPass = passes;
     BikerManager::passObserver = ObservePass;
+    World::SetUpdateObserver(ElementClock::Observe);
     if (hazard) {
         const float length = path->GetLength();
         const float middle = 0.5f * (bench::kHazardStart + bench::kHazardEnd) / length;
@@ -685,7 +709,7 @@ int main(int argc, char** argv) {
     const float maxSeconds = computerPlayer ? kMaxComputerPlayerSeconds : kMaxSimulatedSeconds;
 
     const float startPosition = bike->trackPlace.totalTrackPosition;
-    Timings updates, renders, managerUs;
+    Timings updates, renders, managerUs, elementUs;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
     int crashes = 0, stalls = 0;
@@ -710,6 +734,7 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         ManagerClock::frameUs = 0.0;
         ManagerClock::frameAiUs = 0.0;
+        ElementClock::frameUs = 0.0;
         const int64_t searchesBefore = AStar::GetStatistics().searchesStarted;
         finite.BeginFrame(frame);
         UpdateLikeTheGame(services, dt);
@@ -724,6 +749,7 @@ int main(int argc, char** argv) {
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
         managerUs.ms.push_back(ManagerClock::frameUs);
+        elementUs.ms.push_back(ElementClock::frameUs);
         aiUs.ms.push_back(ManagerClock::frameAiUs);
         expansions.ms.push_back(AStar::GetStatistics().frameExpansions);
         fullSearches.ms.push_back(double(AStar::GetStatistics().searchesStarted - searchesBefore));
@@ -810,6 +836,7 @@ int main(int argc, char** argv) {
                     players == 2 ? "s, split screen" : "");
     }
     managerUs.Print("biker manager", "us per frame");
+    elementUs.Print(bench::Text("elements: %zu placed,", game->GetElements().size()).c_str(), "us per frame");
     if (passes) {
         for (const ManagerClock::PassRecord& pass : ManagerClock::records) {
             std::printf("  %s us per frame: %.1f\n", pass.name, frame ? pass.us / double(frame) : 0.0);
