@@ -82,7 +82,8 @@ bool AddFolder(const std::string& dataFolder, const std::string& folder,
     return true;
 }
 
-// Level 1's sky: the dome and its gradient texture, under the level folder.
+// Level 1's sky: the dome and its gradient texture, under the level folder (beside the
+// placed models of ElementEntries).
 bool AddSky(std::vector<packer::Entry>& entries) {
     const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(1);
     kit::gfx::Clump* dome = MakeSkydomeClump(kSkydomeRadius, kSkyTexture);
@@ -134,6 +135,7 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         }
         if (archive == kLevelArchive) {
             ok = AddSky(entries) && ok;
+            ok = ElementEntries(entries) && ok;
         }
         if (archive == kItemArchive) {
             ok = ProjectileEntries(entries) && ok;

@@ -75,6 +75,10 @@ bool GenerateParticles(const std::string& outputFolder);
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the weapons into "weapons.dat"
 // (WeaponContent.h), the others empty (ArchiveContent.cpp).
+// Level 1's placed models (start gantry, grandstand, lamp post, house, shed, water
+// tower, windmill with its clip "windmill_turn.anm") under "<LP>\objects\" and their
+// textures under "<LP>\<TP>\", entries of "level01.dat" (ElementContent.cpp).
+bool ElementEntries(std::vector<packer::Entry>& entries);
 // The HUD's panels and textures, the entries of "<PP>\hud\hud.dat" (HudContent.cpp).
 bool HudEntries(std::vector<packer::Entry>& entries);
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
