@@ -45,7 +45,9 @@ const PackedFolder kPackedFolders[] = {
 
 // Archives the level load adds that hold nothing of ours yet.
 const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat", "data/pc/sfx/sfx.dat",
-                                      "data/pc/traffic/traffic.dat", "data/pc/Menu/ingame_menu.dat"};
+                                      "data/pc/traffic/traffic.dat"};
+constexpr const char* kFrontEndScreensArchive = "data/pc/Menu/menuxml.dat";
+constexpr const char* kInGameScreensArchive = "data/pc/Menu/ingame_menu.dat";
 constexpr const char* kHudArchive = "data/pc/hud/hud.dat";
 constexpr const char* kWeaponArchive = "data/pc/weapons/weapons.dat";
 
@@ -148,6 +150,10 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
     std::vector<packer::Entry> weapons;
     ok = WeaponEntries(weapons) && ok;
     ok = WriteArchive(outputFolder + "/" + kWeaponArchive, std::move(weapons)) && ok;
+    std::vector<packer::Entry> frontEndScreens, inGameScreens;
+    ok = MenuScreenEntries(dataFolder, frontEndScreens, inGameScreens) && ok;
+    ok = WriteArchive(outputFolder + "/" + kFrontEndScreensArchive, std::move(frontEndScreens)) && ok;
+    ok = WriteArchive(outputFolder + "/" + kInGameScreensArchive, std::move(inGameScreens)) && ok;
     for (const char* archive : kEmptyArchives) {
         ok = WriteArchive(outputFolder + "/" + archive, {}) && ok;
     }

@@ -72,13 +72,21 @@ bool GenerateShowroomCamera(const std::string& outputFolder);
 // The particle sprites under "<PP>\Particles\" (ParticleContent.cpp).
 bool GenerateParticles(const std::string& outputFolder);
 
-// The archives the level load adds: the settings files of data/ (under `dataFolder`)
-// packed into "settings.dat" and "level01.dat", the weapons into "weapons.dat"
-// (WeaponContent.h), the others empty (ArchiveContent.cpp).
+// The menu screens and macros of data/ (under `dataFolder`), as the entries of the front
+// end's "<PP>\Menu\menuxml.dat" and the in-game "<PP>\Menu\ingame_menu.dat"
+// (MenuScreenContent.cpp).
+bool MenuScreenEntries(const std::string& dataFolder, std::vector<packer::Entry>& frontEnd,
+                       std::vector<packer::Entry>& inGame);
+
 // Level 1's placed models (start gantry, grandstand, lamp post, house, shed, water
 // tower, windmill with its clip "windmill_turn.anm") under "<LP>\objects\" and their
 // textures under "<LP>\<TP>\", entries of "level01.dat" (ElementContent.cpp).
 bool ElementEntries(std::vector<packer::Entry>& entries);
+
+// The archives the level load adds: the settings files of data/ (under `dataFolder`)
+// packed into "settings.dat" and "level01.dat", the weapons into "weapons.dat"
+// (WeaponContent.h), the menu screens into the two screen archives, the others empty
+// (ArchiveContent.cpp).
 // The HUD's panels and textures, the entries of "<PP>\hud\hud.dat" (HudContent.cpp).
 bool HudEntries(std::vector<packer::Entry>& entries);
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
