@@ -1,8 +1,7 @@
-// Level 1's placed models in the running level: every model block of its objects.txt
-// becomes an element with its model, the windmill turns while it is in display range and
-// stands 600 m away, and the start straight seen from a fixed camera (grass, the gantry,
-// the grandstands and the lamp posts) matches the stored picture.
-#include "core/FileSystem.h"
+// Level 1's placed models in the running level: every model element has its own model
+// (on level 1 and on a level riding its circuit), the windmill turns while it is in
+// display range and stands 600 m away, and the start straight seen from a fixed camera
+// (grass, the gantry, the grandstands and the lamp posts) matches the stored picture.
 #include "core/MathUtil.h"
 #include "core/Registries.h"
 #include "elements/AnimatedClumpElement.h"
@@ -23,42 +22,9 @@ namespace {
 using gametest::GameBrisanLevel;
 
 constexpr float kFrame = 1.0f / 60.0f;
-// The level reads its settings from its archive while it loads.
-constexpr const char* kLevelArchive = "<LP>\\level01.dat";
-constexpr const char* kObjectsFile = "<CLP>\\settings\\objects\\objects.txt";
 constexpr const char* kWindmill = "Windmill";
-
-struct ModelBlock {
-    std::string className;
-    std::string name;
-};
-
-// The text between the first two double quotes of a line.
-std::string Quoted(const std::string& line) {
-    const size_t open = line.find('"'), close = line.find('"', open + 1);
-    return open == std::string::npos || close == std::string::npos ? ""
-                                                                   : line.substr(open + 1, close - open - 1);
-}
-
-// The model element blocks of the level's objects.txt.
-std::vector<ModelBlock> ModelBlocks() {
-    FileSystem::Instance()->AddDataFile(kLevelArchive, false);
-    const std::vector<uint8_t> bytes = testsupport::ReadGameFile(kObjectsFile);
-    FileSystem::Instance()->RemoveDataFile(kLevelArchive);
-    const std::string text(bytes.begin(), bytes.end());
-    std::vector<ModelBlock> blocks;
-    size_t at = 0;
-    while ((at = text.find("OBJECT START\n", at)) != std::string::npos) {
-        const size_t typeLine = text.find('\n', at) + 1, nameLine = text.find('\n', typeLine) + 1;
-        std::string type = Quoted(text.substr(typeLine, nameLine - typeLine));
-        type = type.substr(type.find(' ') + 1);
-        if (type == "ClumpElement" || type == "AnimatedClumpElement") {
-            blocks.push_back({type, Quoted(text.substr(nameLine, text.find('\n', nameLine) - nameLine))});
-        }
-        at = nameLine;
-    }
-    return blocks;
-}
+// Gantry, 2 grandstands, 8 lamp posts, 4 houses, shed, water tower, windmill.
+constexpr size_t kLevelOneModels = 18;
 
 GameElement* FindElement(GameBrisan& game, const std::string& name) {
     for (GameElement* element : game.GetElements()) {
@@ -88,19 +54,28 @@ void Ride(GameBrisan& game, float seconds) {
     }
 }
 
-TEST_F(GameBrisanLevel, EveryModelBlockOfLevelOneBecomesAnElementWithItsModel) {
+// Every model element of the level has its own model, not the cube that stands in for
+// a missing one: level 1, and a level that rides its circuit with a copy of its
+// objects.txt (the models are in each level's archive).
+class PlacedModelsOfALevel : public GameBrisanLevel, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlacedModelsOfALevel, EveryModelElementHasItsOwnModel) {
+    SetConfig("level", std::to_string(GetParam()));
     GameBrisan& game = Load();
-    const std::vector<ModelBlock> blocks = ModelBlocks();
-    EXPECT_GE(blocks.size(), 18u); // gantry, 2 grandstands, 8 lamp posts, 4 houses, shed, tower, windmill
-    for (const ModelBlock& block : blocks) {
-        auto* element = dynamic_cast<ModelElement*>(FindElement(game, block.name));
-        ASSERT_NE(element, nullptr) << block.name;
-        EXPECT_STREQ(element->GetClassName(), block.className.c_str()) << block.name;
-        EXPECT_FALSE(element->GetModel().IsDummy()) << block.name << " has no model of its own";
-        EXPECT_TRUE(element->hasWorldTransform) << block.name;
+    ASSERT_EQ(game.GetLevelNumber(), GetParam());
+    size_t models = 0;
+    for (GameElement* element : game.GetElements()) {
+        if (auto* model = dynamic_cast<ModelElement*>(element)) {
+            ++models;
+            EXPECT_FALSE(model->GetModel().IsDummy()) << element->GetName() << " has no model of its own";
+            EXPECT_TRUE(model->hasWorldTransform) << element->GetName();
+        }
     }
+    EXPECT_EQ(models, kLevelOneModels);
     Unload();
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelOneAndOneRidingItsCircuit, PlacedModelsOfALevel, ::testing::Values(1, 9));
 
 TEST_F(GameBrisanLevel, TheWindmillTurnsInItsDisplayRangeAndStands600MetresAway) {
     GameParameters::Instance()->soakTest = true;

@@ -1,9 +1,9 @@
-// Level 1's placed models, entries of "level01.dat" under "<LP>\objects\" with their
-// textures under "<LP>\<TP>\": the start gantry, a grandstand, a lamp post, a house, a
-// shed, a water tower and a windmill whose rotor turns on a node of its hierarchy
-// ("windmill_turn.anm", one turn in 4 s). Sizes are metres; every model stands on its
-// origin (y = 0 its foot), its front (the side that faces the road) towards -z, and
-// "objects.txt" places them.
+// Level 1's placed models, entries of its archive (and of the archives of the levels
+// riding its circuit) under "<LP>\objects\" with their textures under "<LP>\<TP>\": the
+// start gantry, a grandstand, a lamp post, a house, a shed, a water tower and a windmill
+// whose rotor turns on a node of its hierarchy ("windmill_turn.anm", one turn in 4 s).
+// Sizes are metres; every model stands on its origin (y = 0 its foot), its front (the
+// side that faces the road) towards -z, and "objects.txt" places them.
 #include "kit/gfx/animation.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/hierarchy.h"
@@ -780,8 +780,8 @@ const ElementModel kElementModels[] = {
 
 } // namespace
 
-bool ElementEntries(std::vector<packer::Entry>& entries) {
-    const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(1);
+bool ElementEntries(int levelNumber, std::vector<packer::Entry>& entries) {
+    const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(levelNumber);
     bool ok = true;
     for (const ElementModel& model : kElementModels) {
         gfx::Clump* clump = model.make();
