@@ -8,6 +8,7 @@ class GeFastHeatHazeParticleSystem : public ParticleElement {
 public:
     const char* GetClassName() const override { return "GeFastHeatHazeParticleSystem"; }
     void Update(float dt) override {
+        FollowParent();
         if (PassesQuality())
             system.Update(dt);
     }

@@ -1,6 +1,7 @@
 #include "elements/GeFastParticleSystem.h"
 
 #include "core/AsciiSerializer.h"
+#include "core/Debug.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
 
@@ -9,8 +10,10 @@
 #include <new>
 
 namespace {
-// Room for one element's whole settings block.
-constexpr int kSettingsCopySize = 16384;
+// The first room tried for one element's settings block; it doubles while the block
+// does not fit, up to the largest room below.
+constexpr int kSettingsCopyFirstSize = 16384;
+constexpr int kSettingsCopyLargestSize = 1 << 20;
 constexpr const char* kCopyName = "blah";
 } // namespace
 
@@ -22,6 +25,7 @@ GeFastParticleSystem::~GeFastParticleSystem() {
 }
 
 void GeFastParticleSystem::Update(float dt) {
+    FollowParent();
     if (PassesQuality())
         system.Update(dt);
 }
@@ -57,16 +61,33 @@ void GeFastParticleSystem::UpdateClones() {
 void GeFastParticleSystem::CopySettingsTo(GeFastParticleSystem* other) {
     if (!other || other == this)
         return;
-    FileSystem* files = FileSystem::Instance();
-    File* file = files->OpenMemory(new char[kSettingsCopySize](), kSettingsCopySize);
-    if (!file)
+    File* file = WriteSettingsToMemory();
+    if (!file) {
+        DebugError("GeFastParticleSystem %s: its settings do not fit %d bytes; the clone keeps its own\n",
+                   GetName().c_str(), kSettingsCopyLargestSize);
         return;
-    {
-        AsciiSerializer writer(file, true);
-        Serialize(writer, kCopyName);
     }
     file->seek(0, SEEK_SET);
-    AsciiSerializer reader(file, false);
-    other->Serialize(reader, kCopyName);
-    files->Close(file);
+    {
+        AsciiSerializer reader(file, false);
+        other->Serialize(reader, kCopyName);
+    }
+    FileSystem::Instance()->Close(file);
+}
+
+File* GeFastParticleSystem::WriteSettingsToMemory() {
+    FileSystem* files = FileSystem::Instance();
+    for (int size = kSettingsCopyFirstSize; size <= kSettingsCopyLargestSize; size *= 2) {
+        File* file = files->OpenMemory(new char[size](), size);
+        if (!file)
+            return nullptr;
+        {
+            AsciiSerializer writer(file, true);
+            Serialize(writer, kCopyName);
+        }
+        if (!file->Eof())
+            return file;
+        files->Close(file); // cut short: a half block is never read
+    }
+    return nullptr;
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class File;
+
 class GeFastParticleSystem : public ParticleElement {
 public:
     GeFastParticleSystem() = default;
@@ -26,7 +28,9 @@ public:
     void RemoveClone(GeFastParticleSystem* clone);
     // This element's settings into every clone.
     void UpdateClones();
-    // The whole settings block written and read back into the other element.
+    // The whole settings block written and read back into the other element. A block
+    // longer than the largest copy room (1 MiB) is not copied at all, with a log line:
+    // never half a block.
     void CopySettingsTo(GeFastParticleSystem* other);
     void Translate(const Vector3& offset) { system.Translate(offset); }
     const std::vector<GeFastParticleSystem*>& GetClones() const { return clones; }
@@ -35,6 +39,10 @@ protected:
     void SettingsRead() override { UpdateClones(); }
 
 private:
+    // This element's whole block in a memory file (the caller closes it); null when it
+    // does not fit the largest room.
+    File* WriteSettingsToMemory();
+
     FastParticleSystem system;
     std::vector<GeFastParticleSystem*> clones; // not owned
     GeFastParticleSystem* source = nullptr;    // the element this is a clone of

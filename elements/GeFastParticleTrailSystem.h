@@ -8,6 +8,7 @@ class GeFastParticleTrailSystem : public ParticleElement {
 public:
     const char* GetClassName() const override { return "GeFastParticleTrailSystem"; }
     void Update(float dt) override {
+        FollowParent();
         if (PassesQuality())
             system.Update(dt);
     }

@@ -14,6 +14,7 @@ GeParticleSystem::~GeParticleSystem() {
 }
 
 void GeParticleSystem::Update(float dt) {
+    FollowParent();
     if (!IsInSortedDisplayRange() || !HasImage() || !PassesQuality())
         return;
     system.Update(dt);

@@ -37,6 +37,13 @@ void ParticleElement::SetRotation(const Quaternion& newRotation) {
     GetSystem()->SetRotation(newRotation);
 }
 
+void ParticleElement::FollowParent() {
+    if (!isParented)
+        return;
+    GetSystem()->SetPosition(ParentedPosition());
+    GetSystem()->SetRotation(ParentedRotation());
+}
+
 float ParticleElement::GetCameraDistance() {
     return std::max(RenderObject::GetCameraDistance() - sortingOffset, 0.0f);
 }

@@ -6,7 +6,10 @@
 // is a section named after its class: the GameElement part, "Base Position", "Base
 // Rotation", "quality", "enable fog", "sorting offset" and the system's own settings
 // as the nested object "particle system". Reading sets the place again, so that the
-// system takes it. Parenting is not applied yet: the element's place is the system's.
+// system takes it. A parented element's own place is relative to its parent: each
+// Update first puts the system where the parent carries it (the parent's position plus
+// the parent's rotation applied to the element's, the parent's rotation times the
+// element's), so a moved parent moves its smoke in the same frame.
 #include "elements/GameElement.h"
 
 class ParticleElement : public GameElement {
@@ -33,6 +36,9 @@ public:
     float sortingOffset = 0.0f;
 
 protected:
+    // The system to where the parent carries the element's own place; nothing without
+    // a parent. Every Update starts with it.
+    void FollowParent();
     // After a settings read (the clones of GeFastParticleSystem follow).
     virtual void SettingsRead() {}
 };

@@ -1,16 +1,21 @@
-// The particle-system elements: their settings block, clones, quality and range.
+// The particle-system elements: their settings block, clones, quality, range and parent.
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "core/MainProgram.h"
+#include "core/Registries.h"
 #include "elements/GeFastHeatHazeParticleSystem.h"
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
 #include "elements/GeParticleSystem.h"
+#include "elements/PriorityCheckElement.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "tests/elements/ElementTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -162,6 +167,99 @@ TEST(ParticleElements, BillboardElementWithoutAnImageNeitherUpdatesNorDraws) {
     EXPECT_EQ(text.find("[GeParticleSystem] \"startline_smoke\""), 0u);
     EXPECT_NE(text.find("[Billboard Particle Factory] \"Particle Factory\""), std::string::npos);
     EXPECT_NE(text.find("[Texture] \"texture\""), std::string::npos);
+}
+
+TEST(ParticleElements, ABlockPastTheFirstCopyRoomReachesACloneWholeOrNotAtAll) {
+    struct Case {
+        size_t nameLength;
+        bool copied;
+    } const cases[] = {{40000, true}, {size_t(1) << 20, false}};
+    for (const Case& c : cases) {
+        GeFastParticleSystem source;
+        source.SetName("long smoke");
+        source.GetParticleSystem()->textureName = std::string(c.nameLength, 't');
+        source.GetParticleSystem()->rate = 7.0f; // written after the texture's name
+        GeFastParticleSystem clone;
+        clone.GetParticleSystem()->rate = 2.0f;
+        const int lines = elementtest::Reports("long smoke: its settings do not fit");
+        source.CopySettingsTo(&clone);
+        const FastParticleSystem* copied = clone.GetParticleSystem();
+        if (c.copied) {
+            EXPECT_EQ(copied->textureName, source.GetParticleSystem()->textureName);
+            EXPECT_FLOAT_EQ(copied->rate, 7.0f);
+            EXPECT_EQ(elementtest::Reports("long smoke: its settings do not fit"), lines);
+        } else {
+            EXPECT_TRUE(copied->textureName.empty()) << "nothing of the block is read";
+            EXPECT_FLOAT_EQ(copied->rate, 2.0f);
+            EXPECT_EQ(elementtest::Reports("long smoke: its settings do not fit"), lines + 1);
+        }
+    }
+}
+
+// Parents found through the current game state.
+class ParticleParents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameStateRegistry().Register("ParticleFinder",
+                                     [] { return static_cast<GameState*>(new elementtest::FinderState); });
+        program->RequestGame("ParticleFinder");
+        program->SetGame();
+        state = dynamic_cast<elementtest::FinderState*>(program->GetCurrentState());
+        ASSERT_NE(state, nullptr);
+        house.SetName("house");
+        state->elements.push_back(&house);
+    }
+    void TearDown() override {
+        program->Exit();
+        program->RequestGame("");
+    }
+    // The element's own place one metre along x and turned a quarter about z, under the
+    // house; then the house is updated twice, moved 10 m and turned.
+    void ExpectFollowsTheHouse(ParticleElement& element, const char* what) {
+        const float quarter = float(M_PI) / 2;
+        element.isParented = true;
+        element.parentName = "house";
+        element.SetPosition(Vector3(1, 0, 0));
+        element.SetRotation(Quaternion::FromAxisAngle(quarter, Vector3(0, 0, 1)));
+        struct Step {
+            Vector3 housePosition;
+            float houseTurn; // about y
+        } const steps[] = {{Vector3(5, 0, 0), 0.0f}, {Vector3(15, 0, 0), quarter}};
+        for (const Step& step : steps) {
+            house.SetPosition(step.housePosition);
+            const Quaternion turn = Quaternion::FromAxisAngle(step.houseTurn, Vector3(0, 1, 0));
+            house.SetRotation(turn);
+            element.Update(0.02f);
+            const Vector3 expected = step.housePosition + turn.Rotate(Vector3(1, 0, 0));
+            const Vector3 at = *element.GetSystem()->GetPosition();
+            EXPECT_NEAR((at - expected).Length(), 0.0f, 1e-4f) << what << " house at x " << step.housePosition.x;
+            const Quaternion want = turn * Quaternion::FromAxisAngle(quarter, Vector3(0, 0, 1));
+            const Quaternion got = *element.GetSystem()->GetRotation();
+            const float dot = want.w * got.w + want.x * got.x + want.y * got.y + want.z * got.z;
+            EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-4f) << what << " house at x " << step.housePosition.x;
+        }
+        EXPECT_EQ(element.GetPosition()->x, 1.0f) << what << ": the own place stays relative";
+    }
+    MainProgram* program = MainProgram::Instance();
+    elementtest::FinderState* state = nullptr;
+    PriorityCheckElement house;
+};
+
+TEST_F(ParticleParents, AMovedAndTurnedParentCarriesEveryKindOfSystemInTheSameFrame) {
+    GeFastParticleSystem fast;
+    GeParticleSystem billboard; // no image: it follows though it neither simulates nor draws
+    GeFastParticleTrailSystem trail;
+    GeFastHeatHazeParticleSystem haze;
+    ExpectFollowsTheHouse(fast, "GeFastParticleSystem");
+    ExpectFollowsTheHouse(billboard, "GeParticleSystem");
+    ExpectFollowsTheHouse(trail, "GeFastParticleTrailSystem");
+    ExpectFollowsTheHouse(haze, "GeFastHeatHazeParticleSystem");
+
+    // Unparented, the element's place is the system's.
+    GeFastParticleSystem loose;
+    loose.SetPosition(Vector3(3, 4, 5));
+    loose.Update(0.02f);
+    EXPECT_EQ(*loose.GetSystem()->GetPosition(), Vector3(3, 4, 5));
 }
 
 } // namespace
