@@ -17,6 +17,8 @@ constexpr const char* kUnboundKey = "---";
 constexpr int kOnePlayerLayout = 2;
 constexpr const char* kPauseMenu = "ingame_menu";
 constexpr const char* kGangWarSummary = "ingame_mp_summary_gangwar";
+constexpr const char* kTutorialMenu = "tutorial";
+constexpr const char* kTutorialTextVariable = "%tutorial_text%";
 
 // What the panels say (the menus bring the texts of the locale).
 constexpr const char* kPausedTitle = "Paused";
@@ -25,6 +27,9 @@ constexpr const char* kQuitKeyLine = "Q: quit the game";
 constexpr const char* kWonTitle = "You won";
 constexpr const char* kOverTitle = "Race over";
 constexpr const char* kRaceAgainKey = "Enter: race again";
+constexpr const char* kTutorialTitle = "Tip";
+// A tutorial's text is broken at spaces into lines of at most this many characters.
+constexpr size_t kTutorialLineLength = 44;
 constexpr const char* kMedalNames[] = {"none", "silver", "gold"}; // GameParameters::medal
 constexpr int kMedals = 3;
 
@@ -47,6 +52,30 @@ std::string Ordinal(int position) {
         suffix = last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
     }
     return StringUtil::Format("%d%s", position, suffix);
+}
+
+// The words of the text in lines of at most `length` characters (a longer word stands
+// alone on its line).
+std::vector<std::string> WrapWords(const std::string& text, size_t length) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        const size_t end = space == std::string::npos ? text.size() : space;
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        if (!line.empty() && line.size() + 1 + word.size() > length) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
 }
 
 const char* MedalName(int medal) { return medal >= 0 && medal < kMedals ? kMedalNames[medal] : "none"; }
@@ -96,7 +125,7 @@ void BrisanMenu::SetMenu(const char* name) {
 }
 
 bool BrisanMenu::AnswersSelect() const {
-    return menu == "ingame_start_race" || IsPauseMenu() || menu == "tutorial" ||
+    return menu == "ingame_start_race" || IsPauseMenu() || menu == kTutorialMenu ||
            menu.compare(0, 6, "start_") == 0 || IsResultsScreen();
 }
 
@@ -142,7 +171,20 @@ std::vector<std::string> BrisanMenu::PanelLines() const {
     if (IsResultsScreen()) {
         return ResultsLines();
     }
+    if (menu == kTutorialMenu) {
+        return TutorialLines();
+    }
     return {};
+}
+
+std::vector<std::string> BrisanMenu::TutorialLines() const {
+    const auto text = textVariables.find(kTutorialTextVariable);
+    if (text == textVariables.end() || text->second.empty())
+        return {};
+    std::vector<std::string> lines = {kTutorialTitle};
+    for (std::string& line : WrapWords(text->second, kTutorialLineLength))
+        lines.push_back(std::move(line));
+    return lines;
 }
 
 std::vector<std::string> BrisanMenu::ResultsLines() const {

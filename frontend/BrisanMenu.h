@@ -10,7 +10,9 @@
 // font on a dark box scaled to the screen's height: the pause menu's "Paused" with
 // the keys that go on and quit, and a results screen's figures from GameParameters
 // (one player: position, race time, best lap, medal; two players: each one's position
-// and best lap) with the key that goes on. Every other screen shows nothing.
+// and best lap) with the key that goes on; the tutorial box shows its text variable
+// "%tutorial_text%" under a title, broken into lines (nothing without a text). The panels stand in for the menu
+// screens and go with them. Every other screen shows nothing.
 #include "core/Singleton.h"
 
 #include <deque>
@@ -55,6 +57,7 @@ private:
     bool IsResultsScreen() const;
     bool IsPauseMenu() const;
     std::vector<std::string> ResultsLines() const;
+    std::vector<std::string> TutorialLines() const;
 
     std::deque<int> queuedAnswers;
     bool selectHeld = true; // a key held when a screen opens is not a press

@@ -25,6 +25,7 @@
 #include "ingame/BrisanRaceContext.h"
 #include "ingame/IngameFrame.h"
 #include "ingame/LevelRacers.h"
+#include "ingame/TutorialRiders.h"
 #include "render/WorldPrelightingSettings.h"
 #include "riders/RiderViews.h"
 
@@ -406,6 +407,7 @@ private:
     RiderChaseSubjects chaseSubjects;
     RiderRaceView raceView;
     RiderHudView hudView;
+    RiderTutorialView tutorialView;
     SpeedDistortion speedDistortion;
     // The split screen's halves, top for player 1 (null with one player).
     std::unique_ptr<SubCamera> splitScreen[2];

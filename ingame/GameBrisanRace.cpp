@@ -54,6 +54,8 @@ void GameBrisan::StartStateStack(const char* name) {
     RaceContext::Install(&raceContext);
     ChaseSubjects::Install(&chaseSubjects);
     HudRaceView::Install(&hudView);
+    tutorialView.game = this;
+    TutorialRiderView::Install(&tutorialView);
     Character::SetKeyTextSource(BrisanMenu::GetKeyText);
     GameMissions::Instance()->SetRaceView(&raceView);
     GridState::raceStateName = raceStateName ? raceStateName : "RaceState";
@@ -125,6 +127,9 @@ void GameBrisan::DeactivateCameraControls() {
     }
     if (HudRaceView::Get() == &hudView) {
         HudRaceView::Install(nullptr);
+    }
+    if (&TutorialRiderView::Get() == &tutorialView) {
+        TutorialRiderView::Install(nullptr);
     }
     Character::SetKeyTextSource(nullptr);
     GameMissions::Instance()->SetRaceView(nullptr);

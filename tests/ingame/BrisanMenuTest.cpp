@@ -151,6 +151,7 @@ TEST(BrisanMenuStandIn, PanelsShowThePauseKeysAndTheRaceResults) {
         {"tutorial", 1, 0, false, {}},
     };
     BrisanMenu* menu = BrisanMenu::Instance();
+    menu->textVariables.erase("%tutorial_text%"); // a tutorial without its text shows nothing
     for (const Case& c : cases) {
         parameters->player_count = c.players;
         parameters->medal = c.medal;
@@ -158,6 +159,14 @@ TEST(BrisanMenuStandIn, PanelsShowThePauseKeysAndTheRaceResults) {
         menu->SetMenu(c.screen);
         EXPECT_EQ(menu->PanelLines(), c.lines) << c.screen;
     }
+    // The tutorial's text under its title, broken at spaces; a word too long for a line
+    // stands alone.
+    menu->SetMenu("tutorial");
+    menu->SetTextVariable("%tutorial_text%", "Brake hard before the hairpin  and keep off the sand. "
+                                             "Press Enter. Averyveryveryveryveryveryveryveryverylongword!");
+    EXPECT_EQ(menu->PanelLines(),
+              (std::vector<std::string>{"Tip", "Brake hard before the hairpin and keep off", "the sand. Press Enter.",
+                                        "Averyveryveryveryveryveryveryveryverylongword!"}));
     menu->Shutdown();
     parameters->player_count = players;
     parameters->medal = medal;
