@@ -361,12 +361,9 @@ float ProjectileElement::ScoreTarget(const Vector3& from, const Quaternion& faci
         return 0.0f; // no heading to a rider in the same place
     const Vector3 local = facing.Inverse().Rotate(offset);
     float angle = std::asin(std::clamp(local.z / d, -1.0f, 1.0f)) * kDegrees;
-    if (local.x < 0.0f) {
-        if (local.z > 0.0f)
-            angle = kHalfTurnDegrees - angle;
-        else if (local.z < 0.0f)
-            angle = -kHalfTurnDegrees - angle;
-    }
+    // Behind the thrower the angle runs on past 90 degrees (straight behind: 180).
+    if (local.x < 0.0f)
+        angle = local.z >= 0.0f ? kHalfTurnDegrees - angle : -kHalfTurnDegrees - angle;
     const float maxAngle =
         d >= kWideConeDistance ? kNarrowCone
                                : (kWideConeDistance - d) / kWideConeDistance * kWideConeExtra + kNarrowCone;
