@@ -20,7 +20,8 @@ namespace {
 using ThrowMarkerLevel = gametest::GameBrisanLevel;
 
 TEST_F(ThrowMarkerLevel, TheMarkerDrawsBeforeTheCameraUnderItsOwnLightAndLeavesTheWorldsLights) {
-    Load();
+    GameBrisan& game = Load();
+    game.Render(); // the camera behind the player's bike on the grid
     RwGraphics* graphics = RwGraphics::Instance();
     PrimaryCamera* primary = graphics->GetPrimaryCamera();
     World* world = graphics->GetWorld();
