@@ -2,6 +2,7 @@
 
 #include "core/Registries.h"
 #include "elements/ElementClasses.h"
+#include "frontend/FrontendClasses.h"
 #include "game/GameClasses.h"
 #include "ingame/GameBrisan.h"
 #include "render/RwShellGraphics.h"
@@ -17,5 +18,6 @@ void RegisterAllClasses() {
     RegisterRenderClasses();
     RegisterGameClasses();
     RegisterElementsClasses();
+    RegisterFrontendClasses();
     RegisterIngameClasses();
 }

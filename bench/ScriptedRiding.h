@@ -28,10 +28,10 @@ public:
 };
 
 // How far the middle of the road `metres` ahead on the path lies to the bike's left,
-// seen flat: the sine of the angle from its heading (negative to the right).
+// seen flat: the sine of the angle from its heading (negative to the right). Ahead is
+// up the lap fractions on every track, as the lap count runs.
 inline float TurnTowards(const Bike& bike, const TrackPath& path, float metres) {
-    const float ahead =
-        bike.trackPlace.lapFraction + float(path.GetDirectionSign()) * metres / path.GetLength();
+    const float ahead = bike.trackPlace.lapFraction + metres / path.GetLength();
     Vector3 to = path.TrackSpaceToWorld(ahead - std::floor(ahead), 0.5f, nullptr) - bike.position;
     to.y = 0.0f;
     to.Normalize();
@@ -83,7 +83,7 @@ struct RoadRider {
         float target = straight * straight;
         for (float ahead = 0.0f; ahead <= kLookAhead && 2.0f * kBraking * ahead < target;
              ahead += kLookStep) {
-            const float at = lapFraction + float(path.GetDirectionSign()) * ahead / path.GetLength();
+            const float at = lapFraction + ahead / path.GetLength();
             const float bend = kCornering * RoadRadius(path, at - std::floor(at));
             target = std::min(target, bend + 2.0f * kBraking * ahead);
         }

@@ -7,8 +7,9 @@
 //   race_sim [frames] [frame time] [render size] [bike] [straight speed] [--alone]
 //            [--players 2] [--passes] [--camera <class>] [--computer-player [--no-human]]
 //            [--hazard] [--no-attacks] [--check <group>]... [--weapon <kind>] [--restart <seconds>]
-//            [--mode <game mode>] [--laps <laps>] [--tokens <tokens>]
-// frames 0 (the default) runs until the win state or 300 simulated seconds; render size
+//            [--mode <game mode>] [--laps <laps>] [--tokens <tokens>] [--level <level>]
+// frames 0 (the default) runs until the win state or 300 simulated seconds (600 with
+// --level); render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
 // player's bike variant 0-17 in place of "playerBike" of the config; straight speed is
 // the rider's target speed (km/h) where the road runs straight, 90 unless given.
@@ -41,22 +42,26 @@
 // place of the config's start, --laps <laps> sets the race's laps after the load and
 // --tokens <tokens> the gang war's token limit (the level's "Total tokens"). At
 // the end it prints the mode, what ended the race, the final state, the medal and the
-// player's race position.
+// player's race position. --level <level> rides level 1-24 in its mission's mode (with
+// --players 2 the two-player mode of its venue), started as the game starts a race from
+// config.txt with "level" and "playerCount" in front of the run folder's keys; the run
+// prints the level and the mode.
 // First each computer rider's ability (and whether it is a pace marker). Each computer
 // rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
 // smallest and largest distance to it by track progress and the share of the time
 // within 150 m) and the AI's cost per frame (the
 // planning pass and the four computer-controller passes, with the planner's
 // expansions and full searches) come after the laps.
-// First it prints the riders; at the end each rider's laps and the biker manager's
-// microseconds per frame.
+// First it prints the riders; at the end each rider's laps, the biker manager's
+// microseconds per frame and the game elements' (the level's elements, and their share
+// of the world's update pass: "elements: N placed, us per frame: mean ...").
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
 // in the race) and the peak lean of the drawn bike where the road bends at a radius of
 // 35-70 m.
 // Exit code: 2 when the level did not load (no track path, no track body or no player
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
 // 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise;
-// with --mode, when the race reached its win state.
+// with --mode or --level, when the race reached its win state.
 #include "app/RegisterAllClasses.h"
 #include "bench/BandFigures.h"
 #include "bench/CombatFigures.h"
@@ -76,13 +81,14 @@
 #include "core/SettingsManager.h"
 #include "core/ShellServices.h"
 #include "core/TalvernFileSystem.h"
+#include "elements/GameElement.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
-#include "kit/os/os.h"
 #include "ingame/GameBrisan.h"
 #include "ingame/RaceStates.h"
 #include "ingame/State.h"
+#include "kit/os/os.h"
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HumanBikeController.h"
@@ -93,6 +99,7 @@
 #include "render/DriverCameraControl.h"
 #include "render/DriverCameraControl2.h"
 #include "render/ProjectedShadow.h"
+#include "render/World.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/ai/AStar.h"
@@ -118,6 +125,10 @@ namespace {
 constexpr uint32_t kSeed = 12345;
 constexpr int kTwoPlayerRace = 9; // game mode
 constexpr float kMaxSimulatedSeconds = 300.0f;
+// A mission of --level may last longer than a race: a two-player gang war to its tokens.
+constexpr float kMaxMissionSeconds = 600.0f;
+constexpr int kFirstLevel = 1;
+constexpr int kLastLevel = 24;
 constexpr float kMaxComputerPlayerSeconds = 400.0f;
 // The path checks.
 constexpr float kMaxLapTime = 81.0f;          // laps 2 and 3: the scripted rider's lap
@@ -158,14 +169,23 @@ public:
 };
 
 // The shell's services with the window size of the harness and, when asked, the
-// player's bike ahead of the config's.
+// player's bike, and the level and the players of --level, ahead of the config's.
 class HarnessServices : public LiveShellServices {
 public:
-    HarnessServices(int width, int bike) : width(width), bike(bike) {}
+    HarnessServices(int width, int bike, int level, int players)
+        : width(width), bike(bike), level(level), players(players) {}
     bool MainProgramInit() override {
+        std::vector<std::string> lines;
         if (bike >= 0) {
+            lines.push_back("playerBike " + std::to_string(bike));
+        }
+        if (level > 0) {
+            lines.push_back("level " + std::to_string(level));
+            lines.push_back("playerCount " + std::to_string(players));
+        }
+        if (!lines.empty()) {
             auto choice = std::make_unique<Settings>();
-            choice->SetLines("race_sim", {"playerBike " + std::to_string(bike)});
+            choice->SetLines("race_sim", std::move(lines));
             SettingsManager::Instance()->AddSettings(std::move(choice)); // read before the config
         }
         return LiveShellServices::MainProgramInit();
@@ -185,6 +205,8 @@ public:
 private:
     int width;
     int bike;
+    int level;   // 0: the config's
+    int players; // with a level
 };
 
 // The drawn model's lean from the vertical, across the bike's travel (degrees).
@@ -295,6 +317,26 @@ struct ManagerClock {
         records.push_back({pass, IsAiPass(pass)});
         nextRecord = records.size();
         return records.size() - 1;
+    }
+};
+
+// The microseconds the world's update pass of the frame gives the game elements, summed
+// from the world's update observer (the other objects of the render lists are not
+// counted).
+struct ElementClock {
+    static inline std::chrono::steady_clock::time_point start;
+    static inline bool timing = false;
+    static inline double frameUs = 0.0;
+
+    static void Observe(RenderObject* object, bool done) {
+        if (!done) {
+            timing = dynamic_cast<GameElement*>(object) != nullptr;
+            if (timing)
+                start = std::chrono::steady_clock::now();
+        } else if (timing) {
+            frameUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            timing = false;
+        }
     }
 };
 
@@ -500,7 +542,7 @@ int main(int argc, char** argv) {
     std::string cameraClass;
     std::optional<bench::WeaponFire> weapon;
     float restartEvery = 0.0f;
-    int mode = -1, lapsWanted = 0, tokens = 0;
+    int mode = -1, lapsWanted = 0, tokens = 0, level = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--alone") {
@@ -531,6 +573,12 @@ int main(int argc, char** argv) {
             tokens = std::atoi(argv[++i]);
         } else if (arg == "--laps" && i + 1 < argc) {
             lapsWanted = std::atoi(argv[++i]);
+        } else if (arg == "--level" && i + 1 < argc) {
+            level = std::atoi(argv[++i]);
+            if (level < kFirstLevel || level > kLastLevel) {
+                std::fprintf(stderr, "race_sim: no level %s (1-%d)\n", argv[i], kLastLevel);
+                return 2;
+            }
         } else {
             positional.push_back(argv[i]);
         }
@@ -546,8 +594,12 @@ int main(int argc, char** argv) {
         finiteCheck = finiteCheck || group == "finite";
     }
     if (mode >= 0 && !bench::ModeFitsPlayers(mode, players)) {
-        std::fprintf(stderr, "race_sim: no game mode %d with %d player%s (0-6 alone, 8 and 9 with two)\n", mode,
-                     players, players == 2 ? "s" : "");
+        std::fprintf(stderr, "race_sim: no game mode %d with %d player%s (0-6 alone, 8 and 9 with two)\n",
+                     mode, players, players == 2 ? "s" : "");
+        return 2;
+    }
+    if (level > 0 && mode >= 0) {
+        std::fprintf(stderr, "race_sim: --level rides its mission's mode; --mode rides level 1\n");
         return 2;
     }
     if (lapsWanted < 0 || lapsWanted > GameParameters::kMaxLaps) {
@@ -579,7 +631,7 @@ int main(int argc, char** argv) {
     }
     GameParameters* parameters = GameParameters::Instance();
     parameters->soakTest = true;
-    if (players == 2 || mode >= 0) {
+    if ((players == 2 || mode >= 0) && level == 0) {
         // Level 1 in the chosen mode (a two-player race unless told) instead of the
         // config's start.
         parameters->startFromConfig = false;
@@ -588,7 +640,8 @@ int main(int argc, char** argv) {
         parameters->game_mode = mode >= 0 ? mode : kTwoPlayerRace;
     }
     HarnessServices services(renderWidth > 0 ? renderWidth : 160,
-                             bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1);
+                             bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1, level,
+                             players);
     KitShellPlatform platform;
     CMainApp app(&services, &platform);
     // The load's seeds do not follow how long the load takes: every run draws alike.
@@ -666,6 +719,7 @@ int main(int argc, char** argv) {
     }
     ManagerClock::perPass = passes;
     BikerManager::passObserver = ObservePass;
+    World::SetUpdateObserver(ElementClock::Observe);
     if (hazard) {
         const float length = path->GetLength();
         const float middle = 0.5f * (bench::kHazardStart + bench::kHazardEnd) / length;
@@ -682,10 +736,12 @@ int main(int argc, char** argv) {
     int tooCloseFrames = 0, tooCloseRunning = 0, hazardFrames = 0;
     bool wasTooClose = false, raceStarted = false;
     float raceClock = 0.0f;
-    const float maxSeconds = computerPlayer ? kMaxComputerPlayerSeconds : kMaxSimulatedSeconds;
+    const float maxSeconds = computerPlayer ? kMaxComputerPlayerSeconds
+                             : level > 0    ? kMaxMissionSeconds
+                                            : kMaxSimulatedSeconds;
 
     const float startPosition = bike->trackPlace.totalTrackPosition;
-    Timings updates, renders, managerUs;
+    Timings updates, renders, managerUs, elementUs;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
     int crashes = 0, stalls = 0;
@@ -696,8 +752,7 @@ int main(int argc, char** argv) {
     const auto wallStart = std::chrono::steady_clock::now();
     std::string ended = "not yet, the run stopped at its limit";
     bool reachedWin = false;
-    while ((frames > 0 ? frame < frames : simulated < maxSeconds) &&
-           !reachedWin) {
+    while ((frames > 0 ? frame < frames : simulated < maxSeconds) && !reachedWin) {
         // A jack swaps bikes: rider 0's bike is read again every frame.
         if (Bike* ridden = player->GetBike())
             bike = ridden;
@@ -710,6 +765,7 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         ManagerClock::frameUs = 0.0;
         ManagerClock::frameAiUs = 0.0;
+        ElementClock::frameUs = 0.0;
         const int64_t searchesBefore = AStar::GetStatistics().searchesStarted;
         finite.BeginFrame(frame);
         UpdateLikeTheGame(services, dt);
@@ -724,6 +780,7 @@ int main(int argc, char** argv) {
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
         managerUs.ms.push_back(ManagerClock::frameUs);
+        elementUs.ms.push_back(ElementClock::frameUs);
         aiUs.ms.push_back(ManagerClock::frameAiUs);
         expansions.ms.push_back(AStar::GetStatistics().frameExpansions);
         fullSearches.ms.push_back(double(AStar::GetStatistics().searchesStarted - searchesBefore));
@@ -810,6 +867,7 @@ int main(int argc, char** argv) {
                     players == 2 ? "s, split screen" : "");
     }
     managerUs.Print("biker manager", "us per frame");
+    elementUs.Print(bench::Text("elements: %zu placed,", game->GetElements().size()).c_str(), "us per frame");
     if (passes) {
         for (const ManagerClock::PassRecord& pass : ManagerClock::records) {
             std::printf("  %s us per frame: %.1f\n", pass.name, frame ? pass.us / double(frame) : 0.0);
@@ -886,6 +944,8 @@ int main(int argc, char** argv) {
     aiUs.Print("AI (planning and computer controllers)", "us per frame");
     expansions.Print("A* expansions", "per frame");
     fullSearches.Print("A* searches started", "per frame");
+    if (level > 0)
+        std::printf("level: %d\n", game->GetLevelNumber());
     std::printf("mode: %d (%s)\n", GameParameters::Instance()->game_mode,
                 bench::ModeName(GameParameters::Instance()->game_mode));
     std::printf("ended: %s\n", ended.c_str());
@@ -966,7 +1026,7 @@ int main(int argc, char** argv) {
     if (frames > 0) {
         return 0;
     }
-    if (mode >= 0) {
+    if (mode >= 0 || level > 0) {
         return reachedWin ? 0 : 1;
     }
     return completed > 0 && computersLapped ? 0 : 1;

@@ -78,4 +78,14 @@ inline constinit const MessageName kDeleteGameElement{"delete game element"};
 inline constinit const MessageName kFindGameElement{"find game element"};
 inline constinit const MessageName kDisplayTutorialMessage{"display tutorial message"};
 
+// The menus' input, sent by the menu manager to the screen and its selected item; "key
+// press" carries the typed character.
+inline constinit const MessageName kMenuBack{"menu back"};
+inline constinit const MessageName kMenuUp{"menu up"};
+inline constinit const MessageName kMenuDown{"menu down"};
+inline constinit const MessageName kMenuLeft{"menu left"};
+inline constinit const MessageName kMenuRight{"menu right"};
+inline constinit const MessageName kMenuSelect{"menu select"};
+inline constinit const MessageName kKeyPress{"key press"};
+
 } // namespace messages

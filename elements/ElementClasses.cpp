@@ -1,6 +1,8 @@
 #include "elements/ElementClasses.h"
 
 #include "core/Registries.h"
+#include "elements/AnimatedClumpElement.h"
+#include "elements/ClumpElement.h"
 #include "elements/GeFastHeatHazeParticleSystem.h"
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
@@ -18,16 +20,50 @@ namespace {
 
 template <class T> GameElement* Make() { return new (std::nothrow) T(); }
 
-constexpr const char* kTransparentClasses[] = {
-    "ArrowElement",
-    "CurveGuide",
-    "GeFastHeatHazeParticleSystem",
-    "GeFastParticleSystem",
-    "GeFastParticleTrailSystem",
-    "GeParticleSystem",
-    "WeaponCrate",
-    "Lensflares",
+constexpr const char* kObjectsCast = "objects";
+
+// Every element class of the game: whether it is drawn with the transparent objects,
+// and its cast.
+struct ElementClassRow {
+    const char* className;
+    bool transparent;
+    const char* cast;
 };
+
+constexpr ElementClassRow kElementClassRows[] = {
+    {"AnimatedClumpElement", false, kObjectsCast},
+    {"ArrowElement", true, kObjectsCast},
+    {"BillboardElement", false, kObjectsCast},
+    {"BillboardForest", false, kObjectsCast},
+    {"ClumpElement", false, kObjectsCast},
+    {"ClumpForest", false, kObjectsCast},
+    {"CurveGuide", true, kObjectsCast},
+    {"GeFastHeatHazeParticleSystem", true, kObjectsCast},
+    {"GeFastParticleSystem", true, "levelparticles"},
+    {"GeFastParticleTrailSystem", true, kObjectsCast},
+    {"GeParticleSystem", true, "levelparticles"},
+    {"Lensflares", true, kObjectsCast},
+    {"BannerAdElement", false, "banner"},
+    {"PriorityCheckElement", false, kObjectsCast},
+    {"RampElement", false, kObjectsCast},
+    {"RigidBodyElement", false, kObjectsCast},
+    {"SfxElement", false, kObjectsCast},
+    {"TrafficRoute", false, "traffic"},
+    {"TutorialMessage", false, "tutorials"},
+    {"WeaponCrate", true, kObjectsCast},
+};
+
+const ElementClassRow* FindRow(const char* className) {
+    if (!className) {
+        return nullptr;
+    }
+    for (const ElementClassRow& row : kElementClassRows) {
+        if (std::strcmp(row.className, className) == 0) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -35,6 +71,8 @@ void RegisterElementsClasses() {
     TrafficVehicle::InstallBikeLightQueue();
     ThrownWeaponLauncher::Install();
     Factory<GameElement>& registry = GameElementRegistry();
+    registry.Register("AnimatedClumpElement", &Make<AnimatedClumpElement>);
+    registry.Register("ClumpElement", &Make<ClumpElement>);
     registry.Register("GeFastHeatHazeParticleSystem", &Make<GeFastHeatHazeParticleSystem>);
     registry.Register("GeFastParticleSystem", &Make<GeFastParticleSystem>);
     registry.Register("GeFastParticleTrailSystem", &Make<GeFastParticleTrailSystem>);
@@ -45,13 +83,11 @@ void RegisterElementsClasses() {
 }
 
 bool IsTransparentElementClass(const char* className) {
-    if (!className) {
-        return false;
-    }
-    for (const char* name : kTransparentClasses) {
-        if (std::strcmp(name, className) == 0) {
-            return true;
-        }
-    }
-    return false;
+    const ElementClassRow* row = FindRow(className);
+    return row && row->transparent;
+}
+
+const char* CastOfElementClass(const char* className) {
+    const ElementClassRow* row = FindRow(className);
+    return row ? row->cast : kObjectsCast;
 }

@@ -37,8 +37,6 @@ public:
     static constexpr float kBodyRadius = 0.2f;
     static constexpr float kLifeTime = 5.0f;
     static constexpr int kEmitters = 3;
-    // Message 259 wakes the flight body.
-    static constexpr int kMessageWakeBody = 259;
     static constexpr const char* kTypeFile = "<CP>\\Items\\projectiles.txt";
 
     ProjectileElement() = default;

@@ -214,11 +214,14 @@ void GameBrisan::PlacePlayerCamera(int player, Camera* camera, CameraControl* co
         }
     }
     if (bike) {
+        // The camera looks back when it looks against the track's direction there; the
+        // riders ride the lap fractions upwards on every track, also where the direction
+        // sign is -1 (those tracks only exchange their edges).
         bool looksBack = false;
         if (trackPath) {
             Vector3 direction;
             trackPath->TrackSpaceToWorld(bike->trackPlace.lastSafeLapFraction, 0.0f, &direction);
-            looksBack = camera->GetAtVector().Dot(direction) * float(trackPath->GetDirectionSign()) < 0.0f;
+            looksBack = camera->GetAtVector().Dot(direction) < 0.0f;
         }
         WorldPVS::SetCameraTrackPosition(bike->trackPlace.lastSafeLapFraction, looksBack);
     }
@@ -292,7 +295,8 @@ void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene,
     if (trackPath) {
         const GameParameters* parameters = GameParameters::Instance();
         const CheckpointGates gates = ChooseCheckpointGates(
-            parameters->game_mode, TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints,
+            parameters->game_mode,
+            TrackSettings::Instance()->GetTrack(parameters->activeTrack).gangwarNumCheckPoints,
             parameters->gatesShowScores);
         trackPath->RenderGates(gates.count, gates.includeStart);
     }

@@ -56,22 +56,7 @@ bool GameBrisan::CastHoldsName(const Cast* cast, const std::string& name, const 
     return false;
 }
 
-const char* GameBrisan::CastOfClass(const char* className) {
-    struct Row {
-        const char* className;
-        const char* cast;
-    } static const rows[] = {{kTrafficRouteClass, "traffic"},
-                             {kBannerAdClass, "banner"},
-                             {"TutorialMessage", "tutorials"},
-                             {"GeParticleSystem", "levelparticles"},
-                             {"GeFastParticleSystem", "levelparticles"}};
-    for (const Row& row : rows) {
-        if (std::strcmp(row.className, className) == 0) {
-            return row.cast;
-        }
-    }
-    return "objects";
-}
+const char* GameBrisan::CastOfClass(const char* className) { return CastOfElementClass(className); }
 
 // The settings files of a level in the order the editor loads and saves them.
 const GameBrisan::SettingsFile GameBrisan::kSettingsFiles[] = {

@@ -41,8 +41,11 @@ Vector3 Position(const TrackPath::CentreSample& s) { return {s.x, s.y, s.z}; }
 
 TrackPath::TrackPath() {
     std::fill(std::begin(sampleCache), std::end(sampleCache), -1);
-    const int track = GameParameters::Instance()->activeTrack;
-    directionSign = (track == 2 || track == 4 || track == 18 || track == 20) ? -1 : 1;
+    directionSign = DirectionSignOf(GameParameters::Instance()->activeTrack);
+}
+
+int TrackPath::DirectionSignOf(int track) {
+    return (track == 2 || track == 4 || track == 18 || track == 20) ? -1 : 1;
 }
 
 TrackPath::~TrackPath() = default;

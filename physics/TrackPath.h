@@ -88,8 +88,12 @@ public:
     const Polyline* GetRightEdge() const { return rightEdge.get(); }
     std::vector<RespawnArea>& GetInvalidRespawnAreas() { return invalidRespawnAreas; }
     // -1 on tracks 2, 4, 18 and 20 (the current track of the game parameters when the
-    // path was made), else 1.
+    // path was made), else 1: on those tracks the edge splines are exchanged (the "left"
+    // spline runs along the right-hand edge, seen riding), so the right edge is sought
+    // on the other side of the left one and the gates' arches lean the other way. The
+    // lap fractions run up the riding direction on every track.
     int GetDirectionSign() const { return directionSign; }
+    static int DirectionSignOf(int track);
     // The track as the rendering layer sees it (visibility), for WorldPVS::SetTrack.
     const TrackView* GetView() const { return &view; }
 

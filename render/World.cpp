@@ -144,19 +144,26 @@ void World::RenderTransparent() {
 
 namespace {
 
-// Updates every object; the next one is taken before the call, so an object may
-// remove itself (or another one already updated).
-void UpdateList(std::vector<RenderObject*>& list, float dt) {
-    std::vector<RenderObject*> snapshot = list;
-    for (size_t i = 0; i < snapshot.size(); ++i) {
-        RenderObject* object = snapshot[i];
-        if (std::find(list.begin(), list.end(), object) == list.end())
-            continue;
-        object->Update(dt);
-    }
-}
+World::UpdateObserver updateObserver = nullptr;
 
 } // namespace
+
+void World::SetUpdateObserver(UpdateObserver observer) { updateObserver = observer; }
+
+void World::UpdateList(std::vector<RenderObject*>& list, float dt) {
+    const std::vector<RenderObject*> snapshot = list;
+    const unsigned changesBefore = listChanges;
+    for (RenderObject* object : snapshot) {
+        // Only while the lists changed during the walk may an object have left.
+        if (listChanges != changesBefore && std::find(list.begin(), list.end(), object) == list.end())
+            continue;
+        if (updateObserver)
+            updateObserver(object, false);
+        object->Update(dt);
+        if (updateObserver)
+            updateObserver(object, true);
+    }
+}
 
 void World::Update(float dt) {
     UpdateLights();
@@ -166,6 +173,7 @@ void World::Update(float dt) {
 
 bool World::AddRenderObject(RenderObject* object, bool isTransparent) {
     (isTransparent ? transparent : opaque).push_back(object);
+    ++listChanges;
     return true;
 }
 
@@ -174,6 +182,7 @@ bool World::RemoveRenderObject(RenderObject* object) {
         auto found = std::find(list->begin(), list->end(), object);
         if (found != list->end()) {
             list->erase(found);
+            ++listChanges;
             return true;
         }
     }

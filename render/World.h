@@ -63,6 +63,11 @@ float WeightedFactor(float factor, int a);
 
 class World : public RenderObject {
 public:
+    // Told before (done false) and after (done true) each object's update in Update;
+    // the harness times the game elements' share of a frame with it. None by default.
+    using UpdateObserver = void (*)(RenderObject* object, bool done);
+    static void SetUpdateObserver(UpdateObserver observer);
+
     struct MaterialSettings {
         std::string name = "not set";
         bool isTransparent = false;
@@ -108,11 +113,15 @@ private:
     friend bool RenderWare::CreateWorld(World* world);
     friend bool RenderWare::LoadWorld(World* world, const char* path, const char* texturePath);
     void ModgeTexture(kit::gfx::Material* material, const std::vector<TextureDescription>& descriptions);
+    // Updates every object; the next one is taken before the call, so an object may
+    // remove itself (or another one already updated).
+    void UpdateList(std::vector<RenderObject*>& list, float dt);
 
     kit::gfx::World* rpWorld = nullptr;
     bool instanced = false;
     std::vector<RenderObject*> opaque;
     std::vector<RenderObject*> transparent;
+    unsigned listChanges = 0; // counts the additions to and removals from the lists
     std::vector<Light*> lights;
     std::map<kit::gfx::Material*, MaterialSettings> materialSettings;
     int alphaClip = 0;

@@ -56,6 +56,9 @@ struct Encoding {
         if (avformat_alloc_output_context2(&format, nullptr, "ogg", path.c_str()) < 0 || !format) {
             return "no Ogg writer";
         }
+        // The same bytes on every run: the stream's serial number and the writers'
+        // names and versions are left out of the file.
+        format->flags |= AVFMT_FLAG_BITEXACT;
         stream = avformat_new_stream(format, nullptr);
         codec = avcodec_alloc_context3(encoder);
         if (!stream || !codec) {
@@ -89,6 +92,7 @@ struct Encoding {
         if (format->oformat->flags & AVFMT_GLOBALHEADER) {
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
+        codec->flags |= AV_CODEC_FLAG_BITEXACT;
     }
 
     // The frame the samples go through, one encoder frame long.

@@ -170,5 +170,22 @@ int main(int argc, char** argv) {
         Write(out / "fuzz_track" / "edge.spl",
               std::string(1, '\1') + std::string(splineBytes.begin(), splineBytes.end()));
     }
+    // fuzz_adclient: the first byte picks the check (0 zone, 1 picture header with the
+    // claimed type in the next byte, 2 server address).
+    Write(out / "fuzz_adclient" / "zone.txt",
+          std::string(1, '\0') + "vostek-ads 1\nad Banner1 7 4 pic_one 100\nad Banner2 8 5 pic.two 20\r\n");
+    std::string header(54, '\0');
+    header[0] = 'B', header[1] = 'M', header[10] = 54, header[14] = 40, header[18] = 1, header[22] = 1;
+    header[26] = 1, header[28] = 24;
+    Write(out / "fuzz_adclient" / "picture.bmp", std::string("\1\4", 2) + header + std::string(4, 'p'));
+    std::string targa(18, '\0');
+    targa[2] = 2, targa[12] = 1, targa[14] = 1, targa[16] = 32;
+    Write(out / "fuzz_adclient" / "picture.tga", std::string("\1\5", 2) + targa + std::string(4, 'p'));
+    Write(out / "fuzz_adclient" / "address.txt", std::string(1, '\2') + "http://127.0.0.1:8080/ads/");
+    Write(out / "fuzz_adclient" / "https.txt", std::string(1, '\2') + "https://user@ads.example.org/?q");
+    // fuzz_adserver: whole requests.
+    Write(out / "fuzz_adserver" / "get.txt", "GET /v1/zones/Level%201 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    Write(out / "fuzz_adserver" / "post.txt",
+          "POST /v1/impressions HTTP/1.1\r\nContent-Length: 16\r\nX-Vostek-Product: p\r\n\r\nimp a 1 1 1 0.5\n");
     return 0;
 }

@@ -2,6 +2,7 @@
 // fresh objects, and the content files hold the intended missions, tracks and level.
 #include "core/Cast.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "game/GameMissions.h"
 #include "game/LevelSettings.h"
 #include "game/SettingsFiles.h"
@@ -96,7 +97,6 @@ TEST_F(ContentFiles, TracksHoldTheMissionsAndTheTrackTable) {
     bool seen[7] = {};
     for (int m = 1; m <= 24; ++m) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(missions.missionTrack[m], m);
         EXPECT_EQ(missions.GetUnlock(m, 0), m < 24 ? m + 1 : 0);
         EXPECT_EQ(missions.GetUnlock(m, 1), 0);
         ASSERT_GE(missions.missionType[m], 0);
@@ -112,6 +112,50 @@ TEST_F(ContentFiles, TracksHoldTheMissionsAndTheTrackTable) {
     EXPECT_EQ(table->GetTrack(0).raceNumLaps, SingleTrackSettings::kShippedRaceLaps);
     for (int k = 1; k <= 8; ++k) {
         EXPECT_TRUE(missions.mpTrackType[k] == 0 || missions.mpTrackType[k] == 1);
+    }
+}
+
+// The track selection names a location's three missions by the levels v, v + 8 and
+// v + 16 of its venue: entry 3L - 2 + k of the map loads level L + 8k, so the mode and
+// the name shown over a mission are those of the level it loads.
+TEST_F(ContentFiles, MissionMapSendsEachLocationsEntriesToItsVenuesLevels) {
+    GameMissions& missions = *GameMissions::Instance();
+    auto table = std::make_unique<TrackSettings>();
+    Cast tracks;
+    tracks.Add(&missions, "Game Missions");
+    tracks.Add(table.get(), "track Settings");
+    ASSERT_TRUE(LoadSettings(&tracks, "<CP>\\settings\\global\\", "tracks.txt", false));
+    // The modes of each location's three levels, and its two-player mode on level L.
+    struct Location {
+        int modes[3];
+        int twoPlayerType; // 1 race, 0 gang war
+    };
+    const Location locations[8] = {
+        {{kGameModeRace, kGameModeGangWar, kGameModeTimeAttack}, 1},
+        {{kGameModeGangWar, kGameModeTimeAttack, kGameModeJackBike}, 0},
+        {{kGameModeTimeAttack, kGameModeJackBike, kGameModeTimedAssault}, 1},
+        {{kGameModeJackBike, kGameModeTimedAssault, kGameModeDropOut}, 0},
+        {{kGameModeTimedAssault, kGameModeDropOut, kGameModeSurvival}, 1},
+        {{kGameModeDropOut, kGameModeSurvival, kGameModeRace}, 0},
+        {{kGameModeSurvival, kGameModeRace, kGameModeGangWar}, 1},
+        {{kGameModeRace, kGameModeGangWar, kGameModeTimeAttack}, 0},
+    };
+    for (int location = 1; location <= 8; ++location) {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(testing::Message() << "location " << location << ", mission " << k);
+            const int entry = 3 * location - 2 + k;
+            const int level = location + 8 * k;
+            EXPECT_EQ(missions.missionTrack[entry], level);
+            EXPECT_EQ(missions.GetMissionForTrack(level), entry);
+            // The game mode is read with the level number (the menus and a start from
+            // the configuration alike).
+            EXPECT_EQ(missions.missionType[level], locations[location - 1].modes[k]);
+        }
+        const Location& shown = locations[location - 1];
+        EXPECT_EQ(missions.mpTrackType[location], shown.twoPlayerType) << location;
+        EXPECT_EQ(missions.mpTrackDirection[location], 0) << location;
+        // The menus' two-player pick: the first entry of the location plus the direction.
+        EXPECT_EQ(missions.missionTrack[3 * location - 2 + missions.mpTrackDirection[location]], location);
     }
 }
 

@@ -1,8 +1,9 @@
 // The folders' layering, read from the sources: a folder includes only itself and the
 // folders before it in the build's folder order (kit/ first, the subsystems, the in-game
 // state, the program, the tools); tests/ and bench/ come last. The platform libraries
-// (SDL, OpenGL and libepoxy, Bullet, OpenAL, FFmpeg, Dear ImGui, curl) are included in
-// kit/ only, and a kit's detail/ headers by that kit. The tests of a kit part and the
+// (SDL, OpenGL and libepoxy, Bullet, OpenAL, FFmpeg, Dear ImGui, curl, tinyxml2) are
+// included in kit/ only, tinyxml2 also by the menu screens' reader, and a kit's detail/
+// headers by that kit. The tests of a kit part and the
 // probes named below may reach under a kit's front door; tests and benches may include
 // SDL for their hidden GL windows; nothing else may.
 #include <gtest/gtest.h>
@@ -48,8 +49,14 @@ int Rank(const std::string& folder, const std::vector<std::string>& order) {
 bool IsPlatformHeader(const std::string& header) {
     static const std::regex platform(
         R"(^(SDL[^/]*\.h|SDL2/.*|GL/.*|epoxy/.*|bullet/.*|bt[A-Z].*|BulletCollision/.*|BulletDynamics/.*|)"
-        R"(LinearMath/.*|AL/.*|libav[a-z]*/.*|libsw[a-z]*/.*|imgui.*|backends/imgui.*|curl/.*)$)");
+        R"(LinearMath/.*|AL/.*|libav[a-z]*/.*|libsw[a-z]*/.*|imgui.*|backends/imgui.*|curl/.*|tinyxml2\.h)$)");
     return std::regex_match(header, platform);
+}
+
+// The one file outside kit/ that includes a platform library: the menu screens' reader,
+// which keeps tinyxml2 behind frontend/menu/XmlParser.h.
+bool IsLibraryReader(const std::string& file, const std::string& header) {
+    return file == "frontend/menu/XmlParser.cpp" && header == "tinyxml2.h";
 }
 
 // Files outside kit/ that probe a kit part below its front door: the graphics check,
@@ -85,7 +92,7 @@ std::string CheckInclude(const std::string& file, const std::string& header, boo
         // Tests and benches open their hidden GL windows (and virtual pads) through SDL.
         const bool sdlForTests = testCode && from != "tools" && header.rfind("SDL", 0) == 0;
         if (IsPlatformHeader(header) && from.rfind("kit/", 0) != 0 && file.rfind("tests/kit/", 0) != 0 &&
-            !IsProbeOf(file, "") && !sdlForTests)
+            !IsProbeOf(file, "") && !sdlForTests && !IsLibraryReader(file, header))
             return from + " includes the platform header <" + header + ">, which only kit/ may";
         return "";
     }
@@ -184,6 +191,11 @@ TEST(Layering, TheRulesOfOneInclude) {
         {"tools/gfxcheck/main.cpp", "kit/gfx/detail/device.h", true, true},
         {"tools/gfxcheck/main.cpp", "kit/audio/detail/mixer.h", true, false},
         {"tests/physics/BikeTest.cpp", "riders/Character.h", true, true},
+        {"kit/phys/Ragdoll.cpp", "tinyxml2.h", false, true},
+        {"frontend/menu/XmlParser.cpp", "tinyxml2.h", false, true},
+        {"frontend/menu/XmlParser.h", "tinyxml2.h", false, false}, // no header shows it
+        {"frontend/menu/Menu.cpp", "tinyxml2.h", false, false},
+        {"tools/content/ArchiveContent.cpp", "tinyxml2.h", false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckInclude(c.file, c.header, c.quoted).empty(), c.allowed)

@@ -4,6 +4,7 @@
 // being newer, wins. Archives that hold nothing yet are written empty, so that every
 // archive the load adds exists.
 #include "tools/content/Content.h"
+#include "tools/content/LevelTable.h"
 #include "tools/content/Meshes.h"
 #include "tools/content/RiderContent.h"
 #include "tools/content/WeaponContent.h"
@@ -29,7 +30,7 @@ struct PackedFolder {
     const char* archive; // under the run folder
 };
 
-constexpr const char* kLevelArchive = "data/pc/level01/level01.dat";
+constexpr const char* kLevelArchive = "data/pc/level01/level01.dat"; // level 1's, of data/'s files
 constexpr const char* kItemArchive = "data/pc/items/items.dat";
 // Inside the far plane of every view: a split-screen half sees half the level's 500.
 constexpr float kSkydomeRadius = 200.0f;
@@ -45,7 +46,9 @@ const PackedFolder kPackedFolders[] = {
 
 // Archives the level load adds that hold nothing of ours yet.
 const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat", "data/pc/sfx/sfx.dat",
-                                      "data/pc/traffic/traffic.dat", "data/pc/Menu/ingame_menu.dat"};
+                                      "data/pc/traffic/traffic.dat"};
+constexpr const char* kFrontEndScreensArchive = "data/pc/Menu/menuxml.dat";
+constexpr const char* kInGameScreensArchive = "data/pc/Menu/ingame_menu.dat";
 constexpr const char* kHudArchive = "data/pc/hud/hud.dat";
 constexpr const char* kWeaponArchive = "data/pc/weapons/weapons.dat";
 
@@ -82,22 +85,6 @@ bool AddFolder(const std::string& dataFolder, const std::string& folder,
     return true;
 }
 
-// Level 1's sky: the dome and its gradient texture, under the level folder.
-bool AddSky(std::vector<packer::Entry>& entries) {
-    const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(1);
-    kit::gfx::Clump* dome = MakeSkydomeClump(kSkydomeRadius, kSkyTexture);
-    packer::Entry model;
-    model.name = packer::EntryName(level, "objects/skydome.dff");
-    const bool written = kit::gfx::ClumpWrite(dome, model.bytes);
-    kit::gfx::ClumpDestroy(dome);
-    packer::Entry texture;
-    texture.name = packer::EntryName(level, std::string(kTextureSetFolder) + "/" + kSkyTexture + ".tga");
-    texture.bytes = EncodeTga(4, 64, 24, SkyTexels(4, 64));
-    entries.push_back(std::move(model));
-    entries.push_back(std::move(texture));
-    return written;
-}
-
 bool WriteArchive(const std::string& path, std::vector<packer::Entry> entries) {
     std::vector<uint8_t> archive;
     std::string error;
@@ -106,6 +93,36 @@ bool WriteArchive(const std::string& path, std::vector<packer::Entry> entries) {
         return false;
     }
     return WriteBinaryFile(path, archive);
+}
+
+// A level's sky: the dome and the gradient texture of its light, under the level folder.
+bool AddSky(int level, std::vector<packer::Entry>& entries) {
+    const std::string folder = std::string(kProjectFolder) + "/" + LevelFolderName(level);
+    const LightLook& look = LookOf(LevelRowOf(level)->light);
+    kit::gfx::Clump* dome = MakeSkydomeClump(kSkydomeRadius, kSkyTexture);
+    packer::Entry model;
+    model.name = packer::EntryName(folder, "objects/skydome.dff");
+    const bool written = kit::gfx::ClumpWrite(dome, model.bytes);
+    kit::gfx::ClumpDestroy(dome);
+    packer::Entry texture;
+    texture.name = packer::EntryName(folder, std::string(kTextureSetFolder) + "/" + kSkyTexture + ".tga");
+    texture.bytes = EncodeTga(4, 64, 24, SkyTexels(4, 64, look.zenith, look.horizon));
+    entries.push_back(std::move(model));
+    entries.push_back(std::move(texture));
+    return written;
+}
+
+// The archive "level%02d.dat" of a level after the first: its settings (LevelContent.cpp),
+// its sky and the placed models of level 1's objects.txt, which it rides too.
+bool WriteLevelArchive(int level, const std::string& outputFolder, const std::string& dataFolder) {
+    std::vector<packer::Entry> entries;
+    bool ok = LevelSettingsEntries(level, outputFolder, dataFolder, entries);
+    ok = AddSky(level, entries) && ok;
+    ok = ElementEntries(level, entries) && ok;
+    const std::string name = LevelFolderName(level);
+    return WriteArchive(outputFolder + "/" + kProjectFolder + "/" + name + "/" + name + ".dat",
+                        std::move(entries)) &&
+           ok;
 }
 
 } // namespace
@@ -133,7 +150,8 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
             }
         }
         if (archive == kLevelArchive) {
-            ok = AddSky(entries) && ok;
+            ok = AddSky(1, entries) && ok;
+            ok = ElementEntries(1, entries) && ok;
         }
         if (archive == kItemArchive) {
             ok = ProjectileEntries(entries) && ok;
@@ -146,8 +164,17 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
     std::vector<packer::Entry> weapons;
     ok = WeaponEntries(weapons) && ok;
     ok = WriteArchive(outputFolder + "/" + kWeaponArchive, std::move(weapons)) && ok;
+    std::vector<packer::Entry> frontEndScreens, inGameScreens;
+    ok = MenuScreenEntries(dataFolder, frontEndScreens, inGameScreens) && ok;
+    ok = WriteArchive(outputFolder + "/" + kFrontEndScreensArchive, std::move(frontEndScreens)) && ok;
+    ok = WriteArchive(outputFolder + "/" + kInGameScreensArchive, std::move(inGameScreens)) && ok;
     for (const char* archive : kEmptyArchives) {
         ok = WriteArchive(outputFolder + "/" + archive, {}) && ok;
+    }
+    for (int level : LevelNumbers()) {
+        if (level != 1) {
+            ok = WriteLevelArchive(level, outputFolder, dataFolder) && ok;
+        }
     }
     return ok;
 }

@@ -1,12 +1,20 @@
 #include "tools/content/Content.h"
 
+#include "tools/content/LevelTable.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 namespace content {
 
-std::vector<int> LevelNumbers() { return {1, 2, 3, 4, 5, 6, 7, 8}; }
+std::vector<int> LevelNumbers() {
+    std::vector<int> levels;
+    for (int level = 1; level <= kLevelCount; ++level) {
+        levels.push_back(level);
+    }
+    return levels;
+}
 
 std::string LevelFolderName(int level) {
     char name[16];

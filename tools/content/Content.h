@@ -18,7 +18,8 @@ inline const char* kCommonFolder = "data/common"; // "<CP>"
 inline const char* kLanguage = "english";
 inline const char* kTextureSetFolder = "pc"; // "<TP>" (the start-up texture set)
 
-// The level folders the builder makes ("level%02d" under both folders).
+// The level folders the builder makes ("level%02d" under both folders): the 24 levels
+// of the missions (LevelTable.h).
 std::vector<int> LevelNumbers();
 std::string LevelFolderName(int level);
 
@@ -39,8 +40,9 @@ bool GenerateModels(const std::string& outputFolder);
 // level's folder (ModelContent.cpp); no longer run by the builder, since the track's
 // world took its place.
 bool GenerateRingWorld(const std::string& outputFolder);
-// Level 1's track: edge splines, shade map, collision world and cache, render world
-// with its textures (TrackContent.cpp).
+// Every level's track, its venue's circuit: edge splines, shade map, collision world
+// and cache, render world with its textures (TrackContent.cpp). Each circuit is built
+// once and written into the levels that ride it.
 bool GenerateTrack(const std::string& outputFolder);
 // The flat test level of the bike tests, none of the game's levels: edge splines, shade
 // map, collision world and cache, and its "level.txt", under kFlatLevelFolder.
@@ -72,11 +74,29 @@ bool GenerateShowroomCamera(const std::string& outputFolder);
 // The particle sprites under "<PP>\Particles\" (ParticleContent.cpp).
 bool GenerateParticles(const std::string& outputFolder);
 
+// The menu screens and macros of data/ (under `dataFolder`), as the entries of the front
+// end's "<PP>\Menu\menuxml.dat" and the in-game "<PP>\Menu\ingame_menu.dat"
+// (MenuScreenContent.cpp).
+bool MenuScreenEntries(const std::string& dataFolder, std::vector<packer::Entry>& frontEnd,
+                       std::vector<packer::Entry>& inGame);
+
+// The placed models of level 1's objects.txt (start gantry, grandstand, lamp post,
+// house, shed, water tower, windmill with its clip "windmill_turn.anm") under
+// "<LP>\objects\" and their textures under "<LP>\<TP>\", as entries of a level's
+// archive: level 1's and those of the levels that copy its objects.txt
+// (ElementContent.cpp).
+bool ElementEntries(int level, std::vector<packer::Entry>& entries);
+
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the weapons into "weapons.dat"
-// (WeaponContent.h), the others empty (ArchiveContent.cpp).
+// (WeaponContent.h), the menu screens into the two screen archives, each later level's
+// settings and sky into its "level%02d.dat", the others empty (ArchiveContent.cpp).
 // The HUD's panels and textures, the entries of "<PP>\hud\hud.dat" (HudContent.cpp).
 bool HudEntries(std::vector<packer::Entry>& entries);
 bool GenerateArchives(const std::string& outputFolder, const std::string& dataFolder);
+// The settings files of a level after the first, made from level 1's under `dataFolder`
+// with the values of the level's row, as entries of its archive (LevelContent.cpp).
+bool LevelSettingsEntries(int level, const std::string& outputFolder, const std::string& dataFolder,
+                          std::vector<packer::Entry>& entries);
 
 } // namespace content

@@ -310,14 +310,14 @@ gfx::Clump* MakeSkydomeClump(float radius, const char* texture) {
     return ClumpOf(g);
 }
 
-std::vector<uint8_t> SkyTexels(int width, int height) {
+std::vector<uint8_t> SkyTexels(int width, int height, gfx::Rgba zenith, gfx::Rgba horizon) {
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y) {
-        // Deep blue overhead, paling faster towards the horizon.
+        // The zenith's colour overhead, turning faster towards the horizon.
         const float t = std::pow(float(y) / float(std::max(1, height - 1)), 1.6f);
-        const uint8_t c[3] = {uint8_t(std::lround(kSkyZenith.r + (kSkyHorizon.r - kSkyZenith.r) * t)),
-                              uint8_t(std::lround(kSkyZenith.g + (kSkyHorizon.g - kSkyZenith.g) * t)),
-                              uint8_t(std::lround(kSkyZenith.b + (kSkyHorizon.b - kSkyZenith.b) * t))};
+        const uint8_t c[3] = {uint8_t(std::lround(zenith.r + (horizon.r - zenith.r) * t)),
+                              uint8_t(std::lround(zenith.g + (horizon.g - zenith.g) * t)),
+                              uint8_t(std::lround(zenith.b + (horizon.b - zenith.b) * t))};
         for (int x = 0; x < width; ++x) {
             uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
             p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;

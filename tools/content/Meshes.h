@@ -50,12 +50,13 @@ kit::gfx::Clump* MakeTargetArrowClump();
 // which the lower half keeps: below the horizon the world is the horizon's colour.
 // Unlit, one material with the texture.
 kit::gfx::Clump* MakeSkydomeClump(float radius, const char* texture);
-// The sky's texture: a vertical gradient from the zenith colour at the top to the
-// horizon colour at the bottom.
-std::vector<uint8_t> SkyTexels(int width, int height);
-// The sky's colour at the horizon (what the level's fog fades into).
+// The day sky's colour at the horizon (what the level's fog fades into) and overhead.
 inline constexpr kit::gfx::Rgba kSkyHorizon{184, 199, 217, 255};
 inline constexpr kit::gfx::Rgba kSkyZenith{62, 112, 196, 255};
+// The sky's texture: a vertical gradient from the zenith colour at the top to the
+// horizon colour at the bottom.
+std::vector<uint8_t> SkyTexels(int width, int height, kit::gfx::Rgba zenith = kSkyZenith,
+                               kit::gfx::Rgba horizon = kSkyHorizon);
 
 constexpr float kRingRadius = 80.0f;
 constexpr float kRoadHalfWidth = 6.0f;

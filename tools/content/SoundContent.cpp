@@ -1,7 +1,8 @@
 // The game's sounds: wave dictionaries "<PP>\SFX\globalsfx.rws", "menusfx.rws",
-// "<PP>\SFX\<language>\vox1.rws" to "vox3.rws", a "levelsfx.rws" per level, and the
+// "<PP>\SFX\<language>\vox1.rws" to "vox3.rws", a "levelsfx.rws" per level (its venue's), and the
 // songs "<PP>\SFX\song01.rws" to "song08.rws" (Ogg Vorbis, streamed from disk).
 #include "tools/content/Content.h"
+#include "tools/content/LevelTable.h"
 #include "tools/content/SoundNames.h"
 #include "tools/content/Synth.h"
 
@@ -194,7 +195,8 @@ bool GenerateSounds(const std::string& outputFolder) {
     }
     for (int level : LevelNumbers()) {
         std::string folder = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(level) + "/SFX/";
-        ok = WriteDictionary(folder + "levelsfx.rws", {"level ambience"}, level) && ok;
+        // The venue's ambience, shared by its three levels.
+        ok = WriteDictionary(folder + "levelsfx.rws", {"level ambience"}, VenueOf(level)) && ok;
         ok = WriteTextFile(folder + "events.txt", "# Sound events of this level\n\"level ambience\"\n") && ok;
     }
     for (int song = 1; song <= kSongs; ++song) {

@@ -1,5 +1,5 @@
-// Level 1's track: the edge splines, the shade map, the collision world, the
-// collision cache and the render world of the sample circuit (TrackLayout). The collision cache is written
+// Every level's track: the edge splines, the shade map, the collision world, the
+// collision cache and the render world of its venue's circuit (LevelTable.h). The collision cache is written
 // by the game's own track build from the collision world, run from the run folder as
 // the game runs it.
 #include "core/FileSystem.h"
@@ -7,14 +7,19 @@
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
 #include "physics/Track.h"
+#include "physics/TrackPath.h"
 #include "physics/TrackShadow.h"
 #include "physics/TrackWorld.h"
 #include "tools/content/Content.h"
+#include "tools/content/LevelTable.h"
 #include "tools/content/Meshes.h"
 #include "tools/content/TrackLayout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace content {
 
@@ -129,25 +134,56 @@ bool GenerateFlatLevel(const std::string& outputFolder) {
     return ok;
 }
 
-bool GenerateTrack(const std::string& outputFolder) {
-    const TrackLayout& layout = Level1Layout();
-    const std::string level = std::string(kCommonFolder) + "/" + LevelFolderName(1);
-    const std::string folder = outputFolder + "/" + level;
-    bool ok = WriteBinaryFile(folder + "/objects/street_left.spl", SplineFile(EdgePoints(layout, true)));
-    ok = WriteBinaryFile(folder + "/objects/street_right.spl", SplineFile(EdgePoints(layout, false))) && ok;
-    ok = WriteBinaryFile(folder + "/trackshadow.raw", TrackShadowBytes(layout)) && ok;
-    std::vector<uint8_t> collisionWorld;
-    ok = WriteCollisionWorld(BuildCollisionWorld(layout), collisionWorld) && ok;
-    ok = WriteBinaryFile(folder + "/objects/level_collision.bsp", collisionWorld) && ok;
-    ok = WriteCollisionCache(outputFolder, level) && ok;
+namespace {
+
+// The files of one circuit, made once and written into each level that rides it.
+struct CircuitFiles {
+    const TrackLayout* layout = nullptr;
+    std::vector<uint8_t> leftEdge, rightEdge, shade, collisionWorld, collisionCache, renderWorld;
+};
+
+bool BuildCircuit(const TrackLayout& layout, CircuitFiles& files) {
+    files.layout = &layout;
+    files.leftEdge = SplineFile(EdgePoints(layout, true));
+    files.rightEdge = SplineFile(EdgePoints(layout, false));
+    files.shade = TrackShadowBytes(layout);
+    bool ok = WriteCollisionWorld(BuildCollisionWorld(layout), files.collisionWorld);
+    kit::gfx::World* world = BuildRenderWorld(layout);
+    ok = kit::gfx::WorldWrite(world, files.renderWorld) && ok;
+    kit::gfx::WorldDestroy(world);
+    return ok;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One level's track files. The collision cache is built by the game's track build in
+// the first level of the circuit and copied into the others.
+bool WriteLevelTrack(const std::string& outputFolder, int level, CircuitFiles& circuit) {
+    const std::string common = std::string(kCommonFolder) + "/" + LevelFolderName(level);
+    const std::string folder = outputFolder + "/" + common;
+    // On the tracks of direction sign -1 the track path finds the right-hand edge on
+    // the other side of its "left" spline: the two edges are exchanged.
+    const bool exchanged = TrackPath::DirectionSignOf(level) < 0;
+    bool ok = WriteBinaryFile(folder + "/objects/street_left.spl",
+                              exchanged ? circuit.rightEdge : circuit.leftEdge);
+    ok = WriteBinaryFile(folder + "/objects/street_right.spl",
+                         exchanged ? circuit.leftEdge : circuit.rightEdge) &&
+         ok;
+    ok = WriteBinaryFile(folder + "/trackshadow.raw", circuit.shade) && ok;
+    ok = WriteBinaryFile(folder + "/objects/level_collision.bsp", circuit.collisionWorld) && ok;
+    if (circuit.collisionCache.empty()) {
+        ok = WriteCollisionCache(outputFolder, common) && ok;
+        circuit.collisionCache = ReadBytes(folder + "/collision.dat");
+    } else {
+        ok = WriteBinaryFile(folder + "/collision.dat", circuit.collisionCache) && ok;
+    }
 
     // The render world and its textures, under the project folder.
-    const std::string project = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(1) + "/";
-    kit::gfx::World* world = BuildRenderWorld(layout);
-    std::vector<uint8_t> renderWorld;
-    ok = kit::gfx::WorldWrite(world, renderWorld) &&
-         WriteBinaryFile(project + "objects/level.bsp", renderWorld) && ok;
-    kit::gfx::WorldDestroy(world);
+    const std::string project = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(level) + "/";
+    ok = WriteBinaryFile(project + "objects/level.bsp", circuit.renderWorld) && ok;
     for (int material = 0; material < kTrackMaterialCount; ++material) {
         ok = WriteBinaryFile(project + kTextureSetFolder + "/" + kTrackTextures[material] + ".tga",
                              EncodeTga(64, 64, 24, TrackTexels(material, 64))) &&
@@ -162,6 +198,25 @@ bool GenerateTrack(const std::string& outputFolder) {
     kit::gfx::TexDictionaryDestroy(empty);
     for (const char* name : {"textures.dict", "items.dict"}) {
         ok = WriteBinaryFile(project + name, dictionary) && ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+bool GenerateTrack(const std::string& outputFolder) {
+    std::vector<CircuitFiles> circuits; // one per distinct circuit of the venues
+    bool ok = true;
+    for (int level : LevelNumbers()) {
+        const TrackLayout& layout = VenueLayout(VenueOf(level));
+        auto circuit = std::find_if(circuits.begin(), circuits.end(),
+                                    [&layout](const CircuitFiles& files) { return files.layout == &layout; });
+        if (circuit == circuits.end()) {
+            circuits.emplace_back();
+            ok = BuildCircuit(layout, circuits.back()) && ok;
+            circuit = circuits.end() - 1;
+        }
+        ok = WriteLevelTrack(outputFolder, level, *circuit) && ok;
     }
     return ok;
 }

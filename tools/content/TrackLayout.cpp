@@ -288,13 +288,34 @@ std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout) {
     return bytes;
 }
 
+namespace {
+
+// The circuit's cross-sections are this far apart along the lap (about).
+constexpr float kSectionStep = 2.5f;
+
+int SectionCount(const TrackLayout& layout) { return int(std::ceil(layout.length / kSectionStep)); }
+
+} // namespace
+
+float GroundPlaneHeight(const TrackLayout& layout) {
+    float lowest = 1e30f;
+    for (const Vector3& c : layout.centre) {
+        lowest = std::min(lowest, c.y);
+    }
+    return lowest - kGroundDrop;
+}
+
+float WallFootLateral(const TrackLayout& layout, float s, bool left) {
+    return left ? kTrackHalfWidth + kVergeWidth : -(kTrackHalfWidth + layout.RightRunOff(s));
+}
+
 CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::vector<float>>* lapMetres) {
     CollisionWorld world;
     for (const char* name : kTrackMaterials) {
         world.materialTextures.push_back(name);
     }
-    constexpr float kSectionStep = 2.5f, kSectorLength = 100.0f;
-    const int sectionCount = int(std::ceil(layout.length / kSectionStep));
+    constexpr float kSectorLength = 100.0f;
+    const int sectionCount = SectionCount(layout);
     const float step = layout.length / float(sectionCount);
     const float sandStart = layout.hairpinStart - 40.0f, sandEnd = layout.hairpinEnd + 40.0f;
     CollisionWorld::Sector* sector = nullptr;
@@ -347,10 +368,154 @@ CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::v
     return world;
 }
 
+namespace {
+
+namespace gfx = kit::gfx;
+
+constexpr int kGroundCellSteps = 8;           // quads along a cell's side
+constexpr float kGroundPatch = 60.0f;         // metres between the ground's light patches
+constexpr uint8_t kGroundLight = 255;         // the ground's light at its brightest
+constexpr uint8_t kGroundPatchDarkening = 36; // ... and that much darker at the darkest
+constexpr float kTextureMetres = 4.0f;        // one texture repeat
+constexpr uint8_t kOpenLight = 255, kTunnelLight = 110;
+constexpr float kTunnelFade = 20.0f; // metres of fading light across each mouth
+
+const gfx::BBox kEmptyBox{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+
+void Grow(gfx::BBox& box, const gfx::V3& p) {
+    box.inf = {std::min(box.inf.x, p.x), std::min(box.inf.y, p.y), std::min(box.inf.z, p.z)};
+    box.sup = {std::max(box.sup.x, p.x), std::max(box.sup.y, p.y), std::max(box.sup.z, p.z)};
+}
+
+gfx::TexCoords GroundUv(const gfx::V3& p) {
+    return {(p.x + p.y) / kTextureMetres, (p.z + p.y) / kTextureMetres};
+}
+
+// The sector of a shape whose lap metres hold s (the last one when none does).
+size_t SectorOfLapMetre(const std::vector<std::vector<float>>& lapMetres, float s) {
+    for (size_t k = 0; k < lapMetres.size(); ++k) {
+        if (!lapMetres[k].empty() && s >= lapMetres[k].front() && s <= lapMetres[k].back()) {
+            return k;
+        }
+    }
+    return lapMetres.size() - 1;
+}
+
+// Grass banks down from both walls' feet to the ground plane, section by section
+// where the road runs above the plane's level, in the sectors of their lap metres.
+void AddHillBanks(const TrackLayout& layout, CollisionWorld& shape,
+                  std::vector<std::vector<float>>& lapMetres) {
+    const float plane = GroundPlaneHeight(layout);
+    const float roadLowest = plane + kGroundDrop;
+    const int sectionCount = SectionCount(layout);
+    const float step = layout.length / float(sectionCount);
+    for (int k = 0; k < sectionCount; ++k) {
+        const float s0 = step * float(k), s1 = step * float(k + 1);
+        const float rise0 = layout.CentreAt(s0).y - roadLowest, rise1 = layout.CentreAt(s1).y - roadLowest;
+        if (rise0 <= 0 && rise1 <= 0) {
+            continue;
+        }
+        const size_t index = SectorOfLapMetre(lapMetres, 0.5f * (s0 + s1));
+        CollisionWorld::Sector& sector = shape.sectors[index];
+        for (const bool left : {true, false}) {
+            const float outwards = left ? 1.0f : -1.0f;
+            const uint32_t base = uint32_t(sector.vertices.size());
+            for (const float s : {s0, s1}) {
+                const Vector3 centre = layout.CentreAt(s), side = layout.LeftAt(s);
+                const float foot = WallFootLateral(layout, s, left);
+                const float drop = centre.y - plane;
+                sector.vertices.push_back(centre + side * foot);
+                Vector3 toe = centre + side * (foot + outwards * kBankRun * drop);
+                toe.y = plane;
+                sector.vertices.push_back(toe);
+                lapMetres[index].insert(lapMetres[index].end(), {s, s});
+            }
+            sector.triangles.push_back({{base, base + 2, base + 1}, kGrass});
+            sector.triangles.push_back({{base + 1, base + 2, base + 3}, kGrass});
+        }
+    }
+}
+
+// A smooth brightness over the ground in [0, 1]: values on a lattice of patches,
+// interpolated.
+float GroundPatchShade(float x, float z) {
+    auto lattice = [](int i, int j) {
+        uint32_t h = uint32_t(i) * 73856093u ^ uint32_t(j) * 19349663u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return float((h >> 8) & 0xffff) / 65535.0f;
+    };
+    const float u = x / kGroundPatch, v = z / kGroundPatch;
+    const int i = int(std::floor(u)), j = int(std::floor(v));
+    const float fu = u - float(i), fv = v - float(j);
+    const float su = fu * fu * (3 - 2 * fu), sv = fv * fv * (3 - 2 * fv);
+    const float top = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * su;
+    const float bottom = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * su;
+    return top + (bottom - top) * sv;
+}
+
+// One cell of the ground plane: a grid of quads facing up, grass.
+gfx::WorldSector* GroundCell(int format, float plane, float x0, float z0, float sizeX, float sizeZ) {
+    auto* sector = new gfx::WorldSector;
+    sector->format = format;
+    sector->box = kEmptyBox;
+    constexpr int kSide = kGroundCellSteps + 1;
+    for (int j = 0; j < kSide; ++j) {
+        for (int i = 0; i < kSide; ++i) {
+            const gfx::V3 p{x0 + sizeX * float(i) / kGroundCellSteps, plane,
+                            z0 + sizeZ * float(j) / kGroundCellSteps};
+            sector->positions.push_back(p);
+            Grow(sector->box, p);
+            const uint8_t light =
+                uint8_t(std::lround(kGroundLight - kGroundPatchDarkening * GroundPatchShade(p.x, p.z)));
+            sector->prelit.push_back({light, light, light, 255});
+            sector->uvs.push_back(GroundUv(p));
+        }
+    }
+    for (int j = 0; j < kGroundCellSteps; ++j) {
+        for (int i = 0; i < kGroundCellSteps; ++i) {
+            // Front faces run clockwise seen from above: along +x, then +z.
+            const uint16_t a = uint16_t(j * kSide + i), b = uint16_t(a + 1), c = uint16_t(a + kSide),
+                           d = uint16_t(c + 1);
+            sector->triangles.push_back({{a, b, c}, kGrass});
+            sector->triangles.push_back({{b, d, c}, kGrass});
+        }
+    }
+    return sector;
+}
+
+// The ground plane's cells over the circuit's box and the margin round it.
+void AddGroundCells(const TrackLayout& layout, gfx::World* world, gfx::BBox& all) {
+    const float plane = GroundPlaneHeight(layout);
+    const float x0 = all.inf.x - kGroundMargin, z0 = all.inf.z - kGroundMargin;
+    const float width = all.sup.x + kGroundMargin - x0, depth = all.sup.z + kGroundMargin - z0;
+    const int columns = std::max(1, int(std::lround(width / kGroundCell)));
+    const int rows = std::max(1, int(std::lround(depth / kGroundCell)));
+    const float sizeX = width / float(columns), sizeZ = depth / float(rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            gfx::WorldSector* cell = GroundCell(world->flags, plane, x0 + sizeX * float(column),
+                                                z0 + sizeZ * float(row), sizeX, sizeZ);
+            Grow(all, cell->box.inf);
+            Grow(all, cell->box.sup);
+            gfx::WorldAddSector(world, cell);
+        }
+    }
+}
+
+// Darker in the tunnel, with the light fading across each mouth.
+uint8_t TrackLight(const TrackLayout& layout, float s) {
+    const float into =
+        std::min(s - (layout.tunnelStart - kTunnelFade / 2), (layout.tunnelEnd + kTunnelFade / 2) - s);
+    const float f = std::clamp(into / kTunnelFade, 0.0f, 1.0f);
+    return uint8_t(std::lround(kOpenLight - (kOpenLight - kTunnelLight) * f));
+}
+
+} // namespace
+
 kit::gfx::World* BuildRenderWorld(const TrackLayout& layout) {
-    namespace gfx = kit::gfx;
     std::vector<std::vector<float>> lapMetres;
-    const CollisionWorld shape = BuildCollisionWorld(layout, &lapMetres);
+    CollisionWorld shape = BuildCollisionWorld(layout, &lapMetres);
+    AddHillBanks(layout, shape, lapMetres);
     gfx::World* world = gfx::WorldCreate({{-1e4f, -100, -1e4f}, {1e4f, 100, 1e4f}});
     world->flags = gfx::kGeometryPositions | gfx::kGeometryPrelit | gfx::kGeometryTextured |
                    gfx::kGeometryModulateMaterialColour;
@@ -361,27 +526,22 @@ kit::gfx::World* BuildRenderWorld(const TrackLayout& layout) {
         gfx::TextureDestroy(named);
         world->materials.push_back(material);
     }
-    gfx::BBox all{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    gfx::BBox all = kEmptyBox;
     for (size_t k = 0; k < shape.sectors.size(); ++k) {
         const CollisionWorld::Sector& from = shape.sectors[k];
         auto* sector = new gfx::WorldSector;
         sector->format = world->flags;
-        sector->box = {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        sector->box = kEmptyBox;
         for (size_t i = 0; i < from.vertices.size(); ++i) {
             const Vector3& p = from.vertices[i];
-            sector->positions.push_back({p.x, p.y, p.z});
-            for (gfx::BBox* box : {&sector->box, &all}) {
-                box->inf = {std::min(box->inf.x, p.x), std::min(box->inf.y, p.y), std::min(box->inf.z, p.z)};
-                box->sup = {std::max(box->sup.x, p.x), std::max(box->sup.y, p.y), std::max(box->sup.z, p.z)};
-            }
-            // Ground maps from above, walls and roof by lap metre and height; darker
-            // in the tunnel, with 20 m of fading at the mouths.
-            const float s = lapMetres[k][i];
-            const float into = std::min(s - (layout.tunnelStart - 10), (layout.tunnelEnd + 10) - s);
-            const float f = std::clamp(into / 20.0f, 0.0f, 1.0f);
-            const uint8_t light = uint8_t(std::lround(255 - (255 - 110) * f));
+            const gfx::V3 v{p.x, p.y, p.z};
+            sector->positions.push_back(v);
+            Grow(sector->box, v);
+            Grow(all, v);
+            // Ground maps from above, walls and roof by lap metre and height.
+            const uint8_t light = TrackLight(layout, lapMetres[k][i]);
             sector->prelit.push_back({light, light, light, 255});
-            sector->uvs.push_back({(p.x + p.y) * 0.25f, (p.z + p.y) * 0.25f});
+            sector->uvs.push_back(GroundUv(v));
         }
         for (const CollisionWorld::Triangle& t : from.triangles) {
             // Both faces, so that the road and walls show from either side.
@@ -399,6 +559,7 @@ kit::gfx::World* BuildRenderWorld(const TrackLayout& layout) {
             [](const gfx::Triangle& a, const gfx::Triangle& b) { return a.material < b.material; });
         gfx::WorldAddSector(world, sector);
     }
+    AddGroundCells(layout, world, all);
     world->box = all;
     return world;
 }

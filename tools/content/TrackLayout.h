@@ -80,8 +80,25 @@ std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout);
 CollisionWorld BuildCollisionWorld(const TrackLayout& layout,
                                    std::vector<std::vector<float>>* lapMetres = nullptr);
 
+// The ground the circuit stands on, drawn only (the bikes never reach it): a grass
+// plane 10 cm below the road's lowest level, under the circuit and 300 m beyond it
+// all round, in square cells of about 100 m (a sector each, so that the track's
+// visibility culls them), and grass banks of 1 in 2 from each wall's foot down to the
+// plane where the road runs above it (the hill).
+inline constexpr float kGroundDrop = 0.1f;
+inline constexpr float kGroundMargin = 300.0f;
+inline constexpr float kGroundCell = 100.0f;
+inline constexpr float kBankRun = 2.0f; // metres out per metre down
+// The plane's height (the road's lowest level less the drop).
+float GroundPlaneHeight(const TrackLayout& layout);
+// How far out from the centre line a wall's foot stands at lap metre s: left true for
+// the left wall (beyond the verge), else the right one (beyond the run-off).
+float WallFootLateral(const TrackLayout& layout, float s, bool left);
+
 // The render world: the collision world's surfaces seen from both sides, prelit
-// (darker in the tunnel), textured with kTrackTextures.
+// (darker in the tunnel), textured with kTrackTextures, with the hill's banks in the
+// sectors of their lap metres; then the ground's cells.
+// The collision world's sectors come first, in its order.
 kit::gfx::World* BuildRenderWorld(const TrackLayout& layout);
 // RGBA rows of a texture of kTrackTextures.
 std::vector<uint8_t> TrackTexels(int material, int size);

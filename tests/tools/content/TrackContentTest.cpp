@@ -14,6 +14,7 @@
 #include "tools/content/TrackLayout.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/content/WorldSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,10 @@ TEST(SampleCircuit, RenderWorldIsPrelitDarkerInTheTunnel) {
         kit::gfx::WorldRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
     ASSERT_NE(world, nullptr);
     const TrackLayout& layout = Level1Layout();
-    EXPECT_NEAR(float(world->sectors.size()), layout.length / 100.0f, 1.0f);
+    // The track's sectors, one per 100 m of lap, come first; the ground's cells follow.
+    const size_t trackSectors = content::BuildCollisionWorld(layout).sectors.size();
+    EXPECT_NEAR(float(trackSectors), layout.length / 100.0f, 1.0f);
+    ASSERT_GT(world->sectors.size(), trackSectors);
     ASSERT_EQ(world->materials.size(), size_t(content::kTrackMaterialCount));
     for (int i = 0; i < content::kTrackMaterialCount; ++i) {
         ASSERT_NE(world->materials[size_t(i)]->texture, nullptr);
@@ -204,7 +208,8 @@ TEST(SampleCircuit, RenderWorldIsPrelitDarkerInTheTunnel) {
         EXPECT_EQ(tga.size(), 18u + 64 * 64 * 3) << content::kTrackTextures[i];
     }
     int dark = 0, bright = 0;
-    for (const kit::gfx::WorldSector* sector : world->sectors) {
+    for (size_t k = 0; k < trackSectors; ++k) {
+        const kit::gfx::WorldSector* sector = world->sectors[k];
         ASSERT_EQ(sector->prelit.size(), sector->positions.size());
         ASSERT_EQ(sector->uvs.size(), sector->positions.size());
         for (size_t i = 0; i < sector->positions.size(); ++i) {
@@ -224,6 +229,92 @@ TEST(SampleCircuit, RenderWorldIsPrelitDarkerInTheTunnel) {
     const std::string description =
         testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/Textures/TextureDescription.txt");
     EXPECT_NE(description.find("\nroad,1\n"), std::string::npos);
+}
+
+TEST(SampleCircuit, GroundStandsUnderAndRoundTheCircuitInCells) {
+    kit::gfx::World* world = contenttest::ReadLevelWorld();
+    ASSERT_NE(world, nullptr);
+    const TrackLayout& layout = Level1Layout();
+    const CollisionWorld shape = content::BuildCollisionWorld(layout);
+    const float plane = content::GroundPlaneHeight(layout);
+    EXPECT_FLOAT_EQ(plane, -content::kGroundDrop); // the road's lowest level is 0
+    // The ground is drawn only: the riders' world has nothing below the road.
+    for (const CollisionWorld::Sector& sector : shape.sectors) {
+        for (const Vector3& p : sector.vertices) {
+            ASSERT_GT(p.y, -1e-3f);
+        }
+    }
+    kit::gfx::BBox track{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    for (size_t k = 0; k < shape.sectors.size(); ++k) {
+        for (const kit::gfx::V3& p : world->sectors[k]->positions) {
+            track.inf = {std::min(track.inf.x, p.x), 0, std::min(track.inf.z, p.z)};
+            track.sup = {std::max(track.sup.x, p.x), 0, std::max(track.sup.z, p.z)};
+        }
+    }
+    kit::gfx::BBox ground{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    float area = 0;
+    for (size_t k = shape.sectors.size(); k < world->sectors.size(); ++k) {
+        const kit::gfx::WorldSector& cell = *world->sectors[k];
+        const float sizeX = cell.box.sup.x - cell.box.inf.x, sizeZ = cell.box.sup.z - cell.box.inf.z;
+        // About 100 m square, so that the track's visibility can leave cells out.
+        EXPECT_NEAR(sizeX, content::kGroundCell, 0.3f * content::kGroundCell) << k;
+        EXPECT_NEAR(sizeZ, content::kGroundCell, 0.3f * content::kGroundCell) << k;
+        area += sizeX * sizeZ;
+        ground.inf = {std::min(ground.inf.x, cell.box.inf.x), 0, std::min(ground.inf.z, cell.box.inf.z)};
+        ground.sup = {std::max(ground.sup.x, cell.box.sup.x), 0, std::max(ground.sup.z, cell.box.sup.z)};
+        for (const kit::gfx::V3& p : cell.positions) {
+            ASSERT_EQ(p.y, plane) << k;
+        }
+        for (const kit::gfx::Triangle& t : cell.triangles) {
+            // Seen from above: front faces run clockwise, (b - a) x (c - a) points down.
+            const kit::gfx::V3 &a = cell.positions[t.vertex[0]], &b = cell.positions[t.vertex[1]],
+                               &c = cell.positions[t.vertex[2]];
+            ASSERT_LT(kit::gfx::Cross(b - a, c - a).y, 0.0f) << k;
+            ASSERT_EQ(t.material, content::kGrass) << k;
+        }
+    }
+    // 300 m beyond the circuit all round, without gaps or overlaps.
+    for (const float reach : {track.inf.x - ground.inf.x, ground.sup.x - track.sup.x,
+                              track.inf.z - ground.inf.z, ground.sup.z - track.sup.z}) {
+        EXPECT_NEAR(reach, content::kGroundMargin, 0.5f);
+    }
+    EXPECT_NEAR(area, (ground.sup.x - ground.inf.x) * (ground.sup.z - ground.inf.z), 1e-3f * area);
+    kit::gfx::WorldDestroy(world);
+}
+
+TEST(SampleCircuit, BanksRunOneInTwoFromTheWallsDownToTheGroundOnTheHill) {
+    kit::gfx::World* world = contenttest::ReadLevelWorld();
+    ASSERT_NE(world, nullptr);
+    const TrackLayout& layout = Level1Layout();
+    const float plane = content::GroundPlaneHeight(layout);
+    // Up the hill, over its crest and down; the start straight runs at the lowest level,
+    // its walls' feet 10 cm over the plane without a bank.
+    for (const float s : {850.0f, 963.0f, 1050.0f, 1500.0f}) {
+        const Vector3 centre = layout.CentreAt(s), left = layout.LeftAt(s);
+        const float drop = centre.y - plane;
+        const bool hill = drop > content::kGroundDrop;
+        for (const bool leftSide : {true, false}) {
+            const float foot = content::WallFootLateral(layout, s, leftSide),
+                        outwards = leftSide ? 1.0f : -1.0f;
+            struct Probe {
+                float out;   // metres beyond the wall's foot
+                float below; // expected depth of the highest surface under the road's level
+            };
+            const Probe probes[] = {{0.5f, 0.25f},
+                                    {drop, 0.5f * drop},
+                                    {1.9f * drop, 0.95f * drop},
+                                    {content::kBankRun * drop + 1.0f, drop},
+                                    {content::kBankRun * drop + 30.0f, drop}};
+            for (const Probe& probe : probes) {
+                const float expected = hill ? std::max(centre.y - probe.below, plane) : plane;
+                const Vector3 p = centre + left * (foot + outwards * probe.out);
+                EXPECT_NEAR(contenttest::HighestSurfaceBelow(*world, p.x, p.z, centre.y + 0.5f), expected,
+                            0.03f)
+                    << "lap metre " << s << (leftSide ? " left " : " right ") << probe.out << " m out";
+            }
+        }
+    }
+    kit::gfx::WorldDestroy(world);
 }
 
 namespace {

@@ -1,0 +1,227 @@
+// The placed models of a level: the world's update pass over 200 ClumpElements and 20
+// AnimatedClumpElements (each turning a bone under a looping 4 s clip), half of them
+// beyond their display distance, on the kit's null device (us per frame; target: under
+// 0.1 ms); and the milliseconds of drawing level 1's models from where the game's
+// camera stands at the grid, 800 x 600 on the GL device with the picture read back.
+// Run from the release run folder (level 1 is read from data/); without a GL 3.3
+// context the drawing is skipped.
+#include "app/RegisterAllClasses.h"
+#include "bench/NullDevice.h"
+#include "core/FileSystem.h"
+#include "core/MainProgram.h"
+#include "core/RwAudio.h"
+#include "core/SettingsManager.h"
+#include "core/TalvernFileSystem.h"
+#include "elements/AnimatedClumpElement.h"
+#include "elements/AnimationControls.h"
+#include "elements/ClumpElement.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "ingame/GameBrisan.h"
+#include "kit/gfx/animation.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/hierarchy.h"
+#include "kit/gfx/raster.h"
+#include "render/Camera.h"
+#include "render/RwGraphics.h"
+#include "render/World.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace gfx = kit::gfx;
+
+constexpr int kClumpElements = 200;
+constexpr int kAnimatedElements = 20;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kNearRing = 50.0f; // metres from the camera: in range
+constexpr float kFarRing = 1000.0f; // beyond the display distance
+constexpr float kClipSeconds = 4.0f;
+constexpr int kDrawWidth = 800, kDrawHeight = 600;
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A root frame and a bone frame (a one-node hierarchy) holding a unit quad, and a clip
+// that turns the bone once about z; their files in `folder`.
+void WriteTurningModel(const std::string& model, const std::string& clip) {
+    gfx::Clump* clump = gfx::ClumpCreate();
+    clump->frame = gfx::FrameCreate();
+    gfx::Frame* bone = gfx::FrameCreate();
+    gfx::FrameAddChild(clump->frame, bone);
+    gfx::FrameSetBoneId(bone, 0);
+    const int ids[1] = {0}, flags[1] = {gfx::kNodePop};
+    gfx::FrameSetHierarchy(bone, gfx::HierarchyCreate(1, ids, flags, 0));
+    gfx::Geometry* g = gfx::GeometryCreate(4, 2, gfx::kGeometryPositions);
+    g->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    g->triangles[0] = {{0, 1, 2}, 0};
+    g->triangles[1] = {{0, 2, 3}, 0};
+    gfx::Material* material = gfx::MaterialCreate();
+    gfx::GeometryAddMaterial(g, material);
+    gfx::MaterialDestroy(material);
+    gfx::GeometryCalculateBoundingSphere(g);
+    gfx::Atomic* atomic = gfx::AtomicCreate();
+    gfx::AtomicSetGeometry(atomic, g);
+    gfx::GeometryDestroy(g);
+    atomic->frame = bone;
+    gfx::ClumpAddAtomic(clump, atomic);
+    std::vector<uint8_t> bytes;
+    gfx::ClumpWrite(clump, bytes);
+    gfx::ClumpDestroy(clump);
+    WriteBytes(model, bytes);
+
+    std::vector<gfx::KeyFrame> keys;
+    for (int quarter = 0; quarter <= 4; ++quarter)
+        keys.push_back({-1, kClipSeconds * float(quarter) / 4, gfx::QuatFromAxisAngle({0, 0, 1}, 90.0f * float(quarter)), {}});
+    gfx::Animation* animation = gfx::AnimationCreateFromNodeKeys(0, {keys});
+    bytes.clear();
+    gfx::AnimationWrite(animation, bytes);
+    gfx::AnimationDestroy(animation);
+    WriteBytes(clip, bytes);
+}
+
+// Element i of n on the near ring when i is even, on the far one when odd.
+Vector3 PlaceOnRings(int i, int n) {
+    const float angle = 6.2831853f * float(i) / float(n);
+    const float radius = i % 2 == 0 ? kNearRing : kFarRing;
+    return Vector3(radius * std::cos(angle), 0, radius * std::sin(angle));
+}
+
+void UpdateElements(benchmark::State& state) {
+    if (!bench::StartNullGraphics()) {
+        state.SkipWithError("the null device did not start");
+        return;
+    }
+    RwGraphics::Instance()->CreateCamera(); // at the origin
+    const std::string folder = (std::filesystem::temp_directory_path() / "vostek_bench_elements").string();
+    std::filesystem::create_directories(folder);
+    const std::string model = folder + "/turning.dff", clip = folder + "/turning.anm";
+    WriteTurningModel(model, clip);
+
+    World world;
+    std::vector<std::unique_ptr<GameElement>> elements;
+    for (int i = 0; i < kClumpElements; ++i) {
+        auto element = std::make_unique<ClumpElement>();
+        element->SetPosition(PlaceOnRings(i, kClumpElements));
+        world.AddRenderObject(element.get(), false);
+        elements.push_back(std::move(element));
+    }
+    for (int i = 0; i < kAnimatedElements; ++i) {
+        auto element = std::make_unique<AnimatedClumpElement>();
+        AnimatedClump& turning = element->GetAnimatedModel();
+        turning.LoadClump(model.c_str(), "", 0);
+        turning.LoadAnimation(clip.c_str());
+        element->animationMode = kAnimationLoop;
+        element->ResetStatus();
+        element->SetPosition(PlaceOnRings(i, kAnimatedElements));
+        world.AddRenderObject(element.get(), false);
+        elements.push_back(std::move(element));
+    }
+    for (auto _ : state)
+        world.Update(kFrame);
+    state.SetLabel(std::to_string(kClumpElements) + " models and " + std::to_string(kAnimatedElements) +
+                   " animated, half beyond their display distance");
+    for (const auto& element : elements)
+        world.RemoveRenderObject(element.get());
+    elements.clear();
+    RwGraphics::Instance()->DestroyCamera();
+    bench::StopNullGraphics();
+    std::filesystem::remove_all(folder);
+}
+
+// Level 1 loaded by the in-game state from the run folder on a hidden window.
+struct LevelOne {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<GameBrisan> game;
+
+    bool Load() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("bench", 0, 0, kDrawWidth, kDrawHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window)
+            return false;
+        RegisterAllClasses();
+        GameBrisan::SetLoadCounter([] { return uint64_t(0); });
+        if (!SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"))
+            return false;
+        FileSystem* files = FileSystem::Instance();
+        files->SetPath("<PP>", "data\\pc\\");
+        files->SetPath("<TP>", "pc\\\\");
+        files->SetPath("<CP>", commonPath.c_str());
+        RwInstallFileSystem();
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetDevice(gfx::kDeviceGL);
+        graphics->SetWindow(window, -1);
+        graphics->SetScreenSize(kDrawWidth, kDrawHeight);
+        graphics->SetFullScreen(false);
+        game = std::make_unique<GameBrisan>();
+        game->Init();
+        game->Update(kFrame); // the camera where the grid puts it
+        return graphics->GetPrimaryCamera() != nullptr;
+    }
+    ~LevelOne() {
+        if (game)
+            game->Exit();
+        game.reset();
+        GameBrisan::SetLoadCounter(nullptr);
+        RwAudio::Instance()->Shutdown();
+        RwGraphics::Instance()->Exit();
+        RwUninstallFileSystem();
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+};
+
+// Only the models: the level's ClumpElements and AnimatedClumpElements.
+std::vector<GameElement*> ModelsOf(const GameBrisan& game) {
+    std::vector<GameElement*> models;
+    for (GameElement* element : game.GetElements()) {
+        if (dynamic_cast<ModelElement*>(element))
+            models.push_back(element);
+    }
+    return models;
+}
+
+void DrawLevelOneModels(benchmark::State& state) {
+    LevelOne level;
+    if (!level.Load()) {
+        state.SkipWithError("level 1 did not load on a GL 3.3 context");
+        return;
+    }
+    const std::vector<GameElement*> models = ModelsOf(*level.game);
+    Camera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        camera->BeginUpdate();
+        camera->Clear(Color::FromRGBA(0.2f, 0.3f, 0.4f, 1), gfx::kClearImage | gfx::kClearZ);
+        for (GameElement* model : models)
+            model->Render();
+        camera->EndUpdate();
+        gfx::RasterReadPixels(camera->GetRaster(), pixels); // waits for the frame
+    }
+    state.SetLabel(std::to_string(models.size()) + " models from the grid, 800 x 600");
+}
+
+} // namespace
+
+BENCHMARK(UpdateElements)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawLevelOneModels)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
