@@ -240,6 +240,8 @@ void TrafficManager::CreateRouteTraffic(TrafficRoute& route) {
 }
 
 void TrafficManager::Update(float dt) {
+    if (updateObserver)
+        updateObserver(false);
     // Speed control and wheel spin come with the vehicles' driving; their places here
     // keep the passes' order.
     for (auto& vehicle : vehicles)
@@ -248,6 +250,8 @@ void TrafficManager::Update(float dt) {
         vehicle->UpdateTrackPosition(dt);
     for (auto& vehicle : vehicles)
         vehicle->Update(dt);
+    if (updateObserver)
+        updateObserver(true);
 }
 
 void TrafficManager::Render() {

@@ -96,6 +96,9 @@ public:
     const std::vector<TrafficRoute*>& GetRoutes() const { return routes; }
     const VehicleInfo* GetVehicleInfo(int kind) const;
 
+    // The benches' timing hook: called as Update starts (false) and as it ends (true).
+    static inline void (*updateObserver)(bool done) = nullptr;
+
     float curvatureSlowdownMultiplier = 3.0f;
     float curvatureSlowdownLimit = 0.2f;
     float curvatureSlowdownLookAhead = 1.0f; // s

@@ -10,7 +10,12 @@
 #include "kit/gfx/engine.h"
 #include "kit/gfx/immediate.h"
 #include "kit/gfx/texture.h"
+#include "kit/phys/Keyframe.h"
 #include "physics/BikeLights.h"
+#include "physics/CollisionListener.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
+#include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "render/Clump.h"
@@ -44,7 +49,13 @@ constexpr char kCommentMark = '#';
 constexpr size_t kKindLeastWords = 3;
 constexpr size_t kKindWords = 5;
 
+constexpr const char* kShapeFolder = "<CP>\\traffic\\physics\\";
+
 std::vector<TrafficKind> kinds;
+// The kinds' body shapes and the vehicles' references to them.
+std::map<int, kit::phys::Shape*> kindShapes;
+std::map<int, int> shapeReferences;
+int bikeContacts = 0;
 std::map<int, int> kindReferences;
 std::map<int, Clump*> kindModels;
 std::map<int, Clump*> kindShadows;
@@ -175,6 +186,11 @@ void TrafficVehicle::ShutdownKinds() {
             delete clump;
         for (auto& [kind, clump] : kindShadows)
             delete clump;
+        for (auto& [kind, shape] : kindShapes)
+            if (shape)
+                shape->RemoveReference();
+        kindShapes.clear();
+        shapeReferences.clear();
         kindModels.clear();
         kindShadows.clear();
         kindReferences.clear();
@@ -257,6 +273,9 @@ void TrafficVehicle::Create() {
     obstacleId = obstacles->AddObstacle(0.0f, 0.0f, obstacleWidth, obstacleLength, lateralSpeed, routeSpeed,
                                         OBSTACLE_TRAFFIC);
     obstacles->SetObstacleOwner(obstacleId, this);
+    CreateRigidBody();
+    if (listenerId <= 0)
+        Register();
     const float routeLength = RouteLength();
     length = routeLength > 0.0f ? kVehicleLength / routeLength : 0.0f;
     justCreated = true;
@@ -272,6 +291,7 @@ void TrafficVehicle::Destroy() {
         AiObstacleManager::Instance()->RemoveObstacle(obstacleId);
         obstacleId = AiObstacleManager::kNoObstacle;
     }
+    DestroyRigidBody();
     if (IsKind(kind)) {
         auto found = kindReferences.find(kind);
         const int count = found == kindReferences.end() ? -1 : --found->second;
@@ -288,6 +308,84 @@ void TrafficVehicle::Destroy() {
 void TrafficVehicle::Deactivate() {
     Destroy();
     inactive = true;
+}
+
+int TrafficVehicle::GetShapeReferenceCount(int kind) {
+    auto found = shapeReferences.find(kind);
+    return found == shapeReferences.end() ? 0 : found->second;
+}
+
+void TrafficVehicle::CreateRigidBody() {
+    if (IsKind(kind))
+        body = CreateBodyFromShape(kinds[size_t(kind)].model);
+}
+
+RigidBody* TrafficVehicle::CreateBodyFromShape(const std::string& shapeName) {
+    if (!IsKind(kind))
+        return nullptr;
+    if (++shapeReferences[kind] == 1) {
+        const std::string path = kShapeFolder + shapeName + ".xml";
+        kit::phys::Shape* shape = nullptr;
+        if (FileSystem::Instance()->FileExists(path.c_str()))
+            shape = PhysicsUtil::WriteObject(path.c_str(), true);
+        if (!shape)
+            DebugWarning("TrafficVehicle: could not read the shape file %s; the %s has no body.\n",
+                         path.c_str(), kinds[size_t(kind)].name.c_str());
+        kindShapes[kind] = shape;
+    }
+    kit::phys::Shape* shape = kindShapes[kind];
+    if (!shape)
+        return nullptr;
+    RigidBody* made = PhysicsUtil::CreateShapeBody(shape, kinds[size_t(kind)].mass, true);
+    if (!made)
+        return nullptr;
+    made->GetBody()->SetFilter(kit::phys::MakeFilterWord(kTrafficLayer));
+    made->SetProperty(kPropertyTraffic, 1);
+    made->SetPosition(position);
+    made->SetRotation(rotation);
+    delete collisionListener;
+    collisionListener = new CollisionListener(made, this, 0);
+    PhysicsEngine::Instance()->AddRigidBody(made);
+    return made;
+}
+
+void TrafficVehicle::DestroyRigidBody() {
+    if (body) {
+        PhysicsEngine::Instance()->RemoveRigidBody(body);
+        delete collisionListener;
+        collisionListener = nullptr;
+        delete body;
+        body = nullptr;
+    }
+    auto found = shapeReferences.find(kind);
+    if (found == shapeReferences.end())
+        return;
+    if (--found->second > 0)
+        return;
+    if (found->second < 0)
+        DebugWarning("TrafficVehicle::DestroyRigidBody reference count error\n");
+    shapeReferences.erase(found);
+    auto shape = kindShapes.find(kind);
+    if (shape != kindShapes.end()) {
+        if (shape->second)
+            shape->second->RemoveReference();
+        kindShapes.erase(shape);
+    }
+}
+
+void TrafficVehicle::UpdateRigidBody(float dt) {
+    if (!body)
+        return;
+    if (teleport) {
+        body->SetPosition(position);
+        body->SetRotation(rotation);
+        body->SetLinearVelocity(Vector3());
+        body->SetAngularVelocity(Vector3());
+        body->Deactivate();
+        teleport = false;
+        return;
+    }
+    kit::phys::ApplyHardKeyframe(*body->GetBody(), {ToKit(position), ToKit(rotation)}, dt);
 }
 
 void TrafficVehicle::PlaceOnRoute() {
@@ -319,6 +417,8 @@ void TrafficVehicle::Advance(float dt) {
     routeParam = next;
     if (wrapped && route && !route->closed)
         teleport = true;
+    if (body && (body->GetPosition() - position).Length() > kTeleportDistance)
+        teleport = true;
 }
 
 void TrafficVehicle::UpdateTrackPosition(float dt) {
@@ -338,7 +438,7 @@ void TrafficVehicle::Update(float dt) {
     if (dt == 0.0f || kind == kNoKind || inactive)
         return;
     PlaceOnRoute();
-    teleport = false;
+    UpdateRigidBody(dt);
     for (Clump* clump : {model, shadowModel}) {
         if (!clump)
             continue;
@@ -357,11 +457,19 @@ void TrafficVehicle::Render() {
     model->Render();
 }
 
-intptr_t TrafficVehicle::OnMessage(int messageId, void*) {
+int TrafficVehicle::GetBikeContactCount() { return bikeContacts; }
+
+intptr_t TrafficVehicle::OnMessage(int messageId, void* data) {
     if (kind == kNoKind || inactive)
         return 0;
-    if (messageId == kMessageReset)
+    if (messageId == kMessageContactAdded) {
+        const auto* contact = static_cast<const ContactAddedData*>(data);
+        if (contact && contact->other && kit::phys::LayerOf(contact->other->GetFilter()) == kBikeLayer)
+            ++bikeContacts;
+    } else if (messageId == kMessageReset)
         ResetStatus();
+    else if (messageId == kMessageWakeBody && body)
+        body->Activate();
     return 0;
 }
 

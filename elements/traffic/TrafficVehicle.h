@@ -36,6 +36,8 @@
 #include <vector>
 
 class Clump;
+class CollisionListener;
+class RigidBody;
 class Texture;
 class TrafficRoute;
 
@@ -65,6 +67,11 @@ public:
     static constexpr float kBusHeadingBack = 15.0f;
     // The element's drawn pose and its body further apart than this (m) teleport it.
     static constexpr float kTeleportDistance = 10.0f;
+    // The traffic's collision layer; the bikes' is 3 (ragdolls use 7).
+    static constexpr int kTrafficLayer = 5;
+    static constexpr int kBikeLayer = 3;
+    // Contact message of the body's collision listener.
+    static constexpr int kMessageContactAdded = 272;
     static constexpr int kLightQueues = 3;
     // Sprites per immediate-mode draw.
     static constexpr int kLightBatch = 256;
@@ -103,6 +110,19 @@ public:
     virtual void Destroy();
     // Off the road for good: destroyed and inactive.
     virtual void Deactivate();
+    // The key-framed body of the kind's shape "<CP>\\traffic\\physics\\<model>.xml"
+    // (shared by the kind's vehicles, loaded for the first), on the traffic layer, with
+    // kPropertyTraffic, in the physics world; none without the shape file.
+    virtual void CreateRigidBody();
+    virtual void DestroyRigidBody();
+    // Teleporting puts the body at the element's pose, at rest; else the body is keyed
+    // to reach it in dt.
+    virtual void UpdateRigidBody(float dt);
+    RigidBody* GetBody() const { return body; }
+    static int GetShapeReferenceCount(int kind);
+    // Contacts a bike's body made with a vehicle's since the program started (for the
+    // benches' figures).
+    static int GetBikeContactCount();
     // The element's pose at its route parameter, facing along the route.
     virtual void PlaceOnRoute();
     // The route parameter `seconds` ahead and whether it passed an end of the route.
@@ -148,6 +168,13 @@ public:
     Clump* model = nullptr;           // owned
     Clump* shadowModel = nullptr;     // owned
 
+protected:
+    RigidBody* CreateBodyFromShape(const std::string& shapeName);
+
+    RigidBody* body = nullptr;                      // owned
+    CollisionListener* collisionListener = nullptr; // owned
+
+public:
     // [SECTION] light sprites
     // Queues a sprite; ignored for a queue outside 0..2 or a size <= 0.
     static void AddLight(int queue, const Vector3& position, float size, float brightness);

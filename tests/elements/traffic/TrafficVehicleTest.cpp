@@ -3,7 +3,14 @@
 // under.
 #include "TrafficTestSupport.h"
 
+#include "core/MessageNames.h"
+#include "game/GameSettings.h"
+#include "physics/Bike.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/RigidBody.h"
 #include "render/Light.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
 #include "tests/physics/FlatLevel.h"
 
 #include <cmath>
@@ -128,10 +135,102 @@ TEST_F(TrafficTest, OnlyARingOfThreeOrMoreLetsAVehicleLeave) {
     manager->Update(0.02f);
 }
 
+// A car's hull in its model's axes (forward +z, up +y): 1.8 m wide, 1.5 m high, 4.4 m
+// long about its origin on the ground.
+constexpr const char* kCarHull = "<physics version=\"1\">\n  <shape type=\"hull\" points=\""
+                                 "-0.9 0 -2.2  0.9 0 -2.2  -0.9 1.5 -2.2  0.9 1.5 -2.2  "
+                                 "-0.9 0 2.2  0.9 0 2.2  -0.9 1.5 2.2  0.9 1.5 2.2\"/>\n</physics>\n";
+
 class VehicleOnLevel : public TrafficTest {
 protected:
+    void SetUp() override {
+        std::filesystem::create_directories("cp/traffic/physics");
+        testsupport::WriteFile("cp/traffic/physics/car.xml", kCarHull);
+        TrafficTest::SetUp();
+        level.ResetForOnePlayerGangWar();
+    }
+    void TearDown() override {
+        TrafficTest::TearDown();
+        BikerManager::Instance()->Clear();
+        Bike::ReleaseCollisionShapes();
+    }
+    // A route through the points (no ground projection), driven at `speed`.
+    TrafficRoute& PathRoute(const std::vector<Vector3>& points, bool closed, float speed) {
+        auto path = std::make_unique<Spline>();
+        path->Create(points, closed);
+        const float metres = path->GetLength();
+        TrafficRoute& route = Route(0, "", 10000, speed);
+        route.closed = closed;
+        route.SetSpline(std::move(path), metres);
+        return route;
+    }
+    // The traffic's frame, then the game's (the physics step among it).
+    void Frame(float dt) {
+        manager->Update(dt);
+        biketest::FlatLevel::Frame(dt);
+    }
+
     biketest::FlatLevel level;
 };
+
+TEST_F(VehicleOnLevel, AKeyedCarKeepsToItsPoseRoundTheOval) {
+    ASSERT_TRUE(level.loaded);
+    std::vector<Vector3> points;
+    for (int k = 0; k < 100; ++k)
+        points.push_back(level.At(0.01f * float(k), 0.5f) + Vector3(0.0f, 0.05f, 0.0f));
+    PathRoute(points, true, 13.0f);
+    manager->CreateTraffic();
+    ASSERT_EQ(Vehicles().size(), 1u);
+    TrafficVehicle& car = *Vehicles()[0];
+    ASSERT_NE(car.GetBody(), nullptr);
+    EXPECT_TRUE(EntityHasProperty(car.GetBody()->GetBody(), kPropertyTraffic));
+    EXPECT_EQ(TrafficVehicle::GetShapeReferenceCount(0), 1);
+    float worst = 0.0f, worstTurn = 0.0f;
+    for (int frame = 0; frame < 500; ++frame) {
+        Frame(0.02f);
+        worst = std::max(worst, (car.GetBody()->GetPosition() - car.position).Length());
+        const Vector3 ahead = car.GetBody()->GetRotation().Rotate(Vector3(0, 0, 1));
+        worstTurn = std::max(worstTurn, (ahead - car.rotation.Rotate(Vector3(0, 0, 1))).Length());
+    }
+    EXPECT_LT(worst, 0.05f);
+    EXPECT_LT(worstTurn, 0.01f);
+    // 10 s at 13 m/s.
+    EXPECT_NEAR(car.routeParam * car.route->length, 130.0f + 5.0f * car.route->length / level.Length(), 1.0f);
+    manager->DeleteVehicles();
+    EXPECT_EQ(TrafficVehicle::GetShapeReferenceCount(0), 0);
+}
+
+TEST_F(VehicleOnLevel, ABikeIntoACarsSideAt80KmhCrashesIntoTraffic) {
+    ASSERT_TRUE(level.loaded);
+    GameSettings* settings = GameSettings::Instance();
+    settings->minSpeedToCrash = 10.0f;
+    // A car standing across the first straight 30 m ahead of the bike, facing +z.
+    PathRoute({{10.0f, 0.0f, 60.0f}, {10.0f, 0.0f, 70.0f}, {10.0f, 0.0f, 80.0f}}, false, 0.0f);
+    manager->CreateTraffic();
+    ASSERT_EQ(Vehicles().size(), 1u);
+    manager->Update(0.02f);
+    ASSERT_NE(Vehicles()[0]->GetBody(), nullptr);
+    EXPECT_NEAR(Vehicles()[0]->position.z, 60.0f, 0.5f);
+
+    Bike::LoadCollisionShapes({1});
+    Bike* bike = new Bike;
+    bike->Init(1, 0);
+    Character* rider = biketest::AddHumanRider(bike, 0);
+    BikerManager::Instance()->trackLength = level.Length();
+    const Vector3 at(-20.0f, 0.6f, 61.3f);
+    bike->chassis->SetPosition(at);
+    bike->chassis->SetRotation(Quaternion());
+    bike->chassis->SetLinearVelocity(Vector3(80.0f / 3.6f, 0.0f, 0.0f));
+    bike->chassis->SetAngularVelocity(Vector3());
+    bike->position = at;
+    bike->ReadVehicle();
+    bike->InitTrackPosition();
+    level.input.Set(kActionAccelerate, 1.0f);
+    for (int frame = 0; frame < 150 && rider->bikeCrashes == 0; ++frame)
+        Frame(0.02f);
+    EXPECT_EQ(rider->bikeCrashes, 1);
+    EXPECT_EQ(bike->crash.crashKind, Bike::kCrashKindTraffic);
+}
 
 TEST_F(VehicleOnLevel, ItsBoxFollowsItAndItsOwnerPredictsItsDrive) {
     ASSERT_TRUE(level.loaded);
