@@ -1,9 +1,32 @@
 #include "frontend/FrontendClasses.h"
 
 #include "core/Registries.h"
+#include "frontend/menu/MenuClump.h"
+#include "frontend/menu/MenuImage.h"
 #include "frontend/menu/MenuItem.h"
+#include "frontend/menu/MenuStaticText.h"
+
+namespace {
+
+template <class Item> MenuItem* Make() { return new Item(); }
+
+struct ItemClass {
+    const char* name;
+    MenuItem* (*create)();
+};
+const ItemClass kItemClasses[] = {
+    {"MenuClump", Make<MenuClump>},
+    {"MenuImage", Make<MenuImage>},
+    {"MenuOrigin", Make<MenuOrigin>},
+    {"MenuStaticText", Make<MenuStaticText>},
+    {"MenuTextArea", Make<MenuTextArea>},
+};
+
+} // namespace
 
 void RegisterFrontendClasses() {
-    // Each item class joins here as it is built.
-    [[maybe_unused]] Factory<MenuItem>& registry = MenuItemRegistry();
+    Factory<MenuItem>& registry = MenuItemRegistry();
+    for (const ItemClass& itemClass : kItemClasses) {
+        registry.Register(itemClass.name, itemClass.create);
+    }
 }

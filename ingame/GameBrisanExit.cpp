@@ -33,7 +33,7 @@
 #include "elements/TutorialMessage.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"
-#include "frontend/MenuClump.h"
+#include "frontend/menu/MenuClump.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "ingame/LevelBikeTrack.h"

@@ -33,7 +33,7 @@
 #include "frontend/BrisanMenu.h"
 #include "frontend/KeyBindings.h"
 #include "frontend/LoadingScreen.h"
-#include "frontend/MenuClump.h"
+#include "frontend/menu/MenuClump.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
@@ -343,7 +343,7 @@ void GameBrisan::OpenStartScreen() {
     running = true;
     SeedRandom(static_cast<uint32_t>(LoadSeconds(loadTimerStart)));
     // A soak test would switch force feedback off here; the pads have no switch yet.
-    MenuClump::StaticInit();
+    MenuClump::StaticInit(true); // the in-race menus draw their models through their own camera
     BrisanMenu::Instance()->Init();
     BrisanMenu::Instance()->SetMenu("ingame_preload");
     Progress(20);

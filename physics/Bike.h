@@ -475,6 +475,7 @@ public:
         bool trafficContact = false;
         bool scraping = false;
         bool rampContact = false;
+        int wallContacts = 0; // the walls touched riding: the watchdog sees a bike held at one
         float previousSpeed = 0.0f, acceleration = 0.0f;
         float airTime = 0.0f;
         bool jumpFlag = false;
@@ -589,6 +590,14 @@ public:
     void RetriggerCrashOnTrack(const ContactRules& rules);
     void JudgeContactedElement(const kit::phys::Body& other, ContactRules& rules);
     void ThrowContactSparks(const ContactAddedData& record);
+    // Whether the contact is with a wall (a standing face of the track or of a body that
+    // never moves, no ramp), and the wall's normal made level and of unit length.
+    bool IsWallContact(const ContactAddedData& record, const ContactRules& rules, Vector3& normal) const;
+    // A wall met at a shallow angle: the bike keeps its speed along the wall, less a
+    // little friction, is pushed off it and turns along it.
+    void GlanceOffWall(const Vector3& normal);
+    void TurnAlongWall(const Vector3& normal, const Vector3& forward);
+    Vector3 LevelForward() const; // the heading seen from above, of unit length
     void CrashFromContact(const ContactAddedData& record, const ContactRules& rules);
     void FeelContact(float projectedVelocity, const ContactRules& rules);
     void OnCrashPieceImpact(const ContactAddedData& record);

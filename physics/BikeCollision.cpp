@@ -1,6 +1,6 @@
 // The bike's contacts: whether a contact crashes the bike and how hard, the sounds,
-// sparks and health damage of the ones that do not, and the sounds of crash pieces
-// hitting things.
+// sparks and health damage of the ones that do not, the glance off a wall met at a
+// shallow angle, and the sounds of crash pieces hitting things.
 #include "core/ForceFeedback.h"
 #include "core/MathUtil.h"
 #include "core/MessageNames.h"
@@ -54,6 +54,20 @@ const char* DynamicElementSound(int kind) {
 
 Vector3 ToVector(const float v[3]) { return {v[0], v[1], v[2]}; }
 
+// A wall met at up to 45 degrees glances the bike off it; a steeper hit is the crash
+// rules' and the bounce's. A face whose normal is less level than this (a slope of 45
+// degrees) is ground, not wall.
+constexpr float kGlancingSine = 0.70710677f;
+constexpr float kWallNormalLevelShare = 0.70710677f;
+const Vector3 kUp(0.0f, 1.0f, 0.0f);
+// What a glance leaves of the speed along the wall (the wall's friction) and the speed
+// it pushes the bike off the wall with (m/s).
+constexpr float kWallSlideKept = 0.9f;
+constexpr float kWallPushSpeed = 1.5f;
+// Slower than this along the wall (15 km/h, in m/s) the bike is left to the wall: one
+// held against it is the watchdog's to put back.
+constexpr float kMinGlanceSpeed = 4.1666667f;
+
 } // namespace
 
 void Bike::OnCollision(const ContactAddedData& record) {
@@ -64,6 +78,10 @@ void Bike::OnCollision(const ContactAddedData& record) {
     }
     if (record.other)
         JudgeContactedElement(*record.other, rules);
+    Vector3 wallNormal;
+    const bool wall = IsWallContact(record, rules, wallNormal);
+    if (wall)
+        ++life.wallContacts;
     const float i = record.projectedVelocity;
     if (i > 10.0f)
         handling.boostRamp *= 1.0f - std::clamp((i - 5.0f) * 0.0666667f, 0.0f, 1.0f);
@@ -74,6 +92,8 @@ void Bike::OnCollision(const ContactAddedData& record) {
         return;
     }
     FeelContact(i, rules);
+    if (wall)
+        GlanceOffWall(wallNormal);
 }
 
 Bike::ContactRules Bike::JudgeContactedBody(const ContactAddedData& record) {
@@ -184,6 +204,55 @@ void Bike::FeelContact(float i, const ContactRules& rules) {
         rider->EmitHeadHitParticles();
         rider->MakeWoosy(nullptr);
     }
+}
+
+void Bike::GlanceOffWall(const Vector3& normal) {
+    // Only a bike riding forwards, headed and moving into the wall at a shallow angle,
+    // glances off it.
+    const Vector3 before = life.storedVelocity;
+    const Vector3 forward = LevelForward();
+    const float into = -before.Dot(normal);
+    const float levelSpeed = Vector3(before.x, 0.0f, before.z).Length();
+    const bool shallow = into > 0.0f && into <= levelSpeed * kGlancingSine &&
+                         std::fabs(forward.Dot(normal)) <= kGlancingSine;
+    if (!chassis || !shallow || !(before.Dot(forward) > 0.0f))
+        return;
+    const Vector3 along = before + normal * into;
+    if (along.Length() < kMinGlanceSpeed)
+        return;
+    chassis->SetLinearVelocity(along * kWallSlideKept + normal * kWallPushSpeed);
+    TurnAlongWall(normal, forward);
+}
+
+bool Bike::IsWallContact(const ContactAddedData& record, const ContactRules& rules, Vector3& normal) const {
+    // The track's faces and the bodies that never move are walls where they stand up.
+    const bool fixed = record.other && record.other->GetInverseMass() == 0.0f;
+    if (!(rules.trackContact || fixed) || rules.ramp)
+        return false;
+    normal = Vector3(record.normal[0], 0.0f, record.normal[2]);
+    if (normal.Length() < kWallNormalLevelShare)
+        return false;
+    normal.Normalize();
+    return true;
+}
+
+Vector3 Bike::LevelForward() const {
+    Vector3 forward = GetForward();
+    forward.y = 0.0f;
+    if (forward.Length() > 0.0f)
+        forward.Normalize();
+    return forward;
+}
+
+void Bike::TurnAlongWall(const Vector3& normal, const Vector3& forward) {
+    // The heading turns to the way along the wall nearer to it; the hit's spin is gone.
+    Vector3 wayAlong = normal.Cross(kUp);
+    if (wayAlong.Dot(forward) < 0.0f)
+        wayAlong = wayAlong * -1.0f;
+    const float turn = std::atan2(forward.Cross(wayAlong).y, forward.Dot(wayAlong));
+    rotation = Quaternion::FromAxisAngle(turn, kUp) * rotation;
+    chassis->SetRotation(rotation);
+    chassis->SetAngularVelocity(Vector3());
 }
 
 void Bike::OnCrashPieceImpact(const ContactAddedData& record) {

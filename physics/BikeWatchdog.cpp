@@ -60,23 +60,21 @@ void BikeWatchdog::Update(float dt) {
 
 void BikeWatchdog::SampleHuman(float dt) {
     if (!sampleStarted) {
-        sampleStart = bike->position;
-        sampleTimer = 0.0f;
-        samplePushed = true;
-        sampleStarted = true;
+        StartSample();
         return;
     }
     // A sample counts only when the rider pushed, riding and uncrashed, all through it.
     const BikeController* controller = bike->GetController();
-    const bool pushing =
-        controller && (controller->GetAccelerator() > kStuckPedal || controller->GetBrake() > kStuckPedal);
+    const bool throttleOpen = controller && controller->GetAccelerator() > kStuckPedal;
+    const bool pushing = throttleOpen || (controller && controller->GetBrake() > kStuckPedal);
     const bool riding = bike->rider && bike->rider->GetState() == CHAR_STATE_RIDING;
     samplePushed = samplePushed && pushing && riding && bike->crash.crashState == kCrashRiding;
+    sampleThrottleOpen = sampleThrottleOpen && throttleOpen;
+    sampleBelowWalkingPace = sampleBelowWalkingPace && bike->life.storedVelocity.Length() < kWalkingPace;
     sampleTimer += dt;
     if (sampleTimer < kSampleTime)
         return;
-    const bool still = (bike->position - sampleStart).Length() < kStuckDistance;
-    if (samplePushed && still)
+    if (samplePushed && (StoodStill() || HeldAtWall()))
         ++stuckCount;
     else
         stuckCount = 0;
@@ -85,9 +83,24 @@ void BikeWatchdog::SampleHuman(float dt) {
         SetStuck(false);
         SetStuck(true);
     }
+    StartSample();
+}
+
+void BikeWatchdog::StartSample() {
     sampleStart = bike->position;
     sampleTimer = 0.0f;
     samplePushed = true;
+    sampleThrottleOpen = true;
+    sampleBelowWalkingPace = true;
+    sampleWallContacts = bike->life.wallContacts;
+    sampleStarted = true;
+}
+
+bool BikeWatchdog::StoodStill() const { return (bike->position - sampleStart).Length() < kStuckDistance; }
+
+bool BikeWatchdog::HeldAtWall() const {
+    const bool wallTouched = bike->life.wallContacts != sampleWallContacts;
+    return sampleThrottleOpen && sampleBelowWalkingPace && wallTouched;
 }
 
 void BikeWatchdog::SendReset(const char* why) {

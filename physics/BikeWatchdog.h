@@ -4,8 +4,11 @@
 // is the one interface for both kinds of rider: a computer controller copies its own
 // stuck test into SetStuck every frame; for a human rider the watchdog raises it
 // itself when five 1 s samples in a row find the rider riding, the bike not crashed,
-// accelerator or brake above 0.5 and the bike moved less than 0.5 m (any other sample
-// starts the count again, so stopping or backing out is never reset).
+// accelerator or brake above 0.5 and the bike moved less than 0.5 m, or held at a wall:
+// the accelerator above 0.5, a wall touched and the bike slower than walking pace all
+// through the sample (one scraping a wall, a tunnel's among them, at a few km/h with the
+// throttle open).
+// Any other sample starts the count again, so stopping or backing out is never reset.
 //
 // Nothing happens while disabled (the start hold) or during the first 5 s (the start
 // delay), nor without a track to respawn on. A raised stuck flag sends "reset" once:
@@ -23,6 +26,8 @@ public:
     static constexpr float kSampleTime = 1.0f;
     static constexpr float kStuckDistance = 0.5f;
     static constexpr float kStuckPedal = 0.5f;
+    // A brisk walking pace, 8 km/h in metres a second: a bike slower at a wall is held.
+    static constexpr float kWalkingPace = 8.0f / 3.6f;
     static constexpr int kStuckSamples = 5;
 
     explicit BikeWatchdog(Bike* owner = nullptr) : bike(owner) {}
@@ -47,6 +52,11 @@ public:
 private:
     bool Ready() const;
     void SampleHuman(float dt);
+    // SampleHuman's steps: a sample started from where the bike is, and what a whole
+    // sample found (the bike within kStuckDistance of its start; held at a wall).
+    void StartSample();
+    bool StoodStill() const;
+    bool HeldAtWall() const;
     void SendReset(const char* why);
 
     bool stuck = false;
@@ -55,5 +65,8 @@ private:
     Vector3 sampleStart;
     bool sampleStarted = false;
     bool samplePushed = true;
+    bool sampleThrottleOpen = true;     // the accelerator above kStuckPedal all through the sample
+    bool sampleBelowWalkingPace = true; // the chassis slower than kWalkingPace all through it
+    int sampleWallContacts = 0;         // the bike's wall contacts at the sample's start
     int stuckCount = 0;
 };

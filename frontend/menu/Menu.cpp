@@ -7,6 +7,7 @@
 #include "core/RwAudio.h"
 #include "core/StringUtil.h"
 #include "frontend/menu/XmlParser.h"
+#include "render/TextDisplay.h"
 #include "render/TextManager.h"
 
 #include <algorithm>
@@ -328,10 +329,18 @@ void Menu::Render() {
     if (transitionState == kTransitionFadedOut) {
         return;
     }
+    // A TextArea's print rectangle and a label's alignment hold for this screen only.
+    TextDisplay* display = TextDisplay::Instance();
+    float printRect[4];
+    display->GetPrintRect(printRect);
+    const int horizontal = display->defaultHorizontalAlignment, vertical = display->defaultVerticalAlignment;
     SetOrigin(0.0f, 0.0f);
     for (size_t i = 0; i < items.size(); ++i) {
         items[i]->Render();
     }
+    display->SetPrintRect(printRect[0], printRect[1], printRect[2], printRect[3]);
+    display->defaultHorizontalAlignment = horizontal;
+    display->defaultVerticalAlignment = vertical;
 }
 
 void Menu::SetOrigin(float x, float y) {

@@ -85,7 +85,8 @@ public:
     virtual bool Clear();
     // The root's "OnUpdate", every item's update, the end of a transition.
     virtual void Update(float dt);
-    // Every item in load order; nothing once faded out.
+    // Every item in load order, from the origin (0, 0); nothing once faded out. The text
+    // display's print rectangle and alignments are put back as they were afterwards.
     virtual void Render();
     virtual void SetOwner(MessageListener* listener) { owner = listener; }
     virtual int ExecuteCommand(MenuItem* sender, const std::string& text);

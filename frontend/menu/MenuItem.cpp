@@ -5,7 +5,9 @@
 #include "frontend/menu/Menu.h"
 #include "frontend/menu/XmlNode.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,22 @@ constexpr FadeModeName kFadeModeNames[] = {
 };
 
 constexpr char kPairSeparator = ',';
+constexpr int kMaxByte = 255;
+constexpr int kColourChannels = 4;
+constexpr int kColourChannelsWithoutAlpha = 3;
+
+// The text split at every separator (an empty text gives one empty part).
+std::vector<std::string_view> SplitAtSeparators(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t comma = text.find(kPairSeparator); comma != std::string_view::npos;
+         comma = text.find(kPairSeparator, start)) {
+        parts.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -104,6 +122,44 @@ bool MenuItem::ReadInt(const XmlNode& element, const char* attribute, int& value
         WarnNumber(element, attribute, error, std::to_string(value));
         return false;
     }
+    return true;
+}
+
+bool MenuItem::ReadFloatTriple(const XmlNode& element, const char* attribute, float triple[3]) {
+    const std::vector<std::string_view> parts = SplitAtSeparators(element.GetAttribute(attribute));
+    float read[3] = {triple[0], triple[1], triple[2]};
+    NumberError error = parts.size() == 3 ? NumberError::kNone : NumberError::kNotANumber;
+    for (size_t i = 0; i < parts.size() && error == NumberError::kNone; ++i) {
+        error = ReadFiniteFloatToken(Trimmed(parts[i]), read[i]);
+    }
+    if (error != NumberError::kNone) {
+        WarnNumber(element, attribute, error,
+                   FormatFloat(triple[0]) + "," + FormatFloat(triple[1]) + "," + FormatFloat(triple[2]));
+        return false;
+    }
+    std::copy(read, read + 3, triple);
+    return true;
+}
+
+bool MenuItem::ReadByteColour(const XmlNode& element, const char* attribute, int rgba[4]) {
+    const std::vector<std::string_view> parts = SplitAtSeparators(element.GetAttribute(attribute));
+    int read[kColourChannels] = {rgba[0], rgba[1], rgba[2], kMaxByte};
+    NumberError error = parts.size() == size_t(kColourChannelsWithoutAlpha) || parts.size() == size_t(kColourChannels)
+                            ? NumberError::kNone
+                            : NumberError::kNotANumber;
+    for (size_t i = 0; i < parts.size() && error == NumberError::kNone; ++i) {
+        error = ReadIntToken(Trimmed(parts[i]), read[i]);
+        if (error == NumberError::kNone && (read[i] < 0 || read[i] > kMaxByte)) {
+            error = NumberError::kOutOfRange;
+        }
+    }
+    if (error != NumberError::kNone) {
+        WarnNumber(element, attribute, error,
+                   std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]) + "," +
+                       std::to_string(rgba[3]));
+        return false;
+    }
+    std::copy(read, read + kColourChannels, rgba);
     return true;
 }
 

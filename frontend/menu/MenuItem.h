@@ -18,9 +18,10 @@
 // "scroll right" (in from the left, the default), +1000 f for "scroll left", 0 for
 // "none", and 0 while static.
 //
-// Number attributes ("x,y" pairs, integers) are read with ReadFloatPair and ReadInt: a
-// malformed or non-finite number keeps the value it had, with one warning naming file,
-// line and attribute.
+// Number attributes ("x,y" pairs, "x,y,z" triples, integers, "r,g,b[,a]" byte colours)
+// are read with ReadFloatPair, ReadFloatTriple, ReadInt and ReadByteColour: a malformed
+// or non-finite number keeps the value it had, with one warning naming file, line and
+// attribute.
 #include "core/MessageListener.h"
 
 #include <string>
@@ -101,6 +102,11 @@ public:
     static bool ReadFloatPair(const XmlNode& element, const char* attribute, float pair[2]);
     // A whole integer into the value, or the value as it was and one warning.
     static bool ReadInt(const XmlNode& element, const char* attribute, int& value);
+    // "x,y,z" into the triple, or the triple as it was and one warning.
+    static bool ReadFloatTriple(const XmlNode& element, const char* attribute, float triple[3]);
+    // "r,g,b" or "r,g,b,a", integers 0 .. 255 (alpha 255 when left out), into the
+    // colour, or the colour as it was and one warning.
+    static bool ReadByteColour(const XmlNode& element, const char* attribute, int rgba[4]);
 
 protected:
     Menu* menu = nullptr;

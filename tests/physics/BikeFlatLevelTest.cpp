@@ -542,16 +542,16 @@ TEST_F(BikeOnFlatLevel, BrakeLightAndLightsUpdate) {
 
 } // namespace
 
-// Nose first into the infield wall's south face at 100 km/h, 8 degrees off its normal,
-// with the crash threshold raised so that the rider stays on: the bike stops at the
-// wall. `after` holds from the stop on: the pedals, and whether the watchdog is on.
+// Nose first into the infield wall's south face from a standing start 2.5 m off it, 2
+// degrees off its normal: the throttle takes the bike to the wall at about 15 km/h (a
+// faster hit bounces it off and it glances away along the wall) and holds it there.
+// `after` holds from the stop on: the pedals, and whether the watchdog is on.
 struct WallStop {
     float accelerator = 1.0f, brake = 0.0f;
     bool watchdog = true;
 };
 
 TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItStops) {
-    GameSettings::Instance()->minSpeedToCrash = 100.0f;
     const struct {
         const char* what;
         WallStop after;
@@ -565,14 +565,13 @@ TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItSto
     const float dt = 1.0f / 60.0f;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Character* rider = AddRider(Vector3(0.0f, 0.6f, -10.0f), 0.0f);
+        Character* rider = AddRider(Vector3(0.0f, 0.6f, -2.5f), 0.0f);
         Bike* bike = rider->GetBike();
         bike->watchdog->startDelay = 0.0f; // well into the race
-        const float a = 8.0f * 3.14159265f / 180.0f;
+        const float a = 2.0f * 3.14159265f / 180.0f;
         const Vector3 heading(std::sin(a), 0.0f, std::cos(a));
         bike->chassis->SetRotation(
             Quaternion::FromAxisAngle(std::atan2(-heading.z, heading.x), Vector3(0, 1, 0)));
-        bike->chassis->SetLinearVelocity(heading * (100.0f * kKmh));
         bike->ReadVehicle();
         input.Set(kActionAccelerate, 1.0f);
         input.Set(kActionBrake, 0.0f);
@@ -610,6 +609,49 @@ TEST_F(BikeOnFlatLevel, AHumanStuckAtTheWallIsBackOnTheRoadFiveSecondsAfterItSto
             const Vector3 centre = level.At(level.track.FindDistance(at, 7), 0.5f);
             EXPECT_LT((Vector3(at.x, centre.y, at.z) - centre).Length(), 6.0f);
             EXPECT_GT(std::fabs(at.z), 40.0f);
+        }
+        BikerManager::Instance()->Clear();
+    }
+}
+
+// Into the infield wall's south face at 100 km/h with the throttle open, at 10, 30 and
+// 80 degrees to it. A glancing hit keeps the speed along the wall: half a second on the
+// bike rides along it no slower than it came, headed along it on its own side of it (no
+// stop dead, no spin round to face the way it came). The hit at 80 degrees comes at more
+// than the crash speed and crashes the bike.
+TEST_F(BikeOnFlatLevel, AGlancingWallHitKeepsTheSpeedAlongTheWall) {
+    const struct {
+        float degrees;
+        bool crash;
+    } cases[] = {{10.0f, false}, {30.0f, false}, {80.0f, true}};
+    const float dt = 1.0f / 60.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        // 1.5 m off the wall, headed and riding into it at the angle.
+        const float a = c.degrees * 3.14159265f / 180.0f;
+        Character* rider = AddRider(Vector3(-25.0f, 0.6f, -1.5f), 0.0f);
+        Bike* bike = rider->GetBike();
+        bike->chassis->SetRotation(Quaternion::FromAxisAngle(-a, Vector3(0.0f, 1.0f, 0.0f)));
+        bike->chassis->SetLinearVelocity(Vector3(std::cos(a), 0.0f, std::sin(a)) * (100.0f * kKmh));
+        bike->ReadVehicle();
+        input.Set(kActionAccelerate, 1.0f);
+        input.Set(kActionSteer, 0.0f);
+        const float alongBefore = 100.0f * std::cos(a);
+        const int hitsBefore = bike->life.wallContacts;
+        int hitAt = -1;
+        for (int i = 0; i < 3 * 60 && (hitAt < 0 || i < hitAt + 30); ++i) {
+            Frame(dt);
+            if (hitAt < 0 && bike->life.wallContacts > hitsBefore)
+                hitAt = i;
+        }
+        ASSERT_GE(hitAt, 0) << "the bike never reached the wall";
+        EXPECT_EQ(rider->bikeCrashes > 0, c.crash) << rider->bikeCrashes;
+        if (!c.crash) {
+            const float along = bike->chassis->GetLinearVelocity().x / kKmh;
+            EXPECT_GE(along, alongBefore) << along << " km/h along the wall, of " << alongBefore;
+            EXPECT_EQ(bike->crash.crashState, kCrashRiding);
+            EXPECT_GT(bike->GetForward().x, std::cos(10.0f * 3.14159265f / 180.0f));
+            EXPECT_LT(bike->chassis->GetPosition().z, 0.0f);
         }
         BikerManager::Instance()->Clear();
     }

@@ -1,5 +1,6 @@
 // The watchdog on the ring road: run-away positions after the start delay, the stuck
-// flag a computer controller sets, and its own stuck rule for a human rider.
+// flag a computer controller sets, and its own stuck rule for a human rider (standing
+// still, or held at a wall below walking pace).
 #include "physics/BikeWatchdog.h"
 #include "BikeTestWorld.h"
 #include "TestController.h"
@@ -90,6 +91,7 @@ TEST_F(BikeWatchdogTest, AHumanPushingWithoutMovingIsStuckAfterFiveSeconds) {
         CharState state;
         CrashState crashState;
         bool resets;
+        bool wall = false; // a wall touched in every update
     } cases[] = {
         {"accelerating against a wall", 1.0f, 0.0f, 0.0f, CHAR_STATE_RIDING, kCrashRiding, true},
         {"braking against a wall", 0.0f, 1.0f, 0.0f, CHAR_STATE_RIDING, kCrashRiding, true},
@@ -97,6 +99,12 @@ TEST_F(BikeWatchdogTest, AHumanPushingWithoutMovingIsStuckAfterFiveSeconds) {
         {"backing out slowly", 0.0f, 1.0f, 0.06f, CHAR_STATE_RIDING, kCrashRiding, false},
         {"crashed", 1.0f, 0.0f, 0.0f, CHAR_STATE_RIDING, kCrashed, false},
         {"before the race", 1.0f, 0.0f, 0.0f, CHAR_STATE_NONE, kCrashRiding, false},
+        // Below walking pace (8 km/h) along a wall, a tunnel's as any: held there.
+        {"scraping a wall at 7 km/h", 1.0f, 0.0f, 0.19f, CHAR_STATE_RIDING, kCrashRiding, true, true},
+        {"scraping a wall at 2 km/h", 1.0f, 0.0f, 0.055f, CHAR_STATE_RIDING, kCrashRiding, true, true},
+        {"riding off along a wall at 10 km/h", 1.0f, 0.0f, 0.28f, CHAR_STATE_RIDING, kCrashRiding, false, true},
+        {"at 7 km/h, no wall", 1.0f, 0.0f, 0.19f, CHAR_STATE_RIDING, kCrashRiding, false},
+        {"backing along a wall at 7 km/h", 0.0f, 1.0f, 0.19f, CHAR_STATE_RIDING, kCrashRiding, false, true},
     };
     for (const auto& c : cases) {
         controller->accelerator = c.accelerator;
@@ -107,6 +115,8 @@ TEST_F(BikeWatchdogTest, AHumanPushingWithoutMovingIsStuckAfterFiveSeconds) {
         float stuckAt = -1.0f;
         for (int i = 0; i < 70; ++i) {
             bike->position = bike->position + Vector3(c.step, 0.0f, 0.0f);
+            bike->life.storedVelocity = Vector3(c.step / kDt, 0.0f, 0.0f);
+            bike->life.wallContacts += c.wall ? 1 : 0;
             const int before = Dog().resets;
             Dog().Update(kDt);
             if (Dog().resets > before && stuckAt < 0.0f)

@@ -112,12 +112,13 @@ bool AddSky(int level, std::vector<packer::Entry>& entries) {
     return written;
 }
 
-// The archive "level%02d.dat" of a level after the first: its settings (LevelContent.cpp)
-// and its sky.
+// The archive "level%02d.dat" of a level after the first: its settings (LevelContent.cpp),
+// its sky and the placed models of level 1's objects.txt, which it rides too.
 bool WriteLevelArchive(int level, const std::string& outputFolder, const std::string& dataFolder) {
     std::vector<packer::Entry> entries;
     bool ok = LevelSettingsEntries(level, outputFolder, dataFolder, entries);
     ok = AddSky(level, entries) && ok;
+    ok = ElementEntries(level, entries) && ok;
     const std::string name = LevelFolderName(level);
     return WriteArchive(outputFolder + "/" + kProjectFolder + "/" + name + "/" + name + ".dat",
                         std::move(entries)) &&
@@ -150,6 +151,7 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         }
         if (archive == kLevelArchive) {
             ok = AddSky(1, entries) && ok;
+            ok = ElementEntries(1, entries) && ok;
         }
         if (archive == kItemArchive) {
             ok = ProjectileEntries(entries) && ok;

@@ -80,6 +80,13 @@ bool GenerateParticles(const std::string& outputFolder);
 bool MenuScreenEntries(const std::string& dataFolder, std::vector<packer::Entry>& frontEnd,
                        std::vector<packer::Entry>& inGame);
 
+// The placed models of level 1's objects.txt (start gantry, grandstand, lamp post,
+// house, shed, water tower, windmill with its clip "windmill_turn.anm") under
+// "<LP>\objects\" and their textures under "<LP>\<TP>\", as entries of a level's
+// archive: level 1's and those of the levels that copy its objects.txt
+// (ElementContent.cpp).
+bool ElementEntries(int level, std::vector<packer::Entry>& entries);
+
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the weapons into "weapons.dat"
 // (WeaponContent.h), the menu screens into the two screen archives, each later level's

@@ -372,11 +372,11 @@ namespace {
 
 namespace gfx = kit::gfx;
 
-constexpr int kGroundCellSteps = 8;          // quads along a cell's side
-constexpr float kGroundPatch = 60.0f;        // metres between the ground's light patches
-constexpr uint8_t kGroundLight = 255;        // the ground's light at its brightest
+constexpr int kGroundCellSteps = 8;           // quads along a cell's side
+constexpr float kGroundPatch = 60.0f;         // metres between the ground's light patches
+constexpr uint8_t kGroundLight = 255;         // the ground's light at its brightest
 constexpr uint8_t kGroundPatchDarkening = 36; // ... and that much darker at the darkest
-constexpr float kTextureMetres = 4.0f;       // one texture repeat
+constexpr float kTextureMetres = 4.0f;        // one texture repeat
 constexpr uint8_t kOpenLight = 255, kTunnelLight = 110;
 constexpr float kTunnelFade = 20.0f; // metres of fading light across each mouth
 
@@ -403,7 +403,8 @@ size_t SectorOfLapMetre(const std::vector<std::vector<float>>& lapMetres, float 
 
 // Grass banks down from both walls' feet to the ground plane, section by section
 // where the road runs above the plane's level, in the sectors of their lap metres.
-void AddHillBanks(const TrackLayout& layout, CollisionWorld& shape, std::vector<std::vector<float>>& lapMetres) {
+void AddHillBanks(const TrackLayout& layout, CollisionWorld& shape,
+                  std::vector<std::vector<float>>& lapMetres) {
     const float plane = GroundPlaneHeight(layout);
     const float roadLowest = plane + kGroundDrop;
     const int sectionCount = SectionCount(layout);
@@ -492,8 +493,8 @@ void AddGroundCells(const TrackLayout& layout, gfx::World* world, gfx::BBox& all
     const float sizeX = width / float(columns), sizeZ = depth / float(rows);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            gfx::WorldSector* cell =
-                GroundCell(world->flags, plane, x0 + sizeX * float(column), z0 + sizeZ * float(row), sizeX, sizeZ);
+            gfx::WorldSector* cell = GroundCell(world->flags, plane, x0 + sizeX * float(column),
+                                                z0 + sizeZ * float(row), sizeX, sizeZ);
             Grow(all, cell->box.inf);
             Grow(all, cell->box.sup);
             gfx::WorldAddSector(world, cell);

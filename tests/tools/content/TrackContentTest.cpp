@@ -274,8 +274,8 @@ TEST(SampleCircuit, GroundStandsUnderAndRoundTheCircuitInCells) {
         }
     }
     // 300 m beyond the circuit all round, without gaps or overlaps.
-    for (const float reach : {track.inf.x - ground.inf.x, ground.sup.x - track.sup.x, track.inf.z - ground.inf.z,
-                              ground.sup.z - track.sup.z}) {
+    for (const float reach : {track.inf.x - ground.inf.x, ground.sup.x - track.sup.x,
+                              track.inf.z - ground.inf.z, ground.sup.z - track.sup.z}) {
         EXPECT_NEAR(reach, content::kGroundMargin, 0.5f);
     }
     EXPECT_NEAR(area, (ground.sup.x - ground.inf.x) * (ground.sup.z - ground.inf.z), 1e-3f * area);
@@ -294,7 +294,8 @@ TEST(SampleCircuit, BanksRunOneInTwoFromTheWallsDownToTheGroundOnTheHill) {
         const float drop = centre.y - plane;
         const bool hill = drop > content::kGroundDrop;
         for (const bool leftSide : {true, false}) {
-            const float foot = content::WallFootLateral(layout, s, leftSide), outwards = leftSide ? 1.0f : -1.0f;
+            const float foot = content::WallFootLateral(layout, s, leftSide),
+                        outwards = leftSide ? 1.0f : -1.0f;
             struct Probe {
                 float out;   // metres beyond the wall's foot
                 float below; // expected depth of the highest surface under the road's level
@@ -307,7 +308,8 @@ TEST(SampleCircuit, BanksRunOneInTwoFromTheWallsDownToTheGroundOnTheHill) {
             for (const Probe& probe : probes) {
                 const float expected = hill ? std::max(centre.y - probe.below, plane) : plane;
                 const Vector3 p = centre + left * (foot + outwards * probe.out);
-                EXPECT_NEAR(contenttest::HighestSurfaceBelow(*world, p.x, p.z, centre.y + 0.5f), expected, 0.03f)
+                EXPECT_NEAR(contenttest::HighestSurfaceBelow(*world, p.x, p.z, centre.y + 0.5f), expected,
+                            0.03f)
                     << "lap metre " << s << (leftSide ? " left " : " right ") << probe.out << " m out";
             }
         }

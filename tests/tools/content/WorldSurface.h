@@ -13,7 +13,8 @@ namespace contenttest {
 // Level 1's render world of the run folder (null when it cannot be read); the caller
 // destroys it.
 inline kit::gfx::World* ReadLevelWorld() {
-    const std::string bytes = testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/objects/level.bsp");
+    const std::string bytes =
+        testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/objects/level.bsp");
     return kit::gfx::WorldRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
 }
 
@@ -21,7 +22,8 @@ inline kit::gfx::World* ReadLevelWorld() {
 inline std::vector<float> SurfaceHeightsAt(const kit::gfx::World& world, float x, float z) {
     std::vector<float> heights;
     for (const kit::gfx::WorldSector* sector : world.sectors) {
-        if (x < sector->box.inf.x || x > sector->box.sup.x || z < sector->box.inf.z || z > sector->box.sup.z) {
+        if (x < sector->box.inf.x || x > sector->box.sup.x || z < sector->box.inf.z ||
+            z > sector->box.sup.z) {
             continue;
         }
         for (const kit::gfx::Triangle& t : sector->triangles) {

@@ -1,0 +1,256 @@
+// Level 1's placed models as the level reads them: every model block of objects.txt (as
+// packed into the level's archive) names a model, its textures and its clips that the
+// archive holds; every model clears the road and its verges (or passes over them clear of
+// the riders) and stands on the ground of the render world.
+#include "core/FileSystem.h"
+#include "core/Object.h"
+#include "core/Quaternion.h"
+#include "core/Serializer.h"
+#include "kit/gfx/animation.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/hierarchy.h"
+#include "kit/gfx/texture.h"
+#include "tools/content/SettingsBlocks.h"
+#include "tools/content/TrackLayout.h"
+
+#include "tests/support/TestSupport.h"
+#include "tests/tools/content/WorldSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kObjectsFile = "data\\common\\level01\\settings\\objects\\objects.txt";
+constexpr const char* kModelClasses[] = {"class ClumpElement", "class AnimatedClumpElement"};
+// Over the road and its verges a model keeps this far above the road: clear of a rider
+// standing on the pegs over a jump's landing.
+constexpr float kHeadroom = 5.0f;
+// A model stands on the ground: no foot hangs higher above it, its origin is no further
+// from it.
+constexpr float kStandTolerance = 0.1f + 1e-3f;
+// The model's lowest points, its feet.
+constexpr float kFootBand = 0.01f;
+
+// The clump of a model element's block, read as the game's clump reads it.
+class ClumpPlacement : public Object {
+public:
+    void Serialize(Serializer& serializer, const char* name) override {
+        serializer.BeginSection("Clump", name);
+        serializer.SerializeString("geometry", geometry);
+        serializer.SerializeString("textures", textures);
+        serializer.SerializeVector3("Position", position);
+        serializer.SerializeQuaternion("Orientation", rotation);
+        serializer.SerializeVector3("Scale", scale);
+        serializer.EndSection();
+    }
+    std::string geometry, textures;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale{1, 1, 1};
+};
+
+// A model element's block: its clump and, for an animated one, its clips.
+class PlacedModel : public Object {
+public:
+    explicit PlacedModel(std::string section) : section(std::move(section)) {}
+    void Serialize(Serializer& serializer, const char* name) override {
+        serializer.BeginSection(section.c_str(), name);
+        serializer.SerializeObject("clump", &clump);
+        int count = 0;
+        serializer.SerializeInt("anim count", count);
+        for (int i = 0; i < count; ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "animation %02d", i);
+            std::string file;
+            serializer.SerializeString(key, file);
+            clips.push_back(file);
+        }
+        serializer.EndSection();
+    }
+    std::string section;
+    ClumpPlacement clump;
+    std::vector<std::string> clips;
+};
+
+struct Model {
+    std::string name;
+    std::unique_ptr<PlacedModel> block;
+};
+
+struct ClumpDeleter {
+    void operator()(kit::gfx::Clump* clump) const { kit::gfx::ClumpDestroy(clump); }
+};
+using ClumpHandle = std::unique_ptr<kit::gfx::Clump, ClumpDeleter>;
+
+class PlacedModels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileSystem* files = FileSystem::Instance();
+        files->SetPath("<LP>", "data\\pc\\level01\\");
+        files->SetPath("<TP>", "pc");
+        testsupport::AddRunArchive("level01");
+        world = contenttest::ReadLevelWorld();
+        ASSERT_NE(world, nullptr);
+    }
+    void TearDown() override {
+        kit::gfx::WorldDestroy(world);
+        testsupport::RemoveRunArchive("level01");
+        FileSystem::Instance()->RemovePath("<LP>");
+        FileSystem::Instance()->RemovePath("<TP>");
+    }
+
+    // The model blocks of the packed objects.txt, read.
+    std::vector<Model> ReadModels() {
+        const std::vector<uint8_t> text = testsupport::ReadGameFile(kObjectsFile);
+        EXPECT_FALSE(text.empty()) << kObjectsFile;
+        testsupport::WriteFile("objects.txt", std::string(text.begin(), text.end()));
+        std::vector<Model> models;
+        std::map<std::string, Object*> readers;
+        for (const content::SettingsBlockName& block : content::ListSettingsBlocks("objects.txt")) {
+            for (const char* modelClass : kModelClasses) {
+                if (block.classType == modelClass) {
+                    auto reader =
+                        std::make_unique<PlacedModel>(block.classType.substr(std::strlen("class ")));
+                    readers[block.name] = reader.get();
+                    models.push_back({block.name, std::move(reader)});
+                }
+            }
+        }
+        EXPECT_TRUE(content::ReadSettingsBlocks("objects.txt", readers));
+        return models;
+    }
+
+    static ClumpHandle ReadClump(const std::string& file) {
+        const std::vector<uint8_t> bytes = testsupport::ReadGameFile(file);
+        return ClumpHandle(bytes.empty() ? nullptr : kit::gfx::ClumpRead(bytes.data(), bytes.size(), false));
+    }
+
+    // Every vertex of the clump where the block places it.
+    static std::vector<Vector3> WorldVertices(kit::gfx::Clump* clump, const ClumpPlacement& placement) {
+        std::vector<Vector3> vertices;
+        for (const kit::gfx::Atomic* atomic : clump->atomics) {
+            const kit::gfx::Matrix& ltm = kit::gfx::FrameGetLTM(atomic->frame);
+            for (const kit::gfx::V3& local : atomic->geometry->positions) {
+                const kit::gfx::V3 p = kit::gfx::TransformPoint(ltm, local);
+                const Vector3 scaled{p.x * placement.scale.x, p.y * placement.scale.y,
+                                     p.z * placement.scale.z};
+                vertices.push_back(placement.position + placement.rotation.Rotate(scaled));
+            }
+        }
+        return vertices;
+    }
+
+    kit::gfx::World* world = nullptr;
+};
+
+// The centre sample among `candidates` nearest to p (across the ground).
+size_t NearestSample(const content::TrackLayout& layout, const std::vector<size_t>& candidates,
+                     const Vector3& p) {
+    size_t nearest = candidates.front();
+    float best = 1e30f;
+    for (const size_t i : candidates) {
+        const float dx = layout.centre[i].x - p.x, dz = layout.centre[i].z - p.z;
+        if (dx * dx + dz * dz < best) {
+            best = dx * dx + dz * dz;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+TEST_F(PlacedModels, EveryModelBlockNamesAModelWithItsTexturesAndClips) {
+    const std::vector<Model> models = ReadModels();
+    EXPECT_GE(models.size(), 18u); // gantry, 2 grandstands, 8 lamp posts, 4 houses, shed, tower, windmill
+    for (const Model& model : models) {
+        const ClumpPlacement& placement = model.block->clump;
+        ClumpHandle clump = ReadClump(placement.geometry);
+        ASSERT_NE(clump, nullptr) << model.name << ": " << placement.geometry;
+        EXPECT_FALSE(clump->atomics.empty()) << model.name;
+        for (const kit::gfx::Atomic* atomic : clump->atomics) {
+            for (const kit::gfx::Material* material : atomic->geometry->materials) {
+                if (!material->texture) {
+                    continue;
+                }
+                const std::string texture = placement.textures + "\\" + material->texture->name + ".tga";
+                EXPECT_FALSE(testsupport::ReadGameFile(texture).empty()) << model.name << ": " << texture;
+            }
+        }
+        // A clip plays only on a hierarchy of its node count.
+        kit::gfx::Hierarchy* hierarchy = kit::gfx::FrameGetHierarchy(clump->frame);
+        for (const std::string& file : model.block->clips) {
+            ASSERT_NE(hierarchy, nullptr) << model.name;
+            const std::vector<uint8_t> bytes = testsupport::ReadGameFile(file);
+            kit::gfx::Animation* clip = kit::gfx::AnimationRead(bytes.data(), bytes.size());
+            ASSERT_NE(clip, nullptr) << model.name << ": " << file;
+            EXPECT_EQ(kit::gfx::AnimationGetNumNodes(clip), kit::gfx::HierarchyGetNumNodes(hierarchy))
+                << file;
+            EXPECT_GT(kit::gfx::AnimationGetDuration(clip), 0.0f) << file;
+            kit::gfx::AnimationDestroy(clip);
+        }
+    }
+}
+
+TEST_F(PlacedModels, EveryModelClearsTheRoadAndVergesAndStandsOnTheGround) {
+    const content::TrackLayout& layout = content::Level1Layout();
+    const std::vector<Model> models = ReadModels();
+    ASSERT_FALSE(models.empty());
+    for (const Model& model : models) {
+        const ClumpPlacement& placement = model.block->clump;
+        ClumpHandle clump = ReadClump(placement.geometry);
+        ASSERT_NE(clump, nullptr) << model.name;
+        const std::vector<Vector3> vertices = WorldVertices(clump.get(), placement);
+        ASSERT_FALSE(vertices.empty()) << model.name;
+        // The centre samples a vertex of the model could be beside.
+        float reach = 0, lowest = 1e30f;
+        for (const Vector3& v : vertices) {
+            reach = std::max(reach, std::hypot(v.x - placement.position.x, v.z - placement.position.z));
+            lowest = std::min(lowest, v.y);
+        }
+        const float bandReach = content::kTrackHalfWidth + content::kSandWidth + 1;
+        std::vector<size_t> candidates;
+        for (size_t i = 0; i < layout.centre.size(); ++i) {
+            const Vector3& c = layout.centre[i];
+            if (std::hypot(c.x - placement.position.x, c.z - placement.position.z) < reach + bandReach) {
+                candidates.push_back(i);
+            }
+        }
+        int low = 0, floating = 0;
+        for (const Vector3& v : vertices) {
+            if (!candidates.empty()) {
+                const size_t i = NearestSample(layout, candidates, v);
+                const Vector3 offset = v - layout.centre[i];
+                const float lateral = offset.x * layout.Left(i).x + offset.z * layout.Left(i).z;
+                const bool overTrack = lateral <= content::kTrackHalfWidth + content::kVergeWidth &&
+                                       lateral >= -(content::kTrackHalfWidth + layout.RightRunOff(float(i)));
+                if (overTrack && offset.y < kHeadroom && ++low <= 3) {
+                    ADD_FAILURE() << model.name << ": a vertex " << offset.y
+                                  << " m over the track at lap metre " << i << ", " << lateral
+                                  << " m left of its centre";
+                }
+            }
+            if (v.y < lowest + kFootBand) {
+                const float ground =
+                    contenttest::HighestSurfaceBelow(*world, v.x, v.z, v.y + kStandTolerance);
+                if (v.y - ground > kStandTolerance && ++floating <= 3) {
+                    ADD_FAILURE() << model.name << ": a foot at " << v.x << " " << v.y << " " << v.z << " is "
+                                  << v.y - ground << " m above the ground";
+                }
+            }
+        }
+        const Vector3& origin = placement.position;
+        const float ground =
+            contenttest::HighestSurfaceBelow(*world, origin.x, origin.z, origin.y + kHeadroom);
+        EXPECT_NEAR(origin.y, ground, kStandTolerance) << model.name << " stands off the ground";
+        EXPECT_NEAR(lowest, origin.y, kFootBand) << model.name << ": its feet are not at its origin";
+    }
+}
+
+} // namespace

@@ -1,0 +1,806 @@
+// Level 1's placed models, entries of its archive (and of the archives of the levels
+// riding its circuit) under "<LP>\objects\" with their textures under "<LP>\<TP>\": the
+// start gantry, a grandstand, a lamp post, a house, a shed, a water tower and a windmill
+// whose rotor turns on a node of its hierarchy ("windmill_turn.anm", one turn in 4 s).
+// Sizes are metres; every model stands on its origin (y = 0 its foot), its front (the
+// side that faces the road) towards -z, and "objects.txt" places them.
+#include "kit/gfx/animation.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/hierarchy.h"
+#include "kit/gfx/texture.h"
+#include "tools/content/Content.h"
+#include "tools/content/Meshes.h"
+#include "tools/packer/packer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace content {
+
+namespace {
+
+namespace gfx = kit::gfx;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kTextureSize = 64;
+
+// [SECTION] Textures
+
+// A repeatable pattern of noise: the same for a texel every time.
+int Noise(int x, int y, int seed, int spread) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return int((h >> 16) % uint32_t(2 * spread + 1)) - spread;
+}
+
+struct Texels {
+    int size;
+    std::vector<uint8_t> rgba;
+
+    explicit Texels(int side) : size(side), rgba(size_t(side) * size_t(side) * 4, 255) {}
+    void Set(int x, int y, int r, int g, int b) {
+        uint8_t* t = &rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+        t[0] = uint8_t(std::clamp(r, 0, 255));
+        t[1] = uint8_t(std::clamp(g, 0, 255));
+        t[2] = uint8_t(std::clamp(b, 0, 255));
+    }
+    void Shade(int x, int y, const int (&colour)[3], int shade) {
+        Set(x, y, colour[0] + shade, colour[1] + shade, colour[2] + shade);
+    }
+};
+
+// Brushed metal: fine streaks running down.
+std::vector<uint8_t> SteelTexels(int size) {
+    Texels t(size);
+    constexpr int kGrey[3] = {150, 152, 156};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            t.Shade(x, y, kGrey, Noise(x, 0, 1, 10) + Noise(x, y, 2, 4));
+    return t.rgba;
+}
+
+// Black and white squares, eight a side.
+std::vector<uint8_t> CheckerTexels(int size) {
+    Texels t(size);
+    const int square = size / 8;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int base = ((x / square + y / square) % 2) ? 235 : 25;
+            t.Set(x, y, base, base, base);
+        }
+    return t.rgba;
+}
+
+// Rendered walls: off-white, a little uneven.
+std::vector<uint8_t> PlasterTexels(int size) {
+    Texels t(size);
+    constexpr int kPlaster[3] = {226, 220, 204};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            t.Shade(x, y, kPlaster, Noise(x, y, 3, 6) + Noise(x / 8, y / 8, 4, 4));
+    return t.rgba;
+}
+
+// Rows of clay tiles, each row's joints offset by half a tile, darker at its lower edge.
+std::vector<uint8_t> RoofTileTexels(int size) {
+    Texels t(size);
+    constexpr int kClay[3] = {158, 62, 42};
+    const int row = size / 8, tile = size / 8;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int r = y / row, inRow = y % row;
+            const bool joint = (x + (r % 2) * tile / 2) % tile == 0;
+            const int shade =
+                -inRow * 5 + (joint ? -45 : 0) + Noise(x / tile + r * 9, r, 5, 12) + Noise(x, y, 6, 4);
+            t.Shade(x, y, kClay, shade);
+        }
+    return t.rgba;
+}
+
+// Upright boards with dark gaps and grain.
+std::vector<uint8_t> PlankTexels(int size) {
+    Texels t(size);
+    constexpr int kWood[3] = {126, 90, 58};
+    const int board = size / 8;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool gap = x % board == 0;
+            const int shade = gap ? -60 : Noise(x / board, 0, 7, 14) + Noise(x, y / 3, 8, 6);
+            t.Shade(x, y, kWood, shade);
+        }
+    return t.rgba;
+}
+
+// A window: a white frame and cross bars round panes of sky-grey glass, lighter at the top.
+std::vector<uint8_t> WindowTexels(int size) {
+    Texels t(size);
+    const int frame = size / 12, half = size / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool bar = x < frame || x >= size - frame || y < frame || y >= size - frame ||
+                             std::abs(x - half) < frame / 2 + 1 || std::abs(y - half) < frame / 2 + 1;
+            if (bar) {
+                t.Set(x, y, 236, 236, 232);
+            } else {
+                const int glow = (size - y) * 40 / size;
+                t.Set(x, y, 62 + glow, 82 + glow, 104 + glow);
+            }
+        }
+    return t.rgba;
+}
+
+// A panelled door of dark wood in its frame.
+std::vector<uint8_t> DoorTexels(int size) {
+    Texels t(size);
+    constexpr int kWood[3] = {92, 58, 36};
+    const int frame = size / 10;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool edge = x < frame || x >= size - frame || y < frame;
+            const bool panel = (x > 2 * frame && x < size / 2 - frame / 2) ||
+                               (x > size / 2 + frame / 2 && x < size - 2 * frame);
+            const bool inPanel =
+                panel && ((y > 2 * frame && y < size / 2 - frame) || (y > size / 2 && y < size - 2 * frame));
+            t.Shade(x, y, kWood, (edge ? -30 : inPanel ? 14 : 0) + Noise(x, y / 2, 9, 5));
+        }
+    return t.rgba;
+}
+
+// Cast concrete: grey, with the faint lines of its formwork.
+std::vector<uint8_t> ConcreteTexels(int size) {
+    Texels t(size);
+    constexpr int kGrey[3] = {172, 170, 164};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            t.Shade(x, y, kGrey, Noise(x, y, 10, 8) + (y % (size / 4) == 0 ? -18 : 0));
+    return t.rgba;
+}
+
+// Plastic seats side by side (white: the material tints them), a shadow under each.
+std::vector<uint8_t> SeatTexels(int size) {
+    Texels t(size);
+    constexpr int kWhite[3] = {230, 230, 230};
+    const int seat = size / 8;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool gap = x % seat == 0;
+            t.Shade(x, y, kWhite, (gap ? -120 : 0) - y * 50 / size + Noise(x, y, 11, 4));
+        }
+    return t.rgba;
+}
+
+// Bricks in mortar.
+std::vector<uint8_t> BrickTexels(int size) {
+    Texels t(size);
+    constexpr int kBrick[3] = {150, 78, 58};
+    const int course = size / 8, brick = size / 4;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int c = y / course;
+            const bool mortar = y % course == 0 || (x + (c % 2) * brick / 2) % brick == 0;
+            if (mortar) {
+                t.Set(x, y, 196, 190, 178);
+            } else {
+                t.Shade(x, y, kBrick,
+                        Noise((x + (c % 2) * brick / 2) / brick, c, 12, 16) + Noise(x, y, 13, 5));
+            }
+        }
+    return t.rgba;
+}
+
+// Sailcloth stretched over a wooden lattice.
+std::vector<uint8_t> SailTexels(int size) {
+    Texels t(size);
+    constexpr int kCloth[3] = {232, 222, 194};
+    const int cell = size / 4;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            if (x % cell < 2 || y % cell < 2) {
+                t.Set(x, y, 104, 74, 48);
+            } else {
+                t.Shade(x, y, kCloth, Noise(x, y, 14, 5) - (y % cell) * 2);
+            }
+        }
+    return t.rgba;
+}
+
+struct ModelTexture {
+    const char* name;
+    std::vector<uint8_t> (*texels)(int size);
+};
+
+const ModelTexture kModelTextures[] = {
+    {"steel", SteelTexels},        {"checker", CheckerTexels},   {"plaster", PlasterTexels},
+    {"rooftiles", RoofTileTexels}, {"planks", PlankTexels},      {"window", WindowTexels},
+    {"door", DoorTexels},          {"concrete", ConcreteTexels}, {"seats", SeatTexels},
+    {"bricks", BrickTexels},       {"sails", SailTexels},
+};
+
+// [SECTION] Mesh building
+
+struct Look {
+    const char* texture; // null: the colour alone
+    gfx::Rgba colour;
+};
+
+constexpr gfx::Rgba kWhite{255, 255, 255, 255};
+
+gfx::V3 Along(gfx::V3 a, gfx::V3 b) { return gfx::Normalize(b - a); }
+
+// Lit, textured triangles in one geometry with a material per look. Triangles are
+// wound so that their front faces the side the normal points to; texture coordinates
+// are metres over `metres` (one repeat).
+class ModelMesh {
+public:
+    explicit ModelMesh(std::vector<Look> looks) : looks(std::move(looks)) {}
+
+    void Quad(const gfx::V3 (&p)[4], gfx::V3 n, int look, float metres) {
+        // u along the first edge, v along the last one (top to bottom on walls).
+        const gfx::V3 eu = Along(p[0], p[1]), ev = Along(p[0], p[3]);
+        gfx::TexCoords uv[4];
+        for (int i = 0; i < 4; ++i) {
+            const gfx::V3 d = p[i] - p[0];
+            uv[i] = {gfx::Dot(d, eu) / metres, gfx::Dot(d, ev) / metres};
+        }
+        Quad(p, n, uv, look);
+    }
+
+    void Quad(const gfx::V3 (&p)[4], gfx::V3 n, const gfx::TexCoords (&uv)[4], int look) {
+        uint16_t v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = Vertex(p[i], n, uv[i]);
+        Triangle(v[0], v[1], v[2], look);
+        Triangle(v[0], v[2], v[3], look);
+    }
+
+    // A flat triangle facing the side of `outwards`.
+    void Triangle3(gfx::V3 a, gfx::V3 b, gfx::V3 c, gfx::V3 outwards, int look, float metres) {
+        gfx::V3 n = gfx::Normalize(gfx::Cross(b - a, c - a));
+        if (gfx::Dot(n, outwards) < 0)
+            n = n * -1.0f;
+        const gfx::V3 eu = Along(a, b), ev = gfx::Cross(n, eu);
+        auto uv = [&](gfx::V3 p) {
+            return gfx::TexCoords{gfx::Dot(p - a, eu) / metres, gfx::Dot(p - a, ev) / metres};
+        };
+        Triangle(Vertex(a, n, uv(a)), Vertex(b, n, uv(b)), Vertex(c, n, uv(c)), look);
+    }
+
+    // A solid of eight corners: the top face p[0..3] (in order round it) over the
+    // bottom face p[4..7] below the same corners.
+    void Hexahedron(const gfx::V3 (&p)[8], int look, float metres) {
+        const gfx::V3 centre = (p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7]) * 0.125f;
+        auto face = [&](int a, int b, int c, int d) {
+            const gfx::V3 q[4] = {p[a], p[b], p[c], p[d]};
+            gfx::V3 n = gfx::Normalize(gfx::Cross(q[1] - q[0], q[3] - q[0]));
+            if (gfx::Dot(n, (q[0] + q[2]) * 0.5f - centre) < 0)
+                n = n * -1.0f;
+            Quad(q, n, look, metres);
+        };
+        face(0, 1, 2, 3);
+        face(4, 5, 6, 7);
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            face(i, j, j + 4, i + 4); // top edge first: v runs down the side
+        }
+    }
+
+    // An upright box between two corners.
+    void Box(gfx::V3 low, gfx::V3 high, int look, float metres = 1.0f) {
+        const gfx::V3 p[8] = {{low.x, high.y, low.z},  {high.x, high.y, low.z}, {high.x, high.y, high.z},
+                              {low.x, high.y, high.z}, {low.x, low.y, low.z},   {high.x, low.y, low.z},
+                              {high.x, low.y, high.z}, {low.x, low.y, high.z}};
+        Hexahedron(p, look, metres);
+    }
+
+    // A slab under a sloping quad (corners in order round it), `thickness` deep.
+    void Slab(const gfx::V3 (&top)[4], float thickness, int look, float metres) {
+        const gfx::V3 n = gfx::Normalize(gfx::Cross(top[1] - top[0], top[3] - top[0]));
+        const gfx::V3 down = n * (gfx::Dot(n, {0, 1, 0}) >= 0 ? -thickness : thickness);
+        const gfx::V3 p[8] = {top[0],        top[1],        top[2],        top[3],
+                              top[0] + down, top[1] + down, top[2] + down, top[3] + down};
+        Hexahedron(p, look, metres);
+    }
+
+    // A frustum along the segment a to b, radius r0 at a and r1 at b, of `sides` faces
+    // (the first turned `turn` radians round the axis), capped at both ends; smooth
+    // sides share their normals round the ring, flat ones do not.
+    void Frustum(gfx::V3 a, gfx::V3 b, float r0, float r1, int sides, int look, float metres, bool smooth,
+                 float turn = 0) {
+        const gfx::V3 d = Along(a, b);
+        const gfx::V3 helper = std::fabs(d.y) < 0.9f ? gfx::V3{0, 1, 0} : gfx::V3{1, 0, 0};
+        const gfx::V3 u = gfx::Normalize(gfx::Cross(helper, d)), w = gfx::Cross(d, u);
+        const float length = gfx::Length(b - a);
+        auto ring = [&](int i) {
+            const float angle = turn + 2 * kPi * float(i) / float(sides);
+            return u * std::cos(angle) + w * std::sin(angle);
+        };
+        // The side's normal leans towards the narrow end.
+        auto outwards = [&](gfx::V3 radial) { return gfx::Normalize(radial * length + d * (r0 - r1)); };
+        const float perimeter = 2 * kPi * std::max(r0, r1);
+        for (int i = 0; i < sides; ++i) {
+            const gfx::V3 e0 = ring(i), e1 = ring(i + 1);
+            const gfx::V3 flat = outwards(gfx::Normalize(e0 + e1));
+            const gfx::V3 n0 = smooth ? outwards(e0) : flat, n1 = smooth ? outwards(e1) : flat;
+            const float u0 = perimeter * float(i) / float(sides) / metres;
+            const float u1 = perimeter * float(i + 1) / float(sides) / metres;
+            const uint16_t v0 = Vertex(b + e0 * r1, n0, {u0, 0});
+            const uint16_t v1 = Vertex(b + e1 * r1, n1, {u1, 0});
+            const uint16_t v2 = Vertex(a + e1 * r0, n1, {u1, length / metres});
+            const uint16_t v3 = Vertex(a + e0 * r0, n0, {u0, length / metres});
+            Triangle(v0, v1, v2, look);
+            Triangle(v0, v2, v3, look);
+            for (const bool top : {false, true}) {
+                const float r = top ? r1 : r0;
+                if (r <= 0)
+                    continue;
+                const gfx::V3 c = top ? b : a, n = top ? d : d * -1.0f;
+                Triangle(Vertex(c, n, {0.5f, 0.5f}),
+                         Vertex(c + e0 * r, n, {0.5f + e0.x * 0.5f, 0.5f + e0.z * 0.5f}),
+                         Vertex(c + e1 * r, n, {0.5f + e1.x * 0.5f, 0.5f + e1.z * 0.5f}), look);
+            }
+        }
+    }
+
+    // A square beam from a to b, `thick` across.
+    void Beam(gfx::V3 a, gfx::V3 b, float thick, int look, float metres = 1.0f) {
+        Frustum(a, b, thick * 0.7071f, thick * 0.7071f, 4, look, metres, false, kPi / 4);
+    }
+
+    // A pitched roof over x0..x1 whose eaves run along x at z = -half and +half, height
+    // `eaves`, and whose ridge is at z = 0, height `ridge`; tiles on top, fascia below;
+    // the gable walls up to it in `wall`.
+    void GableRoof(float x0, float x1, float half, float eaves, float ridge, int tiles, int wall,
+                   float overhang) {
+        const float slope = (ridge - eaves) / half;
+        const float outer = half + overhang, low = eaves - overhang * slope;
+        for (const float side : {-1.0f, 1.0f}) {
+            const gfx::V3 top[4] = {{x0 - overhang, ridge, 0},
+                                    {x1 + overhang, ridge, 0},
+                                    {x1 + overhang, low, side * outer},
+                                    {x0 - overhang, low, side * outer}};
+            Slab(top, 0.18f, tiles, 1.5f);
+        }
+        for (const float x : {x0, x1}) {
+            Triangle3({x, eaves, -half}, {x, eaves, half}, {x, ridge, 0}, {x - 0.5f * (x0 + x1), 0, 0}, wall,
+                      2.0f);
+        }
+    }
+
+    // A window or door set into the wall facing `n` (a unit axis), centred at `centre` on
+    // the wall's face, `width` across and `height` tall, standing a little proud: its
+    // picture once over the front, its edges round it.
+    void Opening(gfx::V3 centre, gfx::V3 n, float width, float height, int look) {
+        constexpr float kProud = 0.06f;
+        const gfx::V3 across = gfx::Cross({0, 1, 0}, n) * (width * 0.5f);
+        const gfx::V3 up{0, height * 0.5f, 0};
+        const gfx::V3 front = centre + n * kProud, back = centre - n * kProud;
+        const gfx::V3 face[4] = {front + up - across, front + up + across, front - up + across,
+                                 front - up - across};
+        const gfx::TexCoords whole[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        Quad(face, n, whole, look);
+        const gfx::V3 rim[4] = {back + up - across, back + up + across, back - up + across,
+                                back - up - across};
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            const gfx::V3 edge[4] = {face[i], face[j], rim[j], rim[i]};
+            const gfx::V3 middle = (face[i] + face[j]) * 0.5f - front;
+            Quad(edge, gfx::Normalize(middle), look, 4 * std::max(width, height));
+        }
+    }
+
+    gfx::Atomic* Atomic(gfx::Frame* frame) const {
+        gfx::Geometry* g =
+            gfx::GeometryCreate(int(positions.size()), int(triangles.size()),
+                                gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
+                                    gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+        g->positions = positions;
+        g->normals = normals;
+        g->uvs[0] = uvs;
+        g->triangles = triangles;
+        gfx::GeometryCalculateBoundingSphere(g);
+        for (const Look& look : looks) {
+            gfx::Material* material = gfx::MaterialCreate();
+            material->colour = look.colour;
+            if (look.texture) {
+                gfx::Texture* named = NamedTexture(look.texture);
+                gfx::MaterialSetTexture(material, named);
+                gfx::TextureDestroy(named);
+            }
+            gfx::GeometryAddMaterial(g, material);
+            gfx::MaterialDestroy(material);
+        }
+        gfx::Atomic* atomic = gfx::AtomicCreate();
+        gfx::AtomicSetGeometry(atomic, g);
+        gfx::GeometryDestroy(g);
+        atomic->frame = frame;
+        return atomic;
+    }
+
+    // A model of this mesh alone on a root frame of the name.
+    gfx::Clump* Clump(const char* name) const {
+        gfx::Clump* clump = gfx::ClumpCreate();
+        clump->frame = gfx::FrameCreate();
+        gfx::FrameSetName(clump->frame, name);
+        gfx::ClumpAddAtomic(clump, Atomic(clump->frame));
+        return clump;
+    }
+
+private:
+    uint16_t Vertex(gfx::V3 p, gfx::V3 n, gfx::TexCoords uv) {
+        positions.push_back(p);
+        normals.push_back(n);
+        uvs.push_back(uv);
+        return uint16_t(positions.size() - 1);
+    }
+    void Triangle(uint16_t a, uint16_t b, uint16_t c, int look) {
+        // Front faces are clockwise seen from the front: (b - a) x (c - a) points away
+        // from the normal.
+        const gfx::V3 n = gfx::Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        if (gfx::Dot(n, normals[a]) > 0)
+            std::swap(b, c);
+        triangles.push_back({{a, b, c}, uint16_t(look)});
+    }
+
+    std::vector<Look> looks;
+    std::vector<gfx::V3> positions, normals;
+    std::vector<gfx::TexCoords> uvs;
+    std::vector<gfx::Triangle> triangles;
+};
+
+// [SECTION] The models
+
+// Over the start line: two lattice towers beyond the walls (their feet 10 m either
+// side of the centre line) carrying a girder 6.2 m above the road with a chequered
+// banner on both faces and five start lights under it.
+constexpr float kGantryTowerZ = 10.4f;
+constexpr float kGantryGirderLow = 6.2f;
+
+gfx::Clump* MakeGantry() {
+    enum { kSteel, kChecker, kLampCase, kLampRed, kConcrete };
+    ModelMesh mesh({{"steel", {120, 124, 132, 255}},
+                    {"checker", kWhite},
+                    {nullptr, {30, 30, 32, 255}},
+                    {nullptr, {235, 40, 28, 255}},
+                    {"concrete", kWhite}});
+    // The lattice stands on the footings, so that no strut dips below their foot.
+    constexpr float kHalf = 0.38f, kFooting = 0.12f, kTop = 7.9f, kRung = 0.9f;
+    for (const float side : {-1.0f, 1.0f}) {
+        const float z = side * kGantryTowerZ;
+        mesh.Box({-0.7f, 0, z - 0.7f}, {0.7f, kFooting, z + 0.7f}, kConcrete, 1.4f);
+        const gfx::V3 corners[4] = {{-kHalf, kFooting, z - kHalf},
+                                    {kHalf, kFooting, z - kHalf},
+                                    {kHalf, kFooting, z + kHalf},
+                                    {-kHalf, kFooting, z + kHalf}};
+        for (const gfx::V3& c : corners)
+            mesh.Beam(c, c + gfx::V3{0, kTop - kFooting, 0}, 0.14f, kSteel);
+        for (float y = kRung; y < kTop - kFooting; y += kRung) {
+            for (int i = 0; i < 4; ++i) {
+                const gfx::V3 a = corners[i] + gfx::V3{0, y, 0}, b = corners[(i + 1) % 4] + gfx::V3{0, y, 0};
+                mesh.Beam(a, b, 0.07f, kSteel);
+                // A diagonal down to the rung below, alternating.
+                const gfx::V3 drop{0, -kRung, 0};
+                mesh.Beam(int(y / kRung) % 2 ? a : b, (int(y / kRung) % 2 ? b : a) + drop, 0.05f, kSteel);
+            }
+        }
+    }
+    constexpr float kGirderHalfX = 0.8f, kGirderTop = 7.8f, kGirderHalfZ = kGantryTowerZ + 0.5f;
+    mesh.Box({-kGirderHalfX, kGantryGirderLow, -kGirderHalfZ}, {kGirderHalfX, kGirderTop, kGirderHalfZ},
+             kSteel, 2.0f);
+    for (const float side : {-1.0f, 1.0f}) {
+        const float x = side * (kGirderHalfX + 0.03f);
+        mesh.Box({std::min(x, side * kGirderHalfX), 6.35f, -9.6f},
+                 {std::max(x, side * kGirderHalfX), 7.65f, 9.6f}, kChecker, 1.3f);
+    }
+    for (int lamp = -2; lamp <= 2; ++lamp) {
+        const float z = float(lamp) * 1.4f;
+        mesh.Box({-0.3f, 5.75f, z - 0.3f}, {0.3f, kGantryGirderLow, z + 0.3f}, kLampCase);
+        for (const float side : {-1.0f, 1.0f})
+            mesh.Frustum({side * 0.3f, 5.98f, z}, {side * 0.34f, 5.98f, z}, 0.17f, 0.17f, 10, kLampRed, 1.0f,
+                         true);
+    }
+    return mesh.Clump("gantry");
+}
+
+// A covered stand 60 m long beside the road: eight stepped rows of seats rising from its
+// front (z = 0) to a back wall, a cantilevered roof on slim columns, closed ends.
+constexpr float kStandHalfLength = 30.0f;
+
+gfx::Clump* MakeGrandstand() {
+    enum { kConcrete, kSeats, kSteel, kRoof };
+    ModelMesh mesh({{"concrete", kWhite},
+                    {"seats", {60, 110, 200, 255}},
+                    {"steel", kWhite},
+                    {"steel", {200, 205, 215, 255}}});
+    constexpr int kRows = 8, kBlocks = 6;
+    constexpr float kFront = 1.0f, kTread = 1.1f, kFirst = 0.6f, kRise = 0.45f, kAisle = 1.2f;
+    const float back = kFront + kTread * kRows;
+    mesh.Box({-kStandHalfLength, 0, 0}, {kStandHalfLength, 1.1f, 0.25f}, kConcrete, 2.0f);      // front wall
+    mesh.Box({-kStandHalfLength, 0, 0.25f}, {kStandHalfLength, 0.3f, kFront}, kConcrete, 2.0f); // front walk
+    const float block = (2 * kStandHalfLength - kAisle * (kBlocks + 1)) / kBlocks;
+    for (int row = 0; row < kRows; ++row) {
+        const float z0 = kFront + kTread * float(row), y = kFirst + kRise * float(row);
+        mesh.Box({-kStandHalfLength, 0, z0}, {kStandHalfLength, y, z0 + kTread}, kConcrete, 2.0f);
+        for (int b = 0; b < kBlocks; ++b) {
+            const float x0 = -kStandHalfLength + kAisle + (block + kAisle) * float(b);
+            mesh.Box({x0, y, z0 + 0.5f}, {x0 + block, y + 0.42f, z0 + 0.95f}, kSeats, 3.2f);
+            mesh.Box({x0, y + 0.42f, z0 + 0.85f}, {x0 + block, y + 0.9f, z0 + 0.95f}, kSeats,
+                     3.2f); // backrests
+        }
+    }
+    constexpr float kRoofHeight = 8.0f;
+    mesh.Box({-kStandHalfLength - 0.3f, 0, back}, {kStandHalfLength + 0.3f, kRoofHeight, back + 0.4f},
+             kConcrete, 3.0f);
+    // The end walls overlap the rows' ends.
+    constexpr float kEndInner = kStandHalfLength - 0.2f, kEndOuter = kStandHalfLength + 0.3f;
+    const float endTop = kFirst + kRise * kRows + 0.6f;
+    mesh.Box({-kEndOuter, 0, 0}, {-kEndInner, endTop, back}, kConcrete, 3.0f);
+    mesh.Box({kEndInner, 0, 0}, {kEndOuter, endTop, back}, kConcrete, 3.0f);
+    const gfx::V3 roof[4] = {{-kStandHalfLength - 0.5f, kRoofHeight - 0.5f, 1.2f},
+                             {kStandHalfLength + 0.5f, kRoofHeight - 0.5f, 1.2f},
+                             {kStandHalfLength + 0.5f, kRoofHeight + 0.3f, back + 0.4f},
+                             {-kStandHalfLength - 0.5f, kRoofHeight + 0.3f, back + 0.4f}};
+    mesh.Slab(roof, 0.25f, kRoof, 3.0f);
+    for (float x = -kStandHalfLength + 5; x <= kStandHalfLength - 4; x += 12.5f) {
+        const float z = kFront + 0.4f;
+        mesh.Frustum({x, 0.3f, z}, {x, kRoofHeight - 0.55f, z}, 0.14f, 0.14f, 8, kSteel, 1.0f, true);
+    }
+    return mesh.Clump("grandstand");
+}
+
+// A street lamp 8 m tall on a plinth, its arm reaching 2.2 m out over the front.
+gfx::Clump* MakeLampPost() {
+    enum { kSteel, kHousing, kLens, kConcrete };
+    ModelMesh mesh({{"steel", {90, 98, 92, 255}},
+                    {nullptr, {50, 54, 52, 255}},
+                    {nullptr, {255, 244, 200, 255}},
+                    {"concrete", kWhite}});
+    mesh.Box({-0.25f, 0, -0.25f}, {0.25f, 0.6f, 0.25f}, kConcrete, 0.6f);
+    mesh.Frustum({0, 0.6f, 0}, {0, 7.9f, 0}, 0.13f, 0.08f, 10, kSteel, 1.0f, true);
+    mesh.Beam({0, 7.8f, 0.05f}, {0, 7.95f, -1.9f}, 0.09f, kSteel);
+    mesh.Beam({0, 7.0f, 0.0f}, {0, 7.82f, -0.9f}, 0.06f, kSteel); // the strut under the arm
+    mesh.Box({-0.22f, 7.72f, -2.45f}, {0.22f, 7.98f, -1.7f}, kHousing);
+    mesh.Box({-0.17f, 7.66f, -2.38f}, {0.17f, 7.72f, -1.77f}, kLens);
+    return mesh.Clump("lamppost");
+}
+
+// A window or door of a building: its place on a wall, the wall's outward normal, size.
+struct Aperture {
+    gfx::V3 centre;
+    gfx::V3 n;
+    float width, height;
+    bool door;
+};
+
+// A two-storey house 10 x 8 m under a tiled gable roof (ridge 8.6 m) with a chimney,
+// windows on every side and a door at the front.
+gfx::Clump* MakeHouse() {
+    enum { kPlaster, kTiles, kWindow, kDoor, kConcrete, kBricks };
+    ModelMesh mesh({{"plaster", kWhite},
+                    {"rooftiles", kWhite},
+                    {"window", kWhite},
+                    {"door", kWhite},
+                    {"concrete", kWhite},
+                    {"bricks", kWhite}});
+    constexpr float kHalfX = 5.0f, kHalfZ = 4.0f, kEaves = 5.6f, kRidge = 8.6f;
+    mesh.Box({-kHalfX - 0.06f, 0, -kHalfZ - 0.06f}, {kHalfX + 0.06f, 0.45f, kHalfZ + 0.06f}, kConcrete, 1.0f);
+    mesh.Box({-kHalfX, 0.45f, -kHalfZ}, {kHalfX, kEaves, kHalfZ}, kPlaster, 2.5f);
+    mesh.GableRoof(-kHalfX, kHalfX, kHalfZ, kEaves, kRidge, kTiles, kPlaster, 0.45f);
+    mesh.Box({2.2f, 6.4f, 0.9f}, {3.0f, 9.6f, 1.7f}, kBricks, 1.0f);
+    const gfx::V3 front{0, 0, -1}, back{0, 0, 1}, left{-1, 0, 0}, right{1, 0, 0};
+    const Aperture openings[] = {
+        {{-3.0f, 1.75f, -kHalfZ}, front, 1.3f, 1.4f, false},
+        {{3.0f, 1.75f, -kHalfZ}, front, 1.3f, 1.4f, false},
+        {{0.0f, 1.5f, -kHalfZ}, front, 1.1f, 2.1f, true},
+        {{-3.0f, 4.1f, -kHalfZ}, front, 1.3f, 1.3f, false},
+        {{0.0f, 4.1f, -kHalfZ}, front, 1.0f, 1.3f, false},
+        {{3.0f, 4.1f, -kHalfZ}, front, 1.3f, 1.3f, false},
+        {{-2.5f, 1.75f, kHalfZ}, back, 1.3f, 1.4f, false},
+        {{2.5f, 1.75f, kHalfZ}, back, 1.3f, 1.4f, false},
+        {{-2.5f, 4.1f, kHalfZ}, back, 1.3f, 1.3f, false},
+        {{2.5f, 4.1f, kHalfZ}, back, 1.3f, 1.3f, false},
+        {{-kHalfX, 1.75f, 0}, left, 1.2f, 1.4f, false},
+        {{-kHalfX, 4.1f, 0}, left, 1.2f, 1.3f, false},
+        {{kHalfX, 1.75f, 0}, right, 1.2f, 1.4f, false},
+        {{kHalfX, 4.1f, 0}, right, 1.2f, 1.3f, false},
+        {{-kHalfX, 6.6f, 0}, left, 0.8f, 0.8f, false},
+        {{kHalfX, 6.6f, 0}, right, 0.8f, 0.8f, false},
+    };
+    for (const Aperture& o : openings)
+        mesh.Opening(o.centre, o.n, o.width, o.height, o.door ? kDoor : kWindow);
+    return mesh.Clump("house");
+}
+
+// A wooden garden shed 4 x 3 m, its roof ridge at 3 m, a door at the front and a
+// window at one end.
+gfx::Clump* MakeShed() {
+    enum { kPlanks, kRoof, kDoor, kWindow, kConcrete };
+    ModelMesh mesh({{"planks", kWhite},
+                    {"planks", {110, 100, 96, 255}},
+                    {"door", {170, 150, 130, 255}},
+                    {"window", kWhite},
+                    {"concrete", kWhite}});
+    constexpr float kHalfX = 2.0f, kHalfZ = 1.5f, kEaves = 2.2f, kRidge = 3.0f;
+    mesh.Box({-kHalfX - 0.1f, 0, -kHalfZ - 0.1f}, {kHalfX + 0.1f, 0.15f, kHalfZ + 0.1f}, kConcrete, 1.0f);
+    mesh.Box({-kHalfX, 0.15f, -kHalfZ}, {kHalfX, kEaves, kHalfZ}, kPlanks, 1.6f);
+    mesh.GableRoof(-kHalfX, kHalfX, kHalfZ, kEaves, kRidge, kRoof, kPlanks, 0.25f);
+    mesh.Opening({-0.6f, 1.15f, -kHalfZ}, {0, 0, -1}, 0.9f, 1.9f, kDoor);
+    mesh.Opening({kHalfX, 1.4f, 0}, {1, 0, 0}, 0.8f, 0.7f, kWindow);
+    return mesh.Clump("shed");
+}
+
+// A steel water tower: four braced legs 15 m tall with a ladder at the front, a walkway,
+// the tank (radius 4.2 m, 5.5 m high) and its conical roof, 22.4 m in all.
+gfx::Clump* MakeWaterTower() {
+    enum { kSteel, kTank, kRoof, kConcrete };
+    ModelMesh mesh({{"steel", {110, 112, 118, 255}},
+                    {"steel", {196, 208, 214, 255}},
+                    {"steel", {80, 86, 92, 255}},
+                    {"concrete", kWhite}});
+    constexpr float kFoot = 3.2f, kHead = 2.6f, kLegTop = 15.0f, kBay = 5.0f;
+    auto leg = [&](int i, float y) {
+        const float sx = (i == 0 || i == 3) ? -1.0f : 1.0f, sz = i < 2 ? -1.0f : 1.0f;
+        const float reach = kFoot + (kHead - kFoot) * y / kLegTop;
+        return gfx::V3{sx * reach, y, sz * reach};
+    };
+    // The legs lean in: they rise from inside their footings, which hide their cut ends.
+    constexpr float kFooting = 0.4f;
+    for (int i = 0; i < 4; ++i) {
+        const gfx::V3 foot = leg(i, 0);
+        mesh.Box({foot.x - 0.5f, 0, foot.z - 0.5f}, {foot.x + 0.5f, kFooting, foot.z + 0.5f}, kConcrete,
+                 1.0f);
+        mesh.Beam(leg(i, kFooting * 0.5f), leg(i, kLegTop), 0.42f, kSteel);
+        for (float y = 0; y < kLegTop - 0.1f; y += kBay) {
+            const int j = (i + 1) % 4;
+            mesh.Beam(leg(i, y + kBay), leg(j, y + kBay), 0.16f, kSteel);
+            mesh.Beam(leg(i, y + 0.4f), leg(j, y + kBay), 0.1f, kSteel);
+            mesh.Beam(leg(j, y + 0.4f), leg(i, y + kBay), 0.1f, kSteel);
+        }
+    }
+    constexpr float kLadderZ = -4.5f;
+    for (const float x : {-0.25f, 0.25f})
+        mesh.Beam({x, 0, kLadderZ}, {x, kLegTop, kLadderZ}, 0.06f, kSteel);
+    for (float y = 0.35f; y < kLegTop; y += 0.35f)
+        mesh.Beam({-0.25f, y, kLadderZ}, {0.25f, y, kLadderZ}, 0.04f, kSteel);
+    mesh.Frustum({0, kLegTop - 0.25f, 0}, {0, kLegTop, 0}, 4.9f, 4.9f, 20, kSteel, 2.0f, true);
+    mesh.Frustum({0, kLegTop, 0}, {0, 20.5f, 0}, 4.2f, 4.2f, 24, kTank, 3.0f, true);
+    mesh.Frustum({0, 20.5f, 0}, {0, 20.8f, 0}, 4.35f, 4.35f, 24, kRoof, 3.0f, true);
+    mesh.Frustum({0, 20.8f, 0}, {0, 22.4f, 0}, 4.35f, 0.3f, 24, kRoof, 3.0f, true);
+    return mesh.Clump("watertower");
+}
+
+// The windmill: a white octagonal tower on a brick base with its door and windows at the
+// front, a wooden cap, and the rotor (four sails 8.6 m long) in front of the cap 12 m up,
+// on its own frame: the hierarchy's node 1 ("rotor"), turning about the frame's z axis.
+constexpr float kMillBase = 3.2f, kMillTop = 2.1f, kMillBody = 11.0f, kMillPlinth = 0.8f;
+const gfx::V3 kRotorHub{0, 12.0f, -3.45f};
+constexpr float kSailLength = 8.6f;
+constexpr float kTurnSeconds = 4.0f;
+constexpr int kTurnKeys = 8; // key poses a turn
+
+// The tower's apothem (the distance to the middle of a face) at height y.
+float MillApothem(float y) {
+    const float r = kMillBase + (kMillTop - kMillBase) * (y - kMillPlinth) / (kMillBody - kMillPlinth);
+    return r * std::cos(kPi / 8);
+}
+
+gfx::Atomic* MakeWindmillBody(gfx::Frame* frame) {
+    enum { kPlaster, kBricks, kCap, kDoor, kWindow };
+    ModelMesh mesh({{"plaster", kWhite},
+                    {"bricks", kWhite},
+                    {"planks", {120, 96, 80, 255}},
+                    {"door", kWhite},
+                    {"window", kWhite}});
+    constexpr float kFaceTurn = kPi / 8; // a face square to -z
+    mesh.Frustum({0, 0, 0}, {0, kMillPlinth, 0}, kMillBase + 0.25f, kMillBase + 0.15f, 8, kBricks, 1.0f,
+                 false, kFaceTurn);
+    mesh.Frustum({0, kMillPlinth, 0}, {0, kMillBody, 0}, kMillBase, kMillTop, 8, kPlaster, 2.5f, false,
+                 kFaceTurn);
+    mesh.Frustum({0, kMillBody, 0}, {0, 11.4f, 0}, kMillTop + 0.35f, kMillTop + 0.35f, 12, kCap, 1.5f, true);
+    mesh.Frustum({0, 11.4f, 0}, {0, 13.2f, 0}, kMillTop + 0.3f, 1.1f, 12, kCap, 1.5f, true);
+    mesh.Frustum({0, 13.2f, 0}, {0, 14.0f, 0}, 1.1f, 0.15f, 12, kCap, 1.5f, true);
+    mesh.Beam({0, 12.0f, -0.5f}, {0, 12.0f, kRotorHub.z + 0.4f}, 0.5f, kCap); // the windshaft's housing
+    mesh.Opening({0, 1.9f, -MillApothem(1.9f)}, {0, 0, -1}, 1.2f, 2.2f, kDoor);
+    for (const float y : {4.8f, 8.0f})
+        mesh.Opening({0, y, -MillApothem(y)}, {0, 0, -1}, 0.8f, 1.0f, kWindow);
+    mesh.Opening({0, 6.4f, MillApothem(6.4f)}, {0, 0, 1}, 0.8f, 1.0f, kWindow);
+    return mesh.Atomic(frame);
+}
+
+gfx::Atomic* MakeWindmillRotor(gfx::Frame* frame) {
+    enum { kWood, kSail, kHub };
+    ModelMesh mesh({{"planks", {150, 120, 90, 255}}, {"sails", kWhite}, {"steel", {70, 66, 62, 255}}});
+    mesh.Frustum({0, 0, -0.35f}, {0, 0, 0.45f}, 0.42f, 0.42f, 12, kHub, 1.0f, true);
+    constexpr float kSailFrom = 1.5f, kSailWidth = 1.8f, kStock = 0.24f;
+    for (int arm = 0; arm < 4; ++arm) {
+        const float angle = kPi / 2 * float(arm);
+        const gfx::V3 out{std::cos(angle), std::sin(angle), 0}, side{-std::sin(angle), std::cos(angle), 0};
+        mesh.Beam(out * 0.3f + gfx::V3{0, 0, -0.2f}, out * kSailLength + gfx::V3{0, 0, -0.2f}, kStock, kWood);
+        const gfx::V3 a = out * kSailFrom + side * (kStock * 0.5f),
+                      b = out * (kSailLength - 0.2f) + side * (kStock * 0.5f);
+        const gfx::V3 face[4] = {a + gfx::V3{0, 0, -0.2f}, b + gfx::V3{0, 0, -0.2f},
+                                 b + side * kSailWidth + gfx::V3{0, 0, -0.2f},
+                                 a + side * kSailWidth + gfx::V3{0, 0, -0.2f}};
+        mesh.Slab(face, 0.05f, kSail, kSailWidth);
+    }
+    return mesh.Atomic(frame);
+}
+
+constexpr const char* kRotorFrame = "rotor";
+
+gfx::Clump* MakeWindmill() {
+    gfx::Clump* clump = gfx::ClumpCreate();
+    clump->frame = gfx::FrameCreate();
+    gfx::FrameSetName(clump->frame, "windmill");
+    // The hierarchy sits on the first child of the root (node 0, at rest), the rotor
+    // below it (node 1).
+    gfx::Frame* head = gfx::FrameCreate();
+    gfx::FrameSetName(head, "head");
+    gfx::FrameSetBoneId(head, 0);
+    gfx::FrameAddChild(clump->frame, head);
+    gfx::Frame* rotor = gfx::FrameCreate();
+    gfx::FrameSetName(rotor, kRotorFrame);
+    gfx::FrameSetBoneId(rotor, 1);
+    gfx::FrameTranslate(rotor, kRotorHub, gfx::kCombineReplace);
+    gfx::FrameAddChild(head, rotor);
+    const int ids[2] = {0, 1};
+    const int flags[2] = {0, gfx::kNodePop};
+    gfx::Hierarchy* hierarchy = gfx::HierarchyCreate(2, ids, flags, 0);
+    gfx::FrameSetHierarchy(head, hierarchy);
+    gfx::HierarchyAttach(hierarchy);
+    gfx::ClumpAddAtomic(clump, MakeWindmillBody(clump->frame));
+    gfx::ClumpAddAtomic(clump, MakeWindmillRotor(rotor));
+    return clump;
+}
+
+// One turn of the rotor in 4 s, the head at rest.
+gfx::Animation* MakeWindmillTurn() {
+    std::vector<std::vector<gfx::KeyFrame>> nodes(2);
+    nodes[0] = {{-1, 0, {}, {}}, {-1, kTurnSeconds, {}, {}}};
+    for (int k = 0; k <= kTurnKeys; ++k) {
+        const float share = float(k) / float(kTurnKeys);
+        nodes[1].push_back(
+            {-1, kTurnSeconds * share, gfx::QuatFromAxisAngle({0, 0, 1}, -360.0f * share), kRotorHub});
+    }
+    return gfx::AnimationCreateFromNodeKeys(0, nodes);
+}
+
+struct ElementModel {
+    const char* file; // under "<LP>\objects\"
+    gfx::Clump* (*make)();
+};
+
+const ElementModel kElementModels[] = {
+    {"gantry.dff", MakeGantry},     {"grandstand.dff", MakeGrandstand},
+    {"lamppost.dff", MakeLampPost}, {"house.dff", MakeHouse},
+    {"shed.dff", MakeShed},         {"watertower.dff", MakeWaterTower},
+    {"windmill.dff", MakeWindmill},
+};
+
+} // namespace
+
+bool ElementEntries(int levelNumber, std::vector<packer::Entry>& entries) {
+    const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(levelNumber);
+    bool ok = true;
+    for (const ElementModel& model : kElementModels) {
+        gfx::Clump* clump = model.make();
+        packer::Entry entry{packer::EntryName(level, std::string("objects/") + model.file), {}};
+        ok = clump && gfx::ClumpWrite(clump, entry.bytes) && ok;
+        gfx::ClumpDestroy(clump);
+        entries.push_back(std::move(entry));
+    }
+    gfx::Animation* turn = MakeWindmillTurn();
+    packer::Entry clip{packer::EntryName(level, "objects/windmill_turn.anm"), {}};
+    ok = turn && gfx::AnimationWrite(turn, clip.bytes) && ok;
+    gfx::AnimationDestroy(turn);
+    entries.push_back(std::move(clip));
+    for (const ModelTexture& texture : kModelTextures) {
+        entries.push_back(
+            {packer::EntryName(level, std::string(kTextureSetFolder) + "/" + texture.name + ".tga"),
+             EncodeTga(kTextureSize, kTextureSize, 24, texture.texels(kTextureSize))});
+    }
+    return ok;
+}
+
+} // namespace content
