@@ -11,6 +11,7 @@
 #include "elements/RigidBodyElement.h"
 #include "elements/ThrownWeaponLauncher.h"
 #include "elements/TutorialMessage.h"
+#include "elements/WeaponCrate.h"
 #include "elements/traffic/TrafficRoute.h"
 #include "elements/traffic/TrafficVehicle.h"
 
@@ -82,6 +83,7 @@ void RegisterElementsClasses() {
     registry.Register("RigidBodyElement", &Make<RigidBodyElement>);
     registry.Register("TrafficRoute", &Make<TrafficRoute>);
     registry.Register("TutorialMessage", &Make<TutorialMessage>);
+    registry.Register("WeaponCrate", &Make<WeaponCrate>);
 }
 
 bool IsTransparentElementClass(const char* className) {
