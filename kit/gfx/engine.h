@@ -110,6 +110,8 @@ enum RenderState {
     // Ours (no number of the original kit): how an immediate-mode draw samples its
     // texture (TextureKernel).
     kStateTextureKernel = 160,
+    // The colour channels a draw writes (ColourWriteBits; 15 all).
+    kStateColourWriteMask = 168,
     kStateDepthBias = 195
 };
 // kKernelBinomial5: every textured pixel of an immediate-mode draw is the 5 x 5 binomial
@@ -118,6 +120,14 @@ enum RenderState {
 // would give, in one draw. With linear filtering; a sub-raster gives only its own
 // texels under clamped addressing, its edge texels standing for those beyond it.
 enum TextureKernel { kKernelNone = 0, kKernelBinomial5 = 1 };
+enum ColourWriteBits {
+    kWriteRed = 1,
+    kWriteGreen = 2,
+    kWriteBlue = 4,
+    kWriteAlpha = 8,
+    kWriteRgb = kWriteRed | kWriteGreen | kWriteBlue,
+    kWriteAll = kWriteRgb | kWriteAlpha
+};
 enum BlendMode {
     kBlendZero = 1,
     kBlendOne = 2,

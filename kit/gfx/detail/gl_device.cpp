@@ -156,6 +156,8 @@ uniform mat4 uModelViewProjection;
 uniform mat4 uModelView;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUVTransform;
+uniform vec3 uTexMatrixU; // the material's UV transform (rows of its 2 x 3 matrix)
+uniform vec3 uTexMatrixV;
 uniform int uNormals;
 uniform int uPrelit;
 uniform vec3 uAmbient;
@@ -211,7 +213,8 @@ void main() {
         c = min(vec3(1.0), c + uAmbient * uSurface.x + diffuse * uSurface.y);
     }
     vColour = vec4(c, base.a) * uMaterialColour;
-    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+    vec3 uv1 = vec3(aUV, 1.0);
+    vUV = vec2(dot(uTexMatrixU, uv1), dot(uTexMatrixV, uv1)) * uUVTransform.xy + uUVTransform.zw;
 }
 )";
 
@@ -673,6 +676,8 @@ public:
         }
         glUniform2f(scene.surface, call.surfaceAmbient, call.surfaceDiffuse);
         glUniform4fv(scene.materialColour, 1, call.materialColour);
+        glUniform3fv(scene.texMatrixU, 1, call.uvMatrix[0]);
+        glUniform3fv(scene.texMatrixV, 1, call.uvMatrix[1]);
         SetFog(camera, states, true, scene.common);
         glDrawElements(GL_TRIANGLES, call.indexCount, GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(uintptr_t(call.firstIndex) * sizeof(uint16_t)));
@@ -739,7 +744,7 @@ private:
         CommonUniforms common;
         GLint modelViewProjection = -1, modelView = -1, normalMatrix = -1, normals = -1, prelit = -1;
         GLint ambient = -1, lightCount = -1, lightTowards = -1, lightColour = -1, surface = -1;
-        GLint materialColour = -1;
+        GLint materialColour = -1, texMatrixU = -1, texMatrixV = -1;
     };
 
     void LookUpSceneUniforms(GLuint linked, SceneUniforms& u) {
@@ -755,6 +760,8 @@ private:
         u.lightColour = uniform("uLightColour");
         u.surface = uniform("uSurface");
         u.materialColour = uniform("uMaterialColour");
+        u.texMatrixU = uniform("uTexMatrixU");
+        u.texMatrixV = uniform("uTexMatrixV");
     }
 
     GLuint Link(const char* vertexSource, const char* fragmentSource, CommonUniforms& uniforms) {
@@ -854,6 +861,9 @@ private:
         }
         glUniform4fv(u.uvTransform, 1, uv);
         glUniform4fv(u.uvClamp, 1, uvClamp);
+        const int32_t mask = states[kStateColourWriteMask];
+        glColorMask((mask & kWriteRed) ? GL_TRUE : GL_FALSE, (mask & kWriteGreen) ? GL_TRUE : GL_FALSE,
+                    (mask & kWriteBlue) ? GL_TRUE : GL_FALSE, (mask & kWriteAlpha) ? GL_TRUE : GL_FALSE);
         if (blend) {
             glEnable(GL_BLEND);
             glBlendFunc(BlendFactor(states[kStateSrcBlend]), BlendFactor(states[kStateDestBlend]));
@@ -993,6 +1003,7 @@ private:
     // 100 ms for the first mipmaps), while this program's compiled forms stay in the
     // shader cache between runs. Sampling at the pixels' centres gives the blit's result.
     void DrawTextureQuad(GLuint texture, const QuadCorners& from, GLenum filter, bool rawAlpha) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // a copy writes every channel
         const uint32_t white = 0xFFFFFFFFu;
         const detail::DrawVertex corners[4] = {{-1, -1, 0, 1, white, from.u0, from.v0},
                                                {1, -1, 0, 1, white, from.u1, from.v0},
