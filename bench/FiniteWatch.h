@@ -10,10 +10,9 @@
 #include "kit/phys/Body.h"
 #include "kit/phys/World.h"
 #include "physics/Bike.h"
-#include "physics/CrashingBike.h"
+#include "physics/BodyOwner.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/PhysicsError.h"
-#include "physics/RigidBody.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 
@@ -43,7 +42,7 @@ public:
             CheckBike(*bike, RiderName(manager, *bike));
         const kit::phys::World* world = PhysicsEngine::Instance()->GetWorld();
         for (int i = 0; world && i < world->GetBodyCount() && !Failed(); ++i)
-            CheckBody(*world->GetBody(i), i, manager);
+            CheckBody(*world->GetBody(i), i);
     }
 
     bool Failed() const { return firstFrame >= 0; }
@@ -58,7 +57,9 @@ private:
         explicit NotingHandler(FiniteWatch& watch) : watch(watch) {}
         void Warning(const kit::phys::Report& report) override {
             if (report.id == kit::phys::kReportNonFinite)
-                watch.Bad(std::string(report.subject) + " was given a value that is not finite (refused)");
+                watch.Bad(std::string(report.subject) +
+                          (report.body ? " of " + NameBodyOwner(*report.body) : std::string()) + ": " +
+                          report.text);
             PhysicsError::Warning(report);
         }
 
@@ -98,32 +99,18 @@ private:
     }
 
     // What a body of the world belongs to, for the report.
-    static std::string BodyName(const kit::phys::Body& body, int index, const BikerManager& manager) {
-        for (const Bike* bike : manager.GetBikes()) {
-            if (bike->chassis && bike->chassis->GetBody() == &body)
-                return RiderName(manager, *bike) + "'s chassis";
-            const CrashingBike* crashing = bike->crashing.get();
-            for (int piece = 0; crashing && piece < crashing->GetPieceCount(); ++piece)
-                if (crashing->GetPieceBody(piece) && crashing->GetPieceBody(piece)->GetBody() == &body)
-                    return RiderName(manager, *bike) + "'s crash piece " + std::to_string(piece);
-        }
-        const char* kind = body.HasProperty(kPropertyTrack)            ? "the track"
-                           : body.HasProperty(kPropertyRagdollBone)    ? "a ragdoll bone"
-                           : body.HasProperty(kPropertyTraffic)        ? "a traffic vehicle"
-                           : body.HasProperty(kPropertyDynamicElement) ? "a game element"
-                           : body.HasProperty(kPropertyCrashPiece)     ? "a crash piece"
-                                                                       : "a body";
-        return std::string(kind) + " (body " + std::to_string(index) + " of the world)";
+    static std::string BodyName(const kit::phys::Body& body, int index) {
+        return NameBodyOwner(body) + " (body " + std::to_string(index) + " of the world)";
     }
 
-    void CheckBody(const kit::phys::Body& body, int index, const BikerManager& manager) {
+    void CheckBody(const kit::phys::Body& body, int index) {
         const char* part = !Finite(body.GetPosition())          ? "position"
                            : !Finite(body.GetRotation())        ? "rotation"
                            : !Finite(body.GetLinearVelocity())  ? "linear velocity"
                            : !Finite(body.GetAngularVelocity()) ? "angular velocity"
                                                                 : nullptr;
         if (part)
-            Bad(BodyName(body, index, manager) + ": " + part);
+            Bad(BodyName(body, index) + ": " + part);
     }
 
     void Bad(const std::string& what) {

@@ -6,6 +6,8 @@
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/engine.h"
+#include "frontend/menu/XmlParser.h"
+#include "render/Camera.h"
 #include "render/Hud.h"
 #include "render/RenderStateSaver.h"
 #include "render/RenderUtil.h"
@@ -85,6 +87,7 @@ void DrawPanel(const std::vector<std::string>& lines) {
 
 void BrisanMenu::Shutdown() {
     menu.clear();
+    screen.reset();
     textVariables.clear();
     queuedAnswers.clear();
 }
@@ -93,6 +96,24 @@ void BrisanMenu::SetMenu(const char* name) {
     menu = name ? name : "";
     Debug::Instance()->WriteLog(StringUtil::Format("BrisanMenu: %s\n", menu.c_str()).c_str());
     selectHeld = backHeld = quitHeld = true;
+    screen.reset();
+    if (menu.empty()) {
+        return;
+    }
+    auto loaded = std::make_unique<Menu>();
+    loaded->textVariables = textVariables;
+    if (loaded->Load(XmlParser::ParseGameFile(kScreenFolder + menu + ".xml", true))) {
+        loaded->StartTransition(Menu::kTransitionFadingIn);
+        screen = std::move(loaded);
+    }
+}
+
+void BrisanMenu::SetTextVariable(const char* name, const std::string& text) {
+    const std::string key = name ? name : "";
+    textVariables[key] = text;
+    if (screen) {
+        screen->textVariables[key] = text;
+    }
 }
 
 bool BrisanMenu::AnswersSelect() const {
@@ -107,7 +128,10 @@ bool BrisanMenu::IsResultsScreen() const {
 
 bool BrisanMenu::IsPauseMenu() const { return menu == kPauseMenu; }
 
-int BrisanMenu::Update(float) {
+int BrisanMenu::Update(float dt) {
+    if (screen) {
+        screen->Update(dt);
+    }
     if (!queuedAnswers.empty()) {
         int answer = queuedAnswers.front();
         queuedAnswers.pop_front();
@@ -167,7 +191,35 @@ std::vector<std::string> BrisanMenu::ResultsLines() const {
     return lines;
 }
 
+void BrisanMenu::DrawScreen() {
+    Camera* camera = RwGraphics::Instance()->GetCamera();
+    if (!screen || !camera) {
+        return;
+    }
+    const float scaleX = camera->GetWidth() * Menu::kScalePerWidth;
+    const float scaleY = camera->GetHeight() * Menu::kScalePerHeight;
+    screen->SetScale(scaleX, scaleY);
+    TextDisplay* display = TextDisplay::Instance();
+    display->PushStyle();
+    display->SetFont(kScreenFont);
+    const float globalX = display->globalScaleX, globalY = display->globalScaleY;
+    display->globalScaleX = scaleX;
+    display->globalScaleY = scaleY;
+    const bool batched = display->GetBatchMode();
+    display->SetBatchMode(true);
+    RenderStateSaver states;
+    states.Set(kit::gfx::kStateZTest, 0);
+    states.Set(kit::gfx::kStateZWrite, 0);
+    states.Set(kit::gfx::kStateFog, 0);
+    screen->Render();
+    display->SetBatchMode(batched);
+    display->globalScaleX = globalX;
+    display->globalScaleY = globalY;
+    display->PopStyle();
+}
+
 void BrisanMenu::Render() {
+    DrawScreen();
     const std::vector<std::string> lines = PanelLines();
     if (!lines.empty()) {
         DrawPanel(lines);

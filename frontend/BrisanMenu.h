@@ -6,15 +6,22 @@
 // (26) is pressed on the pause menu; Q typed on the pause menu answers 3 (quit). On
 // the results screens "menu select" answers 1 as well: continue (to the debriefing).
 // Tests queue answers of their own with QueueAnswer.
-// It draws two plain panels in the middle of the screen, white text in the "normal"
+// Each screen is built from "<CP>\Menu\Screens\<name>.xml" (the archives the game state
+// added are searched), owned by the stand-in and faded in; its text variables are the
+// stand-in's, it is updated with the answers and drawn by Render in the 800 x 600 virtual
+// screen scaled to the current camera, in the "heading" font, batched. A screen that
+// does not load draws nothing.
+// Over that it draws two plain panels in the middle of the screen, white text in the "normal"
 // font on a dark box scaled to the screen's height: the pause menu's "Paused" with
 // the keys that go on and quit, and a results screen's figures from GameParameters
 // (one player: position, race time, best lap, medal; two players: each one's position
 // and best lap) with the key that goes on. Every other screen shows nothing.
 #include "core/Singleton.h"
+#include "frontend/menu/Menu.h"
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,13 +34,19 @@ public:
     static constexpr int kAnswerContinue = 1;
     static constexpr int kAnswerQuit = 3;
 
-    void Init() { menu.clear(); }
-    void Shutdown();
-    // Logs the screen name.
-    void SetMenu(const char* name);
-    void SetTextVariable(const char* name, const std::string& text) {
-        textVariables[name ? name : ""] = text;
+    static constexpr const char* kScreenFolder = "<CP>\\Menu\\Screens\\";
+    static constexpr const char* kScreenFont = "heading";
+
+    void Init() {
+        menu.clear();
+        screen.reset();
     }
+    void Shutdown();
+    // Logs the screen name and builds the screen.
+    void SetMenu(const char* name);
+    void SetTextVariable(const char* name, const std::string& text);
+    // The screen shown; null when none is or it did not load.
+    Menu* GetScreen() const { return screen.get(); }
     // The menu's answer for the frame; 0 while nothing is chosen.
     int Update(float dt);
     void Render();
@@ -56,6 +69,9 @@ private:
     bool IsPauseMenu() const;
     std::vector<std::string> ResultsLines() const;
 
+    void DrawScreen();
+
+    std::unique_ptr<Menu> screen;
     std::deque<int> queuedAnswers;
     bool selectHeld = true; // a key held when a screen opens is not a press
     bool backHeld = true;

@@ -119,6 +119,10 @@ void Bike::PlaceAtRest(const Vector3& at, const Quaternion& turn) {
     chassis->SetRotation(turn);
     chassis->SetLinearVelocity(Vector3());
     chassis->SetAngularVelocity(Vector3());
+    // Upright where it stands: the constraint's frames follow the placed chassis before
+    // the next physics step (physics/UprightConstraint.h).
+    if (vehicle)
+        vehicle->ResetLean();
 }
 
 void Bike::ClearRunState() {

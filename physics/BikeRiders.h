@@ -13,6 +13,7 @@
 class Bike;
 class BikeController;
 class MessageListener;
+class Ragdoll;
 class RigidBody;
 
 // Held weapon kinds.
@@ -73,6 +74,8 @@ public:
     virtual MessageListener* GetListener() = 0;
     virtual Bike* GetBike() const = 0;
     virtual BikeController* GetController() const = 0;
+    // The ragdoll the rider is thrown off as; null without one.
+    virtual Ragdoll* GetRagdoll() const { return nullptr; }
 
     // The gang war's team handling at the end of a crash: a rider with a team leader is
     // marked killed and goes inactive, and comes back at the leader unless it is out of

@@ -1,8 +1,10 @@
 #include "physics/PhysicsError.h"
 
 #include "core/Debug.h"
+#include "physics/BodyOwner.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -30,6 +32,12 @@ void PhysicsError::Error(const kit::phys::Report& report) {
 
 void PhysicsError::Warning(const kit::phys::Report& report) {
     char line[1024];
-    Format(line, sizeof(line), "Physics: %s: %s id=0x%08x (in %s %d)\n", report);
+    if (report.body) {
+        const std::string owner = NameBodyOwner(*report.body);
+        std::snprintf(line, sizeof(line), "Physics: %s of %s: %s id=0x%08x (in %s %d)\n", report.subject,
+                      owner.c_str(), report.text, unsigned(report.id), report.file, report.line);
+    } else {
+        Format(line, sizeof(line), "Physics: %s: %s id=0x%08x (in %s %d)\n", report);
+    }
     DebugWarning("%s", line);
 }

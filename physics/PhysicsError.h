@@ -2,7 +2,10 @@
 // Receives every report of the physics kit and turns it into a debug-log entry.
 // Reports switched off in the inherited enable tables (by id, or by source base
 // name and line) are dropped before they get here. Assertions show a message box,
-// errors log an error; both then stop the program. Warnings are logged and ignored.
+// errors log an error; both then stop the program. Warnings are logged and ignored; a
+// warning about one body names whose it is (physics/BodyOwner.h), e.g. "Physics:
+// Body::SetLinearVelocity of rider 2's bike's chassis: value (nan, 0, 1) is not finite,
+// ignored".
 #include "kit/phys/Report.h"
 
 class PhysicsError : public kit::phys::ReportHandler {

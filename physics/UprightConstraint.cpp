@@ -23,6 +23,8 @@ void UprightConstraint::Create(RigidBody* body) {
         constraint->SetAngularLimit(0, -kRollLimit, kRollLimit);
     }
     holds = true;
+    // The frames of the chassis as it stands, not the world's origin and x axis.
+    Update(0.0f);
 }
 
 void UprightConstraint::Update(float dt) {

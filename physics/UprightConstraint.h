@@ -5,6 +5,14 @@
 // (forward, the up axis perpendicular to it, the horizontal side axis), so the roll is
 // measured from the world vertical whatever the slope or the air time. Removing it
 // lets the chassis fall.
+//
+// The frames must follow the chassis before every physics step: Create takes the
+// chassis as it stands, and whoever places the chassis (the vehicle made anew, a bike
+// put back on the road) updates them after. Frames of another heading are not only
+// wrong: a quarter turn between the chassis and the world frame's forward is the
+// constraint's singular angle, where the physics step divides by a zero length and
+// the chassis's velocities turn into NaN (a bike put back at rest on a road along the
+// world's z axis, facing exactly a quarter turn from the new constraint's x axis).
 namespace kit::phys {
 class Constraint;
 class World;

@@ -273,6 +273,7 @@ void Vehicle::Recreate() {
         chassis->SetPosition(position);
         chassis->SetRotation(rotation);
     }
+    ResetLean(); // the new upright constraint holds the chassis where it was put back
     BehaviourPart* parts[] = {&wheels,    &chassisPart, &steeringPart, &engine,     &transmission,
                               &brakes,    &suspension,  &aerodynamics, &damperPart, &raycastVehiclePart,
                               &framework, &driverInput};

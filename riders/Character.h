@@ -313,7 +313,7 @@ public:
     // Ragdoll `index` of the pool on this rider's own model; none (logged) beyond the
     // pool or without a model. The rider's earlier ragdoll is let go first.
     Ragdoll* AssignRagdoll(int index);
-    Ragdoll* GetRagdoll() const { return ragdoll; }
+    Ragdoll* GetRagdoll() const override { return ragdoll; }
     // Out of the world and off the model; the rider has none afterwards.
     void ReleaseRagdoll();
     int GetLap() const override { return race.GetLap(); }

@@ -2,6 +2,8 @@
 #include "kit/phys/detail/Internal.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace kit::phys {
 using namespace detail;
@@ -10,11 +12,34 @@ namespace {
 
 bool IsZero(const Vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
-bool CheckFinite(bool finite, const char* subject) {
-    if (!finite) {
-        KIT_PHYS_WARN(kReportNonFinite, subject, "value is not finite, ignored");
+// The refused value as a report's text shows it.
+std::string ValueText(float v) {
+    char number[32];
+    std::snprintf(number, sizeof(number), "%g", double(v));
+    return number;
+}
+std::string ValueText(const Vec3& v) {
+    return "(" + ValueText(v.x) + ", " + ValueText(v.y) + ", " + ValueText(v.z) + ")";
+}
+std::string ValueText(const Quat& q) {
+    return "(" + ValueText(q.w) + ", " + ValueText(q.x) + ", " + ValueText(q.y) + ", " + ValueText(q.z) + ")";
+}
+
+// What each setter takes, for the warning when it refuses a value.
+constexpr const char* kNotFinite = "is not finite";
+constexpr const char* kNotARotation = "is not finite or has no length";
+constexpr const char* kNotAboveZero = "is not finite or not above 0";
+constexpr const char* kNegative = "is not finite or has a part below 0";
+
+// False, with a warning naming the body and the refused value, unless `accepted`.
+template <class Value>
+bool CheckValue(bool accepted, const char* subject, const Body* body, const Value& value,
+                const char* refusal = kNotFinite) {
+    if (!accepted) {
+        const std::string text = "value " + ValueText(value) + " " + refusal + ", ignored";
+        ReportWarning(kReportNonFinite, subject, text.c_str(), __FILE__, __LINE__, body);
     }
-    return finite;
+    return accepted;
 }
 
 btVector3 MotionInertia(MotionType type, const Vec3& inertia) {
@@ -209,7 +234,7 @@ Shape* Body::GetShape() const { return Data(this)->shape; }
 Vec3 Body::GetPosition() const { return FromBt(Data(this)->BodyFrame().getOrigin()); }
 
 void Body::SetPosition(const Vec3& position) {
-    if (!CheckFinite(Finite(position), "Body::SetPosition")) {
+    if (!CheckValue(Finite(position), "Body::SetPosition", this, position)) {
         return;
     }
     BodyData* b = Data(this);
@@ -226,7 +251,7 @@ Quat Body::GetRotation() const { return FromBt(Data(this)->BodyFrame().getRotati
 void Body::SetRotation(const Quat& rotation) {
     bool ok = true;
     btQuaternion q = NormalisedRotation(rotation, &ok);
-    if (!CheckFinite(ok, "Body::SetRotation")) {
+    if (!CheckValue(ok, "Body::SetRotation", this, rotation, kNotARotation)) {
         return;
     }
     BodyData* b = Data(this);
@@ -241,7 +266,7 @@ Vec3 Body::GetLinearVelocity() const {
 }
 
 void Body::SetLinearVelocity(const Vec3& velocity) {
-    if (!CheckFinite(Finite(velocity), "Body::SetLinearVelocity")) {
+    if (!CheckValue(Finite(velocity), "Body::SetLinearVelocity", this, velocity)) {
         return;
     }
     BodyData* b = Data(this);
@@ -260,7 +285,7 @@ Vec3 Body::GetAngularVelocity() const {
 }
 
 void Body::SetAngularVelocity(const Vec3& velocity) {
-    if (!CheckFinite(Finite(velocity), "Body::SetAngularVelocity")) {
+    if (!CheckValue(Finite(velocity), "Body::SetAngularVelocity", this, velocity)) {
         return;
     }
     BodyData* b = Data(this);
@@ -282,7 +307,7 @@ float Body::GetInverseMass() const {
 }
 
 void Body::SetMass(float mass) {
-    if (!CheckFinite(Finite(mass) && mass > 0, "Body::SetMass")) {
+    if (!CheckValue(Finite(mass) && mass > 0, "Body::SetMass", this, mass, kNotAboveZero)) {
         return;
     }
     BodyData* b = Data(this);
@@ -295,8 +320,8 @@ void Body::SetMass(float mass) {
 Vec3 Body::GetInertia() const { return Data(this)->inertia; }
 
 void Body::SetInertia(const Vec3& diagonal) {
-    if (!CheckFinite(Finite(diagonal) && diagonal.x >= 0 && diagonal.y >= 0 && diagonal.z >= 0,
-                     "Body::SetInertia")) {
+    if (!CheckValue(Finite(diagonal) && diagonal.x >= 0 && diagonal.y >= 0 && diagonal.z >= 0,
+                    "Body::SetInertia", this, diagonal, kNegative)) {
         return;
     }
     BodyData* b = Data(this);
@@ -309,7 +334,7 @@ void Body::SetInertia(const Vec3& diagonal) {
 Vec3 Body::GetCenterOfMass() const { return Data(this)->centerOfMass; }
 
 void Body::SetCenterOfMass(const Vec3& centerOfMass) {
-    if (!CheckFinite(Finite(centerOfMass), "Body::SetCenterOfMass")) {
+    if (!CheckValue(Finite(centerOfMass), "Body::SetCenterOfMass", this, centerOfMass)) {
         return;
     }
     BodyData* b = Data(this);
@@ -355,7 +380,7 @@ Vec3 Body::GetCenterOfMassInWorld() const { return FromBt(Data(this)->body->getC
 float Body::GetFriction() const { return Data(this)->body->getFriction(); }
 
 void Body::SetFriction(float friction) {
-    if (CheckFinite(Finite(friction), "Body::SetFriction")) {
+    if (CheckValue(Finite(friction), "Body::SetFriction", this, friction)) {
         Data(this)->body->setFriction(friction);
     }
 }
@@ -363,7 +388,7 @@ void Body::SetFriction(float friction) {
 float Body::GetRestitution() const { return Data(this)->body->getRestitution(); }
 
 void Body::SetRestitution(float restitution) {
-    if (CheckFinite(Finite(restitution), "Body::SetRestitution")) {
+    if (CheckValue(Finite(restitution), "Body::SetRestitution", this, restitution)) {
         Data(this)->body->setRestitution(restitution);
     }
 }
@@ -428,7 +453,7 @@ bool Body::IsActive() const {
 }
 
 void Body::ApplyLinearImpulse(const Vec3& impulse) {
-    if (!CheckFinite(Finite(impulse), "Body::ApplyLinearImpulse")) {
+    if (!CheckValue(Finite(impulse), "Body::ApplyLinearImpulse", this, impulse)) {
         return;
     }
     Activate();
@@ -436,7 +461,8 @@ void Body::ApplyLinearImpulse(const Vec3& impulse) {
 }
 
 void Body::ApplyPointImpulse(const Vec3& impulse, const Vec3& worldPoint) {
-    if (!CheckFinite(Finite(impulse) && Finite(worldPoint), "Body::ApplyPointImpulse")) {
+    if (!CheckValue(Finite(impulse), "Body::ApplyPointImpulse", this, impulse) ||
+        !CheckValue(Finite(worldPoint), "Body::ApplyPointImpulse", this, worldPoint)) {
         return;
     }
     Activate();
@@ -445,7 +471,7 @@ void Body::ApplyPointImpulse(const Vec3& impulse, const Vec3& worldPoint) {
 }
 
 void Body::ApplyAngularImpulse(const Vec3& impulse) {
-    if (!CheckFinite(Finite(impulse), "Body::ApplyAngularImpulse")) {
+    if (!CheckValue(Finite(impulse), "Body::ApplyAngularImpulse", this, impulse)) {
         return;
     }
     Activate();

@@ -45,12 +45,13 @@ std::unique_ptr<ReportHandler>& Handler() {
 
 enum class Kind { Assertion, Error, Warning };
 
-void Dispatch(Kind kind, uint32_t id, const char* subject, const char* text, const char* file, int line) {
+void Dispatch(Kind kind, uint32_t id, const char* subject, const char* text, const char* file, int line,
+              const Body* body = nullptr) {
     ReportHandler* handler = GetReportHandler();
     if (!handler->IsEnabled(id, file, line)) {
         return;
     }
-    Report report{subject ? subject : "", text ? text : "", id, BaseName(file), line};
+    Report report{subject ? subject : "", text ? text : "", id, BaseName(file), line, body};
     switch (kind) {
     case Kind::Assertion:
         handler->Assertion(report);
@@ -125,8 +126,9 @@ void ReportAssertion(uint32_t id, const char* subject, const char* text, const c
 void ReportError(uint32_t id, const char* subject, const char* text, const char* file, int line) {
     Dispatch(Kind::Error, id, subject, text, file, line);
 }
-void ReportWarning(uint32_t id, const char* subject, const char* text, const char* file, int line) {
-    Dispatch(Kind::Warning, id, subject, text, file, line);
+void ReportWarning(uint32_t id, const char* subject, const char* text, const char* file, int line,
+                   const Body* body) {
+    Dispatch(Kind::Warning, id, subject, text, file, line, body);
 }
 
 } // namespace kit::phys

@@ -1,6 +1,8 @@
 #pragma once
 // Reports of the physics kit: assertions, errors and warnings, each with a short
-// subject, a text, an id and the source place that raised it. One handler receives
+// subject, a text, an id, the source place that raised it and, for a report about one
+// body (a setter refusing a value), that body, so that the handler can say whose it
+// is; the text then holds the refused value. One handler receives
 // them; it keeps two enable tables, by id and by source base name + line, and a
 // report switched off there is dropped before it reaches the handler's operations.
 // Bad input to the kit never crashes: it gets a warning and a safe result.
@@ -11,12 +13,15 @@
 
 namespace kit::phys {
 
+class Body;
+
 struct Report {
     const char* subject;
     const char* text;
     uint32_t id;
     const char* file;
     int line;
+    const Body* body = nullptr; // the body the report is about; null for none
 };
 
 class ReportHandler {
@@ -44,7 +49,8 @@ ReportHandler* GetReportHandler();
 // Asked by the kit code; checks the enable tables, then calls the handler.
 void ReportAssertion(uint32_t id, const char* subject, const char* text, const char* file, int line);
 void ReportError(uint32_t id, const char* subject, const char* text, const char* file, int line);
-void ReportWarning(uint32_t id, const char* subject, const char* text, const char* file, int line);
+void ReportWarning(uint32_t id, const char* subject, const char* text, const char* file, int line,
+                   const Body* body = nullptr);
 
 // Ids of the kit's own warnings.
 enum ReportId : uint32_t {

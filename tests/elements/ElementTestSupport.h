@@ -18,10 +18,8 @@
 #include "kit/gfx/hierarchy.h"
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace elementtest {
@@ -153,13 +151,6 @@ inline int Reports(const std::string& what) {
     int n = 0;
     for (const std::string& line : Debug::Instance()->GetRecentLines())
         n += line.find(what) != std::string::npos ? 1 : 0;
-    return n;
-}
-
-inline int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
     return n;
 }
 

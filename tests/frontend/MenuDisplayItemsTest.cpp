@@ -1,6 +1,7 @@
 // The display items of a screen: the label looks, images, origins, static texts and
 // text areas, on the kit's null device with a two-glyph font.
 #include "core/Debug.h"
+#include "core/FileSystem.h"
 #include "core/TimeInfo.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/menu/MenuImage.h"
@@ -389,3 +390,19 @@ TEST_F(MenuDisplayItems, AStaticTextShowsItsLooksWithTheScreensVariables) {
 }
 
 } // namespace
+
+// As the fuzz target runs them: no graphics, no font, no model cache.
+TEST(MenuDisplayItemsHeadless, AScreenOfEveryItemLoadsUpdatesAndRendersWithoutGraphics) {
+    RegisterFrontendClasses();
+    FileSystem::Instance()->SetPath("<CP>", "data\\common");
+    menutest::RecordingMenu screen;
+    ASSERT_TRUE(screen.Load(
+        XmlParser::ParseGameFile(testsupport::FixturesFolder() + "/menu/screen_every_item.xml", true)));
+    EXPECT_GT(screen.GetItemCount(), 20);
+    for (int transition : {Menu::kTransitionFadingIn, Menu::kTransitionShown, Menu::kTransitionFadingOut}) {
+        screen.StartTransition(transition);
+        screen.Update(0.1f);
+        screen.Render();
+    }
+    FileSystem::Instance()->RemovePath("<CP>");
+}

@@ -22,10 +22,14 @@ struct ScreenArchive {
     const char* disk;     // under the run folder
     const char* gameName; // as the game state adds it
     const char* firstScreen;
+    // The screens and macros it must hold besides (each macro goes with the screens that use it).
+    std::vector<std::string> required;
 };
 const ScreenArchive kScreenArchives[] = {
-    {"data/pc/Menu/menuxml.dat", "<PP>\\Menu\\menuxml.dat", "preload"},
-    {"data/pc/Menu/ingame_menu.dat", "<PP>\\Menu\\ingame_menu.dat", "ingame_preload"},
+    {"data/pc/Menu/menuxml.dat", "<PP>\\Menu\\menuxml.dat", "preload",
+     {"macro_backdrop.xml", "macro_title.xml"}},
+    {"data/pc/Menu/ingame_menu.dat", "<PP>\\Menu\\ingame_menu.dat", "ingame_preload",
+     {"ingame_start_race.xml", "tutorial.xml", "macro_panel.xml", "macro_hints.xml"}},
 };
 constexpr const char* kScreensPath = "<CP>\\Menu\\Screens\\";
 constexpr const char* kEntryFolder = "data\\common\\menu\\screens\\";
@@ -100,6 +104,9 @@ TEST_F(ScreenFiles, EveryScreenAndMacroParsesAndNamesOnlyWhatLoads) {
         const std::vector<std::string> entries = ScreenEntries(copy);
         EXPECT_NE(std::find(entries.begin(), entries.end(), std::string(archive.firstScreen) + ".xml"),
                   entries.end());
+        for (const std::string& required : archive.required) {
+            EXPECT_NE(std::find(entries.begin(), entries.end(), required), entries.end()) << required;
+        }
         for (const std::string& entry : entries) {
             std::unique_ptr<XmlNode> root = XmlParser::ParseGameFile(kScreensPath + entry, true);
             ASSERT_NE(root, nullptr) << entry;

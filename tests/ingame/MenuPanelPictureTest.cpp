@@ -1,6 +1,7 @@
-// The front end's stand-in panels as the player sees them, on level 1's fonts at
-// 400 x 300 over a plain screen: the results of a won race (position, race time, best
-// lap, medal and the key that races again).
+// The in-game menus as the player sees them, on level 1's fonts over a plain screen:
+// the stand-in's results panel of a won race (position, race time, best lap, medal and
+// the key that races again) at 400 x 300, and level 1's start screen at 320 x 240, the
+// screen built from its file in the in-game screen archive.
 #include "frontend/BrisanMenu.h"
 #include "game/GameParameters.h"
 #include "ingame/GameBrisan.h"
@@ -16,14 +17,15 @@
 namespace {
 
 constexpr int kWidth = 400, kHeight = 300;
+constexpr int kScreenWidth = 320, kScreenHeight = 240;
 
 class MenuPanelPicture : public gametest::GameBrisanLevel {
 protected:
-    void LoadAtSize() {
-        SDL_SetWindowSize(static_cast<SDL_Window*>(window), kWidth, kHeight);
-        RwGraphics::Instance()->SetScreenSize(kWidth, kHeight);
+    void LoadAtSize(int width = kWidth, int height = kHeight) {
+        SDL_SetWindowSize(static_cast<SDL_Window*>(window), width, height);
+        RwGraphics::Instance()->SetScreenSize(width, height);
         Load();
-        TextDisplay::Instance()->SetViewport(0.0f, 0.0f, float(kWidth), float(kHeight));
+        TextDisplay::Instance()->SetViewport(0.0f, 0.0f, float(width), float(height));
     }
     static testsupport::Picture DrawMenu() {
         Camera* primary = RwGraphics::Instance()->GetPrimaryCamera();
@@ -45,11 +47,22 @@ TEST_F(MenuPanelPicture, ResultsOfAWonRace) {
     parameters->raceWon = true;
     BrisanMenu::Instance()->SetMenu("ingame_mission_summary");
     EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_results_panel", DrawMenu()));
-    // A screen without a panel draws nothing over the race.
-    BrisanMenu::Instance()->SetMenu("ingame_start_race");
+    // A screen without a panel or a file draws nothing over the race.
+    BrisanMenu::Instance()->SetMenu("ingame_no_such_screen");
+    EXPECT_EQ(BrisanMenu::Instance()->GetScreen(), nullptr);
     testsupport::Picture plain = DrawMenu();
     const uint8_t* middle = plain.At(kWidth / 2, kHeight / 2);
     EXPECT_EQ(middle[0], 89);
+    Unload();
+}
+
+TEST_F(MenuPanelPicture, TheStartScreenOfLevelOne) {
+    LoadAtSize(kScreenWidth, kScreenHeight);
+    // The load opens the start screen with the level's texts.
+    ASSERT_EQ(BrisanMenu::Instance()->menu, "ingame_start_race");
+    ASSERT_NE(BrisanMenu::Instance()->GetScreen(), nullptr);
+    BrisanMenu::Instance()->Update(1.0f); // the slide ends
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_start_race_level_1", DrawMenu()));
     Unload();
 }
 

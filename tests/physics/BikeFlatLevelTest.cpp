@@ -3,7 +3,7 @@
 // model follows the chassis and its wheels, boost, coasting and wheelies agree at 50
 // and 100 frames per second, a crash into a box leaves the world and comes back
 // behind it, the tunnelling guard at the infield wall and the fall-through check past
-// the square's edge.
+// the square's edge; a bike put back on a road along an axis of the world rides on.
 #include "BikeArchive.h"
 #include "FlatLevel.h"
 #include "VehicleTestUtil.h"
@@ -20,9 +20,10 @@
 #include "physics/BikeWatchdog.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
-#include "physics/PhysicsUtil.h"
 #include "physics/HumanBikeController.h"
+#include "physics/PhysicsUtil.h"
 #include "physics/RaycastVehicle.h"
+#include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
 #include "render/Clump.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -518,6 +520,55 @@ TEST_F(BikeOnFlatLevel, AChassisStandingOnItsTailIsABikeCrash) {
     rider->GetBike()->UpdateVehicle(1.0f / 60.0f);
     EXPECT_TRUE(rider->GetBike()->GetVehicle()->IsUpright());
     EXPECT_EQ(rider->bikeCrashes, 0);
+}
+
+namespace {
+
+// The level's road, its direction turned to one axis of the world everywhere (level 1's
+// straights run along the world's axes).
+class AxisRoad : public LevelBikeTrack {
+public:
+    AxisRoad(TrackPath* path, const Vector3& along) : LevelBikeTrack(path), along(along) {}
+    Vector3 TrackSpaceToWorld(float distance, float lateral, Vector3* direction) const override {
+        if (direction)
+            *direction = along;
+        return LevelBikeTrack::TrackSpaceToWorld(distance, lateral, nullptr);
+    }
+
+private:
+    Vector3 along;
+};
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+} // namespace
+
+// A bike put back on the road as the grid and the wrong-way reset put it (no launch)
+// rides on with finite numbers whichever axis the road runs along. Its kit vehicle is
+// made anew for the placement; the upright constraint must hold the placed chassis
+// before the next physics step, not the new constraint's frames at the world's x axis:
+// a quarter turn from those (a road along z) is the constraint's singular angle, where
+// the step divides by a zero length and the chassis's velocities turn into NaN.
+TEST_F(BikeOnFlatLevel, ABikePutBackOnARoadAlongEachAxisOfTheWorldRidesOnFinite) {
+    const Vector3 axes[] = {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}};
+    Bike* bike = AddRider(kStraight, 0.0f)->GetBike();
+    const float putBackAt = level.track.FindDistance(kStraight, 0);
+    for (const Vector3& along : axes) {
+        SCOPED_TRACE(testing::Message() << "road along " << along.x << " " << along.z);
+        AxisRoad road(&level.path, along);
+        BikeTrack::Install(&road);
+        bike->ResetBikeToTrackSpacePosition(putBackAt, 0.5f, false);
+        const std::string logBefore = testsupport::ReadLog();
+        for (int frame = 0; frame < 10; ++frame)
+            Frame(1.0f / 50.0f);
+        const kit::phys::Body& chassis = *bike->chassis->GetBody();
+        EXPECT_TRUE(Finite(FromKit(chassis.GetLinearVelocity())));
+        EXPECT_TRUE(Finite(FromKit(chassis.GetAngularVelocity())));
+        EXPECT_TRUE(Finite(bike->position));
+        EXPECT_GT(bike->GetForward().Dot(along), 0.99f) << "facing along the road";
+        EXPECT_EQ(testsupport::ReadLog().find("not finite", logBefore.size()), std::string::npos);
+        BikeTrack::Install(&level.track);
+    }
 }
 
 TEST_F(BikeOnFlatLevel, BrakeLightAndLightsUpdate) {

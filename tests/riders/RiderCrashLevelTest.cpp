@@ -1,26 +1,31 @@
 // Crashes on the flat test level, drawn on the GL device: a player riding into a wall
 // across the straight at 80 km/h leaves the bike as its ragdoll, which lies by the crashing
 // bike (a stored picture 1 s on), and rides the reset bike 2.0 s after the crash;
-// of three computer riders crashing in view at once only two bodies fly.
+// of three computer riders crashing in view at once only two bodies fly; the log names
+// whose body a refused value was meant for.
 #include "RiderLevel.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "physics/Bike.h"
+#include "physics/BodyOwner.h"
 #include "physics/CrashingBike.h"
+#include "physics/HumanBikeController.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/PhysicsUtil.h"
-#include "physics/HumanBikeController.h"
 #include "physics/Ragdoll.h"
 #include "physics/RigidBody.h"
+#include "physics/Track.h"
 #include "physics/Vehicle.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "tests/physics/TestController.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -143,6 +148,35 @@ TEST_F(RiderCrashLevel, OfThreeComputerRidersCrashingInViewTwoFlyTheThirdIsNotDr
     }
     EXPECT_EQ(flying, Character::kMaxFlyingBodies);
     EXPECT_EQ(Ragdoll::GetCountInWorld(), Character::kMaxFlyingBodies);
+}
+
+// A crashed rider's bike, its pieces and its flying body are each named by whose they
+// are, and a value the physics refuses is logged with that name and the value.
+TEST_F(RiderCrashLevel, TheLogNamesWhoseBodyWasHandedAValueThatIsNotFinite) {
+    Character* rider = Rider(2, 0.0f, false);
+    Bike* bike = rider->GetBike();
+    for (int frames = 0; rider->bikeCrashes == 0 && frames < 100; ++frames)
+        Frame();
+    ASSERT_TRUE(rider->GetRagdoll()->IsActive());
+    ASSERT_TRUE(bike->crashing && bike->crashing->GetPieceCount() > 1);
+    struct Case {
+        const kit::phys::Body* body;
+        const char* name;
+    };
+    const Case cases[] = {
+        {bike->chassis->GetBody(), "rider 2's bike's chassis"},
+        {bike->crashing->GetPieceBody(1)->GetBody(), "rider 2's bike's crash piece 1"},
+        {rider->GetRagdoll()->GetBodies()[3]->GetBody(), "rider 2's ragdoll bone 3"},
+        {Track::Instance()->GetStaticBody()->GetBody(), "the track"},
+        {wall->GetBody(), "a body"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameBodyOwner(*c.body), c.name);
+    bike->crashing->GetPieceBody(1)->SetLinearVelocity(Vector3(NAN, 0.0f, 2.5f));
+    EXPECT_NE(
+        testsupport::ReadLog().find("Physics: Body::SetLinearVelocity of rider 2's bike's crash piece 1: "
+                                    "value (nan, 0, 2.5) is not finite, ignored"),
+        std::string::npos);
 }
 
 } // namespace

@@ -48,4 +48,12 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     return WriteBinaryFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+bool GenerateMenuContent(const std::string& outputFolder) {
+    bool ok = true;
+    for (const GeneratedFile& file : MenuContentFiles()) {
+        ok = WriteBinaryFile(outputFolder + "/" + file.path, file.bytes) && ok;
+    }
+    return ok;
+}
+
 } // namespace content

@@ -67,6 +67,17 @@ bool GenerateRiders(const std::string& outputFolder);
 // The in-game fonts: strip images under "<CP>\misc\fonts\<TP>\" (FontContent.cpp).
 bool GenerateFonts(const std::string& outputFolder);
 
+// A file the builder writes: its path under the run folder and its bytes.
+struct GeneratedFile {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+// The menus' pictures under "<PP>\Menu\Screens\<TP>\" and models under
+// "<CP>\Menu\Screens\Clumps\", loose (MenuContent.cpp, the same bytes every time).
+std::vector<GeneratedFile> MenuContentFiles();
+// Writes them into the run folder (Content.cpp).
+bool GenerateMenuContent(const std::string& outputFolder);
+
 // The showroom camera's path "bikeCAM.dff" and "bikeCAM.anm" under
 // "<CP>\Menu\Objects\Showroom\" (ShowroomContent.cpp).
 bool GenerateShowroomCamera(const std::string& outputFolder);

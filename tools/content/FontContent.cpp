@@ -1,4 +1,4 @@
-// The fonts of the in-game state: one 32-bit strip image per font under
+// The fonts of the in-game state and the menus: one 32-bit strip image per font under
 // "<CP>\misc\fonts\<TP>\", its glyphs in charset order, at least three empty columns
 // apart; the HUD's two fonts also as prepared font files ("<CP>\misc\fonts\*.fnt")
 // with their packed textures in "<PP>\Misc\gamefonts.dict". The glyphs are rasterised
@@ -66,6 +66,10 @@ const FontImage kFontImages[] = {
     {"hud_1.tga", "DejaVuSans-Bold.ttf", 30, 2, true, true},
     {"hud_lcd.tga", "DejaVuSansMono-Bold.ttf", 24, 2, false, true},
     {"bar.tga", "DejaVuSans.ttf", 12, 1, false, false},
+    // The menus' fonts: the labels, the headings and the titles.
+    {"normal.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false},
+    {"menu_heading.tga", "DejaVuSans-Bold.ttf", 22, 1, false, false},
+    {"menu_title.tga", "DejaVuSansCondensed-Bold.ttf", 34, 2, false, false},
 };
 
 // A Windows-1252 byte as a Unicode code point (the bytes of the charset).

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateLightningTexture(folder) && ok;
     ok = content::GenerateParticles(folder) && ok;
     ok = content::GenerateShowroomCamera(folder) && ok;
+    ok = content::GenerateMenuContent(folder) && ok;
     if (argc == 3) {
         ok = content::GenerateArchives(folder, argv[2]) && ok;
     }

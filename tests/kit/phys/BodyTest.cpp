@@ -112,6 +112,54 @@ TEST_F(Scene, ActivateOutsideWorldDoesNothingAndNonFiniteIsIgnored) {
     box->RemoveReference();
 }
 
+// A refused value is named in the warning, with the body it was meant for, so that the
+// game's log can say whose body was handed it.
+TEST_F(Scene, ARefusedValueIsNamedInTheWarningWithItsBody) {
+    struct Case {
+        void (*give)(Body& body);
+        const char* line;
+    };
+    const Case cases[] = {
+        {[](Body& b) {
+             b.SetPosition({NAN, 0, 1.5f});
+         },
+         "warning Body::SetPosition: value (nan, 0, 1.5) is not finite, ignored"},
+        {[](Body& b) {
+             b.SetRotation({0, 0, 0, 0});
+         },
+         "warning Body::SetRotation: value (0, 0, 0, 0) is not finite or has no length, ignored"},
+        {[](Body& b) {
+             b.SetLinearVelocity({0, -INFINITY, 0});
+         },
+         "warning Body::SetLinearVelocity: value (0, -inf, 0) is not finite, ignored"},
+        {[](Body& b) {
+             b.SetAngularVelocity({NAN, NAN, NAN});
+         },
+         "warning Body::SetAngularVelocity: value (nan, nan, nan) is not finite, ignored"},
+        {[](Body& b) { b.SetMass(0); },
+         "warning Body::SetMass: value 0 is not finite or not above 0, ignored"},
+        {[](Body& b) {
+             b.SetInertia({1, -1, 1});
+         },
+         "warning Body::SetInertia: value (1, -1, 1) is not finite or has a part below 0, ignored"},
+        {[](Body& b) {
+             b.ApplyPointImpulse({1, 0, 0}, {0, INFINITY, 0});
+         },
+         "warning Body::ApplyPointImpulse: value (0, inf, 0) is not finite, ignored"},
+        {[](Body& b) { b.SetFriction(NAN); }, "warning Body::SetFriction: value nan is not finite, ignored"},
+    };
+    Body* box = MakeBox({0.5f, 0.5f, 0.5f}, 1, {0, 3, 0});
+    for (const Case& c : cases) {
+        RecordReports();
+        c.give(*box);
+        EXPECT_EQ(RecordingReports::lines, std::vector<std::string>{c.line});
+        EXPECT_EQ(RecordingReports::warnedBodies, std::vector<const Body*>{box}) << c.line;
+    }
+    EXPECT_FLOAT_EQ(box->GetPosition().y, 3);
+    EXPECT_FLOAT_EQ(box->GetMass(), 1);
+    box->RemoveReference();
+}
+
 TEST_F(Scene, CentreOfMassNearBaseRightsTallBoxAndWithoutItFalls) {
     Quat tipped{std::cos(0.2618f), 0, 0, std::sin(0.2618f)}; // 30 degrees about z
     auto drop = [&](bool lowCentre) {

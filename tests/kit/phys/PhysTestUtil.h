@@ -13,6 +13,7 @@ namespace phystest {
 
 struct RecordingReports : kit::phys::ReportHandler {
     static inline std::vector<std::string> lines;
+    static inline std::vector<const kit::phys::Body*> warnedBodies; // each warning's body
     void Assertion(const kit::phys::Report& r) override {
         lines.push_back(std::string("assert ") + r.subject + ": " + r.text);
     }
@@ -21,11 +22,13 @@ struct RecordingReports : kit::phys::ReportHandler {
     }
     void Warning(const kit::phys::Report& r) override {
         lines.push_back(std::string("warning ") + r.subject + ": " + r.text);
+        warnedBodies.push_back(r.body);
     }
 };
 
 inline void RecordReports() {
     RecordingReports::lines.clear();
+    RecordingReports::warnedBodies.clear();
     kit::phys::SetReportHandler(new RecordingReports);
 }
 

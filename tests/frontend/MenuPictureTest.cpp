@@ -1,0 +1,162 @@
+// The menus' display items as the player sees them, at 320 x 240 on the GL device with
+// the built fonts, pictures and models, the running time fixed at a quarter second (the
+// pulse at its peak): every item and look on one screen, and the front end's "preload"
+// screen with its macros, read from the screen archive as the menu state reads it.
+#include "core/FileSystem.h"
+#include "core/TalvernFileSystem.h"
+#include "core/TimeInfo.h"
+#include "frontend/FrontendClasses.h"
+#include "frontend/menu/Menu.h"
+#include "frontend/menu/MenuClump.h"
+#include "frontend/menu/MenuStaticText.h"
+#include "frontend/menu/XmlParser.h"
+#include "kit/gfx/camera.h"
+#include "render/Camera.h"
+#include "render/Font.h"
+#include "render/RwGraphics.h"
+#include "render/TextDisplay.h"
+#include "render/TextManager.h"
+#include "render/TextureManager.h"
+#include "render/World.h"
+#include "tests/support/Picture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr float kPulsePeak = 0.25f;
+
+// The menus' fonts by the names the menu state gives them.
+struct FontRow {
+    const char* image;
+    const char* names[3];
+};
+const FontRow kFonts[] = {
+    {"normal.tga", {"normal", "selected", "default"}},
+    {"menu_heading.tga", {"heading", nullptr, nullptr}},
+    {"menu_title.tga", {"title", nullptr, nullptr}},
+};
+
+class MenuPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"data/common/misc/fonts", "data/pc/Menu", "data/common/Menu/Screens/Clumps"}) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy(testsupport::RunFolder() + "/" + folder, folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
+        std::filesystem::copy_file(testsupport::RunFolder() + "/data/common/text_english.csv",
+                                   "data/common/text_english.csv");
+        FileSystem* files = FileSystem::Instance();
+        files->SetPath("<PP>", "data\\pc");
+        files->SetPath("<CP>", "data\\common");
+        files->SetPath("<TP>", "pc");
+        RwInstallFileSystem(); // the kits read the game's files through the file system
+        window = testsupport::OpenHiddenWindow(kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetDevice(kit::gfx::kDeviceGL);
+        graphics->SetWindow(window, -1);
+        graphics->SetScreenSize(kWidth, kHeight);
+        graphics->SetFullScreen(false);
+        ASSERT_TRUE(graphics->Initialise()) << "no GL 3.3 context on the offscreen window";
+        graphics->CreateCamera();
+        primary = graphics->GetPrimaryCamera();
+        ASSERT_TRUE(RenderWare::CreateWorld(&world));
+        graphics->SetWorld(&world);
+        graphics->SetCamera(primary, true);
+        TextureManager::Instance()->Init();
+        TextManager::Instance()->LoadTexts("english");
+        TextDisplay* display = TextDisplay::Instance();
+        display->Init();
+        for (const FontRow& row : kFonts) {
+            auto font = std::make_unique<Font>();
+            ASSERT_TRUE(font->Load(std::string("<CP>\\misc\\fonts\\<TP>\\") + row.image, Font::kDefaultCharset));
+            for (const char* name : row.names) {
+                if (name) {
+                    display->AddFont(font.get(), name);
+                }
+            }
+            fonts.push_back(std::move(font));
+        }
+        display->SetViewport(0.0f, 0.0f, float(kWidth), float(kHeight));
+        RegisterFrontendClasses();
+        MenuClump::StaticInit(true);
+        TimeInfo::Instance()->Reset();
+        TimeInfo::Instance()->Update(kPulsePeak);
+    }
+    void TearDown() override {
+        screen.reset();
+        MenuClump::StaticShutdown();
+        TimeInfo::Instance()->Reset();
+        TextDisplay::Instance()->Exit();
+        fonts.clear();
+        TextManager::Instance()->Clear();
+        TextureManager::Instance()->Clear();
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetWorld(nullptr);
+        graphics->SetCamera(nullptr, false);
+        world.DestroyRwWorld();
+        if (graphics->GetPrimaryCamera()) {
+            graphics->DestroyCamera();
+        }
+        graphics->Exit();
+        testsupport::CloseHiddenWindow(window);
+        FileSystem* files = FileSystem::Instance();
+        files->RemovePath("<PP>");
+        files->RemovePath("<CP>");
+        files->RemovePath("<TP>");
+    }
+    void Load(std::unique_ptr<XmlNode> root) {
+        screen = std::make_unique<Menu>();
+        ASSERT_TRUE(screen->Load(std::move(root)));
+        screen->StartTransition(Menu::kTransitionShown);
+    }
+    // One frame of the screen at the camera's scale, as the menus draw it.
+    testsupport::Picture Draw() {
+        EXPECT_TRUE(primary->BeginUpdate());
+        primary->Clear(Color::FromRGBA(0.2f, 0.3f, 0.2f, 1.0f), kit::gfx::kClearImage | kit::gfx::kClearZ);
+        screen->SetScale(kWidth * Menu::kScalePerWidth, kHeight * Menu::kScalePerHeight);
+        TextDisplay* display = TextDisplay::Instance();
+        display->SetFont("normal");
+        display->globalScaleX = kWidth * Menu::kScalePerWidth;
+        display->globalScaleY = kHeight * Menu::kScalePerHeight;
+        screen->Render();
+        display->globalScaleX = display->globalScaleY = 1.0f;
+        primary->EndUpdate();
+        return testsupport::ReadPicture(primary->GetRaster());
+    }
+
+    void* window = nullptr;
+    Camera* primary = nullptr;
+    World world;
+    std::vector<std::unique_ptr<Font>> fonts;
+    std::unique_ptr<Menu> screen;
+};
+
+TEST_F(MenuPicture, EveryItemAndLook) {
+    Load(XmlParser::ParseGameFile(testsupport::FixturesFolder() + "/menu/screen_every_item.xml", true));
+    ASSERT_EQ(testsupport::RecordedBoxes().size(), 0u);
+    screen->GetItem("dimmed")->Disable();
+    screen->GetItem("dimmed model")->Disable();
+    screen->GetItem("alter")->SetAlter(true);
+    static_cast<MenuStaticText*>(screen->GetItem("highlight"))->SetHighlight(true);
+    screen->GetItem("tagged")->Disable();
+    screen->GetItem("grey")->Disable();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_every_item", Draw()));
+}
+
+TEST_F(MenuPicture, ThePreloadScreenWithItsMacros) {
+    FileSystem::Instance()->AddDataFile("<PP>\\Menu\\menuxml.dat", false);
+    Load(XmlParser::ParseGameFile("<CP>\\Menu\\Screens\\preload.xml", true));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_preload", Draw()));
+    FileSystem::Instance()->RemoveDataFile("<PP>\\Menu\\menuxml.dat");
+}
+
+} // namespace
