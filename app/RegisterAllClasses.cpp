@@ -1,6 +1,7 @@
 #include "app/RegisterAllClasses.h"
 
 #include "core/Registries.h"
+#include "editor/EditorFrame.h"
 #include "elements/ElementClasses.h"
 #include "frontend/FrontendClasses.h"
 #include "game/GameClasses.h"
@@ -19,5 +20,6 @@ void RegisterAllClasses() {
     RegisterGameClasses();
     RegisterElementsClasses();
     RegisterFrontendClasses();
+    RegisterEditorFrame();
     RegisterIngameClasses();
 }
