@@ -1,5 +1,6 @@
 #include "app/RegisterAllClasses.h"
 
+#include "ads/BannerAdManager.h"
 #include "core/Registries.h"
 #include "elements/ElementClasses.h"
 #include "frontend/FrontendClasses.h"
@@ -19,5 +20,6 @@ void RegisterAllClasses() {
     RegisterGameClasses();
     RegisterElementsClasses();
     RegisterFrontendClasses();
+    RegisterAdsClasses();
     RegisterIngameClasses();
 }
