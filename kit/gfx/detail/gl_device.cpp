@@ -51,75 +51,97 @@ void main() {
 }
 )";
 
-// What both fragment shaders start from: the vertex colour times the texture where
-// there is one, and the alpha test (functions by their render-state numbers).
-#define VOSTEK_FRAGMENT_COMMON                                                                               \
-    "in vec4 vColour;\n"                                                                                     \
-    "in vec2 vUV;\n"                                                                                         \
-    "uniform sampler2D uTexture;\n"                                                                          \
-    "uniform int uTextured;\n"                                                                               \
-    "vec4 TexturedColour() {\n"                                                                              \
-    "    vec4 c = vColour;\n"                                                                                \
-    "    if (uTextured != 0) c *= texture(uTexture, vUV);\n"                                                 \
-    "    return c;\n"                                                                                        \
-    "}\n"                                                                                                    \
-    "uniform int uAlphaFunction;\n"                                                                          \
-    "uniform float uAlphaRef;\n"                                                                             \
-    "bool AlphaPasses(float alpha) {\n"                                                                      \
-    "    float a = floor(alpha * 255.0 + 0.5);\n"                                                            \
-    "    if (uAlphaFunction == 1) return false;\n"                                                           \
-    "    if (uAlphaFunction == 2) return a < uAlphaRef;\n"                                                   \
-    "    if (uAlphaFunction == 3) return a == uAlphaRef;\n"                                                  \
-    "    if (uAlphaFunction == 4) return a <= uAlphaRef;\n"                                                  \
-    "    if (uAlphaFunction == 5) return a > uAlphaRef;\n"                                                   \
-    "    if (uAlphaFunction == 6) return a != uAlphaRef;\n"                                                  \
-    "    if (uAlphaFunction == 7) return a >= uAlphaRef;\n"                                                  \
-    "    return true;\n"                                                                                     \
-    "}\n"                                                                                                    \
-    "in float vDepth;\n"                                                                                     \
-    "uniform int uFogType;\n"                                                                                \
-    "uniform vec3 uFogColour;\n"                                                                             \
-    "uniform float uFogStart;\n"                                                                             \
-    "uniform float uFogEnd;\n"                                                                               \
-    "uniform float uFogDensity;\n"                                                                           \
-    "vec3 Fogged(vec3 c) {\n"                                                                                \
-    "    if (uFogType == 0) return c;\n"                                                                     \
-    "    float seen = 1.0;\n"                                                                                \
-    "    if (uFogType == 1) {\n"                                                                             \
-    "        seen = uFogEnd > uFogStart ? (uFogEnd - vDepth) / (uFogEnd - uFogStart)\n"                      \
-    "                                   : (vDepth < uFogStart ? 1.0 : 0.0);\n"                               \
-    "    } else if (uFogType == 2) {\n"                                                                      \
-    "        seen = exp(-uFogDensity * vDepth);\n"                                                           \
-    "    } else {\n"                                                                                         \
-    "        float k = uFogDensity * vDepth;\n"                                                              \
-    "        seen = exp(-k * k);\n"                                                                          \
-    "    }\n"                                                                                                \
-    "    return mix(uFogColour, c, clamp(seen, 0.0, 1.0));\n"                                                \
-    "}\n"
-
-// Immediate-mode draws sample through Sampled: a sub-raster under clamped addressing
-// gives only its own texels (uUVClamp: the first and the last texel centres it may
-// sample, in its root's coordinates; far beyond the texture otherwise).
-#define VOSTEK_IMMEDIATE_SAMPLING                                                                            \
-    "uniform vec4 uUVClamp;\n"                                                                               \
-    "vec4 Sampled(vec2 uv) { return texture(uTexture, clamp(uv, uUVClamp.xy, uUVClamp.zw)); }\n"
-
-const char* kFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON VOSTEK_IMMEDIATE_SAMPLING R"(
+// The fragment stage of every program, its choices fixed when it is compiled: a software
+// rasteriser runs every branch of a shader for every pixel whatever its uniforms say, so
+// each draw uses the program of only what it does (ProgramKey below).
+//   TEXTURED      the vertex colour times the texture (else the vertex colour alone);
+//   CLAMPED       a sub-raster under clamped addressing samples only its own texels
+//                 (uUVClamp: the first and the last texel centres it may sample, in its
+//                 root's coordinates);
+//   ALPHA_TESTED  the alpha test, by the function's render-state number;
+//   FOG_TYPE      fog by the camera-space depth: 0 off, 1 linear from the start to the
+//                 end distance, 2 exponential, 3 exponential squared of the depth times
+//                 the density. Alpha is never fogged.
+const char* kFragmentCommon = R"(
+in vec4 vColour;
+in vec2 vUV;
+in float vDepth;
 out vec4 fragColour;
-void main() {
-    vec4 c = vColour;
-    if (uTextured != 0) c *= Sampled(vUV);
+uniform sampler2D uTexture;
+uniform vec4 uUVClamp;
+vec4 Sampled(vec2 uv) {
+#if CLAMPED
+    return texture(uTexture, clamp(uv, uUVClamp.xy, uUVClamp.zw));
+#else
+    return texture(uTexture, uv);
+#endif
+}
+uniform int uAlphaFunction;
+uniform float uAlphaRef;
+bool AlphaPasses(float alpha) {
+    float a = floor(alpha * 255.0 + 0.5);
+    if (uAlphaFunction == 1) return false;
+    if (uAlphaFunction == 2) return a < uAlphaRef;
+    if (uAlphaFunction == 3) return a == uAlphaRef;
+    if (uAlphaFunction == 4) return a <= uAlphaRef;
+    if (uAlphaFunction == 5) return a > uAlphaRef;
+    if (uAlphaFunction == 6) return a != uAlphaRef;
+    if (uAlphaFunction == 7) return a >= uAlphaRef;
+    return true;
+}
+uniform vec3 uFogColour;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform float uFogDensity;
+vec3 Fogged(vec3 c) {
+#if FOG_TYPE == 0
+    return c;
+#else
+#if FOG_TYPE == 1
+    float seen = uFogEnd > uFogStart ? (uFogEnd - vDepth) / (uFogEnd - uFogStart)
+                                     : (vDepth < uFogStart ? 1.0 : 0.0);
+#elif FOG_TYPE == 2
+    float seen = exp(-uFogDensity * vDepth);
+#else
+    float k = uFogDensity * vDepth;
+    float seen = exp(-k * k);
+#endif
+    return mix(uFogColour, c, clamp(seen, 0.0, 1.0));
+#endif
+}
+// The fragment's colour, alpha-tested and fogged.
+void Finish(vec4 c) {
+#if ALPHA_TESTED
     if (!AlphaPasses(c.a)) discard;
+#endif
     fragColour = vec4(Fogged(c.rgb), c.a);
 }
 )";
 
-// The immediate-mode program of kKernelBinomial5 (textured draws only), a program of its
-// own so that no other draw pays for its taps. The 5 x 5 binomial filter as 3 x 3
+// The fragment main of immediate-mode draws and meshes.
+const char* kColourMain = R"(
+void main() {
+    vec4 c = vColour;
+#if TEXTURED
+    c *= Sampled(vUV);
+#endif
+    Finish(c);
+}
+)";
+
+// The fragment main of a copy: the texture as it is, which the rasteriser may do as a
+// plain copy of the texels.
+const char* kCopyMain = R"(
+void main() {
+    fragColour = texture(uTexture, vUV);
+}
+)";
+
+// The fragment main of kKernelBinomial5 (textured immediate-mode draws only), a program
+// of its own so that no other draw pays for its taps. The 5 x 5 binomial filter as 3 x 3
 // bilinear taps: along each axis, 1.2 texels either side of the centre blend texels 1
 // and 2 away by 4 : 1 and weigh 5/16 each, the centre texel 6/16.
-const char* kKernelFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON VOSTEK_IMMEDIATE_SAMPLING R"(
-out vec4 fragColour;
+const char* kKernelMain = R"(
 const float kTapOffsets[3] = float[3](-1.2, 0.0, 1.2);
 const float kTapWeights[3] = float[3](0.3125, 0.375, 0.3125);
 vec4 Binomial5(vec2 uv) {
@@ -134,12 +156,9 @@ vec4 Binomial5(vec2 uv) {
     return sum;
 }
 void main() {
-    vec4 c = vColour * Binomial5(vUV);
-    if (!AlphaPasses(c.a)) discard;
-    fragColour = vec4(Fogged(c.rgb), c.a);
+    Finish(vColour * Binomial5(vUV));
 }
 )";
-#undef VOSTEK_IMMEDIATE_SAMPLING
 
 // The scene shaders: meshes in model space, lit per vertex as the CPU reference
 // does (prelit or black, plus ambient and up to 8 directional lights weighed by the
@@ -214,29 +233,6 @@ void main() {
     vUV = aUV * uUVTransform.xy + uUVTransform.zw;
 }
 )";
-
-// Fog by the camera-space depth: 0 off, 1 linear from the start to the end
-// distance, 2 exponential, 3 exponential squared of the depth times the density.
-// Fog by the camera-space depth (Fogged): 0 off, 1 linear from the start to the end
-// distance, 2 exponential, 3 exponential squared of the depth times the density.
-const char* kSceneFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON R"(
-out vec4 fragColour;
-void main() {
-    vec4 c = TexturedColour();
-    if (!AlphaPasses(c.a)) discard;
-    fragColour = vec4(Fogged(c.rgb), c.a);
-}
-)";
-// The same for a mesh drawn with neither alpha test nor fog (the sky, an opaque pass
-// without fog): a software rasteriser runs every branch of a shader for every pixel, so
-// leaving out the test and the fog halves the cost of such a pixel.
-const char* kScenePlainFragmentShader = "#version 330 core\n" VOSTEK_FRAGMENT_COMMON R"(
-out vec4 fragColour;
-void main() {
-    fragColour = TexturedColour();
-}
-)";
-#undef VOSTEK_FRAGMENT_COMMON
 
 GLenum BlendFactor(int mode) {
     switch (mode) {
@@ -318,6 +314,49 @@ GLuint Compile(GLenum kind, const char* source) {
     return shader;
 }
 
+// Which program a draw uses: its vertex stage and the fragment choices of
+// kFragmentCommon. Every program is linked when a draw first needs it.
+enum ProgramStage { kStageImmediate, kStageKernel, kStageCopy, kStageRigid, kStageSkinned, kStageCount };
+constexpr int kFogTypes = kFogExponential2 + 1; // off and the three kinds
+
+struct ProgramKey {
+    ProgramStage stage = kStageImmediate;
+    bool textured = false;
+    bool clamped = false;
+    bool alphaTested = false;
+    int fogType = 0;
+    int Slot() const {
+        return ((((int(stage) * 2 + textured) * 2 + clamped) * 2 + alphaTested) * kFogTypes) + fogType;
+    }
+};
+constexpr int kProgramSlots = kStageCount * 2 * 2 * 2 * kFogTypes;
+
+// A window's picture or a mipmap level: the texture as it is.
+constexpr ProgramKey kCopyProgram{kStageCopy, true, false, false, 0};
+
+std::string VertexSource(ProgramStage stage) {
+    switch (stage) {
+    case kStageRigid:
+        return std::string("#version 330 core\n") + kSceneVertexShader;
+    case kStageSkinned:
+        return std::string("#version 330 core\n#define SKINNED 1\n") + kSceneVertexShader;
+    default:
+        return kVertexShader;
+    }
+}
+
+std::string FragmentSource(const ProgramKey& key) {
+    char choices[160];
+    std::snprintf(choices, sizeof choices,
+                  "#version 330 core\n#define TEXTURED %d\n#define CLAMPED %d\n#define ALPHA_TESTED %d\n"
+                  "#define FOG_TYPE %d\n",
+                  int(key.textured), int(key.clamped), int(key.alphaTested), key.fogType);
+    const char* main = key.stage == kStageKernel ? kKernelMain
+                       : key.stage == kStageCopy ? kCopyMain
+                                                 : kColourMain;
+    return std::string(choices) + kFragmentCommon + main;
+}
+
 class GLDevice : public detail::Device {
 public:
     ~GLDevice() override { Close(); }
@@ -340,27 +379,12 @@ public:
 #ifdef VOSTEK_SANITIZED
         dl_iterate_phdr(PinDriverModule, nullptr);
 #endif
-        program = Link(kVertexShader, kFragmentShader, core);
-        const std::string rigid = std::string("#version 330 core\n") + kSceneVertexShader;
-        const std::string skinned =
-            std::string("#version 330 core\n#define SKINNED 1\n") + kSceneVertexShader;
-        sceneProgram = Link(rigid.c_str(), kSceneFragmentShader, scene.common);
-        skinnedProgram = Link(skinned.c_str(), kSceneFragmentShader, skinnedScene.common);
-        plainSceneProgram = Link(rigid.c_str(), kScenePlainFragmentShader, plainScene.common);
-        plainSkinnedProgram = Link(skinned.c_str(), kScenePlainFragmentShader, plainSkinnedScene.common);
-        if (!program || !sceneProgram || !skinnedProgram || !plainSceneProgram || !plainSkinnedProgram) {
+        // The program every shown picture needs: a driver that cannot link it draws nothing.
+        if (!ProgramFor(kCopyProgram)) {
             Close();
             return false;
         }
-        LookUpSceneUniforms(sceneProgram, scene);
-        LookUpSceneUniforms(skinnedProgram, skinnedScene);
-        LookUpSceneUniforms(plainSceneProgram, plainScene);
-        LookUpSceneUniforms(plainSkinnedProgram, plainSkinnedScene);
-        for (GLuint skinnedOne : {skinnedProgram, plainSkinnedProgram}) {
-            glUniformBlockBinding(skinnedOne, glGetUniformBlockIndex(skinnedOne, "Palette"), kPaletteBinding);
-        }
         glGenBuffers(1, &paletteBuffer);
-        glUseProgram(program);
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
@@ -416,24 +440,15 @@ public:
             glDeleteBuffers(1, &ebo);
         if (vao)
             glDeleteVertexArrays(1, &vao);
-        if (program)
-            glDeleteProgram(program);
-        if (kernelProgram)
-            glDeleteProgram(kernelProgram);
-        if (sceneProgram)
-            glDeleteProgram(sceneProgram);
-        if (skinnedProgram)
-            glDeleteProgram(skinnedProgram);
-        if (plainSceneProgram)
-            glDeleteProgram(plainSceneProgram);
-        if (plainSkinnedProgram)
-            glDeleteProgram(plainSkinnedProgram);
+        for (Program& linked : programs) {
+            if (linked.id)
+                glDeleteProgram(linked.id);
+            linked = Program{};
+        }
         if (paletteBuffer)
             glDeleteBuffers(1, &paletteBuffer);
-        copyTexture = vbo = ebo = vao = program = sceneProgram = skinnedProgram = paletteBuffer = 0;
+        copyTexture = vbo = ebo = vao = paletteBuffer = 0;
         mipFramebuffer = 0;
-        plainSceneProgram = plainSkinnedProgram = kernelProgram = 0;
-        kernelLinkFailed = false;
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -550,10 +565,12 @@ public:
         if (!context) {
             return false;
         }
-        const bool kernel =
-            call.texture && states[kStateTextureKernel] == kKernelBinomial5 && KernelProgram();
-        const CommonUniforms& uniforms = kernel ? kernelCore : core;
-        glUseProgram(kernel ? kernelProgram : program);
+        const Program* used = ImmediateProgram(call, states);
+        if (!used) {
+            return false;
+        }
+        const CommonUniforms& uniforms = used->uniforms.common;
+        glUseProgram(used->id);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexCount * sizeof(detail::DrawVertex)),
@@ -640,11 +657,13 @@ public:
             return false;
         }
         const bool skinned = call.palette && call.mesh->skinBuffer;
-        const bool plain = !AlphaTestedOrFogged(call.texture, states);
-        const SceneUniforms& scene =
-            plain ? (skinned ? plainSkinnedScene : plainScene) : (skinned ? skinnedScene : this->scene);
-        glUseProgram(plain ? (skinned ? plainSkinnedProgram : plainSceneProgram)
-                           : (skinned ? skinnedProgram : sceneProgram));
+        const Program* used =
+            ProgramFor(KeyOf(skinned ? kStageSkinned : kStageRigid, call.texture, true, states));
+        if (!used) {
+            return false;
+        }
+        const SceneUniforms& scene = used->uniforms;
+        glUseProgram(used->id);
         glBindVertexArray(call.mesh->vertexArray);
         if (!Prepare(camera, call.texture, call.anisotropy, false, states, scene.common)) {
             return false;
@@ -729,10 +748,10 @@ public:
     }
 
 private:
-    // The uniforms both programs share.
+    // The uniforms every program has (a choice a program leaves out has none: -1).
     struct CommonUniforms {
-        GLint textured = -1, alphaFunction = -1, alphaRef = -1, uvTransform = -1;
-        GLint fogType = -1, fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
+        GLint alphaFunction = -1, alphaRef = -1, uvTransform = -1;
+        GLint fogColour = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
         GLint uvClamp = -1; // the immediate-mode programs only
     };
     struct SceneUniforms {
@@ -740,6 +759,11 @@ private:
         GLint modelViewProjection = -1, modelView = -1, normalMatrix = -1, normals = -1, prelit = -1;
         GLint ambient = -1, lightCount = -1, lightTowards = -1, lightColour = -1, surface = -1;
         GLint materialColour = -1;
+    };
+    struct Program {
+        GLuint id = 0;
+        bool failed = false;    // did not link: reported once, its draws left out
+        SceneUniforms uniforms; // the immediate-mode stages use the common ones only
     };
 
     void LookUpSceneUniforms(GLuint linked, SceneUniforms& u) {
@@ -757,6 +781,56 @@ private:
         u.materialColour = uniform("uMaterialColour");
     }
 
+    // The key's program, linked on first use; null when it does not link.
+    const Program* ProgramFor(const ProgramKey& key) {
+        Program& slot = programs[size_t(key.Slot())];
+        if (!slot.id && !slot.failed) {
+            slot.id =
+                Link(VertexSource(key.stage).c_str(), FragmentSource(key).c_str(), slot.uniforms.common);
+            slot.failed = slot.id == 0;
+            if (slot.failed) {
+                detail::Log(
+                    "kit::gfx: a program did not link (stage %d, textured %d, clamped %d, alpha test %d, "
+                    "fog %d); its draws are left out\n",
+                    int(key.stage), int(key.textured), int(key.clamped), int(key.alphaTested), key.fogType);
+            } else if (key.stage == kStageRigid || key.stage == kStageSkinned) {
+                LookUpSceneUniforms(slot.id, slot.uniforms);
+                if (key.stage == kStageSkinned) {
+                    glUniformBlockBinding(slot.id, glGetUniformBlockIndex(slot.id, "Palette"),
+                                          kPaletteBinding);
+                }
+            }
+        }
+        return slot.id ? &slot : nullptr;
+    }
+
+    // The program of an immediate-mode draw: kKernelBinomial5's for a textured draw that
+    // asks for it, unless that one does not link (the draw then samples plainly).
+    const Program* ImmediateProgram(const detail::DrawCall& call, const int32_t* states) {
+        if (call.texture && states[kStateTextureKernel] == kKernelBinomial5) {
+            if (const Program* kernel = ProgramFor(KeyOf(kStageKernel, call.texture, !call.twoD, states)))
+                return kernel;
+        }
+        return ProgramFor(KeyOf(kStageImmediate, call.texture, !call.twoD, states));
+    }
+
+    // What the draw's fragments do, decided as Prepare and SetFog set it up.
+    static ProgramKey KeyOf(ProgramStage stage, const Raster* texture, bool threeD, const int32_t* states) {
+        ProgramKey key;
+        key.stage = stage;
+        key.textured = texture != nullptr;
+        key.clamped =
+            (stage == kStageImmediate || stage == kStageKernel) && ClampsToSubRaster(texture, states);
+        key.alphaTested = Blends(texture, states) && states[kStateAlphaTestFunction] != kAlphaAlways;
+        key.fogType = FogTypeOf(states, threeD);
+        return key;
+    }
+
+    // Blending: vertex alpha on, or a texture with alpha.
+    static bool Blends(const Raster* texture, const int32_t* states) {
+        return states[kStateVertexAlpha] != 0 || (texture && texture->hasAlpha);
+    }
+
     GLuint Link(const char* vertexSource, const char* fragmentSource, CommonUniforms& uniforms) {
         GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
         GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
@@ -772,11 +846,9 @@ private:
             glDeleteProgram(linked);
             return 0;
         }
-        uniforms.textured = glGetUniformLocation(linked, "uTextured");
         uniforms.alphaFunction = glGetUniformLocation(linked, "uAlphaFunction");
         uniforms.alphaRef = glGetUniformLocation(linked, "uAlphaRef");
         uniforms.uvTransform = glGetUniformLocation(linked, "uUVTransform");
-        uniforms.fogType = glGetUniformLocation(linked, "uFogType");
         uniforms.fogColour = glGetUniformLocation(linked, "uFogColour");
         uniforms.fogStart = glGetUniformLocation(linked, "uFogStart");
         uniforms.fogEnd = glGetUniformLocation(linked, "uFogEnd");
@@ -787,35 +859,15 @@ private:
         return linked;
     }
 
-    // The kernel program, linked when a draw first asks for it (most runs never do); a
-    // program that does not link is reported once and the draws sample plainly.
-    bool KernelProgram() {
-        if (!kernelProgram && !kernelLinkFailed) {
-            kernelProgram = Link(kVertexShader, kKernelFragmentShader, kernelCore);
-            kernelLinkFailed = kernelProgram == 0;
-            if (kernelLinkFailed) {
-                detail::Log("kit::gfx: the texture kernel's program did not link; draws sample plainly\n");
-            }
-        }
-        return kernelProgram != 0;
-    }
-
-    // Whether a 3-D draw tests alpha or fogs, as Prepare and SetFog decide it.
-    static bool AlphaTestedOrFogged(const Raster* texture, const int32_t* states) {
-        const bool blend = states[kStateVertexAlpha] != 0 || (texture && texture->hasAlpha);
-        return (blend && states[kStateAlphaTestFunction] != kAlphaAlways) || states[kStateFog] != 0;
-    }
-
     // Texture, sampler, blending, alpha test, depth and culling of a draw with the
-    // bound program. Blending: vertex alpha on, or a texture with alpha; the alpha
-    // test applies to blended draws only.
+    // bound program (Blends); the alpha test applies to blended draws only.
     bool Prepare(Camera* camera, Raster* texture, int anisotropy, bool twoD, const int32_t* states,
                  const CommonUniforms& u) {
         Raster* target = RasterGetRoot(camera->frameBuffer);
         if (!texture || RasterGetRoot(texture) != target) {
             copyOf = nullptr;
         }
-        bool blend = states[kStateVertexAlpha] != 0;
+        const bool blend = Blends(texture, states);
         float uv[4] = {1, 1, 0, 0};
         float uvClamp[4] = {-kUnclamped, -kUnclamped, kUnclamped, kUnclamped};
         glActiveTexture(GL_TEXTURE0);
@@ -843,14 +895,13 @@ private:
                 uv[1] = float(texture->height) / root->height;
                 uv[2] = float(texture->offsetX) / root->width;
                 uv[3] = float(texture->offsetY) / root->height;
+            }
+            if (ClampsToSubRaster(texture, states)) {
                 ClampToSubRaster(*texture, *root, states, uvClamp);
             }
             SetSampler(states, mipmaps, anisotropy);
-            blend = blend || texture->hasAlpha;
-            glUniform1i(u.textured, 1);
         } else {
             glBindTexture(GL_TEXTURE_2D, 0);
-            glUniform1i(u.textured, 0);
         }
         glUniform4fv(u.uvTransform, 1, uv);
         glUniform4fv(u.uvClamp, 1, uvClamp);
@@ -880,6 +931,17 @@ private:
         return true;
     }
 
+    // Whether a draw samples a sub-raster under clamped addressing along either axis.
+    static bool ClampsToSubRaster(const Raster* texture, const int32_t* states) {
+        if (!texture) {
+            return false;
+        }
+        const Raster* root = RasterGetRoot(const_cast<Raster*>(texture));
+        return texture != root && root->width > 0 && root->height > 0 &&
+               (states[kStateTextureAddressU] == kAddressClamp ||
+                states[kStateTextureAddressV] == kAddressClamp);
+    }
+
     // Under clamped addressing, the texel centres of the sub-raster along that axis.
     static void ClampToSubRaster(const Raster& sub, const Raster& root, const int32_t* states,
                                  float uvClamp[4]) {
@@ -896,12 +958,14 @@ private:
     // Fog from the render states (3-D draws only): colour 0xAARRGGBB, density as
     // float bits; the linear fog runs from the camera's fog distance to its far plane.
     // Alpha is never fogged.
+    static int FogTypeOf(const int32_t* states, bool threeD) {
+        return threeD && states[kStateFog]
+                   ? std::clamp(int(states[kStateFogType]), int(kFogLinear), int(kFogExponential2))
+                   : 0;
+    }
+
     void SetFog(Camera* camera, const int32_t* states, bool threeD, const CommonUniforms& u) {
-        int fogType = threeD && states[kStateFog]
-                          ? std::clamp(int(states[kStateFogType]), int(kFogLinear), int(kFogExponential2))
-                          : 0;
-        glUniform1i(u.fogType, fogType);
-        if (fogType) {
+        if (FogTypeOf(states, threeD)) {
             glUniform3fv(u.fogColour, 1, ColourOf(states[kStateFogColour]).data());
             float density;
             std::memcpy(&density, &states[kStateFogDensity], sizeof density);
@@ -998,7 +1062,11 @@ private:
                                                {1, -1, 0, 1, white, from.u1, from.v0},
                                                {-1, 1, 0, 1, white, from.u0, from.v1},
                                                {1, 1, 0, 1, white, from.u1, from.v1}};
-        glUseProgram(program);
+        const Program* copy = ProgramFor(kCopyProgram);
+        if (!copy) {
+            return;
+        }
+        glUseProgram(copy->id);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof corners), corners, GL_STREAM_DRAW);
@@ -1021,12 +1089,7 @@ private:
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
         }
         const float wholeTexture[4] = {1, 1, 0, 0};
-        const float unclamped[4] = {-kUnclamped, -kUnclamped, kUnclamped, kUnclamped};
-        glUniform1i(core.textured, 1);
-        glUniform4fv(core.uvTransform, 1, wholeTexture);
-        glUniform4fv(core.uvClamp, 1, unclamped);
-        glUniform1i(core.alphaFunction, kAlphaAlways);
-        glUniform1i(core.fogType, 0);
+        glUniform4fv(copy->uniforms.common.uvTransform, 1, wholeTexture);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         if (swizzledAlpha != GL_ALPHA) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzledAlpha);
@@ -1183,20 +1246,16 @@ private:
     SDL_Window* sdlWindow = nullptr;
     SDL_GLContext context = nullptr;
     static constexpr GLuint kPaletteBinding = 0;
-    GLuint program = 0, sceneProgram = 0, skinnedProgram = 0, vao = 0, vbo = 0, ebo = 0;
-    GLuint plainSceneProgram = 0, plainSkinnedProgram = 0; // no alpha test, no fog
-    GLuint kernelProgram = 0;                              // kKernelBinomial5's
-    bool kernelLinkFailed = false;
-    static constexpr float kUnclamped = 1e30f; // texture coordinates far beyond any texture
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    std::array<Program, kProgramSlots> programs; // by ProgramKey::Slot
+    static constexpr float kUnclamped = 1e30f;   // texture coordinates far beyond any texture
     GLuint paletteBuffer = 0;
     GLuint copyTexture = 0;
     GLuint mipFramebuffer = 0;                // draws the mipmap levels
     static constexpr GLint kAllLevels = 1000; // a texture's last level unless limited
-    Raster* copyOf = nullptr; // the target copyTexture holds, while still current
+    Raster* copyOf = nullptr;                 // the target copyTexture holds, while still current
     int copyWidth = 0, copyHeight = 0;
     float maxAnisotropy = 1.0f; // 1: the driver has no anisotropic filtering
-    CommonUniforms core, kernelCore;
-    SceneUniforms scene, skinnedScene, plainScene, plainSkinnedScene;
     std::unordered_set<Raster*> owned;
     std::unordered_set<DeviceMesh*> meshes; // those with device buffers
     std::unordered_set<Raster*> mipmapped;

@@ -215,6 +215,90 @@ TEST_F(GfxGL, AClampedSubRasterGivesItsEdgeTexelsBeyondIt) {
     RenderStateSet(kStateTextureAddress, kAddressWrap);
 }
 
+// A rectangle of one colour, its texture coordinates over the whole texture.
+void DrawRect(float x0, float y0, float x1, float y1, uint32_t colour) {
+    Im2DVertex v[4];
+    const float c[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = c[i][0];
+        v[i].y = c[i][1];
+        v[i].u = c[i][2];
+        v[i].v = c[i][3];
+        v[i].colour = colour;
+    }
+    Im2DRenderTriangle(v, 4, 3, 2, 0);
+    Im2DRenderTriangle(v, 4, 2, 1, 0);
+}
+
+TEST_F(GfxGL, TheAlphaTestKeepsABlendedFragmentByItsFunctionAndNeverAnOpaqueOne) {
+    // Fragments of alpha 127, 128 and 129 against the reference 128, their alpha from the
+    // vertex colour or from the texture; an opaque draw is never tested.
+    constexpr int kReference = 128;
+    const int alphas[3] = {127, 128, 129};
+    struct Case {
+        const char* what;
+        int function;
+        bool kept[3];
+    } const cases[] = {
+        {"never", kAlphaNever, {false, false, false}},
+        {"less", kAlphaLess, {true, false, false}},
+        {"equal", kAlphaEqual, {false, true, false}},
+        {"less or equal", kAlphaLessEqual, {true, true, false}},
+        {"greater", kAlphaGreater, {false, false, true}},
+        {"not equal", kAlphaNotEqual, {true, false, true}},
+        {"greater or equal", kAlphaGreaterEqual, {false, true, true}},
+        {"always", kAlphaAlways, {true, true, true}},
+    };
+    Raster* textures[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        textures[i] = RasterCreate(1, 1, 32, kRasterTexture | kFormat8888);
+        uint8_t* p = RasterLock(textures[i], 0, kLockWrite);
+        p[0] = p[1] = p[2] = 255;
+        p[3] = uint8_t(alphas[i]);
+        RasterUnlock(textures[i]);
+        RasterSetHasAlpha(textures[i], true);
+    }
+    RenderStateSet(kStateZTest, 0);
+    RenderStateSet(kStateSrcBlend, kBlendOne); // a kept fragment writes its colour as it is
+    RenderStateSet(kStateDestBlend, kBlendZero);
+    RenderStateSet(kStateAlphaTestRef, kReference);
+    enum Source { kVertexAlpha, kTextureAlpha, kOpaque };
+    for (const Case& c : cases) {
+        RenderStateSet(kStateAlphaTestFunction, c.function);
+        ASSERT_TRUE(CameraBeginUpdate(camera));
+        CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+        for (int source : {kVertexAlpha, kTextureAlpha, kOpaque}) {
+            for (int i = 0; i < 3; ++i) {
+                const float x = float(i * 10), y = float(source * 10);
+                RenderStateSet(kStateVertexAlpha, source == kVertexAlpha);
+                RenderStateSet(kStateTextureRaster, source == kTextureAlpha ? RasterHandle(textures[i]) : 0);
+                const uint32_t alpha = source == kTextureAlpha ? 255u : uint32_t(alphas[i]);
+                DrawRect(x, y, x + 8, y + 8, alpha << 24 | 0xFFFFFFu);
+            }
+        }
+        CameraEndUpdate(camera);
+        testsupport::Picture out = testsupport::ReadPicture(raster);
+        for (int source : {kVertexAlpha, kTextureAlpha, kOpaque}) {
+            for (int i = 0; i < 3; ++i) {
+                const bool kept = out.At(i * 10 + 4, source * 10 + 4)[0] == 255;
+                EXPECT_EQ(kept, source == kOpaque || c.kept[i])
+                    << c.what << ", alpha " << alphas[i]
+                    << (source == kVertexAlpha    ? " of the vertices"
+                        : source == kTextureAlpha ? " of the texture"
+                                                  : ", opaque");
+            }
+        }
+    }
+    RenderStateSet(kStateTextureRaster, 0);
+    RenderStateSet(kStateVertexAlpha, 0);
+    RenderStateSet(kStateAlphaTestFunction, kAlphaGreater);
+    RenderStateSet(kStateAlphaTestRef, 0);
+    RenderStateSet(kStateSrcBlend, kBlendSrcAlpha);
+    RenderStateSet(kStateDestBlend, kBlendInvSrcAlpha);
+    for (Raster* texture : textures)
+        RasterDestroy(texture);
+}
+
 TEST_F(GfxGL, ShownRasterTopIsTheWindowTop) {
     detail::SetShowCapture(true);
     ASSERT_TRUE(CameraBeginUpdate(camera));
