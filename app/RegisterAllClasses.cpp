@@ -2,6 +2,7 @@
 
 #include "ads/BannerAdManager.h"
 #include "core/Registries.h"
+#include "editor/EditorFrame.h"
 #include "elements/ElementClasses.h"
 #include "frontend/FrontendClasses.h"
 #include "game/GameClasses.h"
@@ -20,6 +21,7 @@ void RegisterAllClasses() {
     RegisterGameClasses();
     RegisterElementsClasses();
     RegisterFrontendClasses();
+    RegisterEditorFrame();
     RegisterAdsClasses();
     RegisterIngameClasses();
 }

@@ -3,6 +3,9 @@
 // beyond their display distance, on the kit's null device (us per frame; target: under
 // 0.1 ms); and the milliseconds of drawing level 1's models from where the game's
 // camera stands at the grid, 800 x 600 on the GL device with the picture read back.
+// UpdateCrates: ten weapon crates' frame with six bikes within 20 m of each, none in a box,
+// so every bike's swept footprint is tested against every crate (us per frame; target:
+// under 20 us).
 // Run from the release run folder (level 1 is read from data/); without a GL 3.3
 // context the drawing is skipped.
 #include "app/RegisterAllClasses.h"
@@ -15,6 +18,9 @@
 #include "elements/AnimatedClumpElement.h"
 #include "elements/AnimationControls.h"
 #include "elements/ClumpElement.h"
+#include "elements/WeaponCrate.h"
+#include "physics/Bike.h"
+#include "riders/BikerManager.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "ingame/GameBrisan.h"
@@ -141,6 +147,33 @@ void UpdateElements(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+constexpr int kCrates = 10;
+constexpr int kNearBikes = 6;
+constexpr float kCrateSpacing = 2.0f; // metres along x
+constexpr float kBikeSpacing = 3.0f;
+constexpr float kBikeBeside = 6.0f; // metres along z: beside every box
+
+void UpdateCrates(benchmark::State& state) {
+    std::vector<std::unique_ptr<WeaponCrate>> crates;
+    for (int i = 0; i < kCrates; ++i) {
+        auto crate = std::make_unique<WeaponCrate>();
+        crate->SetPosition(Vector3(float(i) * kCrateSpacing, 0.0f, 0.0f));
+        crates.push_back(std::move(crate));
+    }
+    BikerManager* manager = BikerManager::Instance();
+    for (int j = 0; j < kNearBikes; ++j) {
+        auto* bike = new Bike; // the manager's until Clear
+        bike->position = Vector3(float(j) * kBikeSpacing, 0.0f, kBikeBeside);
+        manager->AddBike(bike);
+    }
+    for (auto _ : state) {
+        for (auto& crate : crates)
+            crate->Update(kFrame);
+    }
+    state.SetLabel(std::to_string(kCrates) + " crates, " + std::to_string(kNearBikes) + " bikes within 20 m");
+    manager->Clear();
+}
+
 // Level 1 loaded by the in-game state from the run folder on a hidden window.
 struct LevelOne {
     SDL_Window* window = nullptr;
@@ -222,6 +255,7 @@ void DrawLevelOneModels(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(UpdateElements)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UpdateCrates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawLevelOneModels)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

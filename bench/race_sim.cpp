@@ -35,7 +35,8 @@
 // kit, the first bad one named with its frame, see bench/FiniteWatch.h) and exits 1
 // naming each failed rule. --weapon <kind> gives rider 0
 // that weapon kind from the race start on and fires it (bench/WeaponFire.h); the run ends
-// with what it did. --restart <seconds> plays the race again from the grid every so many
+// with what it did. Every run prints the weapon crates' pick-ups (rider 0's, the
+// computer riders') and refusals, and the weapons the computer riders used. --restart <seconds> plays the race again from the grid every so many
 // simulated seconds (the game's own restart, as the results screen's Enter does), whatever
 // is flying, burning or crashing then, and prints how often. --mode <game mode> plays
 // level 1 in that game mode (0-6 alone, 8 and 9 with --players 2; bench/RaceEnd.h) in
@@ -82,6 +83,7 @@
 #include "core/ShellServices.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
+#include "elements/WeaponCrate.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
@@ -102,6 +104,7 @@
 #include "render/World.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/Weapon.h"
 #include "riders/ai/AStar.h"
 #include "riders/ai/AiCombatHitController.h"
 #include "riders/ai/AiObstacleManager.h"
@@ -407,10 +410,47 @@ struct CombatWatch {
     }
 };
 
+// The weapons the computer riders use: each attack, shotgun or throw command their
+// controllers queue, by the weapon held (an attack with the stun gun is an arc, with
+// anything else a swing), read as the riders' command pass starts.
+struct ComputerWeaponUse {
+    static inline int swings = 0, shots = 0, throws = 0, arcs = 0;
+
+    static void ReadQueues() {
+        const BikerManager& manager = *BikerManager::Instance();
+        for (int i = 0; i < manager.GetRiderCount(); ++i) {
+            const Character* each = manager.GetCharacter(i);
+            const auto* controller = dynamic_cast<const ComputerBikeController*>(each->GetController());
+            if (!controller)
+                continue;
+            for (const CharacterCommand& command : controller->commands)
+                Count(command.command, each->GetWeaponKind());
+        }
+    }
+    static void Count(int command, int held) {
+        if (command == kCommandAttackLeft || command == kCommandAttackRight)
+            ++(Weapon::IsTazerKind(held) ? arcs : swings);
+        else if (command == kCommandShotgun)
+            ++shots;
+        else if (command == kCommandThrow)
+            ++throws;
+    }
+    static void Print() {
+        const CrateTally& crates = WeaponCrate::GetTally();
+        std::printf("crate pick-ups: %d (rider 0: %d, computer riders: %d), refused %d\n", crates.pickUps,
+                    crates.byFirstRider, crates.byComputerRiders, crates.refused);
+        std::printf("weapons used by computer riders: swings %d, shots %d, throws %d, arcs %d\n", swings, shots,
+                    throws, arcs);
+    }
+};
+
 // The biker manager's pass observer: the clock, and the queues before the riders' commands.
 void ObservePass(const char* pass) {
     ManagerClock::Observe(pass);
-    if (CombatWatch::on && pass && std::strcmp(pass, "ProcessCommands") == 0)
+    if (!pass || std::strcmp(pass, "ProcessCommands") != 0)
+        return;
+    ComputerWeaponUse::ReadQueues();
+    if (CombatWatch::on)
         CombatWatch::ReadQueues();
 }
 
@@ -887,6 +927,7 @@ int main(int argc, char** argv) {
                 topSpeed, bike->GetSpeed());
     std::printf("bike: variant %d\n", bike->variant);
     std::printf("crashes: %d\n", crashes);
+    ComputerWeaponUse::Print();
     if (weapon)
         weapon->Print(*player);
     std::printf("stalls: %d\n", stalls);

@@ -174,6 +174,7 @@ void CMainApp::ReadEditorSpeed() {
     lastPanelSpeed = speed;
     gameSpeed = taken;
     gamePaused = panel->IsPaused();
+    physicsSimulation = panel->IsPhysicsSimulation();
 }
 
 bool CMainApp::OnIdle(long count) {

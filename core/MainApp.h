@@ -33,7 +33,7 @@ public:
     // The start-up sequence; false when start-up failed (the reason has been shown):
     // the process then ends with ExitCode().
     bool InitInstance(int argc, const char* const* argv);
-    // Watches, the editor's speed and pause, then one frame step; always true (more
+    // Watches, the editor's speed, pause and physics box, then one frame step; always true (more
     // idle time wanted).
     bool OnIdle(long count);
     // The message loop; returns the exit code.
@@ -49,6 +49,8 @@ public:
     CMainFrame* GetMainFrame() { return mainFrame; }
     bool IsFullscreen() const { return fullscreen; }
     bool HasExited() const { return exited; }
+    // The control panel's "Physics Simulation" box as the last idle pass read it.
+    bool IsPhysicsSimulation() const { return physicsSimulation; }
 
 private:
     static void RestoreDisplay(int code);
@@ -64,6 +66,7 @@ private:
     bool exited = false;
     int exitCode = 0;
     float lastPanelSpeed = 1.0f;
+    bool physicsSimulation = true;
 };
 
 // The shut-down sequence of the application object, if any.

@@ -13,6 +13,8 @@ public:
     virtual float GetSpeed() { return 1.0f; }
     // The pause state; a pending single step answers false once.
     virtual bool IsPaused() { return false; }
+    // The panel's "Physics Simulation" box; read third, after speed and pause.
+    virtual bool IsPhysicsSimulation() { return true; }
 };
 
 class CMainFrame {

@@ -12,6 +12,7 @@
 #include "elements/ThrownWeaponLauncher.h"
 #include "elements/TrafficVehicle.h"
 #include "elements/TutorialMessage.h"
+#include "elements/WeaponCrate.h"
 
 #include <cstring>
 #include <new>
@@ -80,6 +81,7 @@ void RegisterElementsClasses() {
     registry.Register("PriorityCheckElement", &Make<PriorityCheckElement>);
     registry.Register("RigidBodyElement", &Make<RigidBodyElement>);
     registry.Register("TutorialMessage", &Make<TutorialMessage>);
+    registry.Register("WeaponCrate", &Make<WeaponCrate>);
 }
 
 bool IsTransparentElementClass(const char* className) {

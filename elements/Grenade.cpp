@@ -46,9 +46,9 @@ void Grenade::Update(float dt) {
 
 void Grenade::Explode() {
     auto* explosion = new Explosion(position, rotation);
-    const float d = throw_effects::FirstRiderDistance(position);
+    const float d = throw_effects::FlashedRiderDistance(thrower, position);
     throw_effects::FlashThrower(thrower, std::min(kFlashDistance / std::max(d, 1e-6f), 1.0f), position);
-    if (d < Character::humanGrenadeBlastRadius)
+    if (throw_effects::FirstRiderDistance(position) < Character::humanGrenadeBlastRadius)
         ScreenFlash::Instance()->Flash(0, kCloseFlashColour, kCloseFlashSeconds, position.x, position.y,
                                        position.z);
     ApplyBlast();

@@ -38,7 +38,7 @@ Vector3 PetrolBomb::FirePlace(const Vector3& at) {
 
 void PetrolBomb::Burst() {
     auto* fire = new RoadFireExplosion(FirePlace(position), rotation, thrower ? thrower->GetId() : -1);
-    const float d = throw_effects::FirstRiderDistance(position);
+    const float d = throw_effects::FlashedRiderDistance(thrower, position);
     // Unlike the grenade's, this flash grows with the distance to the first rider.
     throw_effects::FlashThrower(thrower, std::min(d / kFlashDistance, 1.0f), position);
     if (!throw_effects::JoinRenderList(fire))

@@ -6,6 +6,13 @@
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/RwAudio.h"
+#include "core/Serializer.h"
+#include "core/GameModes.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
+#include "render/Light.h"
+#include "render/RwGraphics.h"
+#include "render/World.h"
 #include "elements/ThrowEffects.h"
 #include "game/PlayerInfo.h"
 #include "physics/Bike.h"
@@ -37,9 +44,51 @@ constexpr float kInverseGravity = 0.10204081f;
 constexpr float kAimGravity = 9.81f;
 constexpr float kInverseAimGravity = 0.10193679f;
 
+constexpr float kDegrees = 57.29578f;
+constexpr float kNarrowCone = 45.0f;
+constexpr float kWideConeExtra = 115.0f; // 160 degrees at the thrower
+constexpr float kHalfTurnDegrees = 180.0f;
+constexpr float kHeadingWeight = 50.0f;
+// Lights atomics and the world, kept attached (the marker light).
+constexpr int kMarkerLightFlags = Light::kLightAtomics | Light::kLightWorld | Light::kDynamicLighting;
+
 std::vector<ProjectileType> types;
 std::map<int, int> referenceCounts;
 std::map<int, Clump*> prototypes;
+AmbientLight* markerLight = nullptr;
+World* markerWorld = nullptr;
+
+void CreateMarkerLight() {
+    World* world = RwGraphics::Instance()->GetWorld();
+    if (!world || !world->GetRpWorld())
+        return;
+    auto* light = new AmbientLight();
+    if (!light->Create()) {
+        delete light;
+        return;
+    }
+    light->SetColor(Color::FromRGBA(1.0f, 1.0f, 1.0f, 1.0f), 1.0f);
+    light->SetFlags(kMarkerLightFlags);
+    light->SetEnabled(false);
+    world->AddLight(light, true);
+    markerLight = light;
+    markerWorld = world;
+}
+
+void DestroyMarkerLight() {
+    if (!markerLight)
+        return;
+    // Out of the world it joined while that world is still the current one.
+    World* world = RwGraphics::Instance()->GetWorld();
+    if (world && world == markerWorld) {
+        const std::vector<Light*>& lights = world->GetLights();
+        if (std::find(lights.begin(), lights.end(), markerLight) != lights.end())
+            world->RemoveLight(markerLight);
+    }
+    delete markerLight;
+    markerLight = nullptr;
+    markerWorld = nullptr;
+}
 
 bool IsType(int type) { return type >= 0 && type < static_cast<int>(types.size()); }
 
@@ -93,7 +142,11 @@ void ProjectileElement::Init() {
     ReadTypes();
     for (int index = 0; index < static_cast<int>(types.size()); ++index)
         Create(index);
+    // Made without the table too: the riders' aim markers draw with it.
+    CreateMarkerLight();
 }
+
+AmbientLight* ProjectileElement::GetMarkerLight() { return markerLight; }
 
 void ProjectileElement::Shutdown() {
     for (auto& [index, prototype] : prototypes)
@@ -101,6 +154,7 @@ void ProjectileElement::Shutdown() {
     prototypes.clear();
     referenceCounts.clear();
     types.clear();
+    DestroyMarkerLight();
 }
 
 bool ProjectileElement::Create(int index) {
@@ -270,14 +324,10 @@ void ProjectileElement::Throw(const Vector3& settingVelocity, bool aimed, const 
     Bike* bike = thrower ? thrower->GetBike() : nullptr;
     BikeController* controller = thrower ? thrower->GetController() : nullptr;
     const Quaternion bikeTurn = bike ? bike->rotation : Quaternion();
-    if (aimed) {
-        static bool warned = false;
-        if (!warned)
-            DebugWarning("ProjectileElement - aimed throws are not there yet: thrown straight\n");
-        warned = true;
-    }
     Vector3 velocity = bikeTurn.Rotate(settingVelocity);
-    if (controller && controller->IsComputerControlled()) {
+    if (aimed) {
+        AimAtBestTarget(settingVelocity.Length(), velocity);
+    } else if (controller && controller->IsComputerControlled()) {
         const Vector3 target = thrower->GetThrowLandingPoint(settingVelocity, 0.0f);
         velocity = ComputeLaunchVelocity(thrower->GetPosition(), target, settingVelocity.Length());
     }
@@ -297,6 +347,63 @@ void ProjectileElement::Throw(const Vector3& settingVelocity, bool aimed, const 
         voice->Play();
     }
     throw_effects::PlaySound(kThrowSound, position, 1.0f);
+}
+
+float ProjectileElement::ScoreTarget(const Vector3& from, const Quaternion& facing, const Vector3& candidate,
+                                     bool computerCandidate) {
+    const GameSettings* settings = GameSettings::Instance();
+    const float range = settings->bolaTargetSeekRange;
+    const Vector3 offset = candidate - from;
+    if (offset.LengthSquared() > range * range)
+        return 0.0f;
+    const float d = offset.Length();
+    if (d < kSamePlace)
+        return 0.0f; // no heading to a rider in the same place
+    const Vector3 local = facing.Inverse().Rotate(offset);
+    float angle = std::asin(std::clamp(local.z / d, -1.0f, 1.0f)) * kDegrees;
+    // Behind the thrower the angle runs on past 90 degrees (straight behind: 180).
+    if (local.x < 0.0f)
+        angle = local.z >= 0.0f ? kHalfTurnDegrees - angle : -kHalfTurnDegrees - angle;
+    const float maxAngle =
+        d >= kWideConeDistance ? kNarrowCone
+                               : (kWideConeDistance - d) / kWideConeDistance * kWideConeExtra + kNarrowCone;
+    if (std::fabs(angle) > maxAngle)
+        return 0.0f;
+    const float score = (maxAngle - std::fabs(angle)) * kHeadingWeight + (range - d);
+    return computerCandidate ? score * settings->bolaHumanPreference : score;
+}
+
+bool ProjectileElement::AimAtBestTarget(float speed, Vector3& velocity) const {
+    Bike* bike = thrower ? thrower->GetBike() : nullptr;
+    const Quaternion bikeTurn = bike ? bike->rotation : Quaternion();
+    const Vector3 from = bike ? bike->position : position;
+    const bool gangWar = GameParameters::Instance()->raceType == kRaceTypeGangWar;
+    BikerManager* manager = BikerManager::Instance();
+    const Character* best = nullptr;
+    float bestScore = 0.0f;
+    for (int index = 0; index < manager->GetRiderCount(); ++index) {
+        const Character* rider = manager->GetCharacter(index);
+        if (!rider || rider == thrower || !rider->IsRiding() || !rider->GetBike())
+            continue;
+        if (gangWar && thrower && rider->team == thrower->team)
+            continue;
+        BikeController* controller = rider->GetController();
+        const float score = ScoreTarget(from, bikeTurn, rider->GetBike()->position, controller &&
+                                        controller->IsComputerControlled());
+        if (score > bestScore) {
+            bestScore = score;
+            best = rider;
+        }
+    }
+    if (best) {
+        velocity = ComputeLaunchVelocity(thrower ? thrower->GetPosition() : from, best->GetBike()->position,
+                                         speed);
+        return true;
+    }
+    Vector3 ahead = GameSettings::Instance()->grenadeVelocity;
+    ahead.Normalize();
+    velocity = bikeTurn.Rotate(ahead * speed);
+    return false;
 }
 
 void ProjectileElement::UpdateFlight(float dt) {
@@ -356,6 +463,25 @@ void ProjectileElement::Render() {
                                                       markerThrowerHuman);
         markerPending = false;
     }
+}
+
+void ProjectileElement::Serialize(Serializer& serializer, const char* name) {
+    serializer.BeginSection("ProjectileElement", name);
+    GameElement::Serialize(serializer, name);
+    std::string choices;
+    for (const ProjectileType& record : types)
+        choices += "[" + record.name + "]";
+    serializer.Hint("combobox", choices.c_str());
+    int read = type;
+    serializer.SerializeInt("type", read);
+    if (serializer.IsReading()) {
+        Destroy();
+        type = read;
+        Recreate();
+        ResetStatus();
+        SetWorldTransform(position, rotation);
+    }
+    serializer.EndSection();
 }
 
 // [SECTION] messages and the end

@@ -12,12 +12,22 @@
 // type's first reference and deleted with its last; Init holds one reference on every
 // type for the whole level and Shutdown lets them go. Without the file the table is
 // empty (one error line) and no projectile gets a model or a body.
+//
+// The throw target marker (ThrowTargetMarker.cpp) shows where a throw will land: the
+// HUD's three-band arrow standing on the road below the point, turned to the camera,
+// its bands cycling while a rider aims and blinking while a projectile flies, with the
+// HUD's ring laid on the road ("circleVisible"). It is lit by the marker light alone, a
+// white ambient light Init puts into the world (with or without the type table) and
+// Shutdown takes out.
 #include "core/AudioVoice.h"
+#include "core/Color.h"
 #include "elements/GameElement.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
+class AmbientLight;
 class Character;
 class Clump;
 class CollisionListener;
@@ -45,6 +55,9 @@ public:
     ProjectileElement& operator=(const ProjectileElement&) = delete;
 
     const char* GetClassName() const override { return "ProjectileElement"; }
+    // Section "ProjectileElement": the element's block and "type" (a combobox of the
+    // table's names); reading makes the model and the body of the type again.
+    void Serialize(Serializer& serializer, const char* name) override;
     // With a type, the model and the body take the place too; the body stops and sleeps.
     void SetPosition(const Vector3& newPosition) override;
     void SetRotation(const Quaternion& newRotation) override;
@@ -73,6 +86,44 @@ public:
     // The velocity of speed `speed` (at most 45 degrees up) that lands from `from` on
     // `target`; a target beyond reach gets the 45-degree throw, which falls short.
     static Vector3 ComputeLaunchVelocity(const Vector3& from, const Vector3& target, float speed);
+
+    // [SECTION] aiming (the "targettedGrenade" and "targettedPetrolBomb" switches)
+    // How well a rider at `candidate` suits as the target of a thrower at `from` facing
+    // `facing`: 0 beyond "bolaTargetSeekRange", outside the cone of 45 degrees either
+    // side of the thrower's heading (widening to 160 degrees as the distance falls below
+    // kWideConeDistance) or nearer than kSamePlace; else more the nearer the candidate is
+    // to the heading and to the thrower, x "bolaHumanPreference" for a computer rider.
+    static constexpr float kSamePlace = 0.01f;
+    static constexpr float kWideConeDistance = 3.5f;
+    static float ScoreTarget(const Vector3& from, const Quaternion& facing, const Vector3& candidate,
+                             bool computerCandidate);
+    // The velocity of speed `speed` at the best-scored riding rider (not the thrower, not
+    // of its gang-war team): true. Without one the throw goes straight ahead along
+    // "grenade velocity" in the bike's frame: false.
+    bool AimAtBestTarget(float speed, Vector3& velocity) const;
+
+    // [SECTION] the throw target marker (ThrowTargetMarker.cpp)
+    static constexpr int kMarkerBands = 3;
+    static constexpr float kMarkerScale = 1.25f;
+    static constexpr float kMarkerRayHalfLength = 5.0f;
+    static constexpr float kMarkerLift = 0.2f;
+    static constexpr float kCircleHalfSide = 2.0f;
+    // Draws the marker on the road below `point` for the camera being drawn (see the
+    // header's opening); false with no road within 5 m above or below, or outside the
+    // view.
+    static bool RenderTargetMarker(const Vector3& point, bool flying, bool humanColours, bool rotateChannels);
+    // The ring, a square of side 4 lying on the surface of normal `normal` at `ground`.
+    static void RenderTargetCircle(const Vector3& ground, const Vector3& normal);
+    // The three bands' colours at running time `seconds`: aiming, one band at a time is
+    // off, moving on five times a second (the other way with `reverse`); flying, all
+    // blink together five times a second. `rotateChannels` turns red to blue, green to
+    // red, blue to green (the second player's tint).
+    static std::array<Color, kMarkerBands> MarkerBandColours(float seconds, bool flying, bool humanColours,
+                                                             bool reverse, bool rotateChannels);
+    // The ring's corners in drawing order; finite for every unit normal.
+    static std::array<Vector3, 4> CircleCorners(const Vector3& ground, const Vector3& normal);
+    // Null before Init and after Shutdown.
+    static AmbientLight* GetMarkerLight();
 
     // This projectile's model, body and type reference let go; the type becomes -1.
     void Destroy();

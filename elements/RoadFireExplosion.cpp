@@ -1,5 +1,6 @@
 #include "elements/RoadFireExplosion.h"
 
+#include "core/Debug.h"
 #include "core/MathUtil.h"
 #include "elements/ThrowEffects.h"
 #include "game/GameSettings.h"
@@ -23,8 +24,9 @@ float FireSpread() {
 RoadFireExplosion::RoadFireExplosion(const Vector3& at, const Quaternion& turn, int newOwner) {
     Setup(kLive, at, turn);
     owner = newOwner;
+    // A limit lowered since the last fire takes off as many of the oldest as it must.
     const float limit = GameSettings::Instance()->maxMolotovRoadFires;
-    if (!fires.empty() && static_cast<float>(fires.size()) >= limit)
+    while (!fires.empty() && static_cast<float>(fires.size()) >= limit)
         Remove(fires.back());
     fires.push_front(this);
 }
@@ -52,7 +54,13 @@ void RoadFireExplosion::Setup(int newKind, const Vector3& at, const Quaternion& 
     }
     const TrackSpacePosition place = path->WorldToTrackSpace(at);
     const float width = path->GetWidth(place.distance);
-    const float lateralWidth = width > 0.0f ? FireSpread() / width : 0.0f;
+    if (!(width > 0.0f)) {
+        DebugWarning("RoadFireExplosion - the road is %g m wide at lap %g: the fire is no obstacle\n", width,
+                     place.distance);
+        obstacleId = AiObstacleManager::kNoObstacle;
+        return;
+    }
+    const float lateralWidth = FireSpread() / width;
     obstacleId = AiObstacleManager::Instance()->AddObstacle(place.lateral, place.distance, lateralWidth,
                                                             kObstacleLength, 0.0f, 0.0f, OBSTACLE_HAZARD);
 }

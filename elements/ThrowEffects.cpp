@@ -80,6 +80,10 @@ float FirstRiderDistance(const Vector3& point) {
     return first ? (first->GetPosition() - point).Length() : 1e20f;
 }
 
+float FlashedRiderDistance(const Character* thrower, const Vector3& point) {
+    return thrower ? (thrower->GetPosition() - point).Length() : 1e20f;
+}
+
 void FlashThrower(const Character* thrower, float strength, const Vector3& at) {
     constexpr float kSeconds = 0.4f;
     constexpr float kAlpha = 0.9f;

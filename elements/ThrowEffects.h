@@ -43,6 +43,9 @@ void PlaySound(const char* name, const Vector3& at, float volume);
 
 // The distance from the first rider (rider 0) to the point; far away without one.
 float FirstRiderDistance(const Vector3& point);
+// The distance from the rider whose screen the thrower's flash lights (the thrower
+// itself) to the point; far away without one.
+float FlashedRiderDistance(const Character* thrower, const Vector3& point);
 // The burst's white flash on the thrower's screen (slots 0 and 1) for 0.4 s at the
 // point, `strength` its alpha before the 0.9 of every flash.
 void FlashThrower(const Character* thrower, float strength, const Vector3& at);

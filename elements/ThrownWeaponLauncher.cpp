@@ -39,6 +39,11 @@ bool ThrownWeaponLauncher::Throw(int kind, Character* thrower, const Vector3& po
     return true;
 }
 
+bool ThrownWeaponLauncher::RenderTargetMarker(const Vector3& point, bool flying, bool humanColours,
+                                              bool rotateChannels) {
+    return ProjectileElement::RenderTargetMarker(point, flying, humanColours, rotateChannels);
+}
+
 void ThrownWeaponLauncher::Install() { ProjectileLauncher::Install(&launcher); }
 
 void ThrownWeaponLauncher::Uninstall() {

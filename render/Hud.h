@@ -257,6 +257,11 @@ public:
     // "marker_circle"); null while not loaded.
     enum class Marker { kTriangle, kCircle };
     Texture* GetMarkerTexture(Marker marker) const;
+    // The icon of a weapon kind ("weapon_%d_icon", 0..kWeaponIcons-1; 8 is nitro, 9 the
+    // health pack) and the throw target marker's ground circle ("target_indicator_floor");
+    // null for another kind or while not loaded.
+    Texture* GetWeaponIconTexture(int kind) const;
+    Texture* GetTargetFloorTexture() const;
     // The HUD's light (null until Init finds a world to put it in).
     Light* GetLight() const;
     // The throw target marker's arrow, "<CP>\Hud\Objects\target_indicator_billboard.dff",

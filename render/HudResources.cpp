@@ -174,6 +174,20 @@ Texture* Hud::GetMarkerTexture(Marker marker) const {
     return found != loaded->textures.end() ? found->second : nullptr;
 }
 
+Texture* Hud::GetWeaponIconTexture(int kind) const {
+    if (!loaded || kind < 0 || kind >= kWeaponIcons)
+        return nullptr;
+    const auto found = loaded->textures.find(StringUtil::Format("weapon_%d_icon", kind));
+    return found != loaded->textures.end() ? found->second : nullptr;
+}
+
+Texture* Hud::GetTargetFloorTexture() const {
+    if (!loaded)
+        return nullptr;
+    const auto found = loaded->textures.find("target_indicator_floor");
+    return found != loaded->textures.end() ? found->second : nullptr;
+}
+
 AnimatedClump* Hud::GetTargetIndicator() const { return loaded ? loaded->targetIndicator : nullptr; }
 
 const std::vector<gfx::Material*>& Hud::GetTargetIndicatorMaterials() const {

@@ -6,6 +6,7 @@
 #include "tools/content/Meshes.h"
 #include "tools/packer/packer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -147,6 +148,34 @@ bool ProjectileEntries(std::vector<packer::Entry>& entries) {
             return false;
     }
     return true;
+}
+
+std::vector<uint8_t> WeaponGlowTexels() {
+    // The ring's radius and half width as shares of the half side; the alpha falls off
+    // as a smooth bump across the ring, nothing inside or outside it.
+    constexpr float kRingRadius = 0.7f;
+    constexpr float kRingHalfWidth = 0.25f;
+    constexpr uint8_t kWhite = 255;
+    std::vector<uint8_t> texels;
+    texels.reserve(size_t(kWeaponGlowSize) * kWeaponGlowSize * 4);
+    const float half = 0.5f * float(kWeaponGlowSize);
+    for (int y = 0; y < kWeaponGlowSize; ++y) {
+        for (int x = 0; x < kWeaponGlowSize; ++x) {
+            const float dx = (float(x) + 0.5f - half) / half;
+            const float dy = (float(y) + 0.5f - half) / half;
+            const float across = std::fabs(std::sqrt(dx * dx + dy * dy) - kRingRadius) / kRingHalfWidth;
+            const float bump = across < 1.0f ? 0.5f + 0.5f * std::cos(across * 3.14159265f) : 0.0f;
+            texels.insert(texels.end(), {kWhite, kWhite, kWhite, uint8_t(bump * 255.0f + 0.5f)});
+        }
+    }
+    return texels;
+}
+
+void AddWeaponGlow(std::vector<packer::Entry>& entries) {
+    packer::Entry glow;
+    glow.name = std::string("data\\pc\\items\\") + kTextureSetFolder + "\\weaponglow.tga";
+    glow.bytes = EncodeTga(kWeaponGlowSize, kWeaponGlowSize, 32, WeaponGlowTexels());
+    entries.push_back(std::move(glow));
 }
 
 } // namespace content

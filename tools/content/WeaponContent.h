@@ -27,5 +27,11 @@ bool WeaponEntries(std::vector<packer::Entry>& entries);
 // "grenade.dff" (the petrol bomb's and the grenade's), their textures under
 // "<PP>\items\<TP>\", as entries of "items.dat".
 bool ProjectileEntries(std::vector<packer::Entry>& entries);
+// The weapon crates' glow "<PP>\Items\<TP>\weaponglow.tga": a soft white ring with
+// alpha (kWeaponGlowSize square), which the crate tints and pulses; an entry of
+// "items.dat".
+constexpr int kWeaponGlowSize = 64;
+std::vector<uint8_t> WeaponGlowTexels();
+void AddWeaponGlow(std::vector<packer::Entry>& entries);
 
 } // namespace content

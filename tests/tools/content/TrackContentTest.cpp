@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 using content::Level1Layout;
@@ -440,4 +441,48 @@ TEST_F(FlatLevel, FilesAreTheSameEveryTime) {
     ASSERT_TRUE(Track::Instance()->Create("<CLP>\\objects\\level_collision.bsp"));
     EXPECT_EQ(testsupport::ReadFile("level/collision.dat"),
               testsupport::ReadFile(FlatFolder() + "/collision.dat"));
+}
+
+namespace {
+
+// The "position" of every WeaponCrate block of level 1's objects.txt.
+std::vector<Vector3> CratePlaces() {
+    const std::string text = testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
+                                                   "/data/common/level01/settings/objects/objects.txt");
+    std::vector<Vector3> places;
+    for (size_t at = text.find("[WeaponCrate]"); at != std::string::npos;
+         at = text.find("[WeaponCrate]", at + 1)) {
+        const size_t key = text.find("\"position\"", at);
+        Vector3 p;
+        if (key != std::string::npos &&
+            std::sscanf(text.c_str() + key, "\"position\" %f %f %f", &p.x, &p.y, &p.z) == 3)
+            places.push_back(p);
+    }
+    return places;
+}
+
+} // namespace
+
+TEST(SampleCircuit, EveryWeaponCrateStandsOnTheRoadJustAboveIt) {
+    const TrackLayout& layout = Level1Layout();
+    const std::vector<Vector3> crates = CratePlaces();
+    EXPECT_EQ(crates.size(), 8u);
+    const float halfBox = 0.5f * 2.0f; // "crate size" 2 2 2
+    for (const Vector3& crate : crates) {
+        SCOPED_TRACE(testing::Message() << "crate at " << crate.x << ", " << crate.y << ", " << crate.z);
+        // The nearest centre-line metre, across the road from the crate.
+        size_t nearest = 0;
+        float best = 1e30f;
+        for (size_t i = 0; i < layout.centre.size(); ++i) {
+            const float dx = crate.x - layout.centre[i].x, dz = crate.z - layout.centre[i].z;
+            if (dx * dx + dz * dz < best) {
+                best = dx * dx + dz * dz;
+                nearest = i;
+            }
+        }
+        EXPECT_LE(std::sqrt(best), content::kTrackHalfWidth - halfBox) << "the whole box over the road";
+        const float above = crate.y - layout.centre[nearest].y;
+        EXPECT_GE(above, 0.3f);
+        EXPECT_LE(above, 0.8f);
+    }
 }

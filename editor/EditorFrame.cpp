@@ -1,0 +1,74 @@
+#include "editor/EditorFrame.h"
+
+#include "core/MainProgram.h"
+#include "core/RenderWindow.h"
+#include "editor/MemoryUsage.h"
+#include "kit/os/disk.h"
+
+namespace {
+
+// The frame's own menu has four popups; the frame inserts two more before the last two.
+constexpr size_t kPopupsAfterInserts = 2;
+
+CMainFrame* MakeEditorFrame() { return new EditorFrame; }
+
+} // namespace
+
+EditorFrame::EditorFrame(std::string positionFile, LinkOpener* opener)
+    : panel(std::move(positionFile)), about{"About Vostek", {}, CHyperLink(opener), false} {}
+
+void EditorFrame::Send(const char* command) { MainProgram::Instance()->SystemMessage(command); }
+
+bool EditorFrame::LoadFrame(RenderWindow* window) {
+    gameWindow = window;
+    if (!gameWindow || !gameWindow->Create(this)) {
+        return false;
+    }
+    BuildMenu();
+    BuildAboutBox();
+    panel.Hide();
+    return true;
+}
+
+void EditorFrame::BuildMenu() {
+    EditorMenu::Popup& file = menu.AppendPopup("&File");
+    EditorMenu::AppendItem(file, "Reset", kReset, [] { Send("reset"); });
+    EditorMenu::AppendItem(file, "E&xit", kExit, [this] { gameWindow->Close(); });
+
+    EditorMenu::Popup& edit = menu.AppendPopup("Edit");
+    EditorMenu::AppendItem(edit, "Objects Browser", kObjectsBrowser, [] { Send("show objectsettings"); });
+    EditorMenu::AppendSeparator(edit);
+    EditorMenu::AppendItem(edit, "Reload Text", kReloadText, [] { Send("reload text"); });
+
+    EditorMenu::Popup& debug = menu.AppendPopup("Debug");
+    EditorMenu::AppendItem(debug, "Control Panel", kControlPanel, [this] { panel.Show(); });
+    EditorMenu::AppendItem(debug, "Watches", kWatches);
+    EditorMenu::AppendItem(debug, "Messages", kMessages);
+
+    EditorMenu::Popup& helpMenu = menu.AppendPopup("&Help");
+    EditorMenu::AppendItem(helpMenu, "Help Me!", kHelp, [this] { help.Open(); });
+    EditorMenu::AppendSeparator(helpMenu);
+    EditorMenu::AppendItem(helpMenu, "&About Vostek...", kAbout, [this] { about.open = true; });
+
+    menu.InsertPopup(menu.Popups().size() - kPopupsAfterInserts, "Misc");
+    menu.AddMenu("Misc", "Export CurveGuides");
+    menu.InsertPopup(menu.Popups().size() - kPopupsAfterInserts, "Memory");
+    menu.AddMenu("Memory", "Print Current Usage");
+    menu.AddMenu("Memory", "Print Subtotaled Usage");
+    menu.SetHandler(kPrintCurrentUsage, [] { PrintCurrentUsage(); });
+    menu.SetHandler(kPrintSubtotaledUsage, [] { PrintSubtotaledUsage(); });
+}
+
+void EditorFrame::BuildAboutBox() {
+    about.lines = {kTitle, "Version 1.00", std::string("Built ") + __DATE__,
+                   "Made with free libraries: the README names them."};
+    std::string readme = "file://" + kit::os::CurrentDirectory() + "/" + kReadmeName;
+    about.link.Attach(kReadmeName, readme);
+}
+
+void EditorFrame::OnDestroy() {
+    panel.Position().SaveNow();
+    CMainFrame::OnDestroy();
+}
+
+void RegisterEditorFrame() { CMainFrame::SetCreator(MakeEditorFrame); }

@@ -1,0 +1,66 @@
+// The throw target marker on level 1: drawn on the road before the camera under its own
+// light, not drawn behind it, the world's lights as they were either way; and the
+// weapon crates of level 1's objects.txt registered with the computer riders.
+#include "elements/ProjectileElement.h"
+#include "elements/WeaponCrate.h"
+#include "ingame/GameBrisan.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/RwGraphics.h"
+#include "render/World.h"
+#include "riders/ai/AiObstacleManager.h"
+#include "tests/ingame/LevelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using ThrowMarkerLevel = gametest::GameBrisanLevel;
+
+TEST_F(ThrowMarkerLevel, TheMarkerDrawsBeforeTheCameraUnderItsOwnLightAndLeavesTheWorldsLights) {
+    GameBrisan& game = Load();
+    game.Render(); // the camera behind the player's bike on the grid
+    RwGraphics* graphics = RwGraphics::Instance();
+    PrimaryCamera* primary = graphics->GetPrimaryCamera();
+    World* world = graphics->GetWorld();
+    ASSERT_NE(world, nullptr);
+    Light* markerLight = ProjectileElement::GetMarkerLight();
+    ASSERT_NE(markerLight, nullptr);
+    EXPECT_FALSE(markerLight->IsEnabled());
+    const Vector3 eye = graphics->GetCameraPosition(primary);
+    const Vector3 at = graphics->GetCameraAt(primary);
+    std::vector<bool> before;
+    world->GetLightStates(before);
+    ASSERT_TRUE(primary->BeginUpdate());
+    const bool ahead = ProjectileElement::RenderTargetMarker(eye + at * 10.0f, false, true, false);
+    const bool behind = ProjectileElement::RenderTargetMarker(eye - at * 10.0f, true, true, true);
+    primary->EndUpdate();
+    EXPECT_TRUE(ahead);
+    EXPECT_FALSE(behind);
+    std::vector<bool> after;
+    world->GetLightStates(after);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(markerLight->IsEnabled());
+    Unload();
+    EXPECT_EQ(ProjectileElement::GetMarkerLight(), nullptr);
+}
+
+TEST_F(ThrowMarkerLevel, LevelOnesEightCratesAreTheComputerRidersCrateBoxes) {
+    Load();
+    EXPECT_EQ(WeaponCrate::GetLiveCount(), 8);
+    EXPECT_NE(WeaponCrate::GetGlowTexture(), nullptr) << "the glow of items.dat";
+    const AiObstacleManager* registry = AiObstacleManager::Instance();
+    int boxes = 0;
+    for (int id : registry->GetCrates()) {
+        const ASObstacle* box = registry->FindObstacle(id);
+        if (box && dynamic_cast<WeaponCrate*>(box->owner))
+            ++boxes;
+    }
+    EXPECT_EQ(boxes, 8);
+    Unload();
+    EXPECT_EQ(WeaponCrate::GetLiveCount(), 0);
+}
+
+} // namespace
