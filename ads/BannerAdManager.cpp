@@ -186,10 +186,10 @@ bool BannerAdManager::InitLevel(int level) {
     for (int poll = 0; poll < kZonePolls; ++poll) {
         status = PollZone();
         ADS_GetStatus(zoneHandle, status);
-        (sleeper ? sleeper : RealSleep)(kZonePollSleepMs);
         if (status != kStatusPending) {
             break; // ready, or failed: waiting longer changes nothing
         }
+        (sleeper ? sleeper : RealSleep)(kZonePollSleepMs);
     }
     if (status != kStatusReady) {
         AdTrace("BannerAdManager::InitLevel: FAILED %d times. Exiting\n", kZonePolls);

@@ -4,8 +4,8 @@
 // start-up key "adServer" of "data\pc\config.txt", or the environment variable
 // VOSTEK_AD_SERVER, which wins when it is set. No address means no ads and nothing sent.
 // Per level it asks for the zone "Level<number>" and waits for it at most kZonePolls
-// polls of kZonePollSleepMs (the sleeper is injectable), ending early when the zone
-// turns ready or failed; each frame it lets the client do its network work and steps
+// polls, sleeping kZonePollSleepMs after each pending one (the sleeper is injectable),
+// and ending at the poll that finds the zone ready or failed; each frame it lets the client do its network work and steps
 // every ad object's download (BannerServerHandler). Leaving the level deletes the ad
 // objects and their files.
 //

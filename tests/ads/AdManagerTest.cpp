@@ -37,7 +37,7 @@ TEST_F(AdManager, AFailedStartCallsNothingAndLeavingTheLevelStillEmptiesTheObjec
 }
 
 TEST_F(AdManager, TheZoneWaitEndsWhenTheZoneIsReadyOrFailedAndGivesUpAfterItsPolls) {
-    // Each poll reads the zone's status twice, then sleeps.
+    // Each poll reads the zone's status twice, then sleeps while it is pending.
     constexpr int kReadsPerPoll = 2;
     struct Case {
         const char* what;
@@ -46,10 +46,10 @@ TEST_F(AdManager, TheZoneWaitEndsWhenTheZoneIsReadyOrFailedAndGivesUpAfterItsPol
         int sleeps;
         bool ready;
     } cases[] = {
-        {"ready at once", 0, kStatusReady, 1, true},
-        {"ready on the last poll", ads::kZonePolls * kReadsPerPoll - 1, kStatusReady, ads::kZonePolls, true},
+        {"ready at once", 0, kStatusReady, 0, true},
+        {"ready on the last poll", ads::kZonePolls * kReadsPerPoll - 1, kStatusReady, ads::kZonePolls - 1, true},
         {"pending after the last poll", ads::kZonePolls * kReadsPerPoll, kStatusReady, ads::kZonePolls, false},
-        {"failed on the third poll", 2 * kReadsPerPoll, kStatusFailed, 3, false},
+        {"failed on the third poll", 2 * kReadsPerPoll, kStatusFailed, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
