@@ -1,6 +1,6 @@
 // The editor's UI frame: building the menu bar alone, and the bar with the control
 // panel open, as one UI frame a show step makes (built, not drawn: the null renderer).
-// Runs on a hidden offscreen window.
+// Runs on a hidden offscreen window; Time is the microseconds per UI frame.
 #include "editor/EditorFrame.h"
 #include "editor/EditorView.h"
 #include "kit/os/window.h"
@@ -48,9 +48,6 @@ void EditorFrameBuilt(benchmark::State& state, bool panelOpen) {
     kit::ui::SetDraw(nullptr, nullptr);
     kit::ui::Stop();
     kit::os::ShutdownVideo();
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BarOnly(benchmark::State& state) { EditorFrameBuilt(state, false); }
