@@ -5,6 +5,7 @@
 #include "frontend/menu/MenuImage.h"
 #include "frontend/menu/MenuItem.h"
 #include "frontend/menu/MenuStaticText.h"
+#include "frontend/menu/MenuTextButton.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const ItemClass kItemClasses[] = {
     {"MenuOrigin", Make<MenuOrigin>},
     {"MenuStaticText", Make<MenuStaticText>},
     {"MenuTextArea", Make<MenuTextArea>},
+    {"MenuTextButton", Make<MenuTextButton>},
 };
 
 } // namespace

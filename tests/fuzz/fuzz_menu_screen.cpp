@@ -1,10 +1,12 @@
 // A menu screen from any bytes: the reader, then the screen built from what it read with
 // every registered item class and an owner that answers each command (now and then
-// negatively), both transitions with their updates, a render, and every attribute value
+// negatively), both transitions with their updates, a render, each menu input sent to
+// the selected item of the shown screen, and every attribute value
 // and text of the tree expanded as the items expand them. The test macros of
 // tests/fixtures/menu lie where the screen looks for macros, the loops among them too.
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/menu/Menu.h"
@@ -77,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         menu.SelectNext();
         menu.Render();
+    }
+    menu.StartTransition(Menu::kTransitionShown);
+    for (const MessageName* input : {&messages::kMenuUp, &messages::kMenuDown, &messages::kMenuLeft,
+                                     &messages::kMenuRight, &messages::kMenuSelect, &messages::kKeyPress}) {
+        if (MenuItem* selected = menu.GetSelectedItem()) {
+            selected->OnMessage(input->Id(), nullptr);
+        }
     }
     fuzz::Check((menu.GetSelectedItem() == nullptr) == (menu.GetItemCount() == 0));
     if (const XmlNode* screen = menu.GetRoot()) {
