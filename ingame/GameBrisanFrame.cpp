@@ -16,7 +16,7 @@
 #include "core/Registries.h"
 #include "core/RwAudio.h"
 #include "core/TimeInfo.h"
-#include "elements/TrafficManager.h"
+#include "elements/traffic/TrafficManager.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"

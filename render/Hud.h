@@ -257,9 +257,10 @@ public:
     // "marker_circle"); null while not loaded.
     enum class Marker { kTriangle, kCircle };
     Texture* GetMarkerTexture(Marker marker) const;
-    // The icon of a weapon kind ("weapon_%d_icon", 0..kWeaponIcons-1; 8 is nitro, 9 the
-    // health pack) and the throw target marker's ground circle ("target_indicator_floor");
-    // null for another kind or while not loaded.
+    // The icon of a weapon kind 0..9 as the weapon icon shows it (kind k < 8 is
+    // "weapon_<k+1>_icon"; 8, nitro, the first boost flame frame; 9, the health pack,
+    // "weapon_9_icon") and the throw target marker's ground circle
+    // ("target_indicator_floor"); null for another kind or while not loaded.
     Texture* GetWeaponIconTexture(int kind) const;
     Texture* GetTargetFloorTexture() const;
     // The HUD's light (null until Init finds a world to put it in).

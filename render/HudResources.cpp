@@ -177,7 +177,17 @@ Texture* Hud::GetMarkerTexture(Marker marker) const {
 Texture* Hud::GetWeaponIconTexture(int kind) const {
     if (!loaded || kind < 0 || kind >= kWeaponIcons)
         return nullptr;
-    const auto found = loaded->textures.find(StringUtil::Format("weapon_%d_icon", kind));
+    // The weapon kinds 0-7 have the icons 1-8 (0 is the empty slot), as the HUD's weapon
+    // icon draws them; nitro (8) shows the first frame of the boost flame, the health
+    // pack (9) icon 9.
+    constexpr int kNitroKind = 8;
+    constexpr int kHealthPackKind = 9;
+    std::string name;
+    if (kind == kNitroKind)
+        name = "Nitro\\burnloop_01";
+    else
+        name = StringUtil::Format("weapon_%d_icon", kind == kHealthPackKind ? kind : kind + 1);
+    const auto found = loaded->textures.find(name);
     return found != loaded->textures.end() ? found->second : nullptr;
 }
 

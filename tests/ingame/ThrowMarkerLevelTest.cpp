@@ -1,10 +1,17 @@
 // The throw target marker on level 1: drawn on the road before the camera under its own
 // light, not drawn behind it, the world's lights as they were either way; and the
-// weapon crates of level 1's objects.txt registered with the computer riders.
+// weapon crates of level 1's objects.txt registered with the computer riders, and the
+// row of three across the straight before the S-bend as a fixed camera sees it.
+#include "core/MathUtil.h"
+#include "core/Registries.h"
 #include "elements/ProjectileElement.h"
 #include "elements/WeaponCrate.h"
 #include "ingame/GameBrisan.h"
+#include "game/GameParameters.h"
 #include "render/Camera.h"
+#include "render/CameraManager.h"
+#include "render/CarTargetCameraControl.h"
+#include "tests/support/Picture.h"
 #include "render/Light.h"
 #include "render/RwGraphics.h"
 #include "render/World.h"
@@ -61,6 +68,32 @@ TEST_F(ThrowMarkerLevel, LevelOnesEightCratesAreTheComputerRidersCrateBoxes) {
     EXPECT_EQ(boxes, 8);
     Unload();
     EXPECT_EQ(WeaponCrate::GetLiveCount(), 0);
+}
+
+TEST_F(ThrowMarkerLevel, TheRowOfCratesBeforeTheSBendMatchesTheStoredPicture) {
+    GameParameters::Instance()->soakTest = true;
+    GameBrisan& game = Load();
+    // The bat, nitro and crowbar crates stand across the road at lap metre 280
+    // (x 137-143, z -174.4); the camera, which looks at the player's bike on the grid,
+    // stands 10 m beyond them on the line from the bike, over the road's right edge.
+    auto* camera =
+        dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
+    ASSERT_NE(camera, nullptr);
+    camera->position = Vector3(146.4f, 3.0f, -182.0f);
+    CameraManager* cameras = CameraManager::Instance();
+    cameras->cameraControls.push_back(camera);
+    cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
+    camera->Activate();
+    SeedRandom(1234);
+    for (int frame = 0; frame < 60; ++frame) // past the screen's fade-in
+        game.Update(1.0f / 60.0f);
+    // Every crate's ring halfway through its pulse: 2 m and three quarters of its alpha.
+    for (GameElement* element : game.GetElements()) {
+        if (auto* crate = dynamic_cast<WeaponCrate*>(element))
+            crate->SetPhase(0.0f, 0.25f);
+    }
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("level1_crates", Drawn(game)));
+    Unload();
 }
 
 } // namespace
