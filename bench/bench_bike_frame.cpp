@@ -18,7 +18,7 @@
 #include "core/MessageServer.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
-#include "elements/TrafficVehicle.h"
+#include "elements/traffic/TrafficVehicle.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "ingame/LevelBikeTrack.h"

@@ -84,6 +84,8 @@
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
 #include "elements/WeaponCrate.h"
+#include "elements/traffic/TrafficManager.h"
+#include "elements/traffic/TrafficVehicle.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
@@ -337,9 +339,24 @@ struct ElementClock {
             if (timing)
                 start = std::chrono::steady_clock::now();
         } else if (timing) {
-            frameUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            frameUs +=
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             timing = false;
         }
+    }
+};
+
+// The microseconds of the traffic manager's update, from its timing hook.
+struct TrafficClock {
+    static inline std::chrono::steady_clock::time_point start;
+    static inline double frameUs = 0.0;
+
+    static void Observe(bool done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (done)
+            frameUs += std::chrono::duration<double, std::micro>(now - start).count();
+        else
+            start = now;
     }
 };
 
@@ -760,6 +777,8 @@ int main(int argc, char** argv) {
     ManagerClock::perPass = passes;
     BikerManager::passObserver = ObservePass;
     World::SetUpdateObserver(ElementClock::Observe);
+    TrafficManager::updateObserver = TrafficClock::Observe;
+    const int contactsBefore = TrafficVehicle::GetBikeContactCount();
     if (hazard) {
         const float length = path->GetLength();
         const float middle = 0.5f * (bench::kHazardStart + bench::kHazardEnd) / length;
@@ -781,10 +800,10 @@ int main(int argc, char** argv) {
                                             : kMaxSimulatedSeconds;
 
     const float startPosition = bike->trackPlace.totalTrackPosition;
-    Timings updates, renders, managerUs, elementUs;
+    Timings updates, renders, managerUs, elementUs, trafficUs;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
-    int crashes = 0, stalls = 0;
+    int crashes = 0, stalls = 0, trafficCrashes = 0;
     float slowFor = 0.0f, peakBendLean = 0.0f;
     bool wasCrashed = false;
     int frame = 0, restarts = 0;
@@ -806,6 +825,7 @@ int main(int argc, char** argv) {
         ManagerClock::frameUs = 0.0;
         ManagerClock::frameAiUs = 0.0;
         ElementClock::frameUs = 0.0;
+        TrafficClock::frameUs = 0.0;
         const int64_t searchesBefore = AStar::GetStatistics().searchesStarted;
         finite.BeginFrame(frame);
         UpdateLikeTheGame(services, dt);
@@ -821,6 +841,7 @@ int main(int argc, char** argv) {
         updates.ms.push_back(Ms(t1 - t0));
         managerUs.ms.push_back(ManagerClock::frameUs);
         elementUs.ms.push_back(ElementClock::frameUs);
+        trafficUs.ms.push_back(TrafficClock::frameUs);
         aiUs.ms.push_back(ManagerClock::frameAiUs);
         expansions.ms.push_back(AStar::GetStatistics().frameExpansions);
         fullSearches.ms.push_back(double(AStar::GetStatistics().searchesStarted - searchesBefore));
@@ -843,6 +864,7 @@ int main(int argc, char** argv) {
         speedSum += bike->GetSpeed();
         const bool crashed = bike->crash.crashState != kCrashRiding;
         crashes += crashed && !wasCrashed ? 1 : 0;
+        trafficCrashes += crashed && !wasCrashed && bike->crash.crashKind == Bike::kCrashKindTraffic ? 1 : 0;
         wasCrashed = crashed;
         const bool racing = dynamic_cast<RaceState*>(StateStack::GetTop()) && player->IsRiding() && !crashed;
         slowFor = racing && bike->GetSpeed() < kStallSpeed ? slowFor + dt : 0.0f;
@@ -908,6 +930,16 @@ int main(int argc, char** argv) {
     }
     managerUs.Print("biker manager", "us per frame");
     elementUs.Print(bench::Text("elements: %zu placed,", game->GetElements().size()).c_str(), "us per frame");
+    {
+        const TrafficManager* traffic = TrafficManager::Instance();
+        const bench::Spread figures = bench::SpreadOf(trafficUs.ms);
+        std::printf(
+            "traffic: %zu vehicles on %zu routes, us per frame mean %.1f, p95 %.1f; bike contacts with "
+            "traffic %d, crashes into traffic %d\n",
+            traffic->GetVehicles().size(), traffic->GetRoutes().size(), figures.mean, figures.p95,
+            TrafficVehicle::GetBikeContactCount() - contactsBefore, trafficCrashes);
+    }
+    TrafficManager::updateObserver = nullptr;
     if (passes) {
         for (const ManagerClock::PassRecord& pass : ManagerClock::records) {
             std::printf("  %s us per frame: %.1f\n", pass.name, frame ? pass.us / double(frame) : 0.0);

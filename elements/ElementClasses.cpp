@@ -11,9 +11,10 @@
 #include "elements/PriorityCheckElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/ThrownWeaponLauncher.h"
-#include "elements/TrafficVehicle.h"
 #include "elements/TutorialMessage.h"
 #include "elements/WeaponCrate.h"
+#include "elements/traffic/TrafficRoute.h"
+#include "elements/traffic/TrafficVehicle.h"
 
 #include <cstring>
 #include <new>
@@ -82,6 +83,7 @@ void RegisterElementsClasses() {
     registry.Register("GeParticleSystem", &Make<GeParticleSystem>);
     registry.Register("PriorityCheckElement", &Make<PriorityCheckElement>);
     registry.Register("RigidBodyElement", &Make<RigidBodyElement>);
+    registry.Register("TrafficRoute", &Make<TrafficRoute>);
     registry.Register("TutorialMessage", &Make<TutorialMessage>);
     registry.Register("WeaponCrate", &Make<WeaponCrate>);
 }

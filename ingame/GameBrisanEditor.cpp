@@ -15,7 +15,7 @@
 #include "core/StringUtil.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "elements/GameElement.h"
-#include "elements/TrafficManager.h"
+#include "elements/traffic/TrafficManager.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/KeyBindings.h"
 #include "game/GameParameters.h"

@@ -29,7 +29,7 @@
 #include "elements/ProjectileElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/RoadFireExplosion.h"
-#include "elements/TrafficManager.h"
+#include "elements/traffic/TrafficManager.h"
 #include "elements/TutorialMessage.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"

@@ -9,6 +9,7 @@
 //   [SECTION] The frame's helpers
 #include "ingame/GameBrisan.h"
 
+#include "core/BannerAdManager.h"
 #include "core/Debug.h"
 #include "core/InputController.h"
 #include "core/MainApp.h"
@@ -16,7 +17,7 @@
 #include "core/Registries.h"
 #include "core/RwAudio.h"
 #include "core/TimeInfo.h"
-#include "elements/TrafficManager.h"
+#include "elements/traffic/TrafficManager.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
@@ -351,6 +352,7 @@ void GameBrisan::UpdateScenery(float dt) {
     ScreenFlash::Instance()->Update(dt);
     UpdateParticleSystems(dt);
     Hud::Instance()->Update(dt);
+    BannerAdManager::Instance()->Update(dt);
 }
 
 // [SECTION] The frame's helpers

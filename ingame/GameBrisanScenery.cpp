@@ -20,7 +20,7 @@
 #include "elements/GeFastParticleTrailSystem.h"
 #include "elements/ParticleElement.h"
 #include "elements/ThrowEffects.h"
-#include "elements/TrafficManager.h"
+#include "elements/traffic/TrafficManager.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
 #include "ingame/PuppetFire.h"
@@ -399,7 +399,7 @@ void GameBrisan::CreateLights() {
         }
         AddToCast("display", row.light, row.name);
     }
-    TrafficManager::Instance()->SetDirectionalLight(directionalLight);
+    TrafficManager::Instance()->SetLights(ambientLightBikes, directionalLight);
     BikerManager::Instance()->SetLights(ambientLightBikes, directionalLight);
 }
 
@@ -420,6 +420,6 @@ void GameBrisan::DeleteLights() {
     ambientLight = nullptr;
     directionalLight = nullptr;
     ambientLightBikes = nullptr;
-    TrafficManager::Instance()->SetDirectionalLight(nullptr);
+    TrafficManager::Instance()->SetLights(nullptr, nullptr);
     BikerManager::Instance()->SetLights(nullptr, nullptr);
 }

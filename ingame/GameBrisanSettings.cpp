@@ -15,7 +15,7 @@
 #include "elements/ElementClasses.h"
 #include "elements/GameElement.h"
 #include "elements/PriorityCheckElement.h"
-#include "elements/TrafficManager.h"
+#include "elements/traffic/TrafficManager.h"
 #include "game/GameParameters.h"
 #include "ingame/detail/GameBrisanShared.h"
 #include "render/Camera.h"

@@ -17,6 +17,7 @@
 #include "riders/CharacterPuppet.h"
 #include "riders/LightningArc.h"
 #include "riders/RiderTables.h"
+#include "riders/TrafficZones.h"
 #include "riders/WeaponSettings.h"
 
 #include <algorithm>
@@ -420,6 +421,10 @@ void Character::Render() {
 }
 
 // [SECTION] accessors
+
+bool Character::IsInTrafficZone() const {
+    return bike && TrafficZones::Get()->IsInTrafficZone(bike->trackPlace.lapFraction);
+}
 
 bool Character::IsWeaponFull(int kind) const {
     if (kind != weapon.GetKind())

@@ -149,9 +149,9 @@ public:
     // A computer rider may jack this woosy rider once its AI jack delay (set as it
     // turned woosy) has run out.
     bool IsAiJackDelayOver() const { return aiJackDelay == 0.0f; }
-    // The bike is inside one of the level's traffic zones. Stand-in until the traffic
-    // lands: a level has no zones.
-    bool IsInTrafficZone() const { return false; }
+    // The bike's lap fraction lies on a stretch of the lap that a traffic route covers
+    // (TrafficZones.h); false without a bike.
+    bool IsInTrafficZone() const;
     // Another active rider is jacking this rider's bike.
     bool IsJackVictim() const override;
     bool IsKilled() const override { return killTime > 0.0f; }

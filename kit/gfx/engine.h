@@ -164,4 +164,17 @@ bool RenderStateGet(int state, int32_t& value);
 // draws untextured.
 int32_t RasterHandle(const Raster* raster);
 
+// What the show step draws into the window over the game frame, after the frame is
+// copied there and before the show capture and the swap: the editor's UI. Draw runs
+// with the graphics context current and gets the window's drawable size; Release runs
+// before the kit closes its context, so the overlay's own GL objects go first (it
+// makes them again on its next Draw). Not owned; null removes it.
+class ShowOverlay {
+public:
+    virtual ~ShowOverlay() = default;
+    virtual void Draw(int width, int height) = 0;
+    virtual void Release() = 0;
+};
+void SetShowOverlay(ShowOverlay* overlay);
+
 } // namespace kit::gfx

@@ -11,7 +11,8 @@
 #include "core/Serializer.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "elements/GameElement.h"
-#include "elements/TrafficManager.h"
+#include "elements/traffic/TrafficManager.h"
+#include "elements/traffic/TrafficRoute.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/KeyBindings.h"
 #include "game/GameParameters.h"
@@ -48,6 +49,7 @@ public:
     static GameElement* Make() { return new TestElement; }
 };
 constexpr char kRoute[] = "TrafficRoute";
+GameElement* MakeRoute() { return new TrafficRoute; }
 constexpr char kBanner[] = "BannerAdElement";
 constexpr char kCrate[] = "WeaponCrate";
 
@@ -80,7 +82,7 @@ class EditorLevel : public GameBrisanLevel {
 protected:
     void SetUp() override {
         GameBrisanLevel::SetUp();
-        GameElementRegistry().Register(kRoute, &TestElement<kRoute>::Make);
+        GameElementRegistry().Register(kRoute, &MakeRoute);
         GameElementRegistry().Register(kBanner, &TestElement<kBanner>::Make);
         GameElementRegistry().Register(kCrate, &TestCrate::Make);
         BannerAdManager::Install(&ads);

@@ -4,7 +4,7 @@
 #include "BikeTestWorld.h"
 #include "core/FileSystem.h"
 #include "core/TimeInfo.h"
-#include "elements/TrafficVehicle.h"
+#include "elements/traffic/TrafficVehicle.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
 #include "kit/gfx/camera.h"

@@ -22,6 +22,7 @@ namespace kit::gfx {
 namespace {
 
 bool captureShows = false;
+ShowOverlay* showOverlay = nullptr;
 std::vector<uint8_t> shownPixels;
 int shownWidth = 0, shownHeight = 0;
 
@@ -420,6 +421,9 @@ public:
             return;
         }
         SDL_GL_MakeCurrent(sdlWindow, context);
+        if (showOverlay) {
+            showOverlay->Release();
+        }
         for (Raster* raster : owned) {
             if (raster->deviceDirty) {
                 ReadBack(raster);
@@ -734,6 +738,9 @@ public:
                                float(raster->offsetX + raster->width) / float(root->width),
                                float(raster->offsetY) / float(root->height)};
         DrawTextureQuad(root->deviceTexture, from, sameSize ? GL_NEAREST : GL_LINEAR, true);
+        if (showOverlay) {
+            showOverlay->Draw(width, height);
+        }
         if (captureShows) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
@@ -1295,5 +1302,7 @@ bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
     return true;
 }
 } // namespace detail
+
+void SetShowOverlay(ShowOverlay* overlay) { showOverlay = overlay; }
 
 } // namespace kit::gfx

@@ -1,8 +1,8 @@
 // The light-sprite queues: what is queued and dropped, the batches drawn on the null
 // device, and the sprite textures the traffic init finds in the built run folder.
-#include "elements/TrafficVehicle.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
+#include "elements/traffic/TrafficVehicle.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/null.h"
 #include "physics/BikeLights.h"

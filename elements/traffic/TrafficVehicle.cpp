@@ -1,0 +1,571 @@
+#include "elements/traffic/TrafficVehicle.h"
+
+#include "core/Debug.h"
+#include "core/File.h"
+#include "core/FileSystem.h"
+#include "core/Matrix3.h"
+#include "core/Quaternion.h"
+#include "elements/traffic/TrafficManager.h"
+#include "elements/traffic/TrafficRoute.h"
+#include "kit/gfx/engine.h"
+#include "kit/gfx/immediate.h"
+#include "kit/gfx/texture.h"
+#include "kit/phys/Keyframe.h"
+#include "physics/BikeLights.h"
+#include "physics/CollisionListener.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
+#include "physics/RigidBody.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
+#include "render/Clump.h"
+#include "render/Immediate3DCache.h"
+#include "render/RenderStateSaver.h"
+#include "render/RwGraphics.h"
+#include "render/Texture.h"
+#include "render/TextureManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace gfx = kit::gfx;
+
+constexpr const char* kLightTextureFolder = "<PP>\\bikes\\lights\\<TP>\\";
+constexpr const char* kLightTextureNames[TrafficVehicle::kLightQueues] = {"front", "rear", "brake"};
+
+constexpr const char* kKindListFile = "<CP>\\traffic\\trafficList.txt";
+constexpr const char* kModelFolder = "<CP>\\traffic\\objects\\";
+constexpr const char* kTextureFolder = "<PP>\\traffic\\<TP>";
+constexpr const char* kShadowSuffix = "_shadow";
+constexpr int kKindLineSize = 200;
+constexpr char kCommentMark = '#';
+// Words of a kind line: name, model, mass, then the engine and horn sounds.
+constexpr size_t kKindLeastWords = 3;
+constexpr size_t kKindWords = 5;
+
+constexpr const char* kShapeFolder = "<CP>\\traffic\\physics\\";
+
+std::vector<TrafficKind> kinds;
+// The kinds' body shapes and the vehicles' references to them.
+std::map<int, kit::phys::Shape*> kindShapes;
+std::map<int, int> shapeReferences;
+int bikeContacts = 0;
+std::map<int, int> kindReferences;
+std::map<int, Clump*> kindModels;
+std::map<int, Clump*> kindShadows;
+
+std::vector<LightSprite> lightQueues[TrafficVehicle::kLightQueues];
+Texture* lightTextures[TrafficVehicle::kLightQueues] = {nullptr, nullptr, nullptr};
+int kindsCount = 0;
+
+class TrafficLightQueue : public LightSpriteQueue {
+public:
+    void AddLight(int kind, const Vector3& position, float size, float brightness) override {
+        TrafficVehicle::AddLight(kind, position, size, brightness);
+    }
+};
+TrafficLightQueue bikeLightQueue;
+
+void LookUpLightTextures() {
+    for (int i = 0; i < TrafficVehicle::kLightQueues; ++i) {
+        const std::string name = std::string(kLightTextureFolder) + kLightTextureNames[i];
+        lightTextures[i] = TextureManager::Instance()->GetTexture(name.c_str(), nullptr, false);
+    }
+}
+
+gfx::V3 Kit(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+// The corners of a sprite, in the order the two triangles (0, 2, 1) and (0, 3, 2) use.
+constexpr float kCornerU[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kCornerV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+constexpr uint16_t kSpriteIndices[6] = {0, 2, 1, 0, 3, 2};
+
+} // namespace
+
+namespace {
+
+// The kind of one line of the list; false for a comment or a line of too few words.
+bool ParseKindLine(const char* line, TrafficKind& kind) {
+    if (line[0] == kCommentMark)
+        return false;
+    std::istringstream words(line);
+    std::vector<std::string> tokens;
+    for (std::string word; words >> word;)
+        tokens.push_back(word);
+    if (tokens.size() < kKindLeastWords)
+        return false;
+    kind.name = tokens[0];
+    kind.model = tokens[1];
+    kind.mass = float(std::atof(tokens[2].c_str()));
+    if (tokens.size() < kKindWords)
+        DebugWarning("TrafficVehicle: the kind %s of %s has no %s sound.\n", kind.name.c_str(), kKindListFile,
+                     tokens.size() < kKindWords - 1 ? "engine or horn" : "horn");
+    kind.engineSound = tokens.size() > 3 ? tokens[3] : std::string();
+    kind.hornSound = tokens.size() > 4 ? tokens[4] : std::string();
+    return true;
+}
+
+void ReadKinds() {
+    FileSystem* files = FileSystem::Instance();
+    File* file = files->OpenRead(kKindListFile);
+    if (!file) {
+        DebugTrace("TrafficVehicle::Init File <CP>\\traffic\\trafficList.txt not found\n");
+        return;
+    }
+    char line[kKindLineSize];
+    while (file->ReadLine(line, kKindLineSize)) {
+        TrafficKind kind;
+        if (ParseKindLine(line, kind))
+            kinds.push_back(kind);
+    }
+    files->Close(file);
+}
+
+void DeleteKindModels(int kind) {
+    for (std::map<int, Clump*>* models : {&kindModels, &kindShadows}) {
+        auto found = models->find(kind);
+        if (found != models->end()) {
+            delete found->second;
+            models->erase(found);
+        }
+    }
+}
+
+Clump* LoadModel(const std::string& model, const char* suffix) {
+    const std::string path = kModelFolder + model + suffix + ".dff";
+    auto* clump = new Clump;
+    if (!clump->LoadClump(path.c_str(), kTextureFolder, Clump::kLoadBindPose) || clump->IsDummy())
+        DebugWarning("TrafficVehicle::Create cannot load %s\n", path.c_str());
+    return clump;
+}
+
+Clump* CloneOf(const std::map<int, Clump*>& models, int kind) {
+    auto found = models.find(kind);
+    return found == models.end() || !found->second ? nullptr : found->second->Clone();
+}
+
+// A unit turn of `angle` radians about the axis.
+Quaternion Turn(float angle, const Vector3& axis) { return Quaternion::FromAxisAngle(angle, axis); }
+
+// The short way round between two lap fractions.
+float LapDelta(float to, float from) {
+    float delta = to - from;
+    if (delta > 0.5f)
+        delta -= 1.0f;
+    if (delta < -0.5f)
+        delta += 1.0f;
+    return delta;
+}
+
+float TrackLength() {
+    const TrackPath* path = Track::Instance()->GetTrackPath();
+    return path ? path->GetLength() : 0.0f;
+}
+
+} // namespace
+
+void TrafficVehicle::InitKinds() {
+    if (++kindsCount != 1)
+        return;
+    LookUpLightTextures();
+    kinds.clear();
+    ReadKinds();
+}
+
+void TrafficVehicle::ShutdownKinds() {
+    if (kindsCount > 0 && --kindsCount == 0) {
+        for (Texture*& texture : lightTextures)
+            texture = nullptr;
+        for (auto& [kind, clump] : kindModels)
+            delete clump;
+        for (auto& [kind, clump] : kindShadows)
+            delete clump;
+        for (auto& [kind, shape] : kindShapes)
+            if (shape)
+                shape->RemoveReference();
+        kindShapes.clear();
+        shapeReferences.clear();
+        kindModels.clear();
+        kindShadows.clear();
+        kindReferences.clear();
+        kinds.clear();
+    }
+    ClearLights();
+    for (std::vector<LightSprite>& queue : lightQueues)
+        std::vector<LightSprite>().swap(queue);
+}
+
+const std::vector<TrafficKind>& TrafficVehicle::GetKinds() { return kinds; }
+
+bool TrafficVehicle::IsKind(int kind) { return kind >= 0 && kind < int(kinds.size()); }
+
+void TrafficVehicle::CreateKindModels(int kind) {
+    if (!IsKind(kind)) {
+        DebugWarning("TrafficVehicle::Create illegal type specified (%d)\n", kind);
+        return;
+    }
+    const int count = ++kindReferences[kind];
+    const TrafficKind& record = kinds[size_t(kind)];
+    if (count > 1) {
+        DebugTrace("TrafficVehicle::Create cloning %s (reference count=%d)\n", record.model.c_str(), count);
+        return;
+    }
+    DebugTrace("TrafficVehicle::Create %s\n", record.model.c_str());
+    DeleteKindModels(kind);
+    kindModels[kind] = LoadModel(record.model, "");
+    kindShadows[kind] = LoadModel(record.model, kShadowSuffix);
+}
+
+int TrafficVehicle::GetKindReferenceCount(int kind) {
+    auto found = kindReferences.find(kind);
+    return found == kindReferences.end() ? 0 : found->second;
+}
+
+// [SECTION] one vehicle
+
+TrafficVehicle::TrafficVehicle() = default;
+
+TrafficVehicle::~TrafficVehicle() {
+    if (listenerId > 0)
+        MessageServer::Instance()->UnregisterListener(this);
+    TrafficVehicle::Destroy();
+}
+
+float TrafficVehicle::RouteLength() const { return route ? route->length : 0.0f; }
+
+void TrafficVehicle::Setup(int newKind, int newVariant, float newLateral, float newRouteParam,
+                           float newLateralSpeed, float newRouteSpeed, float newObstacleWidth,
+                           float newObstacleLength, TrafficRoute* newRoute, float speed) {
+    Destroy();
+    kind = newKind;
+    variant = newVariant;
+    route = newRoute;
+    routeParam = newRouteParam;
+    lateral = newLateral;
+    lateralSpeed = baseLateralSpeed = targetLateralSpeed = newLateralSpeed;
+    routeSpeed = baseRouteSpeed = targetRouteSpeed = newRouteSpeed;
+    obstacleWidth = newObstacleWidth;
+    obstacleLength = newObstacleLength;
+    speedMps = std::fabs(speed);
+    Create();
+    const float trackLength = TrackLength();
+    if (trackLength > 0.0f)
+        obstacleLength =
+            (2.0f * TrafficManager::Instance()->excessLengthOfAiObstacle + length * RouteLength()) /
+            trackLength;
+}
+
+void TrafficVehicle::Create() {
+    if (kind == kNoKind)
+        return;
+    CreateKindModels(kind);
+    delete model;
+    delete shadowModel;
+    model = CloneOf(kindModels, kind);
+    shadowModel = CloneOf(kindShadows, kind);
+    AiObstacleManager* obstacles = AiObstacleManager::Instance();
+    obstacleId = obstacles->AddObstacle(0.0f, 0.0f, obstacleWidth, obstacleLength, lateralSpeed, routeSpeed,
+                                        OBSTACLE_TRAFFIC);
+    obstacles->SetObstacleOwner(obstacleId, this);
+    CreateRigidBody();
+    if (listenerId <= 0)
+        Register();
+    const float routeLength = RouteLength();
+    length = routeLength > 0.0f ? kVehicleLength / routeLength : 0.0f;
+    justCreated = true;
+}
+
+void TrafficVehicle::Destroy() {
+    if (kind == kNoKind)
+        return;
+    delete model;
+    delete shadowModel;
+    model = shadowModel = nullptr;
+    if (obstacleId != AiObstacleManager::kNoObstacle) {
+        AiObstacleManager::Instance()->RemoveObstacle(obstacleId);
+        obstacleId = AiObstacleManager::kNoObstacle;
+    }
+    DestroyRigidBody();
+    if (IsKind(kind)) {
+        auto found = kindReferences.find(kind);
+        const int count = found == kindReferences.end() ? -1 : --found->second;
+        if (count < 0)
+            DebugWarning("TrafficVehicle::Destroy reference count error\n");
+        if (count <= 0) {
+            DeleteKindModels(kind);
+            kindReferences.erase(kind);
+        }
+    }
+    kind = kNoKind;
+}
+
+void TrafficVehicle::Deactivate() {
+    Destroy();
+    inactive = true;
+}
+
+int TrafficVehicle::GetShapeReferenceCount(int kind) {
+    auto found = shapeReferences.find(kind);
+    return found == shapeReferences.end() ? 0 : found->second;
+}
+
+void TrafficVehicle::CreateRigidBody() {
+    if (IsKind(kind))
+        body = CreateBodyFromShape(kinds[size_t(kind)].model);
+}
+
+RigidBody* TrafficVehicle::CreateBodyFromShape(const std::string& shapeName) {
+    if (!IsKind(kind))
+        return nullptr;
+    if (++shapeReferences[kind] == 1) {
+        const std::string path = kShapeFolder + shapeName + ".xml";
+        kit::phys::Shape* shape = nullptr;
+        if (FileSystem::Instance()->FileExists(path.c_str()))
+            shape = PhysicsUtil::WriteObject(path.c_str(), true);
+        if (!shape)
+            DebugWarning("TrafficVehicle: could not read the shape file %s; the %s has no body.\n",
+                         path.c_str(), kinds[size_t(kind)].name.c_str());
+        kindShapes[kind] = shape;
+    }
+    kit::phys::Shape* shape = kindShapes[kind];
+    if (!shape)
+        return nullptr;
+    RigidBody* made = PhysicsUtil::CreateShapeBody(shape, kinds[size_t(kind)].mass, true);
+    if (!made)
+        return nullptr;
+    made->GetBody()->SetFilter(kit::phys::MakeFilterWord(kTrafficLayer));
+    made->SetProperty(kPropertyTraffic, 1);
+    made->SetPosition(position);
+    made->SetRotation(rotation);
+    delete collisionListener;
+    collisionListener = new CollisionListener(made, this, 0);
+    PhysicsEngine::Instance()->AddRigidBody(made);
+    return made;
+}
+
+void TrafficVehicle::DestroyRigidBody() {
+    if (body) {
+        PhysicsEngine::Instance()->RemoveRigidBody(body);
+        delete collisionListener;
+        collisionListener = nullptr;
+        delete body;
+        body = nullptr;
+    }
+    auto found = shapeReferences.find(kind);
+    if (found == shapeReferences.end())
+        return;
+    if (--found->second > 0)
+        return;
+    if (found->second < 0)
+        DebugWarning("TrafficVehicle::DestroyRigidBody reference count error\n");
+    shapeReferences.erase(found);
+    auto shape = kindShapes.find(kind);
+    if (shape != kindShapes.end()) {
+        if (shape->second)
+            shape->second->RemoveReference();
+        kindShapes.erase(shape);
+    }
+}
+
+void TrafficVehicle::UpdateRigidBody(float dt) {
+    if (!body)
+        return;
+    if (teleport) {
+        body->SetPosition(position);
+        body->SetRotation(rotation);
+        body->SetLinearVelocity(Vector3());
+        body->SetAngularVelocity(Vector3());
+        body->Deactivate();
+        teleport = false;
+        return;
+    }
+    kit::phys::ApplyHardKeyframe(*body->GetBody(), {ToKit(position), ToKit(rotation)}, dt);
+}
+
+void TrafficVehicle::PlaceOnRoute() {
+    const float routeLength = RouteLength();
+    if (!route || !(routeLength > 0.0f))
+        return;
+    const float back = (kind == kKindBus ? kBusHeadingBack : kHeadingBack) / routeLength;
+    const float behind = DrivesBackwards() ? routeParam + back : routeParam - back;
+    const Vector3 front = route->GetPoint(routeParam);
+    const Vector3 d = front - route->GetPoint(behind);
+    position = front;
+    rotation = Turn(std::atan2(d.x, d.z), Vector3(0.0f, 1.0f, 0.0f)) *
+               Turn(std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)), Vector3(1.0f, 0.0f, 0.0f));
+}
+
+std::pair<float, bool> TrafficVehicle::AdvanceParam(float seconds) const {
+    const float p = seconds * routeSpeed + routeParam;
+    if (p >= 1.0f || p < 0.0f) {
+        const float wrapped = p - std::floor(p);
+        return {wrapped < 1.0f ? wrapped : 0.0f, true};
+    }
+    return {p, false};
+}
+
+void TrafficVehicle::Advance(float dt) {
+    if (dt == 0.0f || kind == kNoKind || inactive)
+        return;
+    const auto [next, wrapped] = AdvanceParam(dt);
+    routeParam = next;
+    if (wrapped && route && !route->closed)
+        teleport = true;
+    if (body && (body->GetPosition() - position).Length() > kTeleportDistance)
+        teleport = true;
+}
+
+void TrafficVehicle::UpdateTrackPosition(float dt) {
+    if (dt == 0.0f || kind == kNoKind || inactive || !route)
+        return;
+    const float centre = DrivesBackwards() ? routeParam + length * 0.5f : routeParam - length * 0.5f;
+    const TrackSpacePosition place = route->SampleAt(centre);
+    lateral = place.lateral;
+    trackDistance = place.distance;
+    route->SampleAt(routeParam + TrafficManager::Instance()->curvatureSlowdownLookAhead * routeSpeed,
+                    &bendAhead);
+    AiObstacleManager::Instance()->UpdateObstacle(obstacleId, lateral, trackDistance, obstacleWidth,
+                                                  obstacleLength, 0.0f, 0.0f);
+}
+
+void TrafficVehicle::Update(float dt) {
+    if (dt == 0.0f || kind == kNoKind || inactive)
+        return;
+    PlaceOnRoute();
+    UpdateRigidBody(dt);
+    for (Clump* clump : {model, shadowModel}) {
+        if (!clump)
+            continue;
+        clump->SetPosition(position);
+        clump->SetRotation(rotation);
+        clump->Update(dt);
+    }
+    justCreated = false;
+    visible = false;
+}
+
+void TrafficVehicle::Render() {
+    if (kind == kNoKind || inactive || !model)
+        return;
+    visible = true;
+    model->Render();
+}
+
+int TrafficVehicle::GetBikeContactCount() { return bikeContacts; }
+
+intptr_t TrafficVehicle::OnMessage(int messageId, void* data) {
+    if (kind == kNoKind || inactive)
+        return 0;
+    if (messageId == kMessageContactAdded) {
+        const auto* contact = static_cast<const ContactAddedData*>(data);
+        if (contact && contact->other && kit::phys::LayerOf(contact->other->GetFilter()) == kBikeLayer)
+            ++bikeContacts;
+    } else if (messageId == kMessageReset)
+        ResetStatus();
+    else if (messageId == kMessageWakeBody && body)
+        body->Activate();
+    return 0;
+}
+
+bool TrafficVehicle::RemoveFromRoute() {
+    TrafficVehicle* behind = this;
+    int ring = 1;
+    while (behind->leader && behind->leader != this && ring <= TrafficManager::kMaxVehicles) {
+        behind = behind->leader;
+        ++ring;
+    }
+    if (ring <= 2 || behind->leader != this)
+        return false;
+    Deactivate();
+    behind->leader = leader;
+    return true;
+}
+
+TrackSpacePosition TrafficVehicle::PredictTrackPosition(float seconds) const {
+    if (!route || kind == kNoKind || inactive)
+        return {};
+    const float ahead = AdvanceParam(seconds).first;
+    const float centre = DrivesBackwards() ? ahead + length * 0.5f : ahead - length * 0.5f;
+    const TrackSpacePosition place = route->SampleAt(centre);
+    return {place.lateral - lateral, LapDelta(place.distance, trackDistance)};
+}
+
+int TrafficVehicle::GetKindsCount() { return kindsCount; }
+
+void TrafficVehicle::AddLight(int queue, const Vector3& position, float size, float brightness) {
+    if (queue < 0 || queue >= kLightQueues || !(size > 0.0f))
+        return;
+    lightQueues[queue].push_back({position, brightness, size});
+}
+
+void TrafficVehicle::ClearLights() {
+    for (std::vector<LightSprite>& queue : lightQueues)
+        queue.clear();
+}
+
+const std::vector<LightSprite>& TrafficVehicle::GetLights(int queue) {
+    return lightQueues[queue >= 0 && queue < kLightQueues ? queue : 0];
+}
+
+Texture* TrafficVehicle::GetLightTexture(int queue) {
+    return queue >= 0 && queue < kLightQueues ? lightTextures[queue] : nullptr;
+}
+
+void TrafficVehicle::InstallBikeLightQueue() { LightSpriteQueue::Install(&bikeLightQueue); }
+
+void TrafficVehicle::RenderLights() {
+    for (int i = 0; i < kLightQueues; ++i)
+        RenderLightQueue(i, lightTextures[i]);
+}
+
+void TrafficVehicle::RenderLightQueue(int queue, Texture* texture) {
+    if (queue < 0 || queue >= kLightQueues || !texture || !texture->GetRaster() || lightQueues[queue].empty())
+        return;
+    RenderStateSaver states;
+    states.Set(gfx::kStateTextureRaster, gfx::RasterHandle(texture->GetRaster()));
+    states.Set(gfx::kStateVertexAlpha, 1);
+    states.Set(gfx::kStateShadeMode, gfx::kShadeGouraud);
+    states.Set(gfx::kStateSrcBlend, gfx::kBlendSrcAlpha);
+    states.Set(gfx::kStateDestBlend, gfx::kBlendOne);
+    states.Set(gfx::kStateTextureAddress, gfx::kAddressClamp);
+    states.Set(gfx::kStateZWrite, 0);
+    states.Set(gfx::kStateZTest, 1);
+    // Seen from either side (the camera's axes may turn the corners either way round).
+    states.Set(gfx::kStateCullMode, gfx::kCullNone);
+
+    // The camera's right and up axes span the quads that face it.
+    const Matrix3& camera = RwGraphics::Instance()->GetCurrentCameraMatrix();
+    const Vector3 a(camera.m00, camera.m10, camera.m20);
+    const Vector3 b(camera.m01, camera.m11, camera.m21);
+    const Vector3 corners[4] = {a, b, a * -1.0f, b * -1.0f};
+
+    Immediate3DCache* cache = Immediate3DCache::Instance();
+    const std::vector<LightSprite>& sprites = lightQueues[queue];
+    for (size_t first = 0; first < sprites.size(); first += kLightBatch) {
+        const size_t count = std::min(sprites.size() - first, size_t(kLightBatch));
+        cache->SetPrimitive(gfx::kPrimTriList, true);
+        gfx::Im3DVertex* vertices = cache->AllocVertices(int(count) * 4);
+        uint16_t* indices = cache->AllocIndices(int(count) * 6);
+        for (size_t k = 0; k < count; ++k) {
+            const LightSprite& sprite = sprites[first + k];
+            const uint32_t alpha = uint32_t(std::clamp(sprite.brightness, 0.0f, 1.0f) * 255.0f);
+            const uint32_t colour = alpha << 24 | 0x00FFFFFFu;
+            for (int c = 0; c < 4; ++c) {
+                gfx::Im3DVertex& v = vertices[4 * k + size_t(c)];
+                v.position = Kit(sprite.position + corners[c] * sprite.size);
+                v.colour = colour;
+                v.u = kCornerU[c];
+                v.v = kCornerV[c];
+            }
+            for (int j = 0; j < 6; ++j)
+                indices[6 * k + size_t(j)] = uint16_t(4 * k + kSpriteIndices[j]);
+        }
+        cache->Flush();
+    }
+}

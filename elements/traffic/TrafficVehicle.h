@@ -1,0 +1,191 @@
+#pragma once
+// One car, van or bus of the road traffic and the tables its kinds share.
+//
+// Kinds. InitKinds (the traffic manager's Init) reads the kind list
+// "<CP>\traffic\trafficList.txt": one kind a line, "name model mass engine horn" ('#'
+// starts a comment line); a line of fewer than three words is skipped, one without
+// its engine or horn sound keeps its place in the table (the kind letters count lines)
+// with a warning. The models "<CP>\traffic\objects\<model>.dff" and "_shadow.dff"
+// load once per kind for its first vehicle and go with its last (reference counts).
+//
+// A vehicle. The traffic manager sets it up on a route (Setup): its kind, colour
+// variant, route parameter and speeds; it clones its kind's models, registers its box
+// with the computer riders' obstacle registry (OBSTACLE_TRAFFIC, this vehicle its
+// owner) and from then on drives the route at its speed: Advance moves the route
+// parameter (an open route's end sends it back to the start), UpdateTrackPosition
+// moves its box, Update places it on the route (facing along it, +z forward, +y up).
+// Its leader is the vehicle ahead of it in its route's ring. RemoveFromRoute takes it
+// off the road (inactive, no box) when its ring keeps at least two others.
+//
+// Light sprites: head, tail and brake lights of the vehicles and of the bikes are
+// glowing camera-facing quads drawn additively after the world, from three queues (0
+// front, 1 rear, 2 brake) that are filled during the frame, drawn once by RenderLights
+// and emptied by ClearLights (the frame and ShutdownKinds empty them, never a vehicle).
+// InitKinds looks up the three sprite textures "<PP>\bikes\lights\<TP>\front",
+// "rear" and "brake" when its count becomes 1, before the kind list is read, so a
+// level without traffic shows the bikes' lights too; ShutdownKinds counts down and
+// forgets them at 0. Without the textures nothing is drawn.
+#include "core/Color.h"
+#include "core/Vector.h"
+#include "elements/GameElement.h"
+#include "physics/TrackSpacePosition.h"
+#include "riders/ai/AiObstacleManager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class Clump;
+class CollisionListener;
+class RigidBody;
+class Texture;
+class TrafficRoute;
+
+struct TrafficKind {
+    std::string name;
+    std::string model; // file name under "<CP>\traffic\objects\" without ".dff"
+    float mass = 0.0f;
+    std::string engineSound; // audio event names ("" when the line has none)
+    std::string hornSound;
+};
+
+struct LightSprite {
+    Vector3 position;        // world
+    float brightness = 0.0f; // 0..1, the sprite's alpha
+    float size = 0.0f;       // half the diagonal of the drawn quad
+};
+
+class TrafficVehicle : public GameElement, public AiObstacleOwner {
+public:
+    static constexpr int kNoKind = -1;
+    static constexpr int kKindLorry = 3;
+    static constexpr int kKindBus = 4;
+    // Metres: the vehicle's length on its route, and how far behind its front its
+    // heading is read (the bus's longer).
+    static constexpr float kVehicleLength = 6.0f;
+    static constexpr float kHeadingBack = 4.0f;
+    static constexpr float kBusHeadingBack = 15.0f;
+    // The element's drawn pose and its body further apart than this (m) teleport it.
+    static constexpr float kTeleportDistance = 10.0f;
+    // The traffic's collision layer; the bikes' is 3 (ragdolls use 7).
+    static constexpr int kTrafficLayer = 5;
+    static constexpr int kBikeLayer = 3;
+    // Contact message of the body's collision listener.
+    static constexpr int kMessageContactAdded = 272;
+    static constexpr int kLightQueues = 3;
+    // Sprites per immediate-mode draw.
+    static constexpr int kLightBatch = 256;
+
+    TrafficVehicle();
+    ~TrafficVehicle() override;
+    TrafficVehicle(const TrafficVehicle&) = delete;
+    TrafficVehicle& operator=(const TrafficVehicle&) = delete;
+    const char* GetClassName() const override { return "TrafficVehicle"; }
+    void Render() override;
+    // Places the vehicle and its models; nothing for a frame of 0 s, without a kind or
+    // once inactive.
+    void Update(float dt) override;
+    // 256 resets the status; nothing while without a kind or inactive.
+    intptr_t OnMessage(int messageId, void* data) override;
+
+    // [SECTION] kinds
+    // Counts up; reads the kind list at the first count (see above).
+    static void InitKinds();
+    // Counts down; at 0 the kinds and their models go. The light queues are emptied.
+    static void ShutdownKinds();
+    static int GetKindsCount();
+    static const std::vector<TrafficKind>& GetKinds();
+    static bool IsKind(int kind);
+    // One more vehicle of the kind: its models load at the first (an illegal kind is
+    // reported and changes nothing).
+    static void CreateKindModels(int kind);
+    static int GetKindReferenceCount(int kind);
+
+    // [SECTION] one vehicle
+    void Setup(int kind, int variant, float lateral, float routeParam, float lateralSpeed, float routeSpeed,
+               float obstacleWidth, float obstacleLength, TrafficRoute* route, float speed);
+    // The models, the box and the length of the vehicle's kind (nothing without a kind).
+    virtual void Create();
+    // Gives back what Create took; the kind is none afterwards.
+    virtual void Destroy();
+    // Off the road for good: destroyed and inactive.
+    virtual void Deactivate();
+    // The key-framed body of the kind's shape "<CP>\\traffic\\physics\\<model>.xml"
+    // (shared by the kind's vehicles, loaded for the first), on the traffic layer, with
+    // kPropertyTraffic, in the physics world; none without the shape file.
+    virtual void CreateRigidBody();
+    virtual void DestroyRigidBody();
+    // Teleporting puts the body at the element's pose, at rest; else the body is keyed
+    // to reach it in dt.
+    virtual void UpdateRigidBody(float dt);
+    RigidBody* GetBody() const { return body; }
+    static int GetShapeReferenceCount(int kind);
+    // Contacts a bike's body made with a vehicle's since the program started (for the
+    // benches' figures).
+    static int GetBikeContactCount();
+    // The element's pose at its route parameter, facing along the route.
+    virtual void PlaceOnRoute();
+    // The route parameter `seconds` ahead and whether it passed an end of the route.
+    std::pair<float, bool> AdvanceParam(float seconds) const;
+    void Advance(float dt);
+    // The track-space place of the vehicle's centre, the bend ahead and the box.
+    void UpdateTrackPosition(float dt);
+    // Leaves the route when the ring keeps at least two others (true then).
+    bool RemoveFromRoute();
+
+    // AiObstacleOwner: the change of the centre's track-space place `seconds` ahead
+    // (the distance's change across the start line is the short way round).
+    TrackSpacePosition PredictTrackPosition(float seconds) const override;
+    void LeaveRoute() override { RemoveFromRoute(); }
+
+    bool DrivesBackwards() const { return baseRouteSpeed < 0.0f; }
+    float RouteLength() const;
+
+    int kind = kNoKind;
+    int variant = 0;
+    float routeParam = 0.0f;
+    float lateralSpeed = 0.0f, routeSpeed = 0.0f;
+    float baseLateralSpeed = 0.0f, baseRouteSpeed = 0.0f;
+    float targetLateralSpeed = 0.0f, targetRouteSpeed = 0.0f;
+    float length = 0.0f;         // route parameter
+    float obstacleWidth = 0.0f;  // lateral units
+    float obstacleLength = 0.0f; // lap fraction
+    int obstacleId = AiObstacleManager::kNoObstacle;
+    TrafficRoute* route = nullptr; // not owned
+    bool teleport = true;
+    float lateral = 0.0f, trackDistance = 0.0f;
+    float speedMps = 0.0f;
+    float speedFactor = 1.0f;
+    bool inactive = false;
+    bool visible = false;
+    bool justCreated = false;
+    bool braking = false;
+    float stopTimer = 0.0f;
+    float bendAhead = 0.0f;
+    // The ground's shade under the vehicle (bytes), which tints its lights.
+    Color shadeColour = Color::FromBytes(255, 255, 255, 255);
+    TrafficVehicle* leader = nullptr; // not owned
+    Clump* model = nullptr;           // owned
+    Clump* shadowModel = nullptr;     // owned
+
+protected:
+    RigidBody* CreateBodyFromShape(const std::string& shapeName);
+
+    RigidBody* body = nullptr;                      // owned
+    CollisionListener* collisionListener = nullptr; // owned
+
+public:
+    // [SECTION] light sprites
+    // Queues a sprite; ignored for a queue outside 0..2 or a size <= 0.
+    static void AddLight(int queue, const Vector3& position, float size, float brightness);
+    // The front, rear and brake queues, each with its texture.
+    static void RenderLights();
+    // Draws one queue in batches of 256 (nothing without its texture or sprites).
+    static void RenderLightQueue(int queue, Texture* texture);
+    static void ClearLights();
+
+    static const std::vector<LightSprite>& GetLights(int queue);
+    static Texture* GetLightTexture(int queue);
+    // Installs the queues as the bikes' light-sprite queue (at start-up).
+    static void InstallBikeLightQueue();
+};
