@@ -1,5 +1,6 @@
 #include "app/RegisterAllClasses.h"
 
+#include "ads/BannerAdManager.h"
 #include "core/Registries.h"
 #include "editor/EditorFrame.h"
 #include "elements/ElementClasses.h"
@@ -21,5 +22,6 @@ void RegisterAllClasses() {
     RegisterElementsClasses();
     RegisterFrontendClasses();
     RegisterEditorFrame();
+    RegisterAdsClasses();
     RegisterIngameClasses();
 }

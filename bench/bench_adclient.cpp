@@ -1,11 +1,15 @@
 // The ad client's cost on the main thread: how long one ADS_NetUpdate takes while a 4 MiB
 // picture trickles in from the loopback ad server (one update a 16 ms frame; the target is
 // under 1 ms), and what 1000 ADS_UpdateTarget calls cost (a frame's impressions of many
-// billboards and cameras; the target is under 50 us).
+// billboards and cameras; the target is under 50 us), and the ad manager's frame while 8
+// ads download (the target is under 200 us).
+#include "ads/BannerAdManager.h"
+#include "ads/BannerServerHandler.h"
 #include "bench/FigurePrinter.h"
 #include "kit/adclient/adclient.h"
 #include "tools/adserver/AdServer.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -38,16 +42,21 @@ void Put32(std::string& bytes, size_t at, uint32_t value) {
         bytes[at + size_t(i)] = char(value >> (8 * i) & 0xff);
 }
 
-std::string Picture() {
-    std::string bytes(54 + size_t(kPictureWidth) * kPictureHeight * 4, '\x40');
+constexpr int kManagerAds = 8;
+constexpr int kManagerPictureSide = 256;
+constexpr int kManagerTrickleBytesPerSecond = 512 * 1024;
+constexpr int kManagerFirstCrex = 11;
+
+std::string Picture(int width = kPictureWidth, int height = kPictureHeight) {
+    std::string bytes(54 + size_t(width) * size_t(height) * 4, '\x40');
     bytes.replace(0, 54, 54, '\0');
     bytes[0] = 'B';
     bytes[1] = 'M';
     Put32(bytes, 2, uint32_t(bytes.size()));
     Put32(bytes, 10, 54);
     Put32(bytes, 14, 40);
-    Put32(bytes, 18, kPictureWidth);
-    Put32(bytes, 22, kPictureHeight);
+    Put32(bytes, 18, uint32_t(width));
+    Put32(bytes, 22, uint32_t(height));
     bytes[26] = 1;
     bytes[28] = 32;
     Put32(bytes, 30, 0);
@@ -73,6 +82,53 @@ int StatusOf(uint32_t handle) {
     int status = kStatusFailed;
     ADS_GetStatus(handle, status);
     return status;
+}
+
+// The ad manager's Update each frame while kManagerAds ads of one zone trickle in; the
+// files go into the bench's folder. False when they did not all arrive.
+bool ManagerFigures(adserver::ServerThread& server, const std::string& folder) {
+    const std::string picture = Picture(kManagerPictureSide, kManagerPictureSide);
+    std::string zone = "vostek-ads 1\n";
+    adserver::RouteScript trickle;
+    trickle.trickleBytesPerSecond = kManagerTrickleBytesPerSecond;
+    for (int i = 0; i < kManagerAds; ++i) {
+        const int crex = kManagerFirstCrex + i;
+        zone += "ad Ad" + std::to_string(i) + " " + std::to_string(crex) + " 4 pic" + std::to_string(i) + " " +
+                std::to_string(picture.size()) + "\n";
+        Write(folder + "/media/" + std::to_string(crex) + ".bmp", picture);
+        server.Get().SetScript("/v1/media/" + std::to_string(crex), trickle);
+    }
+    Write(folder + "/zones/Level2.txt", zone);
+    if (chdir(folder.c_str()) != 0)
+        return false;
+    ads::BannerAdManager* manager = ads::BannerAdManager::Instance();
+    ClientSettings settings;
+    settings.backend = Backend::kHttp;
+    settings.serverAddress = server.Address();
+    manager->SetClientSettings(settings);
+    if (!manager->Initialize())
+        return false;
+    std::vector<ads::BannerServerObject*> objects;
+    for (int i = 0; i < kManagerAds; ++i)
+        objects.push_back(ads::BannerServerHandler::Instance()->AddAdObject("Ad" + std::to_string(i)));
+    manager->InitLevel(2);
+    auto allReady = [&] {
+        return std::all_of(objects.begin(), objects.end(), [](const ads::BannerServerObject* o) { return o->ready; });
+    };
+    std::vector<double> updates;
+    for (int frame = 0; frame < kMaxFrames && manager->IsLevelReady() && !allReady(); ++frame) {
+        const Steady::time_point start = Steady::now();
+        manager->Update(0.016f);
+        updates.push_back(MicrosecondsSince(start));
+        std::this_thread::sleep_for(kFrame);
+    }
+    const bool arrived = allReady();
+    bench::PrintFigures(bench::Text("BannerAdManager::Update, %d ads downloading", kManagerAds), "us", updates,
+                        {0, 0, 1, true, true},
+                        bench::Text(" (%zu frames; target: under 200 us)", updates.size()));
+    manager->ExitLevel();
+    manager->Terminate();
+    return arrived;
 }
 
 } // namespace
@@ -143,6 +199,10 @@ int main() {
         bench::PrintFigures("1000 ADS_UpdateTarget calls", "us", calls, {0, 0, 1, true, true},
                             " (target: under 50 us)");
         ADS_Close();
+        if (!ManagerFigures(server, folder)) {
+            std::fprintf(stderr, "bench_adclient: the manager's downloads did not all arrive\n");
+            failed = 1;
+        }
     }
     std::filesystem::remove_all(folder);
     if (failed)

@@ -15,7 +15,11 @@ public:
     // Starts the advertising client; false leaves the manager disabled.
     virtual bool Initialize() { return false; }
     virtual void Terminate() {}
-    virtual void InitLevel(int level) { (void)level; }
+    // Asks for the level's ad zone; always false (the caller goes on either way).
+    virtual bool InitLevel(int level) {
+        (void)level;
+        return false;
+    }
     virtual void Update(float dt) { (void)dt; }
     virtual void ExitLevel() {}
     virtual void AddAdElement(GameElement* element) { (void)element; }

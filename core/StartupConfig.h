@@ -41,6 +41,9 @@ inline constexpr StartupKey kLevel{"level", StartupKey::kInt, true, "1", 1, 24};
 inline constexpr StartupKey kPlayerCount{"playerCount", StartupKey::kInt, false, "1", 1, 2};
 inline constexpr StartupKey kPlayerCharacter{"playerCharacter", StartupKey::kInt, false, "0", 0, 5};
 inline constexpr StartupKey kPlayerBike{"playerBike", StartupKey::kInt, false, "0", 0, 17};
+// The ad server the game fetches its ads from (VOSTEK_AD_SERVER wins when set); empty:
+// no ads and nothing sent.
+inline constexpr StartupKey kAdServer{"adServer", StartupKey::kString, false, ""};
 // Volumes in percent; when missing, the game parameters keep their own defaults
 // (the same values).
 inline constexpr StartupKey kMasterMusicVolumeDefault{
@@ -84,7 +87,8 @@ inline constexpr const StartupKey* kAll[] = {&kScreenWidth,
                                              &kBikesVolumeDefault,
                                              &kAiBikesVolumeDefault,
                                              &kLevelSfxVolumeDefault,
-                                             &kSynthSfxVolumeDefault};
+                                             &kSynthSfxVolumeDefault,
+                                             &kAdServer};
 } // namespace StartupKeys
 
 bool HasStartupKey(const StartupKey& key);

@@ -2,8 +2,11 @@
 
 #include "core/MainProgram.h"
 #include "core/RenderWindow.h"
+#include "editor/EditorView.h"
 #include "editor/MemoryUsage.h"
 #include "kit/os/disk.h"
+#include "kit/os/window.h"
+#include "kit/ui/ui.h"
 
 namespace {
 
@@ -15,7 +18,10 @@ CMainFrame* MakeEditorFrame() { return new EditorFrame; }
 } // namespace
 
 EditorFrame::EditorFrame(std::string positionFile, LinkOpener* opener)
-    : panel(std::move(positionFile)), about{"About Vostek", {}, CHyperLink(opener), false} {}
+    : panel(std::move(positionFile)), about{"About Vostek", {}, CHyperLink(opener), false} {
+    BuildMenu();
+    BuildAboutBox();
+}
 
 void EditorFrame::Send(const char* command) { MainProgram::Instance()->SystemMessage(command); }
 
@@ -24,10 +30,18 @@ bool EditorFrame::LoadFrame(RenderWindow* window) {
     if (!gameWindow || !gameWindow->Create(this)) {
         return false;
     }
-    BuildMenu();
-    BuildAboutBox();
     panel.Hide();
+    StartView();
     return true;
+}
+
+void EditorFrame::StartView() {
+    if (!kit::os::HasGameWindow()) {
+        return;
+    }
+    if (kit::ui::Start(kit::ui::Renderer::Window)) {
+        kit::ui::SetDraw(DrawEditorFrame, this);
+    }
 }
 
 void EditorFrame::BuildMenu() {
@@ -66,7 +80,15 @@ void EditorFrame::BuildAboutBox() {
     about.link.Attach(kReadmeName, readme);
 }
 
+EditorFrame::~EditorFrame() { StopView(); }
+
+void EditorFrame::StopView() {
+    kit::ui::SetDraw(nullptr, nullptr);
+    kit::ui::Stop();
+}
+
 void EditorFrame::OnDestroy() {
+    StopView();
     panel.Position().SaveNow();
     CMainFrame::OnDestroy();
 }

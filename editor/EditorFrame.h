@@ -1,6 +1,7 @@
 #pragma once
 // The editor's frame in windowed mode: the menu bar over the game picture, the control
-// panel (hidden until Debug > Control Panel), the help dialog and the about box. app/
+// panel (hidden until Debug > Control Panel), the help dialog and the about box, drawn
+// by editor/EditorView.cpp through kit/ui once the game window exists. app/
 // installs it at start-up (RegisterEditorFrame) as the frame the shell makes; full
 // screen makes no frame, so none of the editor is there.
 //
@@ -57,8 +58,10 @@ public:
 
     explicit EditorFrame(std::string positionFile = WindowPosition::DefaultFile(),
                          LinkOpener* opener = &LinkOpener::System());
+    ~EditorFrame() override;
 
-    // Makes the game window in the frame, builds the bar and the hidden panel.
+    // The bar, the hidden panel and the about box are built with the frame.
+    // Makes the game window in the frame and starts the view on it.
     bool LoadFrame(RenderWindow* gameWindow) override;
     CControlPanel* GetControlPanel() override { return &panel; }
     // Saves an unsaved window position, then runs the game's shut-down.
@@ -68,10 +71,15 @@ public:
     EditorControlPanel& Panel() { return panel; }
     CHelpDialog& Help() { return help; }
     AboutBox& About() { return about; }
+    // Whether the panel was shown in the last UI frame (the view places it as it appears).
+    bool panelWasShown = false;
 
 private:
     void BuildMenu();
     void BuildAboutBox();
+    // The view on kit/ui when the game window is a real one (none under the shell tests).
+    void StartView();
+    void StopView();
     static void Send(const char* command);
 
     RenderWindow* gameWindow = nullptr;

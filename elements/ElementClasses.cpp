@@ -3,6 +3,7 @@
 #include "core/Registries.h"
 #include "elements/AnimatedClumpElement.h"
 #include "elements/ClumpElement.h"
+#include "elements/ClumpForest.h"
 #include "elements/GeFastHeatHazeParticleSystem.h"
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
@@ -75,6 +76,7 @@ void RegisterElementsClasses() {
     Factory<GameElement>& registry = GameElementRegistry();
     registry.Register("AnimatedClumpElement", &Make<AnimatedClumpElement>);
     registry.Register("ClumpElement", &Make<ClumpElement>);
+    registry.Register("ClumpForest", &Make<ClumpForest>);
     registry.Register("GeFastHeatHazeParticleSystem", &Make<GeFastHeatHazeParticleSystem>);
     registry.Register("GeFastParticleSystem", &Make<GeFastParticleSystem>);
     registry.Register("GeFastParticleTrailSystem", &Make<GeFastParticleTrailSystem>);

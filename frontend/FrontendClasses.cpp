@@ -2,6 +2,7 @@
 
 #include "core/Registries.h"
 #include "frontend/menu/MenuClump.h"
+#include "frontend/menu/MenuCustomElement.h"
 #include "frontend/menu/MenuImage.h"
 #include "frontend/menu/MenuItem.h"
 #include "frontend/menu/MenuStaticText.h"
@@ -17,6 +18,7 @@ struct ItemClass {
 };
 const ItemClass kItemClasses[] = {
     {"MenuClump", Make<MenuClump>},
+    {"MenuCustomElement", Make<MenuCustomElement>},
     {"MenuImage", Make<MenuImage>},
     {"MenuOrigin", Make<MenuOrigin>},
     {"MenuStaticText", Make<MenuStaticText>},

@@ -9,6 +9,7 @@
 //   [SECTION] The frame's helpers
 #include "ingame/GameBrisan.h"
 
+#include "core/BannerAdManager.h"
 #include "core/Debug.h"
 #include "core/InputController.h"
 #include "core/MainApp.h"
@@ -351,6 +352,7 @@ void GameBrisan::UpdateScenery(float dt) {
     ScreenFlash::Instance()->Update(dt);
     UpdateParticleSystems(dt);
     Hud::Instance()->Update(dt);
+    BannerAdManager::Instance()->Update(dt);
 }
 
 // [SECTION] The frame's helpers

@@ -154,6 +154,10 @@ void WorldPVS::SetCameraTrackPosition(float position, bool looksBack) {
     State().looksBack = looksBack;
 }
 
+float WorldPVS::GetCameraTrackPosition() { return State().cameraTrackPosition; }
+
+float WorldPVS::GetTrackLength() { return State().trackLength; }
+
 int WorldPVS::VisibleSegments(float trackLength, float cullDistance) {
     if (!(trackLength > 0))
         return kSegments; // no track: everything is near

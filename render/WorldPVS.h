@@ -34,6 +34,10 @@ public:
     static bool IsMaterialTransparent(kit::gfx::Material* material);
 
     static void SetCameraTrackPosition(float position, bool looksBack);
+    // The camera's lap fraction the frame set (0 before any).
+    static float GetCameraTrackPosition();
+    // The length of the track the masks are measured along (0 without one).
+    static float GetTrackLength();
     // The frame mask for a camera at lap fraction `position` seeing `segments`
     // segments (taken into 1..64), ahead or behind.
     static uint64_t ComputeFrameMask(float position, bool looksBack, int segments);

@@ -316,7 +316,8 @@ bool ClumpWrite(const Clump* clump, std::vector<uint8_t>& out) {
     for (size_t gi = 0; gi < geometries.size(); ++gi) {
         for (size_t mi = 0; mi < geometries[gi]->materials.size(); ++mi) {
             const Material* material = geometries[gi]->materials[mi];
-            if (!material || material->effectType == kEffectNone)
+            // A UV transform is set by the game at run time, never stored.
+            if (!material || material->effectType == kEffectNone || material->effectType == kEffectUVTransform)
                 continue;
             e.U32(uint32_t(gi));
             e.U32(uint32_t(mi));
@@ -384,7 +385,8 @@ bool ApplyMaterialEffects(const std::vector<uint8_t>& bytes, const std::vector<G
         uint32_t geometry = r.U32(), material = r.U32(), type = r.U32();
         if (!r.ok || geometry >= geometries.size() || material >= geometries[geometry]->materials.size())
             return false;
-        geometries[geometry]->materials[material]->effectType = int(type);
+        // A stored UV transform (no matrix to go with it) reads as no effect.
+        geometries[geometry]->materials[material]->effectType = type == kEffectUVTransform ? int(kEffectNone) : int(type);
     }
     return r.ok;
 }

@@ -66,6 +66,7 @@ void ResetStates(EngineState& e) {
         {kStateAlphaTestFunction, kAlphaGreater},
         {kStateAlphaTestRef, 0},
         {kStateTextureKernel, kKernelNone},
+        {kStateColourWriteMask, kWriteAll},
         {kStateDepthBias, 0},
     };
     std::memset(e.known, 0, sizeof e.known);

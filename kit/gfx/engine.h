@@ -110,6 +110,8 @@ enum RenderState {
     // Ours (no number of the original kit): how an immediate-mode draw samples its
     // texture (TextureKernel).
     kStateTextureKernel = 160,
+    // The colour channels a draw writes (ColourWriteBits; 15 all).
+    kStateColourWriteMask = 168,
     kStateDepthBias = 195
 };
 // kKernelBinomial5: every textured pixel of an immediate-mode draw is the 5 x 5 binomial
@@ -118,6 +120,14 @@ enum RenderState {
 // would give, in one draw. With linear filtering; a sub-raster gives only its own
 // texels under clamped addressing, its edge texels standing for those beyond it.
 enum TextureKernel { kKernelNone = 0, kKernelBinomial5 = 1 };
+enum ColourWriteBits {
+    kWriteRed = 1,
+    kWriteGreen = 2,
+    kWriteBlue = 4,
+    kWriteAlpha = 8,
+    kWriteRgb = kWriteRed | kWriteGreen | kWriteBlue,
+    kWriteAll = kWriteRgb | kWriteAlpha
+};
 enum BlendMode {
     kBlendZero = 1,
     kBlendOne = 2,
@@ -153,5 +163,18 @@ bool RenderStateGet(int state, int32_t& value);
 // The texture-raster state holds a handle: 0 is none; a destroyed raster's handle
 // draws untextured.
 int32_t RasterHandle(const Raster* raster);
+
+// What the show step draws into the window over the game frame, after the frame is
+// copied there and before the show capture and the swap: the editor's UI. Draw runs
+// with the graphics context current and gets the window's drawable size; Release runs
+// before the kit closes its context, so the overlay's own GL objects go first (it
+// makes them again on its next Draw). Not owned; null removes it.
+class ShowOverlay {
+public:
+    virtual ~ShowOverlay() = default;
+    virtual void Draw(int width, int height) = 0;
+    virtual void Release() = 0;
+};
+void SetShowOverlay(ShowOverlay* overlay);
 
 } // namespace kit::gfx

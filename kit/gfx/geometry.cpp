@@ -18,6 +18,54 @@ DeviceMesh::~DeviceMesh() {
         device->ReleaseMesh(*this);
 }
 
+namespace {
+
+void Detach(UVTransform* transform, Material* material) {
+    if (!transform)
+        return;
+    auto& list = transform->materials;
+    list.erase(std::remove(list.begin(), list.end(), material), list.end());
+}
+
+} // namespace
+
+UVTransform* UVTransformCreate() { return new UVTransform; }
+
+void UVTransformDestroy(UVTransform* transform) {
+    if (!transform)
+        return;
+    if (!transform->materials.empty()) {
+        detail::Log("UVTransform: destroyed while set on %zu materials, taken off them\n",
+                    transform->materials.size());
+        for (Material* material : transform->materials) {
+            material->uvTransform = nullptr;
+            material->effectType = kEffectNone;
+        }
+    }
+    delete transform;
+}
+
+void UVTransformIdentity(UVTransform* transform) {
+    if (!transform)
+        return;
+    const float identity[2][3] = {{1, 0, 0}, {0, 1, 0}};
+    std::copy(&identity[0][0], &identity[0][0] + 6, &transform->m[0][0]);
+}
+
+void UVTransformTranslate(UVTransform* transform, float du, float dv) {
+    if (!transform)
+        return;
+    transform->m[0][2] += du;
+    transform->m[1][2] += dv;
+}
+
+TexCoords UVTransformApply(const UVTransform* transform, TexCoords uv) {
+    if (!transform)
+        return uv;
+    const auto& m = transform->m;
+    return {m[0][0] * uv.u + m[0][1] * uv.v + m[0][2], m[1][0] * uv.u + m[1][1] * uv.v + m[1][2]};
+}
+
 Material* MaterialCreate() { return new Material; }
 
 bool MaterialDestroy(Material* material) {
@@ -25,6 +73,7 @@ bool MaterialDestroy(Material* material) {
         return false;
     if (--material->refCount > 0)
         return true;
+    Detach(material->uvTransform, material);
     if (material->texture)
         TextureDestroy(material->texture);
     delete material;
@@ -44,7 +93,24 @@ Material* MaterialClone(const Material* material) {
     copy->refCount = 1;
     if (copy->texture)
         TextureAddRef(copy->texture);
+    if (copy->uvTransform)
+        copy->uvTransform->materials.push_back(copy);
     return copy;
+}
+
+Material* MaterialSetUVTransform(Material* material, UVTransform* transform) {
+    if (!material)
+        return nullptr;
+    Detach(material->uvTransform, material);
+    material->uvTransform = transform;
+    material->effectType = transform ? int(kEffectUVTransform) : int(kEffectNone);
+    if (transform)
+        transform->materials.push_back(material);
+    return material;
+}
+
+const UVTransform* MaterialGetUVTransform(const Material* material) {
+    return material && material->effectType == kEffectUVTransform ? material->uvTransform : nullptr;
 }
 
 Material* MaterialSetTexture(Material* material, Texture* texture) {

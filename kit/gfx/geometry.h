@@ -73,8 +73,34 @@ struct SurfaceProperties {
     float ambient = 1, specular = 0, diffuse = 1;
 };
 
-// Material effect types (0 none; 2 and 3 reflect an environment map).
-enum MaterialEffect { kEffectNone = 0, kEffectBumpMap = 1, kEffectEnvMap = 2, kEffectBumpEnvMap = 3 };
+// Material effect types (0 none; 2 and 3 reflect an environment map; 5 moves the
+// first UV set by the material's UV transform, which model files do not store).
+enum MaterialEffect {
+    kEffectNone = 0,
+    kEffectBumpMap = 1,
+    kEffectEnvMap = 2,
+    kEffectBumpEnvMap = 3,
+    kEffectUVTransform = 5
+};
+
+class Material;
+
+// A 2-D affine texture matrix: u' = m[0][0] u + m[0][1] v + m[0][2] and
+// v' = m[1][0] u + m[1][1] v + m[1][2]. The materials it is set on do not own it;
+// it knows them, so that destroying it detaches them.
+class UVTransform {
+public:
+    float m[2][3] = {{1, 0, 0}, {0, 1, 0}};
+    std::vector<Material*> materials; // those it is set on
+};
+
+UVTransform* UVTransformCreate();
+// A transform still set on materials is detached from them first, with a log line.
+void UVTransformDestroy(UVTransform* transform);
+void UVTransformIdentity(UVTransform* transform);
+// Post-concatenates a translation by (du, dv).
+void UVTransformTranslate(UVTransform* transform, float du, float dv);
+TexCoords UVTransformApply(const UVTransform* transform, TexCoords uv);
 
 class Material {
 public:
@@ -84,6 +110,7 @@ public:
     int refCount = 1;
     int effectType = kEffectNone;
     Frame* envMapFrame = nullptr; // not owned: the frame that orients the environment map
+    UVTransform* uvTransform = nullptr; // not owned: with kEffectUVTransform, moves the first UV set
 };
 
 Material* MaterialCreate();
@@ -93,6 +120,11 @@ Material* MaterialAddRef(Material* material);
 Material* MaterialClone(const Material* material);
 // Takes a reference of the new texture and drops the old one.
 Material* MaterialSetTexture(Material* material, Texture* texture);
+// Sets the UV-transform effect with `transform` (one transform may serve several
+// materials); null takes the effect off.
+Material* MaterialSetUVTransform(Material* material, UVTransform* transform);
+// The transform a draw of the material applies to its first UV set: null for none.
+const UVTransform* MaterialGetUVTransform(const Material* material);
 
 class Geometry {
 public:

@@ -20,6 +20,10 @@ struct NullDraw {
     std::vector<uint32_t> colours; // 0xAARRGGBB per vertex
     int32_t vertexAlpha = 0;       // the vertex-alpha state of the draw
     int32_t kernel = 0;            // the texture-kernel state of the draw
+    int32_t colourWriteMask = 15;  // the colour-write state of the draw
+    std::vector<float> uvs;        // u, v per vertex as drawn
+    // The material's UV transform (rows of the 2 x 3 matrix; identity without one).
+    float uvMatrix[2][3] = {{1, 0, 0}, {0, 1, 0}};
 };
 struct NullRecord {
     std::vector<std::pair<int, int32_t>> stateSets;

@@ -215,6 +215,11 @@ void UploadMesh(const MeshSource& mesh, detail::Device* device) {
     }
 }
 
+void CopyUVMatrix(const Material* material, float (&to)[2][3]) {
+    if (const UVTransform* transform = MaterialGetUVTransform(material))
+        std::copy(&transform->m[0][0], &transform->m[0][0] + 6, &to[0][0]);
+}
+
 // Draws from the device's copy of the mesh, lit in its shaders.
 void DrawOnDevice(const MeshSource& mesh, Camera* camera, detail::Device* device, const Matrix& toCamera,
                   const Matrix4& projection, const Matrix& normalMatrix) {
@@ -265,6 +270,9 @@ void DrawOnDevice(const MeshSource& mesh, Camera* camera, detail::Device* device
         Texture* texture = material->texture;
         call.texture = texture ? texture->raster : nullptr;
         call.anisotropy = texture ? texture->anisotropy : 1;
+        call.uvMatrix[0][0] = call.uvMatrix[1][1] = 1;
+        call.uvMatrix[0][1] = call.uvMatrix[0][2] = call.uvMatrix[1][0] = call.uvMatrix[1][2] = 0;
+        CopyUVMatrix(material, call.uvMatrix);
         MaterialStates(material, deviceMesh.vertexAlpha, states.data());
         Metrics& metrics = detail::MutableMetrics();
         metrics.vertices += deviceMesh.vertexCount;
@@ -328,8 +336,13 @@ void DrawMeshes(const MeshSource& mesh) {
         if (indices.empty())
             continue;
         std::array<float, 4> mc = MaterialColour(material, modulate);
+        const UVTransform* uvTransform = MaterialGetUVTransform(material);
         for (size_t i = 0; i < count; ++i) {
             vertices[i] = base[i];
+            if (uvTransform) {
+                TexCoords uv = UVTransformApply(uvTransform, {base[i].u, base[i].v});
+                vertices[i].u = uv.u, vertices[i].v = uv.v;
+            }
             std::array<float, 4> c = Combine(lit[i], material->surface);
             vertices[i].colour = uint32_t(ToByte(c[3] * mc[3])) << 24 | uint32_t(ToByte(c[0] * mc[0])) << 16 |
                                  uint32_t(ToByte(c[1] * mc[1])) << 8 | ToByte(c[2] * mc[2]);
@@ -344,6 +357,7 @@ void DrawMeshes(const MeshSource& mesh) {
         call.texture = texture ? texture->raster : nullptr;
         if (texture)
             call.anisotropy = texture->anisotropy;
+        CopyUVMatrix(material, call.uvMatrix);
         MaterialStates(material, vertexAlpha, states.data());
         Metrics& metrics = detail::MutableMetrics();
         metrics.vertices += int(count);

@@ -1,8 +1,9 @@
 // The menu buttons: what a text button's input does to the screen's selection and its
-// owner, and the label it shows in each state.
+// owner, and the label it shows in each state; the custom element's commands.
 #include "core/Debug.h"
 #include "core/MessageNames.h"
 #include "frontend/FrontendClasses.h"
+#include "frontend/menu/MenuCustomElement.h"
 #include "frontend/menu/MenuTextButton.h"
 #include "tests/frontend/MenuTestSupport.h"
 
@@ -137,6 +138,55 @@ TEST_F(MenuButtons, ATextGridNameThatIsNoNumberWarnsAndCountsAsZero) {
     EXPECT_EQ(Button(1).GetGridNumber(), 7);
     ASSERT_EQ(LoggedLines(), 1u);
     EXPECT_NE(Debug::Instance()->GetRecentLines().front().find("test.xml line 1: name=\"2x\""), std::string::npos);
+}
+
+TEST_F(MenuButtons, ACustomElementTurnsEachInputIntoItsCommandInEveryFadeState) {
+    ASSERT_TRUE(menu.Load(Screen(R"(<Screen>
+        <CustomElement name="map" OnSelect="Pick 1" OnUp="Go n" OnDown="Go s" OnLeft="Go w" OnRight="Go e"/>
+        <CustomElement name="quiet" position="10,20" size="30,40"/>
+        <TextButton name="button"/>
+    </Screen>)")));
+    MenuItem& map = menu.GetItemAt(0);
+    for (int state = MenuItem::kFadeWaitingIn; state <= MenuItem::kFadeStatic; ++state) {
+        owner.sent.clear();
+        menu.sounds.clear();
+        map.SetFadeState(state);
+        for (const MessageName* input : {&messages::kMenuSelect, &messages::kMenuUp, &messages::kMenuDown,
+                                         &messages::kMenuLeft, &messages::kMenuRight, &messages::kKeyPress}) {
+            map.OnMessage(input->Id(), nullptr);
+        }
+        EXPECT_THAT(owner.sent, ElementsAre(Sent{"Pick", "1", &map}, Sent{"Go", "n", &map}, Sent{"Go", "s", &map},
+                                            Sent{"Go", "w", &map}, Sent{"Go", "e", &map}))
+            << state;
+        EXPECT_THAT(menu.sounds, ElementsAre("select")) << state;
+    }
+    // An empty OnSelect plays nothing; stepping never lands on a custom element.
+    menu.sounds.clear();
+    menu.GetItemAt(1).OnMessage(messages::kMenuSelect.Id(), nullptr);
+    EXPECT_TRUE(menu.sounds.empty());
+    menu.SelectItem("button");
+    menu.SelectNext();
+    EXPECT_EQ(menu.GetSelectedItemName(), "button");
+
+    struct Case {
+        int item;
+        MenuRect rect;
+    } cases[] = {{0, MenuCustomElement::kWholeScreen}, {1, {10.0f, 20.0f, 30.0f, 40.0f}}};
+    for (const Case& c : cases) {
+        MenuItem& element = menu.GetItemAt(c.item);
+        element.SetFadeState(MenuItem::kFadeStatic);
+        element.Update(0.0f);
+        const MenuRect rect = element.GetRect();
+        EXPECT_EQ(rect.x, c.rect.x);
+        EXPECT_EQ(rect.y, c.rect.y);
+        EXPECT_EQ(rect.width, c.rect.width);
+        EXPECT_EQ(rect.height, c.rect.height);
+    }
+    // While the screen waits to slide in from the left, the area stands 1000 to the left.
+    menu.GetItemAt(1).SetFadeState(MenuItem::kFadeWaitingIn);
+    menu.GetItemAt(1).StartFade(1.0f);
+    menu.GetItemAt(1).Update(0.0f);
+    EXPECT_EQ(menu.GetItemAt(1).GetRect().x, 10.0f - MenuItem::kFadeDistance);
 }
 
 } // namespace

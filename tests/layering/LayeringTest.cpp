@@ -2,7 +2,8 @@
 // folders before it in the build's folder order (kit/ first, the subsystems, the in-game
 // state, the program, the tools); tests/ and bench/ come last. The platform libraries
 // (SDL, OpenGL and libepoxy, Bullet, OpenAL, FFmpeg, Dear ImGui, curl, tinyxml2) are
-// included in kit/ only, tinyxml2 also by the menu screens' reader, and a kit's detail/
+// included in kit/ only, tinyxml2 also by the menu screens' reader, Dear ImGui also by
+// the editor's view files (editor/*View.cpp), and a kit's detail/
 // headers by that kit. The tests of a kit part and the
 // probes named below may reach under a kit's front door; tests and benches may include
 // SDL for their hidden GL windows; nothing else may.
@@ -59,6 +60,13 @@ bool IsLibraryReader(const std::string& file, const std::string& header) {
     return file == "frontend/menu/XmlParser.cpp" && header == "tinyxml2.h";
 }
 
+// The editor's view files draw with Dear ImGui (kit/ui holds its context and backends).
+bool IsUiView(const std::string& file, const std::string& header) {
+    static const std::regex view(R"(^editor/[A-Za-z]*View\.cpp$)");
+    static const std::regex imgui(R"(^imgui[a-z_]*\.h$)");
+    return std::regex_match(file, view) && std::regex_match(header, imgui);
+}
+
 // Files outside kit/ that probe a kit part below its front door: the graphics check,
 // the input probe and the GL benches that time the device itself.
 bool IsProbeOf(const std::string& file, const std::string& kitPart) {
@@ -92,7 +100,8 @@ std::string CheckInclude(const std::string& file, const std::string& header, boo
         // Tests and benches open their hidden GL windows (and virtual pads) through SDL.
         const bool sdlForTests = testCode && from != "tools" && header.rfind("SDL", 0) == 0;
         if (IsPlatformHeader(header) && from.rfind("kit/", 0) != 0 && file.rfind("tests/kit/", 0) != 0 &&
-            !IsProbeOf(file, "") && !sdlForTests && !IsLibraryReader(file, header))
+            !IsProbeOf(file, "") && !sdlForTests && !IsLibraryReader(file, header) &&
+            !IsUiView(file, header))
             return from + " includes the platform header <" + header + ">, which only kit/ may";
         return "";
     }

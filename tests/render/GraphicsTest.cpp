@@ -40,7 +40,8 @@ TEST_F(RenderStateSaverTest, RecordsTheFirstChangeOfEachStateAndRestoresInThatOr
         saver.Set(kit::gfx::kStateFogDensity, 99); // 33 would alias 1 modulo 32
         saver.Set(kit::gfx::kStateDepthBias, 4);   // 195 would alias 3
         saver.Set(kit::gfx::kStateTextureAddressU, 3);
-        EXPECT_EQ(saver.GetCount(), 5);
+        saver.Set(kit::gfx::kStateColourWriteMask, kit::gfx::kWriteRgb);
+        EXPECT_EQ(saver.GetCount(), 6);
         EXPECT_EQ(State(kit::gfx::kStateZWrite), 0);
         kit::gfx::NullDeviceRecord().stateSets.clear();
     }
@@ -48,7 +49,8 @@ TEST_F(RenderStateSaverTest, RecordsTheFirstChangeOfEachStateAndRestoresInThatOr
                                                            {kit::gfx::kStateTextureRaster, 0},
                                                            {kit::gfx::kStateFogDensity, 0x3F800000},
                                                            {kit::gfx::kStateDepthBias, 0},
-                                                           {kit::gfx::kStateTextureAddressU, 1}};
+                                                           {kit::gfx::kStateTextureAddressU, 1},
+                                                           {kit::gfx::kStateColourWriteMask, 15}};
     EXPECT_EQ(kit::gfx::NullDeviceRecord().stateSets, restored);
 }
 

@@ -92,7 +92,8 @@ bool MenuScreenEntries(const std::string& dataFolder, std::vector<packer::Entry>
                        std::vector<packer::Entry>& inGame);
 
 // The placed models of level 1's objects.txt (start gantry, grandstand, lamp post,
-// house, shed, water tower, windmill with its clip "windmill_turn.anm") under
+// house, shed, water tower, windmill with its clip "windmill_turn.anm", the pine and
+// the position model of the roadside pines, "forest_roadside.dff") under
 // "<LP>\objects\" and their textures under "<LP>\<TP>\", as entries of a level's
 // archive: level 1's and those of the levels that copy its objects.txt
 // (ElementContent.cpp).

@@ -1,7 +1,9 @@
 // Level 1's placed models, entries of its archive (and of the archives of the levels
 // riding its circuit) under "<LP>\objects\" with their textures under "<LP>\<TP>\": the
 // start gantry, a grandstand, a lamp post, a house, a shed, a water tower and a windmill
-// whose rotor turns on a node of its hierarchy ("windmill_turn.anm", one turn in 4 s).
+// whose rotor turns on a node of its hierarchy ("windmill_turn.anm", one turn in 4 s),
+// a pine and the position model of the pines along the roadside ("forest_roadside.dff":
+// a triangle centred on each spot).
 // Sizes are metres; every model stands on its origin (y = 0 its foot), its front (the
 // side that faces the road) towards -z, and "objects.txt" places them.
 #include "kit/gfx/animation.h"
@@ -10,6 +12,7 @@
 #include "kit/gfx/texture.h"
 #include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
+#include "tools/content/TrackLayout.h"
 #include "tools/packer/packer.h"
 
 #include <algorithm>
@@ -206,6 +209,26 @@ std::vector<uint8_t> SailTexels(int size) {
     return t.rgba;
 }
 
+// Bark: dark brown furrows running up the trunk.
+std::vector<uint8_t> BarkTexels(int size) {
+    constexpr int kBark[3] = {92, 64, 44};
+    Texels t(size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            t.Shade(x, y, kBark, Noise(x / 2, y / 8, 21, 14) - ((x * 5 / size) % 2) * 12);
+    return t.rgba;
+}
+
+// Needles: deep green, speckled lighter and darker.
+std::vector<uint8_t> NeedleTexels(int size) {
+    constexpr int kNeedles[3] = {38, 82, 46};
+    Texels t(size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            t.Shade(x, y, kNeedles, Noise(x, y, 22, 20) + Noise(x / 4, y / 4, 23, 10));
+    return t.rgba;
+}
+
 struct ModelTexture {
     const char* name;
     std::vector<uint8_t> (*texels)(int size);
@@ -215,7 +238,8 @@ const ModelTexture kModelTextures[] = {
     {"steel", SteelTexels},        {"checker", CheckerTexels},   {"plaster", PlasterTexels},
     {"rooftiles", RoofTileTexels}, {"planks", PlankTexels},      {"window", WindowTexels},
     {"door", DoorTexels},          {"concrete", ConcreteTexels}, {"seats", SeatTexels},
-    {"bricks", BrickTexels},       {"sails", SailTexels},
+    {"bricks", BrickTexels},       {"sails", SailTexels},        {"bark", BarkTexels},
+    {"needles", NeedleTexels},
 };
 
 // [SECTION] Mesh building
@@ -766,6 +790,142 @@ gfx::Animation* MakeWindmillTurn() {
     return gfx::AnimationCreateFromNodeKeys(0, nodes);
 }
 
+// A pine 9 m tall: a tapering trunk and three cones of needles, each narrower and
+// higher than the one below.
+gfx::Clump* MakePine() {
+    enum { kBark, kNeedles };
+    ModelMesh mesh({{"bark", kWhite}, {"needles", kWhite}});
+    mesh.Frustum({0, 0, 0}, {0, 4.0f, 0}, 0.28f, 0.14f, 8, kBark, 1.5f, true);
+    struct Cone {
+        float base, top, radius;
+    };
+    constexpr Cone kCrown[] = {{1.6f, 5.2f, 2.3f}, {3.6f, 7.2f, 1.75f}, {5.6f, 9.0f, 1.15f}};
+    for (const Cone& cone : kCrown)
+        mesh.Frustum({0, cone.base, 0}, {0, cone.top, 0}, cone.radius, 0.0f, 10, kNeedles, 2.0f, true);
+    return mesh.Clump("pine");
+}
+
+// [SECTION] The roadside forest's spots
+
+// A spot every 9 to 15 m of lap on both sides, 4 to 12 m beyond the wall's foot,
+// none where something else stands beside the road (the stretches below), none
+// within the clearance of any part of the circuit (road, verge or run-off, wall).
+constexpr float kSpotSpacingMin = 9.0f, kSpotSpacingSpread = 6.0f;
+constexpr float kSpotBeyondWallMin = 4.0f, kSpotBeyondWallSpread = 8.0f;
+constexpr float kSpotClearance = 2.0f;
+constexpr float kWallThickness = 0.5f;
+constexpr uint32_t kForestSeed = 0x56F0E57u;
+
+struct KeptClear {
+    bool left;
+    float from, to; // lap metres
+};
+const KeptClear kKeptClear[] = {
+    {false, 1460, 1610}, // the grandstands
+    {true, 1200, 1340},  // the houses
+    {true, 583, 703},    // the tunnel
+    {false, 583, 703},
+    {false, 1095, 1244}, // the hairpin's sand
+    {true, 1595, 1625},  // the start gantry's towers
+    {false, 1595, 1625},
+    {true, -10, 10},
+    {false, -10, 10},
+};
+
+// A repeatable stream of numbers in [0, 1).
+class SpotRandom {
+public:
+    explicit SpotRandom(uint32_t seed) : state(seed) {}
+    float Next() {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    }
+
+private:
+    uint32_t state;
+};
+
+bool KeptClearAt(float s, bool left) {
+    for (const KeptClear& stretch : kKeptClear) {
+        if (stretch.left == left && s >= stretch.from && s <= stretch.to)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ClearsTheCircuit(const TrackLayout& layout, const Vector3& spot, float clearance) {
+    for (size_t i = 0; i < layout.centre.size(); ++i) {
+        const float s = float(i);
+        const Vector3 d = spot - layout.centre[i];
+        const float along = d.x * layout.forward[i].x + d.z * layout.forward[i].z;
+        if (std::fabs(along) > 1.0f)
+            continue; // this metre's cross-section does not reach the spot
+        const Vector3 left = layout.Left(i);
+        const float lateral = d.x * left.x + d.z * left.z;
+        const float reach = lateral >= 0 ? WallFootLateral(layout, s, true)
+                                         : -WallFootLateral(layout, s, false);
+        if (std::fabs(lateral) < reach + kWallThickness + clearance)
+            return false;
+    }
+    return true;
+}
+
+std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout) {
+    SpotRandom random(kForestSeed);
+    std::vector<Vector3> spots;
+    const float ground = GroundPlaneHeight(layout);
+    for (const bool left : {true, false}) {
+        for (float s = random.Next() * kSpotSpacingSpread; s < layout.length;
+             s += kSpotSpacingMin + random.Next() * kSpotSpacingSpread) {
+            const float beyond = kSpotBeyondWallMin + random.Next() * kSpotBeyondWallSpread;
+            if (KeptClearAt(s, left) || KeptClearAt(s - layout.length, left))
+                continue;
+            const float wall = WallFootLateral(layout, s, left);
+            const float lateral = wall + (left ? beyond : -beyond);
+            const Vector3 centre = layout.CentreAt(s);
+            Vector3 spot = centre + layout.LeftAt(s) * lateral;
+            // Down the bank from the wall's foot, 1 in 2, to the plane.
+            spot.y = std::max(ground, centre.y - beyond / kBankRun);
+            if (ClearsTheCircuit(layout, spot, kSpotClearance))
+                spots.push_back(spot);
+        }
+    }
+    return spots;
+}
+
+namespace {
+
+// A position model: a small flat triangle centred on each spot, one plain material.
+gfx::Clump* MakeSpotClump(const char* name, const std::vector<Vector3>& spots) {
+    constexpr float kCorner[3][2] = {{-0.5f, -0.29f}, {0.5f, -0.29f}, {0.0f, 0.58f}};
+    gfx::Geometry* g = gfx::GeometryCreate(int(spots.size() * 3), int(spots.size()), gfx::kGeometryPositions);
+    for (size_t i = 0; i < spots.size(); ++i) {
+        for (size_t k = 0; k < 3; ++k)
+            g->positions[i * 3 + k] = {spots[i].x + kCorner[k][0], spots[i].y, spots[i].z + kCorner[k][1]};
+        const auto v = uint16_t(i * 3);
+        g->triangles[i] = {{v, uint16_t(v + 1), uint16_t(v + 2)}, 0};
+    }
+    gfx::GeometryCalculateBoundingSphere(g);
+    gfx::Material* material = gfx::MaterialCreate();
+    gfx::GeometryAddMaterial(g, material);
+    gfx::MaterialDestroy(material);
+    gfx::Clump* clump = gfx::ClumpCreate();
+    clump->frame = gfx::FrameCreate();
+    gfx::FrameSetName(clump->frame, name);
+    gfx::Atomic* atomic = gfx::AtomicCreate();
+    gfx::AtomicSetGeometry(atomic, g);
+    gfx::GeometryDestroy(g);
+    atomic->frame = clump->frame;
+    gfx::ClumpAddAtomic(clump, atomic);
+    return clump;
+}
+
+gfx::Clump* MakeRoadsideForest() {
+    return MakeSpotClump("forest_roadside", RoadsideForestSpots(Level1Layout()));
+}
+
 struct ElementModel {
     const char* file; // under "<LP>\objects\"
     gfx::Clump* (*make)();
@@ -775,7 +935,8 @@ const ElementModel kElementModels[] = {
     {"gantry.dff", MakeGantry},     {"grandstand.dff", MakeGrandstand},
     {"lamppost.dff", MakeLampPost}, {"house.dff", MakeHouse},
     {"shed.dff", MakeShed},         {"watertower.dff", MakeWaterTower},
-    {"windmill.dff", MakeWindmill},
+    {"windmill.dff", MakeWindmill}, {"pine.dff", MakePine},
+    {"forest_roadside.dff", MakeRoadsideForest},
 };
 
 } // namespace

@@ -95,6 +95,14 @@ float GroundPlaneHeight(const TrackLayout& layout);
 // the left wall (beyond the verge), else the right one (beyond the run-off).
 float WallFootLateral(const TrackLayout& layout, float s, bool left);
 
+// The roadside pines of level 1: spots every 9 to 15 m on both sides, 4 to 12 m beyond
+// the walls (on the ground or the hill's banks), none beside the grandstands, the
+// houses, the tunnel, the hairpin's sand or the start gantry (ElementContent.cpp).
+std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout);
+// Whether `spot` stands at least `clearance` beyond every part of the circuit beside it
+// (road, verges or run-off, and walls).
+bool ClearsTheCircuit(const TrackLayout& layout, const Vector3& spot, float clearance);
+
 // The render world: the collision world's surfaces seen from both sides, prelit
 // (darker in the tunnel), textured with kTrackTextures, with the hill's banks in the
 // sectors of their lap metres; then the ground's cells.

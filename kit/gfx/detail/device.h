@@ -27,6 +27,9 @@ struct DrawCall {
     Raster* texture = nullptr; // resolved from the raster state; null = untextured
     bool twoD = false;         // never culled
     int anisotropy = 1;        // material draws: the texture's; immediate draws: 1
+    // A material draw's UV transform, already applied to the vertices' u, v (the
+    // null device records it); identity otherwise.
+    float uvMatrix[2][3] = {{1, 0, 0}, {0, 1, 0}};
 };
 
 // A mesh vertex as the scene shaders read it (model space).
@@ -67,6 +70,8 @@ struct MeshCall {
     float materialColour[4] = {1, 1, 1, 1};
     Raster* texture = nullptr;
     int anisotropy = 1;
+    // The material's UV transform of the first UV set (rows of the 2 x 3 matrix).
+    float uvMatrix[2][3] = {{1, 0, 0}, {0, 1, 0}};
     // Skinned meshes: per bone the rows x, y and z of its affine matrix (right, up,
     // at, pos components), 12 floats each; the vertices move by the weighted bones.
     const float* palette = nullptr;

@@ -22,6 +22,7 @@ namespace kit::gfx {
 namespace {
 
 bool captureShows = false;
+ShowOverlay* showOverlay = nullptr;
 std::vector<uint8_t> shownPixels;
 int shownWidth = 0, shownHeight = 0;
 
@@ -175,6 +176,8 @@ uniform mat4 uModelViewProjection;
 uniform mat4 uModelView;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUVTransform;
+uniform vec3 uTexMatrixU; // the material's UV transform (rows of its 2 x 3 matrix)
+uniform vec3 uTexMatrixV;
 uniform int uNormals;
 uniform int uPrelit;
 uniform vec3 uAmbient;
@@ -230,7 +233,8 @@ void main() {
         c = min(vec3(1.0), c + uAmbient * uSurface.x + diffuse * uSurface.y);
     }
     vColour = vec4(c, base.a) * uMaterialColour;
-    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+    vec3 uv1 = vec3(aUV, 1.0);
+    vUV = vec2(dot(uTexMatrixU, uv1), dot(uTexMatrixV, uv1)) * uUVTransform.xy + uUVTransform.zw;
 }
 )";
 
@@ -417,6 +421,9 @@ public:
             return;
         }
         SDL_GL_MakeCurrent(sdlWindow, context);
+        if (showOverlay) {
+            showOverlay->Release();
+        }
         for (Raster* raster : owned) {
             if (raster->deviceDirty) {
                 ReadBack(raster);
@@ -692,6 +699,8 @@ public:
         }
         glUniform2f(scene.surface, call.surfaceAmbient, call.surfaceDiffuse);
         glUniform4fv(scene.materialColour, 1, call.materialColour);
+        glUniform3fv(scene.texMatrixU, 1, call.uvMatrix[0]);
+        glUniform3fv(scene.texMatrixV, 1, call.uvMatrix[1]);
         SetFog(camera, states, true, scene.common);
         glDrawElements(GL_TRIANGLES, call.indexCount, GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(uintptr_t(call.firstIndex) * sizeof(uint16_t)));
@@ -729,6 +738,9 @@ public:
                                float(raster->offsetX + raster->width) / float(root->width),
                                float(raster->offsetY) / float(root->height)};
         DrawTextureQuad(root->deviceTexture, from, sameSize ? GL_NEAREST : GL_LINEAR, true);
+        if (showOverlay) {
+            showOverlay->Draw(width, height);
+        }
         if (captureShows) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
@@ -758,7 +770,7 @@ private:
         CommonUniforms common;
         GLint modelViewProjection = -1, modelView = -1, normalMatrix = -1, normals = -1, prelit = -1;
         GLint ambient = -1, lightCount = -1, lightTowards = -1, lightColour = -1, surface = -1;
-        GLint materialColour = -1;
+        GLint materialColour = -1, texMatrixU = -1, texMatrixV = -1;
     };
     struct Program {
         GLuint id = 0;
@@ -779,6 +791,8 @@ private:
         u.lightColour = uniform("uLightColour");
         u.surface = uniform("uSurface");
         u.materialColour = uniform("uMaterialColour");
+        u.texMatrixU = uniform("uTexMatrixU");
+        u.texMatrixV = uniform("uTexMatrixV");
     }
 
     // The key's program, linked on first use; null when it does not link.
@@ -905,6 +919,9 @@ private:
         }
         glUniform4fv(u.uvTransform, 1, uv);
         glUniform4fv(u.uvClamp, 1, uvClamp);
+        const int32_t mask = states[kStateColourWriteMask];
+        glColorMask((mask & kWriteRed) ? GL_TRUE : GL_FALSE, (mask & kWriteGreen) ? GL_TRUE : GL_FALSE,
+                    (mask & kWriteBlue) ? GL_TRUE : GL_FALSE, (mask & kWriteAlpha) ? GL_TRUE : GL_FALSE);
         if (blend) {
             glEnable(GL_BLEND);
             glBlendFunc(BlendFactor(states[kStateSrcBlend]), BlendFactor(states[kStateDestBlend]));
@@ -1057,6 +1074,7 @@ private:
     // 100 ms for the first mipmaps), while this program's compiled forms stay in the
     // shader cache between runs. Sampling at the pixels' centres gives the blit's result.
     void DrawTextureQuad(GLuint texture, const QuadCorners& from, GLenum filter, bool rawAlpha) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // a copy writes every channel
         const uint32_t white = 0xFFFFFFFFu;
         const detail::DrawVertex corners[4] = {{-1, -1, 0, 1, white, from.u0, from.v0},
                                                {1, -1, 0, 1, white, from.u1, from.v0},
@@ -1284,5 +1302,7 @@ bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
     return true;
 }
 } // namespace detail
+
+void SetShowOverlay(ShowOverlay* overlay) { showOverlay = overlay; }
 
 } // namespace kit::gfx

@@ -3,6 +3,8 @@
 #include "kit/gfx/detail/device.h"
 #include "kit/gfx/null.h"
 
+#include <algorithm>
+
 namespace kit::gfx {
 namespace {
 
@@ -48,7 +50,10 @@ public:
             const detail::DrawVertex& v = call.vertices[i];
             draw.clip.insert(draw.clip.end(), {v.x, v.y, v.z, v.w});
             draw.colours.push_back(v.colour);
+            draw.uvs.insert(draw.uvs.end(), {v.u, v.v});
         }
+        std::copy(&call.uvMatrix[0][0], &call.uvMatrix[0][0] + 6, &draw.uvMatrix[0][0]);
+        draw.colourWriteMask = states[kStateColourWriteMask];
         draw.vertexAlpha = states[kStateVertexAlpha];
         draw.kernel = states[kStateTextureKernel];
         record.draws.push_back(std::move(draw));

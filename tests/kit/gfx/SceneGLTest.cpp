@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace kit::gfx;
 
@@ -422,3 +424,110 @@ TEST_F(GfxSceneGL, SkinnedShaderMatchesCpuSkinning) {
     FrameDestroy(root);
     TextureDestroy(texture);
 }
+
+namespace {
+
+// An 8 x 8 texture: red on the left half, blue on the right, a green band over the
+// top two rows; nearest filtering, wrapped.
+Texture* Quarters() {
+    Raster* raster = RasterCreate(8, 8, 32, kRasterTexture | kFormat888);
+    uint8_t* p = RasterLock(raster, 0, kLockWrite);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* t = p + (y * 8 + x) * 4;
+            t[0] = x < 4 ? 220 : 30, t[1] = y < 2 ? 200 : 40, t[2] = x < 4 ? 30 : 220, t[3] = 255;
+        }
+    }
+    RasterUnlock(raster);
+    Texture* texture = TextureCreate(raster);
+    TextureSetFilterMode(texture, kFilterNearest);
+    return texture;
+}
+
+// A unit square of corners (x0, y0) and (x0 + w, y0 + h) with UVs 0..1 and one material.
+Atomic* TexturedSquare(Material* material, float x0, float y0, float w, float h) {
+    Geometry* g = GeometryCreate(4, 2, kGeometryPositions | kGeometryTextured);
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        g->positions[i] = {x0 + corners[i][0] * w, y0 + corners[i][1] * h, 0};
+        g->uvs[0][i] = {corners[i][0], corners[i][1]};
+    }
+    g->triangles[0] = {{0, 1, 2}, 0};
+    g->triangles[1] = {{0, 2, 3}, 0};
+    GeometryAddMaterial(g, material);
+    GeometryCalculateBoundingSphere(g);
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, g);
+    GeometryDestroy(g);
+    AtomicSetFrame(atomic, FrameCreate());
+    return atomic;
+}
+
+void DestroySquare(Atomic* atomic) {
+    kit::gfx::Frame* frame = atomic->frame;
+    AtomicDestroy(atomic);
+    FrameDestroy(frame);
+}
+
+TEST_F(GfxSceneGL, UVTransformMovesTheFirstUVSetInTheShadersAsOnTheCpu) {
+    // Left: translated by (0.5, 0), the halves swapped; right: by (0, 0.25), the band
+    // of v in [0, 0.25) drawn where v is in [0.75, 1), wrapped round.
+    Texture* texture = Quarters();
+    UVTransform* across = UVTransformCreate();
+    UVTransformTranslate(across, 0.5f, 0);
+    UVTransform* down = UVTransformCreate();
+    UVTransformTranslate(down, 0, 0.25f);
+    Material* left = MaterialCreate();
+    Material* right = MaterialCreate();
+    for (auto [material, transform] : {std::pair{left, across}, std::pair{right, down}}) {
+        MaterialSetTexture(material, texture);
+        MaterialSetUVTransform(material, transform);
+    }
+    Atomic* squares[2] = {TexturedSquare(left, -1.9f, -0.9f, 1.8f, 1.8f),
+                          TexturedSquare(right, 0.1f, -0.9f, 1.8f, 1.8f)};
+    auto draw = [&] {
+        for (Atomic* square : squares)
+            AtomicRender(square);
+    };
+    detail::SetCpuSceneLighting(true);
+    testsupport::Picture reference = DrawFrame(draw);
+    detail::SetCpuSceneLighting(false);
+    testsupport::Picture shaded = DrawFrame(draw);
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 2);
+    EXPECT_LE(Difference(reference, shaded).first, 2);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("kit_uv_transform_across_and_down", shaded));
+    for (Atomic* square : squares)
+        DestroySquare(square);
+    MaterialDestroy(left);
+    MaterialDestroy(right);
+    UVTransformDestroy(across);
+    UVTransformDestroy(down);
+    TextureDestroy(texture);
+}
+
+TEST_F(GfxSceneGL, ColourMaskSevenLeavesTheTargetsAlpha) {
+    // The clear's alpha of 77 under an opaque white square drawn with mask 7 (red,
+    // green and blue) and with the default 15.
+    Material* material = MaterialCreate();
+    Atomic* square = TexturedSquare(material, -1, -0.75f, 2, 1.5f);
+    const uint8_t kClearAlpha = 77;
+    auto centreAfter = [&](int32_t mask) {
+        EXPECT_TRUE(CameraBeginUpdate(camera));
+        CameraClear(camera, {30, 40, 50, kClearAlpha}, kClearImage | kClearZ);
+        RenderStateSet(kStateCullMode, kCullNone);
+        RenderStateSet(kStateColourWriteMask, mask);
+        AtomicRender(square);
+        RenderStateSet(kStateColourWriteMask, kWriteAll);
+        CameraEndUpdate(camera);
+        testsupport::Picture picture = testsupport::ReadPicture(raster);
+        const uint8_t* c = picture.At(kWidth / 2, kHeight / 2);
+        return std::array<int, 4>{c[0], c[1], c[2], c[3]};
+    };
+    EXPECT_EQ(centreAfter(kWriteRgb), (std::array<int, 4>{255, 255, 255, kClearAlpha}));
+    EXPECT_EQ(centreAfter(kWriteAll), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(centreAfter(kWriteRed | kWriteAlpha), (std::array<int, 4>{255, 40, 50, 255}));
+    DestroySquare(square);
+    MaterialDestroy(material);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -438,6 +439,94 @@ TEST_F(GfxScene, RenderCallBacksWrapTheDefaultAndCloneKeepsThem) {
     RasterDestroy(raster);
     ClumpDestroy(clone);
     ClumpDestroy(clump);
+}
+
+} // namespace
+
+namespace {
+
+// Each draw of a textured quad whose material has a UV transform: the u, v drawn and
+// the matrix recorded. Two materials share one transform; destroying it while set
+// takes it off both with one log line, and they draw their stored UVs again.
+TEST_F(GfxScene, UVTransformTable) {
+    Camera* camera = CameraCreate();
+    CameraSetFrame(camera, FrameCreate());
+    FrameTranslate(CameraGetFrame(camera), {0.5f, 0.5f, -3}, kCombineReplace);
+    Raster* raster = RasterCreate(64, 64, 0, kRasterCamera);
+    CameraSetRaster(camera, raster);
+    CameraSetFarClipPlane(camera, 100);
+    UVTransform* shared = UVTransformCreate();
+    Material* first = MaterialCreate();
+    Material* second = MaterialCreate();
+    Clump* clumps[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        clumps[i] = ClumpCreate();
+        clumps[i]->frame = FrameCreate();
+        Geometry* g = Quad(i == 0 ? first : second);
+        Atomic* atomic = AtomicCreate();
+        AtomicSetGeometry(atomic, g);
+        GeometryDestroy(g);
+        atomic->frame = clumps[i]->frame;
+        ClumpAddAtomic(clumps[i], atomic);
+    }
+    // The u, v of corner 1 (stored (1, 0)) and corner 3 (stored (0, 1)) as drawn.
+    auto drawnCorners = [&](Clump* clump) {
+        NullDeviceRecord().draws.clear();
+        ClumpRender(clump);
+        EXPECT_EQ(NullDeviceRecord().draws.size(), 1u);
+        const NullDraw& draw = NullDeviceRecord().draws.at(0);
+        return std::array<float, 5>{draw.uvs.at(2), draw.uvs.at(3), draw.uvs.at(6), draw.uvs.at(7),
+                                    draw.uvMatrix[0][2]};
+    };
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    EXPECT_EQ(drawnCorners(clumps[0]), (std::array<float, 5>{1, 0, 0, 1, 0})) << "no transform";
+    MaterialSetUVTransform(first, shared);
+    EXPECT_EQ(first->effectType, kEffectUVTransform);
+    EXPECT_EQ(drawnCorners(clumps[0]), (std::array<float, 5>{1, 0, 0, 1, 0})) << "identity";
+    UVTransformTranslate(shared, 0.5f, 0);
+    EXPECT_EQ(drawnCorners(clumps[0]), (std::array<float, 5>{1.5f, 0, 0.5f, 1, 0.5f})) << "by 0.5";
+    MaterialSetUVTransform(second, shared);
+    UVTransformTranslate(shared, 0, 0.25f);
+    for (Clump* clump : clumps)
+        EXPECT_EQ(drawnCorners(clump), (std::array<float, 5>{1.5f, 0.25f, 0.5f, 1.25f, 0.5f})) << "shared";
+    UVTransformIdentity(shared);
+    EXPECT_EQ(drawnCorners(clumps[1]), (std::array<float, 5>{1, 0, 0, 1, 0})) << "identity again";
+    UVTransformTranslate(shared, 0.5f, 0);
+    EXPECT_EQ(shared->materials.size(), 2u);
+    logLines = 0;
+    UVTransformDestroy(shared);
+    EXPECT_EQ(logLines, 1);
+    EXPECT_NE(lastLog.find("2 materials"), std::string::npos) << lastLog;
+    for (Material* material : {first, second}) {
+        EXPECT_EQ(material->uvTransform, nullptr);
+        EXPECT_EQ(material->effectType, kEffectNone);
+    }
+    for (Clump* clump : clumps)
+        EXPECT_EQ(drawnCorners(clump), (std::array<float, 5>{1, 0, 0, 1, 0})) << "destroyed";
+    CameraEndUpdate(camera);
+    // A material that goes first leaves the transform knowing only the others; a
+    // clump written with the effect set stores none.
+    UVTransform* kept = UVTransformCreate();
+    MaterialSetUVTransform(first, kept);
+    MaterialSetUVTransform(second, kept);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(ClumpWrite(clumps[0], file));
+    Clump* read = ClumpRead(file.data(), file.size(), false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->atomics[0]->geometry->materials[0]->effectType, kEffectNone);
+    ClumpDestroy(read);
+    ClumpDestroy(clumps[1]);
+    MaterialDestroy(second);
+    EXPECT_EQ(kept->materials, std::vector<Material*>{first});
+    ClumpDestroy(clumps[0]);
+    MaterialDestroy(first);
+    EXPECT_TRUE(kept->materials.empty());
+    logLines = 0;
+    UVTransformDestroy(kept);
+    EXPECT_EQ(logLines, 0);
+    FrameDestroy(CameraGetFrame(camera));
+    CameraDestroy(camera);
+    RasterDestroy(raster);
 }
 
 } // namespace

@@ -253,4 +253,49 @@ TEST_F(PlacedModels, EveryModelClearsTheRoadAndVergesAndStandsOnTheGround) {
     }
 }
 
+// The roadside pines: the position model's spots (its triangle centres) stand at least
+// 2 m beyond the road, its verges or run-off and its walls wherever the circuit passes
+// them, none beside the grandstands, and each on the ground or a bank; the pine's
+// textures are in the archive.
+TEST_F(PlacedModels, RoadsidePinesClearTheCircuitAndStandOnTheGround) {
+    const content::TrackLayout& layout = content::Level1Layout();
+    constexpr float kClearance = 2.0f, kWallThickness = 0.5f;
+    ClumpHandle spots = ReadClump("<LP>\\objects\\forest_roadside.dff");
+    ASSERT_NE(spots, nullptr);
+    std::vector<size_t> everySample(layout.centre.size());
+    for (size_t i = 0; i < everySample.size(); ++i)
+        everySample[i] = i;
+    int count = 0, failures = 0;
+    for (const kit::gfx::Atomic* atomic : spots->atomics) {
+        const kit::gfx::Geometry& g = *atomic->geometry;
+        for (const kit::gfx::Triangle& t : g.triangles) {
+            const kit::gfx::V3 sum = g.positions[t.vertex[0]] + g.positions[t.vertex[1]] + g.positions[t.vertex[2]];
+            const Vector3 spot{sum.x / 3, sum.y / 3, sum.z / 3};
+            ++count;
+            const size_t i = NearestSample(layout, everySample, spot);
+            const Vector3 offset = spot - layout.centre[i];
+            const float lateral = offset.x * layout.Left(i).x + offset.z * layout.Left(i).z;
+            const bool left = lateral > 0;
+            const float wall = std::fabs(content::WallFootLateral(layout, float(i), left));
+            if (std::fabs(lateral) < wall + kWallThickness + kClearance && ++failures <= 3)
+                ADD_FAILURE() << "a spot " << std::fabs(lateral) - wall << " m beyond the wall at lap metre " << i;
+            if (!left && i >= 1460 && i <= 1610 && ++failures <= 3)
+                ADD_FAILURE() << "a spot beside the grandstands at lap metre " << i;
+            const float ground = contenttest::HighestSurfaceBelow(*world, spot.x, spot.z, spot.y + kStandTolerance);
+            if (std::fabs(spot.y - ground) > kStandTolerance && ++failures <= 3)
+                ADD_FAILURE() << "a spot " << spot.y - ground << " m off the ground at lap metre " << i;
+        }
+    }
+    EXPECT_GT(count, 150);
+    ClumpHandle pine = ReadClump("<LP>\\objects\\pine.dff");
+    ASSERT_NE(pine, nullptr);
+    for (const kit::gfx::Atomic* atomic : pine->atomics) {
+        for (const kit::gfx::Material* material : atomic->geometry->materials) {
+            ASSERT_NE(material->texture, nullptr);
+            const std::string texture = "<LP>\\<TP>\\" + material->texture->name + ".tga";
+            EXPECT_FALSE(testsupport::ReadGameFile(texture).empty()) << texture;
+        }
+    }
+}
+
 } // namespace
