@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case StartupKey::kString: {
             std::string value = GetStartupString(*key);
             fuzz::Check(present || value == key->defaultValue);
-            fuzz::Check(!value.empty());
+            // Only an optional key without a default (the ad server's address) reads empty.
+            fuzz::Check(!value.empty() || key->defaultValue[0] == '\0');
             break;
         }
         }
