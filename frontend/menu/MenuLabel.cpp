@@ -1,6 +1,10 @@
 #include "frontend/menu/MenuLabel.h"
 
 #include "core/StringUtil.h"
+#include "render/TextDisplay.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <cmath>
 #include <numbers>
@@ -68,6 +72,25 @@ std::string Decorated(const std::string& label, const Look& look, float seconds)
                                     : WrapInColour(shown, kDisabledGrey, kDisabledGreyAlpha);
     }
     return shown;
+}
+
+bool AlignmentOf(const std::string& word, int& alignment) {
+    struct AlignmentName {
+        const char* word;
+        int alignment;
+    };
+    static constexpr AlignmentName kAlignmentNames[] = {
+        {"left", TextDisplay::kAlignLeft},
+        {"right", TextDisplay::kAlignRight},
+        {"center", TextDisplay::kAlignCenter},
+    };
+    const auto known = std::find_if(std::begin(kAlignmentNames), std::end(kAlignmentNames),
+                                    [&](const AlignmentName& row) { return StringUtil::EqualsNoCase(word, row.word); });
+    if (known == std::end(kAlignmentNames)) {
+        return false;
+    }
+    alignment = known->alignment;
+    return true;
 }
 
 } // namespace MenuLabel

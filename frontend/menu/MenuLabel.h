@@ -10,6 +10,8 @@
 //   in the pulse whatever "noglow" says; disabled without the alter flag, a label with
 //   colour tags is neutralised and drawn rust (101, 38, 0), one without in grey at half
 //   alpha.
+// - AlignmentOf: "left", "right" or "center" (any case) as the text display's
+//   horizontal alignment; false for any other word, the alignment untouched.
 #include <string>
 
 namespace MenuLabel {
@@ -42,5 +44,7 @@ struct Look {
     bool enabled = true;
 };
 std::string Decorated(const std::string& label, const Look& look, float seconds);
+
+bool AlignmentOf(const std::string& word, int& alignment);
 
 } // namespace MenuLabel

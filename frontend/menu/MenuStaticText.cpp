@@ -14,16 +14,7 @@ namespace {
 
 constexpr const char* kNoGlow = "true";
 
-struct AlignmentName {
-    const char* word;
-    int alignment;
-};
-constexpr AlignmentName kAlignmentNames[] = {
-    {"left", MenuStaticText::kAlignLeft},
-    {"right", MenuStaticText::kAlignRight},
-    {"center", MenuStaticText::kAlignCenter},
-};
-static_assert(MenuStaticText::kAlignRight == TextDisplay::kAlignRight &&
+static_assert(MenuStaticText::kAlignLeft == TextDisplay::kAlignLeft && MenuStaticText::kAlignRight == TextDisplay::kAlignRight &&
               MenuStaticText::kAlignCenter == TextDisplay::kAlignCenter);
 
 // Reads a "x,y" pair into a rectangle's corner or size.
@@ -55,10 +46,7 @@ bool MenuStaticText::Create(const XmlNode& element) {
     noglow = element.GetAttribute("noglow") == kNoGlow;
     if (element.HasAttribute("halign")) {
         const std::string& word = element.GetAttribute("halign");
-        const auto known = std::find_if(std::begin(kAlignmentNames), std::end(kAlignmentNames),
-                                        [&](const AlignmentName& row) { return StringUtil::EqualsNoCase(word, row.word); });
-        if (known != std::end(kAlignmentNames)) {
-            halign = known->alignment;
+        if (MenuLabel::AlignmentOf(word, halign)) {
             halignGiven = true;
         } else {
             DebugWarning("MenuStaticText::Create: Unknown halign parameter: %s\n", word.c_str());

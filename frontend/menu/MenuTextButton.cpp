@@ -19,16 +19,7 @@ constexpr const char* kSelectSound = "select";
 constexpr MenuLabel::Rgb kOrange = {205, 77, 0};
 constexpr int kGridRow = 2; // names in a row of the text grid
 
-struct AlignmentName {
-    const char* word;
-    int alignment;
-};
-constexpr AlignmentName kAlignmentNames[] = {
-    {"left", MenuTextButton::kAlignLeft},
-    {"right", MenuTextButton::kAlignRight},
-    {"center", MenuTextButton::kAlignCenter},
-};
-static_assert(MenuTextButton::kAlignRight == TextDisplay::kAlignRight &&
+static_assert(MenuTextButton::kAlignLeft == TextDisplay::kAlignLeft && MenuTextButton::kAlignRight == TextDisplay::kAlignRight &&
               MenuTextButton::kAlignCenter == TextDisplay::kAlignCenter);
 
 // The whole name as a decimal number, or nothing.
@@ -58,10 +49,7 @@ bool MenuTextButton::Create(const XmlNode& element) {
     selectedText = element.HasAttribute("selectedText") ? element.GetAttribute("selectedText") : written;
     if (element.HasAttribute("halign")) {
         const std::string& word = element.GetAttribute("halign");
-        const auto known = std::find_if(std::begin(kAlignmentNames), std::end(kAlignmentNames),
-                                        [&](const AlignmentName& row) { return StringUtil::EqualsNoCase(word, row.word); });
-        if (known != std::end(kAlignmentNames)) {
-            halign = known->alignment;
+        if (MenuLabel::AlignmentOf(word, halign)) {
             halignGiven = true;
         } else {
             DebugWarning("MenuTextButton::Create: Unknown halign parameter: %s\n", word.c_str());
