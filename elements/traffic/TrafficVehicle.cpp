@@ -115,7 +115,7 @@ void ReadKinds() {
     FileSystem* files = FileSystem::Instance();
     File* file = files->OpenRead(kKindListFile);
     if (!file) {
-        DebugTrace("TrafficVehicle::Init File <CP>\\traffic\\trafficList.txt not found\n");
+        DebugWarning("TrafficVehicle::Init File <CP>\\traffic\\trafficList.txt not found: no traffic on this level\n");
         return;
     }
     char line[kKindLineSize];

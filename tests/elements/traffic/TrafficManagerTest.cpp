@@ -111,6 +111,7 @@ TEST_F(TrafficTest, AMissingKindListPlacesNoVehicleAnywhere) {
     std::filesystem::remove("cp/traffic/trafficList.txt");
     manager->Init();
     EXPECT_TRUE(TrafficVehicle::GetKinds().empty());
+    EXPECT_NE(testsupport::ReadLog().find("trafficList.txt not found"), std::string::npos);
     Route(300, "", 100);
     manager->CreateTraffic();
     EXPECT_TRUE(Vehicles().empty());
