@@ -7,15 +7,28 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr ImGuiWindowFlags kDebugWindowFlags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-// First sizes in pixels (the user resizes them).
+// First sizes in pixels, at most (the user resizes them); a small window gets windows
+// that fit under the menu bar, kMargin from its edges.
 const ImVec2 kMessagesFirstSize(520.0f, 360.0f);
 const ImVec2 kWatchesFirstSize(360.0f, 300.0f);
+constexpr float kMargin = 8.0f;
 constexpr float kFilterWidth = 120.0f;
 // The list leaves room for the row of buttons under it.
 constexpr float kButtonRows = 1.0f;
+
+// Places a window the first time it shows: under the bar, as large as it may be.
+void PlaceFirstTime(const ImVec2& largest) {
+    const ImVec2 area = ImGui::GetIO().DisplaySize;
+    const ImVec2 at(kMargin, ImGui::GetFrameHeight() + kMargin);
+    const ImVec2 size(std::min(largest.x, area.x - at.x - kMargin), std::min(largest.y, area.y - at.y - kMargin));
+    ImGui::SetNextWindowPos(at, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+}
 
 float ListHeight() {
     return -(ImGui::GetFrameHeightWithSpacing() * kButtonRows);
@@ -53,7 +66,7 @@ void DrawMessageWindow(CMessageWindow& window) {
         return;
     }
     bool open = true;
-    ImGui::SetNextWindowSize(kMessagesFirstSize, ImGuiCond_FirstUseEver);
+    PlaceFirstTime(kMessagesFirstSize);
     if (ImGui::Begin(CMessageWindow::kTitle, &open, kDebugWindowFlags)) {
         DrawMessageList(window, linesSeen);
         if (ImGui::Button(CMessageWindow::kClearText)) {
@@ -104,7 +117,7 @@ void DrawWatchesWindow(CWatchesWindow& window) {
         return;
     }
     bool open = true;
-    ImGui::SetNextWindowSize(kWatchesFirstSize, ImGuiCond_FirstUseEver);
+    PlaceFirstTime(kWatchesFirstSize);
     if (ImGui::Begin(CWatchesWindow::kTitle, &open, kDebugWindowFlags)) {
         DrawFilter(window);
         DrawWatchList(window);

@@ -3,7 +3,11 @@
 #include "core/CastManager.h"
 #include "core/Debug.h"
 #include "core/RemoteEditorSettings.h"
+#include "editor/CWatchesWindow.h"
+#include "editor/DebugWindows.h"
 #include "editor/RemoteEditor.h"
+#include "kit/os/window.h"
+#include "tests/editor/EditorPicture.h"
 #include "tests/ingame/LevelFixture.h"
 
 #include <gtest/gtest.h>
@@ -64,3 +68,59 @@ TEST_F(GameBrisanLevel, TheLevelsWatchesAndTheRemoteEditorComeAndGoWithTheLevel)
 }
 
 } // namespace gametest
+
+namespace {
+
+constexpr int kUiWidth = 320;
+constexpr int kUiHeight = 240;
+// Two seconds of the start screen at 60 frames a second: the grid before the start.
+constexpr int kFixedFrames = 120;
+
+void DrawWatches(void*) { DrawDebugWindows(); }
+
+// Level 1 on a game window of kit::os, where the editor's UI can be drawn.
+class LevelWatchesPicture : public gametest::GameBrisanLevel {
+protected:
+    void SetUp() override {
+        GameBrisanLevel::SetUp();
+        std::string error;
+        kit::os::WindowDesc desc;
+        desc.width = kUiWidth;
+        desc.height = kUiHeight;
+        desc.fullscreen = false;
+        ASSERT_TRUE(kit::os::CreateGameWindow(desc, &error)) << error;
+        RwGraphics* graphics = RwGraphics::Instance();
+        graphics->SetWindow(kit::os::NativeWindow(), -1);
+        graphics->SetScreenSize(kUiWidth, kUiHeight);
+        Debug::Instance()->ClearRecentLines();
+        RegisterDebugWindows();
+    }
+    void TearDown() override {
+        kit::ui::Stop();
+        UnregisterDebugWindows();
+        GameBrisanLevel::TearDown();
+        kit::os::ShutdownVideo();
+    }
+};
+
+TEST_F(LevelWatchesPicture, TheWatchesWindowShowsTheRacesFiguresAtAFixedFrame) {
+    GameBrisan& game = Load();
+    for (int frame = 0; frame < kFixedFrames; ++frame) {
+        game.Update(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(kit::ui::Start(kit::ui::Renderer::Window));
+    ShowWatchesWindow();
+    // No shell runs here, so the level's figures are the whole list (the shell's frame
+    // rate would differ from run to run).
+    GetWatchesWindow()->UpdateWatches(true);
+    std::vector<std::string> listed;
+    for (const CWatchesWindow::Line& line : GetWatchesWindow()->Lines()) {
+        listed.push_back(line.text);
+    }
+    EXPECT_EQ(listed, LevelWatchLines());
+    EXPECT_TRUE(testsupport::MatchesStoredPicture(
+        "editor_watches_level_one",
+        editortest::ShowUi(RwGraphics::Instance()->GetPrimaryCamera()->GetRwCamera(), DrawWatches, nullptr)));
+}
+
+} // namespace
