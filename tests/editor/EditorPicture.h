@@ -5,7 +5,6 @@
 //     EditorPicture picture;                 // in a test's SetUp: OpenWindow(320, 240)
 //     Picture shown = picture.Show(Draw, user);
 #include "kit/gfx/camera.h"
-#include "kit/gfx/detail/device.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/frame.h"
 #include "kit/gfx/raster.h"
@@ -33,11 +32,11 @@ inline testsupport::Picture ShowOverBlack(kit::gfx::Camera* camera) {
     }
     CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
     CameraEndUpdate(camera);
-    detail::SetShowCapture(true);
+    SetShowCapture(true);
     const bool shown = CameraShowRaster(camera, nullptr, 1) != nullptr;
-    detail::SetShowCapture(false);
+    SetShowCapture(false);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(detail::ReadShownWindow(picture.rgba, picture.width, picture.height));
+    EXPECT_TRUE(ReadShownWindow(picture.rgba, picture.width, picture.height));
     return picture;
 }
 
