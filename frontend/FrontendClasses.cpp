@@ -10,6 +10,7 @@
 #include "frontend/menu/MenuTextButton.h"
 #include "frontend/menu/MenuToggleButton.h"
 #include "frontend/menu/MenuTwoWayButton.h"
+#include "frontend/menu/MenuVirtualKeyboard.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ const ItemClass kItemClasses[] = {
     {"MenuTextButton", Make<MenuTextButton>},
     {"MenuToggleButton", Make<MenuToggleButton>},
     {"MenuTwoWayButton", Make<MenuTwoWayButton>},
+    {"MenuVirtualKeyboard", Make<MenuVirtualKeyboard>},
 };
 
 } // namespace
