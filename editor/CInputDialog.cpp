@@ -79,6 +79,7 @@ ParameterInput& CInputDialog::AddWidget(std::unique_ptr<ParameterInput> widget, 
         made.GetKind() == ParameterInput::Kind::Spacer ? layout.AddSpacer(height) : layout.AddRow(height);
     made.x = at.x;
     made.y = at.y;
+    made.height = height;
     made.firstId = nextControlId;
     nextControlId += made.WindowCount();
     widgets.push_back(std::move(widget));

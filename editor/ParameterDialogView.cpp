@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -23,6 +24,12 @@ constexpr const char* kColourPopup = "Colour";
 constexpr const char* kFilePopup = "Choose a file";
 constexpr float kByteScale = 255.0f;
 constexpr float kFileListHeight = 200.0f;
+// OK and Apply are 50 x 14 dialog units wide, about 75 pixels.
+constexpr float kBottomButtonWidth = 75.0f;
+constexpr float kWindowMargin = 8.0f;
+// Every row's controls lie within this width of its corner.
+constexpr int kRowWidth = 240;
+constexpr float kButtonGap = 5.0f;
 constexpr float kFileListWidth = 300.0f;
 // A group's frame starts half a caption below its top; its caption is indented.
 constexpr float kCaptionHalf = 6.0f;
@@ -171,7 +178,7 @@ void DrawOrientation(ParameterInputQuaternion& widget) {
         widget.orientation.MouseMove(static_cast<int>(mouse.x - corner.x), static_cast<int>(mouse.y - corner.y),
                                      ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left));
     }
-    const OrientationPicture picture = OrientationControl::Draw(width, height, widget.orientation.rotation);
+    const OrientationPicture& picture = widget.Picture(width, height);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRect(corner, ImVec2(corner.x + static_cast<float>(width), corner.y + static_cast<float>(height)), true);
     for (const OrientationPicture::Row& row : picture.gradient) {
@@ -226,8 +233,19 @@ void DrawSpacer(ParameterInputSpacer& widget) {
     ImGui::TextUnformatted(widget.Label().c_str());
 }
 
+// Whether any of the row lies in the window's visible part (rows out of sight are not
+// drawn at all).
+bool InSight(const ParameterInput& widget) {
+    const Rect row{0, 0, kRowWidth, widget.height};
+    Place(widget, row);
+    return ImGui::IsRectVisible(ImVec2(Width(row), static_cast<float>(widget.height)));
+}
+
 void DrawRow(CInputDialog& dialog, ParameterInput& widget) {
     using Kind = ParameterInput::Kind;
+    if (!InSight(widget)) {
+        return;
+    }
     ImGui::PushID(widget.firstId);
     switch (widget.GetKind()) {
     case Kind::Float: DrawFloat(dialog, static_cast<ParameterInputFloat&>(widget)); break;
@@ -245,20 +263,24 @@ void DrawRow(CInputDialog& dialog, ParameterInput& widget) {
     ImGui::PopID();
 }
 
+// The layout's places, except that Apply and OK move right of a box label wider than
+// the space the layout leaves it.
 void DrawBottomRow(CInputDialog& dialog) {
     const ParamDialogLayout& layout = dialog.Layout();
-    auto at = [](ParamDialogLayout::Point point) {
-        ImGui::SetCursorPos(
-            ImVec2(contentStart.x + static_cast<float>(point.x), contentStart.y + static_cast<float>(point.y)));
+    auto local = [](ParamDialogLayout::Point point) {
+        return ImVec2(contentStart.x + static_cast<float>(point.x), contentStart.y + static_cast<float>(point.y));
     };
-    at(layout.AutoUpdateAt());
+    ImGui::SetCursorPos(local(layout.AutoUpdateAt()));
     ImGui::Checkbox(kAutoUpdateText, &dialog.AutoUpdateBox());
-    at(layout.ApplyAt());
-    if (ImGui::Button(kApplyText)) {
+    const float boxEnd = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetScrollX();
+    const float shift = std::max(0.0f, boxEnd + kButtonGap - local(layout.ApplyAt()).x);
+    const ImVec2 buttonSize(kBottomButtonWidth, 0.0f);
+    ImGui::SetCursorPos(ImVec2(local(layout.ApplyAt()).x + shift, local(layout.ApplyAt()).y));
+    if (ImGui::Button(kApplyText, buttonSize)) {
         dialog.Apply();
     }
-    at(layout.OkAt());
-    if (ImGui::Button(kOkText)) {
+    ImGui::SetCursorPos(ImVec2(local(layout.OkAt()).x + shift, local(layout.OkAt()).y));
+    if (ImGui::Button(kOkText, buttonSize)) {
         dialog.PressOk();
     }
 }
@@ -344,6 +366,19 @@ void DrawFileChooser(CInputDialog& dialog) {
     ImGui::EndPopup();
 }
 
+// A dialog first shows under the menu bar, moved up as far as it must to fit the game
+// window; then where the user leaves it.
+void PlaceFirstTime(CInputDialog& dialog, const ImVec2& size) {
+    if (dialog.view.placed) {
+        return;
+    }
+    dialog.view.placed = true;
+    const ImVec2 area = ImGui::GetIO().DisplaySize;
+    const float below = ImGui::GetFrameHeight() + kWindowMargin;
+    const float y = std::max(0.0f, std::min(below, area.y - size.y));
+    ImGui::SetNextWindowPos(ImVec2(kWindowMargin, y));
+}
+
 void FollowFocus(CInputDialog& dialog) {
     const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
     if (focused && !dialog.view.focused) {
@@ -363,8 +398,9 @@ void DrawInputDialog(CInputDialog& dialog) {
         return;
     }
     const ParamDialogLayout& layout = dialog.Layout();
-    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(layout.WindowWidth()), static_cast<float>(layout.WindowHeight())),
-                             ImGuiCond_Appearing);
+    const ImVec2 size(static_cast<float>(layout.WindowWidth()), static_cast<float>(layout.WindowHeight()));
+    PlaceFirstTime(dialog, size);
+    ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
     ImGui::SetNextWindowContentSize(
         ImVec2(static_cast<float>(layout.Width()), static_cast<float>(layout.ContentHeight())));
     bool open = true;

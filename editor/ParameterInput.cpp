@@ -32,7 +32,8 @@ float FieldValue(const NumberField& field, float old) {
 } // namespace
 
 std::string ParameterInput::FloatText(float value, const char* format) {
-    std::string text = Printed(format, static_cast<double>(value));
+    // + 0 turns -0 into 0, so a zero never shows as "-0".
+    std::string text = Printed(format, static_cast<double>(value + 0.0f));
     while (text.size() > 1 && text.back() == '0') {
         text.pop_back();
     }
@@ -213,6 +214,14 @@ void ParameterInputQuaternion::ReadControl() {
 void ParameterInputQuaternion::WriteControl() {
     ShowAngles(*value);
     orientation.rotation = *value;
+}
+
+const OrientationPicture& ParameterInputQuaternion::Picture(int width, int height) {
+    if (!(orientation.rotation == pictured) || picture.width != width || picture.height != height) {
+        picture = OrientationControl::Draw(width, height, orientation.rotation);
+        pictured = orientation.rotation;
+    }
+    return picture;
 }
 
 void ParameterInputQuaternion::DestroyControls() {

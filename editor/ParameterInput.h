@@ -47,8 +47,9 @@ public:
     virtual int WindowCount() const = 0;
 
     const std::string& Label() const { return label; }
-    // The row's corner and its first control id, given by the dialog.
+    // The row's corner, its height and its first control id, given by the dialog.
     int x = 0, y = 0;
+    int height = 0;
     int firstId = 0;
 
     // The number texts of this family.
@@ -221,8 +222,12 @@ public:
 
     NumberField edits[3];
     OrientationControl orientation;
+    // The picture of the rotation it was last drawn for (the view draws it every frame).
+    const OrientationPicture& Picture(int width, int height);
 
 private:
+    OrientationPicture picture;
+    Quaternion pictured{0.0f, 0.0f, 0.0f, 0.0f}; // no rotation: the first call draws
     // The rotation as the three angle edits show it (degrees).
     void ShowAngles(const Quaternion& rotation);
     Quaternion* value;
