@@ -6,6 +6,9 @@
 // UpdateCrates: ten weapon crates' frame with six bikes within 20 m of each, none in a box,
 // so every bike's swept footprint is tested against every crate (us per frame; target:
 // under 20 us).
+// UpdateTutorials: the frame of level 1's tutorials (all its tutorial elements) while
+// the player rides lap 1 short of them (us per frame; target: under 10 us together with
+// the sound and flare elements).
 // Run from the release run folder (level 1 is read from data/); without a GL 3.3
 // context the drawing is skipped.
 #include "app/RegisterAllClasses.h"
@@ -18,6 +21,7 @@
 #include "elements/AnimatedClumpElement.h"
 #include "elements/AnimationControls.h"
 #include "elements/ClumpElement.h"
+#include "elements/TutorialMessage.h"
 #include "elements/WeaponCrate.h"
 #include "physics/Bike.h"
 #include "riders/BikerManager.h"
@@ -252,10 +256,45 @@ void DrawLevelOneModels(benchmark::State& state) {
     state.SetLabel(std::to_string(models.size()) + " models from the grid, 800 x 600");
 }
 
+// The player riding lap 1, short of every tutorial's trigger.
+class RidingLapOne : public TutorialRiderView {
+public:
+    int GetFirstRiderState() const override { return kRiding; }
+    float GetFirstRiderProgress() const override { return 1.1f; }
+    bool GetDistanceToSecondRider(float& metres) const override {
+        metres = 80.0f;
+        return true;
+    }
+    float GetTrackDistance(const Vector3& at) const override { return at.x * 0.0001f + 0.66f; }
+    static constexpr int kRiding = 1;
+};
+
+void UpdateTutorials(benchmark::State& state) {
+    LevelOne level;
+    if (!level.Load()) {
+        state.SkipWithError("level 1 did not load on a GL 3.3 context");
+        return;
+    }
+    std::vector<GameElement*> tutorials;
+    for (GameElement* element : level.game->GetElements()) {
+        if (dynamic_cast<TutorialMessage*>(element))
+            tutorials.push_back(element);
+    }
+    RidingLapOne riding;
+    TutorialRiderView::Install(&riding);
+    for (auto _ : state) {
+        for (GameElement* tutorial : tutorials)
+            tutorial->Update(kFrame);
+    }
+    TutorialRiderView::Install(nullptr);
+    state.SetLabel(std::to_string(tutorials.size()) + " tutorials");
+}
+
 } // namespace
 
 BENCHMARK(UpdateElements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UpdateCrates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawLevelOneModels)->Unit(benchmark::kMillisecond);
+BENCHMARK(UpdateTutorials)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

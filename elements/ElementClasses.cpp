@@ -10,6 +10,7 @@
 #include "elements/GeParticleSystem.h"
 #include "elements/PriorityCheckElement.h"
 #include "elements/RigidBodyElement.h"
+#include "elements/SfxElement.h"
 #include "elements/ThrownWeaponLauncher.h"
 #include "elements/TutorialMessage.h"
 #include "elements/WeaponCrate.h"
@@ -83,6 +84,7 @@ void RegisterElementsClasses() {
     registry.Register("GeParticleSystem", &Make<GeParticleSystem>);
     registry.Register("PriorityCheckElement", &Make<PriorityCheckElement>);
     registry.Register("RigidBodyElement", &Make<RigidBodyElement>);
+    registry.Register("SfxElement", &Make<SfxElement>);
     registry.Register("TrafficRoute", &Make<TrafficRoute>);
     registry.Register("TutorialMessage", &Make<TutorialMessage>);
     registry.Register("WeaponCrate", &Make<WeaponCrate>);
