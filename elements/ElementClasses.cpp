@@ -8,6 +8,7 @@
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
 #include "elements/GeParticleSystem.h"
+#include "elements/Lensflares.h"
 #include "elements/PriorityCheckElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/SfxElement.h"
@@ -82,6 +83,7 @@ void RegisterElementsClasses() {
     registry.Register("GeFastParticleSystem", &Make<GeFastParticleSystem>);
     registry.Register("GeFastParticleTrailSystem", &Make<GeFastParticleTrailSystem>);
     registry.Register("GeParticleSystem", &Make<GeParticleSystem>);
+    registry.Register("Lensflares", &Make<Lensflares>);
     registry.Register("PriorityCheckElement", &Make<PriorityCheckElement>);
     registry.Register("RigidBodyElement", &Make<RigidBodyElement>);
     registry.Register("SfxElement", &Make<SfxElement>);

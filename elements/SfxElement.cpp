@@ -75,6 +75,7 @@ void SfxElement::ReplayWhenDue(float dt) {
 }
 
 float SfxElement::NextDelay() const {
+    SceneryRandomScope scenery;
     return minDelay >= maxDelay ? minDelay : minDelay + Random01() * (maxDelay - minDelay);
 }
 

@@ -326,6 +326,7 @@ void GameBrisan::PrepareRace() {
     }
     HandGroundParticlesToTrack();
     SeedRandom(static_cast<uint32_t>(static_cast<int>(LoadSeconds(loadTimerStart)) * 1000));
+    SeedSceneryRandom(kScenerySeed);
     SendInitBike();
     AiObstacleManager::Instance()->RequestCratePositions();
     Progress(19);
