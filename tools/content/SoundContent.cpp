@@ -214,10 +214,10 @@ bool GenerateSounds(const std::string& outputFolder) {
     }
     for (int level : LevelNumbers()) {
         std::string folder = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(level) + "/SFX/";
-        // The venue's ambience, shared by its three levels; level 1 adds the sounds of
-        // its placed sources (objects.txt's SfxElements).
+        // The venue's ambience, shared by its three levels; level 1's venue adds the
+        // sounds of level 1's placed sources (objects.txt's SfxElements).
         std::vector<std::string> events{"level ambience"};
-        if (level == 1)
+        if (VenueOf(level) == VenueOf(1))
             events.insert(events.end(), std::begin(kLevelOneSources), std::end(kLevelOneSources));
         ok = WriteDictionary(folder + "levelsfx.rws", events, VenueOf(level)) && ok;
         std::string list = "# Sound events of this level\n";
