@@ -1,5 +1,6 @@
 #include "elements/Lensflares.h"
 
+#include "core/Debug.h"
 #include "core/Serializer.h"
 #include "elements/ClumpElement.h"
 #include "elements/ElementAction.h"
@@ -41,11 +42,14 @@ void SerializeEntry(Serializer& serializer, Lensflares::Entry& entry) {
     serializer.SerializeColor("Color", entry.colour);
     SerializeBlendFunction(serializer, "Blend Src", entry.blendSource);
     SerializeBlendFunction(serializer, "Blend Dest", entry.blendDestination);
-    if (serializer.IsReading())
-        entry.texture =
-            entry.textureName.empty()
-                ? nullptr
-                : TextureManager::Instance()->GetTexture(entry.textureName.c_str(), nullptr, false);
+    if (!serializer.IsReading())
+        return;
+    entry.texture = entry.textureName.empty()
+                        ? nullptr
+                        : TextureManager::Instance()->GetTexture(entry.textureName.c_str(), nullptr, false);
+    if (!entry.textureName.empty() && !entry.texture)
+        DebugWarning("Lensflares: no texture \"%s\" (%s): its flare draws nothing\n",
+                     entry.textureName.c_str(), serializer.SourceName().c_str());
 }
 
 // The states every flare shares; the texture and the blend are set per entry.
@@ -58,14 +62,17 @@ void SetSharedStates(RenderStateSaver& states) {
     states.Set(gfx::kStateFog, 0);
 }
 
-// The 2-D drawing functions' own states stay off while the flares draw (they set
-// theirs), and come back on at the end of the scope.
+// The 2-D drawing functions set no states of their own while the flares draw (the
+// flares set theirs); the switch is back as it was at the end of the scope.
 class FlareStates {
 public:
-    FlareStates() { RenderUtil::setRenderStates2D = false; }
-    ~FlareStates() { RenderUtil::setRenderStates2D = true; }
+    FlareStates() : before(RenderUtil::setRenderStates2D) { RenderUtil::setRenderStates2D = false; }
+    ~FlareStates() { RenderUtil::setRenderStates2D = before; }
     FlareStates(const FlareStates&) = delete;
     FlareStates& operator=(const FlareStates&) = delete;
+
+private:
+    bool before;
 };
 } // namespace
 

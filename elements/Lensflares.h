@@ -12,7 +12,8 @@
 // The element's position is the light's ("Light Position"). "count" sets the number of
 // entries (0 .. kMaxEntries; outside that it is read clamped, with a warning): a new
 // entry has size 10, white, blend source alpha / one. An entry's texture is looked up
-// by its file name when the settings are read; an entry without one draws nothing.
+// by its file name when the settings are read (a name that finds none is logged); an
+// entry without one draws nothing.
 #include "core/Color.h"
 #include "elements/GameElement.h"
 

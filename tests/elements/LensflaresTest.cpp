@@ -120,4 +120,16 @@ TEST(LensflareSettings, RaisingTheCountAddsADefaultEntryAndTheCountIsClamped) {
     }
 }
 
+TEST(LensflareSettings, ATextureThatIsNotFoundIsLoggedAndItsFlareHasNone) {
+    Lensflares sun;
+    const std::string entry = "\"Texture\" \"<PP>\\Misc\\flares\\no_such_flare.tga\"\n\"Size\" 30\n";
+    std::string block = Block("1");
+    block.insert(block.rfind('}'), entry);
+    ASSERT_TRUE(testsupport::ReadSettings(block, sun, "sun"));
+    ASSERT_EQ(sun.entries.size(), 1u);
+    EXPECT_EQ(sun.entries[0].size, 30.0f);
+    EXPECT_EQ(sun.entries[0].texture, nullptr);
+    EXPECT_NE(testsupport::ReadLog().find("no_such_flare.tga"), std::string::npos);
+}
+
 } // namespace
