@@ -21,6 +21,8 @@ public:
     void Serialize(Serializer& serializer, const char* name) override;
     void SetPosition(const Vector3& newPosition) override;
     void SetRotation(const Quaternion& newRotation) override;
+    // The system's distance from the camera (where a parent carries it), less the
+    // sorting offset, never below 0.
     float GetCameraDistance() override;
     // Within "displayDistance" of the camera (GameSettings' element display distance
     // when it is 0), after the sorting offset.
