@@ -177,4 +177,10 @@ public:
 };
 void SetShowOverlay(ShowOverlay* overlay);
 
+// Picture tests of what a show put in the window, overlay and all: while captured,
+// the GL device keeps a copy of the window after each show (RGBA, rows from the top).
+// False when nothing has been captured.
+void CaptureShows(bool on);
+bool ReadLastShow(std::vector<uint8_t>& rgba, int& width, int& height);
+
 } // namespace kit::gfx
