@@ -185,8 +185,8 @@ TEST_F(ContentFiles, FirstTunnelIsTheSampleCircuitsOwn) {
     cast.Add(&level, "Level Settings");
     ASSERT_TRUE(LoadSettings(&cast, "<CLP>\\settings\\level\\", "level.txt", false));
     const content::TrackLayout& layout = content::Level1Layout();
-    EXPECT_NEAR(level.tunnelStart[0], layout.tunnelStart / layout.length, 1e-4f);
-    EXPECT_NEAR(level.tunnelEnd[0], layout.tunnelEnd / layout.length, 1e-4f);
+    EXPECT_NEAR(level.tunnelStart[0], layout.tunnels[0].start / layout.length, 1e-4f);
+    EXPECT_NEAR(level.tunnelEnd[0], layout.tunnels[0].end / layout.length, 1e-4f);
     for (int i = 1; i < LevelSettings::kTunnels; ++i) {
         EXPECT_FALSE(level.tunnelStart[i] < level.tunnelEnd[i]) << i;
     }
