@@ -11,6 +11,7 @@
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -24,6 +25,9 @@ constexpr int kWindowHeight = 240;
 constexpr int kDebugMenuX = 200;
 // Auto-sized windows measure themselves in their first frame and show in the next.
 constexpr int kSettleFrames = 4;
+// A modal dims the rest of the window over a sixth of a second of UI time: frames this
+// far apart reach the full dimming by the last.
+constexpr unsigned kDimmingFrameGapMs = 80;
 
 class EditorViewPictures : public ::testing::Test {
 protected:
@@ -64,12 +68,13 @@ protected:
 
     // Reads the waiting events, then shows `count` black game frames with the editor
     // over them; what the window shows after the last.
-    testsupport::Picture Show(int count = kSettleFrames) {
+    testsupport::Picture Show(int count = kSettleFrames, unsigned gapMs = 0) {
         using namespace kit::gfx;
         kit::os::Message message;
         while (kit::os::PollMessage(&message)) {
         }
         for (int i = 0; i < count; ++i) {
+            SDL_Delay(gapMs);
             EXPECT_TRUE(CameraBeginUpdate(camera));
             CameraClear(camera, {0, 0, 0, 255}, kClearImage);
             CameraEndUpdate(camera);
@@ -128,5 +133,5 @@ TEST_F(EditorViewPictures, ThePanelRunningAndPaused) {
 
 TEST_F(EditorViewPictures, TheHelpDialog) {
     frame.Help().Open();
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("editor_help_dialog", Show()));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("editor_help_dialog", Show(kSettleFrames, kDimmingFrameGapMs)));
 }
