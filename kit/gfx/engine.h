@@ -177,10 +177,11 @@ public:
 };
 void SetShowOverlay(ShowOverlay* overlay);
 
-// Picture tests of what a show put in the window, overlay and all: while captured,
-// the GL device keeps a copy of the window after each show (RGBA, rows from the top).
-// False when nothing has been captured.
-void CaptureShows(bool on);
-bool ReadLastShow(std::vector<uint8_t>& rgba, int& width, int& height);
+// The show capture, for pictures of what the window shows (the game frame with the
+// overlay over it): while on, each show step on the GL device keeps a copy of the
+// window before the swap. ReadShownWindow gives the last copy, rows from the top;
+// false when no show was captured.
+void SetShowCapture(bool on);
+bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
 } // namespace kit::gfx

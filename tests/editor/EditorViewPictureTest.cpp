@@ -50,11 +50,11 @@ protected:
         CameraSetRaster(camera, raster);
         ASSERT_TRUE(kit::ui::Start(kit::ui::Renderer::Window));
         kit::ui::SetDraw(DrawEditorFrame, &frame);
-        CaptureShows(true);
+        SetShowCapture(true);
     }
     void TearDown() override {
         using namespace kit::gfx;
-        CaptureShows(false);
+        SetShowCapture(false);
         kit::ui::SetDraw(nullptr, nullptr);
         kit::ui::Stop();
         CameraDestroy(camera);
@@ -81,7 +81,7 @@ protected:
             EXPECT_TRUE(CameraShowRaster(camera, nullptr, 0));
         }
         testsupport::Picture shown;
-        EXPECT_TRUE(ReadLastShow(shown.rgba, shown.width, shown.height));
+        EXPECT_TRUE(ReadShownWindow(shown.rgba, shown.width, shown.height));
         return shown;
     }
     void Click(int x, int y) {

@@ -1334,10 +1334,4 @@ bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
 
 void SetShowOverlay(ShowOverlay* overlay) { showOverlay = overlay; }
 
-void CaptureShows(bool on) { detail::SetShowCapture(on); }
-
-bool ReadLastShow(std::vector<uint8_t>& rgba, int& width, int& height) {
-    return detail::ReadShownWindow(rgba, width, height);
-}
-
 } // namespace kit::gfx
