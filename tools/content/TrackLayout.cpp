@@ -221,7 +221,7 @@ float TunnelDepth(const TrackLayout& layout, float s, float fade) {
 } // namespace
 
 std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout) {
-    constexpr int kWidth = 16, kHeight = 1024;
+    constexpr int kWidth = int(kTrackShadeRowBytes), kHeight = 1024;
     constexpr float kOpen = 143, kTunnel = 60, kRamp = 20;
     std::vector<uint8_t> bytes(size_t(kWidth * kHeight));
     for (int row = 0; row < kHeight; ++row) {
