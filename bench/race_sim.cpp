@@ -39,11 +39,12 @@
 // computer riders') and refusals, and the weapons the computer riders used. --restart <seconds> plays the race again from the grid every so many
 // simulated seconds (the game's own restart, as the results screen's Enter does), whatever
 // is flying, burning or crashing then, and prints how often. --mode <game mode> plays
-// level 1 in that game mode (0-6 alone, 8 and 9 with --players 2; bench/RaceEnd.h) in
+// level 1 (or the level of --level) in that game mode (0-6 alone, 8 and 9 with --players 2; bench/RaceEnd.h) in
 // place of the config's start, --laps <laps> sets the race's laps after the load and
 // --tokens <tokens> the gang war's token limit (the level's "Total tokens"). At
 // the end it prints the mode, what ended the race, the final state, the medal and the
-// player's race position. --level <level> rides level 1-24 in its mission's mode (with
+// player's race position. --level <level> rides level 1-24 in its mission's mode (unless
+// --mode names one; with
 // --players 2 the two-player mode of its venue), started as the game starts a race from
 // config.txt with "level" and "playerCount" in front of the run folder's keys; the run
 // prints the level and the mode.

@@ -864,12 +864,15 @@ bool KeptClearOfFeatures(const TrackLayout& layout, float s, bool left) {
     return false;
 }
 
+// Level 1's stretches hold lap metres either side of the line (s and s - lap).
 bool KeptClearAt(const TrackLayout& layout, float s, bool left) {
     if (layout.circuit != 1)
         return KeptClearOfFeatures(layout, s, left);
     for (const KeptClear& stretch : kKeptClear) {
-        if (stretch.left == left && s >= stretch.from && s <= stretch.to)
-            return true;
+        for (const float metre : {s, s - layout.length}) {
+            if (stretch.left == left && metre >= stretch.from && metre <= stretch.to)
+                return true;
+        }
     }
     return false;
 }
@@ -901,7 +904,7 @@ std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout) {
         for (float s = random.Next() * kSpotSpacingSpread; s < layout.length;
              s += kSpotSpacingMin + random.Next() * kSpotSpacingSpread) {
             const float beyond = kSpotBeyondWallMin + random.Next() * kSpotBeyondWallSpread;
-            if (KeptClearAt(layout, s, left) || KeptClearAt(layout, s - layout.length, left))
+            if (KeptClearAt(layout, s, left))
                 continue;
             const float wall = WallFootLateral(layout, s, left);
             const float lateral = wall + (left ? beyond : -beyond);
