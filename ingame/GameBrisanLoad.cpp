@@ -94,6 +94,7 @@ void GameBrisan::Init() {
     CreateHudAndManagers();
     LoadLevelSettingsFiles(levelArchive.c_str());
     PrepareRace();
+    AddLevelWatches();
     OpenStartScreen();
 }
 
@@ -175,8 +176,7 @@ void GameBrisan::OpenLevelArchive(const char* levelArchive, bool fastLoading) {
 // settings objects.
 void GameBrisan::SetUpCastsAndEditor() {
     CreateCasts();
-    remoteEditor = std::make_unique<RemoteEditor>();
-    AddToCast("misc", remoteEditor.get(), "Remote Editor");
+    AddToCast("misc", RemoteEditor::Instance(), "Remote Editor");
     Register();
     inputMapper = new (std::nothrow) InputMapperGameBrisan();
     if (inputMapper) {
