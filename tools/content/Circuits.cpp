@@ -3,6 +3,8 @@
 #include "core/MathUtil.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 
@@ -446,14 +448,13 @@ TrackLayout BuildLayout(const CircuitSpec& spec) {
 }
 
 const TrackLayout& CircuitLayout(int number) {
-    static const std::vector<TrackLayout> layouts = [] {
-        std::vector<TrackLayout> all;
-        for (int n = 1; n <= kCircuitCount; ++n) {
-            all.push_back(BuildLayout(Circuit(n)));
-        }
-        return all;
-    }();
-    return layouts[size_t(std::clamp(number, 1, kCircuitCount) - 1)];
+    // Each built the first time it is asked for.
+    static std::array<std::unique_ptr<TrackLayout>, kCircuitCount> layouts;
+    std::unique_ptr<TrackLayout>& layout = layouts[size_t(std::clamp(number, 1, kCircuitCount) - 1)];
+    if (!layout) {
+        layout = std::make_unique<TrackLayout>(BuildLayout(Circuit(number)));
+    }
+    return *layout;
 }
 
 } // namespace content
