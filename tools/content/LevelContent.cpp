@@ -53,6 +53,30 @@ constexpr const char* kDisplayFile = "display/display.txt";
 constexpr const char* kObjectsFile = "objects/objects.txt";
 constexpr const char* kCircuitOnesOwn[] = {"level/traffic.txt"};
 
+// Level 1's particle systems carried by its placed objects (a chimney's smoke): the
+// other circuits do not have those objects.
+constexpr const char* kLevelParticlesFile = "objects/levelparticles.txt";
+constexpr const char* kBlockBanner = "# ------------------------------------------------";
+constexpr const char* kParentKey = "\"parent name\"";
+
+// The file's blocks (each from its banner line) without those carried by a parent.
+std::string WithoutParentedBlocks(const std::string& text) {
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t next = text.find(kBlockBanner, at + 1);
+        if (next == std::string::npos) {
+            next = text.size();
+        }
+        const std::string block = text.substr(at, next - at);
+        if (block.find(kParentKey) == std::string::npos) {
+            kept += block;
+        }
+        at = next;
+    }
+    return kept;
+}
+
 bool IsCircuitOnesOwn(const std::string& file) {
     return std::find(std::begin(kCircuitOnesOwn), std::end(kCircuitOnesOwn), file) != std::end(kCircuitOnesOwn);
 }
@@ -391,6 +415,11 @@ bool LevelSettingsEntries(int level, const std::string& outputFolder, const std:
                 entries.back().bytes.assign(text.begin(), text.end());
             } else if (row->venue != 1 && IsCircuitOnesOwn(file)) {
                 continue;
+            } else if (row->venue != 1 && file == kLevelParticlesFile) {
+                std::ifstream in(item.path(), std::ios::binary);
+                const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                const std::string kept = WithoutParentedBlocks(text);
+                entries.push_back({packer::EntryName(entryFolder, file), {kept.begin(), kept.end()}});
             } else {
                 ok = CopiedEntry(item.path(), entryFolder, file, entries) && ok;
             }

@@ -316,6 +316,27 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
     }
 }
 
+// The level particles of venues 2 to 8 are level 1's but for those carried by level 1's
+// placed objects (which the other circuits do not have).
+TEST(GeneratedLevels, OtherVenuesTakeNoParticlesCarriedByLevelOnesObjects) {
+    auto particles = [](int level) {
+        LevelArchive archive(level);
+        const std::vector<uint8_t> bytes =
+            testsupport::ReadGameFile(SettingsFolder("pc", level, "objects") + "levelparticles.txt");
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string first = particles(1);
+    ASSERT_NE(first.find("\"parent name\""), std::string::npos);
+    EXPECT_EQ(particles(9), first);
+    for (int level : {2, 8, 24}) {
+        SCOPED_TRACE(level);
+        const std::string text = particles(level);
+        EXPECT_EQ(text.find("\"parent name\""), std::string::npos);
+        EXPECT_NE(text.find("groundparticles_6"), std::string::npos);
+        EXPECT_LT(text.size(), first.size());
+    }
+}
+
 // The table's rows agree with tracks.txt's mission types and its map, and a mode's
 // later missions are harder.
 TEST(LevelTable, RowsFollowTheMissionsOfTracks) {
