@@ -10,8 +10,8 @@ namespace MenuCommandArguments {
 
 namespace {
 
-// The parts of a form: an int or a word.
-enum class Part { kInt, kWord };
+// The slots of a form: an int or a word.
+enum class Slot { kInt, kWord };
 
 std::vector<std::string_view> Tokens(const char* argument) {
     std::vector<std::string_view> tokens;
@@ -29,24 +29,24 @@ std::vector<std::string_view> Tokens(const char* argument) {
     return tokens;
 }
 
-const char* FormText(const std::vector<Part>& form) {
+const char* FormText(const std::vector<Slot>& form) {
     static const std::string kInt = "%d", kWord = "%s";
     static std::string text;
     text.clear();
-    for (Part part : form) {
-        text += (text.empty() ? "" : " ") + (part == Part::kInt ? kInt : kWord);
+    for (Slot slot : form) {
+        text += (text.empty() ? "" : " ") + (slot == Slot::kInt ? kInt : kWord);
     }
     return text.c_str();
 }
 
 // The tokens of the argument when it fits the form (its ints read into `ints`).
-bool Fits(const Where& where, const char* argument, const std::vector<Part>& form,
+bool Fits(const Where& where, const char* argument, const std::vector<Slot>& form,
           std::vector<std::string_view>& tokens, std::vector<int>& ints) {
     tokens = Tokens(argument);
     bool fits = tokens.size() >= form.size();
     for (size_t i = 0; fits && i < form.size(); ++i) {
         int value = 0;
-        if (form[i] == Part::kInt) {
+        if (form[i] == Slot::kInt) {
             fits = ReadIntToken(tokens[i], value) == NumberError::kNone;
             ints.push_back(value);
         }
@@ -64,7 +64,7 @@ bool Fits(const Where& where, const char* argument, const std::vector<Part>& for
 bool ReadInt(const Where& where, const char* argument, int& value) {
     std::vector<std::string_view> tokens;
     std::vector<int> ints;
-    if (!Fits(where, argument, {Part::kInt}, tokens, ints)) {
+    if (!Fits(where, argument, {Slot::kInt}, tokens, ints)) {
         return false;
     }
     value = ints[0];
@@ -74,7 +74,7 @@ bool ReadInt(const Where& where, const char* argument, int& value) {
 bool ReadTwoInts(const Where& where, const char* argument, int& first, int& second) {
     std::vector<std::string_view> tokens;
     std::vector<int> ints;
-    if (!Fits(where, argument, {Part::kInt, Part::kInt}, tokens, ints)) {
+    if (!Fits(where, argument, {Slot::kInt, Slot::kInt}, tokens, ints)) {
         return false;
     }
     first = ints[0];
@@ -85,7 +85,7 @@ bool ReadTwoInts(const Where& where, const char* argument, int& first, int& seco
 bool ReadIntWord(const Where& where, const char* argument, int& value, std::string& word) {
     std::vector<std::string_view> tokens;
     std::vector<int> ints;
-    if (!Fits(where, argument, {Part::kInt, Part::kWord}, tokens, ints)) {
+    if (!Fits(where, argument, {Slot::kInt, Slot::kWord}, tokens, ints)) {
         return false;
     }
     value = ints[0];
@@ -97,7 +97,7 @@ bool ReadWordIntWord(const Where& where, const char* argument, std::string& firs
                      std::string& last) {
     std::vector<std::string_view> tokens;
     std::vector<int> ints;
-    if (!Fits(where, argument, {Part::kWord, Part::kInt, Part::kWord}, tokens, ints)) {
+    if (!Fits(where, argument, {Slot::kWord, Slot::kInt, Slot::kWord}, tokens, ints)) {
         return false;
     }
     first = tokens[0];
@@ -109,7 +109,7 @@ bool ReadWordIntWord(const Where& where, const char* argument, std::string& firs
 bool ReadWord(const Where& where, const char* argument, std::string& word) {
     std::vector<std::string_view> tokens;
     std::vector<int> ints;
-    if (!Fits(where, argument, {Part::kWord}, tokens, ints)) {
+    if (!Fits(where, argument, {Slot::kWord}, tokens, ints)) {
         return false;
     }
     word = tokens[0];

@@ -2,7 +2,7 @@
 // The arguments of the menu manager's commands, one checked reader per form they take:
 // "%d", "%d %d", "%d %s", "%s %d %s" and "%s". The argument is split at blanks and
 // tabs; each "%d" must be a whole decimal int token (core/NumberText.h), each "%s" a
-// token; tokens after the form's last are ignored. A missing or malformed part makes the
+// token; tokens after the form's last are ignored. A missing or malformed value makes the
 // reader answer false with one warning naming the command, the screen and the argument,
 // and the outputs stay as they were, so the command does nothing.
 #include <string>

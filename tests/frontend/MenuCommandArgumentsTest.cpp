@@ -1,5 +1,5 @@
 // The menu commands' argument readers: each form read from a table of arguments, a
-// missing or malformed part refused with one warning naming command and screen, and
+// missing or malformed value refused with one warning naming command and screen, and
 // the outputs kept.
 #include "core/Debug.h"
 #include "frontend/MenuCommandArguments.h"
@@ -39,7 +39,7 @@ TEST_F(MenuCommandArgumentsTest, EachFormReadsItsTokensAndIgnoresWhatFollows) {
     EXPECT_EQ(Warnings(), 0u);
 }
 
-TEST_F(MenuCommandArgumentsTest, AMissingOrMalformedPartWarnsAndKeepsTheOutputs) {
+TEST_F(MenuCommandArgumentsTest, AMissingOrMalformedValueWarnsAndKeepsTheOutputs) {
     struct Case {
         const char* argument;
         int form; // 0 "%d", 1 "%d %d", 2 "%d %s", 3 "%s %d %s", 4 "%s"
