@@ -2,6 +2,7 @@
 
 #include "core/Registries.h"
 #include "elements/AnimatedClumpElement.h"
+#include "elements/BillboardElement.h"
 #include "elements/ClumpElement.h"
 #include "elements/ClumpForest.h"
 #include "elements/GeFastHeatHazeParticleSystem.h"
@@ -75,6 +76,7 @@ void RegisterElementsClasses() {
     ThrownWeaponLauncher::Install();
     Factory<GameElement>& registry = GameElementRegistry();
     registry.Register("AnimatedClumpElement", &Make<AnimatedClumpElement>);
+    registry.Register("BillboardElement", &Make<BillboardElement>);
     registry.Register("ClumpElement", &Make<ClumpElement>);
     registry.Register("ClumpForest", &Make<ClumpForest>);
     registry.Register("GeFastHeatHazeParticleSystem", &Make<GeFastHeatHazeParticleSystem>);
