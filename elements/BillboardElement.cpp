@@ -71,7 +71,7 @@ void BillboardElement::ResetStatus() {
 float BillboardElement::AdvanceBlink(float timer, float dt, float onTime, float offTime) {
     timer += dt;
     const float period = onTime + offTime;
-    if (period > 0 && timer > period) {
+    if (period > 0 && timer >= period) {
         timer = std::fmod(timer, period);
     }
     return timer;

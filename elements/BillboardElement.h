@@ -9,8 +9,8 @@
 //   "blink off time" (seconds), "disableMipMapping", then the element actions.
 // Each read makes a new billboard (texture rectangle 0..1, z test on, angle pi/4).
 // Blink: the timer starts at minus the start delay (at every settings pass and reset)
-// and runs on each update; it is brought back into one period (on + off, by the
-// remainder, however long the frame) once past it; the quad has the colour's alpha
+// and runs on each update; once it reaches one period (on + off) it is brought back
+// into [0, period) by the remainder, however long the frame; the quad has the colour's alpha
 // while the timer is below the on time (so during the start delay, and always with no
 // off time), else 0. A parented billboard stands at the parent's position plus the
 // parent's rotation applied to its own. No display-range test.

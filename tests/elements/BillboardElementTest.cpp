@@ -29,13 +29,13 @@ TEST(BillboardBlink, TimelineTable) {
         int frames;
         std::vector<bool> lit;
     } cases[] = {
-        // Lit for 1 s, dark for 1 s (the timer at 1 and at 2 s included), in frames of
-        // 0.25 s.
-        {"on 1 off 1", 0, 1, 1, 0.25f, 10, {1, 1, 1, 0, 0, 0, 0, 0, 1, 1}},
+        // Lit for 1 s, dark for 1 s (dark from the timer at 1 s, lit again at 2 s), in
+        // frames of 0.25 s.
+        {"on 1 off 1", 0, 1, 1, 0.25f, 10, {1, 1, 1, 0, 0, 0, 0, 1, 1, 1}},
         // The start delay lengthens the first lit phase to 1.5 s (the timer from -0.5).
-        {"start delay 0.5", 0.5f, 1, 1, 0.25f, 11, {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1}},
-        // No off time: never dark.
-        {"off 0", 0, 1, 0, 0.4f, 6, {1, 1, 1, 1, 1, 1}},
+        {"start delay 0.5", 0.5f, 1, 1, 0.25f, 11, {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1}},
+        // No off time: never dark, not even a frame that ends on a whole period.
+        {"off 0", 0, 1, 0, 0.25f, 8, {1, 1, 1, 1, 1, 1, 1, 1}},
         // Frames of three and a quarter periods: the timer 0.5, 1 and 1.5 s into a
         // period, not beyond it.
         {"frames of three periods", 0, 1, 1, 6.5f, 3, {1, 0, 0}},
