@@ -155,6 +155,7 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         }
         if (archive == kItemArchive) {
             ok = ProjectileEntries(entries) && ok;
+            ok = GuideEntries(entries) && ok;
             AddWeaponGlow(entries);
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;
