@@ -105,6 +105,10 @@ bool ElementEntries(int level, std::vector<packer::Entry>& entries);
 // and the curve guides' chevrons "cguide_g.tga" and "curveguide2.tga", as entries of
 // the items archive (ElementContent.cpp).
 bool GuideEntries(std::vector<packer::Entry>& entries);
+// The lens flares' sprites, white with soft alpha edges, as entries of "<PP>\misc\misc.dat":
+// "flares\flare_glow.tga", "flare_ring.tga", "flare_hex.tga", "flare_spot.tga"
+// (ElementContent.cpp).
+void FlareEntries(std::vector<packer::Entry>& entries);
 
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the weapons into "weapons.dat"
