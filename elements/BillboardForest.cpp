@@ -270,7 +270,7 @@ void BillboardForest::Render() {
         return;
     }
     KeyForCurrentTrack();
-    const Window window = WindowAt(quads, WorldPVS::GetCameraTrackPosition(), WorldPVS::GetTrackLength(),
+    const Window window = WindowAt(quads, WorldPVS::GetCameraTrackPosition(), track_window::LapLength(keyedFor),
                                    disableVisibilityCheck);
     RenderStateSaver states;
     states.Set(gfx::kStateColourWriteMask, gfx::kWriteRgb);

@@ -14,7 +14,9 @@
 //   "disableMipMapping", "disableVisibilityCheck" (every quad at full alpha),
 //   "enable fog".
 // The quads are kept sorted by lap fraction (stable), keyed against the level's track
-// when it is first drawn with one. Drawing: one-player games only; the window runs
+// when it is first drawn with one. Drawing: one-player games only, with the camera at
+// WorldPVS's camera track position (on the lap WorldPVS knows, else the keyed track's:
+// track_window::LapLength); the window runs
 // from kWindowBehind metres behind the camera to kWindowLength metres on (wrapping
 // round the start line), found by two lower-bound searches; over the last fifth of it
 // each quad fades out by its lap distance ahead of the camera, to nothing at its end. Quads are built each

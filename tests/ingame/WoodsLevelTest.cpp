@@ -7,9 +7,11 @@
 #include "elements/BillboardForest.h"
 #include "elements/ClumpForest.h"
 #include "game/GameParameters.h"
+#include "physics/Bike.h"
 #include "render/CameraManager.h"
 #include "render/CarTargetCameraControl.h"
-#include "render/WorldPVS.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
 #include "tests/ingame/LevelFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,9 @@ namespace {
 using gametest::GameBrisanLevel;
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kLapMetres = 1613.585f;
+constexpr float kBikePlace = 1120.0f; // lap metres
+constexpr float kMiddleOfTheRoad = 0.5f;
 
 template <class Element> Element* Find(GameBrisan& game, const std::string& name) {
     for (GameElement* element : game.GetElements()) {
@@ -52,10 +57,7 @@ ForestDraws DrawnAtTheGrid(GameBrisan& game) {
         return {};
     Ride(game, 0.5f);
     game.Render();
-    std::vector<size_t> copies;
-    if (WorldPVS::GetTrackLength() > 0)
-        ClumpForest::VisibleInstances(pines->GetInstances(), copies);
-    return {copies.size(), woods->GetDrawnQuads()};
+    return {pines->GetDrawnCopies(), woods->GetDrawnQuads()};
 }
 
 TEST_F(GameBrisanLevel, AtTheGridTheForestsDrawCopiesAndQuads) {
@@ -66,6 +68,9 @@ TEST_F(GameBrisanLevel, AtTheGridTheForestsDrawCopiesAndQuads) {
     auto* woods = Find<BillboardForest>(game, "Far woods");
     ASSERT_NE(woods, nullptr);
     EXPECT_LT(drawn.quads, int(woods->GetQuads().size()) / 3) << "only the window ahead is drawn";
+    auto* pines = Find<ClumpForest>(game, "Roadside pines");
+    ASSERT_NE(pines, nullptr);
+    EXPECT_LT(drawn.copies, pines->GetInstances().size() / 2) << "only the window about the camera is drawn";
     EXPECT_GT(woods->GetQuads().size(), 1000u);
     Unload();
 }
@@ -78,9 +83,11 @@ protected:
     }
 };
 
-TEST_F(TwoPlayerWoods, WithTwoPlayersTheFarWoodsDrawNone) {
+TEST_F(TwoPlayerWoods, WithTwoPlayersTheForestsDrawNone) {
     GameBrisan& game = Load();
-    EXPECT_EQ(DrawnAtTheGrid(game).quads, 0);
+    const ForestDraws drawn = DrawnAtTheGrid(game);
+    EXPECT_EQ(drawn.quads, 0);
+    EXPECT_EQ(drawn.copies, 0u);
     Unload();
 }
 
@@ -95,12 +102,18 @@ TEST_F(GameBrisanLevel, TheHairpinFromAFixedCameraMatchesTheStoredPicture) {
         dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
     ASSERT_NE(camera, nullptr);
     camera->position = Vector3(-398.5f, 2.5f, -40.7f);
-    camera->trackPosition = 1170.0f / 1613.585f;
+    camera->trackPosition = 1170.0f / kLapMetres;
     CameraManager* cameras = CameraManager::Instance();
     cameras->cameraControls.push_back(camera);
     cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
     camera->Activate();
     Ride(game, 1.0f); // past the screen's fade-in
+    // The forests draw the stretch of lap by the player's bike: it stands at lap metre
+    // 1120, before the hairpin and out of the view.
+    Character* player = BikerManager::Instance()->GetCharacter(0);
+    ASSERT_NE(player, nullptr);
+    player->GetBike()->ResetBikeToTrackSpacePosition(kBikePlace / kLapMetres, kMiddleOfTheRoad, false);
+    Ride(game, 0.1f);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("level1_hairpin", Drawn(game)));
     Unload();
 }
