@@ -270,8 +270,7 @@ void BillboardForest::Render() {
         return;
     }
     KeyForCurrentTrack();
-    const Window window = WindowAt(quads, WorldPVS::GetCameraTrackPosition(), track_window::LapLength(keyedFor),
-                                   disableVisibilityCheck);
+    const Window window = CurrentWindow();
     RenderStateSaver states;
     states.Set(gfx::kStateColourWriteMask, gfx::kWriteRgb);
     if (alphaClip > 0) {
@@ -290,13 +289,20 @@ void BillboardForest::Render() {
     states.Set(gfx::kStateFog, enableFog ? 1 : 0);
     // The quads face the camera whichever way their corners run on the screen.
     states.Set(gfx::kStateCullMode, gfx::kCullNone);
-    DrawWindow(window);
+    BuildWindow(window, true);
 }
 
-void BillboardForest::DrawWindow(const Window& window) {
+BillboardForest::Window BillboardForest::CurrentWindow() const {
+    return WindowAt(quads, WorldPVS::GetCameraTrackPosition(), track_window::LapLength(keyedFor),
+                    disableVisibilityCheck);
+}
+
+int BillboardForest::BuildWindow(const Window& window, bool draw) {
+    drawnQuads = 0;
+    drawnBatches = 0;
     Vector3 right, up;
     if (!CameraAxes(onlyYAxis, right, up)) {
-        return;
+        return 0;
     }
     Vector3 corners[kVerticesPerQuad];
     for (int c = 0; c < kVerticesPerQuad; ++c) {
@@ -336,20 +342,26 @@ void BillboardForest::DrawWindow(const Window& window) {
             index[n] = uint16_t(first + kQuadIndices[n]);
         }
         if (++batch == kMaxBatchQuads) {
-            DrawBatch(batch);
+            EndBatch(batch, draw);
             batch = 0;
         }
     };
     track_window::ForEachIn(window.stretch, quads.size(), build);
-    DrawBatch(batch);
+    EndBatch(batch, draw);
+    return drawnQuads;
 }
 
-void BillboardForest::DrawBatch(int quadCount) {
+void BillboardForest::EndBatch(int quadCount, bool draw) {
     Immediate3DCache* cache = Immediate3DCache::Instance();
     if (quadCount == 0) {
         return;
     }
-    cache->Flush(gfx::kIm3DVertexUV | gfx::kIm3DVertexRGBA);
+    if (draw) {
+        cache->Flush(gfx::kIm3DVertexUV | gfx::kIm3DVertexRGBA);
+    } else {
+        cache->vertexCount = 0;
+        cache->indexCount = 0;
+    }
     drawnQuads += quadCount;
     ++drawnBatches;
 }

@@ -97,6 +97,13 @@ public:
     // reduced with a period of 0).
     static float AdvanceBlink(float timer, float dt, float onTime, float offTime);
 
+    // The window of this frame's camera, and its quads turned to the current camera and
+    // built into the immediate cache in batches, drawn (Render does it under its render
+    // states) or with `draw` false emptied unseen (the work alone, for the benchmarks);
+    // the number built.
+    Window CurrentWindow() const;
+    int BuildWindow(const Window& window, bool draw);
+
     const std::vector<Quad>& GetQuads() const { return quads; }
     // Quads placed by hand (sorted here), keyed for `track`.
     void SetQuads(std::vector<Quad> list, const TrackView* track);
@@ -127,9 +134,8 @@ private:
     void BuildQuads();
     void SeedBlink();
     void KeyForCurrentTrack();
-    // Builds and draws the window's quads.
-    void DrawWindow(const Window& window);
-    void DrawBatch(int quadCount);
+    // A batch built: drawn, or with `draw` false emptied unseen.
+    void EndBatch(int quadCount, bool draw);
 
     std::unique_ptr<Clump> positionClump;
     std::vector<Quad> quads;
