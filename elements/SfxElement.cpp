@@ -1,6 +1,5 @@
 #include "elements/SfxElement.h"
 
-#include "core/MathUtil.h"
 #include "core/RwAudio.h"
 #include "core/Serializer.h"
 
@@ -75,8 +74,11 @@ void SfxElement::ReplayWhenDue(float dt) {
 }
 
 float SfxElement::NextDelay() const {
-    SceneryRandomScope scenery;
-    return minDelay >= maxDelay ? minDelay : minDelay + Random01() * (maxDelay - minDelay);
+    // A replay waits for the sound device's clock, so the pause is drawn from the sound's
+    // own generator: from the race's or the scenery's, the number of draws would depend on
+    // how fast the machine runs.
+    const float share = 0.5f * (AudioVoiceRandom() + 1.0f); // 0 .. 1
+    return minDelay >= maxDelay ? minDelay : minDelay + share * (maxDelay - minDelay);
 }
 
 void SfxElement::FadeIn(float dt) {

@@ -2,8 +2,8 @@
 // A placed sound source (a crowd, birds, a hum): it plays one named sound event at its
 // place, once when its settings are read ("event type" 0) or again and again with a
 // pause between the plays drawn from "min delay" .. "max delay" (1, counted only while
-// the voice is silent; drawn from the scenery's generator, so a level's sounds never
-// move the race's random sequence). Its voice fades in over the first second after a read. A
+// the voice is silent; drawn from the sound's own generator, AudioVoiceRandom, so a
+// level's sounds never move the race's or the scenery's random sequence). Its voice fades in over the first second after a read. A
 // parented source sounds where its parent carries it; with "doDoppler" its voice also
 // carries the velocity of that place from frame to frame.
 //
