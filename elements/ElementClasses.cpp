@@ -2,8 +2,12 @@
 
 #include "core/Registries.h"
 #include "elements/AnimatedClumpElement.h"
+#include "elements/ArrowElement.h"
+#include "elements/BillboardElement.h"
+#include "elements/BillboardForest.h"
 #include "elements/ClumpElement.h"
 #include "elements/ClumpForest.h"
+#include "elements/CurveGuide.h"
 #include "elements/GeFastHeatHazeParticleSystem.h"
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
@@ -77,8 +81,12 @@ void RegisterElementsClasses() {
     ThrownWeaponLauncher::Install();
     Factory<GameElement>& registry = GameElementRegistry();
     registry.Register("AnimatedClumpElement", &Make<AnimatedClumpElement>);
+    registry.Register("ArrowElement", &Make<ArrowElement>);
+    registry.Register("BillboardElement", &Make<BillboardElement>);
+    registry.Register("BillboardForest", &Make<BillboardForest>);
     registry.Register("ClumpElement", &Make<ClumpElement>);
     registry.Register("ClumpForest", &Make<ClumpForest>);
+    registry.Register("CurveGuide", &Make<CurveGuide>);
     registry.Register("GeFastHeatHazeParticleSystem", &Make<GeFastHeatHazeParticleSystem>);
     registry.Register("GeFastParticleSystem", &Make<GeFastParticleSystem>);
     registry.Register("GeFastParticleTrailSystem", &Make<GeFastParticleTrailSystem>);
