@@ -14,6 +14,7 @@
 #include "elements/GeParticleSystem.h"
 #include "elements/Lensflares.h"
 #include "elements/PriorityCheckElement.h"
+#include "elements/RampElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/SfxElement.h"
 #include "elements/ThrownWeaponLauncher.h"
@@ -93,6 +94,7 @@ void RegisterElementsClasses() {
     registry.Register("GeParticleSystem", &Make<GeParticleSystem>);
     registry.Register("Lensflares", &Make<Lensflares>);
     registry.Register("PriorityCheckElement", &Make<PriorityCheckElement>);
+    registry.Register("RampElement", &Make<RampElement>);
     registry.Register("RigidBodyElement", &Make<RigidBodyElement>);
     registry.Register("SfxElement", &Make<SfxElement>);
     registry.Register("TrafficRoute", &Make<TrafficRoute>);
