@@ -33,7 +33,22 @@ constinit const MessageName kReturnCommand{"Return"};
 constinit const MessageName kSetMenuCommand{"SetMenu"};
 constinit const MessageName kSwitchMenuCommand{"SwitchMenu"};
 constinit const MessageName kFinalFadeReturnCommand{"FinalFadeReturn"};
+constinit const MessageName kLoadMainMenuCommand{"LoadMainMenu"};
+constinit const MessageName kLoadStartupScreenCommand{"LoadStartupScreen"};
+constinit const MessageName kStoreMenuCommand{"StoreMenu"};
+constinit const MessageName kRestoreMenuCommand{"RestoreMenu"};
+constinit const MessageName kPlatformCommand{"Platform"};
+constinit const MessageName kGetLapNumberCommand{"GetLapNumber"};
+constinit const MessageName kStartGameCommand{"StartGame"};
 constinit const MessageName kPlayIntroVideo{"play intro video"};
+constexpr intptr_t kGoOn = 0, kStopChain = -1; // a command's answers to the chain
+constexpr const char* kOurPlatform = "pc";
+constexpr const char* kGangWarReturn = "gangwar_return";
+constexpr int kGangWarReturnResult = 6;
+constexpr const char* kStartScreen = "start";
+constexpr const char* kMainScreen = "main";
+// GetLapNumber's words by lap count.
+constexpr const char* kLapWords[] = {"1Lap", "2Laps", "3Laps"};
 constexpr const char* kTrackSelection = "track_selection";
 // The screens that read the typed character (and take no "menu select" from the action).
 constexpr const char* kTypingScreens[] = {"profile_enter_name", "debriefing_mp", "debriefing"};
@@ -449,7 +464,61 @@ const BrisanMenu::CommandRow BrisanMenu::kCommands[] = {
     {kSetMenuCommand, &BrisanMenu::CommandSetMenu},
     {kSwitchMenuCommand, &BrisanMenu::CommandSwitchMenu},
     {kFinalFadeReturnCommand, &BrisanMenu::CommandFinalFadeReturn},
+    {kLoadMainMenuCommand, &BrisanMenu::CommandLoadMainMenu},
+    {kLoadStartupScreenCommand, &BrisanMenu::CommandLoadStartupScreen},
+    {kStoreMenuCommand, &BrisanMenu::CommandStoreMenu},
+    {kRestoreMenuCommand, &BrisanMenu::CommandRestoreMenu},
+    {kPlatformCommand, &BrisanMenu::CommandPlatform},
+    {kGetLapNumberCommand, &BrisanMenu::CommandGetLapNumber},
+    {kStartGameCommand, &BrisanMenu::CommandStartGame},
 };
+
+intptr_t BrisanMenu::CommandLoadMainMenu(const MenuCommand&) {
+    trackSelected = 0;
+    GameParameters::Instance()->player_count = 1;
+    return kGoOn;
+}
+
+intptr_t BrisanMenu::CommandLoadStartupScreen(const MenuCommand&) { return kGoOn; }
+
+intptr_t BrisanMenu::CommandStoreMenu(const MenuCommand& command) {
+    MenuCommandArguments::ReadWord({kStoreMenuCommand.Text(), menu.c_str()}, command.argument, storedMenuName);
+    return kGoOn;
+}
+
+intptr_t BrisanMenu::CommandRestoreMenu(const MenuCommand&) {
+    if (storedMenuName == kGangWarReturn) {
+        returned = kGangWarReturnResult;
+        return kGoOn;
+    }
+    FadeTo(storedMenuName);
+    return kStopChain;
+}
+
+intptr_t BrisanMenu::CommandPlatform(const MenuCommand& command) {
+    const std::string words = command.argument;
+    for (size_t at = 0; at <= words.size();) {
+        const size_t comma = std::min(words.find(',', at), words.size());
+        if (words.compare(at, comma - at, kOurPlatform) == 0) {
+            return kGoOn;
+        }
+        at = comma + 1;
+    }
+    return kStopChain;
+}
+
+intptr_t BrisanMenu::CommandGetLapNumber(const MenuCommand& command) {
+    const int laps = GameParameters::Instance()->laps;
+    const bool named = laps >= 1 && laps <= int(std::size(kLapWords)) && std::strcmp(command.argument, kLapWords[laps - 1]) == 0;
+    return named ? kGoOn : kStopChain;
+}
+
+intptr_t BrisanMenu::CommandStartGame(const MenuCommand&) {
+    GameParameters* parameters = GameParameters::Instance();
+    parameters->GetSaveData(true)->MarkTrackTried(parameters->activeTrack);
+    StartExitFade(0);
+    return kGoOn;
+}
 
 intptr_t BrisanMenu::OnMessage(int messageId, void* data) {
     const MenuCommand* command = static_cast<const MenuCommand*>(data);
@@ -466,8 +535,12 @@ intptr_t BrisanMenu::OnMessage(int messageId, void* data) {
 
 intptr_t BrisanMenu::CommandSetMenu(const MenuCommand& command) {
     std::string name;
-    if (MenuCommandArguments::ReadWord({kSetMenuCommand.Text(), menu.c_str()}, command.argument, name)) {
-        FadeTo(name);
+    if (!MenuCommandArguments::ReadWord({kSetMenuCommand.Text(), menu.c_str()}, command.argument, name)) {
+        return kGoOn;
+    }
+    FadeTo(name);
+    if (screen && name == kMainScreen && menu == kStartScreen) {
+        screen->StartTransition(Menu::kTransitionFadedOut); // the title ends at once
     }
     return 0;
 }
@@ -477,7 +550,7 @@ intptr_t BrisanMenu::CommandSwitchMenu(const MenuCommand& command) {
     if (MenuCommandArguments::ReadWord({kSwitchMenuCommand.Text(), menu.c_str()}, command.argument, name)) {
         SwitchTo(name);
     }
-    return 0;
+    return kGoOn;
 }
 
 intptr_t BrisanMenu::CommandFinalFadeReturn(const MenuCommand& command) {

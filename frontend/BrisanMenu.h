@@ -22,7 +22,12 @@
 // item per new character: a held key sends once), then the menu actions below.
 // Commands: "Return n" answers n in this update, "SetMenu name" fades to the screen,
 // "SwitchMenu name" switches to it, "FinalFadeReturn n" starts the exit fade with result
-// n; a malformed argument warns (naming command and screen) and does nothing.
+// n; a malformed argument warns (naming command and screen) and does nothing. "SetMenu
+// main" from "start" ends the title at once. "StoreMenu name" keeps a name that
+// "RestoreMenu" fades to (ending the chain; "gangwar_return" answers 6 and goes on).
+// "Platform a,b" and "GetLapNumber 2Laps" end the chain unless a word is "pc" or names the
+// lap count. "LoadMainMenu" clears the track choice and sets one player; "StartGame" marks
+// the active track tried and starts the exit fade to the race.
 //
 // Until the in-game side moves to the manager, SetMenu keeps the race's rules: it
 // shows the screen "<CP>\Menu\Screens\<name>.xml" (the archives the game
@@ -177,6 +182,13 @@ private:
     intptr_t CommandSetMenu(const MenuCommand& command);
     intptr_t CommandSwitchMenu(const MenuCommand& command);
     intptr_t CommandFinalFadeReturn(const MenuCommand& command);
+    intptr_t CommandLoadMainMenu(const MenuCommand& command);
+    intptr_t CommandLoadStartupScreen(const MenuCommand& command);
+    intptr_t CommandStoreMenu(const MenuCommand& command);
+    intptr_t CommandRestoreMenu(const MenuCommand& command);
+    intptr_t CommandPlatform(const MenuCommand& command);
+    intptr_t CommandGetLapNumber(const MenuCommand& command);
+    intptr_t CommandStartGame(const MenuCommand& command);
 
     std::unique_ptr<Menu> screen;
     std::deque<int> queuedAnswers;

@@ -11,6 +11,8 @@
 #include "core/MessageServer.h"
 #include "core/Registries.h"
 #include "frontend/FrontendClasses.h"
+#include "game/GameParameters.h"
+#include "game/SaveData.h"
 #include "tests/frontend/MenuTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -299,6 +301,66 @@ TEST_F(BrisanMenuManager, ItemOperationsActOnTheNamedItemAndIgnoreAMissingOne) {
         menu->SetTextHighlight("go", true); // a button is no static text
     }
     EXPECT_EQ(testsupport::ReadLog(), before); // asked first, so no missing-item warning
+}
+
+// Screen-flow commands sent straight to the manager: their answer to the chain and what
+// they leave.
+TEST_F(BrisanMenuManager, ScreenFlowCommandsGoOnOrEndTheChain) {
+    GameParameters* parameters = GameParameters::Instance();
+    const int laps = parameters->laps, players = parameters->player_count;
+    parameters->laps = 2;
+    const auto send = [&](const char* name, const char* argument) {
+        const MenuCommand command{nullptr, argument};
+        return menu->OnMessage(MessageServer::Instance()->GetMessageId(name), const_cast<MenuCommand*>(&command));
+    };
+    const struct {
+        const char* command;
+        const char* argument;
+        intptr_t answer;
+    } kChains[] = {
+        {"Platform", "pc", 0},       {"Platform", "xbox,pc", 0}, {"Platform", "xbox,ps2", -1},
+        {"Platform", "pcx", -1},     {"Platform", "", -1},       {"GetLapNumber", "2Laps", 0},
+        {"GetLapNumber", "1Lap", -1}, {"GetLapNumber", "2", -1}, {"LoadStartupScreen", "", 0},
+    };
+    for (const auto& row : kChains) {
+        EXPECT_EQ(send(row.command, row.argument), row.answer) << row.command << " " << row.argument;
+    }
+
+    menu->SetMenu("m_a");
+    EXPECT_EQ(send("StoreMenu", "m_b"), 0);
+    EXPECT_EQ(send("RestoreMenu", ""), -1);
+    EXPECT_EQ(menu->GetPendingMenu(), "m_b");
+    EXPECT_EQ(Transition(), Menu::kTransitionFadingOut);
+    EXPECT_EQ(send("StoreMenu", "gangwar_return"), 0);
+    menu->SwitchTo("m_a");
+    menu->Update(0.01f);
+    EXPECT_EQ(send("RestoreMenu", ""), 0); // answers 6 in this update's result
+    EXPECT_TRUE(menu->GetPendingMenu().empty());
+
+    menu->trackSelected = 1;
+    parameters->player_count = 2;
+    EXPECT_EQ(send("LoadMainMenu", ""), 0);
+    EXPECT_EQ(menu->trackSelected, 0);
+    EXPECT_EQ(parameters->player_count, 1);
+
+    const int track = parameters->activeTrack;
+    parameters->activeTrack = 7;
+    EXPECT_EQ(send("StartGame", ""), 0);
+    EXPECT_TRUE(menu->IsExitFading());
+    EXPECT_TRUE(parameters->GetSaveData(true)->IsTrackTried(7));
+
+    // "SetMenu main" from the title ends it at once: the next update arrives.
+    testsupport::WriteFile("data/common/Menu/Screens/start.xml", R"(<Screen><TextButton name="t"/></Screen>)");
+    testsupport::WriteFile("data/common/Menu/Screens/main.xml", R"(<Screen><TextButton name="m"/></Screen>)");
+    menu->SetMenu("start");
+    Settle();
+    EXPECT_EQ(send("SetMenu", "main"), 0);
+    menu->Update(0.01f);
+    EXPECT_EQ(menu->menu, "main");
+
+    parameters->laps = laps;
+    parameters->player_count = players;
+    parameters->activeTrack = track;
 }
 
 TEST(BrisanMenuBars, BarTextFillsThePositionsBeforeFilled) {
