@@ -45,14 +45,16 @@ void VolumeDefaults::Install(VolumeDefaults* defaults) {
 
 void MainProgram::SetSavePath() {
     FileSystem* files = FileSystem::Instance();
-    std::string folder = HasStartupKey(StartupKeys::kSavePath) ? GetStartupString(StartupKeys::kSavePath) : "";
+    std::string folder =
+        HasStartupKey(StartupKeys::kSavePath) ? GetStartupString(StartupKeys::kSavePath) : "";
     if (folder.empty()) {
         folder = kit::os::UserDataFolder();
     }
     files->RemovePath("<SP>");
     if (folder.empty()) {
         DebugWarning("MainProgram: HOME names no folder and config.txt no SavePath; the save game goes "
-                     "to %s\n", projectPath.c_str());
+                     "to %s\n",
+                     projectPath.c_str());
         files->SetPath("<SP>", projectPath.c_str());
         files->SetSaveRoot("");
         return;

@@ -72,13 +72,15 @@ intptr_t SaveGameMenu::OnMessage(int messageId, void* data) {
     }
     if (kSetMenuCommand.Is(messageId)) {
         std::string name;
-        if (MenuCommandArguments::ReadWord({kSetMenuCommand.Text(), currentName.c_str()}, command->argument, name) &&
+        if (MenuCommandArguments::ReadWord({kSetMenuCommand.Text(), currentName.c_str()}, command->argument,
+                                           name) &&
             menu) {
             pendingName = Limited(name);
             menu->StartTransition(Menu::kTransitionFadingOut);
         }
     } else if (kReturnCommand.Is(messageId)) {
-        MenuCommandArguments::ReadInt({kReturnCommand.Text(), currentName.c_str()}, command->argument, returnCode);
+        MenuCommandArguments::ReadInt({kReturnCommand.Text(), currentName.c_str()}, command->argument,
+                                      returnCode);
     }
     return 0;
 }

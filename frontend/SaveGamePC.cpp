@@ -246,8 +246,8 @@ struct Checker {
         if (value >= low && value <= high) {
             return;
         }
-        DebugWarning("SaveGamePC: \"%s\" of %s is %d, not %d to %d; %d is used\n", key.c_str(), where, value, low,
-                     high, fallback);
+        DebugWarning("SaveGamePC: \"%s\" of %s is %d, not %d to %d; %d is used\n", key.c_str(), where, value,
+                     low, high, fallback);
         value = fallback;
         ++reset;
     }
@@ -255,8 +255,8 @@ struct Checker {
         if (std::isfinite(value) && value >= 0.0f) {
             return;
         }
-        DebugWarning("SaveGamePC: \"%s\" of %s is %g, not a time of 0 or more; %g is used\n", key.c_str(), where,
-                     double(value), double(fallback));
+        DebugWarning("SaveGamePC: \"%s\" of %s is %g, not a time of 0 or more; %g is used\n", key.c_str(),
+                     where, double(value), double(fallback));
         value = fallback;
         ++reset;
     }
@@ -308,8 +308,8 @@ void CheckProfile(SaveProfile& p, const SaveProfile& defaults, Checker& check) {
     }
     for (int pad = 0; pad < InputParameters::kPads; ++pad) {
         for (int slot = 0; slot < InputParameters::kPadSlots; ++slot) {
-            check.Int(StringUtil::Format("ButtonMap_%d_%d", pad, slot), p.buttonMap[pad][slot], 0, kLastButton,
-                      defaults.buttonMap[pad][slot]);
+            check.Int(StringUtil::Format("ButtonMap_%d_%d", pad, slot), p.buttonMap[pad][slot], 0,
+                      kLastButton, defaults.buttonMap[pad][slot]);
         }
     }
     check.Time("PlayTime", p.playTime, defaults.playTime);
@@ -323,7 +323,8 @@ void CheckProfile(SaveProfile& p, const SaveProfile& defaults, Checker& check) {
 void CheckHighscores(HighscoreTrack& table, const HighscoreTrack& defaults, Checker& check) {
     for (int entry = 0; entry < HighscoreTrack::kEntries; ++entry) {
         check.Int("BikeId", table.bikeId[entry], kNoEntry, kLastBike, defaults.bikeId[entry]);
-        check.Int("CharacterId", table.characterId[entry], kNoEntry, kLastCharacter, defaults.characterId[entry]);
+        check.Int("CharacterId", table.characterId[entry], kNoEntry, kLastCharacter,
+                  defaults.characterId[entry]);
         check.Time("Time", table.time[entry], defaults.time[entry]);
     }
 }
@@ -435,7 +436,8 @@ void TakeRecord(SaveData& live, const SaveData& read) {
 }
 
 void FailWrite(const std::string& reason) {
-    DebugError("SaveGamePC: could not save to %s: %s\n", Resolved(SaveGamePC::kFileName).c_str(), reason.c_str());
+    DebugError("SaveGamePC: could not save to %s: %s\n", Resolved(SaveGamePC::kFileName).c_str(),
+               reason.c_str());
     SaveGamePC::Instance()->SetMenu(SaveGamePC::kWriteFailedPrompt, 0, SaveGamePC::kPromptDelay);
 }
 
@@ -539,13 +541,15 @@ SaveGamePC::ReadOutcome SaveGamePC::Read() {
                     DebugError("SaveGamePC: could not write the previous copy back to %s\n",
                                Resolved(kFileName).c_str());
                 }
-                DebugWarning("SaveGamePC: the previous copy %s is loaded\n", Resolved(kPreviousFileName).c_str());
+                DebugWarning("SaveGamePC: the previous copy %s is loaded\n",
+                             Resolved(kPreviousFileName).c_str());
                 SetMenu(kReadRestoredPrompt, 0, kPromptDelay);
                 outcome = ReadOutcome::kRestored;
             } else {
                 DebugError("SaveGamePC: the previous copy %s %s; the profiles stay as they were\n",
                            Resolved(kPreviousFileName).c_str(),
-                           kept == FileState::kMissing ? "is missing" : ("is damaged too: " + previousReason).c_str());
+                           kept == FileState::kMissing ? "is missing"
+                                                       : ("is damaged too: " + previousReason).c_str());
                 parameters->RestoreSaveData();
                 SetMenu(kReadFailedPrompt, 0, kPromptDelay);
                 outcome = ReadOutcome::kFailed;
@@ -572,8 +576,10 @@ bool SaveGamePC::Write(bool quiet) {
         return false;
     }
     // 2. A good current file becomes the previous copy; a damaged one never does.
-    if (ReadSaveFile(kFileName, scratch, reason) == FileState::kValid && !CopySaveFile(kFileName, kPreviousFileName)) {
-        FailWrite("the last save cannot be kept as " + Resolved(kPreviousFileName) + " (the disk may be full)");
+    if (ReadSaveFile(kFileName, scratch, reason) == FileState::kValid &&
+        !CopySaveFile(kFileName, kPreviousFileName)) {
+        FailWrite("the last save cannot be kept as " + Resolved(kPreviousFileName) +
+                  " (the disk may be full)");
         return false;
     }
     // 3. The file itself, through the safe save.

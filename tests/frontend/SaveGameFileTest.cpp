@@ -70,16 +70,22 @@ void FillOffDefaults(SaveData& record) {
         p.units = 1 - p.units;
         p.resolution = 2;
         p.quality = 0;
-        for (int& mode : p.joypadMode) mode = 1;
+        for (int& mode : p.joypadMode)
+            mode = 1;
         for (int l = 0; l < 3; ++l)
-            for (int a = 0; a < 17; ++a) p.keyMap[l][a] = (a % 4 == 0) ? -1 : 200 + a + l;
+            for (int a = 0; a < 17; ++a)
+                p.keyMap[l][a] = (a % 4 == 0) ? -1 : 200 + a + l;
         for (int pad = 0; pad < 2; ++pad)
-            for (int slot = 0; slot < 8; ++slot) p.buttonMap[pad][slot] = 30 - slot - pad;
-        for (int& flag : p.vibration) flag = 0;
-        for (int& layout : p.layout) layout = 1;
+            for (int slot = 0; slot < 8; ++slot)
+                p.buttonMap[pad][slot] = 30 - slot - pad;
+        for (int& flag : p.vibration)
+            flag = 0;
+        for (int& layout : p.layout)
+            layout = 1;
         p.autosave = 0;
         p.playTime = i == 0 ? 0.1f : 3.3333f;
-        for (int t = 0; t <= 24; ++t) p.trackPlayed[t] = t == 0 ? 0 : 1000 + t; // track 0 is not in the file
+        for (int t = 0; t <= 24; ++t)
+            p.trackPlayed[t] = t == 0 ? 0 : 1000 + t; // track 0 is not in the file
         p.highestJump = 10.0f;
         p.longestJump = 1.0e-7f;
         p.highestSpeed = 88.125f;
@@ -90,16 +96,19 @@ void FillOffDefaults(SaveData& record) {
         p.highestSpeedTrack = 4;
         p.highestBoostSpeedTrack = 5;
         p.longestBoostTrack = 24;
-        for (int b = 0; b < 18; ++b) p.bikeUsed[b] = 7 * b + 1;
+        for (int b = 0; b < 18; ++b)
+            p.bikeUsed[b] = 7 * b + 1;
         p.jacksSucceeded = 11;
         p.jacksCancelled = 12;
         p.jacksCrashed = 13;
         p.finishSuccess = 14;
         p.woozyCount = 15;
         p.koCount = -16;
-        for (int w = 0; w < 20; ++w) p.weaponUsed[w] = 2 * w + 1;
+        for (int w = 0; w < 20; ++w)
+            p.weaponUsed[w] = 2 * w + 1;
         p.outroPlayed = 1;
-        for (int c = 0; c < 64; ++c) p.popupCounter[c] = c % 3 == 0 ? 0 : (c % 3 == 1 ? 7 : 255);
+        for (int c = 0; c < 64; ++c)
+            p.popupCounter[c] = c % 3 == 0 ? 0 : (c % 3 == 1 ? 7 : 255);
     }
     for (int t = 0; t < SaveData::kHighscoreTracks; ++t) {
         HighscoreTrack& table = record.highscores[t];
@@ -289,13 +298,15 @@ TEST_F(SaveGameFile, ADamagedFileGivesThePreviousCopyOrKeepsTheRecord) {
             Copy(Live(), playing);
             const SaveGamePC::ReadOutcome outcome = SaveGamePC::Instance()->Read();
             const std::string log = testsupport::ReadLog();
-            EXPECT_NE(log.find(row.logged), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+            EXPECT_NE(log.find(row.logged), std::string::npos)
+                << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
             EXPECT_TRUE(testsupport::ReadFile(kDamaged) == damagedBytes) << "the damaged file is set aside";
             if (withPrevious) {
                 EXPECT_EQ(outcome, SaveGamePC::ReadOutcome::kRestored);
                 EXPECT_EQ(Prompt(), "pc_read_restored");
                 EXPECT_STREQ(Live().profiles[0].name, "OLDER");
-                EXPECT_TRUE(testsupport::ReadFile(kCurrent) == testsupport::ReadFile(kPrevious)) << "written back";
+                EXPECT_TRUE(testsupport::ReadFile(kCurrent) == testsupport::ReadFile(kPrevious))
+                    << "written back";
             } else {
                 EXPECT_EQ(outcome, SaveGamePC::ReadOutcome::kFailed);
                 EXPECT_EQ(Prompt(), "pc_read_failed");
