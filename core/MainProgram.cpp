@@ -13,6 +13,8 @@
 #include "core/StartupConfig.h"
 #include "kit/os/disk.h"
 
+#include <cstdlib>
+
 std::string projectPath;
 std::string textureSetPath;
 std::string commonPath = "data\\common";
@@ -52,9 +54,10 @@ void MainProgram::SetSavePath() {
     }
     files->RemovePath("<SP>");
     if (folder.empty()) {
-        DebugWarning("MainProgram: HOME names no folder and config.txt no SavePath; the save game goes "
-                     "to %s\n",
-                     projectPath.c_str());
+        const char* home = std::getenv("HOME");
+        DebugWarning("MainProgram: HOME (%s) names no folder and config.txt no SavePath; the save game goes to "
+                     "%s\n",
+                     home ? home : "unset", projectPath.c_str());
         files->SetPath("<SP>", projectPath.c_str());
         files->SetSaveRoot("");
         return;
