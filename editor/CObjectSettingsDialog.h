@@ -101,9 +101,21 @@ public:
     void Show();
     void Repaint() { ++repaintCount; }
 
+    // The icon files, and their size in pixels.
+    static constexpr const char* kIconPattern = "<CP>\\icons\\*.bmp";
+    static constexpr int kIconPixels = 20;
+    // Loads the icons of kIconPattern (its path aliases resolved), as Create does.
+    void LoadIcons();
+    // Loads the icons of the files matching the pattern, in the listing's order (sorted):
+    // each must read as a 20 x 20 bitmap, the first that does not ends the loading (with
+    // a log line). Pure green becomes transparent; each icon becomes a UI image. The
+    // icons loaded before are dropped first. Gives the number loaded.
+    int LoadIconsFrom(const std::string& pattern);
     // Icons, in list order (the loader sorts the files): names in lower case without
     // ".bmp". "default" and "folder" are remembered; the overlay is "dynamic".
     void SetIconNames(std::vector<std::string> names);
+    // The UI image (kit::ui) of an icon, 0 when it has none.
+    int GetIconImage(int icon) const;
     const std::vector<std::string>& GetIconNames() const { return iconNames; }
     // The icon named like the object's class (case ignored), else the default icon.
     int GetIconIndex(const Object* object) const;
@@ -131,7 +143,11 @@ private:
     WindowPosition position;
     GameState* commandTarget = nullptr;
     Object* selected = nullptr; // not owned
+    // Drops the icons' UI images and names.
+    void ReleaseIcons();
+
     std::vector<std::string> iconNames;
+    std::vector<int> iconImages; // kit::ui images, parallel to the names
     int defaultIcon = 0;
     int folderIcon = 0;
     int overlayIcon = kFallbackOverlayIcon;
