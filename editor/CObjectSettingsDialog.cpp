@@ -89,6 +89,16 @@ int IndexOf(const std::vector<std::string>& names, const std::string& name, int 
     return fallback;
 }
 
+class EditorBrowserMaker : public ObjectsBrowserMaker {
+public:
+    std::unique_ptr<ObjectsBrowser> Make(GameState* state) override {
+        auto browser = std::make_unique<CObjectSettingsDialog>();
+        browser->Create();
+        browser->SetCommandTarget(state);
+        return browser;
+    }
+};
+
 } // namespace
 
 using Dialog = CObjectSettingsDialog;
@@ -110,6 +120,11 @@ const Dialog::MenuItem Dialog::kMenu[] = {
 const int Dialog::kMenuCount = static_cast<int>(std::size(kMenu));
 
 const std::vector<CObjectSettingsDialog*>& CObjectSettingsDialog::LiveBrowsers() { return Live(); }
+
+ObjectsBrowserMaker* CObjectSettingsDialog::Maker() {
+    static EditorBrowserMaker maker;
+    return &maker;
+}
 
 CObjectSettingsDialog::CObjectSettingsDialog() : position(kTitle) {}
 

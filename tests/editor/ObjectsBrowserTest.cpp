@@ -2,6 +2,7 @@
 // items, which icon an item shows, and what a drag and drop or a label edit changes.
 #include "core/Cast.h"
 #include "core/Object.h"
+#include "core/ObjectsBrowser.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
 #include "kit/gfx/image.h"
@@ -402,4 +403,41 @@ TEST(ObjectsBrowserTree, AutoScrollCountsTicksFromTheFrameClock) {
     tree.StopScrollClock();
     EXPECT_EQ(tree.TakeScrollLines(20.0, 100), 0);
     EXPECT_EQ(tree.TakeScrollLines(20.0 + 2.5 * kTick, 100), 2);
+}
+
+// A state below the editor makes its browser through the installed maker: the editor's
+// window once installed, a browser that does nothing before.
+TEST(ObjectsBrowserMaker, TheDefaultDoesNothingAndTheEditorsMakesItsWindow) {
+    Cast cast;
+    Object sun;
+    cast.Add(&sun, "Sun");
+    struct Case {
+        ObjectsBrowserMaker* installed;
+        bool window;
+    };
+    const Case cases[] = {{nullptr, false}, {CObjectSettingsDialog::Maker(), true}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.window ? "the editor's" : "the default");
+        ObjectsBrowserMaker::Install(row.installed);
+        std::unique_ptr<ObjectsBrowser> browser = ObjectsBrowserMaker::Instance()->Make(nullptr);
+        ASSERT_NE(browser, nullptr);
+        auto* window = dynamic_cast<CObjectSettingsDialog*>(browser.get());
+        EXPECT_EQ(window != nullptr, row.window);
+        browser->AddCast(&cast, "Misc");
+        EXPECT_EQ(browser->SelectObject(&sun), row.window);
+        EXPECT_EQ(browser->GetSelectedObject(), row.window ? &sun : nullptr);
+        browser->ForgetObject(&sun);
+        EXPECT_EQ(browser->GetSelectedObject(), nullptr);
+        if (window) {
+            EXPECT_TRUE(window->created);
+            EXPECT_FALSE(window->shown);
+            EXPECT_EQ(CObjectSettingsDialog::LiveBrowsers(), std::vector<CObjectSettingsDialog*>{window});
+            browser->Show();
+            EXPECT_TRUE(window->shown);
+        }
+        browser->Destroy();
+        browser.reset();
+        EXPECT_TRUE(CObjectSettingsDialog::LiveBrowsers().empty());
+    }
+    ObjectsBrowserMaker::Install(nullptr);
 }
