@@ -20,7 +20,8 @@ constexpr ImGuiWindowFlags kBrowserFlags =
 constexpr ImGuiWindowFlags kCreateFlags =
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
 const ImVec2 kBrowserFirstSize(320.0f, 400.0f);
-const ImVec2 kCreateGuessSize(260.0f, 80.0f);
+// The dialog's measured size at ImGui's font, so a first appearance is centred.
+const ImVec2 kCreateGuessSize(216.0f, 77.0f);
 constexpr const char* kPayload = "OBJECTS_BROWSER_ITEM";
 constexpr const char* kContextMenu = "##tree context";
 constexpr float kComboWidth = 200.0f;
@@ -70,16 +71,13 @@ void NoteMoves(WindowPosition& position) {
     }
 }
 
-// The first appearance: the top-left corner, then the stored place when there is one.
+// The first appearance: the stored place, else centred. Moves are noted only from the
+// next frame on, so the placing never overwrites the store.
 void PlaceOnAppearing(WindowPosition& position, const ImVec2& size) {
     const ImVec2 area = ImGui::GetIO().DisplaySize;
-    bool restored = false;
-    const WindowPosition::Rect place =
-        position.Restore(static_cast<int>(size.x), static_cast<int>(size.y), static_cast<int>(area.x),
-                         static_cast<int>(area.y), &restored);
-    const ImVec2 at = restored ? ImVec2(static_cast<float>(place.x), static_cast<float>(place.y))
-                               : ImVec2(0.0f, ImGui::GetFrameHeight());
-    ImGui::SetNextWindowPos(at, ImGuiCond_Appearing);
+    const WindowPosition::Rect place = position.Restore(static_cast<int>(size.x), static_cast<int>(size.y),
+                                                        static_cast<int>(area.x), static_cast<int>(area.y));
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(place.x), static_cast<float>(place.y)), ImGuiCond_Appearing);
 }
 
 void DrawMenuBar(Gestures& gestures) {
