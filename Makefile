@@ -44,14 +44,10 @@ $(FUZZ)/build.ninja:
 build: deps $(RELEASE)/build.ninja
 	$(CMAKE) --build $(RELEASE)
 
-# An orderly close of the game (exit code 123) counts as success. While the game has no
-# state to start, start-up stops with exit code 3 after printing why: that is expected
-# for now and no build failure.
+# An orderly close of the game (exit code 123) counts as success.
 run: build
 	cd $(RELEASE)/run && { ./vostek; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 123 ] || \
-	  { [ $$rc -eq 3 ] && { echo "vostek stopped at start-up (exit 3); the end of data/log.txt:" >&2; \
-	    tail -n 3 data/log.txt >&2; }; } || \
-	  { echo "vostek exited with $$rc" >&2; exit $$rc; }; }
+	  { echo "vostek exited with $$rc; the end of data/log.txt:" >&2; tail -n 3 data/log.txt >&2; exit $$rc; }; }
 
 test: deps $(TEST)/build.ninja $(FUZZ)/build.ninja
 	$(CMAKE) --build $(TEST)

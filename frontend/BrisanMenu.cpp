@@ -54,6 +54,8 @@ const MenuInput kMenuInputs[] = {
 };
 constexpr int kSelectInput = 2, kBackInput = 5; // in kMenuInputs
 constexpr int kMenuPlayer = 0;
+constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter
+constexpr char kEnterKey = 13;
 constexpr int kOnePlayerLayout = 2;
 constexpr const char* kPauseMenu = "ingame_menu";
 constexpr const char* kGangWarSummary = "ingame_mp_summary_gangwar";
@@ -428,7 +430,8 @@ void BrisanMenu::SendTypedCharacter() {
     if (!TakesTypedCharacters()) {
         return;
     }
-    char typed = InputController::Instance()->GetTypedChar();
+    InputController* input = InputController::Instance();
+    char typed = input->IsButtonPressed(kPadSelectButton, kMenuPlayer) ? kEnterKey : input->GetTypedChar();
     const char seen = std::exchange(lastTyped, typed);
     if (typed == 0 || typed == seen) {
         return;
