@@ -118,7 +118,7 @@ constexpr const char* kOurPlatform = "pc";
 constexpr const char* kGangWarReturn = "gangwar_return";
 constexpr int kGangWarReturnResult = 6;
 constexpr const char* kLapWords[] = {"1Lap", "2Laps", "3Laps"}; // by lap count
-constexpr const char* kLevelArchive = "<LP>\\level%02d.dat";
+constexpr const char* kLevelArchive = "<PP>level%02d\\level%02d.dat";
 
 // The name entry's keys and its length.
 constexpr const char* kBackspaceKey = "BACKSPACE";
@@ -163,7 +163,7 @@ int LevelOf(int entry) {
 // A mission whose level is not shipped cannot be ridden; said once per level.
 bool LevelExists(int level) {
     static std::set<int> missing;
-    if (FileSystem::Instance()->FileExists(StringUtil::Format(kLevelArchive, level).c_str())) {
+    if (FileSystem::Instance()->FileExists(StringUtil::Format(kLevelArchive, level, level).c_str())) {
         return true;
     }
     if (missing.insert(level).second) {

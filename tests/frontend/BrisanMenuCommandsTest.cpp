@@ -46,7 +46,7 @@ protected:
         MessageServer::Instance()->Init();
         RegisterFrontendClasses();
         FileSystem::Instance()->SetPath("<CP>", "data\\common");
-        FileSystem::Instance()->SetPath("<LP>", "levels");
+        FileSystem::Instance()->SetPath("<PP>", "project\\");
         testsupport::WriteFile("data/common/Menu/Screens/commands.xml", kScreen);
         kept = *parameters;
         std::copy(std::begin(missions->missionTrack), std::end(missions->missionTrack), keptTracks);
@@ -62,7 +62,7 @@ protected:
         parameters->GetSaveData(true)->Reset();
         std::copy(std::begin(keptTracks), std::end(keptTracks), missions->missionTrack);
         std::copy(std::begin(keptTypes), std::end(keptTypes), missions->missionType);
-        FileSystem::Instance()->RemovePath("<LP>");
+        FileSystem::Instance()->RemovePath("<PP>");
         FileSystem::Instance()->RemovePath("<CP>");
         MessageServer::Instance()->Shutdown();
     }
@@ -273,7 +273,7 @@ TEST_F(BrisanMenuCommands, MissionsShowByUnlockAndLevelAndTheChosenOneSetsTrackA
     missions->missionTrack[1] = 1, missions->missionTrack[2] = 9, missions->missionTrack[3] = 17;
     missions->missionType[1] = kGameModeRace, missions->missionType[9] = kGameModeGangWar;
     missions->missionType[17] = kGameModeTimeAttack;
-    for (const char* level : {"levels/level01.dat", "levels/level09.dat"}) {
+    for (const char* level : {"project/level01/level01.dat", "project/level09/level09.dat"}) {
         testsupport::WriteFile(level, "");
     }
     SaveData* record = parameters->GetSaveData(true);
