@@ -397,6 +397,9 @@ struct BrisanMenu::Presses {
 
 int BrisanMenu::Update(float dt) {
     returned = 0;
+    if (UpdateSavePrompt(dt)) {
+        return 0; // the prompt has the frame; its answer is its own
+    }
     RunExitFade(dt);
     if (screen) {
         UpdateTextVariables();
@@ -559,6 +562,9 @@ void BrisanMenu::DrawScreen() {
 }
 
 void BrisanMenu::Render() {
+    if (RenderSavePrompt()) {
+        return;
+    }
     DrawScreen();
     if (!screen) { // the panels stand in for screens that did not load
         const std::vector<std::string> lines = PanelLines();

@@ -815,19 +815,16 @@ struct BrisanMenu::Commands {
 
     // [SECTION] The save file
 
-    static intptr_t SaveGameRead(BrisanMenu&, const MenuCommand&) {
-        SaveGamePC::Instance()->Read();
-        return kGoOn;
+    static intptr_t SaveGameRead(BrisanMenu& menu, const MenuCommand& command) {
+        return menu.CommandSaveGameRead(command);
     }
 
-    static intptr_t SaveGameWrite(BrisanMenu&, const MenuCommand&) {
-        SaveGamePC::Instance()->Write(false);
-        return kGoOn;
+    static intptr_t SaveGameWrite(BrisanMenu& menu, const MenuCommand& command) {
+        return menu.CommandSaveGameWrite(command);
     }
 
-    static intptr_t SaveGameAutoSave(BrisanMenu&, const MenuCommand&) {
-        SaveGamePC::Instance()->Write(true);
-        return kGoOn;
+    static intptr_t SaveGameAutoSave(BrisanMenu& menu, const MenuCommand& command) {
+        return menu.CommandSaveGameAutoSave(command);
     }
 };
 

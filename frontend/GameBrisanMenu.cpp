@@ -22,6 +22,7 @@
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/MenuDisplayInfo.h"
+#include "frontend/SaveGamePC.h"
 #include "frontend/menu/MenuClump.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
@@ -226,6 +227,7 @@ void GameBrisanMenu::RegisterSettingsObjects() {
     AddToCast("level", LevelSettings::Instance(), "Level Settings");
     AddToCast("tracks", GameMissions::Instance(), "Game Missions");
     AddToCast("tracks", TrackSettings::Instance(), "track Settings");
+    AddToCast(SaveGamePC::kCastName, SaveGamePC::Instance(), SaveGamePC::kObjectName);
 }
 
 void GameBrisanMenu::LoadSettingsFiles() {

@@ -4,6 +4,7 @@
 // it, Esc and QUIT come back to the track selection's map; Esc walks back from the bike
 // selection to the main menu, and QUIT there closes the game. Keys go through the
 // keyboard, as the window hands them on; the program switches the game states.
+#include "core/FileSystem.h"
 #include "core/InputController.h"
 #include "core/KeyboardInput.h"
 #include "core/MainProgram.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -28,8 +30,13 @@ constexpr int kSettleFrames = 60;
 
 class MenuWalk : public gametest::GameBrisanLevel {
 protected:
+    void SetUp() override {
+        gametest::GameBrisanLevel::SetUp();
+        FileSystem::Instance()->SetPath("<SP>", "save\\"); // the profile's save game
+    }
     void TearDown() override {
         program->Exit();
+        FileSystem::Instance()->RemovePath("<SP>");
         gametest::GameBrisanLevel::TearDown();
     }
     // One frame of the program: the keyboard, the input, the state, its picture.
@@ -82,6 +89,7 @@ TEST_F(MenuWalk, TheMenusStartTheRaceAndTheRaceComesBackToThem) {
     Press(kVkReturn);
     ASSERT_EQ(Screen(), "main");
     EXPECT_STREQ(parameters->GetSaveData(true)->GetCurrentProfile().name, "ACE");
+    EXPECT_TRUE(std::filesystem::exists("save/savegame.txt")) << "the new profile is saved";
 
     // SINGLE PLAYER, the first location, its first mission, the first bike.
     Press(kVkReturn);
