@@ -357,12 +357,13 @@ FileState ReadSaveFile(const char* name, SaveData& record, std::string& reason) 
         reason = "it cannot be opened";
         return FileState::kDamaged;
     }
+    const auto* stored = static_cast<CryptedStdFile*>(file);
     std::string text, line;
-    while (file->ReadLine(line)) {
+    while (stored->GetFirstBadLine() == 0 && file->ReadLine(line)) {
         text += line;
         text += '\n';
     }
-    const int badLine = static_cast<CryptedStdFile*>(file)->GetFirstBadLine();
+    const int badLine = stored->GetFirstBadLine(); // the rest is not read: one line says enough
     files->Close(file);
     if (badLine != 0) {
         reason = StringUtil::Format("line %d is not a stored line", badLine);
