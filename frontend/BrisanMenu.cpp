@@ -11,6 +11,7 @@
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/engine.h"
+#include "frontend/SaveGameMenu.h"
 #include "frontend/menu/MenuStaticText.h"
 #include "frontend/menu/XmlParser.h"
 #include "game/SaveData.h"
@@ -175,6 +176,7 @@ void BrisanMenu::Shutdown() {
     }
     voiceOver = nullptr;
     ReleaseScreens();
+    SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
     queuedAnswers.clear();
 }
