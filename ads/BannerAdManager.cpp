@@ -1,8 +1,10 @@
 #include "ads/BannerAdManager.h"
 
 #include "ads/AdTrace.h"
+#include "ads/BannerAdElement.h"
 #include "ads/BannerServerHandler.h"
 #include "core/Debug.h"
+#include "core/Registries.h"
 #include "core/SettingsManager.h"
 #include "core/StartupConfig.h"
 
@@ -237,4 +239,7 @@ void BannerAdManager::RemoveAdElement(GameElement* element) {
 
 } // namespace ads
 
-void RegisterAdsClasses() { ::BannerAdManager::Install(ads::BannerAdManager::Instance()); }
+void RegisterAdsClasses() {
+    ::BannerAdManager::Install(ads::BannerAdManager::Instance());
+    GameElementRegistry().Register("BannerAdElement", [] { return static_cast<GameElement*>(new ads::BannerAdElement()); });
+}

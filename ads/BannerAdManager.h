@@ -77,5 +77,6 @@ private:
 
 } // namespace ads
 
-// Installs the ad manager (app's RegisterAllClasses calls it).
+// Installs the ad manager and registers the element class "BannerAdElement" (app's
+// RegisterAllClasses calls it).
 void RegisterAdsClasses();

@@ -6,17 +6,64 @@
 // names, the window's shown, minimised and top-most flags and a count of repaints.
 // Objects are only asked for their names and class names; ForgetObject drops an object
 // that is about to be freed.
+#include "editor/CCreateGameElementDialog.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
+#include "editor/WindowPosition.h"
 
 #include <string>
 #include <vector>
 
 class Cast;
+class GameState;
 class Object;
 
 class CObjectSettingsDialog {
 public:
     using TreeItem = CTreeCtrlX::TreeItem;
+
+    static constexpr const char* kTitle = "Objects Browser";
+    static constexpr const char* kNothingSelected = "Nothing selected";
+    // The window's own menu: File and Edit. A separator has id kSeparator; Save HUD and
+    // Create Hud Element have no handler and are shown disabled.
+    enum MenuId {
+        kSeparator = 0,
+        kLoad = 167,
+        kSave = 57603,
+        kImport = 170,
+        kExport = 171,
+        kSaveHud = 32780,
+        kClose = 57602,
+        kCreateFolderItem = 175,
+        kCreateGameElement = 32779,
+        kCreateHudElement = 32778,
+    };
+    struct MenuItem {
+        const char* popup;
+        const char* text; // "&" marks the access key
+        MenuId id;
+        bool enabled;
+    };
+    static const MenuItem kMenu[];
+    static const int kMenuCount;
+
+    // Every created browser, oldest first: the editor's view draws the shown ones.
+    static const std::vector<CObjectSettingsDialog*>& LiveBrowsers();
+
+    CObjectSettingsDialog();
+    ~CObjectSettingsDialog();
+    CObjectSettingsDialog(const CObjectSettingsDialog&) = delete;
+    CObjectSettingsDialog& operator=(const CObjectSettingsDialog&) = delete;
+
+    // Runs a menu item: sends its command or does its work; disabled items do nothing.
+    void RunMenu(MenuId id);
+    // The commands of the browser, its tree and its create dialog go to this state.
+    void SetCommandTarget(GameState* state);
+    // Double-click on an object: its parameter dialog, titled with the item's text.
+    // Opening and applying those dialogs is not built yet: nothing happens.
+    void OpenSettingsDialog(Object* object, const std::string& title);
+    void Hide() { shown = false; }
+    WindowPosition& Position() { return position; }
+    CCreateGameElementDialog& CreateDialog() { return createDialog; }
 
     static constexpr const char* kNewFolder = "New Folder";
     static constexpr const char* kDefaultIconName = "default";
@@ -25,7 +72,7 @@ public:
     // The overlay image when no icon is named "dynamic".
     static constexpr int kFallbackOverlayIcon = 16;
 
-    void Create() { created = true; }
+    void Create();
     void Destroy();
     // Empties the tree; the selected object stays (see DropUnlistedSelection).
     void ClearTree() { tree.DeleteAllItems(); }
@@ -76,7 +123,13 @@ public:
     int repaintCount = 0;
 
 private:
+    // Import and Export: the selected item's object (null for a folder) and text.
+    void SendForSelection(const char* command);
+
     ObjectsBrowserTreeCtrl tree;
+    CCreateGameElementDialog createDialog;
+    WindowPosition position;
+    GameState* commandTarget = nullptr;
     Object* selected = nullptr; // not owned
     std::vector<std::string> iconNames;
     int defaultIcon = 0;

@@ -223,6 +223,8 @@ void BuildFrame() {
     }
 }
 
+int FunctionKeyIndex(int number) { return SDL_SCANCODE_F1 + number - 1; }
+
 bool WantsKeyboard() { return state.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput); }
 
 long DrawnFrames() { return state.drawnFrames; }

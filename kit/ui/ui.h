@@ -42,6 +42,9 @@ void BuildFrame();
 bool WantsKeyboard();
 bool WantsMouse();
 
+// ImGui's key index of the function key F<number> (1 to 12), for ImGui::IsKeyPressed.
+int FunctionKeyIndex(int number);
+
 // The height of one menu bar in pixels (ImGui's font and frame padding).
 int MenuStripHeight();
 

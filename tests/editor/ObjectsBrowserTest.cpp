@@ -165,25 +165,40 @@ TEST_F(ObjectsBrowserDrop, MovesRenameTheObjectsToTheirNewPaths) {
         const char* selected;
     };
     const Case cases[] = {
-        {"Objects|Lights", "Objects|Lights|Deep", false,
-         {"Objects|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade", "Cone"},
-         nullptr},
-        {"Objects|Lights", "Objects|Lights", false,
-         {"Objects|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade", "Cone"},
-         nullptr},
-        {"Objects|Sun", "Objects|Lights|Lamp", true,
-         {"Objects|Lights|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade",
+        {"Objects|Lights",
+         "Objects|Lights|Deep",
+         false,
+         {"Objects|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade",
           "Cone"},
-         "Objects|Lights|Sun"},
-        {"Objects|Sun", "Objects|Lights", true,
-         {"Objects|Lights|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade",
+         nullptr},
+        {"Objects|Lights",
+         "Objects|Lights",
+         false,
+         {"Objects|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade",
           "Cone"},
+         nullptr},
+        {"Objects|Sun",
+         "Objects|Lights|Lamp",
+         true,
+         {"Objects|Lights|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb",
+          "Objects|Lights|Deep|Shade", "Cone"},
          "Objects|Lights|Sun"},
-        {"Objects|Lights", "Other|Cone", true,
+        {"Objects|Sun",
+         "Objects|Lights",
+         true,
+         {"Objects|Lights|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb",
+          "Objects|Lights|Deep|Shade", "Cone"},
+         "Objects|Lights|Sun"},
+        {"Objects|Lights",
+         "Other|Cone",
+         true,
          {"Objects|Sun", "Other|Lights|Lamp", "Other|Lights|Deep|Bulb", "Other|Lights|Deep|Shade", "Cone"},
          "Other|Lights"},
-        {"Objects|Sun", "", true,
-         {"Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade", "Cone"}, "Sun"},
+        {"Objects|Sun",
+         "",
+         true,
+         {"Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade", "Cone"},
+         "Sun"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(std::string(row.from) + " onto " + row.onto);
@@ -272,4 +287,56 @@ TEST(ObjectsBrowserTree, FolderLabelsAndTheMenuWithoutAGameState) {
     browser.SyncSelection();
     EXPECT_EQ(browser.GetSelectedObject(), &sun);
     EXPECT_FALSE(tree.RunMenuCommand(ObjectsBrowserTreeCtrl::MenuCommand::kClone));
+}
+
+TEST(ObjectsBrowserMenu, ItemsWithoutAGameState) {
+    Cast cast;
+    Object sun;
+    cast.Add(&sun, "Sun");
+    CObjectSettingsDialog browser;
+    browser.Create();
+    browser.Show();
+    browser.AddCast(&cast, "Objects");
+    testsupport::ClearRecordedBoxes();
+
+    // Import and Export need a selection; a folder will do.
+    browser.RunMenu(CObjectSettingsDialog::kImport);
+    browser.RunMenu(CObjectSettingsDialog::kExport);
+    EXPECT_EQ(testsupport::RecordedBoxes(), (Names{"Nothing selected", "Nothing selected"}));
+    browser.GetTree().SelectItem(At(browser, "Objects"));
+    browser.RunMenu(CObjectSettingsDialog::kExport);
+    EXPECT_EQ(testsupport::RecordedBoxes().size(), 2u);
+
+    browser.RunMenu(CObjectSettingsDialog::kCreateFolderItem);
+    browser.RunMenu(CObjectSettingsDialog::kCreateFolderItem);
+    EXPECT_EQ(Texts(browser.GetRoots()), (Names{"Objects", CObjectSettingsDialog::kNewFolder}));
+
+    // The items without a handler are shown disabled.
+    for (int i = 0; i < CObjectSettingsDialog::kMenuCount; ++i) {
+        const CObjectSettingsDialog::MenuItem& item = CObjectSettingsDialog::kMenu[i];
+        const bool handled =
+            item.id != CObjectSettingsDialog::kSaveHud && item.id != CObjectSettingsDialog::kCreateHudElement;
+        EXPECT_EQ(item.enabled, handled) << item.text;
+    }
+    EXPECT_FALSE(browser.CreateDialog().IsShown());
+    browser.RunMenu(CObjectSettingsDialog::kCreateGameElement);
+    EXPECT_TRUE(browser.CreateDialog().IsShown());
+    EXPECT_EQ(CObjectSettingsDialog::LiveBrowsers(), std::vector<CObjectSettingsDialog*>{&browser});
+    browser.RunMenu(CObjectSettingsDialog::kClose);
+    EXPECT_FALSE(browser.shown);
+    browser.Destroy();
+    EXPECT_TRUE(CObjectSettingsDialog::LiveBrowsers().empty());
+    EXPECT_FALSE(browser.CreateDialog().IsShown());
+}
+
+TEST(ObjectsBrowserTree, AutoScrollCountsTicksFromTheFrameClock) {
+    CTreeCtrlX tree;
+    constexpr double kTick = CTreeCtrlX::kScrollTickMs / 1000.0;
+    EXPECT_EQ(tree.TakeScrollLines(10.0, 0), 0) << "the clock starts";
+    EXPECT_EQ(tree.TakeScrollLines(10.0 + 5.5 * kTick, 0), 0) << "five ticks of six";
+    EXPECT_EQ(tree.TakeScrollLines(10.0 + 6.5 * kTick, 0), 1);
+    EXPECT_EQ(tree.TakeScrollLines(10.0 + 9.5 * kTick, 100), 3) << "every tick far beyond the edge";
+    tree.StopScrollClock();
+    EXPECT_EQ(tree.TakeScrollLines(20.0, 100), 0);
+    EXPECT_EQ(tree.TakeScrollLines(20.0 + 2.5 * kTick, 100), 2);
 }

@@ -582,6 +582,36 @@ TEST_F(EditorLevel, BrowserLabelEditsAndContextMenuActOnTheLevel) {
     Unload();
 }
 
+TEST_F(EditorLevel, TheCreateDialogListsTheRegistryAndCreatesSelectedElements) {
+    GameBrisan& game = Load();
+    CObjectSettingsDialog* browser = game.GetObjectsBrowser();
+    browser->RunMenu(CObjectSettingsDialog::kCreateGameElement);
+    CCreateGameElementDialog& dialog = browser->CreateDialog();
+    ASSERT_TRUE(dialog.IsShown());
+    EXPECT_EQ(dialog.Names(), GameElementRegistry().GetNames());
+    EXPECT_TRUE(std::is_sorted(dialog.Names().begin(), dialog.Names().end()));
+    ASSERT_FALSE(dialog.Names().empty());
+    EXPECT_EQ(dialog.Selected(), 0);
+
+    const size_t count = game.GetElements().size();
+    std::vector<GameElement*> made;
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_TRUE(dialog.PressCreate());
+        ASSERT_EQ(game.GetElements().size(), count + made.size() + 1);
+        made.push_back(game.GetElements().back());
+        EXPECT_EQ(made.back()->GetClassName(), dialog.Names()[0]);
+        EXPECT_EQ(browser->GetSelectedObject(), made.back());
+        EXPECT_TRUE(dialog.IsShown());
+    }
+    for (GameElement* element : made) {
+        EXPECT_NE(browser->FindItem(element), nullptr);
+    }
+    EXPECT_NE(made[0]->GetName(), made[1]->GetName());
+    dialog.PressOk();
+    EXPECT_FALSE(dialog.IsShown());
+    Unload();
+}
+
 TEST_F(EditorLevel, ResetDropsASelectedBikeAndListsTheNewOnes) {
     GameBrisan& game = Load();
     CObjectSettingsDialog* browser = game.GetObjectsBrowser();
