@@ -45,12 +45,15 @@ const CircuitSpec kCircuit1{
 };
 
 // A quarry: the road climbs 30 m over three switchback hairpins and comes down fast
-// round the far end of the pit.
+// round the far end of the pit. The line stands 60 m before a bend into the pit, as
+// circuit 1's before its first bend.
 const CircuitSpec kCircuit2{
     2,
     "quarry",
     {
-        Straight(kSolvedFirst),   // from the line to the first hairpin
+        Straight(60),             // away from the start line
+        Arc(80, -20),             // into the pit
+        Straight(kSolvedFirst),   // to the first hairpin
         Arc(24, 180),             // hairpin
         Straight(400),            //
         Arc(22, -180),            // hairpin
@@ -59,12 +62,12 @@ const CircuitSpec kCircuit2{
         Straight(520),            // along the rim, then down
         Arc(40, 120),             //
         Straight(kSolvedSecond),  //
-        Arc(60, 60),              // onto the start straight
+        Arc(100, 80),             // onto the start straight
         Straight(220),            // the start straight
     },
-    {{{0, 60, 1180}, 30, 650}}, // up to the rim by 1,240 m (4 %), down in 650 m (7.3 %)
+    {{{1, 0, 1075}, 30, 650}}, // up to the rim by 1,135 m (4.4 %), down in 650 m (7.3 %)
     {},
-    {1, 3, 5},
+    {3, 5, 7},
     {},
 };
 

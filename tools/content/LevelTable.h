@@ -67,7 +67,7 @@ struct SurvivalGoals {
 // --alone, its second lap; the reversed levels lap within 0.2 s of the forward ones).
 // Its survival clock runs at circuit 1's speed times the scripted rider's average
 // speed there against circuit 1's.
-inline constexpr float kScriptedLaps[kVenueCount] = {66.2f, 93.7f, 136.5f, 95.9f, 55.1f, 121.5f, 73.9f, 159.9f};
+inline constexpr float kScriptedLaps[kVenueCount] = {66.2f, 96.6f, 136.5f, 95.9f, 55.1f, 121.5f, 73.9f, 159.9f};
 // A time goal of circuit 1 at a venue, to the half second (a negative time, no goal,
 // stays), and a clock speed of circuit 1 there, to the km/h.
 float VenueGoalTime(int venue, float circuitOneSeconds);
