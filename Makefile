@@ -7,7 +7,8 @@ TEST    := build/test
 FUZZ    := build/fuzz
 SUPP    := $(CURDIR)/tests/support
 
-# Sanitizer settings under which any report fails the test that caused it.
+# Sanitizer settings under which any report fails the test that caused it. A save game
+# written by a test goes into the test tree (XDG_DATA_HOME), never into the home folder.
 # llvmpipe draws on the calling thread (LP_NUM_THREADS=0): its rasteriser threads crashed
 # the leak check's tracer at exit now and then, most likely by the TLS fault below.
 # intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 / clang 14 guesses the size
@@ -22,7 +23,8 @@ TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=
 	LP_NUM_THREADS=0 \
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	LSAN_OPTIONS=suppressions=$(SUPP)/lsan.supp:print_suppressions=0
+	LSAN_OPTIONS=suppressions=$(SUPP)/lsan.supp:print_suppressions=0 \
+	XDG_DATA_HOME=$(CURDIR)/$(TEST)/xdg-data
 
 .PHONY: all run build test bench format clean deps
 

@@ -41,6 +41,10 @@ constinit const MessageName kPlatformCommand{"Platform"};
 constinit const MessageName kGetLapNumberCommand{"GetLapNumber"};
 constinit const MessageName kStartGameCommand{"StartGame"};
 constinit const MessageName kPlayIntroVideo{"play intro video"};
+constinit const MessageName kSaveGameReadCommand{"SaveGameRead"};
+constinit const MessageName kSaveGameStartupCommand{"SaveGameStartup"};
+constinit const MessageName kSaveGameWriteCommand{"SaveGameWrite"};
+constinit const MessageName kSaveGameAutoSaveCommand{"SaveGameAutoSave"};
 constexpr intptr_t kGoOn = 0, kStopChain = -1; // a command's answers to the chain
 constexpr const char* kOurPlatform = "pc";
 constexpr const char* kGangWarReturn = "gangwar_return";
@@ -409,6 +413,9 @@ struct BrisanMenu::Presses {
 
 int BrisanMenu::Update(float dt) {
     returned = 0;
+    if (UpdateSavePrompt(dt)) {
+        return 0; // the prompt has the frame; its answer is its own
+    }
     RunExitFade(dt);
     if (screen) {
         screen->Update(dt);
@@ -471,6 +478,10 @@ const BrisanMenu::CommandRow BrisanMenu::kCommands[] = {
     {kPlatformCommand, &BrisanMenu::CommandPlatform},
     {kGetLapNumberCommand, &BrisanMenu::CommandGetLapNumber},
     {kStartGameCommand, &BrisanMenu::CommandStartGame},
+    {kSaveGameReadCommand, &BrisanMenu::CommandSaveGameRead},
+    {kSaveGameStartupCommand, &BrisanMenu::CommandSaveGameRead},
+    {kSaveGameWriteCommand, &BrisanMenu::CommandSaveGameWrite},
+    {kSaveGameAutoSaveCommand, &BrisanMenu::CommandSaveGameAutoSave},
 };
 
 intptr_t BrisanMenu::CommandLoadMainMenu(const MenuCommand&) {
@@ -689,6 +700,9 @@ void BrisanMenu::DrawScreen() {
 }
 
 void BrisanMenu::Render() {
+    if (RenderSavePrompt()) {
+        return;
+    }
     DrawScreen();
     if (!screen) { // the panels stand in for screens that did not load
         const std::vector<std::string> lines = PanelLines();

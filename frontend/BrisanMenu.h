@@ -16,6 +16,12 @@
 // screen with alpha 1 - the time left; the first update that finds it run out answers its
 // result, or requests the in-game state "GameBrisan" for a result of 0.
 //
+// Save prompts (SaveGameMenu): while one is open it has the update and the drawing; the
+// update answers 0 meanwhile, its "Return n" stays the prompt's own, the exit fade waits,
+// and only a forced switch (SwitchTo) loads its screen behind the prompt. The commands
+// "SaveGameRead" and "SaveGameStartup" read the save game, "SaveGameWrite" writes it
+// with the success prompt and "SaveGameAutoSave" writes it quietly.
+//
 // Update order: the exit fade, the screen's update (its commands run in it), the screen
 // change, then the input (unless the exit fade runs): the typed character on the name
 // entry and debriefing screens (one "key press" and one "menu select" to the selected
@@ -189,6 +195,13 @@ private:
     intptr_t CommandPlatform(const MenuCommand& command);
     intptr_t CommandGetLapNumber(const MenuCommand& command);
     intptr_t CommandStartGame(const MenuCommand& command);
+    // The save game (BrisanMenuSaveGame.cpp).
+    intptr_t CommandSaveGameRead(const MenuCommand& command);
+    intptr_t CommandSaveGameWrite(const MenuCommand& command);
+    intptr_t CommandSaveGameAutoSave(const MenuCommand& command);
+    // While a save prompt is open it has the frame: true then.
+    bool UpdateSavePrompt(float dt);
+    bool RenderSavePrompt();
 
     std::unique_ptr<Menu> screen;
     std::deque<int> queuedAnswers;

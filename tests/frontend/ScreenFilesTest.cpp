@@ -30,13 +30,15 @@ struct ScreenArchive {
 };
 const ScreenArchive kScreenArchives[] = {
     {"data/pc/Menu/menuxml.dat", "<PP>\\Menu\\menuxml.dat", "preload",
-     {"macro_backdrop.xml", "macro_title.xml"}},
+     {"macro_backdrop.xml", "macro_title.xml", "pc_read_failed.xml", "pc_read_restored.xml", "pc_write_ok.xml",
+      "pc_write_failed.xml", "macro_prompt.xml", "macro_panel.xml"}},
     {"data/pc/Menu/ingame_menu.dat", "<PP>\\Menu\\ingame_menu.dat", "ingame_preload",
      {"ingame_start_race.xml", "tutorial.xml", "ingame_menu.xml", "ingame_mission_summary.xml",
       "ingame_mission_failed_summary.xml", "ingame_mp_summary_race.xml", "ingame_mp_summary_gangwar.xml",
       "start_race_sp.xml", "start_race_mp.xml", "start_gangwar_sp.xml", "start_gangwar_mp.xml",
       "start_timeattack_sp.xml", "error.xml", "macro_briefing.xml", "macro_backdrop.xml", "macro_title.xml",
-      "macro_panel.xml", "macro_hints.xml"}},
+      "macro_panel.xml", "macro_hints.xml", "pc_read_failed.xml", "pc_read_restored.xml", "pc_write_ok.xml",
+      "pc_write_failed.xml", "macro_prompt.xml"}},
 };
 constexpr const char* kScreensPath = "<CP>\\Menu\\Screens\\";
 constexpr const char* kEntryFolder = "data\\common\\menu\\screens\\";
@@ -166,6 +168,10 @@ TEST_F(ScreenFiles, TheInGameScreensAnswerTheRaceByTheirButtons) {
         {"start_gangwar_mp", briefing, false},
         {"start_timeattack_sp", briefing, false},
         {"error", briefing, false},
+        {"pc_read_failed", {{"ok", "1"}}, true},
+        {"pc_read_restored", {{"ok", "1"}}, true},
+        {"pc_write_ok", {{"ok", "1"}}, true},
+        {"pc_write_failed", {{"ok", "1"}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
