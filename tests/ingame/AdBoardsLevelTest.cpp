@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,6 +26,7 @@ namespace {
 using ads::BannerAdElement;
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
 constexpr int kDownloadFrames = 120;
 constexpr int kRaceFrames = 600;
 constexpr size_t kBoards = 4;
@@ -112,9 +115,13 @@ TEST_F(AdBoards, TheServersPicturesReplaceTheDefaultsAndTheGridSeesItsBoards) {
         defaults.push_back(board->GetAdTexture());
     }
 
+    // The frames at the game's pace: the transfers run in real time beside them.
     int frame = 0;
-    for (; frame < kDownloadFrames && !AllShowTheirAds(boards); ++frame)
+    for (; frame < kDownloadFrames && !AllShowTheirAds(boards); ++frame) {
+        const auto start = std::chrono::steady_clock::now();
         game.Update(kFrame);
+        std::this_thread::sleep_until(start + kFramePeriod);
+    }
     EXPECT_TRUE(AllShowTheirAds(boards)) << "after " << frame << " frames";
     for (size_t i = 0; i < boards.size(); ++i) {
         EXPECT_NE(boards[i]->GetAdTexture(), nullptr) << boards[i]->GetName();
