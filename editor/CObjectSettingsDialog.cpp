@@ -2,8 +2,12 @@
 
 #include "core/Cast.h"
 #include "core/Debug.h"
+#include "core/DirectoryList.h"
+#include "core/FileSystem.h"
 #include "core/Object.h"
 #include "core/StringUtil.h"
+#include "kit/gfx/image.h"
+#include "kit/ui/ui.h"
 
 #include <algorithm>
 #include <iterator>
@@ -38,6 +42,44 @@ std::vector<std::string> SplitPath(const std::string& path) {
     return pieces;
 }
 
+constexpr size_t kIconExtensionLength = 4; // ".bmp"
+constexpr size_t kRgbaBytes = 4;
+constexpr uint8_t kOpaque = 255;
+constexpr uint8_t kClear = 0;
+
+// The icon's pixels as RGBA, pure green clear; false when the file does not
+// read as a bitmap of the icon size.
+bool ReadIcon(const std::string& path, std::vector<uint8_t>& rgba) {
+    using namespace kit::gfx;
+    Image* image = BMPImageRead(path.c_str());
+    const int size = CObjectSettingsDialog::kIconPixels;
+    const bool fits = image && image->width == size && image->height == size;
+    if (fits) {
+        rgba.assign(size_t(size) * size_t(size) * kRgbaBytes, 0);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const Rgba pixel = ImageGetPixel(image, x, y);
+                const bool green = pixel.r == 0 && pixel.g == kOpaque && pixel.b == 0;
+                uint8_t* out = &rgba[(size_t(y) * size_t(size) + size_t(x)) * kRgbaBytes];
+                out[0] = pixel.r;
+                out[1] = pixel.g;
+                out[2] = pixel.b;
+                out[3] = green ? kClear : kOpaque;
+            }
+        }
+    }
+    if (image) {
+        ImageDestroy(image);
+    }
+    return fits;
+}
+
+// The pattern's folder, up to and including its last "\" or "/".
+std::string FolderOf(const std::string& pattern) {
+    const size_t split = pattern.find_last_of("\\/");
+    return split == std::string::npos ? std::string() : pattern.substr(0, split + 1);
+}
+
 int IndexOf(const std::vector<std::string>& names, const std::string& name, int fallback) {
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) {
@@ -46,6 +88,16 @@ int IndexOf(const std::vector<std::string>& names, const std::string& name, int 
     }
     return fallback;
 }
+
+class EditorBrowserMaker : public ObjectsBrowserMaker {
+public:
+    std::unique_ptr<ObjectsBrowser> Make(GameState* state) override {
+        auto browser = std::make_unique<CObjectSettingsDialog>();
+        browser->Create();
+        browser->SetCommandTarget(state);
+        return browser;
+    }
+};
 
 } // namespace
 
@@ -69,11 +121,19 @@ const int Dialog::kMenuCount = static_cast<int>(std::size(kMenu));
 
 const std::vector<CObjectSettingsDialog*>& CObjectSettingsDialog::LiveBrowsers() { return Live(); }
 
+ObjectsBrowserMaker* CObjectSettingsDialog::Maker() {
+    static EditorBrowserMaker maker;
+    return &maker;
+}
+
 CObjectSettingsDialog::CObjectSettingsDialog() : position(kTitle) {}
 
 CObjectSettingsDialog::~CObjectSettingsDialog() { Destroy(); }
 
 void CObjectSettingsDialog::Create() {
+    if (!created) {
+        LoadIcons();
+    }
     created = true;
     if (std::find(Live().begin(), Live().end(), this) == Live().end()) {
         Live().push_back(this);
@@ -135,6 +195,45 @@ void CObjectSettingsDialog::Destroy() {
     shown = false;
     tree.DeleteAllItems();
     selected = nullptr;
+    ReleaseIcons();
+}
+
+void CObjectSettingsDialog::LoadIcons() { LoadIconsFrom(FileSystem::Instance()->ResolvePath(kIconPattern)); }
+
+int CObjectSettingsDialog::LoadIconsFrom(const std::string& pattern) {
+    ReleaseIcons();
+    DirectoryList files;
+    files.Read(pattern.c_str());
+    const std::string folder = FolderOf(pattern);
+    std::vector<std::string> names;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        const std::string& file = files.GetName(i);
+        std::vector<uint8_t> rgba;
+        if (!ReadIcon(folder + file, rgba)) {
+            DebugWarning("ObjectsBrowser: the icon <%s%s> is not a %d x %d bitmap: no further icons\n",
+                         folder.c_str(), file.c_str(), kIconPixels, kIconPixels);
+            break;
+        }
+        std::string name = file.size() > kIconExtensionLength ? file.substr(0, file.size() - kIconExtensionLength)
+                                                              : std::string();
+        StringUtil::ToLower(name);
+        names.push_back(name);
+        iconImages.push_back(kit::ui::AddImage(kIconPixels, kIconPixels, rgba));
+    }
+    SetIconNames(std::move(names));
+    return static_cast<int>(iconImages.size());
+}
+
+void CObjectSettingsDialog::ReleaseIcons() {
+    for (int image : iconImages) {
+        kit::ui::RemoveImage(image);
+    }
+    iconImages.clear();
+    SetIconNames({});
+}
+
+int CObjectSettingsDialog::GetIconImage(int icon) const {
+    return icon >= 0 && icon < static_cast<int>(iconImages.size()) ? iconImages[static_cast<size_t>(icon)] : 0;
 }
 
 TreeItem* CObjectSettingsDialog::FindOrCreateFolder(const std::string& path) {

@@ -20,11 +20,13 @@ constexpr ImGuiWindowFlags kBrowserFlags =
 constexpr ImGuiWindowFlags kCreateFlags =
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
 const ImVec2 kBrowserFirstSize(320.0f, 400.0f);
-const ImVec2 kCreateGuessSize(260.0f, 80.0f);
+// The dialog's measured size at ImGui's font, so a first appearance is centred.
+const ImVec2 kCreateGuessSize(216.0f, 77.0f);
 constexpr const char* kPayload = "OBJECTS_BROWSER_ITEM";
 constexpr const char* kContextMenu = "##tree context";
 constexpr float kComboWidth = 200.0f;
 constexpr int kLabelEditKey = 2; // F2
+constexpr const char* kDynamicMark = " *";
 
 // What the user did this frame; applied once the tree is drawn.
 struct Gestures {
@@ -69,16 +71,13 @@ void NoteMoves(WindowPosition& position) {
     }
 }
 
-// The first appearance: the top-left corner, then the stored place when there is one.
+// The first appearance: the stored place, else centred. Moves are noted only from the
+// next frame on, so the placing never overwrites the store.
 void PlaceOnAppearing(WindowPosition& position, const ImVec2& size) {
     const ImVec2 area = ImGui::GetIO().DisplaySize;
-    bool restored = false;
-    const WindowPosition::Rect place =
-        position.Restore(static_cast<int>(size.x), static_cast<int>(size.y), static_cast<int>(area.x),
-                         static_cast<int>(area.y), &restored);
-    const ImVec2 at = restored ? ImVec2(static_cast<float>(place.x), static_cast<float>(place.y))
-                               : ImVec2(0.0f, ImGui::GetFrameHeight());
-    ImGui::SetNextWindowPos(at, ImGuiCond_Appearing);
+    const WindowPosition::Rect place = position.Restore(static_cast<int>(size.x), static_cast<int>(size.y),
+                                                        static_cast<int>(area.x), static_cast<int>(area.y));
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(place.x), static_cast<float>(place.y)), ImGuiCond_Appearing);
 }
 
 void DrawMenuBar(Gestures& gestures) {
@@ -128,15 +127,38 @@ void DrawLabelField(ObjectsBrowserTreeCtrl& tree, Gestures& gestures) {
     }
 }
 
-void DrawItem(ObjectsBrowserTreeCtrl& tree, TreeItem& item, Gestures& gestures) {
+// The icon of an item and, for a dynamic member, the overlay drawn over it.
+void DrawIcon(const CObjectSettingsDialog& browser, const TreeItem& item) {
+    const float side = static_cast<float>(CObjectSettingsDialog::kIconPixels);
+    void* texture = kit::ui::ImageTexture(browser.GetIconImage(item.icon));
+    if (texture) {
+        ImGui::Image(texture, ImVec2(side, side));
+    } else {
+        ImGui::Dummy(ImVec2(side, side));
+    }
+    void* overlay = kit::ui::ImageTexture(browser.GetIconImage(browser.GetOverlayIcon()));
+    if (item.overlay && overlay) {
+        ImGui::GetWindowDrawList()->AddImage(overlay, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
+}
+
+// The row's label: the text, and a mark for a dynamic member when no overlay image shows.
+std::string RowLabel(const CObjectSettingsDialog& browser, const TreeItem& item) {
+    const bool overlayShown = browser.GetIconImage(browser.GetOverlayIcon()) != 0;
+    return item.overlay && !overlayShown ? item.text + kDynamicMark : item.text;
+}
+
+void DrawItem(CObjectSettingsDialog& browser, TreeItem& item, Gestures& gestures) {
+    ObjectsBrowserTreeCtrl& tree = browser.GetTree();
     ImGui::PushID(&item);
     const bool folder = item.object == nullptr;
+    const bool icons = !browser.GetIconNames().empty();
     if (tree.GetEditedItem() == &item) {
         DrawLabelField(tree, gestures);
         if (folder && item.open) {
             ImGui::Indent();
             for (const auto& child : item.children) {
-                DrawItem(tree, *child, gestures);
+                DrawItem(browser, *child, gestures);
             }
             ImGui::Unindent();
         }
@@ -144,6 +166,9 @@ void DrawItem(ObjectsBrowserTreeCtrl& tree, TreeItem& item, Gestures& gestures) 
         return;
     }
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+    if (icons) {
+        flags |= ImGuiTreeNodeFlags_FramePadding; // a row as tall as an icon
+    }
     if (!folder || item.children.empty()) {
         flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
     }
@@ -155,8 +180,10 @@ void DrawItem(ObjectsBrowserTreeCtrl& tree, TreeItem& item, Gestures& gestures) 
     if (folder && !item.children.empty()) {
         ImGui::SetNextItemOpen(item.open, ImGuiCond_Always);
     }
-    std::string label = item.overlay ? item.text + " *" : item.text;
-    const bool open = ImGui::TreeNodeEx("##item", flags, "%s", label.c_str());
+    const std::string label = RowLabel(browser, item);
+    // With icons the node draws no text: the icon and the label follow it on its row,
+    // and the node (under them) takes the clicks and the drags.
+    const bool open = ImGui::TreeNodeEx("##item", flags, "%s", icons ? "" : label.c_str());
     if (folder && !item.children.empty()) {
         item.open = open;
     }
@@ -187,9 +214,15 @@ void DrawItem(ObjectsBrowserTreeCtrl& tree, TreeItem& item, Gestures& gestures) 
         }
         ImGui::EndDragDropTarget();
     }
+    if (icons) {
+        ImGui::SameLine();
+        DrawIcon(browser, item);
+        ImGui::SameLine();
+        ImGui::TextUnformatted(label.c_str());
+    }
     if (open && !(flags & ImGuiTreeNodeFlags_NoTreePushOnOpen)) {
         for (const auto& child : item.children) {
-            DrawItem(tree, *child, gestures);
+            DrawItem(browser, *child, gestures);
         }
         ImGui::TreePop();
     }
@@ -261,8 +294,16 @@ void DrawTree(CObjectSettingsDialog& browser, Gestures& gestures) {
         ImGui::EndChild();
         return;
     }
+    if (!browser.GetIconNames().empty()) {
+        // The padding that makes a row as tall as an icon.
+        const float padding = std::max((CObjectSettingsDialog::kIconPixels - ImGui::GetFontSize()) * 0.5f, 0.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, padding));
+    }
     for (const auto& item : tree.GetRoots()) {
-        DrawItem(tree, *item, gestures);
+        DrawItem(browser, *item, gestures);
+    }
+    if (!browser.GetIconNames().empty()) {
+        ImGui::PopStyleVar();
     }
     if (tree.scrollToSelection && tree.GetSelectedItem()) {
         tree.scrollToSelection = false;

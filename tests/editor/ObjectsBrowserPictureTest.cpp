@@ -5,6 +5,7 @@
 #include "editor/CObjectSettingsDialog.h"
 #include "editor/ObjectsBrowserView.h"
 #include "tests/editor/EditorPicture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,16 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 400;
+
+// An object of a class the run folder's icons know.
+class OfClass : public Object {
+public:
+    explicit OfClass(const char* className) : className(className) {}
+    const char* GetClassName() const override { return className; }
+
+private:
+    const char* className;
+};
 
 void DrawBrowser(void* browser) { DrawObjectsBrowser(*static_cast<CObjectSettingsDialog*>(browser)); }
 
@@ -25,6 +36,7 @@ protected:
         objects.Add(&sun, "Objects|Lights|Sun");
         misc.Add(&editor, "Remote Editor");
         browser.Create();
+        ASSERT_GT(browser.LoadIconsFrom(testsupport::RunFolder() + "/data/common/icons/*.bmp"), 0);
         browser.AddCast(&misc, "Misc");
         browser.AddCast(&objects, "Objects");
         browser.AddCast(&level, "Level");
@@ -33,7 +45,8 @@ protected:
     }
 
     Cast level, objects, misc;
-    Object crate, made, start, sun, editor;
+    OfClass crate{"WeaponCrate"}, made{"WeaponCrate"}, start{"PriorityCheckElement"}, sun{"Lensflares"};
+    Object editor; // no icon of its own: the default one
     CObjectSettingsDialog browser;
 };
 

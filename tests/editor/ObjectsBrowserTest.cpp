@@ -2,8 +2,11 @@
 // items, which icon an item shows, and what a drag and drop or a label edit changes.
 #include "core/Cast.h"
 #include "core/Object.h"
+#include "core/ObjectsBrowser.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
+#include "kit/gfx/image.h"
+#include "kit/ui/ui.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +113,67 @@ TEST(ObjectsBrowserModel, IconsByClassNameAndTheDynamicMark) {
         EXPECT_EQ(browser.GetOverlayIcon(), row.overlayIcon);
         EXPECT_FALSE(At(browser, "Misc|Crate")->overlay);
         EXPECT_TRUE(At(browser, "Misc|Made")->overlay);
+    }
+}
+
+// An icon file of that size (a side of 0: bytes that are no bitmap).
+void WriteIcon(const std::string& path, int side) {
+    using namespace kit::gfx;
+    if (side == 0) {
+        testsupport::WriteFile(path, "not a bitmap");
+        return;
+    }
+    Image* image = ImageAllocatePixels(ImageCreate(side, side, 32));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(BMPEncode(image, bytes));
+    ImageDestroy(image);
+    testsupport::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(ObjectsBrowserModel, IconsLoadInNameOrderUpToTheFirstBadFile) {
+    constexpr int kIcon = CObjectSettingsDialog::kIconPixels;
+    struct File {
+        const char* name;
+        int side;
+    };
+    struct Case {
+        const char* folder;
+        std::vector<File> files; // written in this order
+        Names names;
+        int defaultIcon, folderIcon, overlayIcon;
+    };
+    const Case cases[] = {
+        {"sorted",
+         {{"zeta.bmp", kIcon}, {"Folder.bmp", kIcon}, {"dynamic.bmp", kIcon}, {"default.bmp", kIcon}},
+         {"default", "dynamic", "folder", "zeta"},
+         0,
+         2,
+         1},
+        {"small", {{"c.bmp", kIcon}, {"b.bmp", kIcon - 4}, {"a.bmp", kIcon}}, {"a"}, 0, 0,
+         CObjectSettingsDialog::kFallbackOverlayIcon},
+        {"garbage", {{"a.bmp", kIcon}, {"b.bmp", 0}, {"folder.bmp", kIcon}}, {"a"}, 0, 0,
+         CObjectSettingsDialog::kFallbackOverlayIcon},
+        {"none", {}, {}, 0, 0, CObjectSettingsDialog::kFallbackOverlayIcon},
+    };
+    const int imagesBefore = kit::ui::ImageCount();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = testsupport::TestFolder() + "/" + row.folder;
+        for (const File& file : row.files) {
+            WriteIcon(folder + "/" + file.name, file.side);
+        }
+        CObjectSettingsDialog browser;
+        EXPECT_EQ(browser.LoadIconsFrom(folder + "/*.bmp"), static_cast<int>(row.names.size()));
+        EXPECT_EQ(browser.GetIconNames(), row.names);
+        EXPECT_EQ(browser.GetDefaultIcon(), row.defaultIcon);
+        EXPECT_EQ(browser.GetFolderIcon(), row.folderIcon);
+        EXPECT_EQ(browser.GetOverlayIcon(), row.overlayIcon);
+        EXPECT_EQ(kit::ui::ImageCount(), imagesBefore + static_cast<int>(row.names.size()));
+        for (int icon = 0; icon < static_cast<int>(row.names.size()); ++icon) {
+            EXPECT_NE(browser.GetIconImage(icon), 0);
+        }
+        browser.Destroy();
+        EXPECT_EQ(kit::ui::ImageCount(), imagesBefore) << "the images go with the browser";
     }
 }
 
@@ -339,4 +403,41 @@ TEST(ObjectsBrowserTree, AutoScrollCountsTicksFromTheFrameClock) {
     tree.StopScrollClock();
     EXPECT_EQ(tree.TakeScrollLines(20.0, 100), 0);
     EXPECT_EQ(tree.TakeScrollLines(20.0 + 2.5 * kTick, 100), 2);
+}
+
+// A state below the editor makes its browser through the installed maker: the editor's
+// window once installed, a browser that does nothing before.
+TEST(ObjectsBrowserMaker, TheDefaultDoesNothingAndTheEditorsMakesItsWindow) {
+    Cast cast;
+    Object sun;
+    cast.Add(&sun, "Sun");
+    struct Case {
+        ObjectsBrowserMaker* installed;
+        bool window;
+    };
+    const Case cases[] = {{nullptr, false}, {CObjectSettingsDialog::Maker(), true}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.window ? "the editor's" : "the default");
+        ObjectsBrowserMaker::Install(row.installed);
+        std::unique_ptr<ObjectsBrowser> browser = ObjectsBrowserMaker::Instance()->Make(nullptr);
+        ASSERT_NE(browser, nullptr);
+        auto* window = dynamic_cast<CObjectSettingsDialog*>(browser.get());
+        EXPECT_EQ(window != nullptr, row.window);
+        browser->AddCast(&cast, "Misc");
+        EXPECT_EQ(browser->SelectObject(&sun), row.window);
+        EXPECT_EQ(browser->GetSelectedObject(), row.window ? &sun : nullptr);
+        browser->ForgetObject(&sun);
+        EXPECT_EQ(browser->GetSelectedObject(), nullptr);
+        if (window) {
+            EXPECT_TRUE(window->created);
+            EXPECT_FALSE(window->shown);
+            EXPECT_EQ(CObjectSettingsDialog::LiveBrowsers(), std::vector<CObjectSettingsDialog*>{window});
+            browser->Show();
+            EXPECT_TRUE(window->shown);
+        }
+        browser->Destroy();
+        browser.reset();
+        EXPECT_TRUE(CObjectSettingsDialog::LiveBrowsers().empty());
+    }
+    ObjectsBrowserMaker::Install(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "core/MessageServer.h"
 #include "core/Registries.h"
 #include "core/Serializer.h"
+#include "core/StringUtil.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
 #include "elements/GameElement.h"
@@ -582,6 +583,30 @@ TEST_F(EditorLevel, BrowserLabelEditsAndContextMenuActOnTheLevel) {
     EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
                             [](const GameElement* element) { return element->GetName() == "Crates|crate_1"; }),
               0);
+    Unload();
+}
+
+// The content's icons as the level's browser loads them: every file, and one for every
+// element class of the registry.
+TEST_F(EditorLevel, TheBrowserLoadsEveryIconAndEachElementClassHasOne) {
+    GameBrisan& game = Load();
+    const CObjectSettingsDialog* browser = game.GetObjectsBrowser();
+    const std::vector<std::string>& icons = browser->GetIconNames();
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::RunFolder() + "/data/common/icons")) {
+        files += entry.path().extension() == ".bmp" ? 1 : 0;
+    }
+    EXPECT_EQ(icons.size(), files);
+    const auto has = [&](const std::string& name) { return std::find(icons.begin(), icons.end(), name) != icons.end(); };
+    for (const char* name : {CObjectSettingsDialog::kDefaultIconName, CObjectSettingsDialog::kFolderIconName,
+                             CObjectSettingsDialog::kDynamicIconName}) {
+        EXPECT_TRUE(has(name)) << name;
+    }
+    for (std::string name : GameElementRegistry().GetNames()) {
+        StringUtil::ToLower(name);
+        EXPECT_TRUE(has(name)) << name;
+    }
+    EXPECT_NE(browser->GetOverlayIcon(), CObjectSettingsDialog::kFallbackOverlayIcon);
     Unload();
 }
 

@@ -67,6 +67,9 @@ bool GenerateRiders(const std::string& outputFolder);
 // The in-game fonts: strip images under "<CP>\misc\fonts\<TP>\" (FontContent.cpp).
 bool GenerateFonts(const std::string& outputFolder);
 
+// The objects browser's icons "<CP>\icons\*.bmp" (IconContent.cpp).
+bool GenerateIcons(const std::string& outputFolder);
+
 // A file the builder writes: its path under the run folder and its bytes.
 struct GeneratedFile {
     std::string path;

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateBikes(folder) && ok;
     ok = content::GenerateRiders(folder) && ok;
     ok = content::GenerateFonts(folder) && ok;
+    ok = content::GenerateIcons(folder) && ok;
     ok = content::GenerateRainTextures(folder) && ok;
     ok = content::GenerateLightningTexture(folder) && ok;
     ok = content::GenerateParticles(folder) && ok;
