@@ -51,7 +51,7 @@ constexpr const char* kDisplayFile = "display/display.txt";
 // Level 1's placed objects, and the files placed along its circuit that the other
 // venues do without: their objects come from the placement rules (Placement.h).
 constexpr const char* kObjectsFile = "objects/objects.txt";
-constexpr const char* kCircuitOnesOwn[] = {"level/traffic.txt"};
+constexpr const char* kCircuitOnesOwn[] = {"level/traffic.txt", "objects/banner.txt"};
 
 // Level 1's particle systems carried by its placed objects (a chimney's smoke): the
 // other circuits do not have those objects.

@@ -78,6 +78,7 @@ struct LevelFiles {
     WorldPrelightingSettings prelighting;
     float timerSpeed = 0.0f;
     std::string objects;
+    bool adBoards = false; // the ad billboards of circuit 1 ("banner.txt")
 };
 
 // What level `number`'s archive holds of its settings.
@@ -102,6 +103,7 @@ void ReadLevel(int number, LevelFiles& files) {
     const std::vector<uint8_t> objects =
         testsupport::ReadGameFile(SettingsFolder("common", number, "objects") + "objects.txt");
     files.objects.assign(objects.begin(), objects.end());
+    files.adBoards = !testsupport::ReadGameFile(SettingsFolder("pc", number, "objects") + "banner.txt").empty();
 }
 
 // The goals of a mode's section as numbers, from the settings and from the table.
@@ -274,6 +276,7 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
             EXPECT_EQ(level.tunnelStart[0], first.level.tunnelStart[0]);
             EXPECT_EQ(level.tunnelEnd[0], first.level.tunnelEnd[0]);
             EXPECT_EQ(files.objects, first.objects);
+            EXPECT_TRUE(files.adBoards);
         } else {
             // The circuit's tunnels in lap order as fractions near their layout metres
             // (the track path's lap is within 2 % of the layout's), the rest unset.
@@ -293,6 +296,7 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
             }
             EXPECT_EQ(files.objects, content::PlacedObjectsFile(layout));
             EXPECT_NE(files.objects, first.objects);
+            EXPECT_FALSE(files.adBoards) << "circuit 1's boards stand nowhere on another";
         }
         // The fog fades into the circuit's horizon in the light, the world is tinted by
         // the light; the fog reaches as far as the circuit's (the two-player fog keeps
