@@ -46,10 +46,11 @@ $(FUZZ)/build.ninja:
 build: deps $(RELEASE)/build.ninja
 	$(CMAKE) --build $(RELEASE)
 
-# An orderly close of the game (exit code 123) counts as success.
+# The game plays with the demo ad server beside it (tools/run-game); `make run ADS=0`
+# plays without it.
+ADS ?= 1
 run: build
-	cd $(RELEASE)/run && { ./vostek; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 123 ] || \
-	  { echo "vostek exited with $$rc; the end of data/log.txt:" >&2; tail -n 3 data/log.txt >&2; exit $$rc; }; }
+	tools/run-game $(RELEASE) $(ADS)
 
 test: deps $(TEST)/build.ninja $(FUZZ)/build.ninja
 	$(CMAKE) --build $(TEST)
