@@ -196,9 +196,12 @@ void BrisanMenu::ReleaseScreens() {
 
 void BrisanMenu::FadeTo(const std::string& name) {
     pendingMenuName = name;
+    if (loading) {
+        return; // the change after the load starts the fade-out
+    }
     if (screen) {
         screen->StartTransition(Menu::kTransitionFadingOut);
-    } else if (!loading) {
+    } else {
         forceSwitch = true; // nothing to fade out
     }
 }
@@ -290,19 +293,21 @@ void BrisanMenu::SetMenu(const char* name) {
         return;
     }
     FillResults();
-    auto loaded = std::make_unique<Menu>();
-    loaded->textVariables = textVariables;
-    loaded->SetOwner(this);
-    RegisterVariables(*loaded);
+    // The screen is current while it loads: its "OnLoad" commands act on its items.
+    screen = std::make_unique<Menu>();
+    screen->textVariables = textVariables;
+    screen->SetOwner(this);
+    RegisterVariables(*screen);
     loading = true; // its "OnLoad" may ask for the next screen
-    const bool read = loaded->Load(XmlParser::ParseGameFile(kScreenFolder + menu + ".xml", true));
+    const bool read = screen->Load(XmlParser::ParseGameFile(kScreenFolder + menu + ".xml", true));
     loading = false;
-    if (read) {
-        loaded->StartTransition(Menu::kTransitionFadingIn);
-        screen = std::move(loaded);
-        UpdateTextVariables();
-        HideWhatTheResultsLeaveOut();
+    if (!read) {
+        screen.reset();
+        return;
     }
+    screen->StartTransition(Menu::kTransitionFadingIn);
+    UpdateTextVariables();
+    HideWhatTheResultsLeaveOut();
 }
 
 void BrisanMenu::FillResults() {

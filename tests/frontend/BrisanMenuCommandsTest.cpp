@@ -363,3 +363,20 @@ TEST_F(BrisanMenuCommands, TheBikeMustBeUnlockedAndSuitTheMode) {
 }
 
 } // namespace
+
+namespace {
+
+// A screen's "OnLoad" acts on the screen being loaded: its items are there.
+TEST_F(BrisanMenuCommands, OnLoadCommandsActOnTheItemsOfTheScreenBeingLoaded) {
+    testsupport::WriteFile("data/common/Menu/Screens/onload.xml",
+                           R"(<Screen OnLoad="TrackSelectionLoad;UpdateTrackSelection">
+                                <StaticText name="selectcity"/><StaticText name="selectmission"/>
+                                <Image name="mission1_gold"/></Screen>)");
+    menu->SetMenu("onload");
+    ASSERT_NE(menu->GetScreen(), nullptr);
+    EXPECT_TRUE(Item("selectcity")->IsVisible());
+    EXPECT_FALSE(Item("selectmission")->IsVisible());
+    EXPECT_FALSE(Item("mission1_gold")->IsVisible());
+}
+
+} // namespace
