@@ -1141,9 +1141,10 @@ int main(int argc, char** argv) {
         bench::RiderFigures& f = figures[size_t(i)];
         f.EndStretch();
         std::printf(
-            "  off the road: %.2f s of %.2f s (%.1f %%), longest %.2f s, outside the hairpin %.2f s\n",
+            "  off the road: %.2f s of %.2f s (%.1f %%), longest %.2f s, outside the hairpin %.2f s (from lap "
+            "metre %.0f)\n",
             f.offRoad, f.raceTime, f.raceTime > 0.0f ? 100.0f * f.offRoad / f.raceTime : 0.0f,
-            f.longestOffRoad, f.longestOffRoadOutsideHairpin);
+            f.longestOffRoad, f.longestOffRoadOutsideHairpin, f.longestOutsideHairpinFrom);
         std::printf(
             "  resets: %d by the watchdog, %d others; crashes %d; contacts %d; largest path offset %.2f m; "
             "longest stand %.2f s\n",

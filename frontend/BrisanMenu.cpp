@@ -11,6 +11,7 @@
 #include "game/GameParameters.h"
 #include "kit/gfx/engine.h"
 #include "frontend/MenuCommandArguments.h"
+#include "frontend/SaveGameMenu.h"
 #include "frontend/menu/MenuStaticText.h"
 #include "frontend/menu/XmlParser.h"
 #include "game/SaveData.h"
@@ -193,6 +194,7 @@ void BrisanMenu::Init(bool withoutScene) {
 
 void BrisanMenu::Shutdown() {
     ReleaseScreens();
+    SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
     queuedAnswers.clear();
 }

@@ -241,6 +241,9 @@ TEST_F(EditorLevel, CommandTable) {
 
 TEST_F(EditorLevel, CreatedElementsAreNumberedPlacedListedAndSelected) {
     GameBrisan& game = Load();
+    // Level 1's four ad boards were handed to the manager while the level loaded.
+    EXPECT_EQ(ads.added.size(), 4u);
+    ads.added.clear();
     CObjectSettingsDialog* browser = game.GetObjectsBrowser();
 
     GameElement* route = game.CreateGameElement("TrafficRoute", nullptr);
