@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the ad manager's tests: the manager on the scripted client with a sleeper
-// that counts instead of sleeping, and the trace lines of the ad code.
+// that counts instead of sleeping and the picture writer inline (each step done within
+// its frame), and the trace lines of the ad code.
 #include "ads/AdTrace.h"
 #include "ads/BannerAdManager.h"
 #include "ads/BannerServerHandler.h"
@@ -49,6 +50,7 @@ protected:
         settings.backend = Backend::kFake;
         manager->SetClientSettings(settings);
         manager->SetSleeper(CountSleep);
+        ads::BannerServerHandler::Instance()->Writer().SetInline(true);
     }
     void TearDown() override {
         manager->ExitLevel();
@@ -56,6 +58,7 @@ protected:
         manager->Reset();
         manager->SetClientSettings(std::nullopt);
         manager->SetSleeper(nullptr);
+        ads::BannerServerHandler::Instance()->Writer().SetInline(false);
         fake::SetScript({});
         Configure({});
         ads::SetTraceHook(nullptr);

@@ -152,6 +152,7 @@ protected:
         settings.backend = Backend::kFake;
         manager->SetClientSettings(settings);
         manager->SetSleeper(CountSleep);
+        ads::BannerServerHandler::Instance()->Writer().SetInline(true); // each download step within its frame
         fake::Ad ad;
         ad.name = kAd;
         ad.data = Bytes(adtest::Bmp(16, 8));
@@ -172,6 +173,7 @@ protected:
         manager->Reset();
         manager->SetClientSettings(std::nullopt);
         manager->SetSleeper(nullptr);
+        ads::BannerServerHandler::Instance()->Writer().SetInline(false);
         fake::SetScript({});
         Configure({});
         ads::SetTraceHook(nullptr);
