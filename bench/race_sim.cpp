@@ -838,6 +838,7 @@ int main(int argc, char** argv) {
     CMainApp app(&services, &platform);
     // The load's seeds do not follow how long the load takes: every run draws alike.
     GameBrisan::SetLoadCounter([] { return uint64_t(0); });
+    MainProgram::Instance()->RequestGame("GameBrisan"); // a race, whatever the configuration starts
     const char* appArgs[] = {"race_sim"};
     if (!app.InitInstance(1, appArgs)) {
         std::fprintf(stderr, "race_sim: start-up failed\n");
