@@ -541,14 +541,14 @@ std::vector<std::string> BrisanMenu::ResultsLines() const {
     return lines;
 }
 
-void BrisanMenu::DrawScreen() {
+void BrisanMenu::DrawScreenOverCamera(Menu& shown) {
     Camera* camera = RwGraphics::Instance()->GetCamera();
-    if (!screen || !camera) {
+    if (!camera) {
         return;
     }
     const float scaleX = camera->GetWidth() * Menu::kScalePerWidth;
     const float scaleY = camera->GetHeight() * Menu::kScalePerHeight;
-    screen->SetScale(scaleX, scaleY);
+    shown.SetScale(scaleX, scaleY);
     TextDisplay* display = TextDisplay::Instance();
     display->PushStyle();
     display->SetFont(kScreenFont);
@@ -561,11 +561,17 @@ void BrisanMenu::DrawScreen() {
     states.Set(kit::gfx::kStateZTest, 0);
     states.Set(kit::gfx::kStateZWrite, 0);
     states.Set(kit::gfx::kStateFog, 0);
-    screen->Render();
+    shown.Render();
     display->SetBatchMode(batched);
     display->globalScaleX = globalX;
     display->globalScaleY = globalY;
     display->PopStyle();
+}
+
+void BrisanMenu::DrawScreen() {
+    if (screen) {
+        DrawScreenOverCamera(*screen);
+    }
 }
 
 void BrisanMenu::Render() {

@@ -98,6 +98,11 @@ public:
     static constexpr int kMaxForcedLoads = 8;
     static constexpr float kMapMoveSeconds = 0.5f;
     static constexpr int kAnyPlayer = -1;
+
+    // Draws a screen over the whole camera: its 800 x 600 scaled to the camera's size, in
+    // the screen font, with no z test, z write or fog; the text display's scale, batching
+    // and style are put back after. The manager's screens and the save prompts draw so.
+    static void DrawScreenOverCamera(Menu& shown);
     // The bar font's characters (MakeBarText).
     static constexpr char kBarEmpty = '1', kBarAlternate = '2', kBarFilled = '3';
 
