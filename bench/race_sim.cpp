@@ -838,6 +838,7 @@ int main(int argc, char** argv) {
     CMainApp app(&services, &platform);
     // The load's seeds do not follow how long the load takes: every run draws alike.
     GameBrisan::SetLoadCounter([] { return uint64_t(0); });
+    MainProgram::Instance()->RequestGame("GameBrisan"); // a race, whatever the configuration starts
     const char* appArgs[] = {"race_sim"};
     if (!app.InitInstance(1, appArgs)) {
         std::fprintf(stderr, "race_sim: start-up failed\n");
@@ -1141,9 +1142,10 @@ int main(int argc, char** argv) {
         bench::RiderFigures& f = figures[size_t(i)];
         f.EndStretch();
         std::printf(
-            "  off the road: %.2f s of %.2f s (%.1f %%), longest %.2f s, outside the hairpin %.2f s\n",
+            "  off the road: %.2f s of %.2f s (%.1f %%), longest %.2f s, outside the hairpin %.2f s (from lap "
+            "metre %.0f)\n",
             f.offRoad, f.raceTime, f.raceTime > 0.0f ? 100.0f * f.offRoad / f.raceTime : 0.0f,
-            f.longestOffRoad, f.longestOffRoadOutsideHairpin);
+            f.longestOffRoad, f.longestOffRoadOutsideHairpin, f.longestOutsideHairpinFrom);
         std::printf(
             "  resets: %d by the watchdog, %d others; crashes %d; contacts %d; largest path offset %.2f m; "
             "longest stand %.2f s\n",
