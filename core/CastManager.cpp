@@ -10,7 +10,7 @@ CastManager* liveManager = nullptr; // set once the manager exists
 
 CastManager::CastManager() {
     liveManager = this;
-    Object::SetDestroyHook(&CastManager::ObjectDestroyed);
+    Object::AddDestroyListener([](Object* object, void*) { CastManager::ObjectDestroyed(object); }, nullptr);
 }
 
 CastManager::~CastManager() {
