@@ -46,14 +46,11 @@ $(FUZZ)/build.ninja:
 build: deps $(RELEASE)/build.ninja
 	$(CMAKE) --build $(RELEASE)
 
-# An orderly close of the game (exit code 123) counts as success. While the game has no
-# state to start, start-up stops with exit code 3 after printing why: that is expected
-# for now and no build failure.
+# The game plays with the demo ad server beside it (tools/run-game); `make run ADS=0`
+# plays without it.
+ADS ?= 1
 run: build
-	cd $(RELEASE)/run && { ./vostek; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 123 ] || \
-	  { [ $$rc -eq 3 ] && { echo "vostek stopped at start-up (exit 3); the end of data/log.txt:" >&2; \
-	    tail -n 3 data/log.txt >&2; }; } || \
-	  { echo "vostek exited with $$rc" >&2; exit $$rc; }; }
+	tools/run-game $(RELEASE) $(ADS)
 
 test: deps $(TEST)/build.ninja $(FUZZ)/build.ninja
 	$(CMAKE) --build $(TEST)

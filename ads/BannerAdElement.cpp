@@ -27,7 +27,6 @@ namespace gfx = kit::gfx;
 
 constexpr const char* kDefaultTextureFolder = "<PP>\\BannerAd\\Textures\\";
 constexpr const char* kDefaultTextureExtension = ".bmp";
-constexpr int kNoSurface = -1;
 constexpr int kMaxPlayers = 2;
 
 // The ad surface by the model file's name: the first text the name holds wins.

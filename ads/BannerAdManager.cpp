@@ -133,6 +133,7 @@ bool BannerAdManager::Initialize() {
 }
 
 void BannerAdManager::Terminate() {
+    BannerServerHandler::Instance()->FinishPictures(); // the client's data goes with the close
     ADS_Close();
     zoneHandle = 0;
     enabled = false;
@@ -169,6 +170,7 @@ bool BannerAdManager::InitLevel(int level) {
         AdTrace("Banner Ad Manager not initialized. Returning\n");
         return false;
     }
+    BannerServerHandler::Instance()->FinishPictures(); // the zone request drops the client's data
     if (!firstLevel) {
         NetUpdate();
     }

@@ -297,8 +297,9 @@ int CObjectSettingsDialog::LoadIconsFrom(const std::string& pattern) {
                          folder.c_str(), file.c_str(), kIconPixels, kIconPixels);
             break;
         }
-        std::string name = file.size() > kIconExtensionLength ? file.substr(0, file.size() - kIconExtensionLength)
-                                                              : std::string();
+        std::string name = file.size() > kIconExtensionLength
+                               ? file.substr(0, file.size() - kIconExtensionLength)
+                               : std::string();
         StringUtil::ToLower(name);
         names.push_back(name);
         iconImages.push_back(kit::ui::AddImage(kIconPixels, kIconPixels, rgba));
@@ -316,7 +317,8 @@ void CObjectSettingsDialog::ReleaseIcons() {
 }
 
 int CObjectSettingsDialog::GetIconImage(int icon) const {
-    return icon >= 0 && icon < static_cast<int>(iconImages.size()) ? iconImages[static_cast<size_t>(icon)] : 0;
+    return icon >= 0 && icon < static_cast<int>(iconImages.size()) ? iconImages[static_cast<size_t>(icon)]
+                                                                   : 0;
 }
 
 TreeItem* CObjectSettingsDialog::FindOrCreateFolder(const std::string& path) {

@@ -5,6 +5,7 @@
 #include "core/Object.h"
 #include "editor/CInputDialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -48,8 +49,10 @@ ParsedHint Parse(const std::string& text) {
         const char* word;
         Scope scope;
     };
-    static const ScopeWord kScopes[] = {
-        {"once", Scope::Once}, {"section", Scope::Section}, {"children", Scope::Children}, {"child", Scope::Child}};
+    static const ScopeWord kScopes[] = {{"once", Scope::Once},
+                                        {"section", Scope::Section},
+                                        {"children", Scope::Children},
+                                        {"child", Scope::Child}};
     ParsedHint parsed;
     const std::vector<std::string> tokens = Tokens(text);
     if (tokens.empty()) {
@@ -380,11 +383,26 @@ bool InputDialogSerializer::BeginSection(const char* title, const char* name) {
             dialog->AddSpacer(SectionTitle(title, name));
         }
     } else {
-        for (size_t at = cursor; at < entries.size(); ++at) {
-            if (IsSectionBegin(*entries[at])) {
-                cursor = at + 1;
+        // Among the sections that follow in the cursor's section: the one of that name,
+        // else the first (the object's own section is read back under another name).
+        const std::string marker = kSectionMarker + sectionName;
+        size_t first = entries.size(), named = entries.size();
+        int nesting = 0;
+        for (size_t at = cursor; at < entries.size() && named == entries.size(); ++at) {
+            const Entry& entry = *entries[at];
+            if (IsSectionBegin(entry)) {
+                if (nesting == 0) {
+                    first = std::min(first, at);
+                    named = entry.key == marker ? at : named;
+                }
+                ++nesting;
+            } else if (IsSectionEnd(entry) && nesting-- == 0) {
                 break;
             }
+        }
+        const size_t chosen = named < entries.size() ? named : first;
+        if (chosen < entries.size()) {
+            cursor = chosen + 1;
         }
     }
     ++depth;

@@ -16,7 +16,9 @@
 //
 // Sections are entries "*SECTION*" + name and "*SECTIONEND*", matched exactly, and a
 // search skips whole nested sections: a value is looked for only among its own
-// section's values, so two sibling sections with one key each keep their own value.
+// section's values, so two sibling sections with one key each keep their own value. A
+// section is read back into the following one of its name (else the next one: the
+// object's own section is read back under another name).
 // An entry its widget left untouched writes back the value read in the build pass, bit
 // for bit (an angle shown in degrees does not drift by the round trip).
 #include "core/Color.h"

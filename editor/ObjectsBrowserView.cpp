@@ -78,7 +78,8 @@ void PlaceOnAppearing(WindowPosition& position, const ImVec2& size) {
     const ImVec2 area = ImGui::GetIO().DisplaySize;
     const WindowPosition::Rect place = position.Restore(static_cast<int>(size.x), static_cast<int>(size.y),
                                                         static_cast<int>(area.x), static_cast<int>(area.y));
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(place.x), static_cast<float>(place.y)), ImGuiCond_Appearing);
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(place.x), static_cast<float>(place.y)),
+                            ImGuiCond_Appearing);
 }
 
 void DrawMenuBar(Gestures& gestures) {
@@ -297,7 +298,8 @@ void DrawTree(CObjectSettingsDialog& browser, Gestures& gestures) {
     }
     if (!browser.GetIconNames().empty()) {
         // The padding that makes a row as tall as an icon.
-        const float padding = std::max((CObjectSettingsDialog::kIconPixels - ImGui::GetFontSize()) * 0.5f, 0.0f);
+        const float padding =
+            std::max((CObjectSettingsDialog::kIconPixels - ImGui::GetFontSize()) * 0.5f, 0.0f);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, padding));
     }
     for (const auto& item : tree.GetRoots()) {

@@ -7,14 +7,10 @@
 #include "frontend/MenuCommandArguments.h"
 #include "frontend/SaveGamePC.h"
 #include "frontend/menu/XmlParser.h"
-#include "kit/gfx/engine.h"
-#include "render/Camera.h"
-#include "render/RenderStateSaver.h"
-#include "render/RwGraphics.h"
-#include "render/TextDisplay.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -143,30 +139,9 @@ int SaveGameMenu::Update(float dt) {
 }
 
 void SaveGameMenu::Render() {
-    Camera* camera = RwGraphics::Instance()->GetCamera();
-    if (!menu || !camera) {
-        return;
+    if (menu) {
+        BrisanMenu::DrawScreenOverCamera(*menu);
     }
-    const float scaleX = camera->GetWidth() * Menu::kScalePerWidth;
-    const float scaleY = camera->GetHeight() * Menu::kScalePerHeight;
-    menu->SetScale(scaleX, scaleY);
-    TextDisplay* display = TextDisplay::Instance();
-    display->PushStyle();
-    display->SetFont(kScreenFont);
-    const float globalX = display->globalScaleX, globalY = display->globalScaleY;
-    display->globalScaleX = scaleX;
-    display->globalScaleY = scaleY;
-    const bool batched = display->GetBatchMode();
-    display->SetBatchMode(true);
-    RenderStateSaver states;
-    states.Set(kit::gfx::kStateZTest, 0);
-    states.Set(kit::gfx::kStateZWrite, 0);
-    states.Set(kit::gfx::kStateFog, 0);
-    menu->Render();
-    display->SetBatchMode(batched);
-    display->globalScaleX = globalX;
-    display->globalScaleY = globalY;
-    display->PopStyle();
 }
 
 void SaveGameMenu::Close() {

@@ -21,7 +21,6 @@ public:
     static constexpr const char* kCloseName = "END";
     static constexpr size_t kMaxNameLength = 127;
     static constexpr const char* kScreenFolder = "<CP>\\Menu\\Screens\\";
-    static constexpr const char* kScreenFont = "heading";
 
     // Drops the shown screen and loads "<CP>\Menu\Screens\<name>.xml", fading in; a
     // missing file is logged and leaves no screen (no prompt open).

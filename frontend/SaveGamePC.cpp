@@ -357,12 +357,13 @@ FileState ReadSaveFile(const char* name, SaveData& record, std::string& reason) 
         reason = "it cannot be opened";
         return FileState::kDamaged;
     }
+    const auto* stored = static_cast<CryptedStdFile*>(file);
     std::string text, line;
-    while (file->ReadLine(line)) {
+    while (stored->GetFirstBadLine() == 0 && file->ReadLine(line)) {
         text += line;
         text += '\n';
     }
-    const int badLine = static_cast<CryptedStdFile*>(file)->GetFirstBadLine();
+    const int badLine = stored->GetFirstBadLine(); // the rest is not read: one line says enough
     files->Close(file);
     if (badLine != 0) {
         reason = StringUtil::Format("line %d is not a stored line", badLine);
@@ -511,52 +512,65 @@ int SaveGamePC::CheckRanges(SaveData& record) {
 
 // [SECTION] Read, Write
 
+namespace {
+
+// A new player: no save and no previous copy.
+SaveGamePC::ReadOutcome StartFresh(SaveData& live) {
+    DebugPrint("SaveGamePC: no %s, a new player\n", Resolved(SaveGamePC::kFileName).c_str());
+    live.Reset();
+    live.UpdateChecksum();
+    return SaveGamePC::ReadOutcome::kFresh;
+}
+
+// The save is damaged or lost: it goes aside, the previous copy comes in (and is written
+// back) or, without a good one, the record stays as it was.
+SaveGamePC::ReadOutcome Recover(SaveData& live, const SaveData& previous, FileState kept,
+                                const std::string& previousReason) {
+    SaveGamePC* save = SaveGamePC::Instance();
+    SetAside(SaveGamePC::kFileName);
+    const std::string previousPath = Resolved(SaveGamePC::kPreviousFileName);
+    if (kept != FileState::kValid) {
+        DebugError(
+            "SaveGamePC: the previous copy %s %s; the profiles stay as they were\n", previousPath.c_str(),
+            kept == FileState::kMissing ? "is missing" : ("is damaged too: " + previousReason).c_str());
+        GameParameters::Instance()->RestoreSaveData();
+        save->SetMenu(SaveGamePC::kReadFailedPrompt, 0, SaveGamePC::kPromptDelay);
+        return SaveGamePC::ReadOutcome::kFailed;
+    }
+    TakeRecord(live, previous);
+    if (!CopySaveFile(SaveGamePC::kPreviousFileName, SaveGamePC::kFileName)) {
+        DebugError("SaveGamePC: could not write the previous copy back to %s\n",
+                   Resolved(SaveGamePC::kFileName).c_str());
+    }
+    DebugWarning("SaveGamePC: the previous copy %s is loaded\n", previousPath.c_str());
+    save->SetMenu(SaveGamePC::kReadRestoredPrompt, 0, SaveGamePC::kPromptDelay);
+    return SaveGamePC::ReadOutcome::kRestored;
+}
+
+} // namespace
+
 SaveGamePC::ReadOutcome SaveGamePC::Read() {
     GameParameters* parameters = GameParameters::Instance();
     parameters->BackupSaveData();
-    SaveData* live = parameters->GetSaveData(true);
-    SaveData current;
-    std::string reason;
+    SaveData& live = *parameters->GetSaveData(true);
+    SaveData current, previous;
+    std::string reason, previousReason;
     const FileState state = ReadSaveFile(kFileName, current, reason);
     ReadOutcome outcome = ReadOutcome::kLoaded;
     if (state == FileState::kValid) {
-        TakeRecord(*live, current);
+        TakeRecord(live, current);
         DebugPrint("SaveGamePC: read %s\n", Resolved(kFileName).c_str());
     } else {
-        SaveData previous;
-        std::string previousReason;
         const FileState kept = ReadSaveFile(kPreviousFileName, previous, previousReason);
         if (state == FileState::kMissing && kept == FileState::kMissing) {
-            DebugPrint("SaveGamePC: no %s, a new player\n", Resolved(kFileName).c_str());
-            live->Reset();
-            live->UpdateChecksum();
-            outcome = ReadOutcome::kFresh;
+            outcome = StartFresh(live);
         } else {
             DebugError("SaveGamePC: %s %s\n", Resolved(kFileName).c_str(),
                        state == FileState::kMissing ? "is missing" : ("is damaged: " + reason).c_str());
-            SetAside(kFileName);
-            if (kept == FileState::kValid) {
-                TakeRecord(*live, previous);
-                if (!CopySaveFile(kPreviousFileName, kFileName)) {
-                    DebugError("SaveGamePC: could not write the previous copy back to %s\n",
-                               Resolved(kFileName).c_str());
-                }
-                DebugWarning("SaveGamePC: the previous copy %s is loaded\n",
-                             Resolved(kPreviousFileName).c_str());
-                SetMenu(kReadRestoredPrompt, 0, kPromptDelay);
-                outcome = ReadOutcome::kRestored;
-            } else {
-                DebugError("SaveGamePC: the previous copy %s %s; the profiles stay as they were\n",
-                           Resolved(kPreviousFileName).c_str(),
-                           kept == FileState::kMissing ? "is missing"
-                                                       : ("is damaged too: " + previousReason).c_str());
-                parameters->RestoreSaveData();
-                SetMenu(kReadFailedPrompt, 0, kPromptDelay);
-                outcome = ReadOutcome::kFailed;
-            }
+            outcome = Recover(live, previous, kept, previousReason);
         }
     }
-    live->currentProfile = 0;
+    live.currentProfile = 0;
     return outcome;
 }
 

@@ -4,9 +4,9 @@
 #include "kit/os/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <cstdio>
@@ -177,7 +177,8 @@ public:
         if (!state.glReady) {
             state.glReady = ImGui_ImplOpenGL3_Init(kGlslVersion);
             if (!state.glReady) {
-                std::fprintf(stderr, "kit::ui: the OpenGL 3 drawing could not start: the editor is not drawn\n");
+                std::fprintf(stderr,
+                             "kit::ui: the OpenGL 3 drawing could not start: the editor is not drawn\n");
                 return;
             }
         }
@@ -307,7 +308,9 @@ int ImageCount() { return static_cast<int>(images.byId.size()); }
 
 int FunctionKeyIndex(int number) { return SDL_SCANCODE_F1 + number - 1; }
 
-bool WantsKeyboard() { return state.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput); }
+bool WantsKeyboard() {
+    return state.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput);
+}
 
 long DrawnFrames() { return state.drawnFrames; }
 

@@ -144,14 +144,7 @@ protected:
         FileSystem::Instance()->SetPath("<PP>", "data\\pc");
         RwInstallFileSystem();
         RegisterAdsClasses();
-        ads::SetTraceHook(RecordTrace);
-        Traced().clear();
-        manager = ads::BannerAdManager::Instance();
-        manager->Reset();
-        ClientSettings settings;
-        settings.backend = Backend::kFake;
-        manager->SetClientSettings(settings);
-        manager->SetSleeper(CountSleep);
+        manager = StartFakeManager(); // each download step within its frame
         fake::Ad ad;
         ad.name = kAd;
         ad.data = Bytes(adtest::Bmp(16, 8));
@@ -167,14 +160,7 @@ protected:
     }
     void TearDown() override {
         element.reset();
-        manager->ExitLevel();
-        manager->Terminate();
-        manager->Reset();
-        manager->SetClientSettings(std::nullopt);
-        manager->SetSleeper(nullptr);
-        fake::SetScript({});
-        Configure({});
-        ads::SetTraceHook(nullptr);
+        StopFakeManager(manager);
         BannerAdElement::SetTextureLookup(nullptr);
         gfx::TextureDestroy(defaultPicture);
         gfx::TextureDestroy(lookups.downloaded);

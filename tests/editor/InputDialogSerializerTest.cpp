@@ -1,9 +1,9 @@
 // The dialog serializer: which rows a description gives, which hints cover which values,
 // and what an Apply writes back into the object, against scripted objects and a dialog
 // without a window.
+#include "editor/InputDialogSerializer.h"
 #include "core/Object.h"
 #include "editor/CInputDialog.h"
-#include "editor/InputDialogSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ public:
 
 // The dialog's rows as "kind label".
 std::vector<std::string> Rows(const CInputDialog& dialog) {
-    static const char* const kNames[] = {"float", "int",        "bool",     "string", "combo", "colour",
+    static const char* const kNames[] = {"float",  "int",        "bool",     "string", "combo", "colour",
                                          "vector", "quaternion", "filename", "button", "spacer"};
     std::vector<std::string> rows;
     for (const auto& widget : dialog.Widgets()) {
@@ -42,7 +42,8 @@ using Texts = std::vector<std::string>;
 
 // One object through a build pass, the dialog's Apply and a read-back pass.
 struct Session {
-    explicit Session(Scripted& object, const char* title = "Title") : object(object), dialog(title), serializer(&dialog) {
+    explicit Session(Scripted& object, const char* title = "Title")
+        : object(object), dialog(title), serializer(&dialog) {
         serializer.SetWriting(true);
         object.Serialize(serializer, title);
     }
@@ -146,9 +147,9 @@ TEST(InputDialogSerializer, RowsTitlesAndWhatHidingCovers) {
         s.EndSection();
     };
     Session session(object, "RemoteEditor");
-    EXPECT_EQ(Rows(session.dialog), (Texts{"spacer Remote Editor - RemoteEditor", "float f", "combo level",
-                                          "filename file", "string text", "float second", "float shown",
-                                          "int n", "button nested"}));
+    EXPECT_EQ(Rows(session.dialog),
+              (Texts{"spacer Remote Editor - RemoteEditor", "float f", "combo level", "filename file",
+                     "string text", "float second", "float shown", "int n", "button nested"}));
     EXPECT_EQ(session.RowAt<ParameterInputComboBox>(2).Items(), (Texts{"Low", "Med", "High"}));
     EXPECT_EQ(session.RowAt<ParameterInputButton>(8).Caption(), "Settings");
     EXPECT_EQ(session.RowAt<ParameterInputButton>(8).GetObject(), &nested);
@@ -164,9 +165,11 @@ TEST(InputDialogSerializer, RowsTitlesAndWhatHidingCovers) {
 TEST(InputDialogSerializer, FiltersItemsAndTitles) {
     EXPECT_EQ(InputDialogSerializer::FilterOf("filename [Geometry|*.dff]"), "Geometry|*.dff||");
     EXPECT_EQ(InputDialogSerializer::FilterOf("filename"), "All|*.*||");
-    EXPECT_EQ(InputDialogSerializer::ComboItemsOf("combobox [Low][Med][High]"), (Texts{"Low", "Med", "High"}));
+    EXPECT_EQ(InputDialogSerializer::ComboItemsOf("combobox [Low][Med][High]"),
+              (Texts{"Low", "Med", "High"}));
     EXPECT_EQ(InputDialogSerializer::SectionTitle("", "General"), "General");
-    EXPECT_EQ(InputDialogSerializer::SectionTitle("Remote Editor", "RemoteEditor"), "Remote Editor - RemoteEditor");
+    EXPECT_EQ(InputDialogSerializer::SectionTitle("Remote Editor", "RemoteEditor"),
+              "Remote Editor - RemoteEditor");
 }
 
 TEST(InputDialogSerializer, AnglesAndUntouchedFloatsSurviveApplyBitForBit) {
@@ -242,6 +245,30 @@ TEST(InputDialogSerializer, ValuesAreFoundByKeyWithinTheirOwnSection) {
     EXPECT_EQ(moved, 3.0f) << "moved into another section: not found, kept";
     EXPECT_EQ(Floats(first), (std::vector<float>{11, 11, 11}));
     EXPECT_EQ(Floats(second), (std::vector<float>{12, 12, 12}));
+}
+
+TEST(InputDialogSerializer, ASectionLeftOutOnReadBackLendsNothingToTheNext) {
+    Scripted object;
+    bool withFirst = true;
+    Vector3 first{1, 1, 1}, second{2, 2, 2};
+    object.script = [&](Serializer& s, const char* name) {
+        s.BeginSection("", name);
+        if (withFirst) {
+            s.BeginSection("Part", "one");
+            s.SerializeVector3("position", first);
+            s.EndSection();
+        }
+        s.BeginSection("Part", "two");
+        s.SerializeVector3("position", second);
+        s.EndSection();
+        s.EndSection();
+    };
+    Session session(object);
+    session.serializer.Entries().at(2)->vector = Vector3(5, 5, 5); // one's position, edited
+    withFirst = false;
+    session.Apply();
+    EXPECT_EQ(Floats(second), (std::vector<float>{2, 2, 2}));
+    EXPECT_EQ(Floats(first), (std::vector<float>{1, 1, 1}));
 }
 
 TEST(InputDialogSerializer, AChangedHintOnReadBackMarksTheDialog) {

@@ -1,8 +1,8 @@
 // The objects browser's model and tree: where casts and "|"-separated names put their
 // items, which icon an item shows, and what a drag and drop or a label edit changes.
+#include "core/ObjectsBrowser.h"
 #include "core/Cast.h"
 #include "core/Object.h"
-#include "core/ObjectsBrowser.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
 #include "kit/gfx/image.h"
@@ -149,9 +149,17 @@ TEST(ObjectsBrowserModel, IconsLoadInNameOrderUpToTheFirstBadFile) {
          0,
          2,
          1},
-        {"small", {{"c.bmp", kIcon}, {"b.bmp", kIcon - 4}, {"a.bmp", kIcon}}, {"a"}, 0, 0,
+        {"small",
+         {{"c.bmp", kIcon}, {"b.bmp", kIcon - 4}, {"a.bmp", kIcon}},
+         {"a"},
+         0,
+         0,
          CObjectSettingsDialog::kFallbackOverlayIcon},
-        {"garbage", {{"a.bmp", kIcon}, {"b.bmp", 0}, {"folder.bmp", kIcon}}, {"a"}, 0, 0,
+        {"garbage",
+         {{"a.bmp", kIcon}, {"b.bmp", 0}, {"folder.bmp", kIcon}},
+         {"a"},
+         0,
+         0,
          CObjectSettingsDialog::kFallbackOverlayIcon},
         {"none", {}, {}, 0, 0, CObjectSettingsDialog::kFallbackOverlayIcon},
     };

@@ -1,6 +1,7 @@
 // The save game's prompts over the menus: OK closes one only once it is fully shown and
 // its delay has passed, other answers never do, and the menu manager answers nothing
-// while one is open; a prompt screen that is missing opens no prompt.
+// while one is open; a prompt screen that is missing opens no prompt; a game state's
+// end closes it.
 #include "core/FileSystem.h"
 #include "core/MessageServer.h"
 #include "frontend/BrisanMenu.h"
@@ -116,6 +117,13 @@ TEST_F(SavePrompt, ASwitchWithoutFadeShowsTheNextPromptAtOnce) {
     prompt->ShowMenu(SaveGameMenu::kCloseName, false);
     prompt->Update(kFrame);
     EXPECT_FALSE(prompt->HasScreen());
+}
+
+TEST_F(SavePrompt, TheMenusShuttingDownCloseAnOpenPrompt) {
+    SaveGamePC::Instance()->SetMenu("pc_write_failed", 0, SaveGamePC::kPromptDelay);
+    ASSERT_TRUE(SaveGameMenu::Instance()->HasScreen());
+    BrisanMenu::Instance()->Shutdown(); // a game state's exit: the prompt's fonts and pictures go
+    EXPECT_FALSE(SaveGameMenu::Instance()->HasScreen());
 }
 
 } // namespace

@@ -241,6 +241,9 @@ TEST_F(EditorLevel, CommandTable) {
 
 TEST_F(EditorLevel, CreatedElementsAreNumberedPlacedListedAndSelected) {
     GameBrisan& game = Load();
+    // Level 1's four ad boards were handed to the manager while the level loaded.
+    EXPECT_EQ(ads.added.size(), 4u);
+    ads.added.clear();
     CObjectSettingsDialog* browser = game.GetObjectsBrowser();
 
     GameElement* route = game.CreateGameElement("TrafficRoute", nullptr);
@@ -548,7 +551,8 @@ TEST_F(EditorLevel, BrowserLabelEditsAndContextMenuActOnTheLevel) {
     EXPECT_EQ(model->GetName(), "Crates|crate_1");
     EXPECT_EQ(edit("model", true), "model");
     EXPECT_EQ(model->GetName(), "Crates|model");
-    EXPECT_TRUE(GameBrisan::CastHoldsName(CastManager::Instance()->GetCast("objects"), "Crates|model", nullptr));
+    EXPECT_TRUE(
+        GameBrisan::CastHoldsName(CastManager::Instance()->GetCast("objects"), "Crates|model", nullptr));
 
     // Copy on one crate, paste on the other: a right-click picks each.
     model->group = 4;
@@ -577,9 +581,10 @@ TEST_F(EditorLevel, BrowserLabelEditsAndContextMenuActOnTheLevel) {
     EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
                             [](const GameElement* element) { return element->GetName() == "Crates|model"; }),
               1);
-    EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
-                            [](const GameElement* element) { return element->GetName() == "Crates|crate_1"; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(elements.begin(), elements.end(),
+                      [](const GameElement* element) { return element->GetName() == "Crates|crate_1"; }),
+        0);
     Unload();
 }
 
@@ -590,11 +595,14 @@ TEST_F(EditorLevel, TheBrowserLoadsEveryIconAndEachElementClassHasOne) {
     const CObjectSettingsDialog* browser = game.GetObjectsBrowser();
     const std::vector<std::string>& icons = browser->GetIconNames();
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(testsupport::RunFolder() + "/data/common/icons")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testsupport::RunFolder() + "/data/common/icons")) {
         files += entry.path().extension() == ".bmp" ? 1 : 0;
     }
     EXPECT_EQ(icons.size(), files);
-    const auto has = [&](const std::string& name) { return std::find(icons.begin(), icons.end(), name) != icons.end(); };
+    const auto has = [&](const std::string& name) {
+        return std::find(icons.begin(), icons.end(), name) != icons.end();
+    };
     for (const char* name : {CObjectSettingsDialog::kDefaultIconName, CObjectSettingsDialog::kFolderIconName,
                              CObjectSettingsDialog::kDynamicIconName}) {
         EXPECT_TRUE(has(name)) << name;

@@ -140,9 +140,11 @@ bool DrawLetters(Icon& icon, FT_Face face, const std::string& letters) {
         }
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
-        Glyph glyph{slot->bitmap_left, slot->bitmap_top, int(bitmap.width), int(bitmap.rows), bitmap.pitch, {},
+        Glyph glyph{slot->bitmap_left,        slot->bitmap_top, int(bitmap.width),
+                    int(bitmap.rows),         bitmap.pitch,     {},
                     int(slot->advance.x >> 6)};
-        glyph.bits.assign(bitmap.buffer, bitmap.buffer + size_t(bitmap.rows) * size_t(std::abs(bitmap.pitch)));
+        glyph.bits.assign(bitmap.buffer,
+                          bitmap.buffer + size_t(bitmap.rows) * size_t(std::abs(bitmap.pitch)));
         width += glyph.advance;
         glyphs.push_back(std::move(glyph));
     }

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateParticles(folder) && ok;
     ok = content::GenerateShowroomCamera(folder) && ok;
     ok = content::GenerateMenuContent(folder) && ok;
+    ok = content::GenerateAdContent(folder) && ok;
     if (argc == 3) {
         ok = content::GenerateArchives(folder, argv[2]) && ok;
     }
