@@ -33,6 +33,7 @@ public:
 // Records the commands the dialogs send.
 class RecordingState : public GameState {
 public:
+    intptr_t OnMessage(int, void*) override { return 0; }
     void Init() override {}
     void Exit() override {}
     void Update(float) override {}
