@@ -4,7 +4,8 @@
 // with their packed textures in "<PP>\Misc\gamefonts.dict". The glyphs are rasterised
 // with FreeType from the DejaVu fonts: coverage as white alpha over a dark outline. The
 // HUD font holds its digits and signs and, as single glyphs, the art of its suffixes
-// and units ("s" draws "st", "k" draws "km/h").
+// and units ("s" draws "st", "k" draws "km/h"); the bar font's "1", "2" and "3" are
+// shaded blocks, the empty, chosen and full steps of the menus' bars.
 #include "kit/gfx/image.h"
 #include "kit/gfx/raster.h"
 #include "kit/gfx/texture.h"
@@ -62,22 +63,45 @@ struct FontImage {
     // Glyphs after the default charset's (the value buttons' arrows "<" and ">"); the
     // font's description text (data/common/misc/fonts/) names the whole charset.
     const char* extraGlyphs = "";
+    bool bar = false; // the menus' bars: "1" an empty step, "2" the chosen row's, "3" a full one
 };
 const FontImage kFontImages[] = {
     {"normal_ingame.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false},
     {"pc_buttons.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false},
     {"hud_1.tga", "DejaVuSans-Bold.ttf", 30, 2, true, true},
     {"hud_lcd.tga", "DejaVuSansMono-Bold.ttf", 24, 2, false, true},
-    {"bar.tga", "DejaVuSans.ttf", 12, 1, false, false},
+    {"bar.tga", "DejaVuSans.ttf", 12, 1, false, false, "", true},
     // The menus' fonts: the labels, the headings and the titles.
     {"normal.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false, "<>"},
     {"menu_heading.tga", "DejaVuSans-Bold.ttf", 22, 1, false, false},
     {"menu_title.tga", "DejaVuSansCondensed-Bold.ttf", 34, 2, false, false},
 };
 
-// A Windows-1252 byte as a Unicode code point (the bytes of the charset).
+// The bar font's steps drawn as shaded blocks, by bytes Windows-1252 leaves unused.
+constexpr char kLightShade = '\x81', kMediumShade = '\x8D', kFullBlock = '\x8F';
+std::string BarGlyphText(char c) {
+    switch (c) {
+    case '1':
+        return std::string(1, kLightShade);
+    case '2':
+        return std::string(1, kMediumShade);
+    case '3':
+        return std::string(1, kFullBlock);
+    default:
+        return std::string(1, c);
+    }
+}
+
+// A Windows-1252 byte as a Unicode code point (the bytes of the charset, and the bar
+// font's blocks).
 unsigned CodePoint(unsigned char byte) {
     switch (byte) {
+    case static_cast<unsigned char>(kLightShade):
+        return 0x2591;
+    case static_cast<unsigned char>(kMediumShade):
+        return 0x2592;
+    case static_cast<unsigned char>(kFullBlock):
+        return 0x2588;
     case 0x80:
         return 0x20AC;
     case 0x92:
@@ -251,7 +275,7 @@ bool GenerateFonts(const std::string& outputFolder) {
         const std::string charset = font.hud ? kHudCharset : std::string(Font::kDefaultCharset) + font.extraGlyphs;
         std::vector<std::string> texts;
         for (char c : charset)
-            texts.push_back(font.hud ? HudGlyphText(c) : std::string(1, c));
+            texts.push_back(font.hud ? HudGlyphText(c) : font.bar ? BarGlyphText(c) : std::string(1, c));
         int width = 0, height = 0;
         const std::vector<uint8_t> rgba = Strip(face, texts, font.outline, width, height);
         FT_Done_Face(face);
