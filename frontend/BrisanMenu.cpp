@@ -31,6 +31,7 @@ namespace {
 constexpr const char* kUnboundKey = "---";
 constinit const MessageName kPlayIntroVideo{"play intro video"};
 constexpr const char* kTrackSelection = "track_selection";
+constexpr const char* kTwoPlayerDebriefing = "debriefing_mp"; // shows the places of the results
 // The screens that read the typed character (and take no "menu select" from the action).
 constexpr const char* kTypingScreens[] = {"profile_enter_name", "debriefing_mp", "debriefing"};
 constexpr Color kExitFadeColour = Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f);
@@ -54,6 +55,28 @@ const MenuInput kMenuInputs[] = {
     {BrisanMenu::kActionRight, messages::kMenuRight},   {BrisanMenu::kActionBack, messages::kMenuBack},
 };
 constexpr int kSelectInput = 2, kBackInput = 5; // in kMenuInputs
+
+// The cheat inputs, Shift with an arrow, in the order they are read, and their codes.
+struct CheatInput {
+    int action;
+    int code;
+};
+constexpr CheatInput kCheatKeys[] = {{72, 0}, {73, 1}, {70, 2}, {71, 3}}; // Up, Down, Left, Right
+// The cheat table: six codes in the order they are entered, and the cheat they run.
+struct CheatRecord {
+    int codes[BrisanMenu::kCheatInputs];
+    void (*cheat)();
+};
+const CheatRecord kCheatTable[] = {
+    {{2, 3, 1, 1, 0, 2}, [] { CheatUnlockAllBikes(); }},
+    {{3, 1, 2, 2, 0, 1}, [] { CheatUnlockAllTracks(); }},
+    {{1, 3, 3, 2, 0, 0}, [] { CheatUnlockSelectedBike(); }},
+    {{3, 3, 2, 1, 1, 0}, [] {}}, // a sequence that does nothing
+    {{2, 2, 3, 0, 3, 1}, [] { CheatWin(1); }}, // the race won with the lower medal
+    {{1, 2, 1, 1, 2, 2}, [] { CheatWin(2); }}, // won with the higher medal
+    {{0, 1, 1, 3, 1, 0}, [] { CheatLose(); }},
+    {{2, 0, 0, 3, 3, 0}, [] { CheatStartSoaking(3); }},
+};
 constexpr int kMenuPlayer = 0;
 constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter
 constexpr char kEnterKey = 13;
@@ -311,7 +334,7 @@ void BrisanMenu::SetMenu(const char* name) {
 }
 
 void BrisanMenu::FillResults() {
-    if (!IsResultsScreen()) {
+    if (!IsResultsScreen() && menu != kTwoPlayerDebriefing) {
         return;
     }
     const GameParameters* parameters = GameParameters::Instance();
@@ -428,8 +451,35 @@ int BrisanMenu::Update(float dt) {
     if (!exitFading) {
         SendTypedCharacter();
         SendToScreen(presses);
+        ReadCheatInputs();
     }
     return returned;
+}
+
+void BrisanMenu::ReadCheatInputs() {
+    InputController* input = InputController::Instance();
+    for (const CheatInput& cheat : kCheatKeys) {
+        if (input->GetValue(cheat.action, kAnyPlayer) != 0.0f) {
+            CheckCheatCodes(cheat.code);
+        }
+    }
+}
+
+void BrisanMenu::ClearCheatInputs() { std::fill(std::begin(inputRing), std::end(inputRing), kNoCheatInput); }
+
+void BrisanMenu::CheckCheatCodes(int code) {
+    inputRing[inputRingIndex] = code;
+    for (const CheatRecord& record : kCheatTable) {
+        bool matches = true;
+        for (int back = 0; back < kCheatInputs && matches; ++back) {
+            const int slot = (inputRingIndex - back + kCheatInputs) % kCheatInputs;
+            matches = inputRing[slot] == record.codes[kCheatInputs - 1 - back];
+        }
+        if (matches) {
+            record.cheat();
+        }
+    }
+    inputRingIndex = (inputRingIndex + 1) % kCheatInputs;
 }
 
 bool BrisanMenu::TakesTypedCharacters() const {
@@ -473,6 +523,9 @@ void BrisanMenu::SendToScreen(const Presses& presses) {
     for (int i = 0; i < kMenuActions && screen; ++i) {
         if (!presses.input[i] || (i == kSelectInput && TakesTypedCharacters())) {
             continue; // the typed Enter selects there
+        }
+        if (i == kSelectInput) {
+            ClearCheatInputs(); // a sequence is entered without selecting in between
         }
         const int message = kMenuInputs[i].message.Id();
         if (i == kBackInput) {

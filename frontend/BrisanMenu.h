@@ -147,6 +147,13 @@ public:
     std::vector<std::string> PanelLines() const;
     // Answered by the next updates, oldest first, before any key.
     void QueueAnswer(int answer) { queuedAnswers.push_back(answer); }
+    // The cheat inputs (Shift with an arrow, read for any player after the menu input):
+    // the code 0 Up, 1 Down, 2 Left, 3 Right joins the ring of the last six, and every
+    // record of the cheat table whose six codes the ring ends with runs its cheat. A
+    // "menu select" empties the ring.
+    static constexpr int kCheatInputs = 6;
+    static constexpr int kNoCheatInput = -1;
+    void CheckCheatCodes(int code);
     // The name of the key that the player's keyboard layout binds to the key action
     // (0-16): the layout is the player's with two players, else
     // layout 2. Stand-in until the control names land: a letter or digit as itself,
@@ -206,6 +213,8 @@ private:
     bool LoadNextScreen(const std::string& name);
     void SendTypedCharacter();
     bool TakesTypedCharacters() const;
+    void ReadCheatInputs();
+    void ClearCheatInputs();
 
     // The screens' commands (frontend/BrisanMenuCommands.cpp) and the edit values and text
     // variables (frontend/BrisanMenuVariables.cpp).
@@ -234,4 +243,7 @@ private:
     char lastTyped = 0; // the typed character of the last update
     bool frontEnd = false; // the menu state's manager (not the race's)
     int justUnlockedFinishingMoves = 0; // its flag as an edit value
+    int inputRing[kCheatInputs] = {kNoCheatInput, kNoCheatInput, kNoCheatInput,
+                                   kNoCheatInput, kNoCheatInput, kNoCheatInput};
+    int inputRingIndex = 0; // the slot the next cheat input goes to
 };
