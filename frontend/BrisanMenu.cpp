@@ -57,25 +57,31 @@ const MenuInput kMenuInputs[] = {
 constexpr int kSelectInput = 2, kBackInput = 5; // in kMenuInputs
 
 // The cheat inputs, Shift with an arrow, in the order they are read, and their codes.
+enum CheatCode { kCheatUp = 0, kCheatDown = 1, kCheatLeft = 2, kCheatRight = 3 };
 struct CheatInput {
     int action;
-    int code;
+    CheatCode code;
 };
-constexpr CheatInput kCheatKeys[] = {{72, 0}, {73, 1}, {70, 2}, {71, 3}}; // Up, Down, Left, Right
+constexpr CheatInput kCheatKeys[] = {{BrisanMenu::kActionShiftUp, kCheatUp},
+                                     {BrisanMenu::kActionShiftDown, kCheatDown},
+                                     {BrisanMenu::kActionShiftLeft, kCheatLeft},
+                                     {BrisanMenu::kActionShiftRight, kCheatRight}};
 // The cheat table: six codes in the order they are entered, and the cheat they run.
 struct CheatRecord {
-    int codes[BrisanMenu::kCheatInputs];
+    CheatCode codes[BrisanMenu::kCheatInputs];
     void (*cheat)();
 };
+constexpr int kLowerMedal = 1, kHigherMedal = 2;
+constexpr int kSoakCount = 3; // the soak test's count
 const CheatRecord kCheatTable[] = {
-    {{2, 3, 1, 1, 0, 2}, [] { CheatUnlockAllBikes(); }},
-    {{3, 1, 2, 2, 0, 1}, [] { CheatUnlockAllTracks(); }},
-    {{1, 3, 3, 2, 0, 0}, [] { CheatUnlockSelectedBike(); }},
-    {{3, 3, 2, 1, 1, 0}, [] {}}, // a sequence that does nothing
-    {{2, 2, 3, 0, 3, 1}, [] { CheatWin(1); }}, // the race won with the lower medal
-    {{1, 2, 1, 1, 2, 2}, [] { CheatWin(2); }}, // won with the higher medal
-    {{0, 1, 1, 3, 1, 0}, [] { CheatLose(); }},
-    {{2, 0, 0, 3, 3, 0}, [] { CheatStartSoaking(3); }},
+    {{kCheatLeft, kCheatRight, kCheatDown, kCheatDown, kCheatUp, kCheatLeft}, [] { CheatUnlockAllBikes(); }},
+    {{kCheatRight, kCheatDown, kCheatLeft, kCheatLeft, kCheatUp, kCheatDown}, [] { CheatUnlockAllTracks(); }},
+    {{kCheatDown, kCheatRight, kCheatRight, kCheatLeft, kCheatUp, kCheatUp}, [] { CheatUnlockSelectedBike(); }},
+    {{kCheatRight, kCheatRight, kCheatLeft, kCheatDown, kCheatDown, kCheatUp}, [] {}}, // does nothing
+    {{kCheatLeft, kCheatLeft, kCheatRight, kCheatUp, kCheatRight, kCheatDown}, [] { CheatWin(kLowerMedal); }},
+    {{kCheatDown, kCheatLeft, kCheatDown, kCheatDown, kCheatLeft, kCheatLeft}, [] { CheatWin(kHigherMedal); }},
+    {{kCheatUp, kCheatDown, kCheatDown, kCheatRight, kCheatDown, kCheatUp}, [] { CheatLose(); }},
+    {{kCheatLeft, kCheatUp, kCheatUp, kCheatRight, kCheatRight, kCheatUp}, [] { CheatStartSoaking(kSoakCount); }},
 };
 constexpr int kMenuPlayer = 0;
 constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter

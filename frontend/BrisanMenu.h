@@ -86,6 +86,7 @@ public:
     static constexpr int kActionRight = 24;
     static constexpr int kActionSelect = 25;
     static constexpr int kActionBack = 26;
+    static constexpr int kActionShiftLeft = 70, kActionShiftRight = 71, kActionShiftUp = 72, kActionShiftDown = 73;
     static constexpr char kQuitKey = 'Q';
     // The answers the stand-in gives.
     static constexpr int kAnswerContinue = 1;
