@@ -24,6 +24,7 @@
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/MenuDisplayInfo.h"
+#include "frontend/SaveGameMenu.h"
 #include "frontend/SaveGamePC.h"
 #include "frontend/menu/MenuClump.h"
 #include "game/GameMissions.h"
@@ -42,10 +43,14 @@
 #include "render/TextManager.h"
 #include "render/TextureManager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
 constexpr float kLoadingSeconds = 6.0f;
+// The screens on which the idle time counts.
+constexpr const char* kIdleScreens[] = {"start", "main"};
 constexpr const char* kMenuFolder = "Menu\\";
 constexpr const char* kScreenArchive = "<LP>\\menuxml.dat";
 constexpr const char* kMenuArchive = "<LP>\\menu.dat";
@@ -262,8 +267,23 @@ void GameBrisanMenu::Update(float dt) {
         return;
     }
     GameParameters::Instance()->Update(dt);
+    CountIdleTime(dt);
     BrisanMenu::Instance()->Update(dt);
     graphics->SetCamera(graphics->GetPrimaryCamera(), false);
+}
+
+void GameBrisanMenu::CountIdleTime(float dt) {
+    const std::string& screen = BrisanMenu::Instance()->menu;
+    const bool titleScreen = std::find(std::begin(kIdleScreens), std::end(kIdleScreens), screen) != std::end(kIdleScreens);
+    if (titleScreen && !SaveGameMenu::Instance()->HasScreen()) {
+        idleTime += dt;
+    }
+    InputController* input = InputController::Instance();
+    for (int action = BrisanMenu::kActionUp; action <= BrisanMenu::kActionBack; ++action) {
+        if (input->GetValue(action, BrisanMenu::kAnyPlayer) != 0.0f) {
+            idleTime = 0.0f;
+        }
+    }
 }
 
 void GameBrisanMenu::Render() {

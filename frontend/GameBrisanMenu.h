@@ -36,8 +36,13 @@ public:
     void Update(float dt) override;
     void Render() override;
     intptr_t OnMessage(int messageId, void* data) override;
+    // Seconds without menu input on the title screens ("start", "main") while no save
+    // prompt is open; on other screens it stands still, and any player's menu action sets
+    // it back to 0.
+    float GetIdleTime() const { return idleTime; }
 
 private:
+    void CountIdleTime(float dt);
     void StartGraphicsAndAudio();
     void OpenMenuArchives();
     void LoadTextsAndFonts();
@@ -57,5 +62,6 @@ private:
     std::vector<Font*> fonts;
     InputMapperGameBrisan* inputMapper = nullptr;
     float elapsedTime = 0.0f;
+    float idleTime = 0.0f;
     bool loaded = false;
 };
