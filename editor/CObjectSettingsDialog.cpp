@@ -128,6 +128,10 @@ ObjectsBrowserMaker* CObjectSettingsDialog::Maker() {
 
 CObjectSettingsDialog::CObjectSettingsDialog() : position(kTitle) {}
 
+const char* CObjectSettingsDialog::EditedLabel(const void* treeItem) const {
+    return treeItem ? static_cast<const TreeItem*>(treeItem)->text.c_str() : nullptr;
+}
+
 CObjectSettingsDialog::~CObjectSettingsDialog() { Destroy(); }
 
 void CObjectSettingsDialog::Create() {

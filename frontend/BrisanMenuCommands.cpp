@@ -21,6 +21,7 @@
 #include "frontend/menu/XmlNode.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
+#include "game/GameTexts.h"
 #include "game/SaveData.h"
 
 #include <algorithm>
@@ -85,6 +86,8 @@ constinit const MessageName kSaveGameRead{"SaveGameRead"};
 constinit const MessageName kSaveGameStartup{"SaveGameStartup"};
 constinit const MessageName kSaveGameWrite{"SaveGameWrite"};
 constinit const MessageName kSaveGameAutoSave{"SaveGameAutoSave"};
+// The language.
+constinit const MessageName kSelectLanguage{"SelectLanguage"};
 
 // Screens and items the commands name.
 constexpr const char* kStartScreen = "start";
@@ -826,6 +829,25 @@ struct BrisanMenu::Commands {
     static intptr_t SaveGameAutoSave(BrisanMenu& menu, const MenuCommand& command) {
         return menu.CommandSaveGameAutoSave(command);
     }
+
+    // [SECTION] Language
+
+    // The tables of the chosen language take the place of the loaded ones (English, with a
+    // warning, when its table does not ship); the screens shown next read them.
+    static intptr_t SelectLanguage(BrisanMenu& menu, const MenuCommand& command) {
+        int language = 0;
+        if (!MenuCommandArguments::ReadInt(Where(menu, kSelectLanguage), command.argument, language)) {
+            return kGoOn;
+        }
+        GameParameters* parameters = GameParameters::Instance();
+        if (language < 0 || language >= GameParameters::kLanguageCount) {
+            DebugWarning("BrisanMenu: %s: no language %d; the language stays\n", menu.menu.c_str(), language);
+            return kGoOn;
+        }
+        parameters->language = language;
+        parameters->textsLoaded = LoadLanguageTexts("BrisanMenu");
+        return kGoOn;
+    }
 };
 
 const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
@@ -875,6 +897,7 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kSaveGameStartup, &SaveGameRead},
     {kSaveGameWrite, &SaveGameWrite},
     {kSaveGameAutoSave, &SaveGameAutoSave},
+    {kSelectLanguage, &SelectLanguage},
 };
 
 intptr_t BrisanMenu::OnMessage(int messageId, void* data) {

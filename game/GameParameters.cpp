@@ -118,7 +118,7 @@ void GameParameters::ResetOptions() {
 
 namespace {
 constexpr const char* kLanguageNames[] = {"english", "german", "french", "spanish", "italian"};
-constexpr int kLanguageCount = static_cast<int>(std::size(kLanguageNames));
+static_assert(std::size(kLanguageNames) == GameParameters::kLanguageCount);
 } // namespace
 
 const char* GameParameters::GetLanguageName() const {

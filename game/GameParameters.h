@@ -29,6 +29,7 @@ public:
     static constexpr int kNextMenuSize = 256;
     static constexpr int kRaceEndMessageSize = 512;
     static constexpr int kKeyActions = 17;
+    static constexpr int kLanguageCount = 5; // the `language` numbers
 
     enum class UnlockList { kTracks, kJackBikes, kExtras };
 
@@ -139,6 +140,9 @@ public:
     int lastJackUnlockedBike = 0;
     bool raceMenuOpen = false;
     bool startFromConfig = true;
+    // The program's first visit to the menus: the start-up videos and the language
+    // screen; the menu state clears it once it has started.
+    bool firstStart = true;
     bool soakTest = false;
     int soakValue = 3;
     char playerNames[2][kPlayerNameSize] = {};
