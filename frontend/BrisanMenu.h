@@ -205,11 +205,7 @@ private:
     friend struct Commands;
     struct Variables;
     friend struct Variables;
-    // The save game (BrisanMenuSaveGame.cpp).
-    intptr_t CommandSaveGameRead(const MenuCommand& command);
-    intptr_t CommandSaveGameWrite(const MenuCommand& command);
-    intptr_t CommandSaveGameAutoSave(const MenuCommand& command);
-    // While a save prompt is open it has the frame: true then.
+    // The save prompt's frame (BrisanMenuSaveGame.cpp). While a save prompt is open it has the frame: true then.
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();
 

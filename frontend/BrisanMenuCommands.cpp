@@ -33,6 +33,7 @@
 
 namespace {
 constexpr intptr_t kGoOn = 0, kStopChain = -1, kRefused = -2;
+constexpr bool kQuietSave = true; // a failed save prompts all the same
 
 // Screen flow and chain control.
 constinit const MessageName kReturn{"Return"};
@@ -512,7 +513,7 @@ struct BrisanMenu::Commands {
         record->SetProfileName(name);
         record->GetCurrentProfile().joypadMode[0] = parameters->joypad_mode_0;
         record->GetCurrentProfile().joypadMode[1] = parameters->joypad_mode_1;
-        SaveGamePC::Instance()->Write(true);
+        SaveGamePC::Instance()->Write(kQuietSave);
         ApplyProfileSettings();
         return kGoOn;
     }
@@ -818,16 +819,19 @@ struct BrisanMenu::Commands {
 
     // [SECTION] The save file
 
-    static intptr_t SaveGameRead(BrisanMenu& menu, const MenuCommand& command) {
-        return menu.CommandSaveGameRead(command);
+    static intptr_t SaveGameRead(BrisanMenu&, const MenuCommand&) {
+        SaveGamePC::Instance()->Read();
+        return kGoOn;
     }
 
-    static intptr_t SaveGameWrite(BrisanMenu& menu, const MenuCommand& command) {
-        return menu.CommandSaveGameWrite(command);
+    static intptr_t SaveGameWrite(BrisanMenu&, const MenuCommand&) {
+        SaveGamePC::Instance()->Write(!kQuietSave);
+        return kGoOn;
     }
 
-    static intptr_t SaveGameAutoSave(BrisanMenu& menu, const MenuCommand& command) {
-        return menu.CommandSaveGameAutoSave(command);
+    static intptr_t SaveGameAutoSave(BrisanMenu&, const MenuCommand&) {
+        SaveGamePC::Instance()->Write(kQuietSave);
+        return kGoOn;
     }
 
     // [SECTION] Language

@@ -269,10 +269,21 @@ void GameBrisanMenu::Render() {
 
 intptr_t GameBrisanMenu::OnMessage(int messageId, void* data) {
     static constexpr MessageRow<GameBrisanMenu> kRows[] = {
+        {messages::kReadGameData, &GameBrisanMenu::ReadGameData},
+        {messages::kWriteGameData, &GameBrisanMenu::WriteGameData},
         {messages::kDeleteGameElement, &GameBrisanMenu::QueueElementDeletion},
         {messages::kPlayIntroVideo, &GameBrisanMenu::PlayIntroVideo},
     };
     return AnswerMessage(kRows, *this, messageId, data);
+}
+
+intptr_t GameBrisanMenu::ReadGameData(void*) {
+    return SaveGamePC::Instance()->Read() != SaveGamePC::ReadOutcome::kFailed ? 1 : 0;
+}
+
+intptr_t GameBrisanMenu::WriteGameData(void*) {
+    constexpr bool kQuiet = true;
+    return SaveGamePC::Instance()->Write(kQuiet) ? 1 : 0;
 }
 
 // [SECTION] Exit

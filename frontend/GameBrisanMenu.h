@@ -4,6 +4,11 @@
 // menus, each frame drawn over the clear colour. Created by name ("GameBrisanMenu",
 // RegisterFrontendClasses).
 //
+// Messages: "read game data" reads the save game (SaveGamePC::Read; 1 unless the prompt
+// says it failed), "write game data" writes it quietly (SaveGamePC::Write; 1 when the
+// file holds the live record), "delete game element" queues the element (once) for the
+// frame's end, "play intro video" plays the intro (below); any other message answers 0.
+//
 // The first screen is the one the race asked to come back to (GameParameters
 // nextMenu, then cleared), else "language_selection" on the program's first start and
 // "profile_startup" after it. The menus' own archives: "<LP>" is "<PP>Menu\" while the
@@ -161,6 +166,9 @@ private:
     void SaveAllSettings();
     bool IsCreatedElement(const RenderObject* object) const;
     void DeleteCreatedElements();
+
+    intptr_t ReadGameData(void* data);
+    intptr_t WriteGameData(void* data);
 
     void ClearCasts();
     void DeleteFonts();

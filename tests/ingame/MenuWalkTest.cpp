@@ -8,6 +8,8 @@
 #include "core/InputController.h"
 #include "core/KeyboardInput.h"
 #include "core/MainProgram.h"
+#include "core/MessageNames.h"
+#include "core/MessageServer.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/GameBrisanMenu.h"
 #include "game/GameParameters.h"
@@ -58,6 +60,42 @@ protected:
         KeyboardInput::Instance()->OnKeyUp(key);
         Frames(kSettleFrames);
     }
+    // The program ends (its paths go) and starts again, as the next run of the game.
+    void QuitAndStartAgain() {
+        program->Exit();
+        FileSystem* files = FileSystem::Instance();
+        files->SetPath("<PP>", "data\\pc\\");
+        files->SetPath("<TP>", "pc\\\\");
+        files->SetPath("<CP>", commonPath.c_str());
+        files->SetPath("<SP>", "save\\");
+    }
+    // The menu state started on a fresh record, on its first screen.
+    void StartMenus() {
+        program->RequestGame(GameBrisanMenu::kStateName);
+        program->SetGame();
+        ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
+        Frames(kSettleFrames);
+        EXPECT_EQ(Screen(), "profile_startup");
+    }
+    // No profile in use: the title, a rider (the second), then the name "ACE"; the main menu.
+    void MakeProfile() {
+        GameParameters* parameters = GameParameters::Instance();
+        Press(kVkReturn);
+        ASSERT_EQ(Screen(), "profile_character_selection");
+        Press(kVkRight);
+        EXPECT_EQ(parameters->player_character[1], 1);
+        Press(kVkReturn);
+        ASSERT_EQ(Screen(), "profile_enter_name");
+        EXPECT_EQ(parameters->GetSaveData(true)->GetCurrentProfile().character, 1);
+        for (int key : {'A', 'C', 'E'}) {
+            Press(key);
+        }
+        EXPECT_STREQ(parameters->playerNames[0], "ACE");
+        Press(kVkReturn);
+        ASSERT_EQ(Screen(), "main");
+        EXPECT_STREQ(parameters->GetSaveData(true)->GetCurrentProfile().name, "ACE");
+        EXPECT_TRUE(std::filesystem::exists("save/savegame.txt")) << "the new profile is saved";
+    }
     std::string Screen() const { return menu->menu; }
     GameState* State() const { return program->GetCurrentState(); }
 
@@ -68,28 +106,8 @@ protected:
 TEST_F(MenuWalk, TheMenusStartTheRaceAndTheRaceComesBackToThem) {
     GameParameters* parameters = GameParameters::Instance();
     parameters->GetSaveData(true)->Reset();
-    program->RequestGame(GameBrisanMenu::kStateName);
-    program->SetGame();
-    ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
-    Frames(kSettleFrames);
-    EXPECT_EQ(Screen(), "profile_startup");
-
-    // No profile in use: a rider, then a name.
-    Press(kVkReturn);
-    ASSERT_EQ(Screen(), "profile_character_selection");
-    Press(kVkRight);
-    EXPECT_EQ(parameters->player_character[1], 1);
-    Press(kVkReturn);
-    ASSERT_EQ(Screen(), "profile_enter_name");
-    EXPECT_EQ(parameters->GetSaveData(true)->GetCurrentProfile().character, 1);
-    for (int key : {'A', 'C', 'E'}) {
-        Press(key);
-    }
-    EXPECT_STREQ(parameters->playerNames[0], "ACE");
-    Press(kVkReturn);
-    ASSERT_EQ(Screen(), "main");
-    EXPECT_STREQ(parameters->GetSaveData(true)->GetCurrentProfile().name, "ACE");
-    EXPECT_TRUE(std::filesystem::exists("save/savegame.txt")) << "the new profile is saved";
+    StartMenus();
+    MakeProfile();
 
     // SINGLE PLAYER, the first location, its first mission, the first bike.
     Press(kVkReturn);
@@ -151,6 +169,41 @@ TEST_F(MenuWalk, TheMenusStartTheRaceAndTheRaceComesBackToThem) {
     const std::string before = testsupport::ReadLog();
     Press(kVkReturn);
     EXPECT_NE(testsupport::ReadLog().find("QuitGame", before.size()), std::string::npos);
+}
+
+// The profile made in the menus is there when the game starts again: the title goes
+// straight to the main menu with its name.
+TEST_F(MenuWalk, AProfileMadeInTheMenusIsThereAtTheNextStart) {
+    GameParameters* parameters = GameParameters::Instance();
+    parameters->GetSaveData(true)->Reset();
+    StartMenus();
+    MakeProfile();
+    QuitAndStartAgain();
+    parameters->GetSaveData(true)->Reset();
+    parameters->SetPlayerName(0, "");
+    StartMenus();
+    Press(kVkReturn);
+    EXPECT_EQ(Screen(), "main") << "no new profile is asked for";
+    EXPECT_STREQ(parameters->GetSaveData(true)->GetCurrentProfile().name, "ACE");
+    EXPECT_EQ(parameters->GetSaveData(true)->GetCurrentProfile().character, 1);
+}
+
+// The menu state does the save game's file work when asked: "write game data" writes the
+// live record, "read game data" brings it back; a state's answer says whether it did.
+TEST_F(MenuWalk, TheMenuStateReadsAndWritesTheSaveGameWhenAsked) {
+    SaveData* record = GameParameters::Instance()->GetSaveData(true);
+    record->Reset();
+    StartMenus();
+    record->SetProfileName("WREN");
+    MessageServer* server = MessageServer::Instance();
+    EXPECT_EQ(server->SendMessageTo(State(), messages::kWriteGameData.Id(), nullptr), 1);
+    EXPECT_TRUE(std::filesystem::exists("save/savegame.txt"));
+    EXPECT_FALSE(menu->IsExitFading());
+
+    record->SetProfileName("MOTH");
+    EXPECT_EQ(server->SendMessageTo(State(), messages::kReadGameData.Id(), nullptr), 1);
+    EXPECT_STREQ(record->GetCurrentProfile().name, "WREN");
+    EXPECT_EQ(server->SendMessageTo(State(), MessageServer::Instance()->GetMessageId("no such message"), nullptr), 0);
 }
 
 } // namespace
