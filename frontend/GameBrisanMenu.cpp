@@ -39,6 +39,7 @@
 #include "render/Font.h"
 #include "render/Immediate3DCache.h"
 #include "render/RwGraphics.h"
+#include "render/RwGraphicsSettings.h"
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
 #include "render/TextureManager.h"
@@ -70,7 +71,7 @@ const FontRow kFonts[] = {
     {"pc_buttons.tga", {"button", "buttons"}},
 };
 
-const char* const kCasts[] = {"misc",   "global", "sfx",   "bikes",    "display",
+const char* const kCasts[] = {"misc",    "global", "sfx",    "bikes",    "display",
                               "objects", "level",  "tracks", "platform", "savedata"};
 
 Cast* GetCast(const char* name) { return CastManager::Instance()->GetCast(name); }
@@ -204,6 +205,7 @@ void GameBrisanMenu::StartMenus() {
 }
 
 void GameBrisanMenu::RegisterSettingsObjects() {
+    AddToCast("display", &rwGraphicsSettings, "RenderWare");
     AddToCast("global", GameSettings::Instance(), "Game Settings");
     AddToCast("level", LevelSettings::Instance(), "Level Settings");
     AddToCast("tracks", GameMissions::Instance(), "Game Missions");

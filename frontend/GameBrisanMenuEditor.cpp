@@ -81,8 +81,8 @@ const GameBrisanMenu::SettingsFile GameBrisanMenu::kSettingsFiles[7] = {
 };
 
 const GameBrisanMenu::BrowserCast GameBrisanMenu::kBrowserCasts[8] = {
-    {"misc", "Misc"},     {"display", "Display"}, {"global", "Global"}, {"sfx", "SFX"},
-    {"objects", "Objects"}, {"level", "Level"},   {"tracks", "Tracks"}, {"savedata", "Save Data"},
+    {"misc", "Misc"},       {"display", "Display"}, {"global", "Global"}, {"sfx", "SFX"},
+    {"objects", "Objects"}, {"level", "Level"},     {"tracks", "Tracks"}, {"savedata", "Save Data"},
 };
 
 // [SECTION] Commands
@@ -132,7 +132,8 @@ int GameBrisanMenu::SystemMessage(const char* command, void* first, void* second
         if (!object || !GameElementAccess::Get().IsGameElement(object)) {
             DebugMessageBox("%s", kOnlyGameElements);
         } else if (!DeleteObject(static_cast<RenderObject*>(object))) {
-            DebugWarning("GameBrisanMenu: delete object: not an element made in the menus, nothing deleted\n");
+            DebugWarning(
+                "GameBrisanMenu: delete object: not an element made in the menus, nothing deleted\n");
         }
     } else if (Is(command, Command::kObjectUpdated)) {
         // nothing to do: the menus read their values every frame
@@ -173,8 +174,10 @@ void GameBrisanMenu::SaveAllSettings() {
 bool GameBrisanMenu::CreateDynamicObject(const std::string& storedType, const std::string& name) {
     const bool typed = storedType.rfind(kClassPrefix, 0) == 0;
     Cast* cast = loadingCast ? loadingCast : GetCast(kObjectsCast);
-    if (!typed || !Storable(name.c_str()) || !MakeElement(storedType.c_str() + std::strlen(kClassPrefix), name, cast)) {
-        DebugMessageBox("Could not create Dynamic Object\nclass=<%s> name=<%s>\n", storedType.c_str(), name.c_str());
+    if (!typed || !Storable(name.c_str()) ||
+        !MakeElement(storedType.c_str() + std::strlen(kClassPrefix), name, cast)) {
+        DebugMessageBox("Could not create Dynamic Object\nclass=<%s> name=<%s>\n", storedType.c_str(),
+                        name.c_str());
         return false;
     }
     return true;
@@ -186,7 +189,8 @@ RenderObject* GameBrisanMenu::CreateObject(const char* className, const char* na
     Cast* objects = quiet ? nullptr : GetCast(kObjectsCast);
     std::string madeName = name && *name ? name : NumberedName(className, objects);
     if (objects && !Storable(madeName.c_str())) {
-        DebugWarning("GameBrisanMenu: a settings file cannot hold the name <%s>; nothing made\n", madeName.c_str());
+        DebugWarning("GameBrisanMenu: a settings file cannot hold the name <%s>; nothing made\n",
+                     madeName.c_str());
         return nullptr;
     }
     if (CastHoldsName(objects, madeName, nullptr)) {
@@ -263,7 +267,8 @@ bool GameBrisanMenu::RenameObject(RenderObject* element, const char* text) {
     }
     const std::string& oldName = element->GetName();
     const size_t bar = oldName.rfind('|');
-    const std::string newName = (bar == std::string::npos ? std::string() : oldName.substr(0, bar + 1)) + text;
+    const std::string newName =
+        (bar == std::string::npos ? std::string() : oldName.substr(0, bar + 1)) + text;
     if (CastHoldsName(GetCast(kObjectsCast), newName, element)) {
         DebugMessageBox("%s", kNameNotUnique);
         return false;
@@ -273,7 +278,8 @@ bool GameBrisanMenu::RenameObject(RenderObject* element, const char* text) {
 }
 
 bool GameBrisanMenu::IsCreatedElement(const RenderObject* object) const {
-    return object && std::find(createdElements.begin(), createdElements.end(), object) != createdElements.end();
+    return object &&
+           std::find(createdElements.begin(), createdElements.end(), object) != createdElements.end();
 }
 
 void GameBrisanMenu::DeleteCreatedElements() {

@@ -159,7 +159,8 @@ bool GameBrisanMenu::UpdateIntro(float dt) {
 // player sets it back; past the limit the attract video plays.
 void GameBrisanMenu::UpdateIdleTimer(float dt) {
     const std::string& screen = BrisanMenu::Instance()->menu;
-    const bool idleScreen = std::find(std::begin(kIdleScreens), std::end(kIdleScreens), screen) != std::end(kIdleScreens);
+    const bool idleScreen =
+        std::find(std::begin(kIdleScreens), std::end(kIdleScreens), screen) != std::end(kIdleScreens);
     if (idleScreen && !SaveGameMenu::Instance()->HasScreen()) {
         idleTime += dt;
     }

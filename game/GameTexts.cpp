@@ -29,7 +29,8 @@ bool LoadStartTexts(const char* stateName) {
         return LoadLanguageTexts(stateName);
     }
     const std::string locale = GetStartupString(StartupKeys::kLocale);
-    if (parameters->SetLanguageByName(locale) && TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
+    if (parameters->SetLanguageByName(locale) &&
+        TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
         return true;
     }
     DebugWarning("%s: no text table for locale <%s>, english used\n", stateName, locale.c_str());
