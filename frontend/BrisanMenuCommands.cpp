@@ -89,6 +89,7 @@ constinit const MessageName kSaveGameWrite{"SaveGameWrite"};
 constinit const MessageName kSaveGameAutoSave{"SaveGameAutoSave"};
 // The language.
 constinit const MessageName kSelectLanguage{"SelectLanguage"};
+constinit const MessageName kShowShippedLanguages{"ShowShippedLanguages"};
 
 // Screens and items the commands name.
 constexpr const char* kStartScreen = "start";
@@ -852,6 +853,18 @@ struct BrisanMenu::Commands {
         parameters->textsLoaded = LoadLanguageTexts("BrisanMenu");
         return kGoOn;
     }
+
+    // The language screen's buttons, named by the languages, offer only the languages
+    // whose text tables ship.
+    static intptr_t ShowShippedLanguages(BrisanMenu& menu, const MenuCommand&) {
+        for (int language = 0; language < GameParameters::kLanguageCount; ++language) {
+            if (!LanguageShips(language)) {
+                menu.HideItem(GameParameters::LanguageName(language));
+                menu.DisableItem(GameParameters::LanguageName(language));
+            }
+        }
+        return kGoOn;
+    }
 };
 
 const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
@@ -902,6 +915,7 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kSaveGameWrite, &SaveGameWrite},
     {kSaveGameAutoSave, &SaveGameAutoSave},
     {kSelectLanguage, &SelectLanguage},
+    {kShowShippedLanguages, &ShowShippedLanguages},
 };
 
 intptr_t BrisanMenu::OnMessage(int messageId, void* data) {

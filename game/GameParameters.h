@@ -46,6 +46,8 @@ public:
     void Update(float dt);
     void ResetOptions();
     const char* GetLanguageName() const;
+    // The name of a `language` number ("english" for one out of range).
+    static const char* LanguageName(int language);
     // Sets `language` from its name ("english", "german", ... in any letter case);
     // false, unchanged, for a name the game has no texts for.
     bool SetLanguageByName(const std::string& name);

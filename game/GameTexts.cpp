@@ -1,7 +1,9 @@
 #include "game/GameTexts.h"
 
 #include "core/Debug.h"
+#include "core/FileSystem.h"
 #include "core/StartupConfig.h"
+#include "core/StringUtil.h"
 #include "game/GameParameters.h"
 #include "render/TextManager.h"
 
@@ -9,6 +11,12 @@
 
 namespace {
 constexpr int kEnglish = 0;
+constexpr const char* kTableFormat = "<CP>\\text_%s.csv";
+} // namespace
+
+bool LanguageShips(int language) {
+    const std::string table = StringUtil::Format(kTableFormat, GameParameters::LanguageName(language));
+    return FileSystem::Instance()->FileExists(table.c_str());
 }
 
 bool LoadLanguageTexts(const char* stateName) {

@@ -12,3 +12,5 @@ bool LoadLanguageTexts(const char* stateName);
 // (a name the game has no table for is English, "no text table for locale <name>,
 // english used"), then LoadLanguageTexts.
 bool LoadStartTexts(const char* stateName);
+// Whether the main text table of the `language` number ships ("<CP>\text_<name>.csv").
+bool LanguageShips(int language);

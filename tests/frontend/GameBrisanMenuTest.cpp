@@ -19,6 +19,7 @@
 #include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
+#include "core/TimeInfo.h"
 #include "core/VideoPlayer.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "frontend/BrisanMenu.h"
@@ -26,6 +27,8 @@
 #include "frontend/LoadingScreen.h"
 #include "frontend/SaveGameMenu.h"
 #include "frontend/SaveGamePC.h"
+#include "frontend/menu/Menu.h"
+#include "frontend/menu/MenuItem.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SettingsFiles.h"
@@ -488,6 +491,32 @@ TEST_F(MenuState, TheObjectsBrowserListsTheEightCasts) {
 
 // [SECTION] Language
 
+// The language screen offers the languages whose tables ship; Enter takes the first to the title.
+TEST_F(MenuState, TheLanguageScreenOffersTheShippedLanguages) {
+    testsupport::WriteFile("data/common/text_german.csv", "30500;WAEHLE DEINE SPRACHE\n");
+    video.missing = {kLogo1, kLogo2, kSoundLogo, kIntro};
+    Start(true);
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), GameBrisanMenu::kLanguageScreen);
+    Menu* screen = BrisanMenu::Instance()->GetScreen();
+    ASSERT_NE(screen, nullptr);
+    for (const char* language : {"english", "german", "french", "spanish", "italian"}) {
+        const bool ships = std::string(language) == "english" || std::string(language) == "german";
+        EXPECT_EQ(screen->GetItem(language)->IsVisible(), ships) << language;
+        EXPECT_EQ(screen->GetItem(language)->IsSelectable(), ships) << language;
+    }
+    // Down goes round the two shown buttons, past the hidden ones.
+    for (const char* next : {"german", "english", "german"}) {
+        Press(kVkDown);
+        EXPECT_EQ(screen->GetSelectedItem(), screen->GetItem(next)) << next;
+    }
+    Press(kVkReturn);
+    Frames(kSettleFrames);
+    EXPECT_EQ(Screen(), GameBrisanMenu::kFirstScreen);
+    EXPECT_EQ(GameParameters::Instance()->language, 1);
+    EXPECT_EQ(TextManager::Instance()->GetText(30500), "WAEHLE DEINE SPRACHE");
+}
+
 TEST_F(MenuState, SelectLanguageLoadsTheChosenTablesOrEnglishWithAWarning) {
     testsupport::WriteFile("data/common/text_german.csv", "30500;WAEHLE DEINE SPRACHE\n30501;ENGLISCH\n");
     Start(false);
@@ -513,6 +542,41 @@ TEST_F(MenuState, SelectLanguageLoadsTheChosenTablesOrEnglishWithAWarning) {
                       std::string::npos,
                   c.warned);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The language screen as the player sees it at the first start, on the GL device, with
+// a second (test) table beside the shipped English one.
+class MenuStatePicture : public MenuState {
+protected:
+    void SetUp() override {
+        MenuState::SetUp();
+        window = testsupport::OpenHiddenWindow(kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
+        UseDevice(kit::gfx::kDeviceGL, window);
+    }
+    void TearDown() override {
+        MenuState::TearDown();
+        testsupport::CloseHiddenWindow(window);
+    }
+    void* window = nullptr;
+};
+
+TEST_F(MenuStatePicture, TheLanguageScreen) {
+    testsupport::WriteFile("data/common/text_german.csv", "30500;WAEHLE DEINE SPRACHE\n");
+    video.missing = {kLogo1, kLogo2, kSoundLogo, kIntro};
+    TimeInfo::Instance()->Reset();
+    TimeInfo::Instance()->Update(0.25f); // the selected button's pulse at its peak
+    Start(true);
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), GameBrisanMenu::kLanguageScreen);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture(
+        "menu_language_selection",
+        testsupport::ReadPicture(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster())));
+    TimeInfo::Instance()->Reset();
 }
 
 } // namespace
