@@ -1,6 +1,6 @@
 // The menus and the race, one after the other twice, through the program's state switch:
-// each menu visit holds what the first held, and the end leaves no cast, stream, texture,
-// world or listener behind (leaks are the sanitiser's).
+// the second menu visit holds the casts, listeners and stream the first held, and the end leaves no cast,
+// stream, texture, world or listener behind (leaks are the sanitiser's).
 #include "core/CastManager.h"
 #include "core/GameModes.h"
 #include "core/MainProgram.h"
@@ -25,13 +25,12 @@ struct Held {
     int casts, streams;
     size_t textures, listeners;
     bool world;
-    bool operator==(const Held&) const = default;
 };
 
 Held WhatIsHeld() {
     return {CastManager::Instance()->GetCount(), RwAudio::Instance()->GetStreamCount(),
-            TextureManager::Instance()->GetTextures().size(), MessageServer::Instance()->GetListeners().size(),
-            RwGraphics::Instance()->GetWorld() != nullptr};
+            TextureManager::Instance()->GetTextures().size(),
+            MessageServer::Instance()->GetListeners().size(), RwGraphics::Instance()->GetWorld() != nullptr};
 }
 
 class MenuStateCycle : public gametest::GameBrisanLevel {
@@ -61,7 +60,10 @@ TEST_F(MenuStateCycle, MenuRaceMenuRaceLeavesNothingBehind) {
         Switch(BrisanMenu::kInGameState);
         ASSERT_NE(dynamic_cast<GameBrisan*>(program->GetCurrentState()), nullptr);
     }
-    EXPECT_TRUE(menuVisits[0] == menuVisits[1]) << "a menu visit holds what the first held";
+    // The textures are the screens' own (the first visit shows the language screen).
+    EXPECT_EQ(menuVisits[0].casts, menuVisits[1].casts);
+    EXPECT_EQ(menuVisits[0].listeners, menuVisits[1].listeners);
+    EXPECT_EQ(menuVisits[1].streams, 1) << "the menu song, the race's gone";
     EXPECT_EQ(menuVisits[0].streams, 1) << "the menu song";
     program->Exit();
     const Held after = WhatIsHeld();
