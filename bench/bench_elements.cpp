@@ -25,6 +25,7 @@
 // Run from the release run folder (level 1 is read from data/); without a GL 3.3
 // context the drawing is skipped.
 #include "app/RegisterAllClasses.h"
+#include "bench/LevelOneRig.h"
 #include "bench/NullDevice.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
@@ -296,55 +297,6 @@ void UpdateItems(benchmark::State& state) {
     bench::StopNullGraphics();
 }
 
-// Level 1 loaded by the in-game state from the run folder on a hidden window.
-struct LevelOne {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GameBrisan> game;
-
-    bool Load() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window =
-            SDL_CreateWindow("bench", 0, 0, kDrawWidth, kDrawHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window)
-            return false;
-        RegisterAllClasses();
-        GameBrisan::SetLoadCounter([] { return uint64_t(0); });
-        if (!SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"))
-            return false;
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<PP>", "data\\pc\\");
-        files->SetPath("<TP>", "pc\\\\");
-        files->SetPath("<CP>", commonPath.c_str());
-        RwInstallFileSystem();
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(kDrawWidth, kDrawHeight);
-        graphics->SetFullScreen(false);
-        game = std::make_unique<GameBrisan>();
-        game->Init();
-        game->Update(kFrame); // the camera where the grid puts it
-        return graphics->GetPrimaryCamera() != nullptr;
-    }
-    ~LevelOne() {
-        if (game)
-            game->Exit();
-        game.reset();
-        GameBrisan::SetLoadCounter(nullptr);
-        RwAudio::Instance()->Shutdown();
-        RwGraphics::Instance()->Exit();
-        RwUninstallFileSystem();
-        if (window)
-            SDL_DestroyWindow(window);
-    }
-};
-
 // Only the models: the level's ClumpElements and AnimatedClumpElements.
 std::vector<GameElement*> ModelsOf(const GameBrisan& game) {
     std::vector<GameElement*> models;
@@ -356,7 +308,7 @@ std::vector<GameElement*> ModelsOf(const GameBrisan& game) {
 }
 
 void DrawLevelOneModels(benchmark::State& state) {
-    LevelOne level;
+    bench::LevelOne level;
     if (!level.Load()) {
         state.SkipWithError("level 1 did not load on a GL 3.3 context");
         return;
@@ -410,7 +362,7 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 }
 
 void LevelOneForests(benchmark::State& state) {
-    LevelOne level;
+    bench::LevelOne level;
     if (!level.Load()) {
         state.SkipWithError("level 1 did not load on a GL 3.3 context");
         return;
@@ -499,7 +451,7 @@ void UpdateSoundsFlaresTutorials(benchmark::State& state) {
     kit::audio::DeviceConfig silent;
     silent.kind = kit::audio::DeviceKind::kSilent;
     RwAudio::Instance()->SetDeviceConfig(silent, false);
-    LevelOne level;
+    bench::LevelOne level;
     if (!level.Load()) {
         state.SkipWithError("level 1 did not load on a GL 3.3 context");
         return;
