@@ -37,11 +37,15 @@ constexpr const char* kBikeStatTextVariables[] = {"%bike_speed_text%", "%bike_ha
 constexpr int kBikeStats = 4;
 constexpr int kBarLength = 6;
 // The bikes' ratings 0 to 6 as the bike selection's bars show them, by bike: speed,
-// handling, weight, grip (from the bikes' handling rides on the flat test level).
+// handling, weight, grip. Each is the bike's figure spread over 1 to 6 between the
+// slowest and the best of the eighteen, from the handling bench's rides on the flat test
+// level: speed by top speed (141-214 km/h), handling by the heading turned in 1 s of full
+// steering from 80 km/h (45-53 degrees), weight by the chassis mass (220-285 kg), grip by
+// the lean held round the 40 m circle at 90 km/h (32.5-35.7 degrees).
 constexpr int kBikeRatings[GameMissions::kBikeVariants][kBikeStats] = {
-    {1, 5, 2, 4}, {2, 4, 3, 4}, {2, 5, 2, 3}, {1, 3, 4, 5}, {3, 2, 6, 4}, {2, 5, 2, 5},
-    {3, 4, 3, 5}, {3, 5, 2, 4}, {2, 3, 4, 6}, {4, 2, 6, 5}, {3, 6, 2, 5}, {4, 5, 3, 5},
-    {4, 5, 2, 5}, {5, 3, 4, 6}, {6, 3, 6, 5}, {4, 6, 1, 4}, {5, 6, 1, 5}, {6, 6, 1, 5},
+    {1, 5, 2, 2}, {1, 3, 3, 3}, {1, 2, 3, 4}, {1, 2, 4, 4}, {3, 1, 6, 6}, {2, 5, 2, 2},
+    {2, 3, 3, 3}, {2, 2, 3, 4}, {2, 2, 4, 4}, {4, 1, 6, 6}, {3, 5, 2, 1}, {4, 3, 3, 2},
+    {4, 2, 3, 3}, {6, 3, 4, 4}, {5, 2, 6, 5}, {3, 3, 1, 3}, {5, 3, 1, 3}, {6, 6, 1, 2},
 };
 constexpr int kBikesPerCategory = 5;
 constexpr int kLastCategory = 3;

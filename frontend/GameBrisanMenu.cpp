@@ -24,6 +24,7 @@
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/MenuDisplayInfo.h"
+#include "frontend/SaveGameMenu.h"
 #include "frontend/SaveGamePC.h"
 #include "frontend/menu/MenuClump.h"
 #include "game/GameMissions.h"
@@ -44,9 +45,13 @@
 #include "render/TextManager.h"
 #include "render/TextureManager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
+// The screens on which the idle time counts.
+constexpr const char* kIdleScreens[] = {"start", "main"};
 constexpr const char* kMenuFolder = "Menu\\";
 constexpr const char* kScreenArchive = "<LP>\\menuxml.dat";
 constexpr const char* kMenuArchive = "<LP>\\menu.dat";
@@ -250,6 +255,20 @@ void GameBrisanMenu::Update(float dt) {
         graphics->SetCamera(graphics->GetPrimaryCamera(), false);
     }
     DeleteQueuedElements();
+}
+
+void GameBrisanMenu::CountIdleTime(float dt) {
+    const std::string& screen = BrisanMenu::Instance()->menu;
+    const bool titleScreen = std::find(std::begin(kIdleScreens), std::end(kIdleScreens), screen) != std::end(kIdleScreens);
+    if (titleScreen && !SaveGameMenu::Instance()->HasScreen()) {
+        idleTime += dt;
+    }
+    InputController* input = InputController::Instance();
+    for (int action = BrisanMenu::kActionUp; action <= BrisanMenu::kActionBack; ++action) {
+        if (input->GetValue(action, BrisanMenu::kAnyPlayer) != 0.0f) {
+            idleTime = 0.0f;
+        }
+    }
 }
 
 void GameBrisanMenu::Render() {

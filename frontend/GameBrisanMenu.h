@@ -118,6 +118,9 @@ public:
     bool RenameObject(RenderObject* element, const char* text);
 
     int GetIntroState() const { return introState; }
+    // Seconds without menu input on the title screens ("start", "main") while the menus
+    // run and no save prompt is open; on other screens and during a video it stands still,
+    // and any player's menu action sets it back to 0.
     float GetIdleTime() const { return idleTime; }
     float GetElapsedTime() const { return elapsedTime; }
     ObjectsBrowser* GetObjectsBrowser() const { return objectsBrowser.get(); }
@@ -131,6 +134,7 @@ public:
     bool CreateDynamicObject(const std::string& storedType, const std::string& name) override;
 
 private:
+    void CountIdleTime(float dt);
     void StartGraphicsAndAudio();
     void OpenMenuArchives();
     void LoadTextsAndFonts();
@@ -145,7 +149,8 @@ private:
     void StartIntroOrMusic();
     // Update step 4: the intro table, or the menus; false while the menus do not run.
     bool UpdateIntro(float dt);
-    void UpdateIdleTimer(float dt);
+    // Past kIdleSecondsToAttract of idle time: the attract video.
+    void StartAttractWhenIdle();
     // Black frames, no music, the video, intro state `next`; state 7 with music when the
     // video cannot be played.
     void PlayVideo(const char* path, int next);

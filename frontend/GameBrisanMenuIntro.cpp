@@ -14,7 +14,6 @@
 #include "core/VideoPlayer.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"
-#include "frontend/SaveGameMenu.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/camera.h"
 #include "kit/os/os.h"
@@ -51,12 +50,6 @@ constexpr IntroStep kIntroSteps[] = {
     {GameBrisanMenu::kIntroLogo2, kSoundLogoVideo, GameBrisanMenu::kIntroSoundLogo},
     {GameBrisanMenu::kIntroSoundLogo, kIntroVideo, GameBrisanMenu::kIntroMovie},
 };
-
-// The screens on which the idle time runs.
-constexpr const char* kIdleScreens[] = {"start", "main"};
-// The menu actions that count as input: up, down, left, right, select, back.
-constexpr int kMenuActions[] = {BrisanMenu::kActionUp,    BrisanMenu::kActionDown,   BrisanMenu::kActionLeft,
-                                BrisanMenu::kActionRight, BrisanMenu::kActionSelect, BrisanMenu::kActionBack};
 
 bool AnyPlayerHolds(int action) {
     InputController* input = InputController::Instance();
@@ -131,7 +124,8 @@ void GameBrisanMenu::StartIntroOrMusic() {
 
 bool GameBrisanMenu::UpdateIntro(float dt) {
     if (introState == kIntroMenus) {
-        UpdateIdleTimer(dt);
+        CountIdleTime(dt);
+        StartAttractWhenIdle();
     }
     if (introState == kIntroMenus) {
         return true;
@@ -155,18 +149,7 @@ bool GameBrisanMenu::UpdateIntro(float dt) {
     return false;
 }
 
-// On "start" and "main", without a save prompt, the idle time runs; menu input of either
-// player sets it back; past the limit the attract video plays.
-void GameBrisanMenu::UpdateIdleTimer(float dt) {
-    const std::string& screen = BrisanMenu::Instance()->menu;
-    const bool idleScreen =
-        std::find(std::begin(kIdleScreens), std::end(kIdleScreens), screen) != std::end(kIdleScreens);
-    if (idleScreen && !SaveGameMenu::Instance()->HasScreen()) {
-        idleTime += dt;
-    }
-    if (std::any_of(std::begin(kMenuActions), std::end(kMenuActions), AnyPlayerHolds)) {
-        idleTime = 0.0f;
-    }
+void GameBrisanMenu::StartAttractWhenIdle() {
     if (idleTime > kIdleSecondsToAttract) {
         idleTime = 0.0f;
         PlayVideo(kAttractVideo, kIntroAttract);

@@ -206,8 +206,9 @@ void GameBrisan::PauseOnLostFocus() {
     if (!running || paused || GameParameters::Instance()->raceMenuOpen) {
         return;
     }
-    BrisanMenu::Instance()->SetMenu(kIngameMenu);
-    Pause(false, kPauseMenu);
+    if (BrisanMenu::Instance()->SetMenu(kIngameMenu)) {
+        Pause(false, kPauseMenu);
+    }
 }
 
 // [SECTION] Messages
@@ -260,7 +261,9 @@ void GameBrisan::ShowTutorialMessage(int number) {
         return; // the race is decided
     }
     BrisanMenu* menu = BrisanMenu::Instance();
-    menu->SetMenu(kTutorialMenu);
+    if (!menu->SetMenu(kTutorialMenu)) {
+        return; // no box to wait under
+    }
     const int id = number + kTutorialTextsPerLayout * GameParameters::Instance()->controller_layout;
     menu->SetTextVariable(kTutorialTextVariable,
                           ReplaceKeyPlaceholders(TextManager::Instance()->GetText(id)));

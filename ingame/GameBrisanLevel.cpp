@@ -355,10 +355,12 @@ void GameBrisan::ChooseRaceState() {
 }
 
 // The start menu names the level: the two-player texts go by track, the others by level.
-void GameBrisan::ShowStartRaceMenu() {
+bool GameBrisan::ShowStartRaceMenu() {
     BrisanMenu* menu = BrisanMenu::Instance();
     TextManager* texts = TextManager::Instance();
-    menu->SetMenu("ingame_start_race");
+    if (!menu->SetMenu("ingame_start_race")) {
+        return false;
+    }
     menu->SetTextVariable("%start_button_text%", texts->GetText(12400));
     if (GameParameters::Instance()->player_count == 2) {
         const int k = ((levelNumber - 1) % 8 + 8) % 8;
@@ -368,6 +370,7 @@ void GameBrisan::ShowStartRaceMenu() {
         menu->SetTextVariable("%start_level_description1%", texts->GetText(12499 + levelNumber));
         menu->SetTextVariable("%start_level_description2%", texts->GetText(12549 + levelNumber));
     }
+    return true;
 }
 
 // [SECTION] Loading screen

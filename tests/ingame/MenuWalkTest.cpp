@@ -6,6 +6,7 @@
 // slots, one loaded, one overwritten, all read back at the next start. Keys go through
 // the keyboard, as the window hands them on; the program switches the game states.
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/InputController.h"
 #include "core/KeyboardInput.h"
 #include "core/MainProgram.h"
@@ -13,6 +14,7 @@
 #include "core/MessageServer.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/GameBrisanMenu.h"
+#include "frontend/SaveGamePC.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
 #include "ingame/GameBrisan.h"
@@ -22,12 +24,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 constexpr int kVkReturn = 13, kVkEscape = 27, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
+constexpr int kMapEntries = 24, kBikes = 18;
 // Frames enough for a screen's fade or the exit fade (1 s) to run out.
 constexpr int kSettleFrames = 60;
 constexpr int kMaxRows = 8; // more items than a screen's column holds
@@ -98,6 +103,36 @@ protected:
         ASSERT_EQ(Screen(), "main");
         EXPECT_STREQ(parameters->GetSaveData(true)->GetCurrentProfile().name, "ACE");
         EXPECT_TRUE(std::filesystem::exists("save/savegame.txt")) << "the new profile is saved";
+    }
+    // A profile in use with every mission and bike unlocked, saved (the title reads it
+    // back); the menus started and walked to the track selection's map.
+    void StartWithEverythingUnlocked() {
+        SaveData* record = GameParameters::Instance()->GetSaveData(true);
+        record->Reset();
+        record->ResetCurrentProfile(); // in use
+        record->SetProfileName("ACE");
+        for (int entry = 1; entry <= kMapEntries; ++entry) {
+            record->UnlockTrack(entry);
+        }
+        for (int bike = 0; bike < kBikes; ++bike) {
+            record->UnlockBike(bike);
+        }
+        ASSERT_TRUE(SaveGamePC::Instance()->Write(true));
+        StartMenus();
+        Press(kVkReturn);
+        ASSERT_EQ(Screen(), "main");
+        Press(kVkReturn);
+        ASSERT_EQ(Screen(), "track_selection");
+    }
+    // Enter on the bike selection: the exit fade, then the race's state.
+    void RideTheChosenBike() {
+        KeyboardInput::Instance()->OnKeyDown(kVkReturn);
+        Frame();
+        KeyboardInput::Instance()->OnKeyUp(kVkReturn);
+        ASSERT_TRUE(menu->IsExitFading()) << "the bike suits the mode";
+        for (int frame = 0; frame < kSettleFrames && dynamic_cast<GameBrisanMenu*>(State()); ++frame) {
+            Frame();
+        }
     }
     // Down (or up) the screen until its item of the name is selected.
     void PressTo(int key, const std::string& item) {
@@ -292,6 +327,113 @@ TEST_F(MenuWalk, TheMenuStateReadsAndWritesTheSaveGameWhenAsked) {
     EXPECT_EQ(server->SendMessageTo(State(), messages::kReadGameData.Id(), nullptr), 1);
     EXPECT_STREQ(record->GetCurrentProfile().name, "WREN");
     EXPECT_EQ(server->SendMessageTo(State(), MessageServer::Instance()->GetMessageId("no such message"), nullptr), 0);
+}
+
+// The idle time counts on the title screens only, stands still under a save prompt, and
+// a menu key sets it back.
+TEST_F(MenuWalk, TheIdleTimeCountsOnTheTitleScreensUntilAKey) {
+    GameParameters::Instance()->GetSaveData(true)->Reset();
+    StartMenus();
+    auto* state = dynamic_cast<GameBrisanMenu*>(State());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetIdleTime(), 0.0f) << "not on the profile's title";
+
+    menu->SwitchTo("main");
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "main");
+    EXPECT_NEAR(state->GetIdleTime(), kSettleFrames * kFrame, 2 * kFrame);
+    Press(kVkDown);
+    EXPECT_NEAR(state->GetIdleTime(), kSettleFrames * kFrame, 2 * kFrame) << "counted again from the key";
+
+    SaveGamePC::Instance()->SetMenu(SaveGamePC::kWriteOkPrompt, 0, SaveGamePC::kPromptDelay);
+    const float before = state->GetIdleTime();
+    Frames(kSettleFrames);
+    EXPECT_EQ(state->GetIdleTime(), before) << "a prompt is open";
+}
+
+// The seven game modes, each from its mission on the map: with every mission and bike of
+// the profile unlocked, the keys pick the location and the mission, the bike screen's
+// Enter starts the race, and the level of that mission loads in that mode.
+struct ModeWalk {
+    int level, mode;
+    std::vector<int> mapKeys; // from the first location
+    int missionDowns;         // from the first mission
+};
+const ModeWalk kModeWalks[] = {
+    {1, kGameModeRace, {}, 0},
+    {9, kGameModeGangWar, {}, 1},
+    {17, kGameModeTimeAttack, {}, 2},
+    {18, kGameModeJackBike, {kVkRight}, 2},
+    {19, kGameModeTimedAssault, {kVkRight, kVkRight}, 2},
+    {20, kGameModeDropOut, {kVkRight, kVkRight, kVkRight}, 2},
+    {21, kGameModeSurvival, {kVkDown}, 2},
+};
+
+void PrintTo(const ModeWalk& walk, std::ostream* out) { *out << "level " << walk.level << ", mode " << walk.mode; }
+
+class MenuModeWalk : public MenuWalk, public ::testing::WithParamInterface<ModeWalk> {};
+
+TEST_P(MenuModeWalk, TheMissionsLevelLoadsInItsMode) {
+    const ModeWalk& walk = GetParam();
+    GameParameters* parameters = GameParameters::Instance();
+    StartWithEverythingUnlocked();
+    for (int key : walk.mapKeys) {
+        Press(key);
+    }
+    Press(kVkReturn);
+    ASSERT_EQ(menu->trackSelected, 1) << "the missions of the location";
+    for (int i = 0; i < walk.missionDowns; ++i) {
+        Press(kVkDown);
+    }
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "bike_selection");
+    EXPECT_EQ(parameters->activeTrack, walk.level);
+    EXPECT_EQ(parameters->game_mode, walk.mode);
+    RideTheChosenBike();
+    auto* race = dynamic_cast<GameBrisan*>(State());
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->GetLevelNumber(), walk.level);
+    EXPECT_EQ(parameters->game_mode, walk.mode);
+    Frames(kSettleFrames);
+    EXPECT_EQ(Screen(), "ingame_start_race") << "the level loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(SevenModes, MenuModeWalk, ::testing::ValuesIn(kModeWalks),
+                         [](const ::testing::TestParamInfo<ModeWalk>& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
+// A race won comes back through its results: CONTINUE opens the debriefing in the menus,
+// whose CONTINUE goes on to the track selection.
+TEST_F(MenuWalk, AWonRaceContinuesThroughTheDebriefingToTheTrackSelection) {
+    StartWithEverythingUnlocked();
+    Press(kVkReturn);
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "bike_selection");
+    RideTheChosenBike();
+    ASSERT_NE(dynamic_cast<GameBrisan*>(State()), nullptr);
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "ingame_start_race");
+    Press(kVkReturn);
+
+    constexpr int kForcedGold = 2;
+    constexpr int kRaceEndFrames = 600;
+    GameParameters::Instance()->forcedResult = kForcedGold;
+    for (int frame = 0; frame < kRaceEndFrames && Screen() != "ingame_mission_summary"; ++frame) {
+        Frame();
+    }
+    ASSERT_EQ(Screen(), "ingame_mission_summary");
+    EXPECT_TRUE(GameParameters::Instance()->raceWon);
+    Frames(kSettleFrames);
+    Press(kVkReturn);
+    for (int frame = 0; frame < kRaceEndFrames && dynamic_cast<GameBrisan*>(State()); ++frame) {
+        Frame();
+    }
+    ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "debriefing");
+    Press(kVkReturn);
+    EXPECT_EQ(Screen(), "track_selection");
 }
 
 } // namespace
