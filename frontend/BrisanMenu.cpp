@@ -29,7 +29,6 @@
 
 namespace {
 constexpr const char* kUnboundKey = "---";
-constinit const MessageName kPlayIntroVideo{"play intro video"};
 constexpr const char* kTrackSelection = "track_selection";
 constexpr const char* kTwoPlayerDebriefing = "debriefing_mp"; // shows the places of the results
 // The screens that read the typed character (and take no "menu select" from the action).
@@ -195,7 +194,7 @@ bool BrisanMenu::ChangeScreen(float dt) {
         forceSwitch = false;
         const std::string next = std::exchange(pendingMenuName, std::string());
         if (next == kTrackSelection && GameParameters::Instance()->GetSaveData(true)->CountCompletedTracks() == 0) {
-            MessageServer::Instance()->SendMessage(0, kPlayIntroVideo.Id(), nullptr);
+            MessageServer::Instance()->SendMessage(0, messages::kPlayIntroVideo.Id(), nullptr);
         }
         previous = menu;
         if (!LoadNextScreen(next) || !forceSwitch) {

@@ -21,6 +21,7 @@
 #include "frontend/menu/XmlNode.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
+#include "game/GameTexts.h"
 #include "game/SaveData.h"
 #include "render/RwGraphics.h"
 
@@ -120,6 +121,9 @@ constinit const MessageName kSaveGameRead{"SaveGameRead"};
 constinit const MessageName kSaveGameStartup{"SaveGameStartup"};
 constinit const MessageName kSaveGameWrite{"SaveGameWrite"};
 constinit const MessageName kSaveGameAutoSave{"SaveGameAutoSave"};
+// The language.
+constinit const MessageName kSelectLanguage{"SelectLanguage"};
+constinit const MessageName kShowShippedLanguages{"ShowShippedLanguages"};
 
 // Screens and items the commands name.
 constexpr const char* kStartScreen = "start";
@@ -1212,6 +1216,37 @@ struct BrisanMenu::Commands {
         SaveGamePC::Instance()->Write(kQuietSave);
         return kGoOn;
     }
+
+    // [SECTION] Language
+
+    // The tables of the chosen language take the place of the loaded ones (English, with a
+    // warning, when its table does not ship); the screens shown next read them.
+    static intptr_t SelectLanguage(BrisanMenu& menu, const MenuCommand& command) {
+        int language = 0;
+        if (!MenuCommandArguments::ReadInt(Where(menu, kSelectLanguage), command.argument, language)) {
+            return kGoOn;
+        }
+        GameParameters* parameters = GameParameters::Instance();
+        if (language < 0 || language >= GameParameters::kLanguageCount) {
+            DebugWarning("BrisanMenu: %s: no language %d; the language stays\n", menu.menu.c_str(), language);
+            return kGoOn;
+        }
+        parameters->language = language;
+        parameters->textsLoaded = LoadLanguageTexts("BrisanMenu");
+        return kGoOn;
+    }
+
+    // The language screen's buttons, named by the languages, offer only the languages
+    // whose text tables ship.
+    static intptr_t ShowShippedLanguages(BrisanMenu& menu, const MenuCommand&) {
+        for (int language = 0; language < GameParameters::kLanguageCount; ++language) {
+            if (!LanguageShips(language)) {
+                menu.HideItem(GameParameters::LanguageName(language));
+                menu.DisableItem(GameParameters::LanguageName(language));
+            }
+        }
+        return kGoOn;
+    }
 };
 
 const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
@@ -1291,6 +1326,8 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kSaveGameStartup, &SaveGameRead},
     {kSaveGameWrite, &SaveGameWrite},
     {kSaveGameAutoSave, &SaveGameAutoSave},
+    {kSelectLanguage, &SelectLanguage},
+    {kShowShippedLanguages, &ShowShippedLanguages},
 };
 
 intptr_t BrisanMenu::OnMessage(int messageId, void* data) {

@@ -43,6 +43,7 @@ protected:
     void SetUp() override {
         gametest::GameBrisanLevel::SetUp();
         FileSystem::Instance()->SetPath("<SP>", "save\\"); // the profile's save game
+        GameParameters::Instance()->firstStart = false; // the walks start past the intro
     }
     void TearDown() override {
         program->Exit();
