@@ -9,6 +9,7 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
+#include "core/EditorCommands.h"
 #include "core/FileSystem.h"
 #include "core/GameElementAccess.h"
 #include "core/Matrix3.h"
@@ -29,23 +30,9 @@
 namespace {
 
 // The editor's commands.
-namespace Command {
-constexpr const char* kShowObjectSettings = "show objectsettings";
-constexpr const char* kLoadSettings = "load settings";
-constexpr const char* kSaveSettings = "save settings";
-constexpr const char* kReloadText = "reload text";
-constexpr const char* kReset = "reset";
-constexpr const char* kRenameObject = "rename object";
-constexpr const char* kPasteSettings = "paste settings";
-constexpr const char* kCopySettings = "copy settings";
-constexpr const char* kSelectGameElement = "select gameelement";
-constexpr const char* kObjectUpdated = "object updated";
-constexpr const char* kCreateGameElement = "create game element";
-constexpr const char* kDeleteObject = "delete object";
-} // namespace Command
+namespace Command = EditorCommand;
 
 constexpr const char* kObjectsCast = "objects";
-constexpr const char* kClipboardFile = "__temp__.txt";
 constexpr const char* kClassPrefix = "class ";
 constexpr const char* kUnstorableCharacters = "\"\r\n";
 constexpr const char* kRemoteEditorName = "Remote Editor";
@@ -113,13 +100,13 @@ int GameBrisanMenu::SystemMessage(const char* command, void* first, void* second
         }
         return RenameObject(element, label) ? 1 : 0;
     } else if (Is(command, Command::kPasteSettings)) {
-        if (!object || !PasteSettings(kClipboardFile, object)) {
-            DebugWarning("GameBrisanMenu: paste settings: nothing pasted from %s\n", kClipboardFile);
+        if (!object || !PasteSettings(kEditorClipboardFile, object)) {
+            DebugWarning("GameBrisanMenu: paste settings: nothing pasted from %s\n", kEditorClipboardFile);
         }
     } else if (Is(command, Command::kCopySettings)) {
         const char* name = static_cast<const char*>(second);
-        if (!object || !CopySettings(kClipboardFile, object, name ? name : "")) {
-            DebugWarning("GameBrisanMenu: copy settings: nothing copied to %s\n", kClipboardFile);
+        if (!object || !CopySettings(kEditorClipboardFile, object, name ? name : "")) {
+            DebugWarning("GameBrisanMenu: copy settings: nothing copied to %s\n", kEditorClipboardFile);
         }
     } else if (Is(command, Command::kSelectGameElement)) {
         objectsBrowser->SelectObject(object);
