@@ -21,7 +21,10 @@
 // 0.15 ms), the milliseconds of drawing both forests at 800 x 600 with the picture read
 // back (the pines and the woods apart), and of drawing the level's world (its sectors
 // and placed models) from the same place in the same run (target: the forests' draw
-// under 25 % of the world's).
+// under 25 % of the world's). The scenes are drawn in interleaved rounds, each less the
+// round's empty frame, and each figure is the median over the rounds, so that the
+// machine's load weighs on all alike. The counters say how many pines the window holds,
+// how many of them stand in the view and how many drew in merged runs.
 // Run from the release run folder (level 1 is read from data/); without a GL 3.3
 // context the drawing is skipped.
 #include "app/RegisterAllClasses.h"
@@ -71,6 +74,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -361,6 +365,38 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The middle value (the mean of the middle two for an even count); 0 for none.
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    const size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(half), values.end());
+    if (values.size() % 2 != 0)
+        return values[half];
+    const double upper = values[half];
+    return (*std::max_element(values.begin(), values.begin() + std::ptrdiff_t(half)) + upper) / 2;
+}
+
+constexpr int kDrawRounds = 101; // interleaved frames of each scene
+
+// How many of the copies in the window stand at least partly in the camera's view.
+int CopiesInView(ClumpForest& forest, const std::vector<size_t>& window) {
+    Clump& copy = forest.GetInstancedClump();
+    std::vector<gfx::Atomic*> atomics;
+    copy.GetAtomics(atomics);
+    int seen = 0;
+    for (size_t i : window) {
+        copy.SetPosition(forest.GetInstances()[i].position);
+        copy.Update(0.0f);
+        seen += std::any_of(atomics.begin(), atomics.end(), [](const gfx::Atomic* atomic) {
+            const gfx::Sphere sphere = gfx::AtomicGetWorldBoundingSphere(atomic);
+            return gfx::CameraFrustumTestSphere(gfx::CameraGetCurrent(), sphere.centre, sphere.radius) !=
+                   gfx::kFrustumOutside;
+        });
+    }
+    return seen;
+}
+
 void LevelOneForests(benchmark::State& state) {
     bench::LevelOne level;
     if (!level.Load()) {
@@ -379,10 +415,12 @@ void LevelOneForests(benchmark::State& state) {
     PlaceCamera(camera, view);
     const float length = track->GetLength();
     WorldPVS::SetCameraTrackPosition(view.lapMetres / length, false);
-    // One drawn frame first: the forests key their spots on the level's track then.
+    // One drawn frame first: the forests key their spots on the level's track then
+    // (and the pines merge their runs).
     camera->BeginUpdate();
     pines->Render();
     woods->Render();
+    const size_t inRuns = pines->GetCopiesDrawnInRuns();
     camera->EndUpdate();
     Clump& copy = pines->GetInstancedClump();
     std::vector<size_t> visible;
@@ -397,34 +435,42 @@ void LevelOneForests(benchmark::State& state) {
         quads = woods->BuildWindow(woods->CurrentWindow(), false);
         camera->EndUpdate();
     }
-    // Drawing: the forests, then the world, each timed over the same frames.
-    constexpr int kDrawFrames = 20;
-    std::vector<uint8_t> pixels;
-    const auto draw = [&](auto scene) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < kDrawFrames; ++frame) {
-            camera->BeginUpdate();
-            camera->Clear(Color::FromRGBA(0.2f, 0.3f, 0.4f, 1), gfx::kClearImage | gfx::kClearZ);
-            scene();
-            camera->EndUpdate();
-            gfx::RasterReadPixels(camera->GetRaster(), pixels); // waits for the frame
-        }
-        return Milliseconds(std::chrono::steady_clock::now() - start) / kDrawFrames;
-    };
-    const double empty = draw([] {});
-    const double pinesMs = draw([&] { pines->Render(); }) - empty;
-    const double woodsMs = draw([&] { woods->Render(); }) - empty;
-    const double forests = pinesMs + woodsMs;
-    // The world: its sectors and its placed models.
+    // Drawing: rounds of one frame each of nothing, the pines, the woods and the world, in
+    // turn, so that a change in the machine's load falls on every scene alike; a scene's
+    // time is the median over the rounds of its frame less that round's empty frame.
     World* world = RwGraphics::Instance()->GetWorld();
     const std::vector<GameElement*> models = ModelsOf(*level.game);
-    const double worldMs = world ? draw([&] {
-        world->Render();
-        for (GameElement* model : models)
-            model->Render();
-    }) - empty
-                                 : 0.0;
+    std::vector<uint8_t> pixels;
+    const auto frameMs = [&](auto scene) {
+        const auto start = std::chrono::steady_clock::now();
+        camera->BeginUpdate();
+        camera->Clear(Color::FromRGBA(0.2f, 0.3f, 0.4f, 1), gfx::kClearImage | gfx::kClearZ);
+        scene();
+        camera->EndUpdate();
+        gfx::RasterReadPixels(camera->GetRaster(), pixels); // waits for the frame
+        return Milliseconds(std::chrono::steady_clock::now() - start);
+    };
+    enum Scene { kPines, kWoods, kWorld, kScenes };
+    std::vector<double> drawn[kScenes];
+    for (int round = 0; round < kDrawRounds; ++round) {
+        const double empty = frameMs([] {});
+        drawn[kPines].push_back(frameMs([&] { pines->Render(); }) - empty);
+        drawn[kWoods].push_back(frameMs([&] { woods->Render(); }) - empty);
+        drawn[kWorld].push_back(world ? frameMs([&] {
+            world->Render();
+            for (GameElement* model : models)
+                model->Render();
+        }) - empty
+                                      : 0.0);
+    }
+    const double pinesMs = Median(drawn[kPines]), woodsMs = Median(drawn[kWoods]);
+    const double forests = pinesMs + woodsMs;
+    const double worldMs = Median(drawn[kWorld]);
+    camera->BeginUpdate();
+    state.counters["copies_in_view"] = double(CopiesInView(*pines, visible));
+    camera->EndUpdate();
     state.counters["copies"] = double(visible.size());
+    state.counters["copies_in_runs"] = double(inRuns);
     state.counters["quads"] = double(quads);
     state.counters["pines_draw_ms"] = pinesMs;
     state.counters["woods_draw_ms"] = woodsMs;
