@@ -131,6 +131,10 @@ CObjectSettingsDialog::CObjectSettingsDialog() : position(kTitle) {
     Object::AddDestroyListener(&CObjectSettingsDialog::ObjectDestroyed, this);
 }
 
+const char* CObjectSettingsDialog::EditedLabel(const void* treeItem) const {
+    return treeItem ? static_cast<const TreeItem*>(treeItem)->text.c_str() : nullptr;
+}
+
 CObjectSettingsDialog::~CObjectSettingsDialog() {
     Object::RemoveDestroyListener(&CObjectSettingsDialog::ObjectDestroyed, this);
     Destroy();

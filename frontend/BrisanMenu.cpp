@@ -29,8 +29,8 @@
 
 namespace {
 constexpr const char* kUnboundKey = "---";
-constinit const MessageName kPlayIntroVideo{"play intro video"};
 constexpr const char* kTrackSelection = "track_selection";
+constexpr const char* kTwoPlayerDebriefing = "debriefing_mp"; // shows the places of the results
 // The screens that read the typed character (and take no "menu select" from the action).
 constexpr const char* kTypingScreens[] = {"profile_enter_name", "debriefing_mp", "debriefing"};
 constexpr Color kExitFadeColour = Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f);
@@ -54,6 +54,34 @@ const MenuInput kMenuInputs[] = {
     {BrisanMenu::kActionRight, messages::kMenuRight},   {BrisanMenu::kActionBack, messages::kMenuBack},
 };
 constexpr int kSelectInput = 2, kBackInput = 5; // in kMenuInputs
+
+// The cheat inputs, Shift with an arrow, in the order they are read, and their codes.
+enum CheatCode { kCheatUp = 0, kCheatDown = 1, kCheatLeft = 2, kCheatRight = 3 };
+struct CheatInput {
+    int action;
+    CheatCode code;
+};
+constexpr CheatInput kCheatKeys[] = {{BrisanMenu::kActionShiftUp, kCheatUp},
+                                     {BrisanMenu::kActionShiftDown, kCheatDown},
+                                     {BrisanMenu::kActionShiftLeft, kCheatLeft},
+                                     {BrisanMenu::kActionShiftRight, kCheatRight}};
+// The cheat table: six codes in the order they are entered, and the cheat they run.
+struct CheatRecord {
+    CheatCode codes[BrisanMenu::kCheatInputs];
+    void (*cheat)();
+};
+constexpr int kLowerMedal = 1, kHigherMedal = 2;
+constexpr int kSoakCount = 3; // the soak test's count
+const CheatRecord kCheatTable[] = {
+    {{kCheatLeft, kCheatRight, kCheatDown, kCheatDown, kCheatUp, kCheatLeft}, [] { CheatUnlockAllBikes(); }},
+    {{kCheatRight, kCheatDown, kCheatLeft, kCheatLeft, kCheatUp, kCheatDown}, [] { CheatUnlockAllTracks(); }},
+    {{kCheatDown, kCheatRight, kCheatRight, kCheatLeft, kCheatUp, kCheatUp}, [] { CheatUnlockSelectedBike(); }},
+    {{kCheatRight, kCheatRight, kCheatLeft, kCheatDown, kCheatDown, kCheatUp}, [] {}}, // does nothing
+    {{kCheatLeft, kCheatLeft, kCheatRight, kCheatUp, kCheatRight, kCheatDown}, [] { CheatWin(kLowerMedal); }},
+    {{kCheatDown, kCheatLeft, kCheatDown, kCheatDown, kCheatLeft, kCheatLeft}, [] { CheatWin(kHigherMedal); }},
+    {{kCheatUp, kCheatDown, kCheatDown, kCheatRight, kCheatDown, kCheatUp}, [] { CheatLose(); }},
+    {{kCheatLeft, kCheatUp, kCheatUp, kCheatRight, kCheatRight, kCheatUp}, [] { CheatStartSoaking(kSoakCount); }},
+};
 constexpr int kMenuPlayer = 0;
 constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter
 constexpr char kEnterKey = 13;
@@ -166,7 +194,7 @@ bool BrisanMenu::ChangeScreen(float dt) {
         forceSwitch = false;
         const std::string next = std::exchange(pendingMenuName, std::string());
         if (next == kTrackSelection && GameParameters::Instance()->GetSaveData(true)->CountCompletedTracks() == 0) {
-            MessageServer::Instance()->SendMessage(0, kPlayIntroVideo.Id(), nullptr);
+            MessageServer::Instance()->SendMessage(0, messages::kPlayIntroVideo.Id(), nullptr);
         }
         previous = menu;
         if (!LoadNextScreen(next) || !forceSwitch) {
@@ -229,7 +257,7 @@ bool BrisanMenu::SetMenu(const char* name) {
 }
 
 void BrisanMenu::FillResults() {
-    if (!IsResultsScreen()) {
+    if (!IsResultsScreen() && menu != kTwoPlayerDebriefing) {
         return;
     }
     const GameParameters* parameters = GameParameters::Instance();
@@ -330,8 +358,35 @@ int BrisanMenu::Update(float dt) {
     if (screen && !exitFading) {
         SendTypedCharacter();
         SendToScreen(presses);
+        ReadCheatInputs();
     }
     return returned;
+}
+
+void BrisanMenu::ReadCheatInputs() {
+    InputController* input = InputController::Instance();
+    for (const CheatInput& cheat : kCheatKeys) {
+        if (input->GetValue(cheat.action, kAnyPlayer) != 0.0f) {
+            CheckCheatCodes(cheat.code);
+        }
+    }
+}
+
+void BrisanMenu::ClearCheatInputs() { std::fill(std::begin(inputRing), std::end(inputRing), kNoCheatInput); }
+
+void BrisanMenu::CheckCheatCodes(int code) {
+    inputRing[inputRingIndex] = code;
+    for (const CheatRecord& record : kCheatTable) {
+        bool matches = true;
+        for (int back = 0; back < kCheatInputs && matches; ++back) {
+            const int slot = (inputRingIndex - back + kCheatInputs) % kCheatInputs;
+            matches = inputRing[slot] == record.codes[kCheatInputs - 1 - back];
+        }
+        if (matches) {
+            record.cheat();
+        }
+    }
+    inputRingIndex = (inputRingIndex + 1) % kCheatInputs;
 }
 
 bool BrisanMenu::TakesTypedCharacters() const {
@@ -372,6 +427,9 @@ void BrisanMenu::SendToScreen(const Presses& presses) {
     for (int i = 0; i < kMenuActions && screen; ++i) {
         if (!presses.input[i] || (i == kSelectInput && TakesTypedCharacters())) {
             continue; // the typed Enter selects there
+        }
+        if (i == kSelectInput) {
+            ClearCheatInputs(); // a sequence is entered without selecting in between
         }
         const int message = kMenuInputs[i].message.Id();
         if (i == kBackInput) {

@@ -73,6 +73,7 @@ public:
     static constexpr int kActionRight = 24;
     static constexpr int kActionSelect = 25;
     static constexpr int kActionBack = 26;
+    static constexpr int kActionShiftLeft = 70, kActionShiftRight = 71, kActionShiftUp = 72, kActionShiftDown = 73;
 
     static constexpr const char* kScreenFolder = "<CP>\\Menu\\Screens\\";
     static constexpr const char* kScreenFont = "heading";
@@ -126,6 +127,13 @@ public:
     // Whether the manager answers the command of that name.
     static bool IsCommand(const std::string& name);
     void Render();
+    // The cheat inputs (Shift with an arrow, read for any player after the menu input):
+    // the code 0 Up, 1 Down, 2 Left, 3 Right joins the ring of the last six, and every
+    // record of the cheat table whose six codes the ring ends with runs its cheat. A
+    // "menu select" empties the ring.
+    static constexpr int kCheatInputs = 6;
+    static constexpr int kNoCheatInput = -1;
+    void CheckCheatCodes(int code);
     // The name of the key that the player's keyboard layout binds to the key action
     // (0-16): the layout is the player's with two players, else
     // layout 2. Stand-in until the control names land: a letter or digit as itself,
@@ -180,6 +188,8 @@ private:
     bool LoadNextScreen(const std::string& name);
     void SendTypedCharacter();
     bool TakesTypedCharacters() const;
+    void ReadCheatInputs();
+    void ClearCheatInputs();
 
     // The screens' commands (frontend/BrisanMenuCommands.cpp) and the edit values and text
     // variables (frontend/BrisanMenuVariables.cpp).
@@ -206,4 +216,7 @@ private:
     char lastTyped = 0; // the typed character of the last update
     bool frontEnd = false; // the menu state's manager (not the race's)
     int justUnlockedFinishingMoves = 0; // its flag as an edit value
+    int inputRing[kCheatInputs] = {kNoCheatInput, kNoCheatInput, kNoCheatInput,
+                                   kNoCheatInput, kNoCheatInput, kNoCheatInput};
+    int inputRingIndex = 0; // the slot the next cheat input goes to
 };

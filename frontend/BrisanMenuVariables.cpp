@@ -6,6 +6,7 @@
 #include "core/MathUtil.h"
 #include "core/StringUtil.h"
 #include "core/TimeInfo.h"
+#include "frontend/menu/MenuValueButton.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
@@ -28,6 +29,7 @@ constexpr int kBikeNameText = 11120, kBikeCategoryText = 11150, kBikeUnlockText 
 constexpr int kAutosaveOnText = 11506, kAutosaveOffText = 11507;
 constexpr int kNewMissionText = 11602;
 constexpr int kTrackNameText = 11609, kGameModeNameText = 11640, kMissionNameText = 11699;
+constexpr int kTwoPlayerModeNameText = 11648; // + the location's two-player mode
 constexpr int kMissionWelcomeText = 11749, kMissionWelcomeImperialText = 11774;
 constexpr int kMissionSilverText = 11799, kMissionGoldText = 11849, kMissionUnlockText = 11899;
 
@@ -50,8 +52,19 @@ constexpr int kBikeRatings[GameMissions::kBikeVariants][kBikeStats] = {
 constexpr int kBikesPerCategory = 5;
 constexpr int kLastCategory = 3;
 constexpr int kMissionsPerLocation = 3;
+constexpr int kLocations = 8;
 constexpr int kLevelsPerRow = 8; // the levels of one location's missions lie 8 apart
 constexpr int kNameEntryLength = 12;
+// The options' texts, the first of each row (the value is added), and the volume bars.
+constexpr int kAudioOutputText = 10320;
+constexpr int kVibrationOnText = 10335, kVibrationOffText = 10336;
+constexpr int kLayoutText = 10338;
+constexpr int kResolutionText = 10415, kQualityText = 10421;
+constexpr int kDifficultyText = 10520, kUnitsText = 10530;
+constexpr int kVolumeBarLength = 10, kVolumePerBar = 10;
+constexpr int kVibrationRows = 2;
+constexpr int kOutputs = 2, kLayouts = 2, kResolutions = 3, kQualities = 3, kDifficulties = 3;
+constexpr int kMetric = 1;
 constexpr const char* kCursorText = "<color 255 255 255 %d>_</color>";
 constexpr float kCursorAlpha = 155.0f, kCursorPulse = 100.0f;
 
@@ -152,6 +165,11 @@ struct BrisanMenu::Variables {
             const int level = group.levels[k];
             const int mode = level >= 1 && level < GameMissions::kMissions ? missions->missionType[level] : 0;
             menu.SetTextVariable(Format("%%trackmission_%d_name%%", k + 1).c_str(), Text(kGameModeNameText + mode));
+            if (k == 0 && parameters->player_count == 2) { // two players ride the location's two-player mode
+                const int location = std::clamp((parameters->track - 1) / kMissionsPerLocation + 1, 1, kLocations);
+                menu.SetTextVariable("%trackmission_1_name%",
+                                     Text(kTwoPlayerModeNameText + missions->mpTrackType[location]));
+            }
             const bool isNew = ItemEnabled(menu, Format("mission%d", k + 1)) &&
                                !record->IsTrackTried(missions->GetMissionForTrack(level));
             menu.SetTextVariable(Format("%%mission%d_new%%", k + 1).c_str(), isNew ? Text(kNewMissionText) : "");
@@ -175,6 +193,51 @@ struct BrisanMenu::Variables {
         menu.SetTextVariable("%mission_silver%", locked ? std::string() : Text(kMissionSilverText + level));
         menu.SetTextVariable("%mission_gold%", locked ? std::string() : Text(kMissionGoldText + level));
         menu.SetTextVariable("%mission_unlock_condition%", locked ? Text(kMissionUnlockText + level) : std::string());
+    }
+
+    // [SECTION] Options
+
+    // Whether the screen's selected item is the one of the name or a value button that
+    // steps it (its target).
+    static bool IsChosen(const BrisanMenu& menu, const char* item) {
+        const MenuItem* selected = menu.screen ? menu.screen->GetSelectedItem() : nullptr;
+        if (!selected) {
+            return false;
+        }
+        const auto* button = dynamic_cast<const MenuValueButton*>(selected);
+        return selected->GetName() == item || (button && button->GetTarget() == item);
+    }
+
+    // A row's text by its value, the value held in the row's range.
+    static std::string Choice(int firstText, int value, int count) {
+        return Text(firstText + std::clamp(value, 0, count - 1));
+    }
+
+    static void FillOptions(BrisanMenu& menu) {
+        const GameParameters* p = GameParameters::Instance();
+        const int vibration[kVibrationRows] = {p->controller1_vibration, p->controller2_vibration};
+        for (int pad = 0; pad < kVibrationRows; ++pad) {
+            menu.SetTextVariable(Format("%%controller%d_vibration%%", pad + 1).c_str(),
+                                 Text(vibration[pad] ? kVibrationOnText : kVibrationOffText));
+        }
+        menu.SetTextVariable("%audio_output%", Choice(kAudioOutputText, p->audio_output, kOutputs));
+        const struct {
+            const char* variable;
+            int volume;
+            const char* item;
+        } kVolumes[] = {{"%audio_music_volume%", p->audio_music_volume, "musicVolume"},
+                        {"%audio_sfx_volume%", p->audio_sfx_volume, "sfxVolume"},
+                        {"%audio_bikes_volume%", p->audio_bikes_volume, "bikeVolume"}};
+        for (const auto& row : kVolumes) {
+            menu.SetTextVariable(row.variable,
+                                 MakeBarText(row.volume / kVolumePerBar, kVolumeBarLength, IsChosen(menu, row.item)));
+        }
+        menu.SetTextVariable("%controller_layout%", Choice(kLayoutText, p->controller_layout, kLayouts));
+        menu.SetTextVariable("%controller_layout_2%", Choice(kLayoutText, p->controller_layout_2, kLayouts));
+        menu.SetTextVariable("%difficulty%", Choice(kDifficultyText, p->difficulty, kDifficulties));
+        menu.SetTextVariable("%units%", Text(kUnitsText + (p->units == kMetric ? 1 : 0)));
+        menu.SetTextVariable("%video_output%", Choice(kResolutionText, p->video_output, kResolutions));
+        menu.SetTextVariable("%video_quality%", Choice(kQualityText, p->video_quality, kQualities));
     }
 
     // [SECTION] The name entry
@@ -249,6 +312,7 @@ void BrisanMenu::UpdateTextVariables() {
         Variables::FillBike(*this);
         Variables::FillTrack(*this);
     }
+    Variables::FillOptions(*this);
     Variables::FillNameEntry(*this);
 }
 

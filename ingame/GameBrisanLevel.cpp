@@ -31,6 +31,7 @@
 #include "frontend/LoadingScreen.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
+#include "game/GameTexts.h"
 #include "game/LevelSettings.h"
 #include "ingame/LevelBikeTrack.h"
 #include "ingame/detail/GameBrisanShared.h"
@@ -176,17 +177,7 @@ void GameBrisan::LoadFonts() {
     files->RemoveDataFile("<PP>\\misc\\misc.dat");
 }
 
-bool GameBrisan::LoadLocaleTexts() {
-    GameParameters* parameters = GameParameters::Instance();
-    const std::string locale = GetStartupString(StartupKeys::kLocale);
-    if (parameters->SetLanguageByName(locale) &&
-        TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
-        return true;
-    }
-    DebugWarning("GameBrisan: no text table for locale <%s>, english used\n", locale.c_str());
-    parameters->language = 0;
-    return TextManager::Instance()->LoadTexts(parameters->GetLanguageName());
-}
+bool GameBrisan::LoadLocaleTexts() { return LoadStartTexts("GameBrisan"); }
 
 void GameBrisan::CreateCasts() {
     for (const char* name : kLevelCasts) {
