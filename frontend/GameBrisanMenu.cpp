@@ -21,6 +21,7 @@
 #include "core/MessageTable.h"
 #include "core/ObjectsBrowser.h"
 #include "core/RwAudio.h"
+#include "core/StringUtil.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/MenuDisplayInfo.h"
@@ -198,6 +199,10 @@ void GameBrisanMenu::StartMenus() {
     RwGraphics* graphics = RwGraphics::Instance();
     graphics->SetCamera(graphics->GetPrimaryCamera(), false);
     AddToCast("level", TrackSelectionDisplayInfo::Instance(), "Track Selection Display");
+    for (int rider = 0; rider < CharacterDisplayInfo::kMenuRiders; ++rider) {
+        const std::string name = StringUtil::Format("Menu Display Rider %d", rider + 1);
+        AddToCast("level", CharacterDisplayInfo::Get(rider), name.c_str());
+    }
     BrisanMenu::Instance()->Init(false);
     MenuClump::StaticInit(false);
     Progress(7);
