@@ -168,6 +168,13 @@ public:
     void UpdateTextVariables();
     // The current profile's settings into GameParameters, applied (sound, resolution).
     static void ApplyProfileSettings();
+    // The current profile's options (audio, units, vibration, layouts, resolution, pad modes)
+    // into GameParameters; the resolution as TakeChosenResolution takes it.
+    static void ApplyProfileOptions();
+    // The chosen resolution (video_output) becomes the one in effect when the screen takes
+    // it; when it does not, video_output goes back to the one in effect (logged), so the
+    // options never show a resolution the game does not have.
+    static void TakeChosenResolution();
 
 private:
     // The menu actions pressed since the last update, by kMenuInputs' order.

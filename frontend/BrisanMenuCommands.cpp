@@ -757,41 +757,9 @@ struct BrisanMenu::Commands {
         return kGoOn;
     }
 
-    // The chosen resolution (video_output) becomes the one in effect when the screen takes
-    // it; when it does not, video_output goes back to the one in effect, so the options
-    // never show a resolution the game does not have.
-    static void TakeChosenResolution() {
-        GameParameters* parameters = GameParameters::Instance();
-        if (RwGraphics::Instance()->ChangeResolution(parameters->video_output)) {
-            parameters->resolutionInEffect = parameters->video_output;
-        } else {
-            DebugWarning("BrisanMenu: resolution %d cannot be had; %d stays\n", parameters->video_output,
-                         parameters->resolutionInEffect);
-            parameters->video_output = parameters->resolutionInEffect;
-        }
-    }
-
     // The profile's options into the game's, the screen's values.
     static intptr_t ResetOptionsSettings(BrisanMenu&, const MenuCommand&) {
-        GameParameters* p = GameParameters::Instance();
-        const SaveProfile& profile = Record()->GetCurrentProfile();
-        p->audio_output = profile.audioOut;
-        p->audio_music_volume = profile.musicVol;
-        p->audio_sfx_volume = profile.sfxVol;
-        p->audio_bikes_volume = profile.bikesVol;
-        p->units = profile.units;
-        p->controller1_vibration = profile.vibration[0];
-        p->controller2_vibration = profile.vibration[1];
-        p->controller3_vibration = profile.vibration[2];
-        p->controller4_vibration = profile.vibration[3];
-        p->controller_layout = profile.layout[0];
-        p->controller_layout_2 = profile.layout[1];
-        p->video_output = profile.resolution;
-        if (p->video_output != p->resolutionInEffect) {
-            TakeChosenResolution();
-        }
-        p->joypad_mode_0 = profile.joypadMode[0];
-        p->joypad_mode_1 = profile.joypadMode[1];
+        ApplyProfileOptions();
         return kGoOn;
     }
 

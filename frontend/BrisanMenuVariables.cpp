@@ -3,6 +3,7 @@
 // game's options.
 #include "frontend/BrisanMenu.h"
 
+#include "core/Debug.h"
 #include "core/MathUtil.h"
 #include "core/StringUtil.h"
 #include "core/TimeInfo.h"
@@ -323,12 +324,19 @@ void BrisanMenu::ApplyProfileSettings() {
     p->player_character[GameParameters::kFirstPlayerSlot] = profile.character;
     p->autosave = profile.autosave != 0;
     p->bestUnlockedTrack = profile.bestUnlockedTrack;
+    ApplyProfileOptions();
+    ApplySoundVolumes();
+    p->video_quality = profile.quality;
+}
+
+void BrisanMenu::ApplyProfileOptions() {
+    GameParameters* p = GameParameters::Instance();
+    const SaveProfile& profile = p->GetSaveData(true)->GetCurrentProfile();
     p->audio_output = profile.audioOut;
     p->audio_music_volume = profile.musicVol;
     p->audio_sfx_volume = profile.sfxVol;
     p->audio_bikes_volume = profile.bikesVol;
     p->units = profile.units;
-    ApplySoundVolumes();
     p->controller1_vibration = profile.vibration[0];
     p->controller2_vibration = profile.vibration[1];
     p->controller3_vibration = profile.vibration[2];
@@ -337,13 +345,19 @@ void BrisanMenu::ApplyProfileSettings() {
     p->controller_layout_2 = profile.layout[1];
     p->video_output = profile.resolution;
     if (p->video_output != p->resolutionInEffect) {
-        if (RwGraphics::Instance()->ChangeResolution(p->video_output)) {
-            p->resolutionInEffect = p->video_output;
-        } else {
-            p->video_output = p->resolutionInEffect;
-        }
+        TakeChosenResolution();
     }
-    p->video_quality = profile.quality;
     p->joypad_mode_0 = profile.joypadMode[0];
     p->joypad_mode_1 = profile.joypadMode[1];
+}
+
+void BrisanMenu::TakeChosenResolution() {
+    GameParameters* parameters = GameParameters::Instance();
+    if (RwGraphics::Instance()->ChangeResolution(parameters->video_output)) {
+        parameters->resolutionInEffect = parameters->video_output;
+    } else {
+        DebugWarning("BrisanMenu: resolution %d cannot be had; %d stays\n", parameters->video_output,
+                     parameters->resolutionInEffect);
+        parameters->video_output = parameters->resolutionInEffect;
+    }
 }
