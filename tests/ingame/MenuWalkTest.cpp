@@ -171,13 +171,7 @@ TEST_F(MenuWalk, TheMenusStartTheRaceAndTheRaceComesBackToThem) {
     ASSERT_EQ(Screen(), "bike_selection");
     EXPECT_EQ(parameters->activeTrack, 1);
     EXPECT_EQ(parameters->game_mode, kGameModeRace);
-    KeyboardInput::Instance()->OnKeyDown(kVkReturn);
-    Frame();
-    KeyboardInput::Instance()->OnKeyUp(kVkReturn);
-    EXPECT_TRUE(menu->IsExitFading());
-    for (int frame = 0; frame < kSettleFrames && dynamic_cast<GameBrisanMenu*>(State()); ++frame) {
-        Frame();
-    }
+    RideTheChosenBike();
 
     // The race with the menus' choice.
     ASSERT_NE(dynamic_cast<GameBrisan*>(State()), nullptr);
@@ -369,13 +363,7 @@ TEST_F(MenuWalk, TwoPlayersChooseInTurnAndRaceOnTheSplitScreen) {
                 Press(kVkReturn);
             }
         }
-        KeyboardInput::Instance()->OnKeyDown(kVkReturn);
-        Frame();
-        KeyboardInput::Instance()->OnKeyUp(kVkReturn);
-        EXPECT_TRUE(menu->IsExitFading());
-        for (int frame = 0; frame < kSettleFrames && dynamic_cast<GameBrisanMenu*>(State()); ++frame) {
-            Frame();
-        }
+        RideTheChosenBike();
 
         // The race with both players' choices, on the split screen.
         ASSERT_NE(dynamic_cast<GameBrisan*>(State()), nullptr);
