@@ -1,0 +1,566 @@
+// The menu manager's 3-D scene: the showroom the bike selection shows its bike in, drawn
+// into the menu camera whose picture lands on the screen's "biketarget" model, and the
+// viewports that screens draw 3-D objects into.
+//
+// The scene is made by Init (unless the manager runs without it) and released by
+// Shutdown. Update places the chosen bikes, updates the alley and, while the screen has
+// "3dbike", runs the showroom's camera path (from its start each time such a screen
+// opens). Render draws the showroom before the screen when a "3dbike" item is visible,
+// so the target shows this frame's picture.
+//
+// Every way out of a drawing puts back what it changed: the current camera, the lights
+// (their states, the ambient light's colour and intensity, none left in the world) and
+// the render states.
+//
+// Index
+//   [SECTION] The scene's objects
+//   [SECTION] Start and end
+//   [SECTION] Frame
+//   [SECTION] Showroom
+//   [SECTION] Item viewports
+#include "frontend/BrisanMenu.h"
+
+#include "core/Debug.h"
+#include "core/FileSystem.h"
+#include "frontend/LoadingScreen.h"
+#include "frontend/MenuScene.h"
+#include "frontend/menu/MenuClump.h"
+#include "game/GameParameters.h"
+#include "game/SaveData.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/clump.h"
+#include "kit/gfx/engine.h"
+#include "kit/gfx/geometry.h"
+#include "kit/gfx/texture.h"
+#include "physics/Bike.h"
+#include "render/Billboard.h"
+#include "render/ClumpAlpha.h"
+#include "render/RenderStateSaver.h"
+#include "render/RwGraphics.h"
+#include "render/TextureManager.h"
+
+#include <algorithm>
+#include <string>
+
+namespace gfx = kit::gfx;
+
+namespace {
+
+constexpr const char* kBikeArchive = "<PP>\\bikes\\menubikes.dat";
+constexpr const char* kMenuBikeFile = "menuBike.dff";
+constexpr const char* kShowroomFolder = "<CP>\\Menu\\Objects\\Showroom\\";
+constexpr const char* kShowroomTextures = "<PP>\\Menu\\Objects\\<TP>\\";
+constexpr const char* kTextureSet = "<TP>\\";
+constexpr const char* kDictionaryExtension = ".dict";
+constexpr int kBikesLoadedProgress = 6;
+
+constexpr const char* kBikeItem = "3dbike";
+constexpr const char* kBikeTarget = "biketarget";
+
+const Vector3 kUp{0.0f, 1.0f, 0.0f};
+const Vector3 kAlongX{1.0f, 0.0f, 0.0f};
+const Vector3 kAlongZ{0.0f, 0.0f, 1.0f};
+const Color kWhite = Color::FromRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+
+// The scene's lights as Init makes them.
+constexpr float kAmbientIntensity = 0.5f;
+constexpr float kDirectionalIntensity = 1.0f;
+constexpr float kDirectionalTilt = 0.7853982f; // 45 degrees about x
+constexpr int kMenuTextureFilter = gfx::kFilterMipLinear;
+
+// The showroom: the bike on its stand, turned to the camera's path and leaning on its
+// stand, its wheels on the floor (the model's origin is 0.45 m above its tyres' feet).
+const Vector3 kBikeStand{0.0f, 0.45f, 0.0f};
+constexpr float kBikeYaw = 1.1292279f;   // 64.7 degrees about y
+constexpr float kBikeLean = 0.17453292f; // 10 degrees about z
+constexpr float kShowroomNearClip = 0.5f, kShowroomFarClip = 20.0f;
+constexpr float kShowroomAmbient = 0.1f;
+constexpr float kCausticsAmbient = 1.0f;
+constexpr float kExtraLightIntensity = 0.5f;
+constexpr float kHalfTurn = 3.1415925f;
+constexpr float kShowroomEnvMapScale = 5.0f;
+const Vector3 kMirrored{1.0f, -1.0f, 1.0f};
+const Vector3 kUnscaled{1.0f, 1.0f, 1.0f};
+
+Quaternion StandingBike(float lean) {
+    return Quaternion::FromAxisAngle(kBikeYaw, kUp) * Quaternion::FromAxisAngle(lean, kAlongZ);
+}
+
+// The bike a player slot (1 or 2) has chosen; -1 outside the bikes.
+int ChosenBike(int player) {
+    const GameParameters* parameters = GameParameters::Instance();
+    if (player < GameParameters::kFirstPlayerSlot || player >= GameParameters::kPlayerSlots) {
+        return -1;
+    }
+    constexpr int kBikesPerCategory = 5;
+    const int bike =
+        parameters->player_category[player] * kBikesPerCategory + parameters->player_subcatbike[player];
+    return bike >= 0 && bike < MenuScene::kBikes ? bike : -1;
+}
+
+// Every textured material of the model takes the texture (one reference each).
+void PutTextureOn(Clump& model, gfx::Texture* texture) {
+    std::vector<gfx::Atomic*> atomics;
+    model.GetAtomics(atomics);
+    for (gfx::Atomic* atomic : atomics) {
+        if (!atomic->geometry) {
+            continue;
+        }
+        for (gfx::Material* material : atomic->geometry->materials) {
+            if (material->texture && material->texture != texture) {
+                gfx::MaterialSetTexture(material, texture);
+            }
+        }
+    }
+}
+
+void Place(Clump& model, const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    model.SetPosition(position);
+    model.SetRotation(rotation);
+    model.SetScale(scale);
+    model.Update(0.0f);
+}
+
+// Draws the model mirrored in the floor (y = 0): its place mirrored, its rotation the
+// mirror's, its scale flipped on y; its own place back afterwards.
+void DrawMirrored(Clump& model, const Quaternion& mirroredRotation) {
+    const Vector3 position = *model.GetPosition();
+    const Quaternion rotation = *model.GetRotation();
+    Place(model, Vector3(position.x, -position.y, position.z), mirroredRotation, kMirrored);
+    model.Render();
+    Place(model, position, rotation, kUnscaled);
+}
+
+// The scene's lights in its world for one drawing: the world's lights remembered and
+// switched off, the ambient light's colour and intensity remembered; the destructor takes
+// every light it added out of the world and puts all back.
+class SceneLighting {
+public:
+    explicit SceneLighting(MenuScene& scene) : scene(scene) {
+        scene.world.GetLightStates(states);
+        scene.world.DisableLights();
+        colour = scene.ambient.GetColor();
+        intensity = scene.ambient.GetIntensity();
+    }
+    ~SceneLighting() {
+        for (Light* light : added) {
+            scene.world.RemoveLight(light);
+        }
+        scene.ambient.SetColor(colour, intensity);
+        scene.world.SetLightStates(states);
+    }
+    SceneLighting(const SceneLighting&) = delete;
+    SceneLighting& operator=(const SceneLighting&) = delete;
+
+    void Add(Light& light) {
+        light.SetEnabled(true);
+        scene.world.AddLight(&light, true);
+        added.push_back(&light);
+    }
+
+private:
+    MenuScene& scene;
+    std::vector<bool> states;
+    std::vector<Light*> added;
+    Color colour;
+    float intensity = 0.0f;
+};
+
+// Makes a camera current for one drawing and the one that was current again after.
+class CurrentCamera {
+public:
+    explicit CurrentCamera(Camera* camera) : previous(RwGraphics::Instance()->GetCamera()) {
+        RwGraphics::Instance()->SetCamera(camera, false);
+    }
+    ~CurrentCamera() { RwGraphics::Instance()->SetCamera(previous, false); }
+    CurrentCamera(const CurrentCamera&) = delete;
+    CurrentCamera& operator=(const CurrentCamera&) = delete;
+
+private:
+    Camera* previous;
+};
+
+} // namespace
+
+// [SECTION] The scene's objects
+
+MenuScene::~MenuScene() {
+    for (const EnvMapFrame& entry : envMapFrames) {
+        if (entry.material->envMapFrame == entry.frame) {
+            entry.material->envMapFrame = nullptr;
+        }
+        gfx::FrameDestroy(entry.frame);
+    }
+    envMapFrames.clear();
+    for (Light* light : std::vector<Light*>(world.GetLights())) {
+        world.RemoveLight(light);
+    }
+    if (camera) {
+        camera->LeaveWorld();
+    }
+    if (menuTexture) {
+        menuTexture->raster = nullptr; // the camera's: it goes with the camera
+        gfx::TextureDestroy(menuTexture);
+    }
+    if (camera) {
+        camera->Destroy();
+    }
+}
+
+bool MenuScene::Create() {
+    lightsMade = ambient.Create() && directional.Create();
+    if (lightsMade) {
+        ambient.SetColor(kWhite, kAmbientIntensity);
+        directional.SetColor(kWhite, kDirectionalIntensity);
+        directional.SetRotation(Quaternion::FromAxisAngle(kDirectionalTilt, kAlongX));
+    }
+    RenderWare::CreateWorld(&world);
+    cameraPath = std::make_unique<SplineCameraControl>();
+    cameraPath->Activate();
+    auto made = std::make_unique<Camera>();
+    constexpr bool kZRaster = true, kCameraTexture = true;
+    constexpr int kFrameDepth = 32, kZDepth = 24;
+    if (!made->Create(kCameraSize, kCameraSize, kZRaster, kCameraTexture, kFrameDepth, kZDepth)) {
+        DebugError("BrisanMenu: the menu camera (%d x %d) cannot be made; the 3-D scene is not drawn\n",
+                   kCameraSize, kCameraSize);
+        return false;
+    }
+    made->SetProjection(gfx::kPerspective);
+    gfx::CameraSetViewWindow(made->GetRwCamera(), {kCameraViewWindow, kCameraViewWindow});
+    made->SetClipPlanes(kCameraNearClip, kCameraFarClip);
+    menuTexture = gfx::TextureCreate(made->GetRaster());
+    if (!menuTexture) {
+        DebugError("BrisanMenu: the menu texture cannot be made; the 3-D scene is not drawn\n");
+        made->Destroy();
+        return false;
+    }
+    gfx::TextureSetFilterMode(menuTexture, kMenuTextureFilter);
+    made->JoinWorld(&world);
+    camera = std::move(made);
+    return true;
+}
+
+std::unique_ptr<Clump> MenuScene::LoadModel(const std::string& file, const char* texturePath, int flags) {
+    auto model = std::make_unique<Clump>();
+    model->LoadClump(file.c_str(), texturePath, flags);
+    AddEnvMapFrames(*model);
+    return model;
+}
+
+void MenuScene::AddEnvMapFrames(Clump& model) {
+    std::vector<gfx::Atomic*> atomics;
+    model.GetAtomics(atomics);
+    for (gfx::Atomic* atomic : atomics) {
+        if (!atomic->geometry) {
+            continue;
+        }
+        for (gfx::Material* material : atomic->geometry->materials) {
+            const bool reflects =
+                material->effectType == gfx::kEffectEnvMap || material->effectType == gfx::kEffectBumpEnvMap;
+            if (reflects && !material->envMapFrame) {
+                material->envMapFrame = gfx::FrameCreate();
+                envMapFrames.push_back({material, material->envMapFrame});
+            }
+        }
+    }
+}
+
+void MenuScene::SetEnvMapFrames(float scale) {
+    if (!camera || !camera->GetFrame()) {
+        return;
+    }
+    gfx::Matrix view = gfx::FrameGetLTM(camera->GetFrame());
+    view.right = view.right * scale;
+    view.up = view.up * scale;
+    for (const EnvMapFrame& entry : envMapFrames) {
+        gfx::FrameTransform(entry.frame, view, gfx::kCombineReplace);
+    }
+}
+
+void MenuScene::ResetEnvMapFrames() {
+    for (const EnvMapFrame& entry : envMapFrames) {
+        gfx::FrameTransform(entry.frame, gfx::Matrix{}, gfx::kCombineReplace);
+    }
+}
+
+// The first bike of each model loads the model; the others are clones drawn with their
+// own folder's textures. Each folder's dictionary is read (an empty one made when its
+// file is missing) and current while its bike is made.
+void MenuScene::LoadBikes() {
+    int firstOfModel[kBikeModelCount];
+    std::fill(std::begin(firstOfModel), std::end(firstOfModel), -1);
+    TextureManager* textures = TextureManager::Instance();
+    gfx::TexDictionary* previous = gfx::TexDictionaryGetCurrent();
+    for (int bike = 0; bike < kBikes; ++bike) {
+        const std::string folder = Bike::VariantFolder(bike);
+        const std::string dictionaryFile = folder.substr(0, folder.size() - 1) + kDictionaryExtension;
+        gfx::TexDictionary* dictionary = nullptr;
+        if (FileSystem::Instance()->FileExists(dictionaryFile.c_str())) {
+            dictionary = textures->ReadDictionary(dictionaryFile.c_str(), true);
+        }
+        if (!dictionary) {
+            dictionary = textures->CreateDictionary();
+        }
+        gfx::TexDictionarySetCurrent(dictionary);
+        const std::string texturePath = folder + kTextureSet;
+        const int model = Bike::ModelOfVariant(bike);
+        if (firstOfModel[model] < 0) {
+            firstOfModel[model] = bike;
+            bikes[size_t(bike)] = LoadModel("<PP>" + Bike::ModelFolder(model) + kMenuBikeFile,
+                                            texturePath.c_str(), kModelFlags);
+        } else {
+            bikes[size_t(bike)].reset(bikes[size_t(firstOfModel[model])]->Clone());
+            ClonedClumpWrapper ownTextures(bikes[size_t(bike)].get(), texturePath.c_str(), "");
+            AddEnvMapFrames(*bikes[size_t(bike)]);
+        }
+    }
+    gfx::TexDictionarySetCurrent(previous);
+}
+
+void MenuScene::LoadShowroom() {
+    const std::string folder = kShowroomFolder;
+    floor = LoadModel(folder + "alley_floor.dff", kShowroomTextures, kModelFlags);
+    walls = LoadModel(folder + "alley_walls.dff", kShowroomTextures, kModelFlags);
+    dressing = LoadModel(folder + "alley_dressing.dff", kShowroomTextures, kModelFlags);
+    constexpr int kCausticsPerRow = kCaustics / 2;
+    for (int n = 0; n < kCausticsPerRow; ++n) {
+        for (const char row : {'a', 'b'}) {
+            const std::string file = folder + "alley_caustics" + std::to_string(n + 1) + row + ".dff";
+            caustics[size_t(n * 2 + (row - 'a'))] = LoadModel(file, kShowroomTextures, kCausticsFlags);
+        }
+    }
+}
+
+void MenuScene::LoadObjects() {
+    FileSystem* files = FileSystem::Instance();
+    files->AddDataFile(kBikeArchive, true);
+    LoadBikes();
+    LoadingScreen::Instance()->ShowProgress(kBikesLoadedProgress, true);
+    LoadShowroom();
+    files->RemoveDataFile(kBikeArchive);
+}
+
+std::vector<Clump*> MenuScene::ShowroomClumps() const {
+    std::vector<Clump*> clumps = {dressing.get(), walls.get(), floor.get()};
+    for (const std::unique_ptr<Clump>& caustic : caustics) {
+        clumps.push_back(caustic.get());
+    }
+    clumps.erase(std::remove(clumps.begin(), clumps.end(), nullptr), clumps.end());
+    return clumps;
+}
+
+// [SECTION] Start and end
+
+BrisanMenu::BrisanMenu() = default;
+BrisanMenu::~BrisanMenu() = default;
+
+void BrisanMenu::InitScene() {
+    scene = std::make_unique<MenuScene>();
+    LoadMenuObjects();
+    scene->Create();
+    bikeScreenShown = false;
+}
+
+void BrisanMenu::LoadMenuObjects() { scene->LoadObjects(); }
+
+void BrisanMenu::ShutdownScene() { scene.reset(); }
+
+// [SECTION] Frame
+
+void BrisanMenu::UpdateScene(float dt) {
+    if (!scene || !screen) {
+        return;
+    }
+    for (int player : {GameParameters::kFirstPlayerSlot, GameParameters::kFirstPlayerSlot + 1}) {
+        const int bike = ChosenBike(player);
+        if (Clump* model = bike >= 0 ? scene->bikes[size_t(bike)].get() : nullptr) {
+            model->SetPosition(kBikeStand);
+            model->SetRotation(StandingBike(-kBikeLean));
+            model->Update(dt);
+        }
+    }
+    for (Clump* clump : scene->ShowroomClumps()) {
+        clump->Update(dt);
+    }
+    const bool bikeScreen = screen->HasItem(kBikeItem);
+    if (bikeScreen && !bikeScreenShown) {
+        scene->cameraPath->Restart();
+    }
+    bikeScreenShown = bikeScreen;
+    if (bikeScreen && scene->camera) {
+        scene->cameraPath->Update(dt);
+        RwFrameWrapper frame(scene->camera->GetFrame());
+        scene->cameraPath->ApplyToFrame(frame);
+    }
+}
+
+void BrisanMenu::DrawSceneTargets() {
+    if (!scene || !screen) {
+        return;
+    }
+    for (int n = 0; screen->HasItem(kBikeItem, n); ++n) {
+        if (screen->GetItem(kBikeItem, n)->IsVisible()) {
+            DrawBikeShowroom(GameParameters::Instance()->turn_player);
+            break; // one picture serves every item
+        }
+    }
+}
+
+// [SECTION] Showroom
+
+void BrisanMenu::DrawBikeShowroom(int player) {
+    const int bike = ChosenBike(player);
+    Clump* model = scene && bike >= 0 ? scene->bikes[size_t(bike)].get() : nullptr;
+    Camera* camera = scene ? scene->camera.get() : nullptr;
+    if (!model || !camera || !scene->lightsMade) {
+        return;
+    }
+    CurrentCamera current(camera);
+    camera->SetClipPlanes(kShowroomNearClip, kShowroomFarClip);
+    camera->Clear(kWhite, gfx::kClearImage | gfx::kClearZ);
+    if (!camera->BeginUpdate()) {
+        return;
+    }
+    DrawShowroom(*model, GameParameters::Instance()->GetSaveData(true)->IsBikeUnlocked(bike));
+    camera->EndUpdate();
+    if (screen && screen->HasItem(kBikeTarget)) {
+        auto* target = dynamic_cast<MenuClump*>(screen->GetItem(kBikeTarget));
+        if (target && target->GetClump()) {
+            PutTextureOn(*target->GetClump(), scene->menuTexture);
+        }
+    }
+}
+
+void BrisanMenu::DrawShowroom(Clump& bike, bool unlocked) {
+    MenuScene& s = *scene;
+    DirectionalLight extra; // outlives the lighting, which takes it out of the world
+    extra.Create();
+    extra.SetColor(kWhite, kExtraLightIntensity);
+    SceneLighting lighting(s);
+    s.SetEnvMapFrames(kShowroomEnvMapScale);
+    s.ambient.SetColor(kWhite, kShowroomAmbient);
+    lighting.Add(s.ambient);
+    lighting.Add(s.directional);
+    lighting.Add(extra);
+    s.directional.SetRotation(Quaternion::FromAxisAngle(kHalfTurn, kUp));
+
+    RenderStateSaver states;
+    states.Set(gfx::kStateSrcBlend, gfx::kBlendSrcAlpha);
+    states.Set(gfx::kStateDestBlend, gfx::kBlendInvSrcAlpha);
+    const std::vector<Clump*> alley = {s.dressing.get(), s.walls.get()};
+    for (Clump* clump : alley) {
+        if (clump) {
+            clump->Render();
+        }
+    }
+    if (unlocked) {
+        Place(bike, kBikeStand, StandingBike(-kBikeLean), kUnscaled);
+        bike.Render();
+    }
+    DrawReflection(bike, unlocked);
+    if (s.floor) {
+        s.floor->Render();
+    }
+    DrawCaustics();
+}
+
+// The bike and the alley mirrored in the floor; mirroring turns the faces inside out, so
+// their front faces are culled.
+void BrisanMenu::DrawReflection(Clump& bike, bool unlocked) {
+    RenderStateSaver states;
+    states.Set(gfx::kStateCullMode, gfx::kCullFront);
+    if (unlocked) {
+        DrawMirrored(bike, StandingBike(kBikeLean));
+    }
+    for (Clump* clump : {scene->dressing.get(), scene->walls.get()}) {
+        if (clump) {
+            DrawMirrored(*clump, *clump->GetRotation());
+        }
+    }
+}
+
+// The caustics glow over the floor and the back wall: added to what is drawn, under a
+// full ambient light, through everything before them.
+void BrisanMenu::DrawCaustics() {
+    RenderStateSaver states;
+    states.Set(gfx::kStateZTest, 0);
+    states.Set(gfx::kStateZWrite, 0);
+    states.Set(gfx::kStateSrcBlend, gfx::kBlendSrcAlpha);
+    states.Set(gfx::kStateDestBlend, gfx::kBlendOne);
+    scene->ambient.SetColor(kWhite, kCausticsAmbient);
+    for (const std::unique_ptr<Clump>& caustic : scene->caustics) {
+        if (caustic) {
+            caustic->Render();
+        }
+    }
+}
+
+void BrisanMenu::SetClumpAlpha(Clump* clump, int alpha) {
+    constexpr float kOpaque = 255.0f;
+    ::SetClumpAlpha(clump, float(std::clamp(alpha, 0, 255)) / kOpaque);
+}
+
+// [SECTION] Item viewports
+
+std::unique_ptr<SubCamera> BrisanMenu::BeginItemViewport(const MenuRect& rect, float viewWidth,
+                                                         float viewHeight, const Vector3& position,
+                                                         const Quaternion& rotation) {
+    constexpr float kVirtualWidth = 800.0f, kVirtualHeight = 600.0f, kThinnest = 0.015f;
+    float area[4] = {rect.x / kVirtualWidth, rect.y / kVirtualHeight, rect.width / kVirtualWidth,
+                     rect.height / kVirtualHeight};
+    for (int axis = 0; axis < 2; ++axis) { // held inside the screen on both axes
+        float& start = area[axis];
+        float& length = area[axis + 2];
+        if (start < 0.0f) {
+            length += start;
+            start = 0.0f;
+        }
+        length = std::min(length, 1.0f - start);
+    }
+    if (area[2] <= kThinnest || area[3] <= kThinnest) {
+        return nullptr;
+    }
+    RwGraphics* graphics = RwGraphics::Instance();
+    Camera* main = graphics->GetCamera();
+    if (!main || !main->EndUpdate()) {
+        return nullptr;
+    }
+    auto viewport = std::make_unique<SubCamera>();
+    const auto giveUp = [&]() -> std::unique_ptr<SubCamera> {
+        viewport.reset();
+        graphics->SetCamera(main, false);
+        main->BeginUpdate();
+        return nullptr;
+    };
+    if (viewWidth <= 0.0f || viewHeight <= 0.0f || !viewport->Create(main, area, false)) {
+        return giveUp();
+    }
+    constexpr float kNearClip = 1.0f, kFarClip = 20.0f;
+    gfx::CameraSetViewWindow(viewport->GetRwCamera(), {viewWidth, viewHeight * area[3] / area[2]});
+    gfx::CameraSetViewOffset(viewport->GetRwCamera(), {0.0f, 0.0f});
+    viewport->SetClipPlanes(kNearClip, kFarClip);
+    graphics->SetCamera(viewport.get(), false);
+    RwFrameWrapper frame(viewport->GetFrame());
+    frame.SetIdentity();
+    frame.SetRotation(rotation);
+    frame.Translate(position, RwFrameWrapper::kPostConcat);
+    gfx::FrameUpdateObjects(viewport->GetFrame());
+    if (!viewport->BeginUpdate()) {
+        return giveUp();
+    }
+    viewport->Clear(kWhite, gfx::kClearZ);
+    return viewport;
+}
+
+void BrisanMenu::EndItemViewport(std::unique_ptr<SubCamera> viewport) {
+    if (!viewport) {
+        return;
+    }
+    Camera* main = viewport->GetParent();
+    viewport->EndUpdate();
+    viewport.reset();
+    RwGraphics::Instance()->SetCamera(main, false);
+    if (main) {
+        main->BeginUpdate();
+    }
+}
