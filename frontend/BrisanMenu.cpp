@@ -485,6 +485,7 @@ void BrisanMenu::Render() {
     }
     DrawSceneTargets();
     DrawScreen();
+    DrawRiders();
     DrawExitFade();
 }
 

@@ -193,6 +193,10 @@ public:
     static void EndItemViewport(std::unique_ptr<SubCamera> viewport);
     // Every material of the model gets the alpha (0 to 255).
     static void SetClumpAlpha(Clump* clump, int alpha);
+    // The track selection's map update: the camera, the routes' scrolling and the reticle
+    // move on by dt (menumap::UpdateMapMotion); with the draw flag clear the map is placed
+    // at once (TrackSelectionLoad). Render draws what it gave while "overlandmap" shows.
+    void UpdateMap(float dt, bool draw);
 
     // The current profile's settings into GameParameters, applied (sound, resolution).
     static void ApplyProfileSettings();
@@ -241,11 +245,17 @@ private:
     void LoadMenuObjects();
     void ShutdownScene();
     void UpdateScene(float dt);
+    void UpdateRider(float dt);
     // The pictures the screen's target models show, drawn before the screen.
     void DrawSceneTargets();
+    // The standing rider in each visible "3dcharacter" item, drawn over the screen.
+    void DrawRiders();
     void DrawShowroom(Clump& bike, bool unlocked);
     void DrawReflection(Clump& bike, bool unlocked);
     void DrawCaustics();
+    void DrawMap();
+    void DrawRoutes(const Quaternion& turned);
+    void DrawMarkers(const Quaternion& turned);
 
     std::unique_ptr<Menu> screen;
     std::unique_ptr<MenuScene> scene;

@@ -106,5 +106,7 @@ TEST(MenuContent, TheSceneObjectsAreInTheRunFolderAndNameOnlyTexturesThatAreWrit
         }
         kit::gfx::ClumpDestroy(clump);
     }
-    EXPECT_EQ(models, 3 + 10); // the floor, the walls, the dressing and the ten caustics
+    // The floor, the walls, the dressing and the ten caustics; the map's plate, five markers,
+    // reticle and both clumps of its 13 routes.
+    EXPECT_EQ(models, 3 + 10 + 7 + 2 * 13);
 }
