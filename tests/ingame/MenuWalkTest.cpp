@@ -96,9 +96,12 @@ protected:
         Press(kVkReturn);
         ASSERT_EQ(Screen(), "profile_enter_name");
         EXPECT_EQ(parameters->GetSaveData(true)->GetCurrentProfile().character, 1);
+        // Typed fast: all three keys down and up again within one frame.
         for (int key : {'A', 'C', 'E'}) {
-            Press(key);
+            KeyboardInput::Instance()->OnKeyDown(key);
+            KeyboardInput::Instance()->OnKeyUp(key);
         }
+        Frames(kSettleFrames);
         EXPECT_STREQ(parameters->playerNames[0], "ACE");
         Press(kVkReturn);
         ASSERT_EQ(Screen(), "main");
