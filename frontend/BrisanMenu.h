@@ -189,8 +189,9 @@ public:
     // for a rectangle at most 0.015 of the screen thin, a view window of 0 or less, or a
     // camera that cannot be made or begun. EndItemViewport ends and deletes it and begins
     // the main camera again.
-    static std::unique_ptr<SubCamera> BeginItemViewport(const MenuRect& rect, float viewWidth, float viewHeight,
-                                                        const Vector3& position, const Quaternion& rotation);
+    static std::unique_ptr<SubCamera> BeginItemViewport(const MenuRect& rect, float viewWidth,
+                                                        float viewHeight, const Vector3& position,
+                                                        const Quaternion& rotation);
     static void EndItemViewport(std::unique_ptr<SubCamera> viewport);
     // Every material of the model gets the alpha (0 to 255).
     static void SetClumpAlpha(Clump* clump, int alpha);

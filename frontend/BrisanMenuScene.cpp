@@ -1,20 +1,22 @@
 // The menu manager's 3-D scene: the rider the rider selections show standing (drawn
 // through an item viewport over each visible "3dcharacter" item, after the screen), the
-// showroom the bike selection shows its bike in and the track selection's map, each drawn into the menu
-// camera whose picture lands on the screen's target model ("biketarget", "maptarget"), and the viewports that
-// screens draw 3-D objects into.
+// showroom the bike selection shows its bike in and the track selection's map, each
+// drawn into the menu camera whose picture lands on the screen's target model
+// ("biketarget", "maptarget"), and the viewports that screens draw 3-D objects into.
 //
 // The scene is made by Init (unless the manager runs without it) and released by
-// Shutdown. While the screen has "3dcharacter" the update places the rider of the turn's
+// Shutdown. The update, while the screen has "3dcharacter", places the rider of the turn's
 // player's character and plays its clip (from the start whenever the character changes
-// or the item comes back). Update places the chosen bikes, updates the alley and, while the screen has
-// "3dbike", runs the showroom's camera path (from its start each time such a screen
-// opens). Render draws the showroom before the screen when a "3dbike" item is visible,
-// so the target shows this frame's picture.
+// or the item comes back); it places the chosen bikes, updates the alley and the map's
+// clumps, runs the showroom's camera path while the screen has "3dbike" (from its start
+// each time such a screen opens) and moves the map while it has "overlandmap"
+// (menumap::UpdateMapMotion; the command TrackSelectionLoad places the map at once).
+// Render draws the showroom and the map before the screen while their items show, so the
+// targets show this frame's picture, and the riders after it.
 //
-// Every way out of a drawing puts back what it changed: the current camera, the lights
-// (their states, the ambient light's colour and intensity, none left in the world) and
-// the render states.
+// Every way out of a drawing puts back what it changed: the current camera (and the
+// menu camera's projection), the lights (their states, the ambient light's colour and
+// intensity, none left in the world) and the render states.
 //
 // Index
 //   [SECTION] The scene's objects
