@@ -28,7 +28,6 @@
 #include <utility>
 
 namespace {
-constexpr const char* kUnboundKey = "---";
 constexpr const char* kTrackSelection = "track_selection";
 constexpr const char* kTwoPlayerDebriefing = "debriefing_mp"; // shows the places of the results
 // The screens that read the typed character (and take no "menu select" from the action).
@@ -85,7 +84,6 @@ const CheatRecord kCheatTable[] = {
 constexpr int kMenuPlayer = 0;
 constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter
 constexpr char kEnterKey = 13;
-constexpr int kOnePlayerLayout = 2;
 // The results screens' lap rows and their variables.
 constexpr int kResultLaps = 5;
 constexpr const char* kLapTimeVariables[2] = {"%%eg_laptime%d%%", "%%eg_player2_laptime%d%%"};
@@ -545,18 +543,4 @@ std::string BrisanMenu::MakeBarText(int filled, int length, bool alternate) {
     length = std::max(0, length);
     filled = std::clamp(filled, 0, length);
     return std::string(size_t(filled), alternate ? kBarAlternate : kBarFilled) + std::string(size_t(length - filled), kBarEmpty);
-}
-
-std::string BrisanMenu::GetKeyText(int player, int action) {
-    GameParameters* parameters = GameParameters::Instance();
-    if (action < 0 || action >= GameParameters::kKeyActions)
-        return kUnboundKey;
-    const int layout =
-        parameters->player_count == 2 && (player == 0 || player == 1) ? player : kOnePlayerLayout;
-    const int key = GetBoundKey(layout, action);
-    if (key < 0)
-        return kUnboundKey;
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
-        return std::string(1, static_cast<char>(key));
-    return StringUtil::Format("Key %d", key);
 }

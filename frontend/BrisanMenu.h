@@ -134,11 +134,22 @@ public:
     static constexpr int kCheatInputs = 6;
     static constexpr int kNoCheatInput = -1;
     void CheckCheatCodes(int code);
-    // The name of the key that the player's keyboard layout binds to the key action
-    // (0-16): the layout is the player's with two players, else
-    // layout 2. Stand-in until the control names land: a letter or digit as itself,
-    // "---" unbound, any other key "Key %d".
+    // Control names (frontend/ControlNames.cpp). A virtual key's name: "---" unbound (-1),
+    // "-" for 0, a digit or letter as itself, the keys that have one by their text as a
+    // "%id%" placeholder (the screens expand it), any other by the character it types on
+    // the keyboard's layout, "?" when it types none (or is no key code).
+    static std::string GetKeyName(int virtualKey);
+    // The control that serves the key action (0-16) for the player (0 or 1), its text
+    // expanded: with a pad attached the pad's (a fixed control's text, or the button
+    // the player's pad map binds to the slot); otherwise the key of the player's
+    // layout with two players, else of layout 2.
     static std::string GetKeyText(int player, int action);
+    // A lap time as minutes, seconds and hundredths with their unit texts; "---" for a
+    // time below 0 or not finite.
+    static std::string FormatRaceTime(float seconds);
+    // A pad button's name: "---" for none (-1), the no-button text above button 30 (31
+    // marks a slot without one), else "Button n" from 1.
+    static std::string FormatButtonName(int button);
 
     std::string menu; // the current screen's name
     std::map<std::string, std::string> textVariables;

@@ -178,28 +178,3 @@ TEST_F(BrisanMenuScreens, AScreenThatDidNotLoadIsSaidSoAndAnswersNoKey) {
 }
 
 } // namespace
-
-namespace {
-
-TEST(BrisanMenuStandIn, KeyTextNamesTheKeyOfThePlayersLayout) {
-    GameParameters* parameters = GameParameters::Instance();
-    const int players = parameters->player_count;
-    struct Case {
-        int playerCount, player, action;
-        const char* text;
-    } cases[] = {
-        {1, 0, 13, "W"},     // one player: layout 2's jack key
-        {1, 1, 10, "A"},     // every player of a one-player game reads layout 2
-        {1, 0, 4, "Key 16"}, // Shift is no letter or digit
-        {2, 0, 13, "J"},     // two players: each its own layout
-        {2, 1, 12, "2"},     {2, 1, 13, "Key 16"}, {1, 0, 17, "---"}, // no such action
-    };
-    for (const Case& c : cases) {
-        parameters->player_count = c.playerCount;
-        EXPECT_EQ(BrisanMenu::GetKeyText(c.player, c.action), c.text)
-            << c.playerCount << c.player << c.action;
-    }
-    parameters->player_count = players;
-}
-
-} // namespace
