@@ -88,7 +88,6 @@ constexpr char kEnterKey = 13;
 constexpr int kResultLaps = 5;
 constexpr const char* kLapTimeVariables[2] = {"%%eg_laptime%d%%", "%%eg_player2_laptime%d%%"};
 constexpr const char* kNoLapTime = "--:--:--";
-constexpr int kMedals = 3;
 
 // "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th", "21st"; "-" before a place is known.
 std::string Ordinal(int position) {
@@ -250,7 +249,6 @@ bool BrisanMenu::SetMenu(const char* name) {
     }
     screen->StartTransition(Menu::kTransitionFadingIn);
     UpdateTextVariables();
-    HideWhatTheResultsLeaveOut();
     return true;
 }
 
@@ -272,52 +270,6 @@ void BrisanMenu::FillResults() {
     SetTextVariable("%eg_badpoints%", std::to_string(parameters->scores[1]));
     for (const char* reason : {"%failure_text1%", "%failure_text2%"}) {
         textVariables.emplace(reason, ""); // the race may have said why
-    }
-}
-
-void BrisanMenu::HideWhatTheResultsLeaveOut() {
-    if (!IsResultsScreen()) {
-        return;
-    }
-    const GameParameters* parameters = GameParameters::Instance();
-    std::vector<std::string> hidden;
-    const auto hideLaps = [&](const char* row, int ridden) {
-        for (int lap = 0; lap <= kResultLaps; ++lap) {
-            if (lap == 0 || lap > ridden) {
-                hidden.push_back(StringUtil::Format(row, lap, "head"));
-                hidden.push_back(StringUtil::Format(row, lap, "time"));
-            }
-        }
-    };
-    if (parameters->player_count == 2) {
-        hideLaps("lap%d_%s", parameters->laps);
-        hideLaps("lap%d_p2_%s", parameters->laps);
-        const bool firstWins = parameters->game_mode == kGameModeTwoPlayerGangWar
-                                   ? parameters->scores[0] >= parameters->scores[1]
-                                   : parameters->racePosition[0] <= parameters->racePosition[1];
-        const bool tie = parameters->game_mode != kGameModeTwoPlayerGangWar &&
-                         parameters->racePosition[0] == parameters->racePosition[1];
-        hidden.insert(hidden.end(), {firstWins ? "p1_looser" : "p1_winner",
-                                     tie ? "p2_looser" : firstWins ? "p2_winner" : "p2_looser"});
-    } else {
-        const bool gangWar = parameters->game_mode == kGameModeGangWar;
-        hideLaps("lap%d_%s", gangWar ? 0 : parameters->laps);
-        hidden.push_back(gangWar && parameters->medal != 0 ? "ganglost" : "gangwon");
-        if (!gangWar) {
-            hidden.push_back("ganglost");
-        }
-        static const std::vector<std::string> kMedalHides[kMedals] = {
-            {"silver_img", "gold_img", "silver_txt", "gold_txt"},
-            {"gold_txt", "gold_img", "failed_txt"},
-            {"silver_txt", "silver_img"},
-        };
-        const std::vector<std::string>& medalHides = kMedalHides[std::clamp(parameters->medal, 0, kMedals - 1)];
-        hidden.insert(hidden.end(), medalHides.begin(), medalHides.end());
-    }
-    for (const std::string& name : hidden) {
-        if (screen->HasItem(name)) {
-            screen->GetItem(name)->Hide();
-        }
     }
 }
 

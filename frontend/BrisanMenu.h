@@ -49,12 +49,11 @@
 // pause menu 1 resume, 2 restart, 3 quit; results screens 1 continue (to the
 // debriefing), 3 restart, 4 the main menu.
 //
-// Until the race summary's commands land, the manager fills a results screen itself from
-// GameParameters: the text variables of the lap times ("%eg_laptime1%" to
-// "%eg_laptime5%", "%eg_player2_laptime1%" ...), the places ("%eg_position%",
-// "%eg_player2_position%") and the gang scores ("%eg_goodpoints%", "%eg_badpoints%"),
-// and it hides what does not apply: the laps not ridden (and row 0), the other medals,
-// the gang war's score outside a gang war, the winner and loser marks that do not hold.
+// Until the end-of-game text variables land, the manager fills a results screen's lap
+// times ("%eg_laptime1%" to "%eg_laptime5%", "%eg_player2_laptime1%" ...), places
+// ("%eg_position%", "%eg_player2_position%") and gang scores ("%eg_goodpoints%",
+// "%eg_badpoints%") from GameParameters; the screens' "LoadSummary" hides what does not
+// apply (frontend/BrisanMenuResults.cpp).
 #include "core/AudioVoice.h"
 #include "core/MessageListener.h"
 #include "core/Singleton.h"
@@ -193,7 +192,6 @@ private:
     Presses ReadPresses();
     void SendToScreen(const Presses& presses);
     void FillResults();
-    void HideWhatTheResultsLeaveOut();
     bool IsResultsScreen() const;
 
     void DrawScreen();
@@ -215,6 +213,9 @@ private:
     friend struct Commands;
     struct Variables;
     friend struct Variables;
+    // The race summary's and the debriefing's commands (frontend/BrisanMenuResults.cpp).
+    struct Results;
+    friend struct Results;
     // The save prompt's frame (BrisanMenuSaveGame.cpp). While a save prompt is open it has the frame: true then.
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();
