@@ -29,7 +29,6 @@
 
 namespace {
 constexpr const char* kTrackSelection = "track_selection";
-constexpr const char* kTwoPlayerDebriefing = "debriefing_mp"; // shows the places of the results
 // The screens that read the typed character (and take no "menu select" from the action).
 constexpr const char* kTypingScreens[] = {"profile_enter_name", "debriefing_mp", "debriefing"};
 constexpr Color kExitFadeColour = Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f);
@@ -84,23 +83,7 @@ const CheatRecord kCheatTable[] = {
 constexpr int kMenuPlayer = 0;
 constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter
 constexpr char kEnterKey = 13;
-// The results screens' lap rows and their variables.
-constexpr int kResultLaps = 5;
-constexpr const char* kLapTimeVariables[2] = {"%%eg_laptime%d%%", "%%eg_player2_laptime%d%%"};
-constexpr const char* kNoLapTime = "--:--:--";
 
-// "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th", "21st"; "-" before a place is known.
-std::string Ordinal(int position) {
-    if (position < 1) {
-        return "-";
-    }
-    const int lastTwo = position % 100, last = position % 10;
-    const char* suffix = "th";
-    if (lastTwo < 11 || lastTwo > 13) {
-        suffix = last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
-    }
-    return StringUtil::Format("%d%s", position, suffix);
-}
 } // namespace
 
 void BrisanMenu::Init(bool withoutScene) {
@@ -234,7 +217,8 @@ bool BrisanMenu::SetMenu(const char* name) {
     if (menu.empty()) {
         return false;
     }
-    FillResults();
+    reportedMissingTexts.clear();
+    reportedWarnings.clear();
     // The screen is current while it loads: its "OnLoad" commands act on its items.
     screen = std::make_unique<Menu>();
     screen->textVariables = textVariables;
@@ -252,38 +236,12 @@ bool BrisanMenu::SetMenu(const char* name) {
     return true;
 }
 
-void BrisanMenu::FillResults() {
-    if (!IsResultsScreen() && menu != kTwoPlayerDebriefing) {
-        return;
-    }
-    const GameParameters* parameters = GameParameters::Instance();
-    for (int lap = 1; lap <= kResultLaps; ++lap) {
-        for (int player = 0; player < 2; ++player) {
-            const float time = parameters->lapTimes[lap - 1][player];
-            SetTextVariable(StringUtil::Format(kLapTimeVariables[player], lap).c_str(),
-                            time > 0.0f ? Hud::FormatTime(time, true) : kNoLapTime);
-        }
-    }
-    SetTextVariable("%eg_position%", Ordinal(parameters->racePosition[0]));
-    SetTextVariable("%eg_player2_position%", Ordinal(parameters->racePosition[1]));
-    SetTextVariable("%eg_goodpoints%", std::to_string(parameters->scores[0]));
-    SetTextVariable("%eg_badpoints%", std::to_string(parameters->scores[1]));
-    for (const char* reason : {"%failure_text1%", "%failure_text2%"}) {
-        textVariables.emplace(reason, ""); // the race may have said why
-    }
-}
-
 void BrisanMenu::SetTextVariable(const char* name, const std::string& text) {
     const std::string key = name ? name : "";
     textVariables[key] = text;
     if (screen) {
         screen->textVariables[key] = text;
     }
-}
-
-bool BrisanMenu::IsResultsScreen() const {
-    return menu == "ingame_mission_summary" || menu == "ingame_mission_failed_summary" ||
-           menu == "ingame_mp_summary_gangwar" || menu == "ingame_mp_summary_race";
 }
 
 struct BrisanMenu::Presses {

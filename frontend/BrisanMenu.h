@@ -49,11 +49,10 @@
 // pause menu 1 resume, 2 restart, 3 quit; results screens 1 continue (to the
 // debriefing), 3 restart, 4 the main menu.
 //
-// Until the end-of-game text variables land, the manager fills a results screen's lap
-// times ("%eg_laptime1%" to "%eg_laptime5%", "%eg_player2_laptime1%" ...), places
-// ("%eg_position%", "%eg_player2_position%") and gang scores ("%eg_goodpoints%",
-// "%eg_badpoints%") from GameParameters; the screens' "LoadSummary" hides what does not
-// apply (frontend/BrisanMenuResults.cpp).
+// The results screens' commands ("LoadSummary" ...) and the debriefing's are in
+// frontend/BrisanMenuResults.cpp; the text variables the screens show (the lap times,
+// places and gang scores of a race among them) are refilled every frame
+// (frontend/BrisanMenuVariables.cpp), a missing text logged once per screen.
 #include "core/AudioVoice.h"
 #include "core/MessageListener.h"
 #include "core/Singleton.h"
@@ -61,6 +60,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,8 +191,6 @@ private:
     struct Presses;
     Presses ReadPresses();
     void SendToScreen(const Presses& presses);
-    void FillResults();
-    bool IsResultsScreen() const;
 
     void DrawScreen();
     void ReleaseScreens();
@@ -216,6 +214,10 @@ private:
     // The race summary's and the debriefing's commands (frontend/BrisanMenuResults.cpp).
     struct Results;
     friend struct Results;
+    // A text of the refill: a missing one is logged once for the screen shown.
+    std::string RefillText(int id);
+    // A warning of the refill, once for the screen shown.
+    void WarnOnce(const std::string& warning);
     // The save prompt's frame (BrisanMenuSaveGame.cpp). While a save prompt is open it has the frame: true then.
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();
@@ -238,4 +240,7 @@ private:
     int inputRing[kCheatInputs] = {kNoCheatInput, kNoCheatInput, kNoCheatInput,
                                    kNoCheatInput, kNoCheatInput, kNoCheatInput};
     int inputRingIndex = 0; // the slot the next cheat input goes to
+    // What the refill reported for the screen shown (emptied by each screen's load).
+    std::set<int> reportedMissingTexts;
+    std::set<std::string> reportedWarnings;
 };

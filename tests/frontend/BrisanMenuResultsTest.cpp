@@ -7,6 +7,7 @@
 #include "core/MessageServer.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/SaveGameMenu.h"
+#include "frontend/SaveGamePC.h"
 #include "frontend/menu/MenuImage.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
@@ -83,7 +84,7 @@ protected:
         TextManager::Instance()->LoadBytes("20730;BEST LAP\n20731;TRACK\n20732;BIKE\n20734;EXTRA\n20712;New best lap\n"
                                            "20713;New track\n20714;New bike\n20715;New extra\n20727;m\n20728;s\n"
                                            "20610;PLAYER 1\n20611;PLAYER 2\n");
-        menu->Init(true);
+        menu->Init(false); // the front end's manager
     }
     void TearDown() override {
         menu->Shutdown();
@@ -179,6 +180,133 @@ TEST_F(BrisanMenuResults, TheSummaryShowsTheMedalItsReasonsAndTheLapsRidden) {
     EXPECT_EQ(Variable("%failure_text1%"), "") << "gold keeps no reason of the race before";
     Send("BackToSummary");
     EXPECT_EQ(menu->GetPendingMenu(), "ingame_mission_summary");
+}
+
+TEST_F(BrisanMenuResults, TheDebriefingShowsTheUnlocksThenTheBestLapItsNameAndTheTable) {
+    TextManager::Instance()->LoadBytes("11705;Harbour night\n11641;Race\n20755;Veloka black\n20780;Vortan green\n");
+    missions->missionTrack[4] = 6;
+    missions->missionTrack[9] = 6;
+    missions->missionType[6] = 1;
+    parameters->unlockedTracks[0] = 9;
+    parameters->unlockedTracks[1] = 4;
+    parameters->unlockedTrackCount = 2;
+    parameters->jackUnlockedBikes[0] = 5;
+    parameters->jackUnlockedBikeCount = 1;
+    parameters->unlockedBikes[0] = 1;
+    parameters->unlockedBikeCount = 1;
+    parameters->track = 2; // the location's second mission: its laps go to the location's table
+    parameters->laps = 3;
+    parameters->lapTimes[0][0] = 70.0f;
+    parameters->lapTimes[1][0] = 65.0f;
+    parameters->bike[1] = 7;
+    parameters->player_character[1] = 2;
+    const struct {
+        int dots;
+        const char* headline;
+        const char* image;
+        const char* unlockName;
+    } pages[] = {
+        {1, "New track", "track_6.tga", "Harbour night - Race"}, {1, "New track", "track_6.tga", "Harbour night - Race"},
+        {2, "New bike", "bike_5.tga", "Veloka black"},           {3, "New extra", "bike_16.tga", "Vortan green"},
+        {4, "New best lap", nullptr, "<color 255 96 0>1m 05.00s</color>"},
+    };
+    for (const auto& page : pages) {
+        Show("debriefing");
+        EXPECT_EQ(int(VisibleDots().size()), page.dots) << page.unlockName;
+        EXPECT_EQ(Variable("%deb_headline%"), page.headline);
+        EXPECT_EQ(Variable("%deb_unlockname%"), page.unlockName);
+        EXPECT_EQ(Visible("unlocked_item_image"), page.image != nullptr) << page.unlockName;
+        if (page.image) {
+            const std::string& texture = static_cast<MenuImage*>(Item("unlocked_item_image"))->GetTexturePath();
+            EXPECT_NE(texture.find(page.image), std::string::npos) << texture;
+        }
+        EXPECT_FALSE(Visible("keyboard"));
+    }
+    EXPECT_EQ(Variable("%deb_dot3%"), "BEST LAP");
+    EXPECT_EQ(parameters->track, 1);
+
+    Show("debriefing"); // the name entry: the keys reach the keyboard alone
+    EXPECT_TRUE(Visible("keyboard"));
+    EXPECT_TRUE(Item("keyboard")->IsEnabled());
+    EXPECT_FALSE(Item("continue")->IsEnabled());
+    for (int i = 0; i < menu->GetScreen()->GetItemCount(); ++i) {
+        const MenuItem& item = menu->GetScreen()->GetItemAt(i);
+        EXPECT_EQ(item.IsSelected(), item.GetName() == "keyboard") << item.GetName();
+    }
+    EXPECT_STREQ(parameters->playerNames[0], "Mara");
+    parameters->SetPlayerName(0, "Zed"); // typed on the keyboard
+
+    Show("debriefing"); // the table, the new rows marked
+    const HighscoreTrack& table = Record()->highscores[1];
+    EXPECT_STREQ(table.name[0], "Zed");
+    EXPECT_STREQ(table.name[1], "Zed");
+    EXPECT_EQ(table.time[0], 65.0f);
+    EXPECT_EQ(table.bikeId[1], 7);
+    EXPECT_EQ(table.characterId[0], 2);
+    EXPECT_TRUE(Item("name1")->IsAlter());
+    EXPECT_FALSE(Item("name3")->IsAlter());
+    EXPECT_TRUE(Visible("min5"));
+    EXPECT_STREQ(parameters->playerNames[0], "Mara");
+    EXPECT_EQ(parameters->lapTimes[1][0], -1.0f) << "the laps are spent";
+
+    Show("debriefing"); // the end: the save written, back to the map
+    Record()->highscores[1].Reset();
+    EXPECT_EQ(SaveGamePC::Instance()->Read(), SaveGamePC::ReadOutcome::kLoaded);
+    EXPECT_STREQ(Record()->highscores[1].name[1], "Zed") << "the file holds the table";
+    EXPECT_EQ(menu->GetPendingMenu(), "track_selection");
+    EXPECT_EQ(parameters->debriefingStage, 0);
+    EXPECT_EQ(Variable("%deb_dot0%"), "");
+}
+
+TEST_F(BrisanMenuResults, TheLastGoldLeadsToTheCreditsOnce) {
+    SaveProfile& profile = Record()->GetCurrentProfile();
+    for (int track = 1; track <= 24; ++track) {
+        Record()->SetTrackCompleted(track);
+        Record()->SetGoldTrack(track);
+    }
+    for (const char* next : {"credits", "track_selection"}) {
+        Show("debriefing"); // nothing unlocked, no lap: straight to the end
+        EXPECT_EQ(menu->GetPendingMenu(), next);
+        EXPECT_EQ(parameters->creditsAtEnd, std::string(next) == "credits");
+    }
+    EXPECT_TRUE(profile.ftaGold && profile.ftaSilver);
+}
+
+TEST_F(BrisanMenuResults, TwoPlayersGetTheWinnerANameEntryEachAndTheTable) {
+    parameters->player_count = 2;
+    parameters->game_mode = 9;
+    parameters->racePosition[0] = 3;
+    parameters->racePosition[1] = 1;
+    parameters->player_character[1] = 0;
+    parameters->player_character[2] = 4;
+    missions->missionTrack[5] = 11;
+    parameters->activeTrack = 11; // mission 5: the table of location 2's first entry, 4
+    parameters->laps = 1;
+    parameters->lapTimes[0][0] = 80.0f;
+    parameters->lapTimes[0][1] = 75.0f;
+    Show("debriefing_mp");
+    EXPECT_TRUE(Visible("winner_img"));
+    EXPECT_NE(static_cast<MenuImage*>(Item("winner_img"))->GetTexturePath().find("male_5.tga"), std::string::npos);
+    EXPECT_FALSE(Visible("keyboard"));
+    EXPECT_EQ(parameters->track, 5);
+
+    Show("debriefing_mp"); // player 1's name
+    EXPECT_TRUE(Visible("keyboard") && Item("keyboard")->IsSelected() && !Item("continue")->IsSelected());
+    EXPECT_STREQ(parameters->playerNames[0], "PLAYER 1");
+    parameters->SetPlayerName(0, "Ann");
+    Show("debriefing_mp"); // player 2's, above player 1's
+    EXPECT_STREQ(parameters->playerNames[0], "PLAYER 2");
+    EXPECT_EQ(parameters->turn_player, 2);
+    parameters->SetPlayerName(0, "Bob");
+    Show("debriefing_mp"); // the table
+    const HighscoreTrack& table = Record()->highscores[4];
+    EXPECT_STREQ(table.name[0], "Bob");
+    EXPECT_STREQ(table.name[1], "Ann");
+    EXPECT_TRUE(Item("name1")->IsAlter() && Item("min2")->IsAlter());
+    EXPECT_FALSE(Item("name3")->IsAlter());
+    EXPECT_EQ(parameters->turn_player, 1);
+    Show("debriefing_mp");
+    EXPECT_EQ(menu->GetPendingMenu(), "debriefing_mp_end");
 }
 
 } // namespace

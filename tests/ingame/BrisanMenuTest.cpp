@@ -8,9 +8,12 @@
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
 #include "game/GameParameters.h"
+#include "render/TextManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -127,6 +130,8 @@ TEST_F(BrisanMenuScreens, AResultsScreenShowsTheRaceAndHidesWhatDoesNotApply) {
     parameters->laps = 3;
     parameters->medal = 1;
     parameters->racePosition[0] = 2;
+    const bool textsLoaded = std::exchange(parameters->textsLoaded, true);
+    TextManager::Instance()->LoadBytes("3101;2nd\n"); // the places' texts: 3099 + place
     for (int lap = 0; lap < 3; ++lap) {
         parameters->lapTimes[lap][0] = 61.5f + float(lap);
     }
@@ -162,6 +167,7 @@ TEST_F(BrisanMenuScreens, AResultsScreenShowsTheRaceAndHidesWhatDoesNotApply) {
     parameters->laps = laps;
     parameters->medal = medal;
     parameters->racePosition[0] = parameters->racePosition[1] = 0;
+    parameters->textsLoaded = textsLoaded;
     parameters->ResetLapTimes();
 }
 
