@@ -82,6 +82,7 @@ constexpr int kBestLapPageText = 20730;
 constexpr int kPlayerNameText = 20610; // + player index
 constexpr int kPlaceText = 3099;       // + place
 constexpr int kLastPlace = 11;
+constexpr int kNoPlace = 0; // no race has given one yet
 // The statistics.
 constexpr int kStatHeaderText = 11401, kStatPages = 3; // + "stat"
 constexpr int kNothingPlayedText = 11420;
@@ -338,7 +339,10 @@ struct BrisanMenu::Variables {
         menu.SetTextVariable("%deb_mp_looserbike%", BikeText(bikes[loser]));
     }
 
-    static std::string PlaceText(int place) { return IndexedText(kPlaceText, place, 1, kLastPlace, "place"); }
+    // A place's text; none before a race has given one.
+    static std::string PlaceText(int place) {
+        return place == kNoPlace ? std::string() : IndexedText(kPlaceText, place, 1, kLastPlace, "place");
+    }
     static std::string BikeText(int bike) {
         return IndexedText(kBestLapBikeText, bike, 0, GameMissions::kBikeVariants - 1, "bike");
     }

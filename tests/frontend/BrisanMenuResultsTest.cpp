@@ -45,9 +45,10 @@ std::string SummaryScreen() {
 // The debriefing's items, as the shipped screen has them.
 std::string DebriefingScreen(const char* onLoad) {
     std::string items = "<TextButton name=\"continue\"/><TextButton name=\"leftbar\"/>"
-                        "<VirtualKeyboard name=\"keyboard\"/><Image name=\"unlocked_item_image\"/>";
+                        "<VirtualKeyboard name=\"keyboard\"/><Image name=\"unlocked_item_image\"/>"
+                        "<Image name=\"winner_img\"/><Image name=\"looser_img\"/>";
     for (const char* name : {"keyboardclump", "keyboardclump2", "keyboardclump3", "subhead", "namefield", "trackname",
-                             "dot_icon", "dot_text", "winner_img", "looser_img", "winner_points", "looser_points",
+                             "dot_icon", "dot_text", "winner_points", "looser_points",
                              "winner_name", "looser_name", "winner_bike", "looser_bike"}) {
         items += std::string("<StaticText name=\"") + name + "\"/>";
     }
