@@ -91,6 +91,10 @@ void BrisanMenu::Init(bool withoutScene) {
         ReleaseScreens(); // the race's text variables stay
     }
     frontEnd = !withoutScene; // the 3-D scene and its display settings come with the menu state
+    ShutdownScene();
+    if (frontEnd) {
+        InitScene();
+    }
     mapMoveTimer = kMapMoveSeconds;
     mapMoving = false;
     backPlayer = kAnyPlayer;
@@ -103,6 +107,7 @@ void BrisanMenu::Shutdown() {
     }
     voiceOver = nullptr;
     ReleaseScreens();
+    ShutdownScene();
     SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
 }
@@ -267,6 +272,7 @@ int BrisanMenu::Update(float dt) {
         SendToScreen(presses);
         ReadCheatInputs();
     }
+    UpdateScene(dt);
     return returned;
 }
 
@@ -387,7 +393,9 @@ void BrisanMenu::Render() {
     if (RenderSavePrompt()) {
         return;
     }
+    DrawSceneTargets();
     DrawScreen();
+    DrawRiders();
     DrawExitFade();
 }
 
