@@ -160,6 +160,11 @@ public:
     // and the row the options screen opens on.
     bool bindingsChanged = false;
     int lastSubOption = 0;
+    // The control screens' captures (frontend/BrisanMenuBindings.h): the key binding or
+    // pad slot waiting for its key or button, -1 while none is, and the value it had.
+    int keyCaptureLayout = -1, keyCaptureAction = -1;
+    int padCapturePad = -1, padCaptureSlot = -1;
+    int keyBeforeCapture = 0, buttonBeforeCapture = 0;
     AudioVoiceHandle voiceOver;  // the location's voice-over of the track selection
 
     // Binds the edit values into a screen before its file is read (the per-player ones
@@ -205,6 +210,9 @@ private:
     friend struct Commands;
     struct Variables;
     friend struct Variables;
+public:
+    struct Bindings; // the control screens' commands and captures
+private:
     // The save prompt's frame (BrisanMenuSaveGame.cpp). While a save prompt is open it has the frame: true then.
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();
