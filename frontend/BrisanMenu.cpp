@@ -112,6 +112,10 @@ void BrisanMenu::Init(bool withoutScene) {
         ReleaseScreens(); // the race's text variables stay
     }
     frontEnd = !withoutScene; // the 3-D scene and its display settings come with the menu state
+    ShutdownScene();
+    if (frontEnd) {
+        InitScene();
+    }
     mapMoveTimer = kMapMoveSeconds;
     mapMoving = false;
     backPlayer = kAnyPlayer;
@@ -124,6 +128,7 @@ void BrisanMenu::Shutdown() {
     }
     voiceOver = nullptr;
     ReleaseScreens();
+    ShutdownScene();
     SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
 }
@@ -360,6 +365,7 @@ int BrisanMenu::Update(float dt) {
         SendToScreen(presses);
         ReadCheatInputs();
     }
+    UpdateScene(dt);
     return returned;
 }
 
@@ -480,7 +486,9 @@ void BrisanMenu::Render() {
     if (RenderSavePrompt()) {
         return;
     }
+    DrawSceneTargets();
     DrawScreen();
+    DrawRiders();
     DrawExitFade();
 }
 
