@@ -3,8 +3,10 @@
 // bike; the exit fade then starts the race on level 1 with those choices, Enter starts
 // it, Esc and QUIT come back to the track selection's map; Esc walks back from the bike
 // selection to the main menu, and QUIT there closes the game. The profiles: made in two
-// slots, one loaded and given options, one overwritten, all read back at the next start. Keys go through
-// the keyboard, as the window hands them on; the program switches the game states.
+// slots, one loaded and given options, one overwritten, all read back at the next start.
+// The controls: a key and a pad button rebound on their screens, kept at the next start
+// and ridden in the race after it. Keys go through the keyboard, as the window hands them
+// on, and a fed pad's buttons through the pads; the program switches the game states.
 #include "core/DXInput.h"
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
