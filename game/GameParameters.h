@@ -29,6 +29,7 @@ public:
     static constexpr int kNextMenuSize = 256;
     static constexpr int kRaceEndMessageSize = 512;
     static constexpr int kKeyActions = 17;
+    static constexpr int kKeyLayouts = 3, kPads = 2, kPadSlots = 8; // of the profile's controls
     static constexpr int kLanguageCount = 5; // the `language` numbers
 
     enum class UnlockList { kTracks, kJackBikes, kExtras };
@@ -98,6 +99,10 @@ public:
     int units = 1; // 1 metric, anything else imperial
     int video_output = 0;
     std::string keyActionNames[kKeyActions];
+    // The control screens' copies of the profile's key bindings (3 layouts) and pad
+    // bindings (2 pads x 8 slots), taken as a screen opens and put back when it is left.
+    int keyBindingBackup[kKeyLayouts][kKeyActions] = {};
+    int padBindingBackup[kPads][kPadSlots] = {};
     int joypad_mode_0 = 0;
     int joypad_mode_1 = 0;
     int effectsQuality = 2;
@@ -188,6 +193,21 @@ public:
     bool silverTimeReached = false;
     int menuSelections[12]; // the players' 2 x 5 menu selections, then 2 more; -1 is empty
     int debriefValue = 0;
+    // The debriefing (the menus' pages after a race): the stage it shows next, the page
+    // dots lit and their titles, and per player (index 0 and 1) the positions its laps
+    // took in the best-lap table (kNewLapEntry, else kNotNewLapEntry) and the best of them.
+    static constexpr int kDebriefingPages = 5;
+    static constexpr int kBestLapEntries = 5;
+    static constexpr int kNotNewLapEntry = -1, kNewLapEntry = 1, kNoNewPosition = -1;
+    struct NewLapEntries {
+        int marker[kBestLapEntries] = {kNotNewLapEntry, kNotNewLapEntry, kNotNewLapEntry, kNotNewLapEntry,
+                                       kNotNewLapEntry};
+        int best = kNoNewPosition;
+    };
+    int debriefingStage = 0;
+    int debriefingPageCount = 0;
+    std::string debriefingPageTitles[kDebriefingPages];
+    NewLapEntries newLapEntries[2];
     float progressMarks[2] = {};
 };
 

@@ -1,13 +1,17 @@
 // The front end's screens as the menu state shows them, at 400 x 300 with the shipped
 // screens, fonts and pictures, the running time fixed at a quarter second (the pulse at its
 // peak): the profiles with two profiles in use, the choice of a new profile's slot and
-// the confirmation before one is overwritten; the options; the two-player map, each
-// player's rider and the two-player debriefing.
+// the confirmation before one is overwritten; the options and the controls screens; the
+// two-player map, each player's rider and the two-player debriefing's winner; the
+// debriefing's pages, the two-player end and the statistics.
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MessageNames.h"
 #include "core/TimeInfo.h"
 #include "frontend/BrisanMenu.h"
+#include "frontend/BrisanMenuBindings.h"
 #include "frontend/GameBrisanMenu.h"
+#include "frontend/menu/Menu.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
 #include "tests/ingame/LevelFixture.h"
@@ -104,6 +108,24 @@ TEST_F(FrontEndPicture, TheOptions) {
     EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_options", ScreenShown("options")));
 }
 
+// The controls screens at a new profile's bindings: the keyboard's three columns of keys,
+// the pads' two columns of buttons with their sticks, and the keyboard's again with the
+// one-player accelerate (the first row, chosen) waiting for its key.
+TEST_F(FrontEndPicture, TheControlsScreens) {
+    TwoProfiles();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_controls_keyboard", ScreenShown("controls_keyboard")));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_controls_pad", ScreenShown("controls_pad")));
+    ScreenShown("controls_keyboard");
+    menu->GetScreen()->GetSelectedItem()->OnMessage(messages::kMenuSelect.Id(), nullptr);
+    EXPECT_EQ(menu->keyCaptureAction, 0) << "accelerate waits for its key";
+    program->Update(kFrame);
+    TimeInfo::Instance()->Reset();
+    TimeInfo::Instance()->Update(kPulsePeak);
+    program->Render();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_controls_keyboard_waiting", Shown()));
+    BrisanMenu::Bindings::CancelCaptures(*menu);
+}
+
 // The two-player screens: the map on location 2 (its gang war), each player's rider, and
 // the debriefing with both places.
 TEST_F(FrontEndPicture, TheTwoPlayerScreens) {
@@ -127,6 +149,40 @@ TEST_F(FrontEndPicture, TheTwoPlayerScreens) {
     }
     parameters->racePosition[0] = 2, parameters->racePosition[1] = 1;
     EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_mp", ScreenShown("debriefing_mp")));
+}
+
+// The debriefing of a won mission: the page of the mission it unlocked, the name entry
+// of its new best lap and the table with the new row marked; the two-player end; and the
+// statistics of a profile that has played.
+TEST_F(FrontEndPicture, TheDebriefingPagesAndTheStatistics) {
+    GameParameters* parameters = GameParameters::Instance();
+    TwoProfiles();
+    parameters->unlockedTracks[0] = 2;
+    parameters->unlockedTrackCount = 1;
+    parameters->track = 1;
+    parameters->laps = 2;
+    parameters->lapTimes[0][0] = 71.25f;
+    parameters->lapTimes[1][0] = 69.5f;
+    parameters->player_character[1] = 4;
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_unlock", ScreenShown("debriefing")));
+    ScreenShown("debriefing"); // the best lap's page
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_name", ScreenShown("debriefing")));
+    parameters->SetPlayerName(0, "WREN");
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_table", ScreenShown("debriefing")));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_mp_end", ScreenShown("debriefing_mp_end")));
+    SaveProfile& profile = parameters->GetSaveData(true)->GetCurrentProfile();
+    profile.playTime = 3725.0f;
+    profile.trackPlayed[1] = 3;
+    profile.trackPlayed[9] = 2;
+    profile.bikeUsed[3] = 4;
+    profile.weaponUsed[5] = 6;
+    profile.highestJump = 12.4f;
+    profile.highestJumpTrack = 9;
+    profile.longestJump = 41.0f;
+    profile.longestJumpTrack = 1;
+    parameters->GetSaveData(true)->SetTrackCompleted(1);
+    parameters->stat = 0;
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_statistics", ScreenShown("statistics")));
 }
 
 } // namespace
