@@ -1,7 +1,8 @@
 #pragma once
 // The menu item classes made by name (MenuItemRegistry, "Menu" + a screen element's
 // name) and the menu game state ("GameBrisanMenu", GameStateRegistry), registered by the
-// start-up's registration in folder order.
+// start-up's registration in folder order. It also installs the game's video player
+// (MenuVideoPlayer) in core's VideoPlayer seam.
 
 // Registers every menu item class and the game state; a second call changes nothing.
 void RegisterFrontendClasses();
