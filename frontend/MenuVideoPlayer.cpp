@@ -55,6 +55,7 @@ bool MenuVideoPlayer::Play(const char* path) {
     }
     clock = 0.0;
     playing = true;
+    playingPath = path;
     StartSound(path);
     return true;
 }
@@ -130,5 +131,6 @@ void MenuVideoPlayer::Stop() {
         raster = nullptr;
     }
     pixels.clear();
+    playingPath.clear();
     clock = 0.0;
 }

@@ -11,6 +11,7 @@
 #include "kit/video/video.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class AudioStream;
@@ -31,7 +32,9 @@ public:
     void Stop() override;
     void Exit() override { Stop(); }
 
-    // For tests: the clock, the raster the frames go into and the sound stream.
+    // For tests: the path playing, the clock, the raster the frames go into and the
+    // sound stream.
+    const std::string& PlayingPath() const { return playingPath; }
     double Clock() const { return clock; }
     kit::gfx::Raster* FrameRaster() const { return raster; }
     AudioStream* Sound() const { return sound; }
@@ -46,6 +49,7 @@ private:
     std::vector<uint8_t> pixels;
     kit::gfx::Raster* raster = nullptr;
     AudioStream* sound = nullptr;
+    std::string playingPath;
     double clock = 0.0;
     bool playing = false;
 };
