@@ -2,7 +2,6 @@
 
 #include "core/Registries.h"
 #include "frontend/GameBrisanMenu.h"
-#include "frontend/MenuVideoPlayer.h"
 #include "frontend/menu/MenuClump.h"
 #include "frontend/menu/MenuCustomElement.h"
 #include "frontend/menu/MenuGridButton.h"
@@ -44,6 +43,4 @@ void RegisterFrontendClasses() {
         registry.Register(itemClass.name, itemClass.create);
     }
     GameStateRegistry().Register(GameBrisanMenu::kStateName, &GameBrisanMenu::CreateInstance);
-    static MenuVideoPlayer videoPlayer;
-    VideoPlayer::Install(&videoPlayer);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The game's video player (the start-up logos, the intro and the attract video), installed
-// in core's VideoPlayer seam by RegisterFrontendClasses. It decodes the file itself
+// in core's VideoPlayer seam by the program's main. It decodes the file itself
 // (kit::video) and draws each frame over the whole window at the video's own aspect, with
 // black bars, between the graphics' begin and end of painting; the sound plays as an
 // audio stream of the same file ("RW:" + the path), or the video plays silent.
