@@ -111,6 +111,9 @@ void BrisanMenu::Init(bool withoutScene) {
         ReleaseScreens(); // the race's text variables stay
     }
     frontEnd = !withoutScene; // the 3-D scene and its display settings come with the menu state
+    if (frontEnd) {
+        LoadLogos();
+    }
     mapMoveTimer = kMapMoveSeconds;
     mapMoving = false;
     backPlayer = kAnyPlayer;
@@ -122,6 +125,7 @@ void BrisanMenu::Shutdown() {
         RwAudio::Instance()->DestroyVoice(voiceOver);
     }
     voiceOver = nullptr;
+    FreeLogos();
     ReleaseScreens();
     SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
@@ -360,6 +364,7 @@ int BrisanMenu::Update(float dt) {
         SendToScreen(presses);
         ReadCheatInputs();
     }
+    UpdateCredits(dt);
     return returned;
 }
 
@@ -478,6 +483,9 @@ void BrisanMenu::Render() {
         return;
     }
     DrawScreen();
+    if (screen && screen->HasItem(kCreditsItem)) {
+        DrawCredits();
+    }
     DrawExitFade();
 }
 
