@@ -1,8 +1,9 @@
 // The game's video player on the built intro "intro.avi" at 800 x 600 on the GL device:
 // milliseconds per frame to decode and convert it (kit::video), to copy it into the
 // texture raster, and for the player's whole frame (decode, convert, upload, draw over
-// the window with its bars, show). The target for the whole frame: below 5 ms. Run from
-// the release run folder.
+// the window with its bars, show), beside an empty frame's clear and show for the
+// device's own cost. The target for the whole frame: below 5 ms. Run from the release
+// run folder.
 #include "bench/FigurePrinter.h"
 #include "core/FileSystem.h"
 #include "core/TalvernFileSystem.h"
@@ -10,6 +11,8 @@
 #include "kit/gfx/raster.h"
 #include "kit/os/disk.h"
 #include "kit/video/video.h"
+#include "kit/gfx/camera.h"
+#include "render/Camera.h"
 #include "render/RwGraphics.h"
 
 #include <SDL.h>
@@ -69,6 +72,21 @@ void DecodeAndCopy(const std::string& diskPath, const bench::FigureStyle& style)
     bench::PrintFigures("copy into the raster", "ms", copies, style);
 }
 
+// The window's own frame without a video: cleared and shown, what every frame costs.
+void EmptyFrames(int count, const bench::FigureStyle& style) {
+    RwGraphics* graphics = RwGraphics::Instance();
+    PrimaryCamera* camera = graphics->GetPrimaryCamera();
+    std::vector<double> frames;
+    for (int frame = 0; frame < count; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        graphics->BeginPaint();
+        camera->Clear(kColorBlack, kit::gfx::kClearImage | kit::gfx::kClearZ);
+        graphics->EndPaint(true);
+        frames.push_back(Milliseconds(start));
+    }
+    bench::PrintFigures("empty frame (clear and show)", "ms", frames, style);
+}
+
 } // namespace
 
 int main() {
@@ -100,6 +118,7 @@ int main() {
         frames.push_back(Milliseconds(start));
     }
     bench::PrintFigures(bench::Text("player frame at %dx%d (target < 5)", kWidth, kHeight), "ms", frames, style);
+    EmptyFrames(int(frames.size()), style);
     graphics->DestroyCamera();
     graphics->Exit();
     SDL_DestroyWindow(window);

@@ -121,7 +121,8 @@ void MenuVideoPlayer::ShowFrame() {
 void MenuVideoPlayer::Stop() {
     playing = false;
     if (sound) {
-        sound->Stop();
+        // Destroying stops it; the audio's own clear may have destroyed it already, which
+        // DestroyStream finds.
         RwAudio::Instance()->DestroyStream(sound);
         sound = nullptr;
     }

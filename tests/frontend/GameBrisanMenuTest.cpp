@@ -288,6 +288,22 @@ TEST_F(MenuState, TheGamesPlayerPlaysTheBuiltVideosInOrder) {
     VideoPlayer::Install(nullptr);
 }
 
+// Quitting during a video: the state's exit stops it before the audio goes, so its
+// sound stream is not left to the audio's clear (the quit crashed in the stream's Stop).
+TEST_F(MenuState, AnExitDuringAVideoStopsItBeforeTheAudio) {
+    MenuVideoPlayer player;
+    VideoPlayer::Install(&player);
+    Start(true);
+    player.Update(kFrame);
+    ASSERT_TRUE(player.IsPlaying());
+    ASSERT_NE(player.Sound(), nullptr);
+    state.reset();
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.Sound(), nullptr);
+    player.Stop(); // nothing left to free
+    VideoPlayer::Install(nullptr);
+}
+
 TEST_F(MenuState, VideosThatCannotPlayPassAtOnceAndNothingIsDrawnMeanwhile) {
     video.missing = {kLogo1, kLogo2, kSoundLogo, kIntro};
     GameBrisanMenu& menus = Start(true);

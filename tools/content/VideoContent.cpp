@@ -39,6 +39,7 @@ constexpr const char* kVideoFolder = "/Videos/";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kGameTitle = "VOSTEK";
 constexpr int kFlyoverCircuit = 1;
+constexpr int kTextWidth = kVideoWidth - 64; // the widest line of a plate
 
 struct Rgb {
     float r, g, b; // 0..1
@@ -360,8 +361,9 @@ std::vector<Clip> Clips(Lettering& letters, const TrackLayout& layout, const std
                      [&letters, cx](Canvas& c, float t) {
                          c.Gradient(0, c.height, kNight, Scale(kGrassNear, 0.4f));
                          letters.Draw(c, "Built on free software", 30, cx, 110, kPlainInk);
-                         letters.Draw(c, "SDL2   OpenGL   Bullet", 34, cx, 180, kTitleInk);
-                         letters.Draw(c, "OpenAL Soft   FFmpeg   Dear ImGui", 34, cx, 230, kTitleInk);
+                         letters.Draw(c, "SDL2   OpenGL   Bullet", 34, cx, 180, kTitleInk, 1.0f, kTextWidth);
+                         letters.Draw(c, "OpenAL Soft   FFmpeg   Dear ImGui", 34, cx, 230, kTitleInk, 1.0f,
+                                      kTextWidth);
                          letters.Draw(c, "Thank you to their makers", 20, cx, 300, kQuietInk);
                          c.Fade(FadeInOut(t, kLogoSeconds, 0.6f));
                      },
