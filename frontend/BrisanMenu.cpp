@@ -111,7 +111,9 @@ void BrisanMenu::Init(bool withoutScene) {
         ReleaseScreens(); // the race's text variables stay
     }
     frontEnd = !withoutScene; // the 3-D scene and its display settings come with the menu state
+    ShutdownScene();
     if (frontEnd) {
+        InitScene();
         LoadLogos();
     }
     mapMoveTimer = kMapMoveSeconds;
@@ -127,6 +129,7 @@ void BrisanMenu::Shutdown() {
     voiceOver = nullptr;
     FreeLogos();
     ReleaseScreens();
+    ShutdownScene();
     SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
 }
@@ -363,6 +366,7 @@ int BrisanMenu::Update(float dt) {
         SendToScreen(presses);
         ReadCheatInputs();
     }
+    UpdateScene(dt);
     UpdateCredits(dt);
     return returned;
 }
@@ -484,7 +488,9 @@ void BrisanMenu::Render() {
     if (RenderSavePrompt()) {
         return;
     }
+    DrawSceneTargets();
     DrawScreen();
+    DrawRiders();
     if (screen && screen->HasItem(kCreditsItem)) {
         DrawCredits();
     }
