@@ -16,6 +16,7 @@ namespace kit::video {
 namespace {
 
 constexpr double kAssumedFrameRate = 25.0; // for a stream that names no rate
+constexpr double kMinFrameRate = 1.0;      // fewer frames a second: a damaged header
 constexpr int kMaxFailuresInARow = 50;     // damaged packets or pictures before the video ends
 constexpr int kMaxPacketsPerCall = 64;     // the read work one FrameAt may do
 constexpr double kEndSlackSeconds = 1.0;   // past the declared duration the video is over
@@ -89,7 +90,7 @@ struct Decoding {
             fault = OpenDecoder(path);
         }
         if (fault.empty()) {
-            ReadTiming();
+            fault = ReadTiming(path);
         }
         return fault;
     }
@@ -131,10 +132,16 @@ struct Decoding {
         return packet && decoded && due ? "" : "out of memory";
     }
 
-    void ReadTiming() {
+    // A rate below kMinFrameRate would hold each picture for minutes.
+    std::string ReadTiming(const std::string& path) {
         AVRational rate = av_guess_frame_rate(format, stream, nullptr);
         if (rate.num > 0 && rate.den > 0) {
             frameRate = av_q2d(rate);
+        }
+        if (frameRate < kMinFrameRate) {
+            char text[kReasonSize];
+            std::snprintf(text, sizeof text, "a frame rate of %.4f a second in ", frameRate);
+            return text + path;
         }
         if (stream->start_time != AV_NOPTS_VALUE) {
             startTime = Seconds(stream->start_time, stream->time_base);
@@ -146,6 +153,7 @@ struct Decoding {
         } else if (stream->nb_frames > 0) {
             duration = double(stream->nb_frames) / frameRate;
         }
+        return "";
     }
 
     // [SECTION] Decoding

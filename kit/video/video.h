@@ -29,7 +29,8 @@ public:
     Video& operator=(const Video&) = delete;
 
     // False with the reason: no such file, no video stream, a size of 0 or above
-    // kMaxSide, a time base of 0, no decoder. Closes a video opened before.
+    // kMaxSide, a time base of 0, fewer than one frame a second, no decoder. Closes a
+    // video opened before.
     bool Open(const std::string& diskPath, std::string* error);
     bool IsOpen() const;
     int Width() const;

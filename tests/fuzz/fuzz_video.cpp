@@ -29,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(video.Width() > 0 && video.Width() <= kit::video::kMaxSide);
     fuzz::Check(video.Height() > 0 && video.Height() <= kit::video::kMaxSide);
     std::vector<uint8_t> pixels(size_t(video.Width()) * size_t(video.Height()) * 4);
+    // Past the declared duration and its slack within half the calls, however long it is.
     const double limit = video.Duration() + 2.0;
+    const double step = std::max(kStep, limit / (kMaxCalls / 2));
     int calls = 0;
-    for (double t = 0.0; !video.AtEnd() && calls < kMaxCalls; t = std::min(t + kStep, limit), ++calls) {
+    for (double t = 0.0; !video.AtEnd() && calls < kMaxCalls; t = std::min(t + step, limit), ++calls) {
         video.FrameAt(t, pixels.data());
     }
     fuzz::Check(video.AtEnd());

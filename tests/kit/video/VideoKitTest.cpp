@@ -142,6 +142,15 @@ std::string DeclareSize(std::string bytes, int32_t side) {
     return bytes;
 }
 
+// The pictures' rate in the video stream's header: `rate` / `scale` frames a second.
+std::string DeclareFrameRate(std::string bytes, int32_t scale, int32_t rate) {
+    const size_t header = bytes.find("strh");
+    constexpr size_t kScaleAt = 8 + 20, kRateAt = 8 + 24;
+    std::memcpy(&bytes[header + kScaleAt], &scale, sizeof scale);
+    std::memcpy(&bytes[header + kRateAt], &rate, sizeof rate);
+    return bytes;
+}
+
 TEST(VideoReading, DamagedFilesAreRefusedOrEndEarlyWithTheirReason) {
     const std::string good = TestFolder() + "/good.avi";
     ASSERT_TRUE(WriteFixtureVideo(good, true));
@@ -168,6 +177,8 @@ TEST(VideoReading, DamagedFilesAreRefusedOrEndEarlyWithTheirReason) {
         {"cut in half", Damaged("half.avi", bytes.substr(0, bytes.size() / 2)), true},
         {"random bytes after the header", Damaged("random.avi", scrambled), true},
         {"8000 x 8000 declared", Damaged("large.avi", DeclareSize(bytes, 8000)), true},
+        // A frame every 1280 s: the one-second video would hold its first picture for minutes.
+        {"1/1280 frames a second declared", Damaged("slow.avi", DeclareFrameRate(bytes, 12800, 10)), false},
         {"no video stream", soundOnly, false},
     };
     constexpr double kStep = 0.04;
