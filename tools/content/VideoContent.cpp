@@ -437,12 +437,29 @@ bool WriteClip(const std::string& path, const Clip& clip) {
 
 std::vector<uint8_t> Tga(const Canvas& canvas) { return EncodeTga(canvas.width, canvas.height, 32, canvas.rgba); }
 
-// The loading background: a still from high over the circuit under the title.
+// Where the loading screen lays its bar over the background: the picture covers the
+// middle half of the 800 x 600 screen, the bar's 20 segments lie 25 apart from (275, 205),
+// each 20 x 4.
+constexpr float kLoadingScreenWidth = 800.0f, kLoadingPictureTop = 150.0f, kLoadingPictureHeight = 300.0f;
+constexpr float kBarLeft = 275.0f, kBarTop = 205.0f;
+constexpr float kBarRight = kBarLeft + 25.0f * 19.0f + 20.0f, kBarBottom = kBarTop + 4.0f;
+constexpr float kTroughMargin = 4.0f; // around the bar, in the screen's units
+
+// The loading background: a still from high over the circuit, the title in the dark band
+// at its top and, beside it, the dark trough the bar grows along.
 Canvas LoadingBackground(Lettering& letters, const TrackLayout& layout, const std::vector<Quad>& road) {
     Canvas canvas(1024, 384);
     DrawFlyover(canvas, road, CameraOver(layout, 250.0f, 60.0f, 160.0f, canvas.width));
     canvas.Fill(0, 0, canvas.width, 120, kNight, 0.5f);
-    letters.Draw(canvas, kGameTitle, 84, canvas.width / 2, 92, kTitleInk);
+    const float sx = float(canvas.width) / kLoadingScreenWidth, sy = float(canvas.height) / kLoadingPictureHeight;
+    const int left = int((kBarLeft - kTroughMargin) * sx), right = int((kBarRight + kTroughMargin) * sx);
+    const int top = int((kBarTop - kLoadingPictureTop - kTroughMargin) * sy);
+    const int bottom = int((kBarBottom - kLoadingPictureTop + kTroughMargin) * sy);
+    canvas.Fill(left - 1, top - 1, right + 1, bottom + 1, kQuietInk, 0.6f);
+    canvas.Fill(left, top, right, bottom, kNight, 0.85f);
+    constexpr int kTitlePixels = 64, kTitleCapHalf = 23; // DejaVu Sans Bold's capitals: 0.73 of the size
+    letters.Draw(canvas, kGameTitle, kTitlePixels, left / 2, (top + bottom) / 2 + kTitleCapHalf, kTitleInk, 1.0f,
+                 left - 2 * int(kTroughMargin * sx));
     return canvas;
 }
 
