@@ -180,6 +180,11 @@ public:
     // and the row the options screen opens on.
     bool bindingsChanged = false;
     int lastSubOption = 0;
+    // The control screens' captures (frontend/BrisanMenuBindings.h): the key binding or
+    // pad slot waiting for its key or button, -1 while none is, and the value it had.
+    int keyCaptureLayout = -1, keyCaptureAction = -1;
+    int padCapturePad = -1, padCaptureSlot = -1;
+    int keyBeforeCapture = 0, buttonBeforeCapture = 0;
     AudioVoiceHandle voiceOver;  // the location's voice-over of the track selection
 
     // The credits (frontend/BrisanMenuCredits.cpp): the screen with the item kCreditsItem
@@ -187,7 +192,7 @@ public:
     // end does. The logo plates come with the menu state.
     static constexpr const char* kCreditsItem = "creditsText";
     static constexpr int kLogoCount = 6;
-    static constexpr int kCreditsOptionsRow = 7; // the options' CREDITS row ("suboption7")
+    static constexpr int kCreditsOptionsRow = 9; // the options' CREDITS row ("suboption9")
     float creditsScroll = 0.0f;
     void InitCredits();
     void LeaveCredits();
@@ -268,6 +273,9 @@ private:
     std::string RefillText(int id);
     // A warning of the refill, once for the screen shown.
     void WarnOnce(const std::string& warning);
+public:
+    struct Bindings; // the control screens' commands and captures
+private:
     // The save prompt's frame (BrisanMenuSaveGame.cpp). While a save prompt is open it has the frame: true then.
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();

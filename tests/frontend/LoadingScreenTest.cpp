@@ -261,11 +261,13 @@ TEST_F(LoadingScreenTest, HalfLoadedUnderLevelOnesDescription) {
     fonts.push_back(std::move(font));
 
     TextManager* texts = TextManager::Instance();
+    std::string description = texts->GetText(80001);
+    ReplaceKeyPlaceholders(description);
     LoadingScreen* screen = LoadingScreen::Instance();
     screen->Begin(15.0f, false);
     screen->SetOverlay(LoadingScreen::TitleAndDescription(
         "<scale 0.8><color 167 182 225>" + texts->GetText(80000) + "</color></scale>",
-        "<scale 0.5><color 200 200 200>" + ReplaceKeyPlaceholders(texts->GetText(80001)) + "</color></scale>"));
+        "<scale 0.5><color 200 200 200>" + description + "</color></scale>"));
     screen->ShowProgress(10, true);
     EXPECT_TRUE(testsupport::MatchesStoredPicture(
         "loading_screen_half", testsupport::ReadPicture(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster())));

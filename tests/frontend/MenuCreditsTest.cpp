@@ -205,7 +205,7 @@ TEST_F(Credits, ScrollFiftyASecondAndEndInTheNextUpdateWhereTheyWereOpenedFrom) 
         EXPECT_FALSE(parameters->creditsAtEnd);
         EXPECT_EQ(menu->lastSubOption, c.atTheEnd ? 0 : BrisanMenu::kCreditsOptionsRow);
         if (!c.atTheEnd) {
-            EXPECT_EQ(menu->GetScreen()->GetSelectedItem()->GetName(), "suboption7");
+            EXPECT_EQ(menu->GetScreen()->GetSelectedItem()->GetName(), "suboption9");
         }
         state.reset();
         *parameters = GameParameters();
@@ -216,7 +216,7 @@ TEST_F(Credits, TheOptionsOpenThemAndBackLeavesThemMidScroll) {
     BrisanMenu* menu = BrisanMenu::Instance();
     menu->lastSubOption = BrisanMenu::kCreditsOptionsRow; // the options open on CREDITS
     Open("options");
-    ASSERT_EQ(menu->GetScreen()->GetSelectedItem()->GetName(), "suboption7");
+    ASSERT_EQ(menu->GetScreen()->GetSelectedItem()->GetName(), "suboption9");
     KeyboardInput::Instance()->OnKeyDown(13);
     Frame();
     KeyboardInput::Instance()->OnKeyUp(13);
@@ -228,7 +228,7 @@ TEST_F(Credits, TheOptionsOpenThemAndBackLeavesThemMidScroll) {
     KeyboardInput::Instance()->OnKeyUp(kVkEscape);
     Frames(kSettleFrames);
     EXPECT_EQ(Screen(), "options");
-    EXPECT_EQ(menu->GetScreen()->GetSelectedItem()->GetName(), "suboption7");
+    EXPECT_EQ(menu->GetScreen()->GetSelectedItem()->GetName(), "suboption9");
 }
 
 TEST_F(Credits, PicturesOfTheCreditsMidScrollAndTheSilverEnd) {
