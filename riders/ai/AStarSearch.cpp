@@ -214,12 +214,15 @@ float AStar::EdgeCost(const AStarNode& from, const AStarNode& to, float heading,
     const TrackSpacePosition b = CellPlace(to.column, to.row);
     const bool fromOnRoad = a.lateral >= 0.0f && a.lateral <= 1.0f;
     const bool toOnRoad = b.lateral >= 0.0f && b.lateral <= 1.0f;
-    if (fromOnRoad) {
-        if (!toOnRoad && parameters.confineToTrackSpace)
-            cost = kBlockedCost;
-        else if (useObstacles)
-            cost = ObstacleCost(a, b, from.time, travelTime);
-    }
+    // Leaving the road is refused while confined; a path that starts off it (a rider
+    // pushed onto the verge) pays for every move it stays off, so it comes back as soon
+    // as the road lets it, and its move back is tested against the boxes as any on it.
+    if (fromOnRoad && !toOnRoad && parameters.confineToTrackSpace)
+        cost = kBlockedCost;
+    else if (!fromOnRoad && !toOnRoad)
+        cost = parameters.confineToTrackSpace ? kOffRoadMoveCost : 0.0f;
+    else if (useObstacles)
+        cost = ObstacleCost(a, b, from.time, travelTime);
     const float turn = heading - from.heading;
     cost += turn * turn * parameters.scorePerRadianDeviation;
     cost += heading * heading * parameters.scorePerRadianFromVertical;

@@ -1,6 +1,6 @@
 // The planner on a ring of known length and width: the rider's column, open road,
-// the road's edges, ties, predicted traffic, hazards, crates, the segment tests and
-// the lap's wrap.
+// the road's edges, the way back from the verge, ties, predicted traffic, hazards,
+// crates, the segment tests and the lap's wrap.
 #include "riders/ai/AStar.h"
 #include "PlannerRing.h"
 #include "core/TimeInfo.h"
@@ -91,6 +91,38 @@ TEST_F(Planner, FromTheLeftEdgeThePathNeverLeavesTheRoad) {
     EXPECT_EQ(columns.front(), 7);
     EXPECT_GE(*std::min_element(columns.begin(), columns.end()), 7);
     EXPECT_GT(columns[3], 9) << "round the hazard";
+}
+
+// A rider pushed onto the left verge: its path comes back onto the road within the
+// rows it takes to cross, and never back into a box on the way (the verge itself
+// holds no boxes, so a path free to stay there would never return).
+TEST_F(Planner, FromTheVergeThePathComesBackOntoTheRoadClearOfTheBoxes) {
+    struct Case {
+        const char* what;
+        bool hazardAlongTheEdge; // rows 1-4, lateral 0..0.3
+        int backByRow;
+    } cases[] = {
+        {"an open road", false, 3},
+        {"a hazard along the left edge", true, 5},
+    };
+    for (const Case& c : cases) {
+        registry->Init();
+        if (c.hazardAlongTheEdge)
+            for (int row = 1; row <= 4; ++row)
+                AddHazard(kOrigin, row, 0.0f, 0.3f);
+        AStar* planner = AddPlanner(kOrigin, -0.3f);
+        ASSERT_TRUE(planner->StartSearch(kOrigin)) << c.what;
+        const std::vector<int> columns = Columns(*planner);
+        ASSERT_EQ(columns.size(), 13u) << c.what;
+        EXPECT_EQ(columns.front(), 3) << c.what;
+        for (int row = c.backByRow; row < AStar::kRows; ++row)
+            EXPECT_GE(columns[size_t(row)], 7) << c.what << ": row " << row << " off the road";
+        for (int row = 1; c.hazardAlongTheEdge && row <= 4; ++row) {
+            const float lateral = ColumnLateral(columns[size_t(row)]);
+            EXPECT_FALSE(lateral >= 0.0f && lateral <= 0.3f) << c.what << ": row " << row << " in the hazard";
+        }
+        planners.clear();
+    }
 }
 
 TEST_F(Planner, ATieGoesToTheNodeThatWasOpenedFirst) {
