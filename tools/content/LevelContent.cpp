@@ -3,7 +3,9 @@
 // row's values and written through the game's settings writer; level 1's other files
 // (placed objects, level particles and whatever else its folders hold) go into the
 // level as they are, so that a change to level 1's files reaches every level that
-// rides its circuit.
+// rides its circuit. Level 1's road traffic stays its own (its routes' paths are in
+// level 1's archive only, and the levels that ride the circuit the other way round
+// would meet its lanes from the wrong side).
 #include "core/Cast.h"
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
@@ -42,6 +44,7 @@ constexpr const char* kSettingsFolders[] = {"common", "pc"};
 constexpr const char* kLevelFile = "level/level.txt";
 constexpr const char* kLevelAiFile = "level/levelai.txt";
 constexpr const char* kDisplayFile = "display/display.txt";
+constexpr const char* kTrafficFile = "level/traffic.txt";
 // Where the writer puts a file before it is packed, under the run folder (the game's
 // name and the disk's).
 constexpr const char* kScratchFolder = "content-scratch\\";
@@ -289,7 +292,7 @@ bool LevelSettingsEntries(int level, const std::string& outputFolder, const std:
                 ok = LevelAiFileEntry(*row, source.string(), entryFolder, entries) && ok;
             } else if (file == kDisplayFile) {
                 ok = DisplayFileEntry(*row, source.string(), entryFolder, entries) && ok;
-            } else {
+            } else if (file != kTrafficFile) {
                 ok = CopiedEntry(item.path(), entryFolder, file, entries) && ok;
             }
         }

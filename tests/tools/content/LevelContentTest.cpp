@@ -66,6 +66,7 @@ struct LevelFiles {
     WorldPrelightingSettings prelighting;
     float timerSpeed = 0.0f;
     std::string objects;
+    bool hasTraffic = false;
 };
 
 // What level `number`'s archive holds of its settings.
@@ -90,6 +91,8 @@ void ReadLevel(int number, LevelFiles& files) {
     const std::vector<uint8_t> objects =
         testsupport::ReadGameFile(SettingsFolder("common", number, "objects") + "objects.txt");
     files.objects.assign(objects.begin(), objects.end());
+    files.hasTraffic =
+        !testsupport::ReadGameFile(SettingsFolder("common", number, "level") + "traffic.txt").empty();
 }
 
 // The goals of a mode's section as numbers, from the settings and from the table.
@@ -239,6 +242,8 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
         EXPECT_EQ(level.startLineBehindDistance, first.level.startLineBehindDistance);
         EXPECT_EQ(files.objects, first.objects);
         EXPECT_FALSE(files.objects.empty());
+        // Level 1's road traffic (its routes are in its archive only) stays level 1's.
+        EXPECT_FALSE(files.hasTraffic);
         // The fog fades into the sky's horizon, the world is tinted by the light.
         const std::pair<const Fog*, const Fog*> fogs[] = {{&files.fog, &first.fog},
                                                           {&files.fogMultiplayer, &first.fogMultiplayer}};
