@@ -2,7 +2,7 @@
 
 #include "ads/BannerAdManager.h"
 #include "core/Registries.h"
-#include "editor/EditorFrame.h"
+#include "editor/EditorClasses.h"
 #include "elements/ElementClasses.h"
 #include "frontend/FrontendClasses.h"
 #include "game/GameClasses.h"
@@ -21,7 +21,7 @@ void RegisterAllClasses() {
     RegisterGameClasses();
     RegisterElementsClasses();
     RegisterFrontendClasses();
-    RegisterEditorFrame();
+    RegisterEditorClasses();
     RegisterAdsClasses();
     RegisterIngameClasses();
 }

@@ -1,14 +1,22 @@
-// The editor's UI frame: building the menu bar alone, and the bar with the control
-// panel open, as one UI frame a show step makes (built, not drawn: the null renderer).
+// The editor's UI frame: building the menu bar alone, the bar with the control panel
+// open, the bar with the message window open on a full store of 20 000 lines, scrolled
+// to the newest, and a parameter dialog of 60 rows of every kind, as one UI frame a
+// show step makes (built, not drawn: the null renderer).
 // Runs on a hidden offscreen window; Time is the microseconds per UI frame.
+#include "core/Debug.h"
+#include "editor/CInputDialog.h"
+#include "editor/CMessageWindow.h"
+#include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
 #include "editor/EditorView.h"
+#include "editor/ParameterDialogView.h"
 #include "kit/os/window.h"
 #include "kit/ui/ui.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -31,17 +39,94 @@ bool OpenWindow() {
     return true;
 }
 
-void EditorFrameBuilt(benchmark::State& state, bool panelOpen) {
+enum class Open { Nothing, Panel, Messages };
+
+void FillMessageWindow() {
+    RegisterDebugWindows();
+    CMessageWindow& window = *GetMessageWindow();
+    for (size_t i = 0; i < CMessageWindow::kMaxLines; ++i) {
+        const std::string line = "***WARNING: line " + std::to_string(i) + " of the bench's reports";
+        window.AddMessage(line.c_str());
+    }
+    ShowMessageWindow();
+}
+
+void EditorFrameBuilt(benchmark::State& state, Open open) {
     if (!OpenWindow()) {
         state.SkipWithError("no window");
         return;
     }
     // The frame without its game window: the menu and the panel are what is drawn.
     EditorFrame frame("/dev/null/positions.txt");
-    if (panelOpen) {
+    if (open == Open::Panel) {
         frame.Panel().Show();
     }
+    if (open == Open::Messages) {
+        FillMessageWindow();
+    }
     kit::ui::SetDraw(DrawEditorFrame, &frame);
+    for (auto _ : state) {
+        kit::ui::BuildFrame();
+    }
+    kit::ui::SetDraw(nullptr, nullptr);
+    UnregisterDebugWindows();
+    kit::ui::Stop();
+    kit::os::ShutdownVideo();
+}
+
+// Six rows of each of ten kinds: the values the dialog's rows are bound to.
+struct SixtyRows {
+    static constexpr int kEach = 6;
+    std::array<float, kEach> floats{};
+    std::array<int, kEach> ints{}, choices{};
+    std::array<bool, kEach> bools{};
+    std::array<std::string, kEach> texts, files;
+    std::array<Color, kEach> colours{};
+    std::array<Vector3, kEach> vectors{};
+    std::array<Quaternion, kEach> turns{};
+    CInputDialog dialog{"Bench"};
+
+    SixtyRows() {
+        for (int i = 0; i < kEach; ++i) {
+            const std::string n = std::to_string(i);
+            floats[i] = 0.5f * static_cast<float>(i);
+            colours[i] = Color::FromRGBA(0.2f, 0.4f, 0.6f, 0.5f);
+            dialog.AddSpacer("section " + n);
+            dialog.AddFloat("float " + n, &floats[i], "%f");
+            dialog.AddInt("int " + n, &ints[i], "%d");
+            dialog.AddBool("bool " + n, &bools[i]);
+            dialog.AddString("text " + n, &texts[i]);
+            dialog.AddComboBox("choice " + n, &choices[i], {"one", "two", "three"});
+            dialog.AddColor("colour " + n, &colours[i]);
+            dialog.AddVector("vector " + n, &vectors[i]);
+            dialog.AddQuaternion("turn " + n, &turns[i]);
+            dialog.AddFilename("file " + n, &files[i], "Geometry|*.dff||");
+        }
+        dialog.Show();
+    }
+};
+
+struct FrameAndDialog {
+    EditorFrame* frame;
+    CInputDialog* dialog;
+};
+
+void DrawFrameAndDialog(void* user) {
+    auto* both = static_cast<FrameAndDialog*>(user);
+    DrawEditorFrame(both->frame);
+    DrawInputDialog(*both->dialog);
+}
+
+// Target: under 150 us per frame.
+void BarAndSixtyRowDialog(benchmark::State& state) {
+    if (!OpenWindow()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    EditorFrame frame("/dev/null/positions.txt");
+    SixtyRows rows;
+    FrameAndDialog both{&frame, &rows.dialog};
+    kit::ui::SetDraw(DrawFrameAndDialog, &both);
     for (auto _ : state) {
         kit::ui::BuildFrame();
     }
@@ -50,12 +135,16 @@ void EditorFrameBuilt(benchmark::State& state, bool panelOpen) {
     kit::os::ShutdownVideo();
 }
 
-void BarOnly(benchmark::State& state) { EditorFrameBuilt(state, false); }
-void BarAndPanel(benchmark::State& state) { EditorFrameBuilt(state, true); }
+void BarOnly(benchmark::State& state) { EditorFrameBuilt(state, Open::Nothing); }
+void BarAndPanel(benchmark::State& state) { EditorFrameBuilt(state, Open::Panel); }
+// Target: under 100 us per frame.
+void BarAndFullMessageWindow(benchmark::State& state) { EditorFrameBuilt(state, Open::Messages); }
 
 } // namespace
 
 BENCHMARK(BarOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BarAndPanel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BarAndFullMessageWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BarAndSixtyRowDialog)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,11 @@
 // UpdateCrates: ten weapon crates' frame with six bikes within 20 m of each, none in a box,
 // so every bike's swept footprint is tested against every crate (us per frame; target:
 // under 20 us).
+// UpdateSoundsFlaresTutorials: the frame of level 1's sound sources (on the silent sound
+// device, so each has its voice), its sun's flares and its tutorials while the player
+// rides lap 1 short of them (us per frame; target: under 10 us together). Argument 1 adds
+// the sound's own frame around them (RwAudio's Update and PostUpdate), which ends and
+// replays the voices; argument 0 times the elements alone.
 // Run from the release run folder (level 1 is read from data/); without a GL 3.3
 // context the drawing is skipped.
 #include "app/RegisterAllClasses.h"
@@ -18,20 +23,24 @@
 #include "elements/AnimatedClumpElement.h"
 #include "elements/AnimationControls.h"
 #include "elements/ClumpElement.h"
+#include "elements/Lensflares.h"
+#include "elements/SfxElement.h"
+#include "elements/TutorialMessage.h"
 #include "elements/WeaponCrate.h"
-#include "physics/Bike.h"
-#include "riders/BikerManager.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "ingame/GameBrisan.h"
+#include "kit/audio/audio.h"
 #include "kit/gfx/animation.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/hierarchy.h"
 #include "kit/gfx/raster.h"
+#include "physics/Bike.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
 #include "render/World.h"
+#include "riders/BikerManager.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -51,13 +60,14 @@ namespace gfx = kit::gfx;
 constexpr int kClumpElements = 200;
 constexpr int kAnimatedElements = 20;
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kNearRing = 50.0f; // metres from the camera: in range
+constexpr float kNearRing = 50.0f;  // metres from the camera: in range
 constexpr float kFarRing = 1000.0f; // beyond the display distance
 constexpr float kClipSeconds = 4.0f;
 constexpr int kDrawWidth = 800, kDrawHeight = 600;
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A root frame and a bone frame (a one-node hierarchy) holding a unit quad, and a clip
@@ -90,7 +100,10 @@ void WriteTurningModel(const std::string& model, const std::string& clip) {
 
     std::vector<gfx::KeyFrame> keys;
     for (int quarter = 0; quarter <= 4; ++quarter)
-        keys.push_back({-1, kClipSeconds * float(quarter) / 4, gfx::QuatFromAxisAngle({0, 0, 1}, 90.0f * float(quarter)), {}});
+        keys.push_back({-1,
+                        kClipSeconds * float(quarter) / 4,
+                        gfx::QuatFromAxisAngle({0, 0, 1}, 90.0f * float(quarter)),
+                        {}});
     gfx::Animation* animation = gfx::AnimationCreateFromNodeKeys(0, {keys});
     bytes.clear();
     gfx::AnimationWrite(animation, bytes);
@@ -187,7 +200,8 @@ struct LevelOne {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("bench", 0, 0, kDrawWidth, kDrawHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window =
+            SDL_CreateWindow("bench", 0, 0, kDrawWidth, kDrawHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window)
             return false;
         RegisterAllClasses();
@@ -252,10 +266,67 @@ void DrawLevelOneModels(benchmark::State& state) {
     state.SetLabel(std::to_string(models.size()) + " models from the grid, 800 x 600");
 }
 
+// The player riding lap 1, short of every tutorial's trigger.
+class RidingLapOne : public TutorialRiderView {
+public:
+    int GetFirstRiderState() const override { return kRiding; }
+    float GetFirstRiderProgress() const override { return 1.1f; }
+    bool GetDistanceToSecondRider(float& metres) const override {
+        metres = 80.0f;
+        return true;
+    }
+    float GetTrackDistance(const Vector3& at) const override { return at.x * 0.0001f + 0.66f; }
+    static constexpr int kRiding = 1;
+};
+
+void UpdateSoundsFlaresTutorials(benchmark::State& state) {
+    kit::audio::DeviceConfig silent;
+    silent.kind = kit::audio::DeviceKind::kSilent;
+    RwAudio::Instance()->SetDeviceConfig(silent, false);
+    LevelOne level;
+    if (!level.Load()) {
+        state.SkipWithError("level 1 did not load on a GL 3.3 context");
+        return;
+    }
+    std::vector<GameElement*> elements;
+    int sounds = 0, voiced = 0, flares = 0, tutorials = 0;
+    for (GameElement* element : level.game->GetElements()) {
+        if (auto* sound = dynamic_cast<SfxElement*>(element)) {
+            ++sounds;
+            voiced += bool(sound->GetVoice());
+        } else if (dynamic_cast<Lensflares*>(element)) {
+            ++flares;
+        } else if (dynamic_cast<TutorialMessage*>(element)) {
+            ++tutorials;
+        } else {
+            continue;
+        }
+        elements.push_back(element);
+    }
+    RidingLapOne riding;
+    TutorialRiderView::Install(&riding);
+    RwAudio* audio = RwAudio::Instance();
+    const bool withSoundFrame = state.range(0) != 0;
+    for (auto _ : state) {
+        if (withSoundFrame)
+            audio->Update(kFrame);
+        for (GameElement* element : elements)
+            element->Update(kFrame);
+        if (withSoundFrame)
+            audio->PostUpdate();
+    }
+    TutorialRiderView::Install(nullptr);
+    state.SetLabel(std::to_string(sounds) + " sound sources (" + std::to_string(voiced) + " with a voice), " +
+                   std::to_string(flares) + " flare light, " + std::to_string(tutorials) + " tutorials" +
+                   (withSoundFrame ? ", with the sound's frame" : ""));
+    RwAudio::Instance()->SetDeviceConfig(kit::audio::DeviceConfig(), false);
+}
+
 } // namespace
 
 BENCHMARK(UpdateElements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UpdateCrates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawLevelOneModels)->Unit(benchmark::kMillisecond);
+BENCHMARK(UpdateSoundsFlaresTutorials)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -17,6 +17,7 @@ namespace {
 Debug::MessageBoxHook boxHook = nullptr;
 Debug::ExitHook exitHook = nullptr;
 Debug::WatchesHook watchesHook = nullptr;
+Debug::MessageHook messageHook = nullptr;
 bool boxOpen = false;
 
 std::string FormatV(const char* format, va_list args) {
@@ -95,6 +96,8 @@ void DebugAbort(const char* text) {
 
 void Debug::Init() {
     watchesLocked = false;
+    messageWindowShown = false;
+    watchesWindowShown = false;
     initialised = true;
     SetLogFile("data\\log.txt");
     UpdateWatches();
@@ -261,6 +264,9 @@ void Debug::WriteLog(const char* text) {
 }
 
 void Debug::Message(const char* text) {
+    if (messageHook) {
+        messageHook(text);
+    }
     WriteLog(text);
     std::string line = text;
     while (!line.empty() && line.back() == '\n') {
@@ -284,6 +290,35 @@ void Debug::UpdateWatches() {
 }
 
 void Debug::SetWatchesHook(WatchesHook hook) { watchesHook = hook; }
+
+void Debug::SetMessageHook(MessageHook hook) { messageHook = hook; }
+
+std::string Debug::Watch::Line() const { return name + ": " + (text ? text() : std::string()); }
+
+int Debug::AddWatch(std::string name, WatchText text) {
+    const int id = nextWatchId++;
+    watches.push_back(Watch{id, std::move(name), std::move(text)});
+    ++watchesGeneration;
+    return id;
+}
+
+void Debug::RemoveWatch(int id) {
+    auto gone = std::remove_if(watches.begin(), watches.end(), [id](const Watch& watch) { return watch.id == id; });
+    if (gone == watches.end()) {
+        return;
+    }
+    watches.erase(gone, watches.end());
+    ++watchesGeneration;
+}
+
+const Debug::Watch* Debug::FindWatch(int id) const {
+    for (const Watch& watch : watches) {
+        if (watch.id == id) {
+            return &watch;
+        }
+    }
+    return nullptr;
+}
 
 void Debug::SetClockHook(ClockHook hook) { clockHook = hook ? hook : SteadySeconds; }
 

@@ -15,7 +15,8 @@
 // report comes, and at most once a second while the repeats go on; past a burst of
 // kLogBurstBytes the log takes at most kLogBytesPerSecond, and reports beyond that are
 // counted ("... N reports left out of the log"). The editor's message window still
-// gets every report. A log that cannot be written is reported once on stderr, with its
+// gets every report: each line, prefix included, goes to the message hook before the
+// repeat and budget rules. A log that cannot be written is reported once on stderr, with its
 // path, instead of once per report.
 //
 // The log sits below the file system: the file system reports through it, and it finds
@@ -23,7 +24,9 @@
 #include "core/Singleton.h"
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 void DebugError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -61,6 +64,20 @@ public:
     using ExitHook = void (*)(int code);
     // Refreshes the editor's watches window (unset until the editor installs one).
     using WatchesHook = void (*)();
+    // Gets every report as it came, prefix included (the editor's message window;
+    // unset until the editor installs one).
+    using MessageHook = void (*)(const char* line);
+    // The current value of a watch, as text.
+    using WatchText = std::function<std::string()>;
+
+    // A watch: a named figure the watches window lists as "name: value". Owners add
+    // theirs and remove them before they go; ids are never used again.
+    struct Watch {
+        int id = 0;
+        std::string name;
+        WatchText text;
+        std::string Line() const;
+    };
 
     // Seconds since some fixed point (a steady clock by default; tests install a fake).
     using ClockHook = double (*)();
@@ -80,6 +97,7 @@ public:
     void Message(const char* text);
     void Error(const char* text);
     void Warning(const char* text);
+    // Refreshes the watches window unless the watches are locked.
     void UpdateWatches();
     // Writes the count of a pending run of repeats (the next different report does it
     // too).
@@ -103,7 +121,27 @@ public:
     static void ShowBox(const char* text);
 
     static void SetWatchesHook(WatchesHook hook);
+    static void SetMessageHook(MessageHook hook);
     static void SetClockHook(ClockHook hook);
+
+    // The watch list, in the order added. AddWatch gives the new watch's id (from 1);
+    // RemoveWatch of an id not in the list does nothing. The generation changes with
+    // every add and remove, so a window knows its lines are stale.
+    int AddWatch(std::string name, WatchText text);
+    void RemoveWatch(int id);
+    const std::vector<Watch>& GetWatches() const { return watches; }
+    // The watch of that id, or null once it is removed.
+    const Watch* FindWatch(int id) const;
+    unsigned WatchesGeneration() const { return watchesGeneration; }
+
+    // The editor's two tool windows, shown from its Debug menu; their views draw them
+    // while the flags are set, and their close boxes hide them.
+    void ShowMessageWindow() { messageWindowShown = true; }
+    void HideMessageWindow() { messageWindowShown = false; }
+    void ShowWatchesWindow() { watchesWindowShown = true; }
+    void HideWatchesWindow() { watchesWindowShown = false; }
+    bool IsMessageWindowShown() const { return messageWindowShown; }
+    bool IsWatchesWindowShown() const { return watchesWindowShown; }
 
     bool watchesLocked = false;
 
@@ -135,6 +173,11 @@ private:
     double budgetTime = 0.0;
     long long leftOut = 0; // reports beyond the budget
     bool unwritableReported = false;
+    std::vector<Watch> watches;
+    int nextWatchId = 1;
+    unsigned watchesGeneration = 0;
+    bool messageWindowShown = false;
+    bool watchesWindowShown = false;
 };
 
 // Forty text lines for an on-screen trace; nothing writes or draws them.

@@ -45,9 +45,11 @@ CMainApp::CMainApp(ShellServices* services, ShellPlatform* platform)
     : services(services), platform(platform), renderWindow(services, platform) {
     theApp = this;
     WindowOwner::Install(this);
+    AddShellWatches();
 }
 
 CMainApp::~CMainApp() {
+    RemoveShellWatches();
     if (theApp == this) {
         theApp = nullptr;
         WindowOwner::Install(nullptr);
@@ -57,6 +59,23 @@ CMainApp::~CMainApp() {
 }
 
 CMainApp* CMainApp::Instance() { return theApp; }
+
+void CMainApp::AddShellWatches() {
+    Debug& debug = *Debug::Instance();
+    shellWatches.push_back(
+        debug.AddWatch("frame rate", [this] { return Format("%.1f", renderWindow.Frames().FramesPerSecond()); }));
+    shellWatches.push_back(
+        debug.AddWatch("frame time", [this] { return Format("%.2f ms", renderWindow.Frames().LastFrameMs()); }));
+    shellWatches.push_back(
+        debug.AddWatch("speed", [] { return gamePaused ? std::string("paused") : Format("%.2f", gameSpeed); }));
+}
+
+void CMainApp::RemoveShellWatches() {
+    for (int id : shellWatches) {
+        Debug::Instance()->RemoveWatch(id);
+    }
+    shellWatches.clear();
+}
 
 void CMainApp::RestoreDisplay(int) {
     if (theApp) {

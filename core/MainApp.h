@@ -56,6 +56,10 @@ private:
     static void RestoreDisplay(int code);
     bool Fail(const std::string& text);
     void ReadEditorSpeed();
+    // The shell's figures in the editor's watches window: frame rate, frame time and
+    // the editor's speed ("paused" while paused); removed with the application object.
+    void AddShellWatches();
+    void RemoveShellWatches();
 
     ShellServices* services;
     ShellPlatform* platform;
@@ -67,6 +71,7 @@ private:
     int exitCode = 0;
     float lastPanelSpeed = 1.0f;
     bool physicsSimulation = true;
+    std::vector<int> shellWatches;
 };
 
 // The shut-down sequence of the application object, if any.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,30 @@ uint32_t NextPowerOfTwo(uint32_t n) {
 }
 
 void SeedRandom(uint32_t seed) { randomState = seed; }
+
+namespace {
+// The state that is not drawing now: the scenery's outside every scope, the race's
+// inside the outermost one.
+uint32_t standbyState = kScenerySeed;
+int sceneryDepth = 0;
+} // namespace
+
+void SeedSceneryRandom(uint32_t seed) {
+    if (sceneryDepth > 0)
+        randomState = seed;
+    else
+        standbyState = seed;
+}
+
+SceneryRandomScope::SceneryRandomScope() {
+    if (sceneryDepth++ == 0)
+        std::swap(randomState, standbyState);
+}
+
+SceneryRandomScope::~SceneryRandomScope() {
+    if (--sceneryDepth == 0)
+        std::swap(randomState, standbyState);
+}
 
 int Rand() {
     randomState = randomState * 214013u + 2531011u;

@@ -44,3 +44,19 @@ float Random01();
 float RandomSigned();
 // 0 .. n - 1; 0 when n <= 0 (the generator still advances).
 int RandomInt(int n);
+
+// The scenery's generator: the same contract from a state of its own, so that what the
+// scenery draws (chimney smoke, the pauses of a level's sounds) never moves the race's
+// sequence, its lap times or its pictures. While a SceneryRandomScope lives, Rand() and
+// everything built on it draw from the scenery's state; scopes nest. The state starts
+// at kScenerySeed, and each level load puts it back there.
+inline constexpr uint32_t kScenerySeed = 0x5CE4E5u;
+void SeedSceneryRandom(uint32_t seed);
+
+class SceneryRandomScope {
+public:
+    SceneryRandomScope();
+    ~SceneryRandomScope();
+    SceneryRandomScope(const SceneryRandomScope&) = delete;
+    SceneryRandomScope& operator=(const SceneryRandomScope&) = delete;
+};

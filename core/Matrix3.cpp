@@ -55,7 +55,9 @@ Matrix3 Matrix3::Inverse(float tolerance) const {
 bool Matrix3::ToEuler(float& a, float& b, float& c) const {
     if (m12 > -1.0f && m12 < 1.0f) {
         a = std::atan2(m02, m22);
-        b = std::asin(-m12);
+        // asin(-m12) as an arc tangent: asin loses half the float's digits within a few
+        // ulps of the poles, where a quarter turn built in floats lands.
+        b = std::atan2(-m12, std::hypot(m02, m22));
         c = std::atan2(m10, m11);
         return true;
     }

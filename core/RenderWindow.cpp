@@ -17,6 +17,17 @@ void WindowOwner::Install(WindowOwner* owner) { windowOwner = owner ? owner : &n
 
 WindowOwner& WindowOwner::Get() { return *windowOwner; }
 
+void FrameMeter::Frame(double seconds) {
+    lastFrameMs = seconds * 1000.0;
+    spanSeconds += seconds;
+    ++spanFrames;
+    if (spanSeconds >= kAverageSeconds) {
+        framesPerSecond = spanFrames / spanSeconds;
+        spanSeconds = 0.0;
+        spanFrames = 0;
+    }
+}
+
 RenderWindow::RenderWindow(ShellServices* services, ShellPlatform* platform)
     : services(services), platform(platform) {}
 
@@ -96,6 +107,7 @@ bool RenderWindow::Tick() {
         dt = kMaxFrameTime;
     }
     lastCount = counter;
+    frames.Frame(elapsed);
 
     if (services->VideoPlayerIsPlaying()) {
         services->VideoPlayerUpdate(dt);

@@ -47,6 +47,23 @@ public:
     static WindowOwner& Get();
 };
 
+// The frame rate averaged over the last whole second of frames, and the last frame's
+// time, as the watches show them. A second with no frame yet reads 0.
+class FrameMeter {
+public:
+    static constexpr double kAverageSeconds = 1.0;
+
+    void Frame(double seconds);
+    double FramesPerSecond() const { return framesPerSecond; }
+    double LastFrameMs() const { return lastFrameMs; }
+
+private:
+    double spanSeconds = 0.0;
+    int spanFrames = 0;
+    double framesPerSecond = 0.0;
+    double lastFrameMs = 0.0;
+};
+
 class RenderWindow {
 public:
     static constexpr float kMinFrameTime = 0.005f;
@@ -87,6 +104,8 @@ public:
     bool HasFocusFlag() const { return hasFocus; }
     bool IsActivated() const { return activated; }
     bool IgnoresMouse() const { return ignoreMouseUntilLeftUp; }
+    // The frame steps taken (the early returns are not frames).
+    const FrameMeter& Frames() const { return frames; }
 
 private:
     bool IsActiveNow();
@@ -107,6 +126,7 @@ private:
     uint64_t counterFrequency = 0;
     uint64_t lastCount = 0;
     bool counterInitialised = false;
+    FrameMeter frames;
     int updateCountdown = kUpdateWarmUp;
     int renderCountdown = kRenderWarmUp;
     bool lastStepEarly = false;

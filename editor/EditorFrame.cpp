@@ -2,6 +2,7 @@
 
 #include "core/MainProgram.h"
 #include "core/RenderWindow.h"
+#include "editor/DebugWindows.h"
 #include "editor/EditorView.h"
 #include "editor/MemoryUsage.h"
 #include "kit/os/disk.h"
@@ -56,8 +57,8 @@ void EditorFrame::BuildMenu() {
 
     EditorMenu::Popup& debug = menu.AppendPopup("Debug");
     EditorMenu::AppendItem(debug, "Control Panel", kControlPanel, [this] { panel.Show(); });
-    EditorMenu::AppendItem(debug, "Watches", kWatches);
-    EditorMenu::AppendItem(debug, "Messages", kMessages);
+    EditorMenu::AppendItem(debug, "Watches", kWatches, [] { ShowWatchesWindow(); });
+    EditorMenu::AppendItem(debug, "Messages", kMessages, [] { ShowMessageWindow(); });
 
     EditorMenu::Popup& helpMenu = menu.AppendPopup("&Help");
     EditorMenu::AppendItem(helpMenu, "Help Me!", kHelp, [this] { help.Open(); });

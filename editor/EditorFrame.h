@@ -1,6 +1,7 @@
 #pragma once
 // The editor's frame in windowed mode: the menu bar over the game picture, the control
-// panel (hidden until Debug > Control Panel), the help dialog and the about box, drawn
+// panel (hidden until Debug > Control Panel), the log's message and watches windows
+// (hidden until the Debug menu shows them), the help dialog and the about box, drawn
 // by editor/EditorView.cpp through kit/ui once the game window exists. app/
 // installs it at start-up (RegisterEditorFrame) as the frame the shell makes; full
 // screen makes no frame, so none of the editor is there.
@@ -17,7 +18,7 @@
 //   Misc > Export CurveGuides (-100) nothing of its own
 //   Memory > Print Current Usage (-101), Print Subtotaled Usage (-102): log the usage
 //   Debug > Control Panel (32776)   shows the panel
-//   Debug > Watches (32772), Messages (32773): nothing of their own yet
+//   Debug > Watches (32772), Messages (32773): show the log's windows (DebugWindows.h)
 //   Help > Help Me! (184)           opens the help dialog
 //   Help > &About Vostek... (57664) opens the about box
 #include "core/MainFrame.h"

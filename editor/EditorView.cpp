@@ -1,5 +1,6 @@
 #include "editor/EditorView.h"
 
+#include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
 
 #include <imgui.h>
@@ -184,6 +185,7 @@ void DrawEditorFrame(void* user) {
     auto* frame = static_cast<EditorFrame*>(user);
     int clicked = DrawMenuBar(frame->Menu());
     DrawControlPanel(frame->Panel(), frame->panelWasShown);
+    DrawDebugWindows();
     DrawHelp(frame->Help());
     DrawAbout(frame->About());
     if (clicked != 0) {

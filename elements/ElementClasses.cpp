@@ -8,8 +8,10 @@
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
 #include "elements/GeParticleSystem.h"
+#include "elements/Lensflares.h"
 #include "elements/PriorityCheckElement.h"
 #include "elements/RigidBodyElement.h"
+#include "elements/SfxElement.h"
 #include "elements/ThrownWeaponLauncher.h"
 #include "elements/TutorialMessage.h"
 #include "elements/WeaponCrate.h"
@@ -81,8 +83,10 @@ void RegisterElementsClasses() {
     registry.Register("GeFastParticleSystem", &Make<GeFastParticleSystem>);
     registry.Register("GeFastParticleTrailSystem", &Make<GeFastParticleTrailSystem>);
     registry.Register("GeParticleSystem", &Make<GeParticleSystem>);
+    registry.Register("Lensflares", &Make<Lensflares>);
     registry.Register("PriorityCheckElement", &Make<PriorityCheckElement>);
     registry.Register("RigidBodyElement", &Make<RigidBodyElement>);
+    registry.Register("SfxElement", &Make<SfxElement>);
     registry.Register("TrafficRoute", &Make<TrafficRoute>);
     registry.Register("TutorialMessage", &Make<TutorialMessage>);
     registry.Register("WeaponCrate", &Make<WeaponCrate>);

@@ -2,6 +2,7 @@
 
 #include "core/AsciiSerializer.h"
 #include "core/Debug.h"
+#include "core/MathUtil.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
 
@@ -26,6 +27,7 @@ GeFastParticleSystem::~GeFastParticleSystem() {
 
 void GeFastParticleSystem::Update(float dt) {
     FollowParent();
+    SceneryRandomScope scenery; // what the system makes of itself is scenery
     if (PassesQuality())
         system.Update(dt);
 }

@@ -45,7 +45,9 @@ void ParticleElement::FollowParent() {
 }
 
 float ParticleElement::GetCameraDistance() {
-    return std::max(RenderObject::GetCameraDistance() - sortingOffset, 0.0f);
+    // From where the system is: a parented element's own place is relative to its parent.
+    const Vector3 at = *GetSystem()->GetPosition();
+    return std::max((at - CameraPositionSource::Get().GetCameraPosition()).Length() - sortingOffset, 0.0f);
 }
 
 bool ParticleElement::IsInSortedDisplayRange() {

@@ -9,7 +9,11 @@
 // system takes it. A parented element's own place is relative to its parent: each
 // Update first puts the system where the parent carries it (the parent's position plus
 // the parent's rotation applied to the element's, the parent's rotation times the
-// element's), so a moved parent moves its smoke in the same frame.
+// element's), so a moved parent moves its smoke in the same frame. A GeFastParticleSystem
+// (chimney smoke; the ground particles, which make none of their own) updates under a
+// SceneryRandomScope: the particles it makes of itself draw from the scenery's generator,
+// never from the race's. A GeParticleSystem (the start line's smoke) still draws from the
+// race's: the race's sequence was tuned with it.
 #include "elements/GameElement.h"
 
 class ParticleElement : public GameElement {
@@ -17,6 +21,8 @@ public:
     void Serialize(Serializer& serializer, const char* name) override;
     void SetPosition(const Vector3& newPosition) override;
     void SetRotation(const Quaternion& newRotation) override;
+    // The system's distance from the camera (where a parent carries it), less the
+    // sorting offset, never below 0.
     float GetCameraDistance() override;
     // Within "displayDistance" of the camera (GameSettings' element display distance
     // when it is 0), after the sorting offset.

@@ -191,6 +191,10 @@ private:
     void DressLevel(bool fastLoading);
     void PlaceRacersAndCameras();
     void CreateHudAndManagers();
+    // The level's figures in the editor's watches window: player 1's speed, lap and
+    // position, the counts of elements and riders; removed at exit.
+    void AddLevelWatches();
+    void RemoveLevelWatches();
     void LoadLevelSettingsFiles(const char* levelArchive);
     void PrepareRace();
     void OpenStartScreen();
@@ -347,6 +351,7 @@ private:
     CObjectSettingsDialog* objectsBrowser = nullptr;
     std::vector<RenderObject*> ownedObjects;
     std::vector<GameElement*> elements;
+    std::vector<int> levelWatches;
     int levelNumber = 1;
     Color clearColour;
     std::vector<Font*> fonts;
@@ -395,7 +400,6 @@ private:
 
     LevelRacers racers;
     std::unique_ptr<LevelBikeTrack> bikeTrack;
-    std::unique_ptr<Object> remoteEditor;
     std::unique_ptr<Object> motionBlur;
     std::string savedFilesText;
     const char* raceStateName = "RaceState";

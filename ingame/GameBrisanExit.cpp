@@ -86,6 +86,7 @@ void GameBrisan::Exit() {
         return;
     }
     loaded = false;
+    RemoveLevelWatches();
     StopRace();
     RemoveRacers();
     ClearCastsAndLevelFolders();
@@ -243,7 +244,6 @@ void GameBrisan::ReleaseMenusAndEditor() {
     TutorialMessage::ClearShownMessages();
     MenuClump::StaticShutdown();
     BannerAdManager::Instance()->ExitLevel();
-    remoteEditor.reset();
     motionBlur.reset();
     DebugTrace("RwFreeListPurgeAllFreeLists: %d\n", 0);
 }

@@ -94,6 +94,7 @@ void GameBrisan::Init() {
     CreateHudAndManagers();
     LoadLevelSettingsFiles(levelArchive.c_str());
     PrepareRace();
+    AddLevelWatches();
     OpenStartScreen();
 }
 
@@ -175,8 +176,7 @@ void GameBrisan::OpenLevelArchive(const char* levelArchive, bool fastLoading) {
 // settings objects.
 void GameBrisan::SetUpCastsAndEditor() {
     CreateCasts();
-    remoteEditor = std::make_unique<RemoteEditor>();
-    AddToCast("misc", remoteEditor.get(), "Remote Editor");
+    AddToCast("misc", RemoteEditor::Instance(), "Remote Editor");
     Register();
     inputMapper = new (std::nothrow) InputMapperGameBrisan();
     if (inputMapper) {
@@ -300,6 +300,8 @@ void GameBrisan::LoadLevelSettingsFiles(const char* levelArchive) {
     MessageServer::Instance()->SendMessageTo(TrafficManager::Instance(), messages::kRecreateTraffic.Id(),
                                              this);
     Progress(16);
+    // The lens flares' sprites are in misc.dat: open while the objects read them.
+    files->AddDataFile("<PP>\\misc\\misc.dat", true);
     LoadSettings(GetCast("objects"), "<CLP>\\settings\\objects\\", "objects.txt", false);
     LoadSettings(GetCast("levelparticles"), "<LP>\\settings\\objects\\", "levelparticles.txt", false);
     LoadSettings(GetCast("banner"), "<LP>\\settings\\objects\\", "banner.txt", false);
@@ -308,6 +310,7 @@ void GameBrisan::LoadLevelSettingsFiles(const char* levelArchive) {
     if (world) {
         WorldUtil::Instance()->ModifyVertexColors(world, prelighting.contrast, prelighting.brightness);
     }
+    files->RemoveDataFile("<PP>\\misc\\misc.dat");
     files->RemoveDataFile("<PP>\\hud\\hud.dat");
     files->RemoveDataFile("<PP>\\settings\\settings.dat");
     files->RemoveDataFile("<PP>\\weapons\\weapons.dat");
@@ -326,6 +329,7 @@ void GameBrisan::PrepareRace() {
     }
     HandGroundParticlesToTrack();
     SeedRandom(static_cast<uint32_t>(static_cast<int>(LoadSeconds(loadTimerStart)) * 1000));
+    SeedSceneryRandom(kScenerySeed);
     SendInitBike();
     AiObstacleManager::Instance()->RequestCratePositions();
     Progress(19);

@@ -255,4 +255,10 @@ bool RenderStateGet(int state, int32_t& value) {
     return true;
 }
 
+void SetShowCapture(bool on) { detail::SetShowCapture(on); }
+
+bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
+    return detail::ReadShownWindow(rgba, width, height);
+}
+
 } // namespace kit::gfx

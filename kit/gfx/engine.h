@@ -177,4 +177,11 @@ public:
 };
 void SetShowOverlay(ShowOverlay* overlay);
 
+// The show capture, for pictures of what the window shows (the game frame with the
+// overlay over it): while on, each show step on the GL device keeps a copy of the
+// window before the swap. ReadShownWindow gives the last copy, rows from the top;
+// false when no show was captured.
+void SetShowCapture(bool on);
+bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height);
+
 } // namespace kit::gfx

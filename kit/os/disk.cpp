@@ -268,6 +268,19 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
     return names;
 }
 
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+    std::string disk = folder.empty() ? std::string(".") : DiskPath(folder);
+    std::vector<std::string> names;
+    for (const std::string& name : ReadFolder(disk)) {
+        struct stat info {};
+        if (stat((disk + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end(), LessNoCase);
+    return names;
+}
+
 std::string CurrentDirectory() {
     std::string buffer(256, '\0');
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {

@@ -40,6 +40,8 @@ bool FileModificationTime(const std::string& name, int64_t& nanoseconds);
 // The names of the files (not folders) in a folder that match a pattern with "*" and
 // "?", compared without regard to ASCII case, sorted without regard to case.
 std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);
+// The names of the folders in a folder (not "." or ".."), sorted without regard to case.
+std::vector<std::string> ListSubfolders(const std::string& folder);
 // True when the name matches the pattern ("*" any run, "?" one byte), ASCII case ignored.
 bool MatchesPattern(const std::string& name, const std::string& pattern);
 

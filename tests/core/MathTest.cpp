@@ -208,6 +208,30 @@ TEST(NextPowerOfTwo, Table) {
     }
 }
 
+TEST(Random, TheSceneryDrawsFromItsOwnStateAndLeavesTheRaceSequenceWhereItWas) {
+    SeedRandom(1);
+    EXPECT_EQ(Rand(), 41);
+    SeedSceneryRandom(1);
+    {
+        SceneryRandomScope scenery;
+        EXPECT_EQ(Rand(), 41) << "the scenery's own sequence from its seed";
+        {
+            SceneryRandomScope nested;
+            EXPECT_EQ(Rand(), 18467) << "a nested scope goes on with the scenery's sequence";
+        }
+        EXPECT_EQ(Rand(), 6334);
+    }
+    EXPECT_EQ(Rand(), 18467) << "the race goes on where it stopped";
+    {
+        SceneryRandomScope scenery;
+        EXPECT_EQ(Rand(), 26500) << "the scenery goes on where it stopped";
+        SeedSceneryRandom(1);
+        EXPECT_EQ(Rand(), 41) << "seeded inside a scope";
+    }
+    EXPECT_EQ(Rand(), 6334);
+    SeedSceneryRandom(kScenerySeed);
+}
+
 TEST(Random, FifteenBitGeneratorFromSeedOne) {
     SeedRandom(1);
     EXPECT_EQ(Rand(), 41);

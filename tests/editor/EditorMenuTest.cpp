@@ -3,7 +3,9 @@
 #include "core/GameState.h"
 #include "core/MainApp.h"
 #include "core/MainProgram.h"
+#include "core/Debug.h"
 #include "core/Registries.h"
+#include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
 #include "tests/core/RecordingShell.h"
 #include "tests/support/TestSupport.h"
@@ -44,9 +46,11 @@ protected:
         ASSERT_TRUE(app.InitInstance(1, argv));
         frame = dynamic_cast<EditorFrame*>(app.GetMainFrame());
         ASSERT_NE(frame, nullptr);
+        RegisterDebugWindows();
         received.clear();
     }
     void TearDown() override {
+        UnregisterDebugWindows();
         program->Exit();
         program->RequestGame("");
     }
@@ -72,6 +76,8 @@ TEST_F(EditorMenuClicks, EachClickSendsItsTextThenItsCommand) {
         {EditorFrame::kExportCurveGuides, {"Export CurveGuides"}},
         {EditorFrame::kPrintCurrentUsage, {"Print Current Usage"}},
         {EditorFrame::kControlPanel, {"Control Panel"}},
+        {EditorFrame::kWatches, {"Watches"}},
+        {EditorFrame::kMessages, {"Messages"}},
         {EditorFrame::kHelp, {"Help Me!"}},
         {EditorFrame::kAbout, {"&About Vostek..."}},
     };
@@ -81,6 +87,8 @@ TEST_F(EditorMenuClicks, EachClickSendsItsTextThenItsCommand) {
         EXPECT_EQ(received, c.sent) << c.id;
     }
     EXPECT_TRUE(frame->Panel().IsShown());
+    EXPECT_TRUE(Debug::Instance()->IsWatchesWindowShown());
+    EXPECT_TRUE(Debug::Instance()->IsMessageWindowShown());
     EXPECT_TRUE(frame->Help().IsOpen());
     EXPECT_TRUE(frame->About().open);
     EXPECT_NE(testsupport::ReadLog().find("Memory: heap in use"), std::string::npos);

@@ -232,7 +232,8 @@ protected:
             element.Update(0.02f);
             const Vector3 expected = step.housePosition + turn.Rotate(Vector3(1, 0, 0));
             const Vector3 at = *element.GetSystem()->GetPosition();
-            EXPECT_NEAR((at - expected).Length(), 0.0f, 1e-4f) << what << " house at x " << step.housePosition.x;
+            EXPECT_NEAR((at - expected).Length(), 0.0f, 1e-4f)
+                << what << " house at x " << step.housePosition.x;
             const Quaternion want = turn * Quaternion::FromAxisAngle(quarter, Vector3(0, 0, 1));
             const Quaternion got = *element.GetSystem()->GetRotation();
             const float dot = want.w * got.w + want.x * got.x + want.y * got.y + want.z * got.z;
@@ -260,6 +261,26 @@ TEST_F(ParticleParents, AMovedAndTurnedParentCarriesEveryKindOfSystemInTheSameFr
     loose.SetPosition(Vector3(3, 4, 5));
     loose.Update(0.02f);
     EXPECT_EQ(*loose.GetSystem()->GetPosition(), Vector3(3, 4, 5));
+}
+
+TEST_F(ParticleParents, ASystemIsInRangeWhereItsParentCarriesIt) {
+    // The camera sits at the origin; the house 500 m away, the smoke 10 m above it.
+    GeFastParticleSystem smoke;
+    smoke.isParented = true;
+    smoke.parentName = "house";
+    smoke.SetPosition(Vector3(0, 10, 0));
+    smoke.displayDistance = 100;
+    struct Case {
+        Vector3 housePosition;
+        bool inRange;
+    } const cases[] = {{Vector3(500, 0, 0), false}, {Vector3(0, -5, 40), true}};
+    for (const Case& c : cases) {
+        house.SetPosition(c.housePosition);
+        smoke.Update(0.02f);
+        EXPECT_NEAR(smoke.GetCameraDistance(), (c.housePosition + Vector3(0, 10, 0)).Length(), 1e-3f)
+            << c.housePosition.x;
+        EXPECT_EQ(smoke.IsInSortedDisplayRange(), c.inRange) << c.housePosition.x;
+    }
 }
 
 } // namespace

@@ -389,6 +389,30 @@ TEST_F(MenuDisplayItems, AStaticTextShowsItsLooksWithTheScreensVariables) {
     EXPECT_TRUE(Render().empty());
 }
 
+TEST_F(MenuDisplayItems, AHiddenValueButtonDrawsNothingAndKeepsItsRectangle) {
+    int value = 1;
+    screen.RegisterVariable("v", &value);
+    Load(R"(<StaticText name="shown" position="300,0" text="ab"/>
+            <ToggleButton name="toggle" position="100,100" text="ab" selectedText="ab" value="v" maxValue="2" target="shown"/>
+            <GridButton name="grid" position="100,200" text="ab" selectedText="ab" value="v" maxValue="2" target="shown"/>)");
+    for (const char* name : {"toggle", "grid"}) {
+        MenuItem& button = *screen.GetItem(name);
+        screen.SelectItem(name);
+        kit::gfx::NullDeviceRecord().draws.clear();
+        button.Render();
+        EXPECT_FALSE(kit::gfx::NullDeviceRecord().draws.empty()) << name;
+        const MenuRect drawn = button.GetRect();
+        EXPECT_GT(drawn.width, 0.0f) << name;
+        button.Hide();
+        kit::gfx::NullDeviceRecord().draws.clear();
+        button.Render();
+        EXPECT_TRUE(kit::gfx::NullDeviceRecord().draws.empty()) << name;
+        EXPECT_EQ(button.GetRect().x, drawn.x) << name;
+        EXPECT_EQ(button.GetRect().width, drawn.width) << name;
+        EXPECT_TRUE(button.IsSelectable()) << name; // hidden, still selectable
+    }
+}
+
 } // namespace
 
 // As the fuzz target runs them: no graphics, no font, no model cache.

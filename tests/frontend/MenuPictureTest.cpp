@@ -3,12 +3,15 @@
 // pulse at its peak): every item and look on one screen, and the front end's "preload"
 // screen with its macros, read from the screen archive as the menu state reads it.
 #include "core/FileSystem.h"
+#include "core/MessageNames.h"
+#include "core/MessageServer.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/menu/Menu.h"
 #include "frontend/menu/MenuClump.h"
 #include "frontend/menu/MenuStaticText.h"
+#include "frontend/menu/MenuVirtualKeyboard.h"
 #include "frontend/menu/XmlParser.h"
 #include "kit/gfx/camera.h"
 #include "render/Camera.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -113,8 +117,12 @@ protected:
         files->RemovePath("<CP>");
         files->RemovePath("<TP>");
     }
-    void Load(std::unique_ptr<XmlNode> root) {
+    // `bind` binds the screen's edit values before its items are built.
+    void Load(std::unique_ptr<XmlNode> root, const std::function<void(Menu&)>& bind = nullptr) {
         screen = std::make_unique<Menu>();
+        if (bind) {
+            bind(*screen);
+        }
         ASSERT_TRUE(screen->Load(std::move(root)));
         screen->StartTransition(Menu::kTransitionShown);
     }
@@ -150,6 +158,36 @@ TEST_F(MenuPicture, EveryItemAndLook) {
     screen->GetItem("tagged")->Disable();
     screen->GetItem("grey")->Disable();
     EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_every_item", Draw()));
+}
+
+TEST_F(MenuPicture, EveryButtonState) {
+    MessageServer::Instance()->Init(); // the input's message id
+    int volume = 50, music = 0, bikeClass = 1, bike = 4, cell = 4;
+    Load(XmlParser::ParseGameFile(testsupport::FixturesFolder() + "/menu/screen_button_states.xml", true),
+         [&](Menu& menu) {
+             menu.RegisterVariable("volume", &volume);
+             menu.RegisterVariable("music", &music);
+             menu.RegisterVariable("class", &bikeClass);
+             menu.RegisterVariable("bike", &bike);
+             menu.RegisterVariable("cell", &cell);
+             menu.textVariables = {{"%volume%", "50"}, {"%music%", "0"}, {"%bike%", "CLASS 2 BIKE 5"}, {"%cell%", "5"}};
+         });
+    ASSERT_EQ(testsupport::RecordedBoxes().size(), 0u);
+    screen->SelectItem("play");
+    screen->GetItem("locked")->Disable();
+    // Every value button shows its arrows while selected: each is selected by hand.
+    for (const char* name : {"volume", "music", "bike", "cell", "keys"}) {
+        screen->GetItem(name)->Select();
+    }
+    screen->GetItem("cell")->OnMessage(messages::kMenuRight.Id(), nullptr); // the right arrow lights up
+    ASSERT_EQ(cell, 5);
+    auto* keyboard = static_cast<MenuVirtualKeyboard*>(screen->GetItem("keys"));
+    keyboard->Show();
+    ASSERT_TRUE(keyboard->SelectKey("K"));
+    Draw(); // the targets' rectangles come from their first drawing
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_button_states", Draw()));
+    screen.reset();
+    MessageServer::Instance()->Shutdown();
 }
 
 TEST_F(MenuPicture, ThePreloadScreenWithItsMacros) {

@@ -1,7 +1,8 @@
 // A menu screen from any bytes: the reader, then the screen built from what it read with
 // every registered item class and an owner that answers each command (now and then
 // negatively), both transitions with their updates, a render, each menu input sent to
-// the selected item of the shown screen, and every attribute value
+// the selected item of the shown screen and to every item (a key press with the
+// input's first byte), with two bound edit values, and every attribute value
 // and text of the tree expanded as the items expand them. The test macros of
 // tests/fixtures/menu lie where the screen looks for macros, the loops among them too.
 #include "core/File.h"
@@ -22,13 +23,13 @@ namespace {
 constexpr int kUpdates = 5; // each transition: ten in all
 constexpr float kFrameTime = 0.1f;
 
-// Answers by the argument's length: -1, 0 or 1.
+// Answers by the argument's length: -2 (step again), -1, 0 or 1.
 class AnsweringOwner : public MessageListener {
 public:
     intptr_t OnMessage(int /*messageId*/, void* data) override {
         const MenuCommand* command = static_cast<const MenuCommand*>(data);
         fuzz::Check(command && command->argument);
-        return intptr_t(std::strlen(command->argument) % 3) - 1;
+        return intptr_t(std::strlen(command->argument) % 4) - 2;
     }
 };
 
@@ -71,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Menu menu;
     menu.SetOwner(&owner);
     menu.textVariables = {{"%name%", "[%name%]"}, {"%%", "%1%"}};
+    int value = 0, other = 0; // the edit values the test screens bind
+    menu.RegisterVariable("value", &value);
+    menu.RegisterVariable("other", &other);
     fuzz::Check(menu.Load(std::move(root)) == parsed);
     for (int transition : {Menu::kTransitionFadingIn, Menu::kTransitionFadingOut}) {
         menu.StartTransition(transition);
@@ -81,10 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         menu.Render();
     }
     menu.StartTransition(Menu::kTransitionShown);
+    char typed = size > 0 ? char(data[0]) : 'A';
     for (const MessageName* input : {&messages::kMenuUp, &messages::kMenuDown, &messages::kMenuLeft,
                                      &messages::kMenuRight, &messages::kMenuSelect, &messages::kKeyPress}) {
         if (MenuItem* selected = menu.GetSelectedItem()) {
             selected->OnMessage(input->Id(), nullptr);
+        }
+        for (int i = 0; i < menu.GetItemCount(); ++i) {
+            menu.GetItemAt(i).OnMessage(input->Id(), &typed);
         }
     }
     fuzz::Check((menu.GetSelectedItem() == nullptr) == (menu.GetItemCount() == 0));

@@ -33,7 +33,11 @@ std::string DiskPath(std::string gamePath) {
 TEST(DefaultFiles, CommittedFilesAreTheToolsOutput) {
     std::filesystem::create_directories(testsupport::TestFolder() + "/out/settings/global");
     std::filesystem::create_directories(testsupport::TestFolder() + "/out/level01/settings/level");
+    const std::string misc = DiskPath(defaults::kMiscFile);
+    testsupport::WriteFile(testsupport::TestFolder() + "/out/" + misc, testsupport::ReadFile(kSourceData + misc));
     ASSERT_TRUE(defaults::WriteDefaultSettings("out\\"));
+    EXPECT_EQ(testsupport::ReadFile(kSourceData + misc), testsupport::ReadFile(testsupport::TestFolder() + "/out/" + misc))
+        << "run vostek-default-settings after changing the remote editor's settings";
     for (const char* file : defaults::kDefaultFiles) {
         SCOPED_TRACE(file);
         const std::string written =
@@ -41,6 +45,29 @@ TEST(DefaultFiles, CommittedFilesAreTheToolsOutput) {
         EXPECT_FALSE(written.empty());
         EXPECT_EQ(testsupport::ReadFile(kSourceData + DiskPath(file)), written)
             << "run vostek-default-settings after changing a constructor value";
+    }
+}
+
+// The remote editor's block takes the place of the one misc.txt holds, or goes at its end.
+TEST(DefaultFiles, TheRemoteEditorBlockReplacesItsOldSelfOnly) {
+    const std::string camera = "# ------------------------------------------------ Cameras|Free Camera\nA\n";
+    const std::string remote = "# ------------------------------------------------ Remote Editor\nold\n";
+    const std::string block = "# ------------------------------------------------ Remote Editor\nnew\n";
+    const std::string newBlockOnly = block;
+    struct Case {
+        const char* what;
+        std::string misc, expected;
+    };
+    const Case cases[] = {
+        {"no block yet: at the end", camera, camera + block},
+        {"a last line without its line end", "A", "A\n" + block},
+        {"an old block at the end", camera + remote, camera + block},
+        {"an old block before the cameras keeps its place", remote + camera, block + camera},
+        {"an empty file", "", newBlockOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(defaults::WithRemoteEditorBlock(c.misc, block), c.expected);
     }
 }
 
@@ -185,8 +212,8 @@ TEST_F(ContentFiles, FirstTunnelIsTheSampleCircuitsOwn) {
     cast.Add(&level, "Level Settings");
     ASSERT_TRUE(LoadSettings(&cast, "<CLP>\\settings\\level\\", "level.txt", false));
     const content::TrackLayout& layout = content::Level1Layout();
-    EXPECT_NEAR(level.tunnelStart[0], layout.tunnelStart / layout.length, 1e-4f);
-    EXPECT_NEAR(level.tunnelEnd[0], layout.tunnelEnd / layout.length, 1e-4f);
+    EXPECT_NEAR(level.tunnelStart[0], layout.tunnels[0].start / layout.length, 1e-4f);
+    EXPECT_NEAR(level.tunnelEnd[0], layout.tunnels[0].end / layout.length, 1e-4f);
     for (int i = 1; i < LevelSettings::kTunnels; ++i) {
         EXPECT_FALSE(level.tunnelStart[i] < level.tunnelEnd[i]) << i;
     }

@@ -8,6 +8,7 @@
 #include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
+#include "editor/DebugWindows.h"
 #include "game/GameParameters.h"
 #include "ingame/GameBrisan.h"
 #include "kit/gfx/engine.h"
@@ -28,6 +29,9 @@ class GameBrisanLevel : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAllClasses();
+        // Without the editor's message window: its store of every log line would count
+        // as memory the level keeps (tests of the window register it again).
+        UnregisterDebugWindows();
         // The load timer stands still: the load's seeds, and the start poses drawn from
         // them, are the same however long a busy machine takes to load the level.
         GameBrisan::SetLoadCounter([] { return uint64_t(0); });

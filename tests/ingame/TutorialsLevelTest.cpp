@@ -1,6 +1,6 @@
 // Level 1's tutorials in the running level: the player's bike past lap metre 1,075
 // pauses the race under the tutorial box with the hairpin's text; Enter rides on, and
-// passing again shows nothing.
+// passing again shows nothing. The box over the paused race matches the stored picture.
 #include "core/MainProgram.h"
 #include "elements/TutorialMessage.h"
 #include "frontend/BrisanMenu.h"
@@ -55,6 +55,7 @@ TEST_F(GameBrisanLevel, PassingTheHairpinTutorialPausesUnderItsTextOnce) {
     EXPECT_EQ(menu->menu, "tutorial");
     EXPECT_EQ(menu->textVariables["%tutorial_text%"], TextManager::Instance()->GetText(kHairpinText));
     EXPECT_FALSE(menu->PanelLines().empty()) << "the box shows the text";
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("tutorial_box", Drawn(game))) << "the box over the paused race";
 
     menu->QueueAnswer(1); // Enter
     Ride(game, 1);

@@ -47,7 +47,8 @@ const PackedFolder kPackedFolders[] = {
 };
 
 // Archives the level load adds that hold nothing of ours yet.
-const char* const kEmptyArchives[] = {"data/pc/misc/misc.dat", "data/pc/sfx/sfx.dat"};
+const char* const kEmptyArchives[] = {"data/pc/sfx/sfx.dat"};
+constexpr const char* kMiscArchive = "data/pc/misc/misc.dat";
 constexpr const char* kFrontEndScreensArchive = "data/pc/Menu/menuxml.dat";
 constexpr const char* kInGameScreensArchive = "data/pc/Menu/ingame_menu.dat";
 constexpr const char* kHudArchive = "data/pc/hud/hud.dat";
@@ -164,6 +165,9 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;
     }
+    std::vector<packer::Entry> misc;
+    FlareEntries(misc);
+    ok = WriteArchive(outputFolder + "/" + kMiscArchive, std::move(misc)) && ok;
     std::vector<packer::Entry> hud;
     ok = HudEntries(hud) && ok;
     ok = WriteArchive(outputFolder + "/" + kHudArchive, std::move(hud)) && ok;

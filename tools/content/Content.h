@@ -98,6 +98,10 @@ bool MenuScreenEntries(const std::string& dataFolder, std::vector<packer::Entry>
 // archive: level 1's and those of the levels that copy its objects.txt
 // (ElementContent.cpp).
 bool ElementEntries(int level, std::vector<packer::Entry>& entries);
+// The lens flares' sprites, white with soft alpha edges, as entries of "<PP>\misc\misc.dat":
+// "flares\flare_glow.tga", "flare_ring.tga", "flare_hex.tga", "flare_spot.tga"
+// (ElementContent.cpp).
+void FlareEntries(std::vector<packer::Entry>& entries);
 
 // The road traffic (TrafficContent.cpp): level 1's two routes "<CLP>\objects\traffic_lap.spl"
 // and "traffic_hill.spl" as entries of its archive; the vehicles' models, shadows, hulls

@@ -821,15 +821,12 @@ struct KeptClear {
     float from, to; // lap metres
 };
 const KeptClear kKeptClear[] = {
-    {false, 1460, 1610}, // the grandstands
-    {true, 1200, 1340},  // the houses
-    {true, 583, 703},    // the tunnel
-    {false, 583, 703},
-    {false, 1095, 1244}, // the hairpin's sand
-    {true, 1595, 1625},  // the start gantry's towers
-    {false, 1595, 1625},
-    {true, -10, 10},
-    {false, -10, 10},
+    {false, 1460, 1610},                      // the grandstands
+    {true, 1200, 1340},                       // the houses
+    {true, 583, 703},                         // the tunnel
+    {false, 583, 703},   {false, 1095, 1244}, // the hairpin's sand
+    {true, 1595, 1625},                       // the start gantry's towers
+    {false, 1595, 1625}, {true, -10, 10},     {false, -10, 10},
 };
 
 // A repeatable stream of numbers in [0, 1).
@@ -864,8 +861,8 @@ bool ClearsTheCircuit(const TrackLayout& layout, const Vector3& spot, float clea
             continue; // this metre's cross-section does not reach the spot
         const Vector3 left = layout.Left(i);
         const float lateral = d.x * left.x + d.z * left.z;
-        const float reach = lateral >= 0 ? WallFootLateral(layout, s, true)
-                                         : -WallFootLateral(layout, s, false);
+        const float reach =
+            lateral >= 0 ? WallFootLateral(layout, s, true) : -WallFootLateral(layout, s, false);
         if (std::fabs(lateral) < reach + kWallThickness + clearance)
             return false;
     }
@@ -932,14 +929,89 @@ struct ElementModel {
 };
 
 const ElementModel kElementModels[] = {
-    {"gantry.dff", MakeGantry},     {"grandstand.dff", MakeGrandstand},
-    {"lamppost.dff", MakeLampPost}, {"house.dff", MakeHouse},
-    {"shed.dff", MakeShed},         {"watertower.dff", MakeWaterTower},
-    {"windmill.dff", MakeWindmill}, {"pine.dff", MakePine},
+    {"gantry.dff", MakeGantry},
+    {"grandstand.dff", MakeGrandstand},
+    {"lamppost.dff", MakeLampPost},
+    {"house.dff", MakeHouse},
+    {"shed.dff", MakeShed},
+    {"watertower.dff", MakeWaterTower},
+    {"windmill.dff", MakeWindmill},
+    {"pine.dff", MakePine},
     {"forest_roadside.dff", MakeRoadsideForest},
 };
 
 } // namespace
+
+namespace {
+
+// [SECTION] Lens flares
+
+constexpr int kFlareSize = 64;
+
+// A white sprite whose alpha at each texel is `shape` of the texel's place, x and y
+// from -1 to 1 across the sprite (so the edge of the inscribed circle is at radius 1).
+template <class Shape> std::vector<uint8_t> FlareTexels(Shape shape) {
+    constexpr uint8_t kWhite = 255;
+    std::vector<uint8_t> texels;
+    texels.reserve(size_t(kFlareSize) * kFlareSize * 4);
+    const float half = 0.5f * float(kFlareSize);
+    for (int y = 0; y < kFlareSize; ++y) {
+        for (int x = 0; x < kFlareSize; ++x) {
+            const float alpha = std::clamp(
+                shape((float(x) + 0.5f - half) / half, (float(y) + 0.5f - half) / half), 0.0f, 1.0f);
+            texels.insert(texels.end(), {kWhite, kWhite, kWhite, uint8_t(alpha * 255.0f + 0.5f)});
+        }
+    }
+    return texels;
+}
+
+// 1 inside `inner`, falling smoothly to 0 at `outer`.
+float SoftStep(float value, float inner, float outer) {
+    if (value <= inner)
+        return 1.0f;
+    if (value >= outer)
+        return 0.0f;
+    return 0.5f + 0.5f * std::cos((value - inner) / (outer - inner) * kPi);
+}
+
+float Radius(float x, float y) { return std::sqrt(x * x + y * y); }
+
+// The sun's glow: bright at the centre, fading to nothing at the rim.
+float Glow(float x, float y) {
+    const float fall = std::max(0.0f, 1.0f - Radius(x, y));
+    return fall * fall;
+}
+
+// A thin ring at 0.8 of the radius.
+float Ring(float x, float y) {
+    constexpr float kRadius = 0.8f, kHalfWidth = 0.12f;
+    return SoftStep(std::fabs(Radius(x, y) - kRadius), 0.0f, kHalfWidth);
+}
+
+// A flat hexagon (the aperture's shape), see-through at 0.6, with a soft rim.
+float Hexagon(float x, float y) {
+    constexpr float kFill = 0.6f, kApothem = 0.8f, kRim = 0.12f;
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const float across = std::max(ay, 0.8660254f * ax + 0.5f * ay); // flat top and bottom
+    return kFill * SoftStep(across, kApothem - kRim, kApothem);
+}
+
+// A small round spot with a soft edge.
+float Spot(float x, float y) { return SoftStep(Radius(x, y), 0.2f, 0.7f); }
+
+} // namespace
+
+void FlareEntries(std::vector<packer::Entry>& entries) {
+    const std::pair<const char*, std::vector<uint8_t>> sprites[] = {
+        {"flare_glow.tga", FlareTexels(Glow)},
+        {"flare_ring.tga", FlareTexels(Ring)},
+        {"flare_hex.tga", FlareTexels(Hexagon)},
+        {"flare_spot.tga", FlareTexels(Spot)},
+    };
+    for (const auto& [name, texels] : sprites)
+        entries.push_back({packer::EntryName(std::string(kProjectFolder) + "/misc/flares", name),
+                           EncodeTga(kFlareSize, kFlareSize, 32, texels)});
+}
 
 bool ElementEntries(int levelNumber, std::vector<packer::Entry>& entries) {
     const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(levelNumber);

@@ -59,6 +59,9 @@ struct FontImage {
     int outline;   // pixels of dark outline
     bool hud;      // the HUD charset with its glyph art
     bool prepared; // also a font file with its texture in the dictionary
+    // Glyphs after the default charset's (the value buttons' arrows "<" and ">"); the
+    // font's description text (data/common/misc/fonts/) names the whole charset.
+    const char* extraGlyphs = "";
 };
 const FontImage kFontImages[] = {
     {"normal_ingame.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false},
@@ -67,7 +70,7 @@ const FontImage kFontImages[] = {
     {"hud_lcd.tga", "DejaVuSansMono-Bold.ttf", 24, 2, false, true},
     {"bar.tga", "DejaVuSans.ttf", 12, 1, false, false},
     // The menus' fonts: the labels, the headings and the titles.
-    {"normal.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false},
+    {"normal.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false, "<>"},
     {"menu_heading.tga", "DejaVuSans-Bold.ttf", 22, 1, false, false},
     {"menu_title.tga", "DejaVuSansCondensed-Bold.ttf", 34, 2, false, false},
 };
@@ -245,7 +248,7 @@ bool GenerateFonts(const std::string& outputFolder) {
             continue;
         }
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(font.pixels));
-        const std::string charset = font.hud ? kHudCharset : Font::kDefaultCharset;
+        const std::string charset = font.hud ? kHudCharset : std::string(Font::kDefaultCharset) + font.extraGlyphs;
         std::vector<std::string> texts;
         for (char c : charset)
             texts.push_back(font.hud ? HudGlyphText(c) : std::string(1, c));

@@ -23,6 +23,11 @@ constexpr int kSongs = 8;
 
 const char* const kModels[] = {"vel", "kes", "sol", "tar", "orv", "vor"};
 
+// The events of level 1's placed sound sources (its wave of each is named alike; the
+// hum loops by the loop rule of SoundNames.cpp).
+const char* const kLevelOneSources[] = {"level crowd cheer", "level birds", "level tunnel hum loop",
+                                        "level windmill creak"};
+
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 using Sound = std::optional<std::vector<float>>;
@@ -134,11 +139,25 @@ Sound SignalSound(const std::string& wave, uint32_t seed) {
     return std::nullopt;
 }
 
+// A level's own surroundings: its ambience, the crowd, birds, the tunnel's hum and the
+// windmill.
+Sound LevelSound(const std::string& wave, uint32_t seed) {
+    if (wave == "level crowd cheer")
+        return CrowdCheer(seed, 2.5f);
+    if (wave == "level birds")
+        return Chirps(seed, 4);
+    if (wave == "level tunnel hum loop")
+        return HumLoop(50.0f, 1.0f);
+    if (wave == "level windmill creak")
+        return Creak(seed, 1.2f);
+    return std::nullopt;
+}
+
 // The sound of one wave, chosen by what its name says it is: the first family that
 // knows the name makes it.
 std::vector<float> Synthesize(const std::string& wave, int take) {
     uint32_t seed = SeedOf(wave) + uint32_t(take) * 7919u;
-    for (auto family : {BikeSound, VoiceSound, SurroundingSound, FightSound, SignalSound}) {
+    for (auto family : {LevelSound, BikeSound, VoiceSound, SurroundingSound, FightSound, SignalSound}) {
         if (Sound sound = family(wave, seed)) {
             return std::move(*sound);
         }
@@ -200,9 +219,16 @@ bool GenerateSounds(const std::string& outputFolder) {
     }
     for (int level : LevelNumbers()) {
         std::string folder = outputFolder + "/" + kProjectFolder + "/" + LevelFolderName(level) + "/SFX/";
-        // The venue's ambience, shared by its three levels.
-        ok = WriteDictionary(folder + "levelsfx.rws", {"level ambience"}, VenueOf(level)) && ok;
-        ok = WriteTextFile(folder + "events.txt", "# Sound events of this level\n\"level ambience\"\n") && ok;
+        // The venue's ambience, shared by its three levels; level 1's venue adds the
+        // sounds of level 1's placed sources (objects.txt's SfxElements).
+        std::vector<std::string> events{"level ambience"};
+        if (VenueOf(level) == VenueOf(1))
+            events.insert(events.end(), std::begin(kLevelOneSources), std::end(kLevelOneSources));
+        ok = WriteDictionary(folder + "levelsfx.rws", events, VenueOf(level)) && ok;
+        std::string list = "# Sound events of this level\n";
+        for (const std::string& event : events)
+            list += "\"" + event + "\"\n";
+        ok = WriteTextFile(folder + "events.txt", list) && ok;
     }
     for (int song = 1; song <= kSongs; ++song) {
         std::snprintf(name, sizeof name, "song%02d.rws", song);

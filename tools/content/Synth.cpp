@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace content {
 namespace {
@@ -279,6 +280,77 @@ std::vector<float> VoiceBlip(uint32_t seed, float pitchHz, float seconds) {
 std::vector<float> Click(float hz) {
     auto s = Beep(hz, 0.04f, 0.5f);
     Envelope(s, 0.001f, 0.01f);
+    return s;
+}
+
+std::vector<float> CrowdCheer(uint32_t seed, float seconds) {
+    // Three bands of noise (the low roar, the voices, the whistles) under one swell.
+    Noise noise(seed);
+    const int frames = Frames(seconds);
+    std::vector<float> s(static_cast<size_t>(frames));
+    Filter roar(300, 0.3f), voices(900, 0.5f), whistles(2600, 0.7f);
+    for (int i = 0; i < frames; ++i) {
+        const float t = float(i) / float(frames);
+        const float swell = std::sin(float(M_PI) * std::sqrt(t)); // quick to rise, slow to die
+        const float flutter = 0.8f + 0.2f * float(std::sin(kTau * 5.3 * i / kWaveRate));
+        const float n = noise.Next();
+        s[size_t(i)] =
+            swell * (0.5f * roar.LowPass(n) + voices.BandPass(n) + 0.3f * flutter * whistles.BandPass(n));
+    }
+    FadeEdges(s);
+    return s;
+}
+
+std::vector<float> Chirps(uint32_t seed, int count) {
+    constexpr float kCall = 0.12f, kPause = 0.18f;
+    Noise noise(seed);
+    std::vector<float> s(static_cast<size_t>(Frames(float(count) * (kCall + kPause))), 0.0f);
+    const int callFrames = Frames(kCall);
+    for (int call = 0; call < count; ++call) {
+        const float baseHz = 2800.0f + 900.0f * noise.Next();
+        const size_t start = size_t(Frames(float(call) * (kCall + kPause)));
+        double phase = 0.0;
+        for (int i = 0; i < callFrames && start + size_t(i) < s.size(); ++i) {
+            const float t = float(i) / float(callFrames);
+            const float hz = baseHz * (1.0f + 0.6f * std::sin(float(M_PI) * t)); // up and down again
+            phase += kTau * hz / kWaveRate;
+            s[start + size_t(i)] = float(std::sin(phase)) * std::sin(float(M_PI) * t);
+        }
+    }
+    return s;
+}
+
+std::vector<float> HumLoop(float hz, float seconds) {
+    const int periods = std::max(1, int(std::lround(hz * seconds)));
+    const int frames = Frames(float(periods) / hz);
+    const float harmonics[] = {1.0f, 0.5f, 0.3f, 0.15f};
+    std::vector<float> s(static_cast<size_t>(frames), 0.0f);
+    for (int i = 0; i < frames; ++i) {
+        for (int h = 0; h < int(std::size(harmonics)); ++h)
+            s[size_t(i)] += harmonics[h] * float(std::sin(kTau * double(periods) * (h + 1) * i / frames));
+    }
+    return s;
+}
+
+std::vector<float> Creak(uint32_t seed, float seconds) {
+    Noise noise(seed);
+    const int frames = Frames(seconds);
+    std::vector<float> s(static_cast<size_t>(frames), 0.0f);
+    Filter body(420, 0.85f), grain(1300, 0.6f);
+    double clickPhase = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const float t = float(i) / float(frames);
+        const float clicksPerSecond = 35.0f + 25.0f * std::sin(float(kTau) * 1.5f * t); // slows, quickens
+        clickPhase += clicksPerSecond / kWaveRate;
+        float impulse = 0.0f;
+        if (clickPhase >= 1.0) {
+            clickPhase -= 1.0;
+            impulse = 1.0f + 0.3f * noise.Next();
+        }
+        const float swell = std::sin(float(M_PI) * t);
+        s[size_t(i)] = swell * (body.BandPass(impulse) + 0.3f * grain.BandPass(impulse));
+    }
+    FadeEdges(s);
     return s;
 }
 

@@ -42,6 +42,17 @@ std::vector<float> Whoosh(uint32_t seed, float seconds);
 std::vector<float> VoiceBlip(uint32_t seed, float pitchHz, float seconds);
 std::vector<float> Click(float hz);
 
+// A level's surroundings. A crowd's cheer: broad noise of many voices swelling up and
+// dying away over `seconds`.
+std::vector<float> CrowdCheer(uint32_t seed, float seconds);
+// `count` bird calls, each a quick rising and falling whistle, with pauses between.
+std::vector<float> Chirps(uint32_t seed, int count);
+// A seamless mains hum: `hz` and its first harmonics, the loop a whole number of periods.
+std::vector<float> HumLoop(float hz, float seconds);
+// Wood creaking under load: a stick-slip train of clicks through a hollow resonance,
+// slowing and quickening.
+std::vector<float> Creak(uint32_t seed, float seconds);
+
 // Scales to the peak, then to 16-bit.
 kit::audio::Wave ToWave(const std::string& name, const std::vector<float>& samples, float peak = 0.8f);
 

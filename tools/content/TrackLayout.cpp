@@ -1,5 +1,7 @@
 #include "tools/content/TrackLayout.h"
 
+#include "tools/content/Circuits.h"
+
 #include "core/MathUtil.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
@@ -10,128 +12,7 @@
 
 namespace content {
 
-namespace {
-
-// A piece of the centre line: a straight (radius 0) or an arc turning left (angle
-// > 0) or right.
-struct Piece {
-    float length;
-    float radius;
-    float degrees;
-};
-
-// The circuit, from the start line. The two straights marked 0 are solved so that the
-// lap closes; the hairpin is the 180 degree turn.
-constexpr float kHairpinRadius = 22.0f;
-const Piece kPieces[] = {
-    {60, 0, 0},               // away from the start line
-    {0, 80, 90},              // sweeping left
-    {-1, 0, 0},               // straight, solved
-    {0, 40, -30},             // S-bend
-    {0, 40, 30},              //
-    {0, 120, 90},             // sweeping left
-    {220, 0, 0},              // the tunnel straight
-    {0, 90, 60},              // sweeping left, over the hill
-    {-2, 0, 0},               // straight, solved
-    {0, kHairpinRadius, 180}, // hairpin
-    {0, 60, -120},            // long right
-    {0, 80, 60},              // onto the start straight
-    {200, 0, 0},              // the start straight
-};
-constexpr int kTunnelPiece = 6;
-constexpr float kTunnelOffset = 50.0f, kTunnelLength = 120.0f;
-constexpr int kHillPiece = 7;
-constexpr float kHillLength = 420.0f; // max grade pi x 10 / 420 = 7.5 %
-constexpr int kHairpinPiece = 9;
-
-struct Walk {
-    std::vector<Vector3> centre, forward;
-    std::vector<float> pieceStart;
-    Vector3 end; // exactly where the last piece ends
-};
-
-// Walks the pieces in steps of 1 m of lap distance (2-D x, z; height later).
-Walk WalkPieces(float solved1, float solved2) {
-    Walk walk;
-    double x = 0, z = 0, heading = 0;
-    // Continuous position along the lap, sampled at whole metres.
-    double s = 0;
-    auto emit = [&](double px, double pz, double h) {
-        walk.centre.push_back({float(px), 0, float(pz)});
-        walk.forward.push_back({float(std::cos(h)), 0, float(-std::sin(h))});
-    };
-    emit(0, 0, 0);
-    double nextSample = 1;
-    for (const Piece& piece : kPieces) {
-        walk.pieceStart.push_back(float(s));
-        const double length = piece.radius > 0     ? piece.radius * std::fabs(piece.degrees) * kPi / 180.0
-                              : piece.length == -1 ? solved1
-                              : piece.length == -2 ? solved2
-                                                   : piece.length;
-        const double turn = piece.radius > 0 ? piece.degrees * kPi / 180.0 / length : 0.0;
-        // Fine steps; the samples fall on whole metres.
-        const int steps = std::max(1, int(std::ceil(length * 20)));
-        const double ds = length / steps;
-        for (int i = 0; i < steps; ++i) {
-            const double h = heading + turn * ds * 0.5;
-            x += ds * std::cos(h);
-            z -= ds * std::sin(h);
-            heading += turn * ds;
-            s += ds;
-            if (s + 1e-9 >= nextSample) {
-                emit(x, z, heading);
-                nextSample += 1;
-            }
-        }
-    }
-    walk.pieceStart.push_back(float(s));
-    walk.end = {float(x), 0, float(z)};
-    return walk;
-}
-
-Vector3 EndOf(float a, float b) { return WalkPieces(a, b).end; }
-
-TrackLayout Build() {
-    // The lap's end depends linearly on the two solved straights.
-    const Vector3 e0 = EndOf(0, 0), ea = EndOf(100, 0) - e0, eb = EndOf(0, 100) - e0;
-    const float det = ea.x * eb.z - ea.z * eb.x;
-    const float a = 100 * (-e0.x * eb.z + e0.z * eb.x) / det;
-    const float b = 100 * (-ea.x * e0.z + ea.z * e0.x) / det;
-    Walk walk = WalkPieces(a, b);
-    TrackLayout layout;
-    layout.length = walk.pieceStart.back();
-    // Samples on whole metres; the last one stays when it is at least half a metre
-    // before the start line.
-    const size_t keep =
-        size_t(std::floor(layout.length)) + (layout.length - std::floor(layout.length) >= 0.5f ? 1 : 0);
-    while (walk.centre.size() > keep) {
-        walk.centre.pop_back();
-        walk.forward.pop_back();
-    }
-    layout.tunnelStart = walk.pieceStart[kTunnelPiece] + kTunnelOffset;
-    layout.tunnelEnd = layout.tunnelStart + kTunnelLength;
-    layout.hillStart = walk.pieceStart[kHillPiece];
-    layout.hillEnd = layout.hillStart + kHillLength;
-    layout.hairpinStart = walk.pieceStart[kHairpinPiece];
-    layout.hairpinEnd = walk.pieceStart[kHairpinPiece + 1];
-    for (size_t i = 0; i < walk.centre.size(); ++i) {
-        const float s = float(i);
-        if (s > layout.hillStart && s < layout.hillEnd) {
-            const float f = (s - layout.hillStart) / kHillLength;
-            walk.centre[i].y = 0.5f * kHillHeight * (1 - std::cos(2 * kPi * f));
-        }
-    }
-    layout.centre = std::move(walk.centre);
-    layout.forward = std::move(walk.forward);
-    return layout;
-}
-
-} // namespace
-
-const TrackLayout& Level1Layout() {
-    static const TrackLayout layout = Build();
-    return layout;
-}
+const TrackLayout& Level1Layout() { return CircuitLayout(1); }
 
 float FlatRadius() {
     // Half the square less the inset = half a straight + the radius, and the lap is
@@ -148,10 +29,6 @@ TrackLayout BuildFlat() {
     const float r = FlatRadius(), l = FlatStraight(), half = 0.5f * l;
     TrackLayout layout;
     layout.length = kFlatLength;
-    // No tunnel, hill or hairpin: far outside the lap.
-    layout.tunnelStart = layout.tunnelEnd = -1000.0f;
-    layout.hairpinStart = layout.hairpinEnd = -1000.0f;
-    layout.hillStart = layout.hillEnd = -1000.0f;
     for (int i = 0; i < int(kFlatLength); ++i) {
         double u = double(i), heading = 0;
         double x = 0, z = 0;
@@ -176,6 +53,9 @@ TrackLayout BuildFlat() {
         layout.centre.push_back({float(x), 0, float(z)});
         layout.forward.push_back({float(std::cos(heading)), 0, float(-std::sin(heading))});
     }
+    layout.halfWidth.assign(layout.centre.size(), kTrackHalfWidth);
+    layout.bank.assign(layout.centre.size(), 0.0f);
+    layout.pieces.push_back({{0, kFlatLength}, 0, 0});
     return layout;
 }
 
@@ -249,29 +129,96 @@ Vector3 TrackLayout::LeftAt(float s) const {
     return l;
 }
 
-float TrackLayout::RightRunOff(float s) const {
-    constexpr float kRamp = 20.0f;
-    const float start = hairpinStart - kRamp, end = hairpinEnd + kRamp;
-    if (s <= start - kRamp || s >= end + kRamp) {
+namespace {
+
+// A per-sample value at lap metre s, interpolated (exact where neighbours agree).
+float SampleAt(const TrackLayout& layout, const std::vector<float>& values, float s) {
+    s = std::fmod(s, layout.length);
+    if (s < 0) {
+        s += layout.length;
+    }
+    const size_t i = size_t(std::floor(s)) % values.size();
+    const size_t j = (i + 1) % values.size();
+    return values[i] + (values[j] - values[i]) * (s - std::floor(s));
+}
+
+constexpr float kSandRamp = 20.0f;         // sand narrows to the verge over this
+constexpr float kSandMaterialReach = 40.0f; // ... and its material runs this far past the arc
+
+float SandReach(const SandRunOff& sand, float s) {
+    const float start = sand.arc.start - kSandRamp, end = sand.arc.end + kSandRamp;
+    if (s <= start - kSandRamp || s >= end + kSandRamp) {
         return kVergeWidth;
     }
     float f = 1;
     if (s < start) {
-        f = (s - (start - kRamp)) / kRamp;
+        f = (s - (start - kSandRamp)) / kSandRamp;
     } else if (s > end) {
-        f = ((end + kRamp) - s) / kRamp;
+        f = ((end + kSandRamp) - s) / kSandRamp;
     }
     return kVergeWidth + (kSandWidth - kVergeWidth) * f;
 }
 
+} // namespace
+
+float TrackLayout::HalfWidthAt(float s) const { return SampleAt(*this, halfWidth, s); }
+
+float TrackLayout::BankAt(float s) const { return SampleAt(*this, bank, s); }
+
+Vector3 TrackLayout::At(float s, float lateral) const {
+    const float tilt = BankAt(s);
+    if (tilt == 0) {
+        return CentreAt(s) + LeftAt(s) * lateral;
+    }
+    Vector3 p = CentreAt(s) + LeftAt(s) * (lateral * std::cos(tilt));
+    p.y += lateral * std::sin(tilt);
+    return p;
+}
+
+bool TrackLayout::InTunnel(float s) const {
+    return std::any_of(tunnels.begin(), tunnels.end(), [s](const LapSpan& t) { return t.Holds(s); });
+}
+
+float TrackLayout::RunOff(float s, bool left) const {
+    float reach = kVergeWidth;
+    for (const SandRunOff& sand : sands) {
+        if (sand.left == left) {
+            reach = std::max(reach, SandReach(sand, s));
+        }
+    }
+    return reach;
+}
+
+bool TrackLayout::SandAt(float s, bool left) const {
+    return std::any_of(sands.begin(), sands.end(), [s, left](const SandRunOff& sand) {
+        return sand.left == left && s > sand.arc.start - kSandMaterialReach &&
+               s < sand.arc.end + kSandMaterialReach;
+    });
+}
+
 std::vector<Vector3> EdgePoints(const TrackLayout& layout, bool left) {
     std::vector<Vector3> points;
-    const float side = left ? kTrackHalfWidth : -kTrackHalfWidth;
     for (float s = 0; s < layout.length - 0.5f * kEdgeSplineSpacing; s += kEdgeSplineSpacing) {
-        points.push_back(layout.CentreAt(s) + layout.LeftAt(s) * side);
+        const float halfWidth = layout.HalfWidthAt(s);
+        points.push_back(layout.At(s, left ? halfWidth : -halfWidth));
     }
     return points;
 }
+
+namespace {
+
+// How far into the tunnels lap metre s is, 0 outside to 1 inside, fading over `fade`
+// metres centred on each mouth.
+float TunnelDepth(const TrackLayout& layout, float s, float fade) {
+    float depth = 0;
+    for (const LapSpan& tunnel : layout.tunnels) {
+        const float into = std::min(s - (tunnel.start - fade / 2), (tunnel.end + fade / 2) - s);
+        depth = std::max(depth, std::clamp(into / fade, 0.0f, 1.0f));
+    }
+    return depth;
+}
+
+} // namespace
 
 std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout) {
     constexpr int kWidth = 16, kHeight = 1024;
@@ -280,8 +227,7 @@ std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout) {
     for (int row = 0; row < kHeight; ++row) {
         const float s = float(row) / float(kHeight) * layout.length;
         // Light fades over 20 m centred on each mouth.
-        const float into = std::min(s - (layout.tunnelStart - kRamp / 2), (layout.tunnelEnd + kRamp / 2) - s);
-        const float f = std::clamp(into / kRamp, 0.0f, 1.0f);
+        const float f = TunnelDepth(layout, s, kRamp);
         const uint8_t shade = uint8_t(std::lround(kOpen + (kTunnel - kOpen) * f));
         std::fill(bytes.begin() + row * kWidth, bytes.begin() + (row + 1) * kWidth, shade);
     }
@@ -306,8 +252,33 @@ float GroundPlaneHeight(const TrackLayout& layout) {
 }
 
 float WallFootLateral(const TrackLayout& layout, float s, bool left) {
-    return left ? kTrackHalfWidth + kVergeWidth : -(kTrackHalfWidth + layout.RightRunOff(s));
+    const float reach = layout.HalfWidthAt(s) + layout.RunOff(s, left);
+    return left ? reach : -reach;
 }
+
+namespace {
+
+// Where a strip's side runs across a cross-section.
+enum class Across { kRoadLeft, kRoadRight, kFootLeft, kFootRight, kVergeRight };
+
+float LateralOf(const TrackLayout& layout, float s, Across where) {
+    const float halfWidth = layout.HalfWidthAt(s);
+    switch (where) {
+    case Across::kRoadLeft:
+        return halfWidth;
+    case Across::kRoadRight:
+        return -halfWidth;
+    case Across::kFootLeft:
+        return WallFootLateral(layout, s, true);
+    case Across::kFootRight:
+        return WallFootLateral(layout, s, false);
+    case Across::kVergeRight:
+        break;
+    }
+    return -(halfWidth + kVergeWidth);
+}
+
+} // namespace
 
 CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::vector<float>>* lapMetres) {
     CollisionWorld world;
@@ -317,7 +288,6 @@ CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::v
     constexpr float kSectorLength = 100.0f;
     const int sectionCount = SectionCount(layout);
     const float step = layout.length / float(sectionCount);
-    const float sandStart = layout.hairpinStart - 40.0f, sandEnd = layout.hairpinEnd + 40.0f;
     CollisionWorld::Sector* sector = nullptr;
     float sectorEnd = -1;
     for (int k = 0; k < sectionCount; ++k) {
@@ -332,37 +302,32 @@ CollisionWorld BuildCollisionWorld(const TrackLayout& layout, std::vector<std::v
         }
         const float middle = 0.5f * (s0 + s1);
         const bool tunnel = layout.InTunnel(middle);
-        const bool sand = middle > sandStart && middle < sandEnd;
-        auto at = [&](float s, float lateral, float height) {
-            return layout.CentreAt(s) + layout.LeftAt(s) * lateral + Vector3(0, height, 0);
+        auto at = [&](float s, Across where, float height) {
+            return layout.At(s, LateralOf(layout, s, where)) + Vector3(0, height, 0);
         };
-        // A strip between the two sections: lateral and height of its two sides,
-        // the right run-off following each section's own width.
-        auto strip = [&](int material, float lateralA, float heightA, float lateralB, float heightB,
-                         bool rightA, bool rightB) {
+        // A strip between the two sections: where its two sides run across each
+        // section, and their heights.
+        auto strip = [&](int material, Across sideA, float heightA, Across sideB, float heightB) {
             const uint32_t base = uint32_t(sector->vertices.size());
-            const float reach0 = kTrackHalfWidth + layout.RightRunOff(s0);
-            const float reach1 = kTrackHalfWidth + layout.RightRunOff(s1);
-            sector->vertices.push_back(at(s0, rightA ? -reach0 : lateralA, heightA));
-            sector->vertices.push_back(at(s0, rightB ? -reach0 : lateralB, heightB));
-            sector->vertices.push_back(at(s1, rightA ? -reach1 : lateralA, heightA));
-            sector->vertices.push_back(at(s1, rightB ? -reach1 : lateralB, heightB));
+            sector->vertices.push_back(at(s0, sideA, heightA));
+            sector->vertices.push_back(at(s0, sideB, heightB));
+            sector->vertices.push_back(at(s1, sideA, heightA));
+            sector->vertices.push_back(at(s1, sideB, heightB));
             if (lapMetres) {
                 lapMetres->back().insert(lapMetres->back().end(), {s0, s0, s1, s1});
             }
             sector->triangles.push_back({{base, base + 2, base + 1}, material});
             sector->triangles.push_back({{base + 1, base + 2, base + 3}, material});
         };
-        const float outer = kTrackHalfWidth + kVergeWidth;
         const float wallHeight = tunnel ? kTunnelHeight : kWallHeight;
         const int wall = tunnel ? kStone : kWall;
-        strip(kStreet, kTrackHalfWidth, 0, -kTrackHalfWidth, 0, false, false);
-        strip(kGrass, outer, 0, kTrackHalfWidth, 0, false, false);
-        strip(sand ? kSand : kGrass, -kTrackHalfWidth, 0, 0, 0, false, true);
-        strip(wall, outer, wallHeight, outer, 0, false, false);
-        strip(wall, 0, 0, 0, wallHeight, true, true);
+        strip(kStreet, Across::kRoadLeft, 0, Across::kRoadRight, 0);
+        strip(layout.SandAt(middle, true) ? kSand : kGrass, Across::kFootLeft, 0, Across::kRoadLeft, 0);
+        strip(layout.SandAt(middle, false) ? kSand : kGrass, Across::kRoadRight, 0, Across::kFootRight, 0);
+        strip(wall, Across::kFootLeft, wallHeight, Across::kFootLeft, 0);
+        strip(wall, Across::kFootRight, 0, Across::kFootRight, wallHeight);
         if (tunnel) {
-            strip(kStone, -outer, kTunnelHeight, outer, kTunnelHeight, false, false);
+            strip(kStone, Across::kVergeRight, kTunnelHeight, Across::kFootLeft, kTunnelHeight);
         }
     }
     return world;
@@ -421,11 +386,11 @@ void AddHillBanks(const TrackLayout& layout, CollisionWorld& shape,
             const float outwards = left ? 1.0f : -1.0f;
             const uint32_t base = uint32_t(sector.vertices.size());
             for (const float s : {s0, s1}) {
-                const Vector3 centre = layout.CentreAt(s), side = layout.LeftAt(s);
                 const float foot = WallFootLateral(layout, s, left);
-                const float drop = centre.y - plane;
-                sector.vertices.push_back(centre + side * foot);
-                Vector3 toe = centre + side * (foot + outwards * kBankRun * drop);
+                const Vector3 footPoint = layout.At(s, foot);
+                const float drop = footPoint.y - plane;
+                sector.vertices.push_back(footPoint);
+                Vector3 toe = layout.At(s, foot + outwards * kBankRun * drop);
                 toe.y = plane;
                 sector.vertices.push_back(toe);
                 lapMetres[index].insert(lapMetres[index].end(), {s, s});
@@ -504,9 +469,7 @@ void AddGroundCells(const TrackLayout& layout, gfx::World* world, gfx::BBox& all
 
 // Darker in the tunnel, with the light fading across each mouth.
 uint8_t TrackLight(const TrackLayout& layout, float s) {
-    const float into =
-        std::min(s - (layout.tunnelStart - kTunnelFade / 2), (layout.tunnelEnd + kTunnelFade / 2) - s);
-    const float f = std::clamp(into / kTunnelFade, 0.0f, 1.0f);
+    const float f = TunnelDepth(layout, s, kTunnelFade);
     return uint8_t(std::lround(kOpenLight - (kOpenLight - kTunnelLight) * f));
 }
 

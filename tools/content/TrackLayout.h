@@ -1,10 +1,9 @@
 #pragma once
-// The sample circuit of level 1, built from one centre line, the same on every run:
-// a 200 m straight ends at the start line (through the origin, travel along +x), then
-// sweeping curves, an S-bend, a 120 m tunnel with walls and roof, a hill 10 m high
-// (grades under 8 %), a hairpin with sand run-off outside it, and back. Road 12 m,
-// 3 m grass verges, walls 1.5 m high. From it come the edge splines, the shade map
-// and the collision world of the level.
+// A circuit's centre line sampled every metre, with its road width and bank per sample
+// and the lap metres of its pieces, tunnels, hairpins, hills and sand run-offs
+// (Circuits.h builds the venues' circuits). Grass verges of 3 m, walls 1.5 m high.
+// From it come the edge splines, the shade map and the collision and render worlds of
+// the levels that ride it.
 #include "core/Vector.h"
 #include "physics/Track.h"
 
@@ -18,26 +17,59 @@ class World;
 
 namespace content {
 
+// A stretch of lap metres.
+struct LapSpan {
+    float start = 0, end = 0;
+    bool Holds(float s) const { return s >= start && s <= end; }
+};
+
+// A piece of the centre line: a straight (radius 0) or an arc turning left (degrees
+// > 0) or right.
+struct LayoutPiece {
+    LapSpan span;
+    float radius;
+    float degrees;
+};
+
+// Sand outside an arc on one side: full width from 20 m before the arc to 20 m after
+// it, narrowing to the verge over 20 m more at each end (its material reaches as far).
+struct SandRunOff {
+    LapSpan arc;
+    bool left;
+};
+
 struct TrackLayout {
+    int circuit = 0; // its number among the venues' circuits, 0 for the flat test level
     // The centre line every metre of lap distance s (s = index), from the start line.
     std::vector<Vector3> centre;
-    std::vector<Vector3> forward; // horizontal unit direction of travel
+    std::vector<Vector3> forward;  // horizontal unit direction of travel
+    std::vector<float> halfWidth;  // the road's, per sample
+    std::vector<float> bank;       // radians per sample, > 0 raising the left side
     float length = 0;
-    float tunnelStart = 0, tunnelEnd = 0;   // lap metres
-    float hairpinStart = 0, hairpinEnd = 0; // lap metres
-    float hillStart = 0, hillEnd = 0;
+    std::vector<LayoutPiece> pieces;
+    std::vector<LapSpan> tunnels;  // ascending lap metres
+    std::vector<LapSpan> hairpins; // arcs turning 150 degrees or more
+    std::vector<LapSpan> hills;    // the height bumps
+    std::vector<SandRunOff> sands;
 
     Vector3 Left(size_t i) const { return {forward[i].z, 0, -forward[i].x}; }
     // Centre, direction and left side at lap metre s (wrapped, interpolated).
     Vector3 CentreAt(float s) const;
     Vector3 LeftAt(float s) const;
-    bool InTunnel(float s) const { return s >= tunnelStart && s <= tunnelEnd; }
-    // How far the right-hand run-off reaches from the road edge (3 m of grass, up to
-    // 15 m of sand around the hairpin).
-    float RightRunOff(float s) const;
+    float HalfWidthAt(float s) const;
+    float BankAt(float s) const;
+    // The point `lateral` metres left of the centre across the banked road at s.
+    Vector3 At(float s, float lateral) const;
+    bool InTunnel(float s) const;
+    // How far the run-off on one side reaches from the road edge (3 m of grass, up to
+    // 15 m of sand round the arcs that have it).
+    float RunOff(float s, bool left) const;
+    float RightRunOff(float s) const { return RunOff(s, false); }
+    // Whether the run-off's ground at s is sand.
+    bool SandAt(float s, bool left) const;
 };
 
-inline constexpr float kTrackHalfWidth = 6.0f;
+inline constexpr float kTrackHalfWidth = 6.0f; // level 1's road, all round
 inline constexpr float kVergeWidth = 3.0f;
 inline constexpr float kSandWidth = 15.0f;
 inline constexpr float kWallHeight = 1.5f;
@@ -52,6 +84,9 @@ enum TrackMaterial { kStreet, kGrass, kSand, kWall, kStone, kTrackMaterialCount 
 // Render textures in material order, under "<LP>\<TP>\".
 inline const char* const kTrackTextures[] = {"road", "grass", "sand", "wall", "stone"};
 
+// Level 1's circuit (circuit 1 of Circuits.h): a 200 m straight ends at the start line,
+// then sweeping curves, an S-bend, a 120 m tunnel with walls and roof, a hill 10 m high
+// (grades under 8 %), a hairpin with sand run-off outside it, and back. Road 12 m.
 const TrackLayout& Level1Layout();
 
 // The flat test level: a 300 x 300 m square of street at height 0 centred on the origin,

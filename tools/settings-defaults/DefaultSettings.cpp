@@ -3,6 +3,7 @@
 #include "core/Cast.h"
 #include "core/File.h"
 #include "core/FileSystem.h"
+#include "editor/RemoteEditor.h"
 #include "game/DifficultySettings.h"
 #include "game/GameMissions.h"
 #include "game/GameSettings.h"
@@ -20,6 +21,8 @@ namespace defaults {
 namespace {
 constexpr float kSampleLevelCentrifugalForce = 200.0f;
 }
+
+const char* const kMiscFile = "settings\\global\\misc.txt";
 
 const char* const kDefaultFiles[4] = {"settings\\global\\global.txt", "settings\\global\\aiglobal.txt",
                                       "settings\\global\\weapons.txt",
@@ -68,21 +71,24 @@ std::string ApplyTunedKeys(const std::string& file, std::string text, std::strin
 
 namespace {
 
-// Puts the tuned keys into a file the writer has just written.
-bool TuneWrittenFile(const std::string& commonFolder, const char* file) {
-    const std::string path = commonFolder + file;
+constexpr const char* kRemoteEditorName = "Remote Editor";
+constexpr const char* kBlockHeader = "# ------------------------------------------------ ";
+constexpr const char* kScratchFile = "remote-editor.tmp";
+
+std::string ReadWhole(const std::string& path) {
     FileSystem* files = FileSystem::Instance();
     File* in = files->OpenReadBinary(path.c_str(), false);
     if (!in)
-        return false;
+        return {};
     std::string text(size_t(std::max(0, in->Length())), '\0');
     const int got = text.empty() ? 0 : in->Read(text.data(), int(text.size()));
     files->Close(in);
     text.resize(size_t(std::max(0, got)));
-    std::string missing;
-    text = ApplyTunedKeys(file, text, &missing);
-    if (!missing.empty())
-        return false;
+    return text;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+    FileSystem* files = FileSystem::Instance();
     File* out = files->OpenWriteBinary(path.c_str(), false);
     if (!out)
         return false;
@@ -90,7 +96,43 @@ bool TuneWrittenFile(const std::string& commonFolder, const char* file) {
     return files->Close(out) && written;
 }
 
+// The settings writer's text of the remote editor's block alone.
+std::string RemoteEditorBlock(const std::string& folder) {
+    Cast cast;
+    cast.Add(RemoteEditor::Instance(), kRemoteEditorName);
+    if (!SaveSettings(&cast, folder.c_str(), kScratchFile, false))
+        return {};
+    const std::string block = ReadWhole(folder + kScratchFile);
+    FileSystem::Instance()->RemoveFile((folder + kScratchFile).c_str());
+    return block;
+}
+
+// Puts the tuned keys into a file the writer has just written.
+bool TuneWrittenFile(const std::string& commonFolder, const char* file) {
+    const std::string path = commonFolder + file;
+    std::string text = ReadWhole(path);
+    if (text.empty())
+        return false;
+    std::string missing;
+    text = ApplyTunedKeys(file, text, &missing);
+    return missing.empty() && WriteWhole(path, text);
+}
+
 } // namespace
+
+std::string WithRemoteEditorBlock(const std::string& misc, const std::string& block) {
+    const std::string header = std::string(kBlockHeader) + kRemoteEditorName + "\n";
+    std::string text = misc;
+    const size_t start = text.find(header);
+    if (start != std::string::npos) {
+        const size_t next = text.find(kBlockHeader, start + header.size());
+        text.replace(start, (next == std::string::npos ? text.size() : next) - start, block);
+        return text;
+    }
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    return text + block;
+}
 
 bool WriteDefaultSettings(const std::string& commonFolder) {
     auto gameSettings = std::make_unique<GameSettings>();
@@ -129,6 +171,11 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
         ok = SaveSettings(&levelAi, (commonFolder + "level01\\settings\\level\\").c_str(), "levelai.txt",
                           false) &&
              ok;
+    }
+    {
+        const std::string block = RemoteEditorBlock(commonFolder + "settings\\global\\");
+        const std::string misc = commonFolder + kMiscFile;
+        ok = !block.empty() && WriteWhole(misc, WithRemoteEditorBlock(ReadWhole(misc), block)) && ok;
     }
     return ok;
 }

@@ -15,6 +15,13 @@ bool WriteDefaultSettings(const std::string& commonFolder);
 // The committed files, relative to the common folder.
 extern const char* const kDefaultFiles[4];
 
+// "settings\global\misc.txt" is kept by hand (the cameras), except its "Remote Editor"
+// block: WriteDefaultSettings writes that block from the settings object and puts it in
+// place of the one the file holds, or at its end.
+extern const char* const kMiscFile;
+// The misc text with its "Remote Editor" block replaced by `block`.
+std::string WithRemoteEditorBlock(const std::string& misc, const std::string& block);
+
 // A key whose constructor value (0) would switch a feature off in play: the shipped
 // file carries our value instead. `value` is the text the file holds.
 struct TunedKey {

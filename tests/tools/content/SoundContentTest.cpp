@@ -74,6 +74,24 @@ TEST(SoundContent, EveryBuiltInEventHasItsWave) {
     EXPECT_TRUE(WaveNames("data/pc/level01/SFX/levelsfx.rws").count("level ambience"));
 }
 
+TEST(SoundContent, LevelOneHasTheSoundsOfItsPlacedSourcesAndOnlyTheHumLoops) {
+    const auto waves = WaveNames("data/pc/level01/SFX/levelsfx.rws");
+    const std::string events =
+        testsupport::ReadFile(testsupport::RunFolder() + "/data/pc/level01/SFX/events.txt");
+    struct Case {
+        const char* event;
+        bool loops;
+    } const cases[] = {{"level crowd cheer", false},
+                       {"level birds", false},
+                       {"level tunnel hum loop", true},
+                       {"level windmill creak", false}};
+    for (const Case& c : cases) {
+        EXPECT_NE(events.find(std::string("\"") + c.event + "\""), std::string::npos) << c.event;
+        EXPECT_TRUE(waves.count(content::WaveForEvent(c.event))) << c.event;
+        EXPECT_EQ(content::IsLoopWave(content::WaveForEvent(c.event)), c.loops) << c.event;
+    }
+}
+
 TEST(SoundContent, SongsAreStereoStreamsOfHalfAMinuteOrMore) {
     DeviceConfig config;
     config.kind = DeviceKind::kSilent;

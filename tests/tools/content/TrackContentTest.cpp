@@ -66,7 +66,8 @@ TEST(SampleCircuit, Layout) {
         EXPECT_NEAR(p.y, 0.0f, 1e-4f);
     }
     EXPECT_NEAR(layout.LeftAt(0).z, -1.0f, 1e-4f); // left of +x is -z
-    EXPECT_NEAR(layout.tunnelEnd - layout.tunnelStart, 120.0f, 1e-3f);
+    ASSERT_EQ(layout.tunnels.size(), 1u);
+    EXPECT_NEAR(layout.tunnels[0].end - layout.tunnels[0].start, 120.0f, 1e-3f);
     float top = 0, steepest = 0;
     for (size_t i = 0; i < layout.centre.size(); ++i) {
         top = std::max(top, layout.centre[i].y);
@@ -78,7 +79,8 @@ TEST(SampleCircuit, Layout) {
     }
     EXPECT_NEAR(top, 10.0f, 0.01f);
     EXPECT_LT(steepest, 0.08f);
-    EXPECT_GT(layout.hairpinEnd - layout.hairpinStart, 60.0f);
+    ASSERT_EQ(layout.hairpins.size(), 1u);
+    EXPECT_GT(layout.hairpins[0].end - layout.hairpins[0].start, 60.0f);
     // The lap never comes near itself, apart from its neighbours.
     for (size_t i = 0; i < layout.centre.size(); i += 7) {
         for (size_t j = i + 80; j + 80 < layout.centre.size() + i; j += 7) {
@@ -215,7 +217,7 @@ TEST(SampleCircuit, RenderWorldIsPrelitDarkerInTheTunnel) {
         ASSERT_EQ(sector->uvs.size(), sector->positions.size());
         for (size_t i = 0; i < sector->positions.size(); ++i) {
             const kit::gfx::V3& p = sector->positions[i];
-            const Vector3 tunnelMiddle = layout.CentreAt(0.5f * (layout.tunnelStart + layout.tunnelEnd));
+            const Vector3 tunnelMiddle = layout.CentreAt(0.5f * (layout.tunnels[0].start + layout.tunnels[0].end));
             if (std::hypot(p.x - tunnelMiddle.x, p.z - tunnelMiddle.z) < 30) {
                 EXPECT_EQ(sector->prelit[i].r, 110);
                 ++dark;

@@ -1,0 +1,5 @@
+#pragma once
+// The editor's start-up registration (app/ calls it once): the frame windowed mode
+// makes, the hidden message and watches windows with the log's hooks, and the remote
+// editor settings the game states below the editor reach.
+void RegisterEditorClasses();
