@@ -46,7 +46,7 @@ float RandomSigned();
 int RandomInt(int n);
 
 // The scenery's generator: the same contract from a state of its own, so that what the
-// scenery draws (chimney smoke, the pauses of a level's sounds) never moves the race's
+// scenery draws (chimney smoke) never moves the race's
 // sequence, its lap times or its pictures. While a SceneryRandomScope lives, Rand() and
 // everything built on it draw from the scenery's state; scopes nest. The state starts
 // at kScenerySeed, and each level load puts it back there.

@@ -74,9 +74,13 @@ void SfxElement::ReplayWhenDue(float dt) {
     delayTimer = NextDelay();
 }
 
-float SfxElement::NextDelay() const {
-    SceneryRandomScope scenery;
-    return minDelay >= maxDelay ? minDelay : minDelay + Random01() * (maxDelay - minDelay);
+float SfxElement::NextDelay() {
+    if (minDelay >= maxDelay)
+        return minDelay;
+    // The generator's step and 15-bit value (core/MathUtil.h), from this source's state.
+    pauseSequence = pauseSequence * 214013u + 2531011u;
+    const float unit = float((pauseSequence >> 16) & 0x7FFFu) / 32767.0f;
+    return minDelay + unit * (maxDelay - minDelay);
 }
 
 void SfxElement::FadeIn(float dt) {
