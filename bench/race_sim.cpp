@@ -36,7 +36,8 @@
 // naming each failed rule. --weapon <kind> gives rider 0
 // that weapon kind from the race start on and fires it (bench/WeaponFire.h); the run ends
 // with what it did. Every run prints the weapon crates' pick-ups (rider 0's, the
-// computer riders') and refusals, and the weapons the computer riders used. --restart <seconds> plays the race again from the grid every so many
+// computer riders') and refusals, the weapons the computer riders used and rider 0's
+// pick-ups in each lap. --restart <seconds> plays the race again from the grid every so many
 // simulated seconds (the game's own restart, as the results screen's Enter does), whatever
 // is flying, burning or crashing then, and prints how often. --mode <game mode> plays
 // level 1 in that game mode (0-6 alone, 8 and 9 with --players 2; bench/RaceEnd.h) in
@@ -461,6 +462,27 @@ struct ComputerWeaponUse {
     }
 };
 
+// Rider 0's crate pick-ups in each lap it rides: the pick-ups counted so far, read every
+// frame against its completed laps.
+struct FirstRiderCratesByLap {
+    static inline std::vector<int> perLap;
+    static inline int counted = 0;
+
+    static void Sample(int completedLaps) {
+        const int total = WeaponCrate::GetTally().byFirstRider;
+        if (perLap.size() <= size_t(completedLaps))
+            perLap.resize(size_t(completedLaps) + 1, 0);
+        perLap[size_t(completedLaps)] += total - counted;
+        counted = total;
+    }
+    static void Print(int laps) {
+        std::printf("rider 0's crate pick-ups by lap:");
+        for (int lap = 0; lap < laps; ++lap)
+            std::printf("%s %d", lap ? "," : "", size_t(lap) < perLap.size() ? perLap[size_t(lap)] : 0);
+        std::printf("\n");
+    }
+};
+
 // The biker manager's pass observer: the clock, and the queues before the riders' commands.
 void ObservePass(const char* pass) {
     ManagerClock::Observe(pass);
@@ -860,6 +882,7 @@ int main(int argc, char** argv) {
             reachedWin = true;
             ended = bench::RaceEnd::Condition(*manager, !(computerPlayer && noHuman));
         }
+        FirstRiderCratesByLap::Sample(bench::CompletedLaps(*player));
         topSpeed = std::max(topSpeed, bike->GetSpeed());
         speedSum += bike->GetSpeed();
         const bool crashed = bike->crash.crashState != kCrashRiding;
@@ -960,6 +983,7 @@ int main(int argc, char** argv) {
     std::printf("bike: variant %d\n", bike->variant);
     std::printf("crashes: %d\n", crashes);
     ComputerWeaponUse::Print();
+    FirstRiderCratesByLap::Print(GameParameters::Instance()->laps);
     if (weapon)
         weapon->Print(*player);
     std::printf("stalls: %d\n", stalls);

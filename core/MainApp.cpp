@@ -194,6 +194,7 @@ void CMainApp::ReadEditorSpeed() {
     gameSpeed = taken;
     gamePaused = panel->IsPaused();
     physicsSimulation = panel->IsPhysicsSimulation();
+    physicsHeld = !physicsSimulation;
 }
 
 bool CMainApp::OnIdle(long count) {

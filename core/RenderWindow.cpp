@@ -7,6 +7,7 @@ using kit::os::MessageType;
 
 float gameSpeed = 1.0f;
 bool gamePaused = false;
+bool physicsHeld = false;
 
 namespace {
 WindowOwner noOwner;
@@ -37,8 +38,9 @@ void RenderWindow::SetScreen(int width, int height, bool isFullscreen) {
     fullscreen = isFullscreen;
 }
 
+void RenderWindow::SetMenuStrip(int height) { menuStrip = height; }
+
 bool RenderWindow::Create(CMainFrame* parent) {
-    (void)parent; // the editor frame draws inside this same window
     if (created) {
         return true;
     }
@@ -46,6 +48,8 @@ bool RenderWindow::Create(CMainFrame* parent) {
     screen.width = screenWidth;
     screen.height = screenHeight;
     screen.fullscreen = fullscreen;
+    // The editor frame draws inside this same window, its menu bar above the picture.
+    screen.menuStrip = parent && !fullscreen ? menuStrip : 0;
     createError.clear();
     if (!platform->CreateWindow(screen, &createError)) {
         return false;

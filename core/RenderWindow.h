@@ -29,6 +29,10 @@ constexpr int kStartupAbortCode = 3;
 // the application sets them from the editor's panel once per idle pass.
 extern float gameSpeed;
 extern bool gamePaused;
+// The editor's "Physics Simulation" box cleared: the physics step holds (bodies, bikes,
+// riders and ragdolls stand where they are) while the rest of the frame goes on. Set by
+// the application from the panel once per idle pass; read by the physics engine.
+extern bool physicsHeld;
 
 // What the game window and the editor frame ask of the application object that owns
 // them (CMainApp, above both): its shut-down when the window closes or the frame goes.
@@ -76,6 +80,9 @@ public:
 
     // The window's size and mode, set before Create.
     void SetScreen(int width, int height, bool fullscreen);
+    // The editor frame's menu bar height, set before Create: a windowed window made in a
+    // frame is that much taller than the screen, which stays the picture's size.
+    void SetMenuStrip(int height);
     bool IsFullscreen() const { return fullscreen; }
 
     // Makes the window (parent: the editor frame in windowed mode, else null), shows
@@ -115,6 +122,7 @@ private:
     int screenWidth = 800;
     int screenHeight = 600;
     bool fullscreen = false;
+    int menuStrip = 0;
     bool created = false;
     std::string createError;
 

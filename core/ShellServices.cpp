@@ -146,6 +146,7 @@ bool KitShellPlatform::CreateWindow(const ScreenSettings& screen, std::string* e
     desc.width = screen.width;
     desc.height = screen.height;
     desc.fullscreen = screen.fullscreen;
+    desc.menuStrip = screen.menuStrip;
     return kit::os::CreateGameWindow(desc, error);
 }
 

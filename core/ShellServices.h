@@ -21,6 +21,8 @@ struct ScreenSettings {
     int width = 800;
     int height = 600;
     bool fullscreen = false;
+    // The editor frame's menu bar above the picture (windowed only).
+    int menuStrip = 0;
 };
 
 class ShellServices {

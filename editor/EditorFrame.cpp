@@ -28,7 +28,11 @@ void EditorFrame::Send(const char* command) { MainProgram::Instance()->SystemMes
 
 bool EditorFrame::LoadFrame(RenderWindow* window) {
     gameWindow = window;
-    if (!gameWindow || !gameWindow->Create(this)) {
+    if (!gameWindow) {
+        return false;
+    }
+    gameWindow->SetMenuStrip(kit::ui::MenuStripHeight());
+    if (!gameWindow->Create(this)) {
         return false;
     }
     panel.Hide();

@@ -62,7 +62,8 @@ public:
     ~EditorFrame() override;
 
     // The bar, the hidden panel and the about box are built with the frame.
-    // Makes the game window in the frame and starts the view on it.
+    // Makes the game window in the frame, one kit/ui menu bar taller than the picture,
+    // and starts the view on it.
     bool LoadFrame(RenderWindow* gameWindow) override;
     CControlPanel* GetControlPanel() override { return &panel; }
     // Saves an unsaved window position, then runs the game's shut-down.

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -18,6 +19,9 @@ constexpr int kPanelGuessWidth = 320;
 constexpr int kPanelGuessHeight = 80;
 constexpr float kHelpWidth = 420.0f;
 constexpr float kHelpHeight = 260.0f;
+// What the dialog's frame, title and OK button take around the text.
+constexpr float kHelpMarginWidth = 40.0f;
+constexpr float kHelpMarginHeight = 80.0f;
 
 ImVec4 ColourOf(const CHyperLink::Colour& colour) {
     constexpr float kScale = 1.0f / 255.0f;
@@ -124,11 +128,18 @@ void DrawHelp(CHelpDialog& help) {
     if (help.IsOpen() && !ImGui::IsPopupOpen(CHelpDialog::kTitle)) {
         ImGui::OpenPopup(CHelpDialog::kTitle);
     }
+    // Centred, and no larger than leaves the bar and a margin around it in view.
+    const ImVec2 area = ImGui::GetIO().DisplaySize;
+    const float top = ImGui::GetFrameHeight();
+    ImGui::SetNextWindowPos(ImVec2(area.x * 0.5f, top + (area.y - top) * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal(CHelpDialog::kTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         return;
     }
+    const ImVec2 box(std::min(kHelpWidth, area.x - kHelpMarginWidth),
+                     std::min(kHelpHeight, area.y - top - kHelpMarginHeight));
     static std::string text = WithoutCarriageReturns(CHelpDialog::kText);
-    ImGui::InputTextMultiline("##help", &text, ImVec2(kHelpWidth, kHelpHeight), ImGuiInputTextFlags_ReadOnly);
+    ImGui::InputTextMultiline("##help", &text, box, ImGuiInputTextFlags_ReadOnly);
     if (ImGui::Button("OK") || EscapePressedIn()) {
         help.Close();
         ImGui::CloseCurrentPopup();

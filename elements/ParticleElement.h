@@ -10,9 +10,9 @@
 // Update first puts the system where the parent carries it (the parent's position plus
 // the parent's rotation applied to the element's, the parent's rotation times the
 // element's), so a moved parent moves its smoke in the same frame. A GeFastParticleSystem
-// (chimney smoke; the ground particles, which make none of their own) updates under a
-// SceneryRandomScope: the particles it makes of itself draw from the scenery's generator,
-// never from the race's. A GeParticleSystem (the start line's smoke) still draws from the
+// updates under a SceneryRandomScope: the particles it makes of itself draw from the
+// scenery's generator, never from the race's (level 1's chimney smoke; the ground and
+// effect systems make none of their own, they are emitted into). A GeParticleSystem (the start line's smoke) still draws from the
 // race's: the race's sequence was tuned with it.
 #include "elements/GameElement.h"
 

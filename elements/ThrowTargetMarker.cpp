@@ -123,6 +123,8 @@ void ProjectileElement::RenderTargetCircle(const Vector3& ground, const Vector3&
     states.Set(kit::gfx::kStateSrcBlend, kit::gfx::kBlendSrcAlpha);
     states.Set(kit::gfx::kStateDestBlend, kit::gfx::kBlendInvSrcAlpha);
     states.Set(kit::gfx::kStateZWrite, 0);
+    // The corners wind facing down: drawn from either side, as a mark on the road.
+    states.Set(kit::gfx::kStateCullMode, kit::gfx::kCullNone);
     RenderUtil::DrawQuad3D(corners.data(), texture ? texture->GetRaster() : nullptr, kFullTextureRect,
                            Color::FromRGBA(1.0f, 1.0f, 1.0f, 1.0f));
 }

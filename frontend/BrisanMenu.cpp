@@ -1,8 +1,11 @@
 #include "frontend/BrisanMenu.h"
 
 #include "core/Debug.h"
+#include "core/GameModes.h"
 #include "core/InputController.h"
 #include "core/InputParameters.h"
+#include "core/MessageNames.h"
+#include "core/MessageServer.h"
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/engine.h"
@@ -14,8 +17,28 @@
 #include "render/RwGraphics.h"
 #include "render/TextDisplay.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+
 namespace {
 constexpr const char* kUnboundKey = "---";
+constinit const MessageName kReturnCommand{"Return"};
+
+// Player 0's menu actions and what each sends, in the order they are sent; the last
+// goes to the screen, the others to its selected item.
+struct MenuInput {
+    int action;
+    const MessageName& message;
+};
+const MenuInput kMenuInputs[] = {
+    {BrisanMenu::kActionUp, messages::kMenuUp},       {BrisanMenu::kActionDown, messages::kMenuDown},
+    {BrisanMenu::kActionSelect, messages::kMenuSelect}, {BrisanMenu::kActionLeft, messages::kMenuLeft},
+    {BrisanMenu::kActionRight, messages::kMenuRight},   {BrisanMenu::kActionBack, messages::kMenuBack},
+};
+constexpr int kSelectInput = 2, kBackInput = 5; // in kMenuInputs
+constexpr int kMenuPlayer = 0;
 constexpr int kOnePlayerLayout = 2;
 constexpr const char* kPauseMenu = "ingame_menu";
 constexpr const char* kGangWarSummary = "ingame_mp_summary_gangwar";
@@ -33,6 +56,10 @@ constexpr const char* kTutorialTitle = "Tip";
 // A tutorial's text is broken at spaces into lines of at most this many characters.
 constexpr size_t kTutorialLineLength = 44;
 constexpr const char* kMedalNames[] = {"none", "silver", "gold"}; // GameParameters::medal
+// The results screens' lap rows and their variables.
+constexpr int kResultLaps = 5;
+constexpr const char* kLapTimeVariables[2] = {"%%eg_laptime%d%%", "%%eg_player2_laptime%d%%"};
+constexpr const char* kNoLapTime = "--:--:--";
 constexpr int kMedals = 3;
 
 // The panel as laid out on a 640 x 480 screen, scaled to the screen's height.
@@ -124,16 +151,87 @@ void BrisanMenu::Shutdown() {
 void BrisanMenu::SetMenu(const char* name) {
     menu = name ? name : "";
     Debug::Instance()->WriteLog(StringUtil::Format("BrisanMenu: %s\n", menu.c_str()).c_str());
-    selectHeld = backHeld = quitHeld = true;
+    std::fill(std::begin(held), std::end(held), true);
+    quitHeld = true;
     screen.reset();
     if (menu.empty()) {
         return;
     }
+    FillResults();
     auto loaded = std::make_unique<Menu>();
     loaded->textVariables = textVariables;
+    loaded->SetOwner(this);
     if (loaded->Load(XmlParser::ParseGameFile(kScreenFolder + menu + ".xml", true))) {
         loaded->StartTransition(Menu::kTransitionFadingIn);
         screen = std::move(loaded);
+        HideWhatTheResultsLeaveOut();
+    }
+}
+
+void BrisanMenu::FillResults() {
+    if (!IsResultsScreen()) {
+        return;
+    }
+    const GameParameters* parameters = GameParameters::Instance();
+    for (int lap = 1; lap <= kResultLaps; ++lap) {
+        for (int player = 0; player < 2; ++player) {
+            const float time = parameters->lapTimes[lap - 1][player];
+            SetTextVariable(StringUtil::Format(kLapTimeVariables[player], lap).c_str(),
+                            time > 0.0f ? Hud::FormatTime(time, true) : kNoLapTime);
+        }
+    }
+    SetTextVariable("%eg_position%", Ordinal(parameters->racePosition[0]));
+    SetTextVariable("%eg_player2_position%", Ordinal(parameters->racePosition[1]));
+    SetTextVariable("%eg_goodpoints%", std::to_string(parameters->scores[0]));
+    SetTextVariable("%eg_badpoints%", std::to_string(parameters->scores[1]));
+    for (const char* reason : {"%failure_text1%", "%failure_text2%"}) {
+        textVariables.emplace(reason, ""); // the race may have said why
+    }
+}
+
+void BrisanMenu::HideWhatTheResultsLeaveOut() {
+    if (!IsResultsScreen()) {
+        return;
+    }
+    const GameParameters* parameters = GameParameters::Instance();
+    std::vector<std::string> hidden;
+    const auto hideLaps = [&](const char* row, int ridden) {
+        for (int lap = 0; lap <= kResultLaps; ++lap) {
+            if (lap == 0 || lap > ridden) {
+                hidden.push_back(StringUtil::Format(row, lap, "head"));
+                hidden.push_back(StringUtil::Format(row, lap, "time"));
+            }
+        }
+    };
+    if (parameters->player_count == 2) {
+        hideLaps("lap%d_%s", parameters->laps);
+        hideLaps("lap%d_p2_%s", parameters->laps);
+        const bool firstWins = parameters->game_mode == kGameModeTwoPlayerGangWar
+                                   ? parameters->scores[0] >= parameters->scores[1]
+                                   : parameters->racePosition[0] <= parameters->racePosition[1];
+        const bool tie = parameters->game_mode != kGameModeTwoPlayerGangWar &&
+                         parameters->racePosition[0] == parameters->racePosition[1];
+        hidden.insert(hidden.end(), {firstWins ? "p1_looser" : "p1_winner",
+                                     tie ? "p2_looser" : firstWins ? "p2_winner" : "p2_looser"});
+    } else {
+        const bool gangWar = parameters->game_mode == kGameModeGangWar;
+        hideLaps("lap%d_%s", gangWar ? 0 : parameters->laps);
+        hidden.push_back(gangWar && parameters->medal != 0 ? "ganglost" : "gangwon");
+        if (!gangWar) {
+            hidden.push_back("ganglost");
+        }
+        static const std::vector<std::string> kMedalHides[kMedals] = {
+            {"silver_img", "gold_img", "silver_txt", "gold_txt"},
+            {"gold_txt", "gold_img", "failed_txt"},
+            {"silver_txt", "silver_img"},
+        };
+        const std::vector<std::string>& medalHides = kMedalHides[std::clamp(parameters->medal, 0, kMedals - 1)];
+        hidden.insert(hidden.end(), medalHides.begin(), medalHides.end());
+    }
+    for (const std::string& name : hidden) {
+        if (screen->HasItem(name)) {
+            screen->GetItem(name)->Hide();
+        }
     }
 }
 
@@ -157,7 +255,13 @@ bool BrisanMenu::IsResultsScreen() const {
 
 bool BrisanMenu::IsPauseMenu() const { return menu == kPauseMenu; }
 
+struct BrisanMenu::Presses {
+    bool input[kMenuActions] = {};
+    bool quit = false;
+};
+
 int BrisanMenu::Update(float dt) {
+    returned = 0;
     if (screen) {
         screen->Update(dt);
     }
@@ -166,23 +270,68 @@ int BrisanMenu::Update(float dt) {
         queuedAnswers.pop_front();
         return answer;
     }
+    const Presses presses = ReadPresses();
+    if (!screen) {
+        return AnswerByKeys(presses);
+    }
+    SendToScreen(presses);
+    return returned;
+}
+
+intptr_t BrisanMenu::OnMessage(int messageId, void* data) {
+    const MenuCommand* command = static_cast<const MenuCommand*>(data);
+    if (!kReturnCommand.Is(messageId) || !command) {
+        return 0;
+    }
+    int answer = 0;
+    const char* end = command->argument + std::strlen(command->argument);
+    const auto [last, fault] = std::from_chars(command->argument, end, answer);
+    if (fault != std::errc() || last != end || last == command->argument) {
+        DebugWarning("BrisanMenu: %s: \"Return %s\" answers no number; nothing is chosen\n", menu.c_str(),
+                     command->argument);
+        return 0;
+    }
+    returned = answer;
+    return 0;
+}
+
+BrisanMenu::Presses BrisanMenu::ReadPresses() {
     InputController* input = InputController::Instance();
-    bool select = input->GetValue(kActionSelect, 0) != 0.0f;
-    bool back = input->GetValue(kActionBack, 0) != 0.0f;
-    bool quit = input->GetTypedChar() == kQuitKey;
-    bool selectPressed = select && !selectHeld;
-    bool backPressed = back && !backHeld;
-    bool quitPressed = quit && !quitHeld;
-    selectHeld = select;
-    backHeld = back;
+    static_assert(std::size(kMenuInputs) == kMenuActions);
+    Presses presses;
+    for (int i = 0; i < kMenuActions; ++i) {
+        const bool down = input->GetValue(kMenuInputs[i].action, kMenuPlayer) != 0.0f;
+        presses.input[i] = down && !held[i];
+        held[i] = down;
+    }
+    const bool quit = input->GetTypedChar() == kQuitKey;
+    presses.quit = quit && !quitHeld;
     quitHeld = quit;
-    if (selectPressed && AnswersSelect()) {
+    return presses;
+}
+
+void BrisanMenu::SendToScreen(const Presses& presses) {
+    for (int i = 0; i < kMenuActions && screen; ++i) {
+        if (!presses.input[i]) {
+            continue;
+        }
+        const int message = kMenuInputs[i].message.Id();
+        if (i == kBackInput) {
+            screen->OnMessage(message, nullptr);
+        } else if (MenuItem* selected = screen->GetSelectedItem()) {
+            selected->OnMessage(message, nullptr);
+        }
+    }
+}
+
+int BrisanMenu::AnswerByKeys(const Presses& presses) const {
+    if (presses.input[kSelectInput] && AnswersSelect()) {
         return kAnswerContinue;
     }
-    if (backPressed && IsPauseMenu()) {
+    if (presses.input[kBackInput] && IsPauseMenu()) {
         return kAnswerContinue;
     }
-    if (quitPressed && IsPauseMenu()) {
+    if (presses.quit && IsPauseMenu()) {
         return kAnswerQuit;
     }
     return 0;
@@ -262,6 +411,9 @@ void BrisanMenu::DrawScreen() {
 
 void BrisanMenu::Render() {
     DrawScreen();
+    if (screen) {
+        return; // the panels stand in for screens that did not load
+    }
     const std::vector<std::string> lines = PanelLines();
     if (!lines.empty()) {
         DrawPanel(lines);

@@ -12,6 +12,7 @@
 #include "physics/BikeWatchdog.h"
 #include "physics/CollisionListener.h"
 #include "physics/CrashingBike.h"
+#include "physics/PhysicsEngine.h"
 #include "physics/RigidBody.h"
 #include "physics/SkidMarks.h"
 #include "physics/Vehicle.h"
@@ -206,7 +207,7 @@ bool Bike::IsMovingForward() const {
 }
 
 void Bike::UpdateVehicle(float dt) {
-    if (!vehicle || IsRiderInactive())
+    if (!vehicle || IsRiderInactive() || PhysicsEngine::IsHeld())
         return;
     kit::phys::DriverControls controls;
     controls.steering = driverInput.steering;

@@ -3,6 +3,7 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
+#include "core/RenderWindow.h"
 #include "game/GameParameters.h"
 #include "kit/phys/Types.h"
 #include "kit/phys/World.h"
@@ -78,8 +79,10 @@ bool PhysicsEngine::Init() {
     return true;
 }
 
+bool PhysicsEngine::IsHeld() { return physicsHeld; }
+
 void PhysicsEngine::Update(float dt) {
-    if (!world) {
+    if (!world || IsHeld()) {
         return;
     }
     float t = dt * PhysicsParameters::Get()->timeScale;

@@ -5,6 +5,11 @@
 // Bodies, shapes and listeners are built by their owners and reach the world
 // through AddRigidBody or GetWorld.
 //
+// While the editor holds the physics (IsHeld: its "Physics Simulation" box is cleared)
+// Update steps nothing and runs up no debt, and the bikes' vehicles take no step, so
+// everything in the world stands where it is and goes on from there, without a jump,
+// when the hold ends.
+//
 // Layers: 0 default (game elements, projectiles), 1 the track body, 3 bikes and their
 // wheel spheres, 5 road traffic, 7 crash pieces and ragdoll bones; the pairs (5, 5),
 // (5, 1), (7, 7), (3, 7) and (6, 7) never collide.
@@ -25,6 +30,7 @@ public:
 
     bool Init();
     void Update(float dt);
+    static bool IsHeld();
     bool Shutdown();
     void AddRigidBody(RigidBody* body);
     void RemoveRigidBody(RigidBody* body);

@@ -25,6 +25,7 @@ struct Filter {
 SDL_Window* window = nullptr;
 bool videoStarted = false;
 bool fullscreenWindow = false;
+int menuStrip = 0;
 // Drivers without a window manager never send focus events; the window then counts
 // as focused once it has been given the focus.
 bool syntheticFocus = false;
@@ -98,11 +99,11 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
     }
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (event.data1 > 0 && event.data2 > 0) {
+        if (event.data1 > 0 && event.data2 - menuStrip > 0) {
             Message message;
             message.type = MessageType::Size;
             message.width = event.data1;
-            message.height = event.data2;
+            message.height = event.data2 - menuStrip;
             pending.push_back(message);
         }
         return;
@@ -140,7 +141,7 @@ void TranslateMouseMove(const SDL_MouseMotionEvent& event) {
     Message message;
     message.type = MessageType::MouseMove;
     message.x = event.x;
-    message.y = event.y;
+    message.y = event.y - menuStrip;
     message.buttons = heldButtons;
     pending.push_back(message);
 }
@@ -167,7 +168,7 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event) {
     Message message;
     message.type = ButtonMessage(bit, down);
     message.x = event.x;
-    message.y = event.y;
+    message.y = event.y - menuStrip;
     message.buttons = heldButtons;
     pending.push_back(message);
 }
@@ -280,8 +281,9 @@ bool CreateGameWindow(const WindowDesc& desc, std::string* error) {
     } else {
         flags |= SDL_WINDOW_RESIZABLE;
     }
+    const int strip = desc.fullscreen ? 0 : std::max(desc.menuStrip, 0);
     int width = std::max(desc.width, 1);
-    int height = std::max(desc.height, 1);
+    int height = std::max(desc.height, 1) + strip;
     window = SDL_CreateWindow(desc.title.c_str(), x, y, width, height, flags);
     if (!window) {
         SetError(error, "SDL could not create the game window");
@@ -289,6 +291,7 @@ bool CreateGameWindow(const WindowDesc& desc, std::string* error) {
     }
     dl_iterate_phdr(PinLoadedLibrary, nullptr);
     fullscreenWindow = desc.fullscreen;
+    menuStrip = strip;
     syntheticFocus = DriverSendsNoFocus();
     focusGiven = false;
     heldButtons = 0;
@@ -306,6 +309,7 @@ void DestroyGameWindow() {
     SDL_SetWindowGrab(window, SDL_FALSE);
     SDL_DestroyWindow(window);
     window = nullptr;
+    menuStrip = 0;
     focusGiven = false;
     pending.clear();
 }
@@ -323,6 +327,7 @@ void GetClientSize(int* width, int* height) {
     int w = 0, h = 0;
     if (window) {
         SDL_GetWindowSize(window, &w, &h);
+        h = std::max(h - menuStrip, 0);
     }
     if (width) {
         *width = w;
@@ -331,6 +336,8 @@ void GetClientSize(int* width, int* height) {
         *height = h;
     }
 }
+
+int MenuStripHeight() { return menuStrip; }
 
 bool IsMinimised() { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0; }
 
@@ -447,7 +454,7 @@ void ClientToScreen(int* x, int* y) {
         SDL_GetWindowPosition(window, &wx, &wy);
     }
     *x += wx;
-    *y += wy;
+    *y += wy + menuStrip;
 }
 
 void SetCursorScreenPos(int x, int y) {

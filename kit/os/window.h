@@ -7,6 +7,13 @@
 // RunLoop dispatches every waiting message and then calls the idle function once,
 // for as long as nobody has called PostQuit. No SDL type appears here; the graphics
 // kit reaches the SDL window through NativeWindow().
+//
+// A windowed game window may keep a strip at its top for the editor's menu bar
+// (WindowDesc::menuStrip): the window is that much taller than the game area, and
+// every size and position the game sees is of the game area below the strip (Size
+// messages, GetClientSize, mouse messages, ClientToScreen). The graphics kit shows the
+// game picture below the strip; the raw SDL events a filter sees stay in whole-window
+// coordinates.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,7 +21,7 @@
 namespace kit::os {
 
 enum class MessageType {
-    Size,     // width, height: the new client size (never 0 x 0)
+    Size,     // width, height: the new game area (never 0 x 0)
     Activate, // the full-screen window became the active window
     Deactivate,
     SetFocus, // the window got the keyboard focus
@@ -23,7 +30,7 @@ enum class MessageType {
     Close,   // close button, PostClose, or a quit request (Ctrl+C)
     KeyDown, // key: virtual-key code; auto-repeats are key-downs too
     KeyUp,
-    MouseMove, // x, y in the client area; buttons: MK bits held
+    MouseMove, // x, y in the game area (y < 0 over the strip); buttons: MK bits held
     LButtonDown,
     LButtonUp,
     RButtonDown,
@@ -58,6 +65,9 @@ struct WindowDesc {
     // Full screen: a borderless window at 0,0 (the graphics kit sets the display
     // mode). Otherwise a resizable window (the editor draws its frame inside it).
     bool fullscreen = false;
+    // Pixels kept above the game area for the editor's menu bar; windowed only (full
+    // screen keeps none).
+    int menuStrip = 0;
 };
 
 // Starts SDL's video part (once); false with SDL's error text.
@@ -76,7 +86,10 @@ void* NativeWindow();
 // The name of SDL's video driver ("x11", "offscreen", ...), "" before StartVideo.
 std::string VideoDriverName();
 
+// The game area: the client area below the menu strip.
 void GetClientSize(int* width, int* height);
+// The strip above the game area in pixels; 0 without a window or in full screen.
+int MenuStripHeight();
 bool IsMinimised();
 bool IsVisible();
 bool HasFocus();

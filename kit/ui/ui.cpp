@@ -25,6 +25,7 @@ struct State {
     Renderer renderer = Renderer::Null;
     SDL_Window* window = nullptr;
     bool glReady = false;
+    long drawnFrames = 0;
     DrawFunction draw = nullptr;
     void* user = nullptr;
     // The pointer as the filter saw it: SDL keeps no pointer state for pushed events
@@ -137,6 +138,7 @@ public:
         ImGui_ImplOpenGL3_NewFrame();
         MakeFrame();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ++state.drawnFrames;
     }
     void Release() override {
         if (state.glReady) {
@@ -222,6 +224,8 @@ void BuildFrame() {
 }
 
 bool WantsKeyboard() { return state.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput); }
+
+long DrawnFrames() { return state.drawnFrames; }
 
 bool WantsMouse() { return state.started && ImGui::GetIO().WantCaptureMouse; }
 

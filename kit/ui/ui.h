@@ -45,6 +45,9 @@ bool WantsMouse();
 // The height of one menu bar in pixels (ImGui's font and frame padding).
 int MenuStripHeight();
 
+// How many frames the window renderer has drawn since Start.
+long DrawnFrames();
+
 // Test input: SDL events pushed into the window's queue, read by the same filter as
 // real ones when kit::os polls.
 void TestMouseMove(int x, int y);

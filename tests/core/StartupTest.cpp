@@ -70,6 +70,7 @@ TEST_F(Startup, WindowedModeMakesTheEditorFrameAndKeepsTheCursor) {
     EXPECT_EQ(services.calls, expected);
     EXPECT_NE(app.GetMainFrame(), nullptr);
     EXPECT_FALSE(platform.made.fullscreen);
+    EXPECT_EQ(platform.made.menuStrip, 0) << "the default frame has no menu bar";
     EXPECT_EQ(platform.cursorCount, 0);
 }
 

@@ -67,6 +67,7 @@ protected:
     void TearDown() override {
         gameSpeed = 1.0f;
         gamePaused = false;
+        physicsHeld = false;
     }
 
     RecordingShellServices services;
@@ -130,4 +131,5 @@ TEST_F(PanelUnderTheShell, TheIdlePassAsksSpeedThenPauseThenPhysics) {
     Idle();
     EXPECT_EQ(panel.asked, (std::vector<std::string>{"speed", "paused", "physics"}));
     EXPECT_FALSE(app.IsPhysicsSimulation());
+    EXPECT_TRUE(physicsHeld) << "a cleared box holds the physics step";
 }

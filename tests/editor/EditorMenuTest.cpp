@@ -7,6 +7,7 @@
 #include "core/Registries.h"
 #include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
+#include "kit/ui/ui.h"
 #include "tests/core/RecordingShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -115,6 +116,13 @@ TEST_F(EditorMenuClicks, TheBarReadsFileToHelpAndShowsLabelsWithoutMarks) {
     EXPECT_EQ(EditorMenu::Label("&About Vostek..."), "About Vostek...");
     EXPECT_EQ(EditorMenu::Label("Salt && Pepper"), "Salt & Pepper");
     EXPECT_FALSE(frame->Panel().IsShown()) << "the panel starts hidden";
+}
+
+TEST_F(EditorMenuClicks, TheGameWindowIsOneMenuBarTallerThanThePicture) {
+    EXPECT_GT(platform.made.menuStrip, 0);
+    EXPECT_EQ(platform.made.menuStrip, kit::ui::MenuStripHeight());
+    EXPECT_EQ(platform.made.width, services.screen.width) << "the screen settings stay the picture's size";
+    EXPECT_EQ(platform.made.height, services.screen.height);
 }
 
 TEST(EditorMenuModel, AddMenuCountsItsIdsAndRefusesAnUnknownParent) {

@@ -1,16 +1,28 @@
 // The thrown weapons' particles: how many a frame gives, an explosion's first burst at
-// its place, and the road fire's flames over its square at its height.
+// its place, and the road fire's flames over its square at its height; a fire on a
+// road of no width burns without a hazard box for the computer riders.
 #include "elements/ThrowEffects.h"
+#include "core/FileSystem.h"
+#include "core/MathUtil.h"
 #include "core/MessageServer.h"
+#include "core/TalvernFileSystem.h"
 #include "elements/Explosion.h"
 #include "elements/RoadFireExplosion.h"
 #include "game/GameSettings.h"
+#include "kit/gfx/spline.h"
+#include "physics/Track.h"
+#include "physics/TrackPath.h"
 #include "render/ParticleEmitter.h"
+#include "riders/ai/AiObstacleManager.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -89,6 +101,47 @@ TEST_F(ThrowBursts, ARoadFireSpreadsItsFlamesOverItsSquareAtItsHeight) {
         }
     }
     EXPECT_GT(maxX - minX, half) << "not spread";
+}
+
+// A ring of radius 100 m whose two edge splines are one: a path of width 0.
+void WriteZeroWidthRing() {
+    std::vector<kit::gfx::V3> points;
+    for (int i = 0; i < 64; ++i) {
+        const float a = 2.0f * kPi * float(i) / 64.0f;
+        points.push_back({100.0f * std::cos(a), 0.0f, -100.0f * std::sin(a)});
+    }
+    kit::gfx::Spline* spline = kit::gfx::SplineCreate(int(points.size()), kit::gfx::kSplineClosed, points.data());
+    std::vector<uint8_t> bytes;
+    kit::gfx::SplineWrite(spline, bytes);
+    kit::gfx::SplineDestroy(spline);
+    mkdir("narrow", 0755);
+    mkdir("narrow/objects", 0755);
+    for (const char* edge : {"narrow/objects/street_left.spl", "narrow/objects/street_right.spl"})
+        testsupport::WriteFile(edge, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(ThrowBursts, AFireOnARoadOfNoWidthBurnsButRegistersNoHazardBox) {
+    WriteZeroWidthRing();
+    FileSystem::Instance()->SetPath("<CLP>", "narrow");
+    RwInstallFileSystem();
+    TrackPath path;
+    const bool made = path.Init("<CLP>\\objects\\");
+    Track::Instance()->SetTrackPath(&path);
+    AiObstacleManager::Instance()->Init();
+    if (made) {
+        const Vector3 at = path.TrackSpaceToWorld(0.25f, 0.5f);
+        ASSERT_EQ(path.GetWidth(0.25f), 0.0f);
+        auto* burning = new RoadFireExplosion(at, Quaternion(), 1);
+        EXPECT_EQ(burning->GetObstacleId(), AiObstacleManager::kNoObstacle);
+        EXPECT_EQ(AiObstacleManager::Instance()->GetCount(), 0);
+        EXPECT_EQ(RoadFireExplosion::GetFires().size(), 1u) << "it burns all the same";
+        EXPECT_NE(testsupport::ReadLog().find("the fire is no obstacle"), std::string::npos);
+    }
+    AiObstacleManager::Instance()->Exit();
+    Track::Instance()->SetTrackPath(nullptr);
+    RwUninstallFileSystem();
+    FileSystem::Instance()->RemovePath("<CLP>");
+    ASSERT_TRUE(made) << "the ring of no width loads";
 }
 
 } // namespace

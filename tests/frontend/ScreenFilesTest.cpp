@@ -2,10 +2,13 @@
 // screen archives through FileSystem, each archive alone, as each game state adds its
 // own. Each file parses to one root, and every element a screen loads names a
 // registered item class, "Group", or "Macro" with a macro file in the same archive.
+// The in-game screens answer the race by their buttons.
 #include "core/FileSystem.h"
+#include "core/MessageNames.h"
 #include "core/Registries.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/menu/XmlParser.h"
+#include "tests/frontend/MenuTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +32,11 @@ const ScreenArchive kScreenArchives[] = {
     {"data/pc/Menu/menuxml.dat", "<PP>\\Menu\\menuxml.dat", "preload",
      {"macro_backdrop.xml", "macro_title.xml"}},
     {"data/pc/Menu/ingame_menu.dat", "<PP>\\Menu\\ingame_menu.dat", "ingame_preload",
-     {"ingame_start_race.xml", "tutorial.xml", "macro_panel.xml", "macro_hints.xml"}},
+     {"ingame_start_race.xml", "tutorial.xml", "ingame_menu.xml", "ingame_mission_summary.xml",
+      "ingame_mission_failed_summary.xml", "ingame_mp_summary_race.xml", "ingame_mp_summary_gangwar.xml",
+      "start_race_sp.xml", "start_race_mp.xml", "start_gangwar_sp.xml", "start_gangwar_mp.xml",
+      "start_timeattack_sp.xml", "error.xml", "macro_briefing.xml", "macro_backdrop.xml", "macro_title.xml",
+      "macro_panel.xml", "macro_hints.xml"}},
 };
 constexpr const char* kScreensPath = "<CP>\\Menu\\Screens\\";
 constexpr const char* kEntryFolder = "data\\common\\menu\\screens\\";
@@ -80,6 +87,7 @@ void CheckLoadedElements(const XmlNode& element, const std::string& file) {
 class ScreenFiles : public ::testing::Test {
 protected:
     void SetUp() override {
+        MessageServer::Instance()->Init();
         RegisterFrontendClasses();
         FileSystem::Instance()->SetPath("<PP>", "data\\pc");
         FileSystem::Instance()->SetPath("<CP>", "data\\common");
@@ -87,6 +95,15 @@ protected:
     void TearDown() override {
         FileSystem::Instance()->RemovePath("<PP>");
         FileSystem::Instance()->RemovePath("<CP>");
+        MessageServer::Instance()->Shutdown();
+    }
+    // The run folder's archive as the game state adds it.
+    static void AddArchive(const ScreenArchive& archive) {
+        const std::string copy = testsupport::TestFolder() + "/" + archive.disk;
+        std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+        std::filesystem::copy_file(testsupport::RunFolder() + "/" + archive.disk, copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        FileSystem::Instance()->AddDataFile(archive.gameName, false);
     }
 };
 
@@ -96,11 +113,8 @@ TEST_F(ScreenFiles, EveryScreenAndMacroParsesAndNamesOnlyWhatLoads) {
     std::set<std::string> packed;
     for (const ScreenArchive& archive : kScreenArchives) {
         SCOPED_TRACE(archive.gameName);
+        AddArchive(archive);
         const std::string copy = testsupport::TestFolder() + "/" + archive.disk;
-        std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
-        std::filesystem::copy_file(testsupport::RunFolder() + "/" + archive.disk, copy,
-                                   std::filesystem::copy_options::overwrite_existing);
-        FileSystem::Instance()->AddDataFile(archive.gameName, false);
         const std::vector<std::string> entries = ScreenEntries(copy);
         EXPECT_NE(std::find(entries.begin(), entries.end(), std::string(archive.firstScreen) + ".xml"),
                   entries.end());
@@ -124,4 +138,66 @@ TEST_F(ScreenFiles, EveryScreenAndMacroParsesAndNamesOnlyWhatLoads) {
         EXPECT_EQ(packed.count(name), 1u) << name << " is in no screen archive";
     }
     EXPECT_TRUE(testsupport::RecordedBoxes().empty());
+}
+
+TEST_F(ScreenFiles, TheInGameScreensAnswerTheRaceByTheirButtons) {
+    AddArchive(kScreenArchives[1]);
+    // (MenuPanelPicture draws each with its pictures and checks that none warns.)
+    // The race's answers: start screen, tutorial and briefings 1; the pause menu 1
+    // resume, 2 restart, 3 quit; the results 1 continue, 3 restart, 4 the main menu.
+    using Buttons = std::vector<std::pair<const char*, const char*>>;
+    const Buttons results = {{"continue", "1"}, {"restart", "3"}, {"main menu", "4"}};
+    const Buttons briefing = {{"continue", "1"}};
+    struct Case {
+        const char* screen;
+        Buttons buttons; // the first is selected when the screen opens
+        bool backResumes;
+    } cases[] = {
+        {"ingame_start_race", {{"start", "1"}}, false},
+        {"ingame_menu", {{"resume", "1"}, {"restart", "2"}, {"quit", "3"}}, true},
+        {"tutorial", {{"ok", "1"}}, true},
+        {"ingame_mission_summary", results, false},
+        {"ingame_mission_failed_summary", results, false},
+        {"ingame_mp_summary_race", results, false},
+        {"ingame_mp_summary_gangwar", results, false},
+        {"start_race_sp", briefing, false},
+        {"start_race_mp", briefing, false},
+        {"start_gangwar_sp", briefing, false},
+        {"start_gangwar_mp", briefing, false},
+        {"start_timeattack_sp", briefing, false},
+        {"error", briefing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        menutest::RecordingOwner owner;
+        menutest::RecordingMenu screen;
+        screen.SetOwner(&owner);
+        ASSERT_TRUE(screen.Load(XmlParser::ParseGameFile(kScreensPath + std::string(c.screen) + ".xml", true)));
+        screen.StartTransition(Menu::kTransitionShown);
+        screen.Update(0.0f);
+        EXPECT_EQ(screen.GetSelectedItemName(), c.buttons.front().first);
+        for (const auto& [name, answer] : c.buttons) {
+            screen.SelectItem(name);
+            MenuItem* button = screen.GetSelectedItem();
+            ASSERT_NE(button, nullptr) << name;
+            owner.sent.clear();
+            button->OnMessage(messages::kMenuSelect.Id(), nullptr);
+            EXPECT_EQ(owner.sent, (std::vector<menutest::Sent>{{"Return", answer, button}})) << name;
+        }
+        owner.sent.clear();
+        screen.OnMessage(messages::kMenuBack.Id(), nullptr);
+        const std::vector<menutest::Sent> backSends =
+            c.backResumes ? std::vector<menutest::Sent>{{"Return", "1", nullptr}} : std::vector<menutest::Sent>{};
+        EXPECT_EQ(owner.sent, backSends);
+    }
+    // The pause menu's buttons stand in a column: down from RESUME reaches QUIT.
+    menutest::RecordingMenu pause;
+    ASSERT_TRUE(pause.Load(XmlParser::ParseGameFile(std::string(kScreensPath) + "ingame_menu.xml", true)));
+    pause.StartTransition(Menu::kTransitionShown);
+    pause.Update(0.0f);
+    for (const char* expected : {"restart", "quit", "resume"}) {
+        pause.GetSelectedItem()->OnMessage(messages::kMenuDown.Id(), nullptr);
+        EXPECT_EQ(pause.GetSelectedItemName(), expected);
+    }
+    FileSystem::Instance()->RemoveDataFile(kScreenArchives[1].gameName);
 }

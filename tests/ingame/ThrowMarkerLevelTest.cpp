@@ -54,9 +54,13 @@ TEST_F(ThrowMarkerLevel, TheMarkerDrawsBeforeTheCameraUnderItsOwnLightAndLeavesT
     EXPECT_EQ(ProjectileElement::GetMarkerLight(), nullptr);
 }
 
-TEST_F(ThrowMarkerLevel, LevelOnesEightCratesAreTheComputerRidersCrateBoxes) {
+// Level 1's fourteen crates: the row at 280, the grenade line after the tunnel with the
+// petrol bomb beside it, the stun-gun line past the crest, the shotgun and the nitro.
+constexpr int kLevelOneCrates = 14;
+
+TEST_F(ThrowMarkerLevel, LevelOnesCratesAreTheComputerRidersCrateBoxes) {
     Load();
-    EXPECT_EQ(WeaponCrate::GetLiveCount(), 8);
+    EXPECT_EQ(WeaponCrate::GetLiveCount(), kLevelOneCrates);
     EXPECT_NE(WeaponCrate::GetGlowTexture(), nullptr) << "the glow of items.dat";
     const AiObstacleManager* registry = AiObstacleManager::Instance();
     int boxes = 0;
@@ -65,7 +69,7 @@ TEST_F(ThrowMarkerLevel, LevelOnesEightCratesAreTheComputerRidersCrateBoxes) {
         if (box && dynamic_cast<WeaponCrate*>(box->owner))
             ++boxes;
     }
-    EXPECT_EQ(boxes, 8);
+    EXPECT_EQ(boxes, kLevelOneCrates);
     Unload();
     EXPECT_EQ(WeaponCrate::GetLiveCount(), 0);
 }

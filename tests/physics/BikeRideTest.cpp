@@ -3,6 +3,7 @@
 #include "FlatLevel.h"
 #include "VehicleTestUtil.h"
 #include "core/GameModes.h"
+#include "core/RenderWindow.h"
 #include "core/MessageNames.h"
 #include "game/GameParameters.h"
 #include "physics/HumanBikeController.h"
@@ -21,6 +22,7 @@ protected:
         Bike::LoadCollisionShapes({1});
     }
     void TearDown() override {
+        physicsHeld = false;
         level.ClearRiders();
         Bike::ReleaseCollisionShapes();
         GameParameters::Instance()->game_mode = kGameModeNotChosen;
@@ -80,6 +82,52 @@ TEST_F(BikeRide, ScriptedPlayerRidesOneLapFromTheGrid) {
     EXPECT_EQ(startLaps, 0);
     EXPECT_EQ(bike->trackPlace.lapCount, 1);
     EXPECT_NEAR(bike->trackPlace.lateral, 0.5f, 0.3f);
+}
+
+// The editor's "Physics Simulation" box cleared while the player rides at full throttle:
+// the bike stands through 50 held frames, then rides on from where it stood.
+TEST_F(BikeRide, HeldPhysicsKeepsTheBikeWhereItIsAndItGoesOnWithoutAJump) {
+    Bike* bike = AddPlayer();
+    float start = 0.1f;
+    MessageServer::Instance()->SendMessageTo(bike, messages::kInitBike.Id(), &start);
+    auto* controller = static_cast<HumanBikeController*>(bike->GetController());
+    PhysicsEngine* physics = PhysicsEngine::Instance();
+    const float dt = vehicletest::kFrame;
+    auto frame = [&] {
+        controller->Update(dt);
+        bike->UpdateVehicle(dt);
+        physics->Update(dt);
+        bike->ReadVehicle();
+    };
+    input.Set(kActionAccelerate, 1.0f);
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
+    const float speed = bike->GetSpeed();
+    ASSERT_GT(speed, 10.0f) << "km/h after a second of throttle";
+
+    physicsHeld = true;
+    const Vector3 held = bike->position;
+    const float simulated = physics->GetSimulatedTime();
+    for (int i = 0; i < 50; ++i) {
+        frame();
+        ASSERT_EQ(bike->position.x, held.x) << i;
+        ASSERT_EQ(bike->position.y, held.y) << i;
+        ASSERT_EQ(bike->position.z, held.z) << i;
+    }
+    EXPECT_EQ(physics->GetSimulatedTime(), simulated) << "no physics time ran";
+    EXPECT_EQ(bike->GetSpeed(), speed);
+
+    physicsHeld = false;
+    frame();
+    const float firstStep = (bike->position - held).Length();
+    const float oneFrame = speed / 3.6f * dt;
+    EXPECT_GT(firstStep, 0.5f * oneFrame) << "it moves again";
+    EXPECT_LT(firstStep, 2.0f * oneFrame) << "one frame's way, not the held frames' too";
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    EXPECT_GT((bike->position - held).Length(), 20.0f * oneFrame);
 }
 
 TEST_F(BikeRide, AHitLeansTheBikeThroughTheWobbleSpring) {

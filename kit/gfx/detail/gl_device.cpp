@@ -6,6 +6,7 @@
 #include "kit/gfx/detail/device.h"
 #include "kit/gfx/immediate.h"
 #include "kit/gfx/texture.h"
+#include "kit/os/window.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -730,14 +731,21 @@ public:
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(showIn, &width, &height);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
-        const bool sameSize = raster->width == width && raster->height == height;
+        // The picture goes below the editor's menu strip (GL rows count up from the bottom).
+        const int strip = MenuStripIn(showIn, height);
+        const int pictureHeight = height - strip;
+        if (strip > 0) {
+            ClearWindow();
+        }
+        glViewport(0, 0, width, pictureHeight);
+        const bool sameSize = raster->width == width && raster->height == pictureHeight;
         // The raster's rectangle, flipped: its row 0 is the window's top row.
         const QuadCorners from{float(raster->offsetX) / float(root->width),
                                float(raster->offsetY + raster->height) / float(root->height),
                                float(raster->offsetX + raster->width) / float(root->width),
                                float(raster->offsetY) / float(root->height)};
         DrawTextureQuad(root->deviceTexture, from, sameSize ? GL_NEAREST : GL_LINEAR, true);
+        glViewport(0, 0, width, height);
         if (showOverlay) {
             showOverlay->Draw(width, height);
         }
@@ -1073,6 +1081,27 @@ private:
     // rasteriser compiles anew in every run (about 60 ms for the first frame shown and
     // 100 ms for the first mipmaps), while this program's compiled forms stay in the
     // shader cache between runs. Sampling at the pixels' centres gives the blit's result.
+    // The editor's menu strip of kit::os's game window in drawable pixels; none in any
+    // other window.
+    static int MenuStripIn(SDL_Window* shown, int drawableHeight) {
+        const int strip = kit::os::MenuStripHeight();
+        if (strip <= 0 || shown != kit::os::NativeWindow()) {
+            return 0;
+        }
+        int windowHeight = 0;
+        SDL_GetWindowSize(shown, nullptr, &windowHeight);
+        const int scaled = windowHeight > 0 ? strip * drawableHeight / windowHeight : strip;
+        return std::clamp(scaled, 0, std::max(drawableHeight - 1, 0));
+    }
+
+    // The whole window black (under the menu strip before the UI draws on it).
+    static void ClearWindow() {
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
     void DrawTextureQuad(GLuint texture, const QuadCorners& from, GLenum filter, bool rawAlpha) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // a copy writes every channel
         const uint32_t white = 0xFFFFFFFFu;

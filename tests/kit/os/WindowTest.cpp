@@ -18,6 +18,7 @@ protected:
         desc.width = 160;
         desc.height = 120;
         desc.fullscreen = fullscreen;
+        desc.menuStrip = menuStrip;
         ASSERT_TRUE(os::CreateGameWindow(desc, &error)) << error;
         DrainMessages();
     }
@@ -38,11 +39,22 @@ protected:
     }
 
     bool fullscreen = true;
+    int menuStrip = 0;
 };
 
 class WindowedWindow : public Window {
 protected:
     WindowedWindow() { fullscreen = false; }
+};
+
+// The editor's menu bar above a 160 x 120 game area.
+constexpr int kStrip = 19;
+class WindowWithStrip : public Window {
+protected:
+    WindowWithStrip() {
+        fullscreen = false;
+        menuStrip = kStrip;
+    }
 };
 
 SDL_Event KeyEvent(Uint32 type, SDL_Scancode code, bool repeat = false) {
@@ -230,6 +242,76 @@ TEST_F(Window, SizeMessagesAreNeverEmpty) {
     EXPECT_EQ(m[0].type, os::MessageType::Size);
     EXPECT_EQ(m[0].width, 320);
     EXPECT_EQ(m[0].height, 160);
+}
+
+TEST_F(WindowWithStrip, TheGameSeesOnlyTheAreaBelowTheStrip) {
+    auto* sdlWindow = static_cast<SDL_Window*>(os::NativeWindow());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120 + kStrip) << "one strip taller than the picture";
+    EXPECT_EQ(os::MenuStripHeight(), kStrip);
+    os::GetClientSize(&w, &h);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
+
+    int screenX = 0, screenY = 0, originX = 0, originY = 0;
+    SDL_GetWindowPosition(sdlWindow, &originX, &originY);
+    os::ClientToScreen(&screenX, &screenY);
+    EXPECT_EQ(screenX, originX);
+    EXPECT_EQ(screenY, originY + kStrip) << "game area (0, 0) is the first row under the strip";
+
+    // Window rows: the strip's first, the game area's first, one inside the game area.
+    for (int windowY : {0, kStrip, kStrip + 30}) {
+        Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, windowY));
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = 11;
+        motion.motion.y = windowY;
+        Push(motion);
+        Push(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, windowY));
+        std::vector<os::Message> m = DrainMessages();
+        ASSERT_EQ(m.size(), 3u);
+        for (const os::Message& message : m) {
+            EXPECT_EQ(message.y, windowY - kStrip) << windowY;
+        }
+    }
+
+    // A window resized to 320 x 200: the game area is 200 - strip high; a window no
+    // taller than the strip has no game area and sends no size.
+    for (int windowHeight : {200, kStrip}) {
+        SDL_Event size{};
+        size.type = SDL_WINDOWEVENT;
+        size.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        size.window.windowID = SDL_GetWindowID(sdlWindow);
+        size.window.data1 = 320;
+        size.window.data2 = windowHeight;
+        Push(size);
+    }
+    std::vector<os::Message> m = DrainMessages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].type, os::MessageType::Size);
+    EXPECT_EQ(m[0].width, 320);
+    EXPECT_EQ(m[0].height, 200 - kStrip);
+}
+
+TEST_F(Window, FullScreenKeepsNoStrip) {
+    os::ShutdownVideo();
+    std::string error;
+    os::WindowDesc desc;
+    desc.width = 160;
+    desc.height = 120;
+    desc.fullscreen = true;
+    desc.menuStrip = kStrip;
+    ASSERT_TRUE(os::CreateGameWindow(desc, &error)) << error;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(os::NativeWindow()), &w, &h);
+    EXPECT_EQ(h, 120);
+    EXPECT_EQ(os::MenuStripHeight(), 0);
+    Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 5));
+    std::vector<os::Message> m = DrainMessages();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back().y, 5);
 }
 
 TEST_F(Window, RawFilterTakesEventsFirst) {

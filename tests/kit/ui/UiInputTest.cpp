@@ -46,6 +46,7 @@ protected:
         desc.width = kWidth;
         desc.height = kHeight;
         desc.fullscreen = false;
+        desc.menuStrip = kit::ui::MenuStripHeight();
         ASSERT_TRUE(os::CreateGameWindow(desc, &error)) << error;
         ASSERT_TRUE(kit::ui::Start(kit::ui::Renderer::Null));
         kit::ui::SetDraw(DrawBarAndField, nullptr);
@@ -105,6 +106,9 @@ TEST_F(UiInput, AClickOverTheGameReachesItAndOneOverTheStripDoesNot) {
     std::vector<os::Message> messages = Frames();
     EXPECT_EQ(Count(messages, os::MessageType::LButtonDown), 1);
     EXPECT_EQ(Count(messages, os::MessageType::LButtonUp), 1);
+    for (const os::Message& message : messages) {
+        EXPECT_EQ(message.y, kGameAreaY - kit::ui::MenuStripHeight()) << "game-area rows start under the strip";
+    }
 
     const int overStrip = kit::ui::MenuStripHeight() / 2;
     kit::ui::TestMouseButton(kWidth - 20, overStrip, true);

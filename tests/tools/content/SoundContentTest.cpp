@@ -42,6 +42,20 @@ std::set<std::string> WaveNames(const std::string& path) {
     return names;
 }
 
+// The wave of that name in the dictionary, or null.
+std::shared_ptr<const Wave> FindWave(const std::string& path, const std::string& name) {
+    std::string bytes = testsupport::ReadFile(testsupport::RunFolder() + "/" + path);
+    WaveDictionary dictionary;
+    if (!ReadWaveDictionary({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, dictionary,
+                            nullptr))
+        return nullptr;
+    for (const auto& wave : dictionary.waves) {
+        if (wave->name == name)
+            return wave;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST(SoundContent, EveryBuiltInEventHasItsWave) {
@@ -90,6 +104,15 @@ TEST(SoundContent, LevelOneHasTheSoundsOfItsPlacedSourcesAndOnlyTheHumLoops) {
         EXPECT_TRUE(waves.count(content::WaveForEvent(c.event))) << c.event;
         EXPECT_EQ(content::IsLoopWave(content::WaveForEvent(c.event)), c.loops) << c.event;
     }
+    // The hum loops without a click: the step from its last sample back to its first is
+    // no larger than its steps elsewhere.
+    const auto hum = FindWave("data/pc/level01/SFX/levelsfx.rws", "level tunnel hum loop");
+    ASSERT_NE(hum, nullptr);
+    ASSERT_GT(hum->samples.size(), 2u);
+    int largestStep = 0;
+    for (size_t i = 1; i < hum->samples.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(int(hum->samples[i]) - int(hum->samples[i - 1])));
+    EXPECT_LE(std::abs(int(hum->samples.front()) - int(hum->samples.back())), largestStep);
 }
 
 TEST(SoundContent, SongsAreStereoStreamsOfHalfAMinuteOrMore) {

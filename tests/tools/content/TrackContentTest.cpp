@@ -468,7 +468,7 @@ std::vector<Vector3> CratePlaces() {
 TEST(SampleCircuit, EveryWeaponCrateStandsOnTheRoadJustAboveIt) {
     const TrackLayout& layout = Level1Layout();
     const std::vector<Vector3> crates = CratePlaces();
-    EXPECT_EQ(crates.size(), 8u);
+    EXPECT_EQ(crates.size(), 14u); // the grenade and the stun gun four each, in a line
     const float halfBox = 0.5f * 2.0f; // "crate size" 2 2 2
     for (const Vector3& crate : crates) {
         SCOPED_TRACE(testing::Message() << "crate at " << crate.x << ", " << crate.y << ", " << crate.z);
