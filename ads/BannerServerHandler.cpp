@@ -265,7 +265,8 @@ std::string BannerServerObject::WriteNewFile(const uint8_t* data, size_t size, c
     if (!files->CreateFolderFor(candidate.c_str()) || !NothingOnDiskAt(candidate)) {
         return {};
     }
-    File* file = files->OpenWriteBinary(candidate.c_str(), false);
+    // A download, fetched again when lost: the frame does not wait for the disk.
+    File* file = files->OpenWriteScratch(candidate.c_str());
     if (!file) {
         return {};
     }
@@ -354,7 +355,15 @@ void BannerServerHandler::Update(float dt) {
     if (!BannerAdManager::Instance()->IsLevelReady()) {
         return;
     }
+    // A picture's decode and write take a few hundred microseconds: one a frame, so ads
+    // that arrive together are written on the frames after one another.
+    bool pictureWritten = false;
     for (const auto& object : objects) {
+        const bool writes = object->state == BannerServerObject::kDataReady;
+        if (writes && pictureWritten) {
+            continue;
+        }
+        pictureWritten = pictureWritten || writes;
         object->Update(dt);
     }
 }

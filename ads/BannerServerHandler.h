@@ -95,7 +95,9 @@ public:
 
     // The object of that ad name (exact, case-sensitive), made when there is none yet.
     BannerServerObject* AddAdObject(const std::string& adName);
-    // Steps every object in order, only while the ad manager's zone is ready.
+    // Steps every object in order, only while the ad manager's zone is ready; of the
+    // objects whose data arrived, only the first writes its picture in a frame (the
+    // others wait for the next ones).
     void Update(float dt);
     // Deletes every object (and the files they wrote) and empties the list.
     void RemoveAll();

@@ -3,6 +3,8 @@
 // beyond their display distance, on the kit's null device (us per frame; target: under
 // 0.1 ms); and the milliseconds of drawing level 1's models from where the game's
 // camera stands at the grid, 800 x 600 on the GL device with the picture read back.
+// UpdateItems: 24 resting and 8 moving loose items, the physics step and their update, and
+// the step alone (target: under 0.1 ms a frame with the ramp to come).
 // UpdateCrates: ten weapon crates' frame with six bikes within 20 m of each, none in a box,
 // so every bike's swept footprint is tested against every crate (us per frame; target:
 // under 20 us).
@@ -17,12 +19,14 @@
 #include "bench/NullDevice.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MessageServer.h"
 #include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/AnimatedClumpElement.h"
 #include "elements/AnimationControls.h"
 #include "elements/ClumpElement.h"
+#include "elements/RigidBodyElement.h"
 #include "elements/Lensflares.h"
 #include "elements/SfxElement.h"
 #include "elements/TutorialMessage.h"
@@ -37,6 +41,9 @@
 #include "kit/gfx/hierarchy.h"
 #include "kit/gfx/raster.h"
 #include "physics/Bike.h"
+#include "physics/PhysicsEngine.h"
+#include "physics/PhysicsUtil.h"
+#include "physics/RigidBody.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
 #include "render/World.h"
@@ -187,6 +194,64 @@ void UpdateCrates(benchmark::State& state) {
     manager->Clear();
 }
 
+// The loose items of items.dat in a physics world of their own: 24 resting (asleep) and 8
+// moving ones, the five kinds in turn, 3 m apart. Arg 1: each frame is the physics step
+// and the items' update; arg 0: the step of the same world without them, so the items'
+// share of the step is the difference.
+constexpr int kRestingItems = 24;
+constexpr int kMovingItems = 8;
+constexpr float kItemSpacing = 3.0f;
+const Vector3 kGroundSize(100.0f, 1.0f, 100.0f);
+
+void UpdateItems(benchmark::State& state) {
+    const bool withItems = state.range(0) != 0;
+    if (!bench::StartNullGraphics()) {
+        state.SkipWithError("the null graphics device did not start");
+        return;
+    }
+    bench::SetModelPaths();
+    MessageServer::Instance()->Init(); // the items listen for the level's messages
+    FileSystem* files = FileSystem::Instance();
+    RwInstallFileSystem();
+    files->AddDataFile("<PP>\\items\\items.dat", true);
+    PhysicsEngine* physics = PhysicsEngine::Instance();
+    physics->Init();
+    // The street they stand on: a fixed slab under them in both runs.
+    std::unique_ptr<RigidBody> ground(PhysicsUtil::CreateBoxBody(Vector3(10.0f, -0.5f, 5.0f), kGroundSize, 0.0f));
+    physics->AddRigidBody(ground.get());
+    RigidBodyElement::Init();
+    const int kinds = static_cast<int>(RigidBodyElement::GetItems().size());
+    std::vector<std::unique_ptr<RigidBodyElement>> items;
+    for (int i = 0; withItems && kinds > 0 && i < kRestingItems + kMovingItems; ++i) {
+        auto item = std::make_unique<RigidBodyElement>();
+        item->SetType(i % kinds);
+        item->SetPosition(Vector3(float(i % 8) * kItemSpacing, 0.5f, float(i / 8) * kItemSpacing));
+        item->ResetStatus();
+        if (i >= kRestingItems && item->GetBody()) {
+            item->GetBody()->Activate();
+            item->GetBody()->SetLinearVelocity(Vector3(2.0f, 3.0f, 0.0f));
+        }
+        items.push_back(std::move(item));
+    }
+    for (auto _ : state) {
+        physics->Update(kFrame);
+        for (auto& item : items)
+            item->Update(kFrame);
+    }
+    state.SetLabel(withItems ? std::to_string(kRestingItems) + " resting and " + std::to_string(kMovingItems) +
+                                   " moving items: the step and their update"
+                             : std::string("the step without them"));
+    items.clear();
+    physics->RemoveRigidBody(ground.get());
+    ground.reset();
+    RigidBodyElement::Shutdown();
+    physics->Shutdown();
+    files->RemoveDataFile("<PP>\\items\\items.dat");
+    RwUninstallFileSystem();
+    MessageServer::Instance()->Shutdown();
+    bench::StopNullGraphics();
+}
+
 // Level 1 loaded by the in-game state from the run folder on a hidden window.
 struct LevelOne {
     SDL_Window* window = nullptr;
@@ -326,6 +391,7 @@ void UpdateSoundsFlaresTutorials(benchmark::State& state) {
 
 BENCHMARK(UpdateElements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UpdateCrates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UpdateItems)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawLevelOneModels)->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdateSoundsFlaresTutorials)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

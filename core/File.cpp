@@ -118,7 +118,7 @@ bool StdFile::Close() {
     }
     bool ok = !writeFailed;
     if (!targetPath.empty()) {
-        ok = ok && kit::os::FlushToDisk(stream);
+        ok = ok && (syncToDisk ? kit::os::FlushToDisk(stream) : kit::os::FlushToSystem(stream));
         ok = (std::fclose(stream) == 0) && ok;
         stream = nullptr;
         ok = ok && kit::os::ReplaceDiskFile(tempPath, targetPath);

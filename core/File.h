@@ -47,7 +47,9 @@ protected:
 // A loose file on disk. Open takes a game name (backslashes, any case) and finds it
 // on disk through kit::os. "w" and "wb" never write the target in place: the bytes go
 // to a temporary file beside it, and Close flushes it to disk and renames it over the
-// target, so a failed save leaves the old file as it was (Close is false then).
+// target, so a failed save leaves the old file as it was (Close is false then). A
+// scratch save (SetSyncToDisk(false): files fetched again when lost, such as
+// downloads) renames without waiting for the disk first.
 class StdFile : public File {
 public:
     StdFile() = default;
@@ -64,6 +66,7 @@ public:
     int Tell() override;
     int seek(int offset, int origin) override;
     int Length() override;
+    void SetSyncToDisk(bool sync) { syncToDisk = sync; }
 
 protected:
     int ReadLineBytes(char* buffer, int room) override;
@@ -77,6 +80,7 @@ private:
     std::string diskName;
     bool readOnly = true;
     bool writeFailed = false;
+    bool syncToDisk = true;
 };
 
 // A block of memory: a whole cached archive or an unpacked archive entry. The block

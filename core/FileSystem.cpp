@@ -184,6 +184,14 @@ File* FileSystem::Open(const char* name, const char* mode, bool useArchives) {
     return file;
 }
 
+File* FileSystem::OpenWriteScratch(const char* name) {
+    File* file = Open(name, "wb", false);
+    if (auto* plain = dynamic_cast<StdFile*>(file)) {
+        plain->SetSyncToDisk(false);
+    }
+    return file;
+}
+
 File* FileSystem::OpenCryptedRead(const char* name) {
     std::string resolved = ResolveForOpen(name);
     auto* file = new CryptedStdFile;

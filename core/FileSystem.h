@@ -71,6 +71,9 @@ public:
     File* OpenWriteBinary(const char* name, bool useArchives = true) { return Open(name, "wb", useArchives); }
     File* OpenRead(const char* name, bool useArchives = true) { return Open(name, "r", useArchives); }
     File* OpenWrite(const char* name, bool useArchives = true) { return Open(name, "w", useArchives); }
+    // A safe save of a file the game fetches again when it is lost (a download): the
+    // bytes are not forced to the disk before the rename, so Close does not wait for it.
+    File* OpenWriteScratch(const char* name);
     // Scrambled text files, always on disk.
     File* OpenCryptedRead(const char* name);
     File* OpenCryptedWrite(const char* name);

@@ -227,12 +227,11 @@ void GameBrisan::PlacePlayerCamera(int player, Camera* camera, CameraControl* co
     }
 }
 
-// Sky, fog, the world's opaque pass, the glow, the shadows and the traffic.
+// Fog, the world's opaque pass, the sky behind it, the glow, the shadows and the
+// traffic.
 void GameBrisan::DrawOpaqueScene(int players, Camera* camera, bool worldShown) {
-    if (skydome) {
-        skydome->Render();
-    }
-    if (Fog* levelFog = players == 2 ? fogMultiplayer : fog) {
+    Fog* levelFog = players == 2 ? fogMultiplayer : fog;
+    if (levelFog) {
         levelFog->Render();
     }
     // The world's opaque pass: its texels' alpha holds the glow masks, not coverage.
@@ -244,6 +243,14 @@ void GameBrisan::DrawOpaqueScene(int players, Camera* camera, bool worldShown) {
         opaque.Set(kit::gfx::kStateAlphaTestFunction, kit::gfx::kAlphaAlways);
         WorldPVS::RenderWorld(world);
         world->RenderOpaque();
+    }
+    // The sky at the far plane shades only the pixels the world left; its own fog is
+    // the level's again after it.
+    if (skydome) {
+        skydome->Render();
+        if (levelFog) {
+            levelFog->Render();
+        }
     }
     if (players == 1 && fullscreenEffects) {
         fullscreenEffects->Render(true);
@@ -377,9 +384,6 @@ void GameBrisan::DrawEffectsCameraToScreen() {
     if (!effectsCamera->BeginUpdate()) {
         return;
     }
-    // Every alpha of the effects raster becomes 1 (the world's glow masks live there),
-    // so that the blur's vertex alphas alone decide; the colours stay.
-    effectsCamera->MakeOpaque();
     const float strength = fullscreenEffects ? fullscreenEffects->GetStrength() : 0.0f;
     effectsBlendFactor = 1.0f - strength / 256.0f; // kept for the editor; nothing reads it
     effectsCamera->RenderMotionBlur(effectsMode, strength);

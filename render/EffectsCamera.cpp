@@ -131,6 +131,9 @@ void EffectsCamera::RenderMotionBlur(int mode, float strength) {
     {
         RenderStateSaver saver;
         saver.Set(gfx::kStateTextureRaster, gfx::RasterHandle(GetRaster()));
+        // The raster's alphas hold the world's glow masks: read as 1, so that the
+        // vertex alphas alone decide.
+        saver.Set(gfx::kStateTextureAlphaOne, 1);
         saver.Set(gfx::kStateSrcBlend, gfx::kBlendSrcAlpha);
         saver.Set(gfx::kStateDestBlend, gfx::kBlendInvSrcAlpha);
         saver.Set(gfx::kStateFog, 0);

@@ -35,12 +35,13 @@ public:
 
     explicit EffectsCamera(Camera* owner) : owner(owner) {}
     const char* GetClassName() const override { return "EffectsCamera"; }
-    // strength 0 to 255: 0 draws this camera's picture over the owner opaquely.
+    // strength 0 to 255: 0 draws this camera's picture over the owner opaquely. The
+    // raster is sampled with its alphas read as 1 (the world's glow masks live there; the
+    // blur's vertex alphas alone decide), so no MakeOpaque is needed first.
     void RenderMotionBlur(int mode, float strength);
-    // Every alpha of the raster becomes 1, the colours stay (the world's glow masks live
-    // in the alpha; the blur's vertex alphas alone must decide): a clear of the alpha,
-    // which leaves the raster as a full-screen black rectangle of alpha 1 drawn with
-    // source and destination blend one would, at a fraction of its cost.
+    // Every alpha of the raster becomes 1, the colours stay: a clear of the alpha, which
+    // leaves the raster as a full-screen black rectangle of alpha 1 drawn with source
+    // and destination blend one would, at a fraction of its cost.
     bool MakeOpaque();
     Camera* GetOwner() const { return owner; }
 

@@ -141,12 +141,16 @@ void Skydome::Render() {
 
     const int32_t zWrite = StateOf(kit::gfx::kStateZWrite);
     const int32_t zTest = StateOf(kit::gfx::kStateZTest);
+    const int32_t atFarPlane = StateOf(kit::gfx::kStateDepthAtFarPlane);
     // The atomics' callback sets these directly, past the saver.
     const int32_t vertexAlpha = StateOf(kit::gfx::kStateVertexAlpha);
     const int32_t srcBlend = StateOf(kit::gfx::kStateSrcBlend);
     const int32_t destBlend = StateOf(kit::gfx::kStateDestBlend);
+    // At the far plane behind everything: drawn after the opaque scene it shades only
+    // the pixels nothing covers, and drawn first it leaves the z buffer cleared.
     kit::gfx::RenderStateSet(kit::gfx::kStateZWrite, 0);
-    kit::gfx::RenderStateSet(kit::gfx::kStateZTest, 0);
+    kit::gfx::RenderStateSet(kit::gfx::kStateZTest, 1);
+    kit::gfx::RenderStateSet(kit::gfx::kStateDepthAtFarPlane, 1);
     fog.Render();
     {
         RenderStateSaver saver;
@@ -158,6 +162,7 @@ void Skydome::Render() {
     }
     kit::gfx::RenderStateSet(kit::gfx::kStateZWrite, zWrite);
     kit::gfx::RenderStateSet(kit::gfx::kStateZTest, zTest);
+    kit::gfx::RenderStateSet(kit::gfx::kStateDepthAtFarPlane, atFarPlane);
     kit::gfx::RenderStateSet(kit::gfx::kStateVertexAlpha, vertexAlpha);
     kit::gfx::RenderStateSet(kit::gfx::kStateSrcBlend, srcBlend);
     kit::gfx::RenderStateSet(kit::gfx::kStateDestBlend, destBlend);

@@ -1,8 +1,10 @@
 #pragma once
-// The level's sky: the model "<LP>\objects\skydome.dff" drawn round the camera before
-// anything else, opaque, without z test or z write, under its own ambient light and
-// with its own fog (section "Skydome Emitter", the fog nested as "Fog"). With the
-// level's glow textures on, its textures are made opaque and darkened for the glow.
+// The level's sky: the model "<LP>\objects\skydome.dff" drawn round the camera, opaque,
+// at the far plane with the z test on and without z write, under its own ambient light
+// and with its own fog (section "Skydome Emitter", the fog nested as "Fog"): drawn first
+// or after the opaque scene it shows only where nothing else was drawn, and after it
+// only those pixels are shaded. With the level's glow textures on, its textures are
+// made opaque and darkened for the glow.
 #include "core/RenderObject.h"
 #include "render/Fog.h"
 

@@ -67,6 +67,8 @@ void ResetStates(EngineState& e) {
         {kStateAlphaTestRef, 0},
         {kStateTextureKernel, kKernelNone},
         {kStateColourWriteMask, kWriteAll},
+        {kStateTextureAlphaOne, 0},
+        {kStateDepthAtFarPlane, 0},
         {kStateDepthBias, 0},
     };
     std::memset(e.known, 0, sizeof e.known);

@@ -112,6 +112,14 @@ enum RenderState {
     kStateTextureKernel = 160,
     // The colour channels a draw writes (ColourWriteBits; 15 all).
     kStateColourWriteMask = 168,
+    // On: the draw samples its texture's alpha as 1 (its colours as they are), as if
+    // the texture's alphas had been cleared to 1 first; off (0) by default.
+    kStateTextureAlphaOne = 169,
+    // On: every fragment of the draw lies at the far plane (depth 1), so that with the
+    // z test on it shows only where nothing was drawn since the z buffer was cleared;
+    // a sky drawn after the opaque scene shades only the pixels that stay sky. Off (0)
+    // by default.
+    kStateDepthAtFarPlane = 170,
     kStateDepthBias = 195
 };
 // kKernelBinomial5: every textured pixel of an immediate-mode draw is the 5 x 5 binomial

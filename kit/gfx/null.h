@@ -21,6 +21,8 @@ struct NullDraw {
     int32_t vertexAlpha = 0;       // the vertex-alpha state of the draw
     int32_t kernel = 0;            // the texture-kernel state of the draw
     int32_t colourWriteMask = 15;  // the colour-write state of the draw
+    int32_t textureAlphaOne = 0;   // the draw samples its texture's alpha as 1
+    int32_t depthAtFarPlane = 0;   // the draw's fragments lie at the far plane
     std::vector<float> uvs;        // u, v per vertex as drawn
     // The material's UV transform (rows of the 2 x 3 matrix; identity without one).
     float uvMatrix[2][3] = {{1, 0, 0}, {0, 1, 0}};

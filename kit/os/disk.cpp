@@ -407,6 +407,13 @@ bool FlushToDisk(std::FILE* file) {
     return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
+bool FlushToSystem(std::FILE* file) {
+    if (TakeInjected(WriteFailure::Flush)) {
+        return false;
+    }
+    return std::fflush(file) == 0;
+}
+
 bool ReplaceDiskFile(const std::string& fromDiskPath, const std::string& toDiskPath) {
     if (TakeInjected(WriteFailure::Rename)) {
         return false;

@@ -60,6 +60,9 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& folder);
 size_t WriteBytes(std::FILE* file, const void* data, size_t size);
 // Flushes the stream and forces its bytes to the disk.
 bool FlushToDisk(std::FILE* file);
+// Flushes the stream to the system only (no wait for the disk): for files the game can
+// lose in a crash. Fails where FlushToDisk would under an injected flush failure.
+bool FlushToSystem(std::FILE* file);
 // Renames a disk path over another (both already disk paths).
 bool ReplaceDiskFile(const std::string& fromDiskPath, const std::string& toDiskPath);
 

@@ -190,6 +190,36 @@ TEST_F(AdDownload, ADownloadTakesSevenFramesAtBestAndSharedNamesShareAnObject) {
     EXPECT_EQ(second->state, Object::kNoTarget); // not in the zone: it never retries
 }
 
+TEST_F(AdDownload, AdsArrivingTogetherAreWrittenOneAFrame) {
+    // A picture's decode and write cost the frame a few hundred microseconds each.
+    const char* names[] = {"Banner1", "Banner2", "Banner3"};
+    fake::Script script;
+    for (const char* name : names) {
+        fake::Ad ad = GoodAd(std::string("pic of ") + name);
+        ad.name = name;
+        script.ads.push_back(ad);
+    }
+    Start(script);
+    manager->InitLevel(1);
+    std::vector<Object*> objects;
+    for (const char* name : names) {
+        objects.push_back(ads::BannerServerHandler::Instance()->AddAdObject(name));
+    }
+    for (int frame = 1; frame < kFramesOfAFullDownload; ++frame) {
+        manager->Update(0.02f);
+    }
+    for (Object* object : objects) {
+        ASSERT_EQ(object->state, Object::kDataReady) << "all three arrive in the same frame";
+    }
+    for (size_t written = 1; written <= objects.size(); ++written) {
+        manager->Update(0.02f);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            EXPECT_EQ(objects[i]->ready, i < written) << "frame " << written << ", ad " << i;
+        }
+    }
+    EXPECT_EQ(Count(Traced(), "Update() - Error"), 0) << "a waiting object is not a failed step";
+}
+
 TEST_F(AdDownload, AHostileMediaNameWritesOnlyOurOwnFileInsideTheFolder) {
     const std::regex ours("data/pc/bannerAd/DownloadTextures/ad_" + std::to_string(getpid()) + "_[0-9]+\\.bmp");
     const std::string names[] = {"..\\..\\x", "/etc/x", std::string(300, 'n'), "", "..\\..\\data\\pc\\config"};
@@ -281,7 +311,8 @@ TEST_F(AdDownload, LeavingTheLevelRemovesExactlyTheWrittenFilesAndAStartThoseOfE
     manager->InitLevel(1);
     ads::BannerServerHandler* handler = ads::BannerServerHandler::Instance();
     Object* objects[] = {handler->AddAdObject(kAd), handler->AddAdObject("Banner2")};
-    for (int frame = 0; frame < kFramesOfAFullDownload; ++frame) {
+    // The second picture is written a frame after the first.
+    for (int frame = 0; frame < kFramesOfAFullDownload + 1; ++frame) {
         manager->Update(0.02f);
     }
     const std::string folder = DownloadFolderOnDisk() + "/";

@@ -132,18 +132,30 @@ TEST_F(FileSystemTest, WritesOutsideTheGameFolderAreRefused) {
 }
 
 TEST_F(FileSystemTest, AFailedSaveKeepsTheOldFile) {
-    for (kit::os::WriteFailure failure :
-         {kit::os::WriteFailure::Write, kit::os::WriteFailure::Flush, kit::os::WriteFailure::Rename}) {
-        testsupport::WriteFile("data/save.txt", "old save");
-        size_t before = FilesIn("data");
-        File* file = files.OpenWrite("data\\save.txt");
+    // The safe save and the scratch save (no wait for the disk) fail alike.
+    const bool scratchSaves[] = {false, true};
+    for (bool scratch : scratchSaves) {
+        SCOPED_TRACE(scratch ? "scratch save" : "save");
+        for (kit::os::WriteFailure failure :
+             {kit::os::WriteFailure::Write, kit::os::WriteFailure::Flush, kit::os::WriteFailure::Rename}) {
+            testsupport::WriteFile("data/save.txt", "old save");
+            size_t before = FilesIn("data");
+            File* file = scratch ? files.OpenWriteScratch("data\\save.txt") : files.OpenWrite("data\\save.txt");
+            ASSERT_NE(file, nullptr);
+            kit::os::InjectWriteFailure(failure);
+            file->Printf("new save, %d bytes\n", 20);
+            EXPECT_FALSE(files.Close(file));
+            kit::os::InjectWriteFailure(kit::os::WriteFailure::None);
+            EXPECT_EQ(testsupport::ReadFile("data/save.txt"), "old save");
+            EXPECT_EQ(FilesIn("data"), before) << "a temporary file remains";
+        }
+        const size_t before = FilesIn("data");
+        File* file = scratch ? files.OpenWriteScratch("data\\save.txt") : files.OpenWrite("data\\save.txt");
         ASSERT_NE(file, nullptr);
-        kit::os::InjectWriteFailure(failure);
-        file->Printf("new save, %d bytes\n", 20);
-        EXPECT_FALSE(files.Close(file));
-        kit::os::InjectWriteFailure(kit::os::WriteFailure::None);
-        EXPECT_EQ(testsupport::ReadFile("data/save.txt"), "old save");
-        EXPECT_EQ(FilesIn("data"), before) << "a temporary file remains";
+        file->Printf("new save");
+        EXPECT_TRUE(files.Close(file));
+        EXPECT_EQ(testsupport::ReadFile("data/save.txt"), "new save");
+        EXPECT_EQ(FilesIn("data"), before) << "the temporary became the file";
     }
     EXPECT_NE(testsupport::ReadLog().find("***ERROR: StdFile::Close: could not save data/save.txt"),
               std::string::npos);

@@ -366,14 +366,17 @@ TEST_F(GameBrisanLevel, SinglePlayerFramesGoThroughTheEffectsCamera) {
     game.Render();
     testsupport::Picture scene = testsupport::ReadPicture(effects->GetRaster());
     std::set<uint32_t> colours;
-    size_t opaque = 0;
+    size_t glowMasks = 0;
     for (size_t i = 0; i + 3 < scene.rgba.size(); i += 4) {
         colours.insert(uint32_t(scene.rgba[i]) | uint32_t(scene.rgba[i + 1]) << 8 |
                        uint32_t(scene.rgba[i + 2]) << 16);
-        opaque += scene.rgba[i + 3] == 255;
+        glowMasks += scene.rgba[i + 3] != 255;
     }
     EXPECT_GT(colours.size(), 16u);
-    EXPECT_EQ(opaque, scene.rgba.size() / 4);
+    // The scene's alphas keep the world's glow masks (alphas below 1) through the blur,
+    // which reads them as 1 (EffectsPictures.TwoFrameBlurAtStrength127): no
+    // full-screen clear of the alphas is spent on them.
+    EXPECT_GT(glowMasks, 0u);
     Unload();
 }
 

@@ -105,7 +105,7 @@ protected:
     }
 };
 
-TEST_F(SkyLevel, SkyDrawsOpaqueWithoutZAndPutsTheZStatesBack) {
+TEST_F(SkyLevel, SkyDrawsOpaqueAtTheFarPlaneWithoutZWriteAndPutsTheZStatesBack) {
     World world;
     ASSERT_TRUE(RenderWare::CreateWorld(&world));
     RwGraphics::Instance()->SetWorld(&world);
@@ -127,6 +127,8 @@ TEST_F(SkyLevel, SkyDrawsOpaqueWithoutZAndPutsTheZStatesBack) {
         const kit::gfx::NullRecord& record = kit::gfx::NullDeviceRecord();
         ASSERT_FALSE(record.draws.empty());
         EXPECT_EQ(record.draws[0].vertexAlpha, 0); // opaque, whatever the saver set
+        EXPECT_EQ(record.draws[0].depthAtFarPlane, 1);
+        EXPECT_EQ(State(kit::gfx::kStateDepthAtFarPlane), 0);
         EXPECT_EQ(State(kit::gfx::kStateZWrite), 0);
         EXPECT_EQ(State(kit::gfx::kStateZTest), 1);
         EXPECT_EQ(State(kit::gfx::kStateSrcBlend), kit::gfx::kBlendSrcAlpha);

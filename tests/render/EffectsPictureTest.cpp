@@ -105,20 +105,26 @@ TEST_F(EffectsPictures, GlowChainsOverATestPatternDryAndRaining) {
 }
 
 // Two frames through the blur at strength 127: the second pattern, shifted, over the
-// first where the ring lets it through (the scene's alphas made 1 first, as the frame
-// does).
+// first where the ring lets it through. The blur reads the scene's alphas (the glow
+// masks) as 1, so with or without the scene made opaque first the picture is the same.
 TEST_F(EffectsPictures, TwoFrameBlurAtStrength127) {
-    ASSERT_TRUE(primary->BeginUpdate());
-    primary->Clear(Color::FromRGBA(0, 0, 0, 1), gfx::kClearImage | gfx::kClearZ);
-    primary->EndUpdate();
-    for (float shift : {0.0f, 12.0f}) {
-        DrawScene(shift);
-        scene->MakeOpaque();
-        scene->RenderMotionBlur(EffectsCamera::kModeNormal, 127);
-        scene->EndUpdate();
+    for (bool madeOpaque : {true, false}) {
+        RwGraphics::Instance()->SetCamera(primary, false);
+        ASSERT_TRUE(primary->BeginUpdate());
+        primary->Clear(Color::FromRGBA(0, 0, 0, 1), gfx::kClearImage | gfx::kClearZ);
+        primary->EndUpdate();
+        for (float shift : {0.0f, 12.0f}) {
+            DrawScene(shift);
+            if (madeOpaque) {
+                scene->MakeOpaque();
+            }
+            scene->RenderMotionBlur(EffectsCamera::kModeNormal, 127);
+            scene->EndUpdate();
+        }
+        RwGraphics::Instance()->SetCamera(primary, false);
+        EXPECT_TRUE(testsupport::MatchesStoredPicture("effects_blur_two_frames", Read()))
+            << (madeOpaque ? "made opaque first" : "with the glow masks in the alphas");
     }
-    RwGraphics::Instance()->SetCamera(primary, false);
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("effects_blur_two_frames", Read()));
 }
 
 // Strength 0 through an exact-size effects camera (and the step that makes its alphas 1)
@@ -228,19 +234,28 @@ TEST_F(AtmospherePictures, SkyBehindFoggedBoxes) {
         gfx::FrameUpdateObjects(box->frame);
         boxes.push_back(box);
     }
-    ASSERT_TRUE(primary->BeginUpdate());
-    primary->Clear(Color::FromRGBA(0, 0, 0, 1), gfx::kClearImage | gfx::kClearZ);
-    sky.Render();
-    fog.Render();
-    for (gfx::Clump* box : boxes) {
-        gfx::ClumpRender(box);
+    // The sky at the far plane: drawn first or after the boxes, the same picture.
+    for (bool skyFirst : {true, false}) {
+        ASSERT_TRUE(primary->BeginUpdate());
+        primary->Clear(Color::FromRGBA(0, 0, 0, 1), gfx::kClearImage | gfx::kClearZ);
+        if (skyFirst) {
+            sky.Render();
+        }
+        fog.Render();
+        for (gfx::Clump* box : boxes) {
+            gfx::ClumpRender(box);
+        }
+        if (!skyFirst) {
+            sky.Render();
+        }
+        gfx::RenderStateSet(gfx::kStateFog, 0);
+        primary->EndUpdate();
+        EXPECT_TRUE(testsupport::MatchesStoredPicture("atmosphere_sky_and_fog", Read()))
+            << (skyFirst ? "the sky first" : "the sky after the boxes");
     }
-    gfx::RenderStateSet(gfx::kStateFog, 0);
-    primary->EndUpdate();
     for (gfx::Clump* box : boxes) {
         gfx::ClumpDestroy(box);
     }
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("atmosphere_sky_and_fog", Read()));
 }
 
 TEST_F(AtmospherePictures, RainWithFixedSeeds) {

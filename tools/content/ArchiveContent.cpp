@@ -4,6 +4,7 @@
 // being newer, wins. Archives that hold nothing yet are written empty, so that every
 // archive the load adds exists.
 #include "tools/content/Content.h"
+#include "tools/content/ItemContent.h"
 #include "tools/content/LevelTable.h"
 #include "tools/content/Meshes.h"
 #include "tools/content/RiderContent.h"
@@ -161,6 +162,7 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         }
         if (archive == kItemArchive) {
             ok = ProjectileEntries(entries) && ok;
+            ok = ItemEntries(entries) && ok;
             AddWeaponGlow(entries);
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;

@@ -912,6 +912,9 @@ private:
                 glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
                 mipmaps = mipmapped.count(root) > 0;
             }
+            const bool ownAlphaIsOne = root != target && SamplesAsOpaque(*root);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A,
+                            states[kStateTextureAlphaOne] || ownAlphaIsOne ? GL_ONE : GL_ALPHA);
             if (texture != root && root->width > 0 && root->height > 0) {
                 uv[0] = float(texture->width) / root->width;
                 uv[1] = float(texture->height) / root->height;
@@ -941,6 +944,7 @@ private:
         }
         if (camera->zBuffer && (states[kStateZTest] || states[kStateZWrite])) {
             glEnable(GL_DEPTH_TEST);
+            glDepthRange(states[kStateDepthAtFarPlane] ? 1.0 : 0.0, 1.0);
             glDepthFunc(states[kStateZTest] ? GL_LEQUAL : GL_ALWAYS);
             glDepthMask(states[kStateZWrite] ? GL_TRUE : GL_FALSE);
         } else {
@@ -1021,6 +1025,14 @@ private:
         raster->deviceTexture = raster->deviceFramebuffer = raster->deviceFramebufferZ = 0;
     }
 
+    // A camera texture without alpha samples as opaque, whatever the drawing into it
+    // left in the alpha of its RGBA storage.
+    static bool SamplesAsOpaque(const Raster& root) {
+        const int pixels = root.format & kFormatPixelMask;
+        return (root.type & kRasterTypeMask) == kRasterCameraTexture &&
+               (pixels == kFormat888 || pixels == kFormat565);
+    }
+
     bool EnsureTexture(Raster* root) {
         bool isZ = (root->type & kRasterTypeMask) == kRasterZBuffer;
         if (root->width <= 0 || root->height <= 0) {
@@ -1037,11 +1049,7 @@ private:
                              GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
                 return true;
             }
-            // A camera texture without alpha samples as opaque, whatever the drawing
-            // into it left in the alpha of its RGBA storage.
-            const int pixels = root->format & kFormatPixelMask;
-            if ((root->type & kRasterTypeMask) == kRasterCameraTexture &&
-                (pixels == kFormat888 || pixels == kFormat565)) {
+            if (SamplesAsOpaque(*root)) {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
             }
             root->cpuDirty = true;

@@ -54,6 +54,8 @@ public:
         }
         std::copy(&call.uvMatrix[0][0], &call.uvMatrix[0][0] + 6, &draw.uvMatrix[0][0]);
         draw.colourWriteMask = states[kStateColourWriteMask];
+        draw.textureAlphaOne = states[kStateTextureAlphaOne];
+        draw.depthAtFarPlane = states[kStateDepthAtFarPlane];
         draw.vertexAlpha = states[kStateVertexAlpha];
         draw.kernel = states[kStateTextureKernel];
         record.draws.push_back(std::move(draw));

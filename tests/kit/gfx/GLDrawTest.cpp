@@ -299,6 +299,81 @@ TEST_F(GfxGL, TheAlphaTestKeepsABlendedFragmentByItsFunctionAndNeverAnOpaqueOne)
         RasterDestroy(texture);
 }
 
+// A texture of alpha 64 drawn blended by its alpha over black: read with its alpha as
+// one it gives its colours whole, and the next draw without the state reads the
+// texture's alpha again.
+TEST_F(GfxGL, TheTextureAlphaOneStateSamplesTheColoursAsOpaque) {
+    Raster* texture = RasterCreate(1, 1, 32, kRasterTexture | kFormat8888);
+    uint8_t* p = RasterLock(texture, 0, kLockWrite);
+    p[0] = 200, p[1] = 100, p[2] = 40, p[3] = 64;
+    RasterUnlock(texture);
+    RasterSetHasAlpha(texture, true);
+    RenderStateSet(kStateZTest, 0);
+    RenderStateSet(kStateVertexAlpha, 1);
+    RenderStateSet(kStateTextureRaster, RasterHandle(texture));
+    struct Case {
+        int alphaOne;
+        int red; // of the pixel drawn
+    } const cases[] = {{1, 200}, {0, 200 * 64 / 255}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(CameraBeginUpdate(camera));
+        CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+        RenderStateSet(kStateTextureAlphaOne, c.alphaOne);
+        DrawRect(0, 0, float(kWidth), float(kHeight), 0xFFFFFFFFu);
+        CameraEndUpdate(camera);
+        testsupport::Picture out = testsupport::ReadPicture(raster);
+        EXPECT_NEAR(out.At(kWidth / 2, kHeight / 2)[0], c.red, 1) << "alpha as one " << c.alphaOne;
+    }
+    RenderStateSet(kStateTextureAlphaOne, 0);
+    RenderStateSet(kStateTextureRaster, 0);
+    RenderStateSet(kStateVertexAlpha, 0);
+    RenderStateSet(kStateZTest, 1);
+    RasterDestroy(texture);
+}
+
+// A red rectangle over the left half at depth 0.5, then a blue one over the whole
+// raster at depth 0.2 with the z test: at the far plane the blue shows only where the
+// red is not; without the state it is nearer and covers everything.
+TEST_F(GfxGL, AFarPlaneDrawShowsOnlyWhereNothingWasDrawnSinceTheZClear) {
+    auto drawAt = [](float x1, float z, uint32_t colour) {
+        Im2DVertex v[4];
+        const float c[4][2] = {{0, 0}, {x1, 0}, {x1, float(kHeight)}, {0, float(kHeight)}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = c[i][0];
+            v[i].y = c[i][1];
+            v[i].z = z;
+            v[i].colour = colour;
+        }
+        Im2DRenderTriangle(v, 4, 3, 2, 0);
+        Im2DRenderTriangle(v, 4, 2, 1, 0);
+    };
+    RenderStateSet(kStateZTest, 1);
+    RenderStateSet(kStateVertexAlpha, 0);
+    struct Case {
+        int atFarPlane;
+        uint32_t left; // 0xAARRGGBB seen in the left half
+    } const cases[] = {{1, 0xFFFF0000u}, {0, 0xFF0000FFu}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(CameraBeginUpdate(camera));
+        CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+        RenderStateSet(kStateZWrite, 1);
+        drawAt(float(kWidth / 2), 0.5f, 0xFFFF0000u);
+        RenderStateSet(kStateZWrite, 0);
+        RenderStateSet(kStateDepthAtFarPlane, c.atFarPlane);
+        drawAt(float(kWidth), 0.2f, 0xFF0000FFu);
+        RenderStateSet(kStateDepthAtFarPlane, 0);
+        CameraEndUpdate(camera);
+        testsupport::Picture out = testsupport::ReadPicture(raster);
+        auto argb = [&](int x) {
+            const uint8_t* q = out.At(x, kHeight / 2);
+            return uint32_t(q[3]) << 24 | uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2];
+        };
+        EXPECT_EQ(argb(kWidth / 4), c.left) << "at the far plane " << c.atFarPlane;
+        EXPECT_EQ(argb(kWidth * 3 / 4), 0xFF0000FFu) << "at the far plane " << c.atFarPlane;
+    }
+    RenderStateSet(kStateZWrite, 1);
+}
+
 TEST_F(GfxGL, ShownRasterTopIsTheWindowTop) {
     detail::SetShowCapture(true);
     ASSERT_TRUE(CameraBeginUpdate(camera));
