@@ -23,9 +23,29 @@
 
 namespace bench {
 
-// The sample circuit's places, in lap metres.
-inline constexpr float kHairpinStart = 1100.0f, kHairpinEnd = 1250.0f;
-inline constexpr float kHazardStart = 540.0f, kHazardEnd = 570.0f;
+// The places of the circuit ridden, in lap metres of its track path: the hairpins'
+// stretches (where riding off the road is allowed), the hazard box's stretch and the
+// slowest lap allowed. Level 1's unless the run sets its level's (race_sim from the
+// circuit's layout).
+struct CircuitPlaces {
+    struct Stretch {
+        float start, end;
+    };
+    std::vector<Stretch> hairpins{{1100.0f, 1250.0f}};
+    float hazardStart = 540.0f, hazardEnd = 570.0f;
+    float maxLapTime = 81.0f;
+};
+inline CircuitPlaces& Places() {
+    static CircuitPlaces places;
+    return places;
+}
+inline bool InAHairpin(float metres) {
+    for (const CircuitPlaces::Stretch& hairpin : Places().hairpins) {
+        if (metres >= hairpin.start && metres <= hairpin.end)
+            return true;
+    }
+    return false;
+}
 inline constexpr float kHazardWidth = 3.0f; // metres from the left edge
 inline constexpr float kAfterResetGrace = 5.0f;
 inline constexpr float kResetJump = 10.0f;   // metres in one frame
@@ -97,7 +117,7 @@ struct RiderFigures {
         if (off) {
             offRoad += dt;
             stretch += dt;
-            stretchInHairpin = stretchInHairpin || (metres >= kHairpinStart && metres <= kHairpinEnd);
+            stretchInHairpin = stretchInHairpin || InAHairpin(metres);
         } else if (stretch > 0.0f) {
             EndStretch();
         }
@@ -118,7 +138,7 @@ struct RiderFigures {
 // Whether a bike centre lies inside the hazard box at the left edge before the tunnel.
 inline bool InHazard(const Bike& bike, const TrackPath& path) {
     const float metres = bike.trackPlace.lapFraction * path.GetLength();
-    if (metres < kHazardStart || metres > kHazardEnd)
+    if (metres < Places().hazardStart || metres > Places().hazardEnd)
         return false; // the road's width is read only beside the box
     const float across = bike.trackPlace.lateral * path.GetWidth(bike.trackPlace.lapFraction);
     return across >= 0.0f && across <= kHazardWidth;

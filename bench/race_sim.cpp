@@ -40,11 +40,12 @@
 // pick-ups in each lap. --restart <seconds> plays the race again from the grid every so many
 // simulated seconds (the game's own restart, as the results screen's Enter does), whatever
 // is flying, burning or crashing then, and prints how often. --mode <game mode> plays
-// level 1 in that game mode (0-6 alone, 8 and 9 with --players 2; bench/RaceEnd.h) in
+// level 1 (or the level of --level) in that game mode (0-6 alone, 8 and 9 with --players 2; bench/RaceEnd.h) in
 // place of the config's start, --laps <laps> sets the race's laps after the load and
 // --tokens <tokens> the gang war's token limit (the level's "Total tokens"). At
 // the end it prints the mode, what ended the race, the final state, the medal and the
-// player's race position. --level <level> rides level 1-24 in its mission's mode (with
+// player's race position. --level <level> rides level 1-24 in its mission's mode (unless
+// --mode names one; with
 // --players 2 the two-player mode of its venue), started as the game starts a race from
 // config.txt with "level" and "playerCount" in front of the run folder's keys; the run
 // prints the level and the mode.
@@ -114,6 +115,7 @@
 #include "riders/ai/AiRaceNavigation.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
+#include "tools/content/LevelTable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -137,7 +139,48 @@ constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 24;
 constexpr float kMaxComputerPlayerSeconds = 400.0f;
 // The path checks.
-constexpr float kMaxLapTime = 81.0f;          // laps 2 and 3: the scripted rider's lap
+constexpr float kLevelOneLaps = 3.0f;         // the laps the run limits are made for
+constexpr float kLapPace = 20.0f;             // m/s: laps 2 and 3 take at most the lap at it
+constexpr float kHairpinMargin = 40.0f;       // metres of the hairpin's stretch before and after it
+constexpr float kHazardInto = 7.0f, kHazardLength = 30.0f; // on the longest straight
+
+// The places of the level's circuit in lap metres of its track path (bench/RaceFigures.h)
+// from the circuit's layout: the bends tighter than 30 m with 40 m either side, the
+// hazard box 7 m into the longest straight, the lap limit at 20 m/s. Level 1's circuit
+// keeps its stretches measured on it.
+bench::CircuitPlaces PlacesOf(int level, float pathLength, bool reversed) {
+    constexpr float kTightRadius = 30.0f;
+    const int venue = content::VenueOf(level);
+    const content::TrackLayout& layout = content::VenueLayout(venue);
+    bench::CircuitPlaces places;
+    places.maxLapTime = std::ceil(layout.length / kLapPace);
+    if (venue == 1) {
+        return places;
+    }
+    const float scale = pathLength / layout.length;
+    auto onPath = [&](float a, float b) {
+        return reversed ? bench::CircuitPlaces::Stretch{pathLength - b * scale, pathLength - a * scale}
+                        : bench::CircuitPlaces::Stretch{a * scale, b * scale};
+    };
+    places.hairpins.clear();
+    const content::LayoutPiece* longest = nullptr;
+    for (const content::LayoutPiece& piece : layout.pieces) {
+        if (piece.radius > 0 && piece.radius < kTightRadius) {
+            places.hairpins.push_back(onPath(piece.span.start - kHairpinMargin, piece.span.end + kHairpinMargin));
+        }
+        const auto span = [](const content::LayoutPiece& p) { return p.span.end - p.span.start; };
+        if (piece.radius == 0 && (!longest || span(piece) > span(*longest))) {
+            longest = &piece;
+        }
+    }
+    if (longest) {
+        const bench::CircuitPlaces::Stretch hazard =
+            onPath(longest->span.start + kHazardInto, longest->span.start + kHazardInto + kHazardLength);
+        places.hazardStart = hazard.start;
+        places.hazardEnd = hazard.end;
+    }
+    return places;
+}
 constexpr float kMaxOffRoadStretch = 3.0f;    // outside the hairpin
 constexpr float kMaxAnyOffRoadStretch = 8.0f; // anywhere
 constexpr float kMaxOffRoadShare = 0.15f;
@@ -677,10 +720,6 @@ int main(int argc, char** argv) {
                      mode, players, players == 2 ? "s" : "");
         return 2;
     }
-    if (level > 0 && mode >= 0) {
-        std::fprintf(stderr, "race_sim: --level rides its mission's mode; --mode rides level 1\n");
-        return 2;
-    }
     if (lapsWanted < 0 || lapsWanted > GameParameters::kMaxLaps) {
         std::fprintf(stderr, "race_sim: laps %d outside 1-%d\n", lapsWanted, GameParameters::kMaxLaps);
         return 2;
@@ -710,17 +749,17 @@ int main(int argc, char** argv) {
     }
     GameParameters* parameters = GameParameters::Instance();
     parameters->soakTest = true;
-    if ((players == 2 || mode >= 0) && level == 0) {
-        // Level 1 in the chosen mode (a two-player race unless told) instead of the
-        // config's start.
+    if ((players == 2 && level == 0) || mode >= 0) {
+        // The level (level 1 unless told) in the chosen mode (a two-player race unless
+        // told) instead of the config's start.
         parameters->startFromConfig = false;
-        parameters->activeTrack = 1;
+        parameters->activeTrack = level > 0 ? level : 1;
         parameters->player_count = players;
         parameters->game_mode = mode >= 0 ? mode : kTwoPlayerRace;
     }
     HarnessServices services(renderWidth > 0 ? renderWidth : 160,
-                             bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1, level,
-                             players);
+                             bikeVariant >= 0 && bikeVariant < kBikeVariantCount ? bikeVariant : -1,
+                             mode >= 0 ? 0 : level, players);
     KitShellPlatform platform;
     CMainApp app(&services, &platform);
     // The load's seeds do not follow how long the load takes: every run draws alike.
@@ -801,12 +840,15 @@ int main(int argc, char** argv) {
     World::SetUpdateObserver(ElementClock::Observe);
     TrafficManager::updateObserver = TrafficClock::Observe;
     const int contactsBefore = TrafficVehicle::GetBikeContactCount();
+    const int ridden = parameters->activeTrack > 0 ? parameters->activeTrack : 1;
+    bench::Places() = PlacesOf(ridden, path->GetLength(), path->GetDirectionSign() < 0);
+    const bench::CircuitPlaces& places = bench::Places();
     if (hazard) {
         const float length = path->GetLength();
-        const float middle = 0.5f * (bench::kHazardStart + bench::kHazardEnd) / length;
+        const float middle = 0.5f * (places.hazardStart + places.hazardEnd) / length;
         const float width = bench::kHazardWidth / path->GetWidth(middle);
         AiObstacleManager::Instance()->AddObstacle(0.5f * width, middle, width,
-                                                   (bench::kHazardEnd - bench::kHazardStart) / length, 0.0f,
+                                                   (places.hazardEnd - places.hazardStart) / length, 0.0f,
                                                    0.0f, OBSTACLE_HAZARD);
     }
     std::vector<bench::RiderFigures> figures(size_t(manager->GetRiderCount()));
@@ -817,9 +859,12 @@ int main(int argc, char** argv) {
     int tooCloseFrames = 0, tooCloseRunning = 0, hazardFrames = 0;
     bool wasTooClose = false, raceStarted = false;
     float raceClock = 0.0f;
-    const float maxSeconds = computerPlayer ? kMaxComputerPlayerSeconds
-                             : level > 0    ? kMaxMissionSeconds
-                                            : kMaxSimulatedSeconds;
+    // The limits are level 1's three laps; longer laps or more of them get longer.
+    const float raceShare = std::max(1.0f, float(parameters->laps) * content::VenueLayout(content::VenueOf(ridden)).length /
+                                               (kLevelOneLaps * content::Level1Layout().length));
+    const float maxSeconds = raceShare * (computerPlayer ? kMaxComputerPlayerSeconds
+                                          : level > 0    ? kMaxMissionSeconds
+                                                         : kMaxSimulatedSeconds);
 
     const float startPosition = bike->trackPlace.totalTrackPosition;
     Timings updates, renders, managerUs, elementUs, trafficUs;
@@ -1096,8 +1141,8 @@ int main(int argc, char** argv) {
         }
         checks.Rule("every rider rides the laps", fewestLaps >= laps,
                     bench::Figure("fewest %.0f", fewestLaps));
-        checks.Rule("laps 2 and 3 take at most 81 s", slowestLap <= kMaxLapTime,
-                    bench::Figure("slowest %.2f s", slowestLap));
+        checks.Rule(bench::Figure("laps 2 and 3 take at most %.0f s", places.maxLapTime),
+                    slowestLap <= places.maxLapTime, bench::Figure("slowest %.2f s", slowestLap));
         checks.Rule("no stretch off the road over 3 s outside the hairpin",
                     longestOutside <= kMaxOffRoadStretch, bench::Figure("longest %.2f s", longestOutside));
         checks.Rule("every stretch off the road ends within 8 s", longestAnywhere <= kMaxAnyOffRoadStretch,

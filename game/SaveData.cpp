@@ -111,6 +111,8 @@ bool SaveData::IsTrackUnlocked(int n) const { return (GetCurrentProfile().unlock
 bool SaveData::IsTrackCompleted(int n) const { return (GetCurrentProfile().completedTracks & Bit(n)) != 0; }
 bool SaveData::IsGoldTrack(int n) const { return (GetCurrentProfile().goldTracks & Bit(n)) != 0; }
 bool SaveData::IsBikeUnlocked(int n) const { return (GetCurrentProfile().unlockedBikes & Bit(n)) != 0; }
+bool SaveData::IsTrackTried(int n) const { return (GetCurrentProfile().triedTracks & Bit(n)) != 0; }
+void SaveData::MarkTrackTried(int n) { GetCurrentProfile().triedTracks |= Bit(n); }
 void SaveData::UnlockTrack(int n) { GetCurrentProfile().unlockedTracks |= Bit(n); }
 void SaveData::SetTrackCompleted(int n) { GetCurrentProfile().completedTracks |= Bit(n); }
 void SaveData::SetGoldTrack(int n) { GetCurrentProfile().goldTracks |= Bit(n); }
@@ -122,6 +124,27 @@ int SaveData::CountGoldTracks() const {
         count += IsGoldTrack(track) ? 1 : 0;
     }
     return count;
+}
+
+int SaveData::CountCompletedTracks() const {
+    int count = 0;
+    for (int track = 1; track <= kTracks; ++track) {
+        count += IsTrackCompleted(track) ? 1 : 0;
+    }
+    return count;
+}
+
+void SaveData::ResetCurrentProfile() {
+    SaveProfile& profile = GetCurrentProfile();
+    profile.Reset(GameParameters::Instance()->language);
+    profile.FillEmptyControlMaps();
+    profile.empty = 0;
+}
+
+void SaveData::SetProfileName(const std::string& text) {
+    SaveProfile& profile = GetCurrentProfile();
+    std::memset(profile.name, 0, sizeof profile.name);
+    text.copy(profile.name, sizeof profile.name - 1);
 }
 
 void SaveData::CountTrackPlayed(int track) {

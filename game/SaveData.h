@@ -11,6 +11,7 @@
 // falls back to its default maps while a profile's map is all 0.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct SaveProfile {
     static constexpr int kNameSize = 16;
@@ -115,6 +116,9 @@ public:
     bool IsTrackCompleted(int n) const;
     bool IsGoldTrack(int n) const;
     bool IsBikeUnlocked(int n) const;
+    // "Tried Tracks": a track the player started from the menus.
+    bool IsTrackTried(int n) const;
+    void MarkTrackTried(int n);
     void UnlockTrack(int n);
     void SetTrackCompleted(int n);
     void SetGoldTrack(int n);
@@ -123,6 +127,14 @@ public:
     void SetBestUnlockedTrack(int track) { GetCurrentProfile().bestUnlockedTrack = track; }
     // Tracks 1 to 24 with a gold medal.
     int CountGoldTracks() const;
+    // Tracks 1 to 24 completed.
+    int CountCompletedTracks() const;
+    // The current profile back to its defaults (its control maps filled) and in use
+    // ("Empty" false): a new player's profile.
+    void ResetCurrentProfile();
+    // The name's bytes cleared and the text copied in, cut to kNameSize - 1 characters.
+    void SetProfileName(const std::string& text);
+    void SetAutosave(bool flag) { GetCurrentProfile().autosave = flag ? 1 : 0; }
 
     // The track's "CountPlayed" and the profile's "Track %d Played", each + 1; a track
     // without a table or counter is skipped with a warning.

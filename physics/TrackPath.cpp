@@ -397,9 +397,20 @@ float TrackPath::GetIdealLateral(float distance) const {
 }
 
 float TrackPath::SkipInvalidRespawnArea(float distance) const {
-    for (const RespawnArea& area : invalidRespawnAreas) {
-        if (area.start <= distance && distance <= area.end) {
-            distance = area.start;
+    // A pass moves the distance to the start of each area holding it, in order. Where
+    // areas touch or overlap, the new distance can lie in an area the pass has left
+    // behind: the passes go on until none moves it, at most one per area (each moving
+    // pass ends at a start lower than any area it moved from).
+    for (size_t pass = 0; pass < invalidRespawnAreas.size(); ++pass) {
+        bool moved = false;
+        for (const RespawnArea& area : invalidRespawnAreas) {
+            if (area.start <= distance && distance <= area.end && distance != area.start) {
+                distance = area.start;
+                moved = true;
+            }
+        }
+        if (!moved) {
+            break;
         }
     }
     return distance;

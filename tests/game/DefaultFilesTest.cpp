@@ -11,6 +11,7 @@
 #include "render/RwGraphicsSettings.h"
 #include "tests/game/GameTestUtil.h"
 #include "tests/support/TestSupport.h"
+#include "tools/content/LevelTable.h"
 #include "tools/content/TrackLayout.h"
 #include "tools/settings-defaults/DefaultSettings.h"
 
@@ -132,7 +133,8 @@ TEST_F(ContentFiles, TracksHoldTheMissionsAndTheTrackTable) {
             seen[missions.missionType[m]] = true;
         }
         EXPECT_EQ(table->GetTrack(m).raceNumLaps, 3);
-        EXPECT_EQ(table->GetTrack(m).gangwarNumCheckPoints, 5);
+        // The builder checks the gates of each level's circuit with these counts.
+        EXPECT_EQ(table->GetTrack(m).gangwarNumCheckPoints, content::GateCountOf(m));
     }
     EXPECT_EQ(std::count(seen, seen + 7, true), 7); // every type among missions 2 to 24
     // Track 0 (a level started without a "level" key) keeps the shipped laps too.

@@ -653,6 +653,31 @@ TEST_F(GameBrisanLevel, GridFrameAtOneAndAHalfSecondsMatchesTheStoredPicture) {
     Unload();
 }
 
+// The same frame on the grid of each other venue's circuit (its first level, started
+// from the configuration as `make run` starts it): each circuit's own start straight,
+// roadside, horizon and fog.
+class GameBrisanCircuit : public GameBrisanLevel, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameBrisanCircuit, GridFrameAtOneAndAHalfSecondsMatchesTheStoredPicture) {
+    const int level = GetParam();
+    SetConfig("level", std::to_string(level));
+    GameParameters::Instance()->soakTest = true;
+    GameBrisan& game = Load();
+    ASSERT_EQ(game.GetLevelNumber(), level);
+    SeedRandom(1234);
+    for (int frame = 0; frame < 90; ++frame) { // 1.5 s
+        game.Update(1.0f / 60.0f);
+    }
+    ASSERT_NE(dynamic_cast<GridState*>(StateStack::GetTop()), nullptr);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("circuit" + std::to_string(level) + "_grid", Drawn(game)));
+    Unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(VenuesTwoToEight, GameBrisanCircuit, ::testing::Range(2, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "circuit" + std::to_string(info.param);
+                         });
+
 // The accelerator held from the load through the start screen and the countdown: every
 // bike stays on its grid spot until "race start"; then the computer riders ride off.
 TEST_F(GameBrisanLevel, EveryBikeIsHeldOnTheGridUntilTheRaceStarts) {

@@ -205,6 +205,32 @@ TEST_F(Path, HeightCountsFourTimes) {
     EXPECT_NEAR(path.WorldToTrackSpace({75, 20, 5}).distance, back, 0.01f);
 }
 
+// A distance in an invalid area goes back to where no area holds it, whatever order
+// the areas come in.
+TEST(RespawnAreas, SkippingEndsOutsideEveryArea) {
+    using Areas = std::vector<TrackPath::RespawnArea>;
+    struct Case {
+        const char* what;
+        Areas areas;
+        float from, to;
+    };
+    const Case cases[] = {
+        {"outside all", {{0.2f, 0.3f}, {0.5f, 0.6f}}, 0.4f, 0.4f},
+        {"one area", {{0.2f, 0.3f}, {0.5f, 0.6f}}, 0.55f, 0.5f},
+        {"ascending, touching", {{0.1f, 0.2f}, {0.2f, 0.3f}, {0.3f, 0.4f}}, 0.35f, 0.1f},
+        {"descending, touching", {{0.3f, 0.4f}, {0.2f, 0.3f}, {0.1f, 0.2f}}, 0.35f, 0.1f},
+        {"overlapping", {{0.2f, 0.35f}, {0.3f, 0.5f}}, 0.45f, 0.2f},
+        {"overlapping, descending", {{0.3f, 0.5f}, {0.2f, 0.35f}}, 0.45f, 0.2f},
+        {"on an area's start", {{0.2f, 0.3f}}, 0.2f, 0.2f},
+        {"no areas", {}, 0.7f, 0.7f},
+    };
+    for (const Case& c : cases) {
+        TrackPath path;
+        path.GetInvalidRespawnAreas() = c.areas;
+        EXPECT_FLOAT_EQ(path.SkipInvalidRespawnArea(c.from), c.to) << c.what;
+    }
+}
+
 TEST_F(Path, RespawnAreasAndGates) {
     for (int track : {1, 2, 3, 4, 18, 20, 21}) {
         GameParameters::Instance()->activeTrack = track;
@@ -215,7 +241,8 @@ TEST_F(Path, RespawnAreasAndGates) {
     GameParameters::Instance()->activeTrack = 1;
     TrackPath path;
     path.GetInvalidRespawnAreas() = {{0.2f, 0.3f}, {0.25f, 0.4f}};
-    EXPECT_FLOAT_EQ(path.SkipInvalidRespawnArea(0.35f), 0.25f);
+    // 0.35 goes to 0.25, which the first area holds: on to 0.2.
+    EXPECT_FLOAT_EQ(path.SkipInvalidRespawnArea(0.35f), 0.2f);
     EXPECT_FLOAT_EQ(path.SkipInvalidRespawnArea(0.28f), 0.2f);
     EXPECT_FLOAT_EQ(path.SkipInvalidRespawnArea(0.5f), 0.5f);
     EXPECT_EQ(TrackPath::GateDistances(4, false), (std::vector<float>{0.25f, 0.5f, 0.75f}));

@@ -3,6 +3,8 @@
 #include "core/MathUtil.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 
@@ -39,10 +41,198 @@ const CircuitSpec kCircuit1{
     {{{7, 0, 420}, 10}}, // the hill: max grade pi x 10 / 420 = 7.5 %
     {{6, 50, 120}},      // the tunnel
     {9},                 // sand round the hairpin
+    {},
 };
 
-const CircuitSpec* const kCircuits[kCircuitCount] = {&kCircuit1, &kCircuit1, &kCircuit1, &kCircuit1,
-                                                     &kCircuit1, &kCircuit1, &kCircuit1, &kCircuit1};
+// A quarry: the road climbs 30 m over three switchback hairpins and comes down fast
+// round the far end of the pit.
+const CircuitSpec kCircuit2{
+    2,
+    "quarry",
+    {
+        Straight(kSolvedFirst),   // from the line to the first hairpin
+        Arc(24, 180),             // hairpin
+        Straight(400),            //
+        Arc(22, -180),            // hairpin
+        Straight(300),            //
+        Arc(26, 180),             // hairpin, near the top
+        Straight(520),            // along the rim, then down
+        Arc(40, 120),             //
+        Straight(kSolvedSecond),  //
+        Arc(60, 60),              // onto the start straight
+        Straight(220),            // the start straight
+    },
+    {{{0, 60, 1180}, 30, 650}}, // up to the rim by 1,240 m (4 %), down in 650 m (7.3 %)
+    {},
+    {1, 3, 5},
+    {},
+};
+
+// An airfield: a 900 m runway 16 m wide with a chicane at its end, joined by 150 m
+// sweepers and taxiways 14 m wide.
+constexpr float kTaxiway = 14, kRunway = 16;
+const CircuitSpec kCircuit3{
+    3,
+    "airfield",
+    {
+        Straight(kSolvedFirst, kTaxiway), //
+        Arc(150, 90, kTaxiway),           // sweeper
+        Straight(300, kTaxiway),          //
+        Arc(150, 90, kTaxiway),           // sweeper onto the runway
+        Straight(900, kRunway),           // the runway
+        Arc(40, 30, kTaxiway),            // chicane
+        Arc(40, -30, kTaxiway),           //
+        Arc(150, 90, kTaxiway),           // sweeper
+        Straight(kSolvedSecond, kTaxiway),//
+        Arc(150, 90, kTaxiway),           // sweeper onto the start straight
+        Straight(200, kTaxiway),          // the start straight
+    },
+    {},
+    {},
+    {6},
+    {},
+};
+
+// A figure of eight: a loop to the left and one to the right, the second straight
+// crossing the first square on over a bridge 8 m high; the road under the bridge is
+// a short tunnel.
+constexpr float kEightLeftRadius = 177, kEightRightRadius = 180, kEightRunIn = 80;
+const CircuitSpec kCircuit4{
+    4,
+    "figure of eight",
+    {
+        Straight(kSolvedFirst),          // from the line, under the bridge
+        Arc(kEightLeftRadius, 270),      // the left loop
+        Straight(kSolvedSecond),         // over the bridge
+        Arc(kEightRightRadius, -270),    // the right loop
+        Straight(kEightRunIn),           // to the line
+    },
+    // The bridge: 8 m over the crossing, 7.2 % at the steepest.
+    {{{2, kEightLeftRadius - 175, 350}, 8}},
+    {{0, kEightRightRadius - kEightRunIn - 7, 14}}, // under the bridge
+    {},
+    {{{0, kEightRightRadius - kEightRunIn, 0}, {2, kEightLeftRadius, 0}}},
+};
+
+// A town: eight right angles of 27 m between blocks, two of them to the right, a
+// 10 m road and a 60 m underpass.
+constexpr float kStreet = 10, kCorner = 27;
+const CircuitSpec kCircuit5{
+    5,
+    "town",
+    {
+        Straight(110, kStreet),
+        Arc(kCorner, 90, kStreet),
+        Straight(kSolvedFirst, kStreet),
+        Arc(kCorner, 90, kStreet),
+        Straight(110, kStreet), // the underpass
+        Arc(kCorner, -90, kStreet),
+        Straight(80, kStreet),
+        Arc(kCorner, 90, kStreet),
+        Straight(kSolvedSecond, kStreet),
+        Arc(kCorner, 90, kStreet),
+        Straight(90, kStreet),
+        Arc(kCorner, 90, kStreet),
+        Straight(80, kStreet),
+        Arc(kCorner, -90, kStreet),
+        Straight(60, kStreet),
+        Arc(kCorner, 90, kStreet),
+        Straight(110, kStreet),
+    },
+    {},
+    {{4, 25, 60}},
+    {},
+    {},
+};
+
+// Hills: the road rolls 15 m up and down, runs 300 m through a hill and sweeps round
+// a bend banked 5 degrees.
+const CircuitSpec kCircuit6{
+    6,
+    "hills",
+    {
+        Straight(kSolvedFirst), //
+        Arc(200, 90),           //
+        Straight(500),          // through the hill
+        Arc(150, 90, 12, 5),    // the banked sweeper
+        Straight(200),          //
+        Arc(200, -40),          //
+        Arc(200, 40),           //
+        Arc(150, 90),           //
+        Straight(kSolvedSecond),//
+        Arc(180, 90),           //
+        Straight(200),          // the start straight
+    },
+    // Over the tunnel's hill (under 8 %), down into a dip and up over a crest.
+    {{{1, 300, 600}, 15}, {{4, 60, 600}, -15}, {{8, 100, 600}, 15}},
+    {{2, 140, 300}},
+    {},
+    {},
+};
+
+// A bowl: two bends of 90 m banked 6 degrees, and a hairpin in the infield.
+constexpr float kBowlRoad = 14;
+const CircuitSpec kCircuit7{
+    7,
+    "bowl",
+    {
+        Straight(kSolvedFirst, kBowlRoad),  //
+        Arc(90, 180, kBowlRoad, 6),         // the first banked bend
+        Straight(240, kBowlRoad),           //
+        Arc(40, 90, kBowlRoad),             // into the infield
+        Straight(kSolvedSecond, kBowlRoad), //
+        Arc(25, -180, kBowlRoad),           // the infield hairpin
+        Straight(60, kBowlRoad),            //
+        Arc(40, 90, kBowlRoad),             // back onto the back straight
+        Straight(150, kBowlRoad),           //
+        Arc(90, 180, kBowlRoad, 6),         // the second banked bend
+        Straight(200, kBowlRoad),           // the start straight
+    },
+    {},
+    {},
+    {5},
+    {},
+};
+
+// A coast road: long sweepers, a 400 m straight and two tunnels through the cliffs.
+const CircuitSpec kCircuit8{
+    8,
+    "coast",
+    {
+        Straight(kSolvedFirst), //
+        Arc(250, 45),           //
+        Arc(180, -30),          //
+        Arc(200, 75),           //
+        Straight(400),          // the straight
+        Arc(150, 90),           //
+        Straight(750),          // along the cliffs, through the first tunnel
+        Arc(300, -25),          //
+        Arc(220, 50),           //
+        Arc(160, 65),           //
+        Straight(kSolvedSecond),// through the second tunnel
+        Arc(200, 90),           //
+        Straight(250),          // the start straight
+    },
+    {{{4, 50, 300}, 6}, {{6, 450, 500}, -8}},
+    {{6, 150, 200}, {10, 20, 160}},
+    {},
+    {},
+};
+
+const CircuitSpec* const kCircuits[kCircuitCount] = {&kCircuit1, &kCircuit2, &kCircuit3, &kCircuit4,
+                                                     &kCircuit5, &kCircuit6, &kCircuit7, &kCircuit8};
+
+// Circuit 1's is level 1's day horizon and fog.
+const CircuitLook kLooks[kCircuitCount] = {
+    {{184, 199, 217, 255}, 120}, // harbour ring
+    {{198, 186, 160, 255}, 100}, // quarry dust
+    {{196, 210, 228, 255}, 180}, // the open airfield
+    {{182, 197, 214, 255}, 140}, // figure of eight
+    {{174, 178, 186, 255}, 90},  // town haze
+    {{178, 200, 204, 255}, 150}, // hills
+    {{190, 196, 206, 255}, 130}, // bowl
+    {{168, 196, 224, 255}, 160}, // sea haze
+};
 
 // Metres over which the width changes from one piece's to the next, and the bank
 // comes on and off, centred on the pieces' joins.
@@ -53,7 +243,8 @@ constexpr float kHairpinDegrees = 150.0f;
 struct Walk {
     std::vector<Vector3> centre, forward;
     std::vector<float> pieceStart;
-    Vector3 end; // exactly where the last piece ends
+    Vector3 end;        // exactly where the last piece ends
+    double heading = 0; // radians turned
 };
 
 double PieceLength(const CircuitPiece& piece, double solved1, double solved2) {
@@ -96,6 +287,7 @@ Walk WalkPieces(const CircuitSpec& spec, float solved1, float solved2) {
     }
     walk.pieceStart.push_back(float(s));
     walk.end = {float(x), 0, float(z)};
+    walk.heading = heading;
     return walk;
 }
 
@@ -146,8 +338,13 @@ float RaisedCosine(float s, const LapSpan& span, const CircuitBump& bump) {
     if (!(s > span.start && s < span.end)) {
         return 0;
     }
-    const float f = (s - span.start) / bump.stretch.length;
     const float height = bump.height;
+    if (bump.fall > 0) {
+        const float rise = bump.stretch.length, into = s - span.start;
+        const float f = into < rise ? into / rise : 1 + (into - rise) / bump.fall;
+        return 0.5f * height * (1 - std::cos(kPi * f));
+    }
+    const float f = (s - span.start) / bump.stretch.length;
     return 0.5f * height * (1 - std::cos(2 * kPi * f));
 }
 
@@ -169,7 +366,13 @@ void AddFeatures(const CircuitSpec& spec, const Walk& walk, TrackLayout& layout)
         layout.tunnels.push_back(SpanOf(walk.pieceStart, tunnel));
     }
     for (const CircuitBump& bump : spec.bumps) {
-        layout.hills.push_back(SpanOf(walk.pieceStart, bump.stretch));
+        LapSpan hill = SpanOf(walk.pieceStart, bump.stretch);
+        hill.end += bump.fall;
+        layout.hills.push_back(hill);
+    }
+    for (const CircuitCrossing& crossing : spec.crossings) {
+        layout.crossings.push_back({SpanOf(walk.pieceStart, crossing.lower).start,
+                                    SpanOf(walk.pieceStart, crossing.upper).start});
     }
     for (int arc : spec.sandArcs) {
         // Outside the turn: on the right of a left-hand arc.
@@ -208,6 +411,18 @@ const CircuitSpec& Circuit(int number) {
     return *kCircuits[index];
 }
 
+const CircuitLook& LookOfCircuit(int number) { return kLooks[std::clamp(number, 1, kCircuitCount) - 1]; }
+
+kit::gfx::Rgba CircuitHorizon(int number, const kit::gfx::Rgba& lightHorizon) {
+    const kit::gfx::Rgba& base = kLooks[0].horizon;
+    const kit::gfx::Rgba& own = LookOfCircuit(number).horizon;
+    auto tint = [](uint8_t light, uint8_t circuit, uint8_t first) {
+        return uint8_t(std::min(255, int(light) * int(circuit) / std::max(1, int(first))));
+    };
+    return {tint(lightHorizon.r, own.r, base.r), tint(lightHorizon.g, own.g, base.g),
+            tint(lightHorizon.b, own.b, base.b), lightHorizon.a};
+}
+
 TrackLayout BuildLayout(const CircuitSpec& spec) {
     float a = 0, b = 0;
     SolveStraights(spec, a, b);
@@ -221,6 +436,9 @@ TrackLayout BuildLayout(const CircuitSpec& spec) {
         size_t(std::floor(layout.length)) + (layout.length - std::floor(layout.length) >= 0.5f ? 1 : 0);
     walk.centre.resize(keep);
     walk.forward.resize(keep);
+    layout.closingGap = walk.end.Length();
+    const double turns = walk.heading / (2 * kPi);
+    layout.closingTurn = float((turns - std::round(turns)) * 360.0);
     AddFeatures(spec, walk, layout);
     layout.centre = std::move(walk.centre);
     layout.forward = std::move(walk.forward);
@@ -230,14 +448,13 @@ TrackLayout BuildLayout(const CircuitSpec& spec) {
 }
 
 const TrackLayout& CircuitLayout(int number) {
-    static const std::vector<TrackLayout> layouts = [] {
-        std::vector<TrackLayout> all;
-        for (int n = 1; n <= kCircuitCount; ++n) {
-            all.push_back(BuildLayout(Circuit(n)));
-        }
-        return all;
-    }();
-    return layouts[size_t(std::clamp(number, 1, kCircuitCount) - 1)];
+    // Each built the first time it is asked for.
+    static std::array<std::unique_ptr<TrackLayout>, kCircuitCount> layouts;
+    std::unique_ptr<TrackLayout>& layout = layouts[size_t(std::clamp(number, 1, kCircuitCount) - 1)];
+    if (!layout) {
+        layout = std::make_unique<TrackLayout>(BuildLayout(Circuit(number)));
+    }
+    return *layout;
 }
 
 } // namespace content

@@ -6,6 +6,7 @@
 // its road width and each arc its bank. BuildLayout walks a circuit into the
 // TrackLayout every generated file of its levels comes from, the same bytes on every
 // run.
+#include "kit/gfx/raster.h"
 #include "tools/content/TrackLayout.h"
 
 #include <vector>
@@ -34,10 +35,20 @@ struct CircuitStretch {
     float length;
 };
 
-// A raised cosine of `height` metres (negative: a dip) over the stretch.
+// A raised cosine of `height` metres (negative: a dip) over the stretch. With a fall,
+// the stretch is the rise alone (a half cosine up) and the road comes down over `fall`
+// metres after it.
 struct CircuitBump {
     CircuitStretch stretch;
     float height;
+    float fall = 0;
+};
+
+// Where the lap crosses itself, square on, one branch over the other: the lower
+// branch's and the upper branch's points over each other.
+struct CircuitCrossing {
+    CircuitStretch lower; // length unused
+    CircuitStretch upper;
 };
 
 struct CircuitSpec {
@@ -47,6 +58,7 @@ struct CircuitSpec {
     std::vector<CircuitBump> bumps;
     std::vector<CircuitStretch> tunnels;
     std::vector<int> sandArcs; // pieces with sand outside them
+    std::vector<CircuitCrossing> crossings; // at most one
 };
 
 // The spec of circuit n (1 to kCircuitCount).
@@ -54,5 +66,16 @@ const CircuitSpec& Circuit(int number);
 TrackLayout BuildLayout(const CircuitSpec& spec);
 // Circuit n's layout, built once.
 const TrackLayout& CircuitLayout(int number);
+
+// How a circuit looks by day: the colour of its horizon (the fog's, and the base of
+// its dusk and night horizons) and how far its fog reaches (90 to 180 m).
+struct CircuitLook {
+    kit::gfx::Rgba horizon;
+    float fogDistance;
+};
+const CircuitLook& LookOfCircuit(int number);
+// A light's horizon seen at a circuit: the light's horizon tinted by the circuit's
+// against circuit 1's.
+kit::gfx::Rgba CircuitHorizon(int number, const kit::gfx::Rgba& lightHorizon);
 
 } // namespace content

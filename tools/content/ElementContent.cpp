@@ -11,6 +11,7 @@
 #include "kit/gfx/hierarchy.h"
 #include "kit/gfx/texture.h"
 #include "tools/content/Content.h"
+#include "tools/content/LevelTable.h"
 #include "tools/content/Meshes.h"
 #include "tools/content/TrackLayout.h"
 #include "tools/packer/packer.h"
@@ -842,10 +843,33 @@ private:
     uint32_t state;
 };
 
-bool KeptClearAt(float s, bool left) {
-    for (const KeptClear& stretch : kKeptClear) {
-        if (stretch.left == left && s >= stretch.from && s <= stretch.to)
+// On the other circuits: the line and the gantry, the tunnels and their mouths, both
+// branches at the crossing (the bridge) and the sand.
+constexpr float kLineKeptClear = 15.0f, kTunnelKeptClear = 10.0f, kCrossingKeptClear = 30.0f;
+
+bool KeptClearOfFeatures(const TrackLayout& layout, float s, bool left) {
+    if (s <= kLineKeptClear || s >= layout.length - kLineKeptClear || layout.SandAt(s, left))
+        return true;
+    for (const LapSpan& tunnel : layout.tunnels) {
+        if (s >= tunnel.start - kTunnelKeptClear && s <= tunnel.end + kTunnelKeptClear)
             return true;
+    }
+    for (const LapCrossing& crossing : layout.crossings) {
+        if (std::fabs(s - crossing.lower) <= kCrossingKeptClear || std::fabs(s - crossing.upper) <= kCrossingKeptClear)
+            return true;
+    }
+    return false;
+}
+
+// Level 1's stretches hold lap metres either side of the line (s and s - lap).
+bool KeptClearAt(const TrackLayout& layout, float s, bool left) {
+    if (layout.circuit != 1)
+        return KeptClearOfFeatures(layout, s, left);
+    for (const KeptClear& stretch : kKeptClear) {
+        for (const float metre : {s, s - layout.length}) {
+            if (stretch.left == left && metre >= stretch.from && metre <= stretch.to)
+                return true;
+        }
     }
     return false;
 }
@@ -877,7 +901,7 @@ std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout) {
         for (float s = random.Next() * kSpotSpacingSpread; s < layout.length;
              s += kSpotSpacingMin + random.Next() * kSpotSpacingSpread) {
             const float beyond = kSpotBeyondWallMin + random.Next() * kSpotBeyondWallSpread;
-            if (KeptClearAt(s, left) || KeptClearAt(s - layout.length, left))
+            if (KeptClearAt(layout, s, left))
                 continue;
             const float wall = WallFootLateral(layout, s, left);
             const float lateral = wall + (left ? beyond : -beyond);
@@ -919,9 +943,6 @@ gfx::Clump* MakeSpotClump(const char* name, const std::vector<Vector3>& spots) {
     return clump;
 }
 
-gfx::Clump* MakeRoadsideForest() {
-    return MakeSpotClump("forest_roadside", RoadsideForestSpots(Level1Layout()));
-}
 
 struct ElementModel {
     const char* file; // under "<LP>\objects\"
@@ -937,7 +958,6 @@ const ElementModel kElementModels[] = {
     {"watertower.dff", MakeWaterTower},
     {"windmill.dff", MakeWindmill},
     {"pine.dff", MakePine},
-    {"forest_roadside.dff", MakeRoadsideForest},
 };
 
 } // namespace
@@ -1023,6 +1043,12 @@ bool ElementEntries(int levelNumber, std::vector<packer::Entry>& entries) {
         gfx::ClumpDestroy(clump);
         entries.push_back(std::move(entry));
     }
+    // The roadside pines along the level's own circuit.
+    gfx::Clump* forest = MakeSpotClump("forest_roadside", RoadsideForestSpots(VenueLayout(VenueOf(levelNumber))));
+    packer::Entry forestEntry{packer::EntryName(level, "objects/forest_roadside.dff"), {}};
+    ok = forest && gfx::ClumpWrite(forest, forestEntry.bytes) && ok;
+    gfx::ClumpDestroy(forest);
+    entries.push_back(std::move(forestEntry));
     gfx::Animation* turn = MakeWindmillTurn();
     packer::Entry clip{packer::EntryName(level, "objects/windmill_turn.anm"), {}};
     ok = turn && gfx::AnimationWrite(turn, clip.bytes) && ok;

@@ -9,9 +9,11 @@
 #include "core/Cast.h"
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
+#include "core/TalvernFileSystem.h"
 #include "game/DifficultySettings.h"
 #include "game/LevelSettings.h"
 #include "game/SettingsFiles.h"
+#include "game/GameParameters.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
 #include "render/Fog.h"
@@ -21,10 +23,14 @@
 #include "render/Skydome.h"
 #include "render/WorldPrelightingSettings.h"
 #include "riders/ai/AiRaceStrategyParameters.h"
+#include "tools/content/CircuitChecks.h"
+#include "tools/content/Circuits.h"
 #include "tools/content/Content.h"
+#include "tools/content/Placement.h"
 #include "tools/content/LevelTable.h"
 #include "tools/packer/packer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,10 +51,46 @@ constexpr const char* kLevelFile = "level/level.txt";
 constexpr const char* kLevelAiFile = "level/levelai.txt";
 constexpr const char* kDisplayFile = "display/display.txt";
 constexpr const char* kTrafficFile = "level/traffic.txt";
+// Level 1's placed objects, and the files placed along its circuit that the other
+// venues do without: their objects come from the placement rules (Placement.h).
+constexpr const char* kObjectsFile = "objects/objects.txt";
+constexpr const char* kCircuitOnesOwn[] = {"level/traffic.txt"};
+
+// Level 1's particle systems carried by its placed objects (a chimney's smoke): the
+// other circuits do not have those objects.
+constexpr const char* kLevelParticlesFile = "objects/levelparticles.txt";
+constexpr const char* kBlockBanner = "# ------------------------------------------------";
+constexpr const char* kParentKey = "\"parent name\"";
+
+// The file's blocks (each from its banner line) without those carried by a parent.
+std::string WithoutParentedBlocks(const std::string& text) {
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t next = text.find(kBlockBanner, at + 1);
+        if (next == std::string::npos) {
+            next = text.size();
+        }
+        const std::string block = text.substr(at, next - at);
+        if (block.find(kParentKey) == std::string::npos) {
+            kept += block;
+        }
+        at = next;
+    }
+    return kept;
+}
+
+bool IsCircuitOnesOwn(const std::string& file) {
+    return std::find(std::begin(kCircuitOnesOwn), std::end(kCircuitOnesOwn), file) != std::end(kCircuitOnesOwn);
+}
 // Where the writer puts a file before it is packed, under the run folder (the game's
 // name and the disk's).
 constexpr const char* kScratchFolder = "content-scratch\\";
 constexpr const char* kScratchDiskFolder = "content-scratch";
+
+// A level's tunnels past its circuit's, unset as in level 1's file; the grid's place.
+constexpr float kUnusedTunnelStart = 1.0f, kUnusedTunnelEnd = -1.0f;
+constexpr float kStartLineBehindDistance = 16.0f;
 
 float Channel(uint8_t value) { return float(value) / 255.0f; }
 
@@ -121,11 +163,11 @@ void ApplyRow(const LevelRow& row, LevelSettings& level) {
     ApplyGoals(row, level);
 }
 
-Color HorizonColour(const LightLook& look, float alpha) {
-    return Color::FromRGBA(Channel(look.horizon.r), Channel(look.horizon.g), Channel(look.horizon.b), alpha);
+Color HorizonColour(const kit::gfx::Rgba& horizon, float alpha) {
+    return Color::FromRGBA(Channel(horizon.r), Channel(horizon.g), Channel(horizon.b), alpha);
 }
 
-void ApplyLook(const LightLook& look, Fog& fog) { fog.color = HorizonColour(look, 1.0f); }
+void ApplyLook(const kit::gfx::Rgba& horizon, Fog& fog) { fog.color = HorizonColour(horizon, 1.0f); }
 
 // Reads level 1's file into the cast, lets `change` put the row's values in, writes the
 // cast through the settings writer and returns the written bytes as the level's entry.
@@ -157,6 +199,69 @@ bool RewriteFile(Cast& cast, const std::string& source, const std::string& entry
     return true;
 }
 
+// Lap metres of the layout as lap fractions of the game's own track path on the
+// level's edges (its lap runs shorter than the layout's centre line, and the other way
+// round on the reversed levels).
+class LapFractions {
+public:
+    explicit LapFractions(int level) : layout(VenueLayout(VenueOf(level))) {
+        FileSystem* files = FileSystem::Instance();
+        GameParameters* parameters = GameParameters::Instance();
+        const int activeTrack = parameters->activeTrack;
+        parameters->activeTrack = level; // the path's direction sign
+        path = std::make_unique<TrackPath>();
+        parameters->activeTrack = activeTrack;
+        files->SetPath("<CLP>", (std::string(kCommonFolder) + "/" + LevelFolderName(level)).c_str());
+        // The splines load through the game's file streams.
+        RwInstallFileSystem();
+        loaded = path->Init("<CLP>\\objects\\");
+        RwUninstallFileSystem();
+        files->RemovePath("<CLP>");
+        reversed = path->GetDirectionSign() < 0;
+        if (!loaded) {
+            std::fprintf(stderr, "vostek-content: level %d: its track path does not load\n", level);
+        }
+    }
+    bool Loaded() const { return loaded; }
+    float At(float metre) const { return path->FindDistance(layout.At(metre, 0), -1, false); }
+    // The spans as fractions, ascending.
+    std::vector<TrackPath::RespawnArea> Of(const std::vector<LapSpan>& spans) const {
+        std::vector<TrackPath::RespawnArea> fractions;
+        for (const LapSpan& span : spans) {
+            const float a = At(span.start), b = At(span.end);
+            fractions.push_back(reversed ? TrackPath::RespawnArea{b, a} : TrackPath::RespawnArea{a, b});
+        }
+        if (reversed) {
+            std::reverse(fractions.begin(), fractions.end());
+        }
+        return fractions;
+    }
+
+private:
+    const TrackLayout& layout;
+    std::unique_ptr<TrackPath> path;
+    bool loaded = false, reversed = false;
+};
+
+// The circuit's own tunnels and invalid respawn areas, for the levels of venues 2 to 8
+// (level 1's files hold circuit 1's).
+bool ApplyCircuit(int level, LevelSettings& settings, TrackPath& path) {
+    const LapFractions fractions(level);
+    if (!fractions.Loaded()) {
+        return false;
+    }
+    const TrackLayout& layout = VenueLayout(VenueOf(level));
+    const std::vector<TrackPath::RespawnArea> tunnels = fractions.Of(layout.tunnels);
+    for (size_t i = 0; i < size_t(LevelSettings::kTunnels); ++i) {
+        const bool used = i < tunnels.size();
+        settings.tunnelStart[i] = used ? tunnels[i].start : kUnusedTunnelStart;
+        settings.tunnelEnd[i] = used ? tunnels[i].end : kUnusedTunnelEnd;
+    }
+    path.GetInvalidRespawnAreas() = fractions.Of(InvalidRespawnAreas(layout));
+    settings.startLineBehindDistance = kStartLineBehindDistance;
+    return true;
+}
+
 bool LevelFileEntry(const LevelRow& row, const std::string& source, const std::string& entryFolder,
                     std::vector<packer::Entry>& entries) {
     auto level = std::make_unique<LevelSettings>();
@@ -165,10 +270,18 @@ bool LevelFileEntry(const LevelRow& row, const std::string& source, const std::s
     cast.Add(level.get(), "Level Settings");
     cast.Add(Track::Instance(), "Track");
     cast.Add(path.get(), "Track Path");
+    bool circuitOk = true;
     const bool ok = RewriteFile(
-        cast, source, entryFolder, kLevelFile, [&] { ApplyRow(row, *level); }, entries);
+        cast, source, entryFolder, kLevelFile,
+        [&] {
+            ApplyRow(row, *level);
+            if (row.venue != 1) {
+                circuitOk = ApplyCircuit(row.level, *level, *path);
+            }
+        },
+        entries);
     Track::Instance()->Destroy();
-    return ok;
+    return ok && circuitOk;
 }
 
 bool LevelAiFileEntry(const LevelRow& row, const std::string& source, const std::string& entryFolder,
@@ -206,6 +319,7 @@ std::unique_ptr<Skydome> MakeSky() {
 bool DisplayFileEntry(const LevelRow& row, const std::string& source, const std::string& entryFolder,
                       std::vector<packer::Entry>& entries) {
     const LightLook& look = LookOf(row.light);
+    const kit::gfx::Rgba horizon = CircuitHorizon(row.venue, look.horizon);
     RwGraphicsSettings clip;
     WorldPrelightingSettings prelighting;
     Fog fog, fogMultiplayer;
@@ -224,13 +338,19 @@ bool DisplayFileEntry(const LevelRow& row, const std::string& source, const std:
     return RewriteFile(
         cast, source, entryFolder, kDisplayFile,
         [&] {
-            ApplyLook(look, fog);
-            ApplyLook(look, fogMultiplayer);
-            ApplyLook(look, sky->GetFog());
+            ApplyLook(horizon, fog);
+            ApplyLook(horizon, fogMultiplayer);
+            ApplyLook(horizon, sky->GetFog());
+            if (row.venue != 1) {
+                // The two-player fog keeps level 1's share of the one-player distance.
+                const float distance = LookOfCircuit(row.venue).fogDistance;
+                fogMultiplayer.distance *= distance / fog.distance;
+                fog.distance = distance;
+            }
             prelighting.contrast = Vector3(look.worldTint[0], look.worldTint[1], look.worldTint[2]);
             // The rain's pulsing fog is the haze of the horizon, as thick as level 1's.
             for (Rain* each : {rain.get(), rain2.get()}) {
-                each->fogColor = HorizonColour(look, each->fogColor.a);
+                each->fogColor = HorizonColour(horizon, each->fogColor.a);
             }
         },
         entries);
@@ -292,7 +412,20 @@ bool LevelSettingsEntries(int level, const std::string& outputFolder, const std:
                 ok = LevelAiFileEntry(*row, source.string(), entryFolder, entries) && ok;
             } else if (file == kDisplayFile) {
                 ok = DisplayFileEntry(*row, source.string(), entryFolder, entries) && ok;
-            } else if (file != kTrafficFile) {
+            } else if (file == kTrafficFile) {
+                continue;
+            } else if (row->venue != 1 && file == kObjectsFile) {
+                entries.push_back({packer::EntryName(entryFolder, file), {}});
+                const std::string text = PlacedObjectsFile(VenueLayout(row->venue));
+                entries.back().bytes.assign(text.begin(), text.end());
+            } else if (row->venue != 1 && IsCircuitOnesOwn(file)) {
+                continue;
+            } else if (row->venue != 1 && file == kLevelParticlesFile) {
+                std::ifstream in(item.path(), std::ios::binary);
+                const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                const std::string kept = WithoutParentedBlocks(text);
+                entries.push_back({packer::EntryName(entryFolder, file), {kept.begin(), kept.end()}});
+            } else {
                 ok = CopiedEntry(item.path(), entryFolder, file, entries) && ok;
             }
         }

@@ -1,7 +1,9 @@
 #include "tools/content/LevelTable.h"
 
 #include "core/GameModes.h"
+#include "tools/content/Circuits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -134,6 +136,33 @@ int MissionOfLevel(int level) {
     return kMissionsPerVenue * VenueOf(level) - 2 + block;
 }
 
-const TrackLayout& VenueLayout(int /*venue*/) { return Level1Layout(); }
+const TrackLayout& VenueLayout(int venue) { return CircuitLayout(venue); }
+
+bool ModeHasGates(int mode) {
+    return mode == kGameModeGangWar || mode == kGameModeDropOut || mode == kGameModeSurvival ||
+           mode == kGameModeTwoPlayerGangWar;
+}
+
+int GateCountOf(int level) {
+    // Level 9's gang war: with five gates the second would stand in circuit 1's tunnel.
+    constexpr int kLevel9 = 9, kLevel9Gates = 6;
+    return level == kLevel9 ? kLevel9Gates : kDefaultGateCount;
+}
+
+std::vector<int> GateCountsOfVenue(int venue) {
+    std::vector<int> counts;
+    for (int level = 1; level <= kLevelCount; ++level) {
+        const LevelRow* row = LevelRowOf(level);
+        if (VenueOf(level) == venue && row && ModeHasGates(row->mode)) {
+            counts.push_back(GateCountOf(level));
+        }
+    }
+    if (venue % 2 == 0) {
+        counts.push_back(GateCountOf(venue));
+    }
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    return counts;
+}
 
 } // namespace content

@@ -9,6 +9,7 @@
 #include "tools/content/TrackLayout.h"
 
 #include <array>
+#include <vector>
 
 namespace content {
 
@@ -88,7 +89,15 @@ const LevelRow* LevelRowOf(int level);
 // that loads it: entry 3v - 2 + k loads level v + 8k.
 int VenueOf(int level);
 int MissionOfLevel(int level);
-// The circuit of a venue. Every venue rides level 1's circuit for now.
+// The circuit of a venue: venue v rides circuit v (Circuits.h).
 const TrackLayout& VenueLayout(int venue);
+// Whether a mode sets gates round the lap (its checkpoints and splits), and how many a
+// level has (tracks.txt's "gangwar numCheckPoints" of the level).
+bool ModeHasGates(int mode);
+inline constexpr int kDefaultGateCount = 5;
+int GateCountOf(int level);
+// The gate counts of the levels riding a venue's circuit in modes with gates (the
+// two-player gang wars ride the even venues' first levels), each count once.
+std::vector<int> GateCountsOfVenue(int venue);
 
 } // namespace content

@@ -10,12 +10,15 @@
 #include "physics/TrackPath.h"
 #include "physics/TrackShadow.h"
 #include "physics/TrackWorld.h"
+#include "tools/content/CircuitChecks.h"
+#include "tools/content/Circuits.h"
 #include "tools/content/Content.h"
 #include "tools/content/LevelTable.h"
 #include "tools/content/Meshes.h"
 #include "tools/content/TrackLayout.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,19 +141,70 @@ namespace {
 
 // The files of one circuit, made once and written into each level that rides it.
 struct CircuitFiles {
+    int number = 0;
     const TrackLayout* layout = nullptr;
     std::vector<uint8_t> leftEdge, rightEdge, shade, collisionWorld, collisionCache, renderWorld;
+    // The pair and the shade map of the levels riding it the other way round.
+    std::vector<uint8_t> leftEdgeReversed, rightEdgeReversed, shadeReversed;
+    double milliseconds = 0;
 };
 
-bool BuildCircuit(const TrackLayout& layout, CircuitFiles& files) {
+// An edge for the levels riding the lap the other way: the track path reads the file
+// backwards, so the point on the line goes last to come first again.
+std::vector<Vector3> TurnedOneOn(std::vector<Vector3> points) {
+    std::rotate(points.begin(), points.begin() + 1, points.end());
+    return points;
+}
+
+// Shade rows along the reversed lap: its row r is lap fraction 1 - r / rows.
+std::vector<uint8_t> ReversedShade(const std::vector<uint8_t>& shade) {
+    const size_t rows = shade.size() / kTrackShadeRowBytes;
+    std::vector<uint8_t> reversed(shade.size());
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t from = (rows - row) % rows;
+        std::copy_n(shade.begin() + long(from * kTrackShadeRowBytes), kTrackShadeRowBytes,
+                    reversed.begin() + long(row * kTrackShadeRowBytes));
+    }
+    return reversed;
+}
+
+size_t VertexCount(const CollisionWorld& world) {
+    size_t vertices = 0;
+    for (const CollisionWorld::Sector& sector : world.sectors) {
+        vertices += sector.vertices.size();
+    }
+    return vertices;
+}
+
+// Builds and checks circuit `number`; a broken rule prints its line and fails it.
+bool BuildCircuit(int number, CircuitFiles& files) {
+    const auto start = std::chrono::steady_clock::now();
+    const TrackLayout& layout = VenueLayout(number);
+    files.number = number;
     files.layout = &layout;
-    files.leftEdge = SplineFile(EdgePoints(layout, true));
-    files.rightEdge = SplineFile(EdgePoints(layout, false));
+    const CollisionWorld collision = BuildCollisionWorld(layout);
+    const CircuitFacts facts{InvalidRespawnAreas(layout), GateCountsOfVenue(number), VertexCount(collision)};
+    const std::vector<std::string> faults = CheckCircuit(layout, facts);
+    for (const std::string& fault : faults) {
+        std::fprintf(stderr, "vostek-content: circuit %d (%s): %s\n", number, LevelFolderName(number).c_str(),
+                     fault.c_str());
+    }
+    if (!faults.empty()) {
+        return false;
+    }
+    const std::vector<Vector3> left = EdgePoints(layout, true), right = EdgePoints(layout, false);
+    files.leftEdge = SplineFile(left);
+    files.rightEdge = SplineFile(right);
+    files.leftEdgeReversed = SplineFile(TurnedOneOn(right));
+    files.rightEdgeReversed = SplineFile(TurnedOneOn(left));
     files.shade = TrackShadowBytes(layout);
-    bool ok = WriteCollisionWorld(BuildCollisionWorld(layout), files.collisionWorld);
+    files.shadeReversed = ReversedShade(files.shade);
+    bool ok = WriteCollisionWorld(collision, files.collisionWorld);
     kit::gfx::World* world = BuildRenderWorld(layout);
     ok = kit::gfx::WorldWrite(world, files.renderWorld) && ok;
     kit::gfx::WorldDestroy(world);
+    files.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return ok;
 }
 
@@ -164,15 +218,20 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 bool WriteLevelTrack(const std::string& outputFolder, int level, CircuitFiles& circuit) {
     const std::string common = std::string(kCommonFolder) + "/" + LevelFolderName(level);
     const std::string folder = outputFolder + "/" + common;
-    // On the tracks of direction sign -1 the track path finds the right-hand edge on
-    // the other side of its "left" spline: the two edges are exchanged.
-    const bool exchanged = TrackPath::DirectionSignOf(level) < 0;
-    bool ok = WriteBinaryFile(folder + "/objects/street_left.spl",
-                              exchanged ? circuit.rightEdge : circuit.leftEdge);
-    ok = WriteBinaryFile(folder + "/objects/street_right.spl",
-                         exchanged ? circuit.leftEdge : circuit.rightEdge) &&
+    // The levels riding the circuit the other way hold only the reversed pair.
+    const bool reversed = TrackPath::DirectionSignOf(level) < 0;
+    const char* const kEdgeNames[2][2] = {{"street_left.spl", "street_right.spl"},
+                                          {"street_left_rev.spl", "street_right_rev.spl"}};
+    std::error_code error;
+    for (const char* name : kEdgeNames[reversed ? 0 : 1]) {
+        std::filesystem::remove(folder + "/objects/" + name, error);
+    }
+    bool ok = WriteBinaryFile(folder + "/objects/" + kEdgeNames[reversed][0],
+                              reversed ? circuit.leftEdgeReversed : circuit.leftEdge);
+    ok = WriteBinaryFile(folder + "/objects/" + kEdgeNames[reversed][1],
+                         reversed ? circuit.rightEdgeReversed : circuit.rightEdge) &&
          ok;
-    ok = WriteBinaryFile(folder + "/trackshadow.raw", circuit.shade) && ok;
+    ok = WriteBinaryFile(folder + "/trackshadow.raw", reversed ? circuit.shadeReversed : circuit.shade) && ok;
     ok = WriteBinaryFile(folder + "/objects/level_collision.bsp", circuit.collisionWorld) && ok;
     if (circuit.collisionCache.empty()) {
         ok = WriteCollisionCache(outputFolder, common) && ok;
@@ -205,18 +264,23 @@ bool WriteLevelTrack(const std::string& outputFolder, int level, CircuitFiles& c
 } // namespace
 
 bool GenerateTrack(const std::string& outputFolder) {
-    std::vector<CircuitFiles> circuits; // one per distinct circuit of the venues
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<CircuitFiles> circuits(kCircuitCount);
     bool ok = true;
+    for (int number = 1; number <= kCircuitCount; ++number) {
+        ok = BuildCircuit(number, circuits[size_t(number - 1)]) && ok;
+    }
+    if (!ok) {
+        return false;
+    }
+    const auto longest = std::max_element(circuits.begin(), circuits.end(), [](const auto& a, const auto& b) {
+        return a.milliseconds < b.milliseconds;
+    });
+    std::printf("circuits: %d built and checked in %.0f ms (longest: circuit %d, %.0f ms)\n", kCircuitCount,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                longest->number, longest->milliseconds);
     for (int level : LevelNumbers()) {
-        const TrackLayout& layout = VenueLayout(VenueOf(level));
-        auto circuit = std::find_if(circuits.begin(), circuits.end(),
-                                    [&layout](const CircuitFiles& files) { return files.layout == &layout; });
-        if (circuit == circuits.end()) {
-            circuits.emplace_back();
-            ok = BuildCircuit(layout, circuits.back()) && ok;
-            circuit = circuits.end() - 1;
-        }
-        ok = WriteLevelTrack(outputFolder, level, *circuit) && ok;
+        ok = WriteLevelTrack(outputFolder, level, circuits[size_t(VenueOf(level) - 1)]) && ok;
     }
     return ok;
 }

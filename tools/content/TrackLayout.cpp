@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace content {
 
@@ -221,7 +223,7 @@ float TunnelDepth(const TrackLayout& layout, float s, float fade) {
 } // namespace
 
 std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout) {
-    constexpr int kWidth = 16, kHeight = 1024;
+    constexpr int kWidth = int(kTrackShadeRowBytes), kHeight = 1024;
     constexpr float kOpen = 143, kTunnel = 60, kRamp = 20;
     std::vector<uint8_t> bytes(size_t(kWidth * kHeight));
     for (int row = 0; row < kHeight; ++row) {
@@ -366,10 +368,69 @@ size_t SectorOfLapMetre(const std::vector<std::vector<float>>& lapMetres, float 
     return lapMetres.size() - 1;
 }
 
+// Whether s is on the bridge of a crossing or its ramps' first metres, where the road
+// below must stay open.
+bool NearTheCrossing(const TrackLayout& layout, float s) {
+    constexpr float kOpenUnderTheBridge = 60.0f;
+    return std::any_of(layout.crossings.begin(), layout.crossings.end(), [&](const LapCrossing& crossing) {
+        return std::fabs(s - crossing.upper) < kOpenUnderTheBridge;
+    });
+}
+
+// The centre samples on a grid of cells, to find the parts of the lap near a point.
+class NearbySamples {
+public:
+    explicit NearbySamples(const TrackLayout& layout) : layout(layout) {
+        for (size_t i = 0; i < layout.centre.size(); ++i) {
+            cells[CellOf(layout.centre[i])].push_back(i);
+        }
+    }
+    // How far a bank may run out from `foot` (at lap metre s) before it comes within
+    // `margin` of another part of the circuit (over 60 m of lap away): its road,
+    // run-off and walls.
+    float RoomFrom(const Vector3& foot, float s, float margin) const {
+        constexpr float kOtherPart = 60.0f;
+        float room = 1e30f;
+        const auto [cx, cz] = CellOf(foot);
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+            for (int dz = -kReach; dz <= kReach; ++dz) {
+                const auto found = cells.find({cx + dx, cz + dz});
+                if (found == cells.end()) {
+                    continue;
+                }
+                for (size_t j : found->second) {
+                    const float along = std::fabs(float(j) - s);
+                    if (std::min(along, layout.length - along) <= kOtherPart) {
+                        continue;
+                    }
+                    const Vector3& c = layout.centre[j];
+                    const float reach =
+                        std::max(-WallFootLateral(layout, float(j), false), WallFootLateral(layout, float(j), true));
+                    room = std::min(room, std::hypot(foot.x - c.x, foot.z - c.z) - reach - margin);
+                }
+            }
+        }
+        return room;
+    }
+
+private:
+    static constexpr float kCell = 40.0f;
+    static constexpr int kReach = 3; // cells each way: banks of up to 100 m
+    std::pair<int, int> CellOf(const Vector3& p) const {
+        return {int(std::floor(p.x / kCell)), int(std::floor(p.z / kCell))};
+    }
+    const TrackLayout& layout;
+    std::map<std::pair<int, int>, std::vector<size_t>> cells;
+};
+
 // Grass banks down from both walls' feet to the ground plane, section by section
-// where the road runs above the plane's level, in the sectors of their lap metres.
+// where the road runs above the plane's level (but for the bridge over a crossing),
+// in the sectors of their lap metres. A bank that would run into another part of the
+// circuit gets steeper and ends short of it.
 void AddHillBanks(const TrackLayout& layout, CollisionWorld& shape,
                   std::vector<std::vector<float>>& lapMetres) {
+    constexpr float kBankClearance = 2.0f, kShortestBank = 0.5f;
+    const NearbySamples nearby(layout);
     const float plane = GroundPlaneHeight(layout);
     const float roadLowest = plane + kGroundDrop;
     const int sectionCount = SectionCount(layout);
@@ -377,7 +438,7 @@ void AddHillBanks(const TrackLayout& layout, CollisionWorld& shape,
     for (int k = 0; k < sectionCount; ++k) {
         const float s0 = step * float(k), s1 = step * float(k + 1);
         const float rise0 = layout.CentreAt(s0).y - roadLowest, rise1 = layout.CentreAt(s1).y - roadLowest;
-        if (rise0 <= 0 && rise1 <= 0) {
+        if ((rise0 <= 0 && rise1 <= 0) || NearTheCrossing(layout, 0.5f * (s0 + s1))) {
             continue;
         }
         const size_t index = SectorOfLapMetre(lapMetres, 0.5f * (s0 + s1));
@@ -390,7 +451,12 @@ void AddHillBanks(const TrackLayout& layout, CollisionWorld& shape,
                 const Vector3 footPoint = layout.At(s, foot);
                 const float drop = footPoint.y - plane;
                 sector.vertices.push_back(footPoint);
-                Vector3 toe = layout.At(s, foot + outwards * kBankRun * drop);
+                float run = kBankRun * drop;
+                const float room = nearby.RoomFrom(footPoint, s, kBankClearance);
+                if (room < run) {
+                    run = std::max(room, kShortestBank);
+                }
+                Vector3 toe = layout.At(s, foot + outwards * run);
                 toe.y = plane;
                 sector.vertices.push_back(toe);
                 lapMetres[index].insert(lapMetres[index].end(), {s, s});

@@ -38,6 +38,11 @@ struct SandRunOff {
     bool left;
 };
 
+// The lap metres of the two branches where the lap crosses itself.
+struct LapCrossing {
+    float lower, upper;
+};
+
 struct TrackLayout {
     int circuit = 0; // its number among the venues' circuits, 0 for the flat test level
     // The centre line every metre of lap distance s (s = index), from the start line.
@@ -51,6 +56,10 @@ struct TrackLayout {
     std::vector<LapSpan> hairpins; // arcs turning 150 degrees or more
     std::vector<LapSpan> hills;    // the height bumps
     std::vector<SandRunOff> sands;
+    std::vector<LapCrossing> crossings;
+    // How far the walk of the pieces ends from the start line, and how far its heading
+    // is turned from a whole number of turns (degrees).
+    float closingGap = 0, closingTurn = 0;
 
     Vector3 Left(size_t i) const { return {forward[i].z, 0, -forward[i].x}; }
     // Centre, direction and left side at lap metre s (wrapped, interpolated).
@@ -108,7 +117,9 @@ CollisionWorld BuildFlatCollisionWorld();
 
 // Edge points every 5 m from the start line; left true for the left edge.
 std::vector<Vector3> EdgePoints(const TrackLayout& layout, bool left);
-// "trackshadow.raw" in its grey form: 143 in the open, 60 in the tunnel, 20 m ramps.
+// "trackshadow.raw" in its grey form, a row of 16 bytes per 1/1024 of the lap: 143 in
+// the open, 60 in the tunnels, 20 m ramps.
+inline constexpr size_t kTrackShadeRowBytes = 16;
 std::vector<uint8_t> TrackShadowBytes(const TrackLayout& layout);
 // The collision world: a sector per 100 m, materials as kTrackMaterials. With
 // lapMetres, the lap metre of each vertex, per sector.

@@ -15,7 +15,9 @@
 #include "render/RwGraphicsSettings.h"
 #include "render/TextManager.h"
 #include "render/WorldPrelightingSettings.h"
+#include "tools/content/Circuits.h"
 #include "tools/content/LevelTable.h"
+#include "tools/content/Placement.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -41,6 +43,16 @@ std::string LevelFolderName(int level) {
 
 std::string RunFile(const std::string& top, int level, const std::string& file) {
     return testsupport::RunFolder() + "/data/" + top + "/" + LevelFolderName(level) + "/" + file;
+}
+
+bool Reversed(int level) { return TrackPath::DirectionSignOf(level) < 0; }
+
+// A level's edge spline: the levels riding their circuit the other way hold the
+// "_rev" pair.
+std::string EdgeFile(int level, bool left) {
+    const char* const names[2][2] = {{"objects/street_right.spl", "objects/street_left.spl"},
+                                     {"objects/street_right_rev.spl", "objects/street_left_rev.spl"}};
+    return RunFile("common", level, names[Reversed(level)][left]);
 }
 
 // A level's archive added, and its settings read through it as the game reads them.
@@ -161,12 +173,14 @@ TEST(GeneratedLevels, EveryLevelHasItsTrackArchiveAndSky) {
         for (const std::string& path :
              {RunFile("pc", level, LevelFolderName(level) + ".dat"),
               RunFile("pc", level, "objects/level.bsp"), RunFile("common", level, "collision.dat"),
-              RunFile("common", level, "objects/level_collision.bsp"),
-              RunFile("common", level, "objects/street_left.spl"),
-              RunFile("common", level, "objects/street_right.spl"),
-              RunFile("common", level, "trackshadow.raw"), RunFile("pc", level, "SFX/levelsfx.rws")}) {
+              RunFile("common", level, "objects/level_collision.bsp"), EdgeFile(level, true),
+              EdgeFile(level, false), RunFile("common", level, "trackshadow.raw"),
+              RunFile("pc", level, "SFX/levelsfx.rws")}) {
             EXPECT_FALSE(testsupport::ReadFile(path).empty()) << path;
         }
+        // Only one pair of edges: the track path reads the forward pair when it is there.
+        const char* const other = Reversed(level) ? "objects/street_left.spl" : "objects/street_left_rev.spl";
+        EXPECT_FALSE(std::filesystem::exists(RunFile("common", level, other))) << other;
         LevelArchive archive(level);
         const std::string project = "data\\pc\\" + LevelFolderName(level) + "\\";
         EXPECT_FALSE(testsupport::ReadGameFile(project + "objects\\skydome.dff").empty());
@@ -178,25 +192,36 @@ TEST(GeneratedLevels, EveryLevelHasItsTrackArchiveAndSky) {
     }
 }
 
-// Levels v, v + 8 and v + 16 ride venue v's circuit and hear its ambience. On the
-// tracks whose path runs with direction sign -1 the two edge splines are exchanged.
+// Levels v, v + 8 and v + 16 ride venue v's circuit and hear its ambience: the levels
+// riding it the same way hold the same edges and shade map, those riding it the other
+// way the shade map's rows in reverse lap order; every venue has a circuit of its own.
 TEST(GeneratedLevels, TheLevelsOfAVenueShareItsCircuit) {
+    constexpr size_t kShadeRow = 16;
     for (int venue = 1; venue <= content::kVenueCount; ++venue) {
-        const bool venueExchanged = TrackPath::DirectionSignOf(venue) < 0;
-        const std::string left = testsupport::ReadFile(RunFile("common", venue, "objects/street_left.spl"));
-        const std::string right = testsupport::ReadFile(RunFile("common", venue, "objects/street_right.spl"));
+        const std::string left = testsupport::ReadFile(EdgeFile(venue, true));
+        const std::string right = testsupport::ReadFile(EdgeFile(venue, false));
+        const std::string shade = testsupport::ReadFile(RunFile("common", venue, "trackshadow.raw"));
         ASSERT_NE(left, right);
+        ASSERT_EQ(shade.size() % kShadeRow, 0u);
         for (int level : {venue + 8, venue + 16}) {
             SCOPED_TRACE(level);
-            const bool exchanged = TrackPath::DirectionSignOf(level) < 0;
-            const bool swap = exchanged != venueExchanged;
-            EXPECT_EQ(testsupport::ReadFile(RunFile("common", level, "objects/street_left.spl")),
-                      swap ? right : left);
-            EXPECT_EQ(testsupport::ReadFile(RunFile("common", level, "objects/street_right.spl")),
-                      swap ? left : right);
+            const std::string levelShade = testsupport::ReadFile(RunFile("common", level, "trackshadow.raw"));
+            if (Reversed(level) == Reversed(venue)) {
+                EXPECT_EQ(testsupport::ReadFile(EdgeFile(level, true)), left);
+                EXPECT_EQ(testsupport::ReadFile(EdgeFile(level, false)), right);
+                EXPECT_EQ(levelShade, shade);
+            } else {
+                ASSERT_EQ(levelShade.size(), shade.size());
+                const size_t rows = shade.size() / kShadeRow;
+                for (size_t row = 0; row < rows; ++row) {
+                    ASSERT_EQ(levelShade.substr(row * kShadeRow, kShadeRow),
+                              shade.substr((rows - row) % rows * kShadeRow, kShadeRow))
+                        << row;
+                }
+            }
             for (const char* top : {"common", "pc"}) {
-                for (const char* file : {"objects/level_collision.bsp", "collision.dat", "trackshadow.raw",
-                                         "objects/level.bsp", "SFX/levelsfx.rws"}) {
+                for (const char* file :
+                     {"objects/level_collision.bsp", "collision.dat", "objects/level.bsp", "SFX/levelsfx.rws"}) {
                     const std::string path = RunFile(top, level, file);
                     if (!std::filesystem::exists(path)) {
                         continue; // the file lives under the other top folder
@@ -206,15 +231,21 @@ TEST(GeneratedLevels, TheLevelsOfAVenueShareItsCircuit) {
                 }
             }
         }
+        for (int other = 1; other < venue; ++other) {
+            EXPECT_NE(testsupport::ReadFile(RunFile("common", venue, "objects/level_collision.bsp")),
+                      testsupport::ReadFile(RunFile("common", other, "objects/level_collision.bsp")))
+                << venue << " and " << other;
+        }
     }
     // Every venue its own ambience.
     EXPECT_NE(testsupport::ReadFile(RunFile("pc", 1, "SFX/levelsfx.rws")),
               testsupport::ReadFile(RunFile("pc", 2, "SFX/levelsfx.rws")));
 }
 
-// Each later level is level 1's files with its row's light, riders and goals: what the
-// row does not set (the tunnels, the grid, the clip planes, the placed objects) is
-// level 1's.
+// Each later level is level 1's files with its row's light, riders and goals. What the
+// row does not set (the clip planes, and on circuit 1 the tunnels, the grid and the
+// placed objects) is level 1's; the other venues' levels take their tunnels, grid,
+// placed objects, horizon and fog distance from their circuit.
 TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
     LevelFiles first;
     ReadLevel(1, first);
@@ -237,21 +268,48 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
                 EXPECT_EQ(GoalsIn(level, mode), GoalsIn(first.level, mode)) << "mode " << mode;
             }
         }
-        EXPECT_EQ(level.tunnelStart[0], first.level.tunnelStart[0]);
-        EXPECT_EQ(level.tunnelEnd[0], first.level.tunnelEnd[0]);
-        EXPECT_EQ(level.startLineBehindDistance, first.level.startLineBehindDistance);
-        EXPECT_EQ(files.objects, first.objects);
         EXPECT_FALSE(files.objects.empty());
         // Level 1's road traffic (its routes are in its archive only) stays level 1's.
         EXPECT_FALSE(files.hasTraffic);
-        // The fog fades into the sky's horizon, the world is tinted by the light.
-        const std::pair<const Fog*, const Fog*> fogs[] = {{&files.fog, &first.fog},
-                                                          {&files.fogMultiplayer, &first.fogMultiplayer}};
-        for (const auto& [fog, levelOnes] : fogs) {
-            EXPECT_NEAR(fog->color.r, look.horizon.r / 255.0f, 1e-4f);
-            EXPECT_NEAR(fog->color.g, look.horizon.g / 255.0f, 1e-4f);
-            EXPECT_NEAR(fog->color.b, look.horizon.b / 255.0f, 1e-4f);
-            EXPECT_EQ(fog->distance, levelOnes->distance);
+        EXPECT_EQ(level.startLineBehindDistance, 16.0f);
+        const content::TrackLayout& layout = content::VenueLayout(row.venue);
+        if (row.venue == 1) {
+            EXPECT_EQ(level.tunnelStart[0], first.level.tunnelStart[0]);
+            EXPECT_EQ(level.tunnelEnd[0], first.level.tunnelEnd[0]);
+            EXPECT_EQ(files.objects, first.objects);
+        } else {
+            // The circuit's tunnels in lap order as fractions near their layout metres
+            // (the track path's lap is within 2 % of the layout's), the rest unset.
+            for (int i = 0; i < LevelSettings::kTunnels; ++i) {
+                if (size_t(i) >= layout.tunnels.size()) {
+                    EXPECT_FALSE(level.tunnelStart[i] < level.tunnelEnd[i]) << i;
+                    continue;
+                }
+                const content::LapSpan& tunnel =
+                    layout.tunnels[Reversed(number) ? layout.tunnels.size() - 1 - size_t(i) : size_t(i)];
+                const float start = (Reversed(number) ? layout.length - tunnel.end : tunnel.start) / layout.length;
+                EXPECT_NEAR(level.tunnelStart[i], start, 0.02f) << i;
+                EXPECT_NEAR(level.tunnelEnd[i] - level.tunnelStart[i], (tunnel.end - tunnel.start) / layout.length,
+                            0.005f)
+                    << i;
+                EXPECT_TRUE(level.IsInTunnel(0.5f * (level.tunnelStart[i] + level.tunnelEnd[i]))) << i;
+            }
+            EXPECT_EQ(files.objects, content::PlacedObjectsFile(layout));
+            EXPECT_NE(files.objects, first.objects);
+        }
+        // The fog fades into the circuit's horizon in the light, the world is tinted by
+        // the light; the fog reaches as far as the circuit's (the two-player fog keeps
+        // level 1's share of it).
+        const kit::gfx::Rgba horizon = content::CircuitHorizon(row.venue, look.horizon);
+        const float distance = row.venue == 1 ? first.fog.distance : content::LookOfCircuit(row.venue).fogDistance;
+        const std::pair<const Fog*, float> fogs[] = {
+            {&files.fog, distance},
+            {&files.fogMultiplayer, distance * first.fogMultiplayer.distance / first.fog.distance}};
+        for (const auto& [fog, reach] : fogs) {
+            EXPECT_NEAR(fog->color.r, horizon.r / 255.0f, 1e-4f);
+            EXPECT_NEAR(fog->color.g, horizon.g / 255.0f, 1e-4f);
+            EXPECT_NEAR(fog->color.b, horizon.b / 255.0f, 1e-4f);
+            EXPECT_NEAR(fog->distance, reach, 1e-3f);
         }
         EXPECT_EQ(files.prelighting.contrast.x, look.worldTint[0]);
         EXPECT_EQ(files.prelighting.contrast.z, look.worldTint[2]);
@@ -260,6 +318,27 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
         EXPECT_EQ(files.timerSpeed, row.mode == kGameModeSurvival
                                         ? content::kSurvivalGoals[row.tier].timerSpeed
                                         : first.timerSpeed);
+    }
+}
+
+// The level particles of venues 2 to 8 are level 1's but for those carried by level 1's
+// placed objects (which the other circuits do not have).
+TEST(GeneratedLevels, OtherVenuesTakeNoParticlesCarriedByLevelOnesObjects) {
+    auto particles = [](int level) {
+        LevelArchive archive(level);
+        const std::vector<uint8_t> bytes =
+            testsupport::ReadGameFile(SettingsFolder("pc", level, "objects") + "levelparticles.txt");
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string first = particles(1);
+    ASSERT_NE(first.find("\"parent name\""), std::string::npos);
+    EXPECT_EQ(particles(9), first);
+    for (int level : {2, 8, 24}) {
+        SCOPED_TRACE(level);
+        const std::string text = particles(level);
+        EXPECT_EQ(text.find("\"parent name\""), std::string::npos);
+        EXPECT_NE(text.find("groundparticles_6"), std::string::npos);
+        EXPECT_LT(text.size(), first.size());
     }
 }
 
