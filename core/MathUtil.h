@@ -46,8 +46,8 @@ float RandomSigned();
 int RandomInt(int n);
 
 // The scenery's generator: the same contract from a state of its own, so that what the
-// scenery draws (chimney smoke) never moves the race's
-// sequence, its lap times or its pictures. While a SceneryRandomScope lives, Rand() and
+// scenery draws (chimney smoke) never moves the race's sequence, its lap times or its
+// pictures. While a SceneryRandomScope lives, Rand() and
 // everything built on it draw from the scenery's state; scopes nest. The state starts
 // at kScenerySeed, and each level load puts it back there.
 inline constexpr uint32_t kScenerySeed = 0x5CE4E5u;

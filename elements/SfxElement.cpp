@@ -1,6 +1,5 @@
 #include "elements/SfxElement.h"
 
-#include "core/MathUtil.h"
 #include "core/RwAudio.h"
 #include "core/Serializer.h"
 
@@ -74,13 +73,12 @@ void SfxElement::ReplayWhenDue(float dt) {
     delayTimer = NextDelay();
 }
 
-float SfxElement::NextDelay() {
-    if (minDelay >= maxDelay)
-        return minDelay;
-    // The generator's step and 15-bit value (core/MathUtil.h), from this source's state.
-    pauseSequence = pauseSequence * 214013u + 2531011u;
-    const float unit = float((pauseSequence >> 16) & 0x7FFFu) / 32767.0f;
-    return minDelay + unit * (maxDelay - minDelay);
+float SfxElement::NextDelay() const {
+    // A replay waits for the sound device's clock, so the pause is drawn from the sound's
+    // own generator: from the race's or the scenery's, the number of draws would depend on
+    // how fast the machine runs.
+    const float share = 0.5f * (AudioVoiceRandom() + 1.0f); // 0 .. 1
+    return minDelay >= maxDelay ? minDelay : minDelay + share * (maxDelay - minDelay);
 }
 
 void SfxElement::FadeIn(float dt) {

@@ -2,10 +2,8 @@
 // A placed sound source (a crowd, birds, a hum): it plays one named sound event at its
 // place, once when its settings are read ("event type" 0) or again and again with a
 // pause between the plays drawn from "min delay" .. "max delay" (1, counted only while
-// the voice is silent; drawn from the source's own sequence, which starts at the
-// scenery's seed: when a sound ends is the sound device's time, not the game's, so its
-// draws must move no other sequence, neither the race's nor the scenery's chimney
-// smoke). Its voice fades in over the first second after a read. A
+// the voice is silent; drawn from the sound's own generator, AudioVoiceRandom, so a
+// level's sounds never move the race's or the scenery's random sequence). Its voice fades in over the first second after a read. A
 // parented source sounds where its parent carries it; with "doDoppler" its voice also
 // carries the velocity of that place from frame to frame.
 //
@@ -13,7 +11,6 @@
 // voice is made at each settings read and destroyed before the next read and at the
 // element's end. There is no display-range test.
 #include "core/AudioVoice.h"
-#include "core/MathUtil.h"
 #include "elements/GameElement.h"
 
 #include <string>
@@ -56,12 +53,11 @@ private:
     void FadeIn(float dt);
     // The velocity of the voice's world place since the last frame.
     void SendVelocity(const Vector3& at, float dt);
-    float NextDelay();
+    float NextDelay() const;
     void DestroyVoice();
     void MakeVoice();
 
     AudioVoiceHandle voice;
-    uint32_t pauseSequence = kScenerySeed; // the pauses' own generator state
     Vector3 lastPosition;
     bool hasLastPosition = false;
 };
