@@ -13,6 +13,13 @@
 // rides lap 1 short of them (us per frame; target: under 10 us together). Argument 1 adds
 // the sound's own frame around them (RwAudio's Update and PostUpdate), which ends and
 // replays the voices; argument 0 times the elements alone.
+// LevelOneForests: level 1's roadside pines and far woods with the camera at the grid
+// (argument 0) and beside the hairpin (1): the CPU side of a frame (the window searches,
+// the copies placed, the quads built, nothing drawn; us per frame; target: under
+// 0.15 ms), the milliseconds of drawing both forests at 800 x 600 with the picture read
+// back (the pines and the woods apart), and of drawing the level's world (its sectors
+// and placed models) from the same place in the same run (target: the forests' draw
+// under 25 % of the world's).
 // Run from the release run folder (level 1 is read from data/); without a GL 3.3
 // context the drawing is skipped.
 #include "app/RegisterAllClasses.h"
@@ -25,6 +32,8 @@
 #include "core/TalvernFileSystem.h"
 #include "elements/AnimatedClumpElement.h"
 #include "elements/AnimationControls.h"
+#include "elements/BillboardForest.h"
+#include "elements/ClumpForest.h"
 #include "elements/ClumpElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/Lensflares.h"
@@ -46,12 +55,17 @@
 #include "physics/RigidBody.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
+#include "render/WorldPVS.h"
+#include "render/ChaseSubjects.h"
+#include "render/TrackView.h"
+#include "render/Clump.h"
 #include "render/World.h"
 #include "riders/BikerManager.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -331,6 +345,113 @@ void DrawLevelOneModels(benchmark::State& state) {
     state.SetLabel(std::to_string(models.size()) + " models from the grid, 800 x 600");
 }
 
+// Where the forests are watched from: the camera's place, what it looks at and its lap
+// fraction.
+struct ForestView {
+    const char* name;
+    gfx::V3 eye, target;
+    float lapMetres;
+};
+const ForestView kForestViews[] = {
+    {"the grid", {-12, 3, -3}, {40, 1, -3}, 1603},
+    {"the hairpin", {-398.5f, 2.5f, -40.7f}, {-402.9f, 0, -31.7f}, 1120},
+};
+
+void PlaceCamera(Camera* camera, const ForestView& view) {
+    gfx::Matrix m;
+    m.at = gfx::Normalize(view.target - view.eye);
+    m.right = gfx::Normalize(gfx::Cross({0, 1, 0}, m.at));
+    m.up = gfx::Cross(m.at, m.right);
+    m.pos = view.eye;
+    *gfx::FrameGetMatrix(camera->GetFrame()) = m;
+    gfx::FrameUpdateObjects(camera->GetFrame());
+}
+
+template <class Element> Element* FindElement(GameBrisan& game, const char* name) {
+    for (GameElement* element : game.GetElements()) {
+        if (element->GetName() == name)
+            return dynamic_cast<Element*>(element);
+    }
+    return nullptr;
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void LevelOneForests(benchmark::State& state) {
+    LevelOne level;
+    if (!level.Load()) {
+        state.SkipWithError("level 1 did not load on a GL 3.3 context");
+        return;
+    }
+    auto* pines = FindElement<ClumpForest>(*level.game, "Roadside pines");
+    auto* woods = FindElement<BillboardForest>(*level.game, "Far woods");
+    const TrackView* track = ChaseSubjects::Get()->GetTrackView();
+    if (!pines || !woods || !track) {
+        state.SkipWithError("level 1 has no roadside pines, far woods or track");
+        return;
+    }
+    const ForestView& view = kForestViews[state.range(0)];
+    Camera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    PlaceCamera(camera, view);
+    const float length = track->GetLength();
+    WorldPVS::SetCameraTrackPosition(view.lapMetres / length, false);
+    // One drawn frame first: the forests key their spots on the level's track then.
+    camera->BeginUpdate();
+    pines->Render();
+    woods->Render();
+    camera->EndUpdate();
+    Clump& copy = pines->GetInstancedClump();
+    std::vector<size_t> visible;
+    int quads = 0;
+    for (auto _ : state) {
+        camera->BeginUpdate();
+        ClumpForest::VisibleInstances(pines->GetInstances(), WorldPVS::GetCameraTrackPosition(), length, visible);
+        for (size_t i : visible) {
+            copy.SetPosition(pines->GetInstances()[i].position);
+            copy.Update(0.0f);
+        }
+        quads = woods->BuildWindow(woods->CurrentWindow(), false);
+        camera->EndUpdate();
+    }
+    // Drawing: the forests, then the world, each timed over the same frames.
+    constexpr int kDrawFrames = 20;
+    std::vector<uint8_t> pixels;
+    const auto draw = [&](auto scene) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < kDrawFrames; ++frame) {
+            camera->BeginUpdate();
+            camera->Clear(Color::FromRGBA(0.2f, 0.3f, 0.4f, 1), gfx::kClearImage | gfx::kClearZ);
+            scene();
+            camera->EndUpdate();
+            gfx::RasterReadPixels(camera->GetRaster(), pixels); // waits for the frame
+        }
+        return Milliseconds(std::chrono::steady_clock::now() - start) / kDrawFrames;
+    };
+    const double empty = draw([] {});
+    const double pinesMs = draw([&] { pines->Render(); }) - empty;
+    const double woodsMs = draw([&] { woods->Render(); }) - empty;
+    const double forests = pinesMs + woodsMs;
+    // The world: its sectors and its placed models.
+    World* world = RwGraphics::Instance()->GetWorld();
+    const std::vector<GameElement*> models = ModelsOf(*level.game);
+    const double worldMs = world ? draw([&] {
+        world->Render();
+        for (GameElement* model : models)
+            model->Render();
+    }) - empty
+                                 : 0.0;
+    state.counters["copies"] = double(visible.size());
+    state.counters["quads"] = double(quads);
+    state.counters["pines_draw_ms"] = pinesMs;
+    state.counters["woods_draw_ms"] = woodsMs;
+    state.counters["forests_draw_ms"] = forests;
+    state.counters["world_draw_ms"] = worldMs;
+    state.counters["forests_share"] = worldMs > 0 ? forests / worldMs : 0.0;
+    state.SetLabel(std::string("from ") + view.name + ", 800 x 600 (draw ms over a cleared frame read back)");
+}
+
 // The player riding lap 1, short of every tutorial's trigger.
 class RidingLapOne : public TutorialRiderView {
 public:
@@ -394,5 +515,6 @@ BENCHMARK(UpdateCrates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UpdateItems)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawLevelOneModels)->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdateSoundsFlaresTutorials)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelOneForests)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "render/WorldPVS.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -96,11 +97,23 @@ void ClumpForest::SetInstances(std::vector<Instance> list, const TrackView* trac
 }
 
 void ClumpForest::VisibleInstances(const std::vector<Instance>& list, std::vector<size_t>& out) {
-    const float camera = WorldPVS::GetCameraTrackPosition();
-    const float length = WorldPVS::GetTrackLength();
+    VisibleInstances(list, WorldPVS::GetCameraTrackPosition(), WorldPVS::GetTrackLength(), out);
+}
+
+bool ClumpForest::IsInViewRange(float key, float camera, float length) {
+    if (!(length > 0)) {
+        return true;
+    }
+    const float e = key - (camera + kViewOffset / length);
+    const float nearest = std::min({std::fabs(e), std::fabs(e - 1), std::fabs(e + 1)});
+    return nearest <= kViewDistance / length;
+}
+
+void ClumpForest::VisibleInstances(const std::vector<Instance>& list, float camera, float length,
+                                   std::vector<size_t>& out) {
     out.clear();
-    auto inRange = [](const Instance& instance) {
-        return WorldPVS::IsInViewRange(instance.trackPosition, kViewDistance, kViewOffset);
+    auto inRange = [camera, length](const Instance& instance) {
+        return IsInViewRange(instance.trackPosition, camera, length);
     };
     const float half = length > 0 ? kViewDistance / length + kSearchMargin : 1.0f;
     if (half >= 0.5f) {
@@ -131,11 +144,12 @@ void ClumpForest::KeyForCurrentTrack() {
 }
 
 void ClumpForest::Render() {
+    visible.clear();
     if (GameParameters::Instance()->player_count != kOnePlayer || instances.empty()) {
         return;
     }
     KeyForCurrentTrack();
-    VisibleInstances(instances, visible);
+    VisibleInstances(instances, WorldPVS::GetCameraTrackPosition(), track_window::LapLength(keyedFor), visible);
     for (size_t i : visible) {
         instancedClump->SetPosition(instances[i].position);
         instancedClump->Update(0.0f);

@@ -9,7 +9,8 @@
 // triangle order), worked out against the level's track when it is first drawn with
 // one (and again for another track). Drawing: one-player games only; each copy whose
 // lap fraction lies within kViewDistance of the point kViewOffset metres ahead of the
-// camera's (WorldPVS::IsInViewRange) is moved there, updated with no time and drawn.
+// camera's (WorldPVS's camera track position, on the lap WorldPVS knows or else the
+// keyed track's) is moved there, updated with no time and drawn.
 // The copies are found by two searches of the sorted list, not by a scan. A forest
 // does not move its copies, follow a parent or update.
 #include "elements/GameElement.h"
@@ -52,11 +53,20 @@ public:
     // The copies a frame draws (their indices in the sorted list, in drawing order)
     // with the camera where WorldPVS has it.
     static void VisibleInstances(const std::vector<Instance>& instances, std::vector<size_t>& visible);
+    // The same with the camera at lap fraction `camera` on a lap of `length` metres (0:
+    // none known, every copy).
+    static void VisibleInstances(const std::vector<Instance>& instances, float camera, float length,
+                                 std::vector<size_t>& visible);
+    // Whether a copy at lap fraction `key` lies in the window (WorldPVS::IsInViewRange's
+    // test on the given lap).
+    static bool IsInViewRange(float key, float camera, float length);
 
     const std::vector<Instance>& GetInstances() const { return instances; }
     // Copies placed by hand (sorted here), for the track they are keyed for.
     void SetInstances(std::vector<Instance> list, const TrackView* track);
     Clump& GetInstancedClump() { return *instancedClump; }
+    // The copies the last frame drew.
+    size_t GetDrawnCopies() const { return visible.size(); }
 
     std::string positionClumpFile;
 

@@ -2,14 +2,19 @@
 
 #include "core/Registries.h"
 #include "elements/AnimatedClumpElement.h"
+#include "elements/ArrowElement.h"
+#include "elements/BillboardElement.h"
+#include "elements/BillboardForest.h"
 #include "elements/ClumpElement.h"
 #include "elements/ClumpForest.h"
+#include "elements/CurveGuide.h"
 #include "elements/GeFastHeatHazeParticleSystem.h"
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
 #include "elements/GeParticleSystem.h"
 #include "elements/Lensflares.h"
 #include "elements/PriorityCheckElement.h"
+#include "elements/RampElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/SfxElement.h"
 #include "elements/ThrownWeaponLauncher.h"
@@ -77,14 +82,19 @@ void RegisterElementsClasses() {
     ThrownWeaponLauncher::Install();
     Factory<GameElement>& registry = GameElementRegistry();
     registry.Register("AnimatedClumpElement", &Make<AnimatedClumpElement>);
+    registry.Register("ArrowElement", &Make<ArrowElement>);
+    registry.Register("BillboardElement", &Make<BillboardElement>);
+    registry.Register("BillboardForest", &Make<BillboardForest>);
     registry.Register("ClumpElement", &Make<ClumpElement>);
     registry.Register("ClumpForest", &Make<ClumpForest>);
+    registry.Register("CurveGuide", &Make<CurveGuide>);
     registry.Register("GeFastHeatHazeParticleSystem", &Make<GeFastHeatHazeParticleSystem>);
     registry.Register("GeFastParticleSystem", &Make<GeFastParticleSystem>);
     registry.Register("GeFastParticleTrailSystem", &Make<GeFastParticleTrailSystem>);
     registry.Register("GeParticleSystem", &Make<GeParticleSystem>);
     registry.Register("Lensflares", &Make<Lensflares>);
     registry.Register("PriorityCheckElement", &Make<PriorityCheckElement>);
+    registry.Register("RampElement", &Make<RampElement>);
     registry.Register("RigidBodyElement", &Make<RigidBodyElement>);
     registry.Register("SfxElement", &Make<SfxElement>);
     registry.Register("TrafficRoute", &Make<TrafficRoute>);

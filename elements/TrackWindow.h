@@ -1,13 +1,26 @@
 #pragma once
-// What the forests share of the track: lap fractions wrapped into [0, 1), the lower
-// bound of a sorted list of them, and the stretch of such a list that lies within a
+// What the forests share of the track: the lap's length, lap fractions wrapped into
+// [0, 1), the lower bound of a sorted list of them, and the stretch of such a list that lies within a
 // window of the lap (which may wrap round the start line).
+#include "render/WorldPVS.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace track_window {
+
+// The lap's length in metres for a forest keyed on `track`: the one WorldPVS was given,
+// else the track's own (the game keys its forests on the level's track without giving
+// it to WorldPVS); 0 when neither is known.
+template <class Track> float LapLength(const Track* track) {
+    const float known = WorldPVS::GetTrackLength();
+    if (known > 0) {
+        return known;
+    }
+    return track ? track->GetLength() : 0.0f;
+}
 
 // x wrapped into [0, 1) (a value that rounds up to 1 becomes 0); 0 for a value that
 // is not finite.

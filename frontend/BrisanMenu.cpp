@@ -4,12 +4,16 @@
 #include "core/GameModes.h"
 #include "core/InputController.h"
 #include "core/InputParameters.h"
+#include "core/MainProgram.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/engine.h"
+#include "frontend/MenuCommandArguments.h"
+#include "frontend/menu/MenuStaticText.h"
 #include "frontend/menu/XmlParser.h"
+#include "game/SaveData.h"
 #include "render/Camera.h"
 #include "render/Hud.h"
 #include "render/RenderStateSaver.h"
@@ -21,10 +25,41 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 constexpr const char* kUnboundKey = "---";
 constinit const MessageName kReturnCommand{"Return"};
+constinit const MessageName kSetMenuCommand{"SetMenu"};
+constinit const MessageName kSwitchMenuCommand{"SwitchMenu"};
+constinit const MessageName kFinalFadeReturnCommand{"FinalFadeReturn"};
+constinit const MessageName kLoadMainMenuCommand{"LoadMainMenu"};
+constinit const MessageName kLoadStartupScreenCommand{"LoadStartupScreen"};
+constinit const MessageName kStoreMenuCommand{"StoreMenu"};
+constinit const MessageName kRestoreMenuCommand{"RestoreMenu"};
+constinit const MessageName kPlatformCommand{"Platform"};
+constinit const MessageName kGetLapNumberCommand{"GetLapNumber"};
+constinit const MessageName kStartGameCommand{"StartGame"};
+constinit const MessageName kPlayIntroVideo{"play intro video"};
+constexpr intptr_t kGoOn = 0, kStopChain = -1; // a command's answers to the chain
+constexpr const char* kOurPlatform = "pc";
+constexpr const char* kGangWarReturn = "gangwar_return";
+constexpr int kGangWarReturnResult = 6;
+constexpr const char* kStartScreen = "start";
+constexpr const char* kMainScreen = "main";
+// GetLapNumber's words by lap count.
+constexpr const char* kLapWords[] = {"1Lap", "2Laps", "3Laps"};
+constexpr const char* kTrackSelection = "track_selection";
+// The screens that read the typed character (and take no "menu select" from the action).
+constexpr const char* kTypingScreens[] = {"profile_enter_name", "debriefing_mp", "debriefing"};
+constexpr Color kExitFadeColour = Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+
+// A screen name becomes a path: letters, digits, "_" and "-" only.
+bool IsScreenName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
 
 // Player 0's menu actions and what each sends, in the order they are sent; the last
 // goes to the screen, the others to its selected item.
@@ -141,11 +176,120 @@ void DrawPanel(const std::vector<std::string>& lines) {
 }
 } // namespace
 
+void BrisanMenu::Init(bool withoutScene) {
+    if (initialised) {
+        ReleaseScreens(); // what tests queued and the race's text variables stay
+    }
+    (void)withoutScene; // the 3-D scene and its display settings come with the menu state
+    mapMoveTimer = kMapMoveSeconds;
+    mapMoving = false;
+    backPlayer = kAnyPlayer;
+    initialised = true;
+}
+
 void BrisanMenu::Shutdown() {
-    menu.clear();
-    screen.reset();
+    ReleaseScreens();
     textVariables.clear();
     queuedAnswers.clear();
+}
+
+void BrisanMenu::ReleaseScreens() {
+    menu.clear();
+    screen.reset();
+    pendingMenuName.clear();
+    storedMenuName.clear();
+    forceSwitch = false;
+    exitFading = false;
+    exitTimer = 0.0f;
+    exitResult = 0;
+    lastTyped = 0;
+    initialised = false;
+}
+
+void BrisanMenu::FadeTo(const std::string& name) {
+    pendingMenuName = name;
+    if (screen) {
+        screen->StartTransition(Menu::kTransitionFadingOut);
+    } else if (!loading) {
+        forceSwitch = true; // nothing to fade out
+    }
+}
+
+void BrisanMenu::SwitchTo(const std::string& name) {
+    pendingMenuName = name;
+    forceSwitch = true;
+}
+
+void BrisanMenu::StartExitFade(int result) {
+    exitResult = result;
+    exitTimer = kExitFadeSeconds;
+    exitFading = true;
+}
+
+void BrisanMenu::RunExitFade(float dt) {
+    if (!exitFading) {
+        return;
+    }
+    if (exitTimer > 0.0f) {
+        exitTimer = std::max(0.0f, exitTimer - dt);
+        return;
+    }
+    if (exitResult != 0) {
+        returned = std::exchange(exitResult, 0);
+    } else {
+        MainProgram::Instance()->RequestGame(kInGameState);
+    }
+    exitFading = false;
+}
+
+bool BrisanMenu::ChangeScreen(float dt) {
+    if (screen && screen->GetTransitionState() != Menu::kTransitionFadedOut && !forceSwitch) {
+        return false;
+    }
+    std::string previous = menu;
+    for (int loads = 0; !pendingMenuName.empty(); ++loads) {
+        if (loads == kMaxForcedLoads) {
+            DebugError("BrisanMenu: \"%s\" and \"%s\" keep switching to each other; \"%s\" stays\n",
+                       previous.c_str(), pendingMenuName.c_str(), menu.c_str());
+            pendingMenuName.clear();
+            break;
+        }
+        forceSwitch = false;
+        const std::string next = std::exchange(pendingMenuName, std::string());
+        if (next == kTrackSelection && GameParameters::Instance()->GetSaveData(true)->CountCompletedTracks() == 0) {
+            MessageServer::Instance()->SendMessage(0, kPlayIntroVideo.Id(), nullptr);
+        }
+        previous = menu;
+        if (!LoadNextScreen(next) || !forceSwitch) {
+            break;
+        }
+    }
+    forceSwitch = false;
+    if (screen) {
+        // A fade its "OnLoad" asked for goes on; otherwise the screen fades in.
+        screen->StartTransition(pendingMenuName.empty() ? Menu::kTransitionFadingIn : Menu::kTransitionFadingOut);
+        screen->Update(dt);
+    }
+    return true;
+}
+
+bool BrisanMenu::LoadNextScreen(const std::string& name) {
+    if (!IsScreenName(name)) {
+        DebugWarning("BrisanMenu: \"%s\" is no screen name (letters, digits, _ and - only); \"%s\" stays\n",
+                     name.c_str(), menu.c_str());
+        return false;
+    }
+    std::unique_ptr<Menu> current = std::move(screen);
+    const std::string currentName = menu;
+    SetMenu(name.c_str());
+    if (!screen) {
+        DebugError("BrisanMenu::SetMenu could not find menu <%s>; \"%s\" stays\n", name.c_str(),
+                   currentName.c_str());
+        menu = currentName;
+        screen = std::move(current);
+        return false;
+    }
+    return true;
 }
 
 void BrisanMenu::SetMenu(const char* name) {
@@ -161,7 +305,10 @@ void BrisanMenu::SetMenu(const char* name) {
     auto loaded = std::make_unique<Menu>();
     loaded->textVariables = textVariables;
     loaded->SetOwner(this);
-    if (loaded->Load(XmlParser::ParseGameFile(kScreenFolder + menu + ".xml", true))) {
+    loading = true; // its "OnLoad" may ask for the next screen
+    const bool read = loaded->Load(XmlParser::ParseGameFile(kScreenFolder + menu + ".xml", true));
+    loading = false;
+    if (read) {
         loaded->StartTransition(Menu::kTransitionFadingIn);
         screen = std::move(loaded);
         HideWhatTheResultsLeaveOut();
@@ -262,6 +409,7 @@ struct BrisanMenu::Presses {
 
 int BrisanMenu::Update(float dt) {
     returned = 0;
+    RunExitFade(dt);
     if (screen) {
         screen->Update(dt);
     }
@@ -270,25 +418,156 @@ int BrisanMenu::Update(float dt) {
         queuedAnswers.pop_front();
         return answer;
     }
+    if (!pendingMenuName.empty()) {
+        ChangeScreen(dt);
+        return returned; // no input while the screen changes
+    }
     const Presses presses = ReadPresses();
     if (!screen) {
-        return AnswerByKeys(presses);
+        return returned != 0 ? returned : AnswerByKeys(presses);
     }
-    SendToScreen(presses);
+    if (!exitFading) {
+        SendTypedCharacter();
+        SendToScreen(presses);
+    }
     return returned;
+}
+
+bool BrisanMenu::TakesTypedCharacters() const {
+    return std::find(std::begin(kTypingScreens), std::end(kTypingScreens), menu) != std::end(kTypingScreens);
+}
+
+void BrisanMenu::SendTypedCharacter() {
+    if (!TakesTypedCharacters()) {
+        return;
+    }
+    char typed = InputController::Instance()->GetTypedChar();
+    const char seen = std::exchange(lastTyped, typed);
+    if (typed == 0 || typed == seen) {
+        return;
+    }
+    if (MenuItem* selected = screen->GetSelectedItem()) {
+        selected->OnMessage(messages::kKeyPress.Id(), &typed);
+        if (screen && screen->GetSelectedItem() == selected) {
+            selected->OnMessage(messages::kMenuSelect.Id(), nullptr);
+        }
+    }
+}
+
+struct BrisanMenu::CommandRow {
+    const MessageName& name;
+    Command handler;
+};
+
+const BrisanMenu::CommandRow BrisanMenu::kCommands[] = {
+    {kReturnCommand, &BrisanMenu::CommandReturn},
+    {kSetMenuCommand, &BrisanMenu::CommandSetMenu},
+    {kSwitchMenuCommand, &BrisanMenu::CommandSwitchMenu},
+    {kFinalFadeReturnCommand, &BrisanMenu::CommandFinalFadeReturn},
+    {kLoadMainMenuCommand, &BrisanMenu::CommandLoadMainMenu},
+    {kLoadStartupScreenCommand, &BrisanMenu::CommandLoadStartupScreen},
+    {kStoreMenuCommand, &BrisanMenu::CommandStoreMenu},
+    {kRestoreMenuCommand, &BrisanMenu::CommandRestoreMenu},
+    {kPlatformCommand, &BrisanMenu::CommandPlatform},
+    {kGetLapNumberCommand, &BrisanMenu::CommandGetLapNumber},
+    {kStartGameCommand, &BrisanMenu::CommandStartGame},
+};
+
+intptr_t BrisanMenu::CommandLoadMainMenu(const MenuCommand&) {
+    trackSelected = 0;
+    GameParameters::Instance()->player_count = 1;
+    return kGoOn;
+}
+
+intptr_t BrisanMenu::CommandLoadStartupScreen(const MenuCommand&) { return kGoOn; }
+
+intptr_t BrisanMenu::CommandStoreMenu(const MenuCommand& command) {
+    MenuCommandArguments::ReadWord({kStoreMenuCommand.Text(), menu.c_str()}, command.argument, storedMenuName);
+    return kGoOn;
+}
+
+intptr_t BrisanMenu::CommandRestoreMenu(const MenuCommand&) {
+    if (storedMenuName == kGangWarReturn) {
+        returned = kGangWarReturnResult;
+        return kGoOn;
+    }
+    FadeTo(storedMenuName);
+    return kStopChain;
+}
+
+intptr_t BrisanMenu::CommandPlatform(const MenuCommand& command) {
+    const std::string words = command.argument;
+    for (size_t at = 0; at <= words.size();) {
+        const size_t comma = std::min(words.find(',', at), words.size());
+        if (words.compare(at, comma - at, kOurPlatform) == 0) {
+            return kGoOn;
+        }
+        at = comma + 1;
+    }
+    return kStopChain;
+}
+
+intptr_t BrisanMenu::CommandGetLapNumber(const MenuCommand& command) {
+    const int laps = GameParameters::Instance()->laps;
+    const bool named = laps >= 1 && laps <= int(std::size(kLapWords)) && std::strcmp(command.argument, kLapWords[laps - 1]) == 0;
+    return named ? kGoOn : kStopChain;
+}
+
+intptr_t BrisanMenu::CommandStartGame(const MenuCommand&) {
+    GameParameters* parameters = GameParameters::Instance();
+    parameters->GetSaveData(true)->MarkTrackTried(parameters->activeTrack);
+    StartExitFade(0);
+    return kGoOn;
 }
 
 intptr_t BrisanMenu::OnMessage(int messageId, void* data) {
     const MenuCommand* command = static_cast<const MenuCommand*>(data);
-    if (!kReturnCommand.Is(messageId) || !command) {
+    if (!command || !command->argument) {
         return 0;
     }
+    for (const CommandRow& row : kCommands) {
+        if (row.name.Is(messageId)) {
+            return (this->*row.handler)(*command);
+        }
+    }
+    return 0;
+}
+
+intptr_t BrisanMenu::CommandSetMenu(const MenuCommand& command) {
+    std::string name;
+    if (!MenuCommandArguments::ReadWord({kSetMenuCommand.Text(), menu.c_str()}, command.argument, name)) {
+        return kGoOn;
+    }
+    FadeTo(name);
+    if (screen && name == kMainScreen && menu == kStartScreen) {
+        screen->StartTransition(Menu::kTransitionFadedOut); // the title ends at once
+    }
+    return 0;
+}
+
+intptr_t BrisanMenu::CommandSwitchMenu(const MenuCommand& command) {
+    std::string name;
+    if (MenuCommandArguments::ReadWord({kSwitchMenuCommand.Text(), menu.c_str()}, command.argument, name)) {
+        SwitchTo(name);
+    }
+    return kGoOn;
+}
+
+intptr_t BrisanMenu::CommandFinalFadeReturn(const MenuCommand& command) {
+    int result = 0;
+    if (MenuCommandArguments::ReadInt({kFinalFadeReturnCommand.Text(), menu.c_str()}, command.argument, result)) {
+        StartExitFade(result);
+    }
+    return 0;
+}
+
+intptr_t BrisanMenu::CommandReturn(const MenuCommand& command) {
     int answer = 0;
-    const char* end = command->argument + std::strlen(command->argument);
-    const auto [last, fault] = std::from_chars(command->argument, end, answer);
-    if (fault != std::errc() || last != end || last == command->argument) {
+    const char* end = command.argument + std::strlen(command.argument);
+    const auto [last, fault] = std::from_chars(command.argument, end, answer);
+    if (fault != std::errc() || last != end || last == command.argument) {
         DebugWarning("BrisanMenu: %s: \"Return %s\" answers no number; nothing is chosen\n", menu.c_str(),
-                     command->argument);
+                     command.argument);
         return 0;
     }
     returned = answer;
@@ -312,8 +591,8 @@ BrisanMenu::Presses BrisanMenu::ReadPresses() {
 
 void BrisanMenu::SendToScreen(const Presses& presses) {
     for (int i = 0; i < kMenuActions && screen; ++i) {
-        if (!presses.input[i]) {
-            continue;
+        if (!presses.input[i] || (i == kSelectInput && TakesTypedCharacters())) {
+            continue; // the typed Enter selects there
         }
         const int message = kMenuInputs[i].message.Id();
         if (i == kBackInput) {
@@ -411,13 +690,79 @@ void BrisanMenu::DrawScreen() {
 
 void BrisanMenu::Render() {
     DrawScreen();
-    if (screen) {
-        return; // the panels stand in for screens that did not load
+    if (!screen) { // the panels stand in for screens that did not load
+        const std::vector<std::string> lines = PanelLines();
+        if (!lines.empty()) {
+            DrawPanel(lines);
+        }
     }
-    const std::vector<std::string> lines = PanelLines();
-    if (!lines.empty()) {
-        DrawPanel(lines);
+    DrawExitFade();
+}
+
+void BrisanMenu::DrawExitFade() const {
+    Camera* camera = RwGraphics::Instance()->GetCamera();
+    if (!exitFading || !camera) {
+        return;
     }
+    const float whole[4] = {0.0f, 0.0f, float(camera->GetWidth()), float(camera->GetHeight())};
+    Color colour = kExitFadeColour;
+    colour.a = 1.0f - exitTimer / kExitFadeSeconds;
+    RenderStateSaver states;
+    states.Set(kit::gfx::kStateZTest, 0);
+    states.Set(kit::gfx::kStateZWrite, 0);
+    states.Set(kit::gfx::kStateFog, 0);
+    RenderUtil::DrawBlendedRect(whole, colour);
+}
+
+void BrisanMenu::ShowItem(const std::string& name) {
+    if (screen && screen->HasItem(name)) {
+        screen->GetItem(name)->Show();
+    }
+}
+
+void BrisanMenu::HideItem(const std::string& name) {
+    if (screen && screen->HasItem(name)) {
+        screen->GetItem(name)->Hide();
+    }
+}
+
+void BrisanMenu::EnableItem(const std::string& name) {
+    if (screen && screen->HasItem(name)) {
+        screen->GetItem(name)->Enable();
+    }
+}
+
+void BrisanMenu::DisableItem(const std::string& name) {
+    if (screen && screen->HasItem(name)) {
+        screen->GetItem(name)->Disable();
+    }
+}
+
+void BrisanMenu::SelectItemByName(const std::string& name) {
+    if (screen && screen->HasItem(name)) {
+        screen->GetItem(name)->Select();
+    }
+}
+
+void BrisanMenu::SetItemAlter(const std::string& name, bool alter) {
+    if (screen && screen->HasItem(name)) {
+        screen->GetItem(name)->SetAlter(alter);
+    }
+}
+
+void BrisanMenu::SetTextHighlight(const std::string& name, bool highlight) {
+    if (!screen || !screen->HasItem(name)) {
+        return;
+    }
+    if (auto* text = dynamic_cast<MenuStaticText*>(screen->GetItem(name))) {
+        text->SetHighlight(highlight);
+    }
+}
+
+std::string BrisanMenu::MakeBarText(int filled, int length, bool alternate) {
+    length = std::max(0, length);
+    filled = std::clamp(filled, 0, length);
+    return std::string(size_t(filled), alternate ? kBarAlternate : kBarFilled) + std::string(size_t(length - filled), kBarEmpty);
 }
 
 std::string BrisanMenu::GetKeyText(int player, int action) {

@@ -1,7 +1,36 @@
 #pragma once
-// The in-game menus (start screen, pause menu, tutorial box, briefings, results).
-// Stand-in until the menu manager lands: it keeps the current menu and its text
-// variables and shows the screen "<CP>\Menu\Screens\<name>.xml" (the archives the game
+// The menu manager: the one owner of the menu screens of both game states (the front
+// end, and the race's start screen, pause menu, tutorial box, briefings and results).
+//
+// Screen changes. SetMenu loads a screen at once. FadeTo names the next screen and starts
+// the current one's fade-out; the first update that finds the screen faded out loads the
+// next one, which fades in at once. SwitchTo does the same without waiting for the
+// fade-out. Without a current screen both load at once. A next screen whose "OnLoad"
+// switches on is loaded in the same update, at most kMaxForcedLoads screens an update (then
+// an error names the two last and the last loaded one stays); one whose "OnLoad" fades
+// on starts fading out at once. A screen named for a change that cannot be loaded (or
+// whose name holds anything but letters, digits, "_" and "-") is logged and the current
+// one stays, fading in again. While a change waits, no input is sent.
+//
+// Exit fade. StartExitFade (1 s) stops the input; while it runs Render darkens the whole
+// screen with alpha 1 - the time left; the first update that finds it run out answers its
+// result, or requests the in-game state "GameBrisan" for a result of 0.
+//
+// Update order: the exit fade, the screen's update (its commands run in it), the screen
+// change, then the input (unless the exit fade runs): the typed character on the name
+// entry and debriefing screens (one "key press" and one "menu select" to the selected
+// item per new character: a held key sends once), then the menu actions below.
+// Commands: "Return n" answers n in this update, "SetMenu name" fades to the screen,
+// "SwitchMenu name" switches to it, "FinalFadeReturn n" starts the exit fade with result
+// n; a malformed argument warns (naming command and screen) and does nothing. "SetMenu
+// main" from "start" ends the title at once. "StoreMenu name" keeps a name that
+// "RestoreMenu" fades to (ending the chain; "gangwar_return" answers 6 and goes on).
+// "Platform a,b" and "GetLapNumber 2Laps" end the chain unless a word is "pc" or names the
+// lap count. "LoadMainMenu" clears the track choice and sets one player; "StartGame" marks
+// the active track tried and starts the exit fade to the race.
+//
+// Until the in-game side moves to the manager, SetMenu keeps the race's rules: it
+// shows the screen "<CP>\Menu\Screens\<name>.xml" (the archives the game
 // state added are searched), owned by the stand-in and faded in, with the stand-in's
 // text variables; it is updated and drawn by Render in the 800 x 600 virtual screen
 // scaled to the current camera, in the "heading" font, batched.
@@ -10,7 +39,7 @@
 // screen opens is no press): "menu up" (input action 21), "menu down" (22), "menu
 // select" (25), "menu left" (23) and "menu right" (24) go to its selected item in this
 // order, "menu back" (26) to the screen (its "OnBack"). The stand-in is the screen's
-// owner: "Return n" makes n the answer of this update; other commands answer 0. The
+// owner: "Return n" makes n the answer of this update. The
 // in-game screens answer: start screen, tutorial and briefings 1; pause menu 1 resume,
 // 2 restart, 3 quit; results screens 1 continue (to the debriefing), 3 restart, 4 the
 // main menu.
@@ -57,12 +86,39 @@ public:
 
     static constexpr const char* kScreenFolder = "<CP>\\Menu\\Screens\\";
     static constexpr const char* kScreenFont = "heading";
+    static constexpr const char* kInGameState = "GameBrisan";
+    static constexpr float kExitFadeSeconds = 1.0f;
+    static constexpr int kMaxForcedLoads = 8;
+    static constexpr float kMapMoveSeconds = 0.5f;
+    static constexpr int kAnyPlayer = -1;
+    // The bar font's characters (MakeBarText).
+    static constexpr char kBarEmpty = '1', kBarAlternate = '2', kBarFilled = '3';
 
-    void Init() {
-        menu.clear();
-        screen.reset();
-    }
+    // Shuts down first when initialised. The 3-D scene and its display settings come with
+    // the menu state; withoutScene leaves them out (the in-game state).
+    void Init(bool withoutScene = true);
     void Shutdown();
+    bool IsInitialised() const { return initialised; }
+    // Screen changes (above); the name is the screen's file name without folder and ".xml".
+    void FadeTo(const std::string& name);
+    void SwitchTo(const std::string& name);
+    void RequestMenu(const std::string& name) { FadeTo(name); }
+    const std::string& GetPendingMenu() const { return pendingMenuName; }
+    // The exit fade (above); a result of 0 requests the in-game state.
+    void StartExitFade(int result);
+    bool IsExitFading() const { return exitFading; }
+    float GetExitTimer() const { return exitTimer; }
+    // The first item of the name on the current screen; nothing without one.
+    void ShowItem(const std::string& name);
+    void HideItem(const std::string& name);
+    void EnableItem(const std::string& name);
+    void DisableItem(const std::string& name);
+    void SelectItemByName(const std::string& name); // the others keep their selection
+    void SetItemAlter(const std::string& name, bool alter);
+    void SetTextHighlight(const std::string& name, bool highlight); // static texts only
+    // length characters of a bar font: the first `filled` (held to 0 .. length) kBarAlternate
+    // with the flag, kBarFilled without; the rest kBarEmpty.
+    static std::string MakeBarText(int filled, int length, bool alternate);
     // Logs the screen name and builds the screen.
     void SetMenu(const char* name);
     void SetTextVariable(const char* name, const std::string& text);
@@ -83,8 +139,16 @@ public:
     // "---" unbound, any other key "Key %d".
     static std::string GetKeyText(int player, int action);
 
-    std::string menu;
+    std::string menu; // the current screen's name
     std::map<std::string, std::string> textVariables;
+    std::string storedMenuName;
+    // Front-end selections.
+    int trackSelected = 0;
+    int submission = 1;
+    int unlockedTrackSelected = 0;
+    float mapMoveTimer = 0.0f;
+    bool mapMoving = false;
+    int backPlayer = kAnyPlayer; // the player of the last "menu back"
 
 private:
     // The menu actions pressed since the last update, by kMenuInputs' order.
@@ -101,6 +165,30 @@ private:
     std::vector<std::string> TutorialLines() const;
 
     void DrawScreen();
+    void ReleaseScreens();
+    void DrawExitFade() const;
+    void RunExitFade(float dt);
+    // The screen change of this update; false while it waits for the fade-out.
+    bool ChangeScreen(float dt);
+    // Loads the screen for a change; false (logged, the current screen stays) when it cannot.
+    bool LoadNextScreen(const std::string& name);
+    void SendTypedCharacter();
+    bool TakesTypedCharacters() const;
+
+    using Command = intptr_t (BrisanMenu::*)(const MenuCommand& command);
+    struct CommandRow;
+    static const CommandRow kCommands[];
+    intptr_t CommandReturn(const MenuCommand& command);
+    intptr_t CommandSetMenu(const MenuCommand& command);
+    intptr_t CommandSwitchMenu(const MenuCommand& command);
+    intptr_t CommandFinalFadeReturn(const MenuCommand& command);
+    intptr_t CommandLoadMainMenu(const MenuCommand& command);
+    intptr_t CommandLoadStartupScreen(const MenuCommand& command);
+    intptr_t CommandStoreMenu(const MenuCommand& command);
+    intptr_t CommandRestoreMenu(const MenuCommand& command);
+    intptr_t CommandPlatform(const MenuCommand& command);
+    intptr_t CommandGetLapNumber(const MenuCommand& command);
+    intptr_t CommandStartGame(const MenuCommand& command);
 
     std::unique_ptr<Menu> screen;
     std::deque<int> queuedAnswers;
@@ -109,4 +197,12 @@ private:
     bool held[kMenuActions] = {true, true, true, true, true, true};
     bool quitHeld = true;
     int returned = 0; // the screen's "Return" of this update
+    std::string pendingMenuName;
+    bool forceSwitch = false;
+    bool exitFading = false;
+    float exitTimer = 0.0f;
+    int exitResult = 0;
+    bool initialised = false;
+    bool loading = false; // a screen's "OnLoad" runs
+    char lastTyped = 0; // the typed character of the last update
 };

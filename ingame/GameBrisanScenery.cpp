@@ -19,6 +19,7 @@
 #include "elements/GeFastParticleSystem.h"
 #include "elements/GeFastParticleTrailSystem.h"
 #include "elements/ParticleElement.h"
+#include "elements/RampElement.h"
 #include "elements/ThrowEffects.h"
 #include "elements/traffic/TrafficManager.h"
 #include "game/GameParameters.h"
@@ -401,6 +402,7 @@ void GameBrisan::CreateLights() {
     }
     TrafficManager::Instance()->SetLights(ambientLightBikes, directionalLight);
     BikerManager::Instance()->SetLights(ambientLightBikes, directionalLight);
+    RampElement::SetLights(ambientLight, directionalLight);
 }
 
 void GameBrisan::DeleteLights() {
@@ -422,4 +424,5 @@ void GameBrisan::DeleteLights() {
     ambientLightBikes = nullptr;
     TrafficManager::Instance()->SetLights(nullptr, nullptr);
     BikerManager::Instance()->SetLights(nullptr, nullptr);
+    RampElement::SetLights(nullptr, nullptr);
 }

@@ -42,11 +42,11 @@ uint16_t* Immediate3DCache::AllocIndices(int n) {
     return indices.data() + first;
 }
 
-bool Immediate3DCache::Flush() {
+bool Immediate3DCache::Flush(int vertexFlags) {
     if (vertexCount == 0) {
         return true;
     }
-    if (kit::gfx::Im3DTransform(vertices.data(), vertexCount, nullptr, kit::gfx::kIm3DVertexUV)) {
+    if (kit::gfx::Im3DTransform(vertices.data(), vertexCount, nullptr, vertexFlags)) {
         if (indexed) {
             kit::gfx::Im3DRenderIndexedPrimitive(primitiveType, indices.data(), indexCount);
         } else {

@@ -16,7 +16,9 @@ public:
     // The first of n new vertices (or indices), appended to the batch.
     kit::gfx::Im3DVertex* AllocVertices(int n);
     uint16_t* AllocIndices(int n);
-    bool Flush();
+    // Renders the batch with the vertices' texture coordinates (and, with
+    // kIm3DVertexRGBA among the flags, their colours' alpha), then empties it.
+    bool Flush(int vertexFlags = kit::gfx::kIm3DVertexUV);
 
     int primitiveType = -1;
     bool indexed = false;

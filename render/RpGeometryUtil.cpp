@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "kit/gfx/clump.h"
+#include "kit/gfx/frame.h"
 
 namespace RpGeometryUtil {
 
@@ -99,6 +100,27 @@ kit::gfx::Geometry* CreateGeometry(const GeometryDesc& desc) {
         return nullptr;
     }
     return g;
+}
+
+kit::gfx::Atomic* CreateFramedAtomic(kit::gfx::Geometry* geometry, const char* owner) {
+    if (!geometry) {
+        DebugError("%s could not attach geometry\n", owner);
+        return nullptr;
+    }
+    kit::gfx::Atomic* atomic = kit::gfx::AtomicCreate();
+    kit::gfx::AtomicSetGeometry(atomic, geometry);
+    kit::gfx::AtomicSetFrame(atomic, kit::gfx::FrameCreate());
+    return atomic;
+}
+
+void DestroyFramedAtomic(kit::gfx::Atomic* atomic) {
+    if (!atomic) {
+        return;
+    }
+    kit::gfx::Frame* frame = atomic->frame;
+    kit::gfx::AtomicSetFrame(atomic, nullptr);
+    kit::gfx::AtomicDestroy(atomic);
+    kit::gfx::FrameDestroy(frame);
 }
 
 } // namespace RpGeometryUtil

@@ -39,4 +39,9 @@ bool GetAtomicTriangles(kit::gfx::Atomic* atomic, std::vector<Vector3>& position
 // None (and an error line) for more than 65,536 positions, an index outside them,
 // or an optional list shorter than the positions.
 kit::gfx::Geometry* CreateGeometry(const GeometryDesc& desc);
+// An atomic holding `geometry` (one more reference) on a frame of its own at the
+// identity; none, with an error line naming `owner`, without a geometry.
+kit::gfx::Atomic* CreateFramedAtomic(kit::gfx::Geometry* geometry, const char* owner);
+// Destroys such an atomic and its frame; nothing for null.
+void DestroyFramedAtomic(kit::gfx::Atomic* atomic);
 } // namespace RpGeometryUtil

@@ -1,6 +1,16 @@
 // The forests: a ClumpForest's copies at the triangle centres of its position model,
-// keyed by lap fraction and sorted, and the stretch of them a frame draws.
+// keyed by lap fraction and sorted, and the stretch of them a frame draws; a
+// BillboardForest's quads, their window, fade, blink and batches.
+#include "elements/BillboardForest.h"
 #include "elements/ClumpForest.h"
+#include "core/FileSystem.h"
+#include "core/TalvernFileSystem.h"
+#include "render/Immediate3DCache.h"
+#include "render/Texture.h"
+#include "render/TextureManager.h"
+#include "tests/elements/ElementTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tools/content/Meshes.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/geometry.h"
@@ -178,6 +188,203 @@ TEST_F(ClumpForestTest, OnePlayerDrawsTheCopiesInRangeTwoPlayersNone) {
     }
     // The last copy drawn was moved to its own place.
     EXPECT_EQ(forest.GetInstancedClump().GetPosition()->x, 300.0f);
+}
+
+// The billboard forest ------------------------------------------------------------
+
+// Goes through the settings as a writer does: the values stay, nothing is loaded.
+class WritingSerializer : public elementtest::EditingSerializer {
+public:
+    bool IsWriting() override { return true; }
+};
+
+class BillboardForestTest : public ClumpForestTest {
+protected:
+    void SetUp() override {
+        ClumpForestTest::SetUp();
+        const std::vector<uint8_t> tga = content::EncodeTga(4, 4, 32, std::vector<uint8_t>(4 * 4 * 4, 200));
+        testsupport::WriteFile("data/sprite.tga", std::string(tga.begin(), tga.end()));
+        FileSystem::Instance()->SetPath("<PP>", "data\\");
+        RwInstallFileSystem();
+        Immediate3DCache::Instance()->Init();
+        RwGraphics::Instance()->SetCamera(RwGraphics::Instance()->GetPrimaryCamera(), false);
+        Texture* sprite = TextureManager::Instance()->GetTexture("<PP>\\sprite.tga", nullptr, true);
+        ASSERT_NE(sprite, nullptr);
+        forest.SetTexture(sprite);
+    }
+    void TearDown() override {
+        Immediate3DCache::Instance()->Exit();
+        TextureManager::Instance()->Clear();
+        RwUninstallFileSystem();
+        FileSystem::Instance()->RemovePath("<PP>");
+        ClumpForestTest::TearDown();
+    }
+    // Quads at these lap fractions (their centres on the straight track), kept as given.
+    void Place(const std::vector<float>& keys) {
+        std::vector<BillboardForest::Quad> list;
+        for (float key : keys)
+            list.push_back({{key * kTrackLength, 0, 10}, 1, key, 0});
+        forest.SetQuads(list, &track);
+    }
+    // One frame with the camera at lap fraction `camera`: the draws it made.
+    std::vector<gfx::NullDraw> Frame(float camera) {
+        WorldPVS::SetCameraTrackPosition(camera, false);
+        gfx::NullDeviceRecord() = {};
+        Camera* view = RwGraphics::Instance()->GetPrimaryCamera();
+        EXPECT_TRUE(view->BeginUpdate());
+        forest.Render();
+        view->EndUpdate();
+        return gfx::NullDeviceRecord().draws;
+    }
+    // The alpha of each quad drawn (its first vertex's), in drawing order.
+    static std::vector<int> Alphas(const std::vector<gfx::NullDraw>& draws) {
+        std::vector<int> alphas;
+        for (const gfx::NullDraw& draw : draws)
+            for (size_t v = 0; v < draw.colours.size(); v += 4)
+                alphas.push_back(int(draw.colours[v] >> 24));
+        return alphas;
+    }
+    BillboardForest forest;
+};
+
+TEST(BillboardForestSize, TheCentreFixesTheSizeBetweenTheTwo) {
+    // |x + y + z| = 1.23456: k = 12345 mod 10000 = 2345, on either side of 0.
+    for (const Vector3& centre : {Vector3(1.0f, 0.2f, 0.03456f), Vector3(-1.23456f, 0, 0)})
+        EXPECT_NEAR(BillboardForest::SizeAt(centre, 6, 11), 6 + 0.2345f * 5, 1e-4f);
+    EXPECT_FLOAT_EQ(BillboardForest::SizeAt(Vector3(3, 0, 0), 6, 11), 6.0f);
+    EXPECT_FLOAT_EQ(BillboardForest::SizeAt(Vector3(NAN, 0, 0), 6, 11), 6.0f);
+    // Bottom stands the quad on its spot, Top hangs it from it.
+    EXPECT_NEAR(BillboardForest::Aligned({0, 1, 0}, 2, BillboardForest::kAlignBottom).y, 1 + 1.41421f, 1e-4f);
+    EXPECT_EQ(BillboardForest::Aligned({0, 1, 0}, 2, BillboardForest::kAlignCenter).y, 1.0f);
+    EXPECT_NEAR(BillboardForest::Aligned({0, 1, 0}, 2, BillboardForest::kAlignTop).y, 1 - 1.41421f, 1e-4f);
+}
+
+TEST(BillboardForestWindow, LowerBoundsFindBothEnds) {
+    const auto keyed = [](const std::vector<float>& keys) {
+        std::vector<BillboardForest::Quad> list;
+        for (float key : keys)
+            list.push_back({{}, 1, key, 0});
+        return list;
+    };
+    const auto key = [](const BillboardForest::Quad& quad) { return quad.trackPosition; };
+    const struct Case {
+        const char* name;
+        std::vector<float> keys;
+        float x;
+        size_t expected;
+    } cases[] = {
+        {"exact hit on the first", {0.1f, 0.2f, 0.3f}, 0.1f, 0},
+        {"exact hit in the middle", {0.1f, 0.2f, 0.3f, 0.4f}, 0.3f, 2},
+        {"equal keys: the first of them", {0.1f, 0.2f, 0.2f, 0.2f, 0.3f}, 0.2f, 1},
+        {"between keys", {0.1f, 0.2f, 0.3f}, 0.25f, 2},
+        {"past every key: the count", {0.1f, 0.2f, 0.3f}, 0.35f, 3},
+        {"one quad, at it", {0.5f}, 0.5f, 0},
+        {"one quad, past it", {0.5f}, 0.6f, 1},
+        {"none", {}, 0.5f, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(track_window::LowerBound(keyed(c.keys), c.x, key), c.expected) << c.name;
+    // A 3000 m lap with the camera at 0.99: from 0.99 - 10 / 3000 to the end, then from
+    // the start line to 0.99 - 10 / 3000 + 200 / 3000 - 1.
+    const std::vector<BillboardForest::Quad> list = keyed({0.0f, 0.05f, 0.0534f, 0.5f, 0.986f, 0.9867f, 0.999f});
+    const BillboardForest::Window window = BillboardForest::WindowAt(list, 0.99f, 3000, false);
+    EXPECT_TRUE(window.stretch.wraps);
+    EXPECT_EQ(window.stretch.first, 5u);
+    EXPECT_EQ(window.stretch.last, 2u);
+    EXPECT_NEAR(window.fadeStart, (0.8f * 200 - 10) / 3000, 1e-6f);
+    EXPECT_NEAR(window.fadeLength, 0.2f * 200 / 3000, 1e-6f);
+}
+
+TEST(BillboardForestWindow, TheFadeRunsOnTheLapDistanceAheadAcrossTheStartLine) {
+    // The window runs from 10 m behind the camera to 190 m ahead; its last 40 m fade.
+    std::vector<BillboardForest::Quad> none;
+    const BillboardForest::Window window = BillboardForest::WindowAt(none, 0.99f, 3000, false);
+    const float metre = 1.0f / 3000;
+    const struct Case {
+        float key;
+        float fade;
+    } cases[] = {
+        {0.99f - 10 * metre, 1.0f},       // behind the camera
+        {0.99f + 20 * metre - 1, 1.0f},   // past the start line, before the fade
+        {0.99f + 150 * metre - 1, 1.0f},  // where the fade starts
+        {0.99f + 165 * metre - 1, 0.625f}, // 15 m into its 40 m
+        {0.99f + 190 * metre - 1, 0.0f},  // at the window's end
+    };
+    for (const Case& c : cases) {
+        BillboardForest::Quad quad;
+        quad.trackPosition = track_window::WrapLapFraction(c.key);
+        EXPECT_NEAR(BillboardForest::FadeOf(quad, window), c.fade, 2e-3f) << c.key;
+    }
+}
+
+TEST(BillboardForestBlink, ARemainderOncePastAPeriodNeverWithNone) {
+    EXPECT_FLOAT_EQ(BillboardForest::AdvanceBlink(0.3f, 2.5f, 0.4f, 0.4f), 0.4f); // 2.8 = 3 periods + 0.4
+    EXPECT_FLOAT_EQ(BillboardForest::AdvanceBlink(0.3f, 0.1f, 0.4f, 0.4f), 0.4f);
+    EXPECT_FLOAT_EQ(BillboardForest::AdvanceBlink(0.3f, 5.0f, 0, 0), 5.3f);
+}
+
+TEST_F(BillboardForestTest, SettingsSeedTheBlinkPhases) {
+    Place({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
+    WritingSerializer writing;
+    // A positive delay starts every quad at minus it; a negative one at random points
+    // within its magnitude.
+    forest.blinkStartDelay = 0.5f;
+    forest.Serialize(writing, "Lamps");
+    for (const BillboardForest::Quad& quad : forest.GetQuads())
+        EXPECT_FLOAT_EQ(quad.blinkTimer, -0.5f);
+    forest.blinkStartDelay = -2.0f;
+    forest.Serialize(writing, "Lamps");
+    std::vector<float> timers;
+    for (const BillboardForest::Quad& quad : forest.GetQuads()) {
+        EXPECT_GE(quad.blinkTimer, 0.0f);
+        EXPECT_LE(quad.blinkTimer, 2.0f);
+        timers.push_back(quad.blinkTimer);
+    }
+    std::sort(timers.begin(), timers.end());
+    EXPECT_LT(timers.front(), timers.back());
+}
+
+TEST_F(BillboardForestTest, OnePlayerDrawsTheFadedWindowTwoPlayersNone) {
+    // The camera 10 m before the start line: quads 5 m behind it, 150 m and 170 m ahead
+    // (half faded) and 250 m ahead (beyond the window).
+    const float metre = 1.0f / kTrackLength;
+    Place({1 - 15 * metre, 160 * metre, 140 * metre, 240 * metre});
+    for (int players : {1, 2}) {
+        GameParameters::Instance()->player_count = players;
+        const std::vector<gfx::NullDraw> draws = Frame(1 - 10 * metre);
+        EXPECT_EQ(Alphas(draws), (players == 1 ? std::vector<int>{255, 255, 127} : std::vector<int>{}))
+            << players << " players";
+    }
+    GameParameters::Instance()->player_count = 1;
+    // Without the visibility check every quad is drawn whole.
+    forest.disableVisibilityCheck = true;
+    EXPECT_EQ(Alphas(Frame(0.5f)), (std::vector<int>{255, 255, 255, 255}));
+    // A blinking quad past its on time is not drawn.
+    forest.isBlinking = true;
+    forest.blinkOnTime = 0.4f;
+    forest.blinkOffTime = 0.4f;
+    forest.Update(0.5f);
+    EXPECT_TRUE(Frame(0.5f).empty());
+    forest.Update(0.4f);
+    EXPECT_EQ(Alphas(Frame(0.5f)).size(), 4u);
+}
+
+TEST_F(BillboardForestTest, TwentyThousandQuadsGoInTwoBatchesWithTheAlphaLeftAlone) {
+    forest.disableVisibilityCheck = true;
+    Place(std::vector<float>(20000, 0.5f));
+    const std::vector<gfx::NullDraw> draws = Frame(0.5f);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].vertexCount, BillboardForest::kMaxBatchQuads * 4);
+    EXPECT_EQ(draws[0].indexCount, BillboardForest::kMaxBatchQuads * 6);
+    EXPECT_EQ(draws[1].vertexCount, (20000 - BillboardForest::kMaxBatchQuads) * 4);
+    EXPECT_EQ(forest.GetDrawnBatches(), 2);
+    for (const gfx::NullDraw& draw : draws)
+        EXPECT_EQ(draw.colourWriteMask, gfx::kWriteRgb);
+    int lastMask = -1;
+    for (const auto& [state, value] : gfx::NullDeviceRecord().stateSets)
+        if (state == gfx::kStateColourWriteMask)
+            lastMask = value;
+    EXPECT_EQ(lastMask, gfx::kWriteAll);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/Registries.h"
 #include "core/Serializer.h"
 #include "editor/CObjectSettingsDialog.h"
+#include "editor/ObjectsBrowserTreeCtrl.h"
 #include "elements/GameElement.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
@@ -519,6 +520,65 @@ TEST_F(EditorLevel, SaveLoadAndACreatedElementSurvivesTheNextLoad) {
     EXPECT_NEAR(std::abs(rotation.w * turned.w + rotation.x * turned.x + rotation.y * turned.y +
                          rotation.z * turned.z),
                 1.0f, 1e-4f);
+    Unload();
+}
+
+// The browser's gestures against the level: a label edit renames through the state, the
+// context menu copies, pastes and deletes the item clicked.
+TEST_F(EditorLevel, BrowserLabelEditsAndContextMenuActOnTheLevel) {
+    GameBrisan& game = Load();
+    CObjectSettingsDialog* browser = game.GetObjectsBrowser();
+    ObjectsBrowserTreeCtrl& tree = browser->GetTree();
+    auto* model = static_cast<TestCrate*>(game.CreateGameElement("WeaponCrate", "Crates|crate_1"));
+    auto* other = static_cast<TestCrate*>(game.CreateGameElement("WeaponCrate", "Crates|crate_2"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto edit = [&](const char* text, bool accept) {
+        tree.BeginLabelEdit(browser->FindItem(model));
+        tree.editText = text;
+        tree.EndLabelEdit(accept);
+        return browser->FindItem(model)->text;
+    };
+    EXPECT_EQ(edit("renamed", false), "crate_1");
+    EXPECT_EQ(model->GetName(), "Crates|crate_1");
+    testsupport::ClearRecordedBoxes();
+    EXPECT_EQ(edit("Crate_2", true), "crate_1");
+    EXPECT_EQ(BoxesWith("name not unique"), 1);
+    EXPECT_EQ(model->GetName(), "Crates|crate_1");
+    EXPECT_EQ(edit("model", true), "model");
+    EXPECT_EQ(model->GetName(), "Crates|model");
+    EXPECT_TRUE(GameBrisan::CastHoldsName(CastManager::Instance()->GetCast("objects"), "Crates|model", nullptr));
+
+    // Copy on one crate, paste on the other: a right-click picks each.
+    model->group = 4;
+    model->weaponType = 3;
+    tree.OnRightClick(browser->FindItem(model));
+    EXPECT_TRUE(tree.RunMenuCommand(ObjectsBrowserTreeCtrl::MenuCommand::kCopySettings));
+    tree.OnRightClick(browser->FindItem(other));
+    EXPECT_TRUE(tree.RunMenuCommand(ObjectsBrowserTreeCtrl::MenuCommand::kPasteSettings));
+    EXPECT_EQ(other->group, 4);
+    EXPECT_EQ(other->weaponType, 3);
+    EXPECT_EQ(other->GetName(), "Crates|crate_2");
+    EXPECT_FALSE(tree.RunMenuCommand(ObjectsBrowserTreeCtrl::MenuCommand::kClone));
+
+    // Delete: gone from the level and from the rebuilt tree.
+    tree.OnRightClick(browser->FindItem(other));
+    EXPECT_TRUE(tree.RunMenuCommand(ObjectsBrowserTreeCtrl::MenuCommand::kDelete));
+    EXPECT_FALSE(Listed(other));
+    EXPECT_EQ(browser->FindItem(other), nullptr);
+    EXPECT_NE(browser->FindItem(model), nullptr);
+
+    // The accepted name is saved and read by the next load.
+    Send("save settings");
+    Unload();
+    GameBrisan& again = Load();
+    const auto& elements = again.GetElements();
+    EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
+                            [](const GameElement* element) { return element->GetName() == "Crates|model"; }),
+              1);
+    EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
+                            [](const GameElement* element) { return element->GetName() == "Crates|crate_1"; }),
+              0);
     Unload();
 }
 

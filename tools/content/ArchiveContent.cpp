@@ -162,6 +162,7 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         }
         if (archive == kItemArchive) {
             ok = ProjectileEntries(entries) && ok;
+            ok = GuideEntries(entries) && ok;
             ok = ItemEntries(entries) && ok;
             AddWeaponGlow(entries);
         }

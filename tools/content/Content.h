@@ -93,11 +93,18 @@ bool MenuScreenEntries(const std::string& dataFolder, std::vector<packer::Entry>
 
 // The placed models of level 1's objects.txt (start gantry, grandstand, lamp post,
 // house, shed, water tower, windmill with its clip "windmill_turn.anm", the pine and
-// the position model of the roadside pines, "forest_roadside.dff") under
-// "<LP>\objects\" and their textures under "<LP>\<TP>\", as entries of a level's
+// the position models of the roadside pines, "forest_roadside.dff", of the far woods,
+// "forest_far.dff", and of the hairpin's lamps, "hairpin_lamps.dff") under
+// "<LP>\objects\" and their textures (the sprites "tree_sprite" and "lamp_glow" among
+// them) under "<LP>\<TP>\", as entries of a level's
 // archive: level 1's and those of the levels that copy its objects.txt
 // (ElementContent.cpp).
 bool ElementEntries(int level, std::vector<packer::Entry>& entries);
+// The guide boards "<PP>\items\objects\obstacleguide_left.dff", "_right.dff" and
+// "obstacleguide.dff" (both ways), their arrows "<PP>\items\<TP>\obstacleguide.tga"
+// and the curve guides' chevrons "cguide_g.tga" and "curveguide2.tga", as entries of
+// the items archive (ElementContent.cpp).
+bool GuideEntries(std::vector<packer::Entry>& entries);
 // The lens flares' sprites, white with soft alpha edges, as entries of "<PP>\misc\misc.dat":
 // "flares\flare_glow.tga", "flare_ring.tga", "flare_hex.tga", "flare_spot.tga"
 // (ElementContent.cpp).

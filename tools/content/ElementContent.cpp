@@ -2,8 +2,10 @@
 // riding its circuit) under "<LP>\objects\" with their textures under "<LP>\<TP>\": the
 // start gantry, a grandstand, a lamp post, a house, a shed, a water tower and a windmill
 // whose rotor turns on a node of its hierarchy ("windmill_turn.anm", one turn in 4 s),
-// a pine and the position model of the pines along the roadside ("forest_roadside.dff":
-// a triangle centred on each spot).
+// a pine and the position models ("forest_roadside.dff" of the pines along the roadside,
+// "forest_far.dff" of the far woods' sprites, "hairpin_lamps.dff" of the lamps on the
+// hairpin's wall: a triangle centred on each spot) with the sprites "tree_sprite.tga"
+// and "lamp_glow.tga"; and the guide boards and chevrons of the items archive.
 // Sizes are metres; every model stands on its origin (y = 0 its foot), its front (the
 // side that faces the road) towards -z, and "objects.txt" places them.
 #include "kit/gfx/animation.h"
@@ -806,6 +808,144 @@ gfx::Clump* MakePine() {
     return mesh.Clump("pine");
 }
 
+// [SECTION] The guide boards (items)
+
+// The obstacle guide: a board 2.4 x 0.9 m on two posts, its lower edge 1.7 m up, so
+// that it stands clear over a wall behind which it is set. Its face shows half of the
+// arrow texture (the lit arrows; the flashing jumps to the unlit half): "left" the
+// arrows as drawn (pointing left), "right" mirrored, "both" one of each, pointing out.
+enum GuideBoard { kBoardLeft, kBoardRight, kBoardBoth };
+constexpr float kBoardHalfWidth = 1.2f, kBoardLow = 1.7f, kBoardHigh = 2.6f, kBoardThick = 0.05f;
+constexpr float kPostHalf = 0.05f, kPostX = 0.9f;
+constexpr float kLitHalf = 0.5f; // of the texture's width: the lit arrows
+
+gfx::Clump* MakeGuideBoard(GuideBoard board) {
+    enum { kFace, kBack, kPost };
+    ModelMesh mesh({{"obstacleguide", kWhite}, {nullptr, {34, 36, 38, 255}}, {nullptr, {120, 124, 126, 255}}});
+    for (const float x : {-kPostX, kPostX})
+        mesh.Box({x - kPostHalf, 0, kPostHalf}, {x + kPostHalf, kBoardHigh - 0.05f, 3 * kPostHalf}, kPost);
+    mesh.Box({-kBoardHalfWidth, kBoardLow, 0}, {kBoardHalfWidth, kBoardHigh, kBoardThick}, kBack);
+    // The face, a little in front of the board (towards -z), in one or two panels.
+    const float z = -0.005f;
+    auto panel = [&](float x0, float x1, float u0, float u1) {
+        const gfx::V3 face[4] = {{x0, kBoardHigh, z}, {x1, kBoardHigh, z}, {x1, kBoardLow, z}, {x0, kBoardLow, z}};
+        const gfx::TexCoords uv[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
+        mesh.Quad(face, {0, 0, -1}, uv, kFace);
+    };
+    // Seen from the front (-z), +x is on the viewer's left: u runs towards -x for the
+    // arrows as drawn.
+    switch (board) {
+    case kBoardLeft:
+        panel(-kBoardHalfWidth, kBoardHalfWidth, kLitHalf, 0);
+        break;
+    case kBoardRight:
+        panel(-kBoardHalfWidth, kBoardHalfWidth, 0, kLitHalf);
+        break;
+    case kBoardBoth:
+        panel(0, kBoardHalfWidth, 0.5f * kLitHalf, 0); // the viewer's left half
+        panel(-kBoardHalfWidth, 0, 0, 0.5f * kLitHalf);
+        break;
+    }
+    return mesh.Clump("obstacleguide");
+}
+
+gfx::Clump* MakeGuideBoardLeft() { return MakeGuideBoard(kBoardLeft); }
+gfx::Clump* MakeGuideBoardRight() { return MakeGuideBoard(kBoardRight); }
+gfx::Clump* MakeGuideBoardBoth() { return MakeGuideBoard(kBoardBoth); }
+
+// [SECTION] Sprites with alpha
+
+constexpr int kSpriteSize = 64;
+
+// RGBA texels of a picture whose alpha and brightness a function gives per point of
+// the unit square (x right, y down).
+template <class Texel> std::vector<uint8_t> PaintTexels(int width, int height, Texel texel) {
+    std::vector<uint8_t> rgba;
+    rgba.reserve(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto [r, g, b, a] = texel(x, y, (float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height));
+            for (int c : {r, g, b, a})
+                rgba.push_back(uint8_t(std::clamp(c, 0, 255)));
+        }
+    }
+    return rgba;
+}
+
+struct Rgba4 {
+    int r, g, b, a;
+};
+
+// A smooth step from 0 (at or below `edge0`) to 1 (at or above `edge1`).
+float Smooth(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// A fir seen from afar: four tiers of needles, each wider than the one above, over a
+// short trunk, its edges soft; the needles darker low down and to the left.
+std::vector<uint8_t> TreeSpriteTexels(int size) {
+    static constexpr int kNeedles[3] = {34, 74, 42};
+    static constexpr int kTrunk[3] = {78, 54, 38};
+    static constexpr float kTop = 0.04f, kFoot = 0.86f, kTiers = 4.0f, kSoft = 0.03f;
+    return PaintTexels(size, size, [](int px, int py, float x, float y) {
+        const float across = std::fabs(x - 0.5f);
+        if (y > kFoot) { // the trunk
+            const float a = 1 - Smooth(0.045f, 0.045f + kSoft, across);
+            return Rgba4{kTrunk[0], kTrunk[1], kTrunk[2], int(a * (1 - Smooth(0.96f, 1.0f, y)) * 255)};
+        }
+        const float down = std::max(0.0f, (y - kTop) / (kFoot - kTop));
+        const float tier = down * kTiers - std::floor(down * kTiers); // 0 at a tier's top, 1 at its foot
+        const float half = 0.12f + 0.3f * down + 0.07f * tier;
+        const float inside = std::min(half - across, y - kTop);
+        const float a = Smooth(0.0f, kSoft, inside);
+        const int shade = Noise(px, py, 31, 14) - int(20 * down) - int(14 * (0.5f - x));
+        return Rgba4{kNeedles[0] + shade, kNeedles[1] + shade, kNeedles[2] + shade, int(a * 255)};
+    });
+}
+
+// A soft disc of white light, brightest in the middle.
+std::vector<uint8_t> LampGlowTexels(int size) {
+    return PaintTexels(size, size, [](int, int, float x, float y) {
+        const float r = 2 * std::hypot(x - 0.5f, y - 0.5f);
+        const float a = r < 1 ? std::pow(1 - r, 1.6f) : 0.0f;
+        return Rgba4{255, 255, 255, int(a * 255 + 0.5f)};
+    });
+}
+
+// The obstacle guide's arrows: two chevrons pointing left in each half of the width,
+// amber on black in the left half (lit), dull in the right one (unlit).
+std::vector<uint8_t> ObstacleGuideTexels(int width, int height) {
+    return PaintTexels(width, height, [](int, int, float x, float y) {
+        const bool lit = x < kLitHalf;
+        const float local = std::fmod(x * 4, 1.0f); // each chevron a quarter of the width
+        // A chevron "<": its point at 0.2 of its cell, arms to 0.75, 0.22 thick.
+        const float arm = 0.2f + 1.1f * std::fabs(y - 0.5f);
+        const bool on = local >= arm && local <= arm + 0.28f && std::fabs(y - 0.5f) < 0.42f;
+        if (!on)
+            return Rgba4{16, 16, 18, 255};
+        return lit ? Rgba4{255, 176, 24, 255} : Rgba4{70, 52, 20, 255};
+    });
+}
+
+// The curve guide's chevrons: one ">" per third of the width, white, bright, middling
+// and faint from the left, so that stepping by thirds runs them along the bend; "car"
+// draws a double chevron.
+std::vector<uint8_t> CurveGuideTexels(int width, int height, bool doubled) {
+    return PaintTexels(width, height, [doubled](int, int, float x, float y) {
+        const int third = std::min(int(x * 3), 2);
+        const float local = x * 3 - float(third);
+        static constexpr int kAlpha[3] = {255, 170, 90};
+        const float arm = 0.72f - 0.9f * std::fabs(y - 0.5f);
+        const float thick = doubled ? 0.14f : 0.26f;
+        bool on = local <= arm && local >= arm - thick;
+        if (doubled)
+            on = on || (local <= arm - 0.3f && local >= arm - 0.3f - thick);
+        on = on && std::fabs(y - 0.5f) < 0.45f;
+        return Rgba4{255, 255, 255, on ? kAlpha[third] : 0};
+    });
+}
+
 // [SECTION] The roadside forest's spots
 
 // A spot every 9 to 15 m of lap on both sides, 4 to 12 m beyond the wall's foot,
@@ -918,6 +1058,87 @@ std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout) {
 
 namespace {
 
+// The far woods: about kFarWoodsCount spots on the ground 25 to 150 m out from the
+// walls' feet (past the hill's banks), on either side, none within the clearance of any
+// part of the circuit or its banks, nor near the models placed beside it.
+constexpr int kFarWoodsCount = 1200;
+constexpr int kFarWoodsTries = 40000;
+constexpr float kFarWoodsNear = 25.0f, kFarWoodsSpread = 125.0f;
+constexpr uint32_t kFarWoodsSeed = 0xF0257u;
+
+struct KeptClearPlace {
+    float x, z, radius;
+};
+// The houses and shed, the water tower, the windmill, the grandstands (objects.txt).
+const KeptClearPlace kKeptClearPlaces[] = {
+    {-387.65f, -64.65f, 18}, {-359.2f, -95.99f, 18}, {-319.77f, -93.99f, 18}, {-288, -84.96f, 14},
+    {-253.59f, -69.36f, 18}, {-214.41f, -309.79f, 18}, {-297.84f, -198.54f, 26}, {-111.05f, 17, 30},
+    {-46.05f, 17, 30},
+};
+
+// Whether the spot stands the clearance beyond every wall and bank beside it.
+bool ClearsTheBanks(const TrackLayout& layout, const Vector3& spot, float clearance) {
+    const float roadLowest = GroundPlaneHeight(layout) + kGroundDrop;
+    for (size_t i = 0; i < layout.centre.size(); ++i) {
+        const Vector3 d = spot - layout.centre[i];
+        const float along = d.x * layout.forward[i].x + d.z * layout.forward[i].z;
+        if (std::fabs(along) > 1.0f)
+            continue;
+        const Vector3 left = layout.Left(i);
+        const float lateral = d.x * left.x + d.z * left.z;
+        const float foot = std::fabs(WallFootLateral(layout, float(i), lateral >= 0));
+        const float bank = kBankRun * std::max(0.0f, layout.centre[i].y - roadLowest);
+        if (std::fabs(lateral) < foot + bank + kWallThickness + clearance)
+            return false;
+    }
+    return true;
+}
+
+bool NearAPlacedModel(const Vector3& spot) {
+    return std::any_of(std::begin(kKeptClearPlaces), std::end(kKeptClearPlaces), [&](const KeptClearPlace& p) {
+        return std::hypot(spot.x - p.x, spot.z - p.z) < p.radius;
+    });
+}
+
+} // namespace
+
+std::vector<Vector3> FarWoodsSpots(const TrackLayout& layout) {
+    SpotRandom random(kFarWoodsSeed);
+    std::vector<Vector3> spots;
+    const float ground = GroundPlaneHeight(layout);
+    const float roadLowest = ground + kGroundDrop;
+    for (int k = 0; k < kFarWoodsTries && int(spots.size()) < kFarWoodsCount; ++k) {
+        const float s = random.Next() * layout.length;
+        const bool left = random.Next() < 0.5f;
+        const float out = kFarWoodsNear + random.Next() * kFarWoodsSpread;
+        const Vector3 centre = layout.CentreAt(s);
+        const float bank = kBankRun * std::max(0.0f, centre.y - roadLowest);
+        const float foot = WallFootLateral(layout, s, left);
+        Vector3 spot = centre + layout.LeftAt(s) * (foot + (left ? 1.0f : -1.0f) * (bank + out));
+        spot.y = ground;
+        if (!NearAPlacedModel(spot) && ClearsTheBanks(layout, spot, kSpotClearance))
+            spots.push_back(spot);
+    }
+    return spots;
+}
+
+std::vector<Vector3> HairpinLampSpots(const TrackLayout& layout) {
+    constexpr int kLamps = 12;
+    constexpr float kFirst = 1112.0f, kStep = 10.0f;
+    constexpr float kOverTheWall = 0.4f; // metres above its top
+    std::vector<Vector3> spots;
+    for (int i = 0; i < kLamps; ++i) {
+        const float s = kFirst + kStep * float(i);
+        const float wall = WallFootLateral(layout, s, false) - 0.5f * kWallThickness;
+        Vector3 spot = layout.CentreAt(s) + layout.LeftAt(s) * wall;
+        spot.y += kWallHeight + kOverTheWall;
+        spots.push_back(spot);
+    }
+    return spots;
+}
+
+namespace {
+
 // A position model: a small flat triangle centred on each spot, one plain material.
 gfx::Clump* MakeSpotClump(const char* name, const std::vector<Vector3>& spots) {
     constexpr float kCorner[3][2] = {{-0.5f, -0.29f}, {0.5f, -0.29f}, {0.0f, 0.58f}};
@@ -943,6 +1164,8 @@ gfx::Clump* MakeSpotClump(const char* name, const std::vector<Vector3>& spots) {
     return clump;
 }
 
+gfx::Clump* MakeFarWoods() { return MakeSpotClump("forest_far", FarWoodsSpots(Level1Layout())); }
+gfx::Clump* MakeHairpinLamps() { return MakeSpotClump("hairpin_lamps", HairpinLampSpots(Level1Layout())); }
 
 struct ElementModel {
     const char* file; // under "<LP>\objects\"
@@ -958,7 +1181,53 @@ const ElementModel kElementModels[] = {
     {"watertower.dff", MakeWaterTower},
     {"windmill.dff", MakeWindmill},
     {"pine.dff", MakePine},
+    {"forest_far.dff", MakeFarWoods},
+    {"hairpin_lamps.dff", MakeHairpinLamps},
 };
+
+const ElementModel kGuideModels[] = {
+    {"obstacleguide_left.dff", MakeGuideBoardLeft},
+    {"obstacleguide_right.dff", MakeGuideBoardRight},
+    {"obstacleguide.dff", MakeGuideBoardBoth},
+};
+
+// Textures with alpha, and their sizes.
+struct Sprite {
+    const char* name;
+    int width, height;
+    std::vector<uint8_t> texels;
+};
+
+std::vector<Sprite> LevelSprites() {
+    return {{"tree_sprite", kSpriteSize, kSpriteSize, TreeSpriteTexels(kSpriteSize)},
+            {"lamp_glow", kSpriteSize / 2, kSpriteSize / 2, LampGlowTexels(kSpriteSize / 2)}};
+}
+
+std::vector<Sprite> GuideSprites() {
+    return {{"obstacleguide", 128, 32, ObstacleGuideTexels(128, 32)},
+            {"cguide_g", 128, 32, CurveGuideTexels(128, 32, false)},
+            {"curveguide2", 128, 32, CurveGuideTexels(128, 32, true)}};
+}
+
+bool AddModels(const std::string& folder, const ElementModel* first, const ElementModel* last,
+               std::vector<packer::Entry>& entries) {
+    bool ok = true;
+    for (const ElementModel* model = first; model != last; ++model) {
+        gfx::Clump* clump = model->make();
+        packer::Entry entry{packer::EntryName(folder, std::string("objects/") + model->file), {}};
+        ok = clump && gfx::ClumpWrite(clump, entry.bytes) && ok;
+        gfx::ClumpDestroy(clump);
+        entries.push_back(std::move(entry));
+    }
+    return ok;
+}
+
+void AddSprites(const std::string& folder, const std::vector<Sprite>& sprites, std::vector<packer::Entry>& entries) {
+    for (const Sprite& sprite : sprites) {
+        entries.push_back({packer::EntryName(folder, std::string(kTextureSetFolder) + "/" + sprite.name + ".tga"),
+                           EncodeTga(sprite.width, sprite.height, 32, sprite.texels)});
+    }
+}
 
 } // namespace
 
@@ -1035,14 +1304,7 @@ void FlareEntries(std::vector<packer::Entry>& entries) {
 
 bool ElementEntries(int levelNumber, std::vector<packer::Entry>& entries) {
     const std::string level = std::string(kProjectFolder) + "/" + LevelFolderName(levelNumber);
-    bool ok = true;
-    for (const ElementModel& model : kElementModels) {
-        gfx::Clump* clump = model.make();
-        packer::Entry entry{packer::EntryName(level, std::string("objects/") + model.file), {}};
-        ok = clump && gfx::ClumpWrite(clump, entry.bytes) && ok;
-        gfx::ClumpDestroy(clump);
-        entries.push_back(std::move(entry));
-    }
+    bool ok = AddModels(level, std::begin(kElementModels), std::end(kElementModels), entries);
     // The roadside pines along the level's own circuit.
     gfx::Clump* forest = MakeSpotClump("forest_roadside", RoadsideForestSpots(VenueLayout(VenueOf(levelNumber))));
     packer::Entry forestEntry{packer::EntryName(level, "objects/forest_roadside.dff"), {}};
@@ -1059,6 +1321,14 @@ bool ElementEntries(int levelNumber, std::vector<packer::Entry>& entries) {
             {packer::EntryName(level, std::string(kTextureSetFolder) + "/" + texture.name + ".tga"),
              EncodeTga(kTextureSize, kTextureSize, 24, texture.texels(kTextureSize))});
     }
+    AddSprites(level, LevelSprites(), entries);
+    return ok;
+}
+
+bool GuideEntries(std::vector<packer::Entry>& entries) {
+    const std::string items = std::string(kProjectFolder) + "/items";
+    const bool ok = AddModels(items, std::begin(kGuideModels), std::end(kGuideModels), entries);
+    AddSprites(items, GuideSprites(), entries);
     return ok;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace content {
@@ -27,8 +28,8 @@ struct ItemModel {
     gfx::Rgba base, stripe;
 };
 constexpr ItemModel kModels[] = {
-    {"box", {150, 110, 60, 255}, {110, 80, 40, 255}},       {"barrel", {40, 90, 160, 255}, {200, 200, 210, 255}},
-    {"sign", {230, 230, 230, 255}, {200, 40, 40, 255}},     {"trashbag", {30, 30, 34, 255}, {60, 60, 66, 255}},
+    {"box", {150, 110, 60, 255}, {110, 80, 40, 255}},    {"barrel", {40, 90, 160, 255}, {200, 200, 210, 255}},
+    {"sign", {230, 230, 230, 255}, {200, 40, 40, 255}},  {"trashbag", {30, 30, 34, 255}, {60, 60, 66, 255}},
     {"cone", {240, 110, 20, 255}, {245, 245, 245, 255}},
 };
 
@@ -49,6 +50,27 @@ std::vector<Solid> ConeSolids() {
     }
     rings.push_back(Box({0, -kConeHalfHeight + 0.01f, 0}, {0.22f, 0.01f, 0.22f})); // its square foot
     return rings;
+}
+
+// The jump ramp: a wedge whose slope carries the scrolling guide arrows.
+constexpr float kRampWidth = 3.0f, kRampLength = 6.0f, kRampHeight = 1.0f;
+constexpr int kGuideSize = 32;
+constexpr int kChevronSpacing = 16, kChevronThickness = 5;
+constexpr gfx::Rgba kGuideGround{46, 46, 52, 255}, kGuideArrow{250, 200, 30, 255};
+constexpr ItemModel kRampSides{"ramp_jump", {120, 120, 126, 255}, {90, 90, 96, 255}};
+
+// Chevrons pointing up the texture (to v = 0, the top of the slope).
+std::vector<uint8_t> GuideTexels() {
+    std::vector<uint8_t> texels;
+    texels.reserve(size_t(kGuideSize) * kGuideSize * 4);
+    for (int y = 0; y < kGuideSize; ++y)
+        for (int x = 0; x < kGuideSize; ++x) {
+            const int across = std::abs(2 * x + 1 - kGuideSize) / 2;
+            const gfx::Rgba& c =
+                (y + across) % kChevronSpacing < kChevronThickness ? kGuideArrow : kGuideGround;
+            texels.insert(texels.end(), {c.r, c.g, c.b, 255});
+        }
+    return texels;
 }
 
 std::vector<Solid> Solids(const std::string& file) {
@@ -80,6 +102,19 @@ std::string Number(float value) {
     return text;
 }
 
+std::string Point(float x, float y, float z) { return Number(x) + " " + Number(y) + " " + Number(z); }
+
+std::string HullOf(const std::string& points) {
+    return "<physics version=\"1\">\n  <shape type=\"hull\" points=\"" + points + "\"/>\n</physics>\n";
+}
+
+// The wedge's six corners, as MakeWedgeClump builds it.
+std::string WedgeHullXml() {
+    const float x = kRampWidth / 2, z = kRampLength / 2;
+    return HullOf(Point(-x, 0, -z) + "  " + Point(x, 0, -z) + "  " + Point(-x, 0, z) + "  " + Point(x, 0, z) +
+                  "  " + Point(-x, kRampHeight, z) + "  " + Point(x, kRampHeight, z));
+}
+
 // A hull of two rings of kHullSides points: radius `bottom` at -halfHeight, `top` at +halfHeight.
 std::string HullXml(float bottom, float top, float halfHeight) {
     std::string points;
@@ -92,10 +127,29 @@ std::string HullXml(float bottom, float top, float halfHeight) {
             points += Number(radius * std::cos(a)) + " " + Number(y) + " " + Number(radius * std::sin(a));
         }
     }
-    return "<physics version=\"1\">\n  <shape type=\"hull\" points=\"" + points + "\"/>\n</physics>\n";
+    return HullOf(points);
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// The jump ramp's model, its two textures and its hull beside the model's folder.
+bool RampEntries(std::vector<packer::Entry>& entries, const std::string& textures) {
+    packer::Entry clumpEntry;
+    clumpEntry.name = "data\\pc\\items\\objects\\ramps\\ramp_jump.dff";
+    gfx::Clump* clump = MakeWedgeClump(kRampWidth, kRampLength, kRampHeight, kRampSides.file, "rampguide");
+    const bool written = gfx::ClumpWrite(clump, clumpEntry.bytes);
+    gfx::ClumpDestroy(clump);
+    if (!written) {
+        std::fprintf(stderr, "vostek-content: cannot write the jump ramp\n");
+        return false;
+    }
+    entries.push_back(std::move(clumpEntry));
+    entries.push_back(
+        {textures + kRampSides.file + ".tga", EncodeTga(kTextureSize, kTextureSize, 24, Texels(kRampSides))});
+    entries.push_back({textures + "rampguide.tga", EncodeTga(kGuideSize, kGuideSize, 24, GuideTexels())});
+    entries.push_back({"data\\pc\\items\\objects\\Physics\\ramp_jump_collision.xml", Bytes(WedgeHullXml())});
+    return true;
+}
 
 } // namespace
 
@@ -112,12 +166,14 @@ bool ItemEntries(std::vector<packer::Entry>& entries) {
             return false;
         }
         entries.push_back(std::move(clumpEntry));
-        entries.push_back({textures + model.file + ".tga", EncodeTga(kTextureSize, kTextureSize, 24, Texels(model))});
+        entries.push_back(
+            {textures + model.file + ".tga", EncodeTga(kTextureSize, kTextureSize, 24, Texels(model))});
     }
     entries.push_back({"data\\common\\items\\physics\\barrel.xml",
                        Bytes(HullXml(kBarrelRadius, kBarrelRadius, kBarrelHalfHeight))});
-    entries.push_back({"data\\common\\items\\physics\\cone.xml", Bytes(HullXml(kConeBase, kConeTip, kConeHalfHeight))});
-    return true;
+    entries.push_back(
+        {"data\\common\\items\\physics\\cone.xml", Bytes(HullXml(kConeBase, kConeTip, kConeHalfHeight))});
+    return RampEntries(entries, textures);
 }
 
 } // namespace content

@@ -158,6 +158,35 @@ gfx::Clump* MakeTargetArrowClump() {
     return ClumpOf(g);
 }
 
+gfx::Clump* MakeWedgeClump(float width, float length, float height, const char* sideTexture,
+                           const char* topTexture) {
+    constexpr uint16_t kSide = 0, kTop = 1;
+    constexpr float kGuideRepeats = 2.0f;
+    const float x = width / 2, z = length / 2;
+    MeshBuilder mesh;
+    const gfx::V3 slope = gfx::V3{0, length, -height} * (1.0f / std::sqrt(length * length + height * height));
+    const gfx::V3 top[4] = {{-x, 0, -z}, {x, 0, -z}, {x, height, z}, {-x, height, z}};
+    const gfx::TexCoords topUV[4] = {{0, kGuideRepeats}, {1, kGuideRepeats}, {1, 0}, {0, 0}};
+    mesh.Quad(top, slope, topUV, kTop, kWhite4);
+    const gfx::V3 back[4] = {{-x, 0, z}, {x, 0, z}, {x, height, z}, {-x, height, z}};
+    mesh.Quad(back, {0, 0, 1}, kUnitUV, kSide, kWhite4);
+    for (const float side : {-x, x}) {
+        const gfx::V3 n{side > 0 ? 1.0f : -1.0f, 0, 0};
+        const uint16_t low = mesh.Vertex({side, 0, -z}, n, {0, 1});
+        const uint16_t foot = mesh.Vertex({side, 0, z}, n, {1, 1});
+        const uint16_t peak = mesh.Vertex({side, height, z}, n, {1, 0});
+        mesh.Triangle(low, foot, peak, kSide);
+    }
+    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
+                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    for (const char* texture : {sideTexture, topTexture}) {
+        gfx::Material* material = MakeMaterial(texture);
+        gfx::GeometryAddMaterial(g, material);
+        gfx::MaterialDestroy(material);
+    }
+    return ClumpOf(g);
+}
+
 gfx::Clump* MakeCylinderClump(float radius, float height, int segments, gfx::Rgba colour) {
     MeshBuilder mesh;
     const float step = 2 * float(M_PI) / float(segments);

@@ -28,6 +28,12 @@ struct Solid {
     int axis = 2;
 };
 kit::gfx::Clump* MakeSolidsClump(const std::vector<Solid>& solids, const char* texture);
+// A wedge `width` across (x), `length` long (z) and `height` high, on y = 0 and round
+// x = z = 0, rising from its low edge at -z to its vertical back at +z: material 0
+// (`sideTexture`) on the sides and the back, material 1 (`topTexture`) on the slope,
+// whose texture runs twice along it, its v falling towards the top.
+kit::gfx::Clump* MakeWedgeClump(float width, float length, float height, const char* sideTexture,
+                                const char* topTexture);
 // A box on the root frame and a cylinder on a child frame 2 units up.
 kit::gfx::Clump* MakeTwoAtomicClump();
 

@@ -580,12 +580,14 @@ public:
         const CommonUniforms& uniforms = used->uniforms.common;
         glUseProgram(used->id);
         glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexCount * sizeof(detail::DrawVertex)),
-                     call.vertices, GL_STREAM_DRAW);
+        // Preparing may upload the texture and draw its mipmap levels through the same
+        // buffer, so the draw's vertices go in after it.
         if (!Prepare(camera, call.texture, call.anisotropy, call.twoD, states, uniforms)) {
             return false;
         }
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.vertexCount * sizeof(detail::DrawVertex)),
+                     call.vertices, GL_STREAM_DRAW);
         SetFog(camera, states, !call.twoD, uniforms);
         if (call.indices) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);

@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -525,6 +527,40 @@ TEST_F(GfxGL, MipmapLevelsAreTheDriversOwn) {
             EXPECT_TRUE(drawn[level] == generated[level]) << "level " << level;
         RasterDestroy(texture);
     }
+}
+
+TEST_F(GfxGL, AMipmappedTexturesFirstDrawKeepsItsOwnVertices) {
+    // The first draw uploads the texture and draws its levels in the middle of the draw:
+    // the draw must still cover its own small square ahead of the camera, not the
+    // levels' whole-target quad.
+    Raster* texture = RasterCreate(8, 8, 32, kRasterTexture | kFormat8888 | kFormatMipmap);
+    uint8_t* p = RasterLock(texture, 0, kLockWrite);
+    std::memset(p, 255, 8 * 8 * 4);
+    RasterUnlock(texture);
+    ASSERT_TRUE(CameraBeginUpdate(camera));
+    CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
+    RenderStateSet(kStateTextureRaster, RasterHandle(texture));
+    RenderStateSet(kStateCullMode, kCullNone);
+    const float corners[4][2] = {{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}};
+    Im3DVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = {corners[i][0], corners[i][1], 4};
+        v[i].colour = 0xFFFFFFFF;
+        v[i].u = corners[i][0] > 0 ? 1.0f : 0.0f;
+        v[i].v = corners[i][1] > 0 ? 1.0f : 0.0f;
+    }
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(Im3DTransform(v, 4, nullptr, kIm3DVertexUV | kIm3DVertexRGBA));
+    EXPECT_TRUE(Im3DRenderIndexedPrimitive(kPrimTriList, indices, 6));
+    Im3DEnd();
+    RenderStateSet(kStateTextureRaster, 0);
+    CameraEndUpdate(camera);
+    testsupport::Picture picture = testsupport::ReadPicture(raster);
+    EXPECT_EQ(picture.At(kWidth / 2, kHeight / 2)[0], 255) << "the square's centre";
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{kWidth - 3, 2}, std::pair{2, kHeight - 3},
+                               std::pair{kWidth - 3, kHeight - 3}})
+        EXPECT_EQ(picture.At(x, y)[0], 0) << "a corner of the picture, " << x << ", " << y;
+    RasterDestroy(texture);
 }
 
 } // namespace
