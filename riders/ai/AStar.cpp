@@ -198,6 +198,11 @@ int Outcode(float value, float low, float high) { return value < low ? -1 : (val
 
 } // namespace
 
+bool AStar::PointInBox(const TrackSpacePosition& place, const ASObstacle& box) {
+    return Outcode(place.lateral, box.lateralMin, box.lateralMax) == 0 &&
+           Outcode(place.distance, box.distanceMin, box.distanceMax) == 0;
+}
+
 bool AStar::SegmentMeetsBox(const TrackSpacePosition& a, const TrackSpacePosition& b, const ASObstacle& box) {
     const int aLateral = Outcode(a.lateral, box.lateralMin, box.lateralMax);
     const int bLateral = Outcode(b.lateral, box.lateralMin, box.lateralMax);

@@ -163,6 +163,8 @@ public:
     // unless both ends lie beyond the same end of the box along the track.
     static bool SegmentMeetsBox(const TrackSpacePosition& a, const TrackSpacePosition& b,
                                 const ASObstacle& box);
+    // Whether a place lies within a box (its edges included).
+    static bool PointInBox(const TrackSpacePosition& place, const ASObstacle& box);
     static bool SegmentNearBox(const TrackSpacePosition& a, const TrackSpacePosition& b,
                                const ASObstacle& box);
     // Whether a segment (a's distance in 0..1, b's up to a lap beyond) meets a solid box

@@ -260,7 +260,11 @@ float AStar::ObstacleCost(const TrackSpacePosition& from, const TrackSpacePositi
             const float endTime = sinceSet + travelTime;
             end = Minus(end, {endTime * box->lateralSpeed, endTime * box->distanceSpeed});
         }
-        if (!SegmentMeetsBox(start, end, *box))
+        // A vehicle come up behind the rider has it inside its box: the rider may leave the
+        // box any way, so such a move is blocked only when it ends inside. (A static box
+        // only holds a rider that went into it, and blocks every move as ever.)
+        const bool leaving = box->kind == OBSTACLE_TRAFFIC && PointInBox(start, *box);
+        if (leaving ? !PointInBox(end, *box) : !SegmentMeetsBox(start, end, *box))
             continue;
         const float centreLateral = 0.5f * (box->lateralMin + box->lateralMax);
         const float centreDistance = 0.5f * (box->distanceMin + box->distanceMax);

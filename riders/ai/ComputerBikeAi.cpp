@@ -136,15 +136,12 @@ bool ComputerBikeAi::Replan(float) {
 }
 
 void ComputerBikeAi::UpdateRepulsion(float dt) {
-    const bool traffic = rider->IsInTrafficZone();
-    const float rate = traffic ? kTrafficRepulsionShare * repulsionAccumulateRate : repulsionAccumulateRate;
-    const float fade = traffic ? kTrafficOffsetFadeRate : kOffsetFadeRate;
     const Bike* bike = rider->GetBike();
     if (!formationSteering && rider->GetState() != CHAR_STATE_NONE && bike) {
         lastRepulsion = repulsion->Compute();
         if (bike->crash.crashState == kCrashRiding) {
             const Vector3 before = offset;
-            offset += lastRepulsion * (rate * dt);
+            offset += lastRepulsion * (repulsionAccumulateRate * dt);
             // The planner's path keeps to the road and round the boxes: the push may
             // move the rider about on it, never off it or into a box. A push that would
             // is not taken; an offset that comes to lead there (a box ahead) is dropped.
@@ -156,7 +153,7 @@ void ComputerBikeAi::UpdateRepulsion(float dt) {
             offsetLength = offset.Length();
         }
     }
-    FadeOffset(offset, offsetLength, fade * dt);
+    FadeOffset(offset, offsetLength, kOffsetFadeRate * dt);
 }
 
 TrackSpacePosition ComputerBikeAi::PathPlace(const TrackPath& path, float distance, float metresAhead) const {

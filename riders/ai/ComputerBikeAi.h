@@ -36,11 +36,11 @@ public:
     static constexpr int kBackgroundBudget = 10; // expansions of one Replan
     // The fallback line keeps the rider's lateral while the ideal one lies this close.
     static constexpr float kIdealLateralTolerance = 0.01f;
-    // The offset fades this much per second (metres), faster in a traffic zone, where
-    // the repulsion also grows more slowly.
+    // The offset fades this much per second (metres), in traffic as anywhere: the
+    // offset check below keeps a push from carrying a rider into a vehicle's box, and a
+    // push made weak among traffic (where a route runs round the whole lap, all of it)
+    // left the riders riding into each other.
     static constexpr float kOffsetFadeRate = 2.0f;
-    static constexpr float kTrafficOffsetFadeRate = 20.0f;
-    static constexpr float kTrafficRepulsionShare = 0.2f;
     static constexpr float kNoPath = -1.0f;
     // The offset may not carry the path off the road (beyond the planner's outer road
     // columns) or into a solid box of the obstacle registry: the stretch from the

@@ -1,6 +1,6 @@
 // The planner on a ring of known length and width: the rider's column, open road,
 // the road's edges, the way back from the verge, ties, predicted traffic, hazards,
-// crates, the segment tests and the lap's wrap.
+// crates, a way out of a box the rider is in, the segment tests and the lap's wrap.
 #include "riders/ai/AStar.h"
 #include "PlannerRing.h"
 #include "core/TimeInfo.h"
@@ -185,6 +185,31 @@ TEST_F(Planner, AHazardAcrossTheCentreIsPassedOnTheRoad) {
     for (int column : columns) {
         EXPECT_GE(column, 7);
         EXPECT_LE(column, 19);
+    }
+}
+
+// A vehicle come up behind the rider leaves it inside the vehicle's box (10 m behind it
+// to 20 m ahead, over the centre): every move then starts in it, and the rider still
+// plans a way out that never lies in it again. Inside a hazard's box it finds none.
+TEST_F(Planner, ARiderInsideATrafficBoxPlansItsWayOut) {
+    constexpr float kBehind = 10.0f, kAhead = 20.0f;
+    constexpr float kLateralMin = 0.4f, kLateralMax = 0.6f;
+    for (int kind : {OBSTACLE_TRAFFIC, OBSTACLE_HAZARD}) {
+        registry->Init();
+        const int id = registry->AddObstacle(0.5f * (kLateralMin + kLateralMax),
+                                             kOrigin + 0.5f * (kAhead - kBehind) / Length(),
+                                             kLateralMax - kLateralMin, (kAhead + kBehind) / Length(), 0, 0,
+                                             kind);
+        AStar* planner = AddPlanner(kOrigin, 0.5f);
+        const bool found = planner->StartSearch(kOrigin);
+        EXPECT_EQ(found, kind == OBSTACLE_TRAFFIC) << kind;
+        const std::vector<int> columns = Columns(*planner);
+        ASSERT_EQ(columns.size(), found ? 13u : 0u) << kind;
+        for (int row = 1; row < int(columns.size()); ++row)
+            EXPECT_FALSE(AStar::PointInBox({ColumnLateral(columns[size_t(row)]), kOrigin + float(row) * Row()},
+                                           registry->GetObstacle(id)))
+                << "kind " << kind << ": row " << row << " in the box";
+        planners.clear();
     }
 }
 
