@@ -7,7 +7,8 @@ TEST    := build/test
 FUZZ    := build/fuzz
 SUPP    := $(CURDIR)/tests/support
 
-# Sanitizer settings under which any report fails the test that caused it.
+# Sanitizer settings under which any report fails the test that caused it. A save game
+# written by a test goes into the test tree (XDG_DATA_HOME), never into the home folder.
 # llvmpipe draws on the calling thread (LP_NUM_THREADS=0): its rasteriser threads crashed
 # the leak check's tracer at exit now and then, most likely by the TLS fault below.
 # intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 / clang 14 guesses the size
@@ -22,7 +23,8 @@ TEST_ENV := SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=
 	LP_NUM_THREADS=0 \
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	LSAN_OPTIONS=suppressions=$(SUPP)/lsan.supp:print_suppressions=0
+	LSAN_OPTIONS=suppressions=$(SUPP)/lsan.supp:print_suppressions=0 \
+	XDG_DATA_HOME=$(CURDIR)/$(TEST)/xdg-data
 
 .PHONY: all run build test bench format clean deps
 
@@ -44,14 +46,11 @@ $(FUZZ)/build.ninja:
 build: deps $(RELEASE)/build.ninja
 	$(CMAKE) --build $(RELEASE)
 
-# An orderly close of the game (exit code 123) counts as success. While the game has no
-# state to start, start-up stops with exit code 3 after printing why: that is expected
-# for now and no build failure.
+# The game plays with the demo ad server beside it (tools/run-game); `make run ADS=0`
+# plays without it.
+ADS ?= 1
 run: build
-	cd $(RELEASE)/run && { ./vostek; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 123 ] || \
-	  { [ $$rc -eq 3 ] && { echo "vostek stopped at start-up (exit 3); the end of data/log.txt:" >&2; \
-	    tail -n 3 data/log.txt >&2; }; } || \
-	  { echo "vostek exited with $$rc" >&2; exit $$rc; }; }
+	tools/run-game $(RELEASE) $(ADS)
 
 test: deps $(TEST)/build.ninja $(FUZZ)/build.ninja
 	$(CMAKE) --build $(TEST)

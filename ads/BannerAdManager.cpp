@@ -1,8 +1,10 @@
 #include "ads/BannerAdManager.h"
 
 #include "ads/AdTrace.h"
+#include "ads/BannerAdElement.h"
 #include "ads/BannerServerHandler.h"
 #include "core/Debug.h"
+#include "core/Registries.h"
 #include "core/SettingsManager.h"
 #include "core/StartupConfig.h"
 
@@ -131,6 +133,7 @@ bool BannerAdManager::Initialize() {
 }
 
 void BannerAdManager::Terminate() {
+    BannerServerHandler::Instance()->FinishPictures(); // the client's data goes with the close
     ADS_Close();
     zoneHandle = 0;
     enabled = false;
@@ -167,6 +170,7 @@ bool BannerAdManager::InitLevel(int level) {
         AdTrace("Banner Ad Manager not initialized. Returning\n");
         return false;
     }
+    BannerServerHandler::Instance()->FinishPictures(); // the zone request drops the client's data
     if (!firstLevel) {
         NetUpdate();
     }
@@ -237,4 +241,7 @@ void BannerAdManager::RemoveAdElement(GameElement* element) {
 
 } // namespace ads
 
-void RegisterAdsClasses() { ::BannerAdManager::Install(ads::BannerAdManager::Instance()); }
+void RegisterAdsClasses() {
+    ::BannerAdManager::Install(ads::BannerAdManager::Instance());
+    GameElementRegistry().Register("BannerAdElement", [] { return static_cast<GameElement*>(new ads::BannerAdElement()); });
+}

@@ -5,9 +5,11 @@
 // VOSTEK_AD_SERVER, which wins when it is set. No address means no ads and nothing sent.
 // Per level it asks for the zone "Level<number>" and waits for it at most kZonePolls
 // polls, sleeping kZonePollSleepMs after each pending one (the sleeper is injectable),
-// and ending at the poll that finds the zone ready or failed; each frame it lets the client do its network work and steps
-// every ad object's download (BannerServerHandler). Leaving the level deletes the ad
-// objects and their files.
+// and ending at the poll that finds the zone ready or failed. Each frame it takes what
+// the client's network thread has finished and steps every ad object's download
+// (BannerServerHandler), whose pictures are decoded and written on a thread of their
+// own; the frame waits for neither. Leaving the level deletes the ad objects and their
+// files.
 //
 // Ads never stop the game. A client that does not start leaves the manager disabled for
 // the run; a zone that fails leaves that level without downloads. Each gives one log
@@ -77,5 +79,6 @@ private:
 
 } // namespace ads
 
-// Installs the ad manager (app's RegisterAllClasses calls it).
+// Installs the ad manager and registers the element class "BannerAdElement" (app's
+// RegisterAllClasses calls it).
 void RegisterAdsClasses();

@@ -3,14 +3,11 @@
 #include "ads/AdTrace.h"
 #include "ads/BannerAdManager.h"
 #include "core/FileSystem.h"
-#include "kit/gfx/image.h"
 #include "kit/os/disk.h"
-#include "render/ImageReadTGA.h"
 
 #include <cerrno>
 #include <csignal>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kit::adclient;
@@ -51,20 +48,10 @@ long ProcessIdOfFile(const std::string& file) {
     return std::stol(file.substr(prefix.size(), digitsEnd - prefix.size()));
 }
 
-// True when nothing at all, not even a link that leads nowhere, has that game name.
-bool NothingOnDiskAt(const std::string& name) {
-    struct stat info {};
-    return lstat(kit::os::DiskPath(name).c_str(), &info) != 0 && errno == ENOENT;
-}
-
-bool PictureWithinBounds(kit::gfx::Image* image) {
-    if (!image) {
-        return false;
-    }
-    const bool within = image->width >= 1 && image->width <= kMaxSide && image->height >= 1 &&
-                        image->height <= kMaxSide;
-    kit::gfx::ImageDestroy(image);
-    return within;
+// A new name of our own in the download folder.
+std::string NewFileName(const char* extension) {
+    return std::string(kDownloadFolder) + kDownloadPrefix + std::to_string(getpid()) + "_" +
+           std::to_string(++fileCounter) + extension;
 }
 
 } // namespace
@@ -90,6 +77,9 @@ int RemoveFilesOfEndedRuns() {
 BannerServerObject::BannerServerObject(std::string adName) : name(std::move(adName)) {}
 
 BannerServerObject::~BannerServerObject() {
+    if (pictureInFlight) {
+        BannerServerHandler::Instance()->FinishPictures();
+    }
     if (fileName.empty() || !kit::os::FileExistsOnDisk(fileName)) {
         return;
     }
@@ -248,37 +238,6 @@ bool BannerServerObject::WaitMediaData() {
     return true;
 }
 
-bool BannerServerObject::DecodesWithinBounds(const uint8_t* data, size_t size, int type) const {
-    kit::gfx::Image* image =
-        type == kMediaBmp ? kit::gfx::BMPDecode(data, size, name.c_str()) : DecodeTGA(data, size, name.c_str());
-    if (!PictureWithinBounds(image)) {
-        AdTrace("Ad %s is not a picture of 1 to %d pixels a side. Exiting\n", name.c_str(), kMaxSide);
-        return false;
-    }
-    return true;
-}
-
-std::string BannerServerObject::WriteNewFile(const uint8_t* data, size_t size, const char* extension) const {
-    FileSystem* files = FileSystem::Instance();
-    const std::string candidate = std::string(kDownloadFolder) + kDownloadPrefix + std::to_string(getpid()) +
-                                  "_" + std::to_string(++fileCounter) + extension;
-    if (!files->CreateFolderFor(candidate.c_str()) || !NothingOnDiskAt(candidate)) {
-        return {};
-    }
-    // A download, fetched again when lost: the frame does not wait for the disk.
-    File* file = files->OpenWriteScratch(candidate.c_str());
-    if (!file) {
-        return {};
-    }
-    const bool wrote = file->Write(data, int(size)) == int(size);
-    const bool saved = files->Close(file) && wrote;
-    if (!saved) {
-        // the safe save keeps the target as it was: nothing of that name was there
-        return {};
-    }
-    return candidate;
-}
-
 bool BannerServerObject::WriteMedia() {
     if (state != kDataReady) {
         return false;
@@ -299,19 +258,39 @@ bool BannerServerObject::WriteMedia() {
         AdTrace("Media type %d not supported. Exiting. \n", type);
         return false;
     }
-    if (!DecodesWithinBounds(data, size, type)) {
-        return false;
-    }
-    const char* mediaName = ADS_GetMediaName(mediaHandle);
-    AdTrace("Writing Ad %s to disk\n", mediaName);
-    const std::string written = WriteNewFile(data, size, type == kMediaBmp ? kBmpExtension : kTgaExtension);
-    if (written.empty()) {
-        AdTrace("ERROR: Writing Ad %s to disk. Exiting\n", mediaName);
-        return false;
-    }
-    fileName = written;
-    ready = true;
+    mediaName = ADS_GetMediaName(mediaHandle);
+    AdTrace("Writing Ad %s to disk\n", mediaName.c_str());
+    PictureJob job;
+    job.fileName = NewFileName(type == kMediaBmp ? kBmpExtension : kTgaExtension);
+    job.object = this;
+    job.data = data;
+    job.size = size;
+    job.type = type;
+    job.label = name;
+    pictureInFlight = true;
+    BannerServerHandler* handler = BannerServerHandler::Instance();
+    handler->Writer().Submit(std::move(job));
+    handler->CollectPictures(); // a writer that runs inline is done already
     return true;
+}
+
+void BannerServerObject::PictureDone(const PictureResult& result) {
+    pictureInFlight = false;
+    for (const std::string& report : result.reports) {
+        AdTrace("%s%s", report.c_str(), !report.empty() && report.back() == '\n' ? "" : "\n");
+    }
+    switch (result.outcome) {
+    case PictureOutcome::kWritten:
+        fileName = result.fileName;
+        ready = true;
+        return;
+    case PictureOutcome::kNotAPicture:
+        AdTrace("Ad %s is not a picture of 1 to %d pixels a side. Exiting\n", name.c_str(), kMaxSide);
+        return;
+    case PictureOutcome::kNotWritten:
+        AdTrace("ERROR: Writing Ad %s to disk. Exiting\n", mediaName.c_str());
+        return;
+    }
 }
 
 void BannerServerObject::UpdateTarget(const ImpressionRecord& record) {
@@ -352,23 +331,28 @@ BannerServerObject* BannerServerHandler::AddAdObject(const std::string& adName) 
 }
 
 void BannerServerHandler::Update(float dt) {
+    CollectPictures();
     if (!BannerAdManager::Instance()->IsLevelReady()) {
         return;
     }
-    // A picture's decode and write take a few hundred microseconds: one a frame, so ads
-    // that arrive together are written on the frames after one another.
-    bool pictureWritten = false;
     for (const auto& object : objects) {
-        const bool writes = object->state == BannerServerObject::kDataReady;
-        if (writes && pictureWritten) {
-            continue;
-        }
-        pictureWritten = pictureWritten || writes;
         object->Update(dt);
     }
 }
 
+void BannerServerHandler::CollectPictures() {
+    for (const PictureResult& result : writer.TakeResults()) {
+        result.object->PictureDone(result);
+    }
+}
+
+void BannerServerHandler::FinishPictures() {
+    writer.WaitIdle();
+    CollectPictures();
+}
+
 void BannerServerHandler::RemoveAll() {
+    FinishPictures(); // the files written meanwhile are the objects' to delete
     for (auto& object : objects) {
         object.reset();
     }

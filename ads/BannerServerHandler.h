@@ -13,6 +13,12 @@
 // beside it, flushed, renamed) and only where nothing of that name is on the disk.
 // fileName and ready are set only after the rename, and an object deletes only the file
 // it wrote, checked on the disk, never through the archives.
+//
+// The decode and the write cost milliseconds, so they are the picture writer's, on its
+// own thread (ads/PictureWriter.h): the last step hands the picture over, and the
+// handler's Update hands each outcome back to its object (ready and fileName change only
+// there, on the game's thread). Leaving the level waits for the pictures handed over.
+#include "ads/PictureWriter.h"
 #include "kit/adclient/adclient.h"
 
 #include <cstdint>
@@ -61,6 +67,8 @@ public:
     void UpdateTarget(const kit::adclient::ImpressionRecord& record);
     std::string GetFileName() const { return fileName; }
     std::string GetName() const { return name; }
+    // What the picture writer made of this object's picture (the handler hands it over).
+    void PictureDone(const PictureResult& result);
 
     // The steps; each does nothing outside its own state.
     bool RequestTarget();
@@ -69,6 +77,7 @@ public:
     bool WaitMedia();
     bool RequestMediaData();
     bool WaitMediaData();
+    // Hands the picture to the writer; ready comes with its outcome.
     bool WriteMedia();
 
     // Read by the billboards.
@@ -80,32 +89,40 @@ public:
 
 private:
     void TraceHandles() const;
-    // The media's bytes as a picture within bounds; false (with its trace) otherwise.
-    bool DecodesWithinBounds(const uint8_t* data, size_t size, int type) const;
-    // Writes the bytes to a new file of our naming; its name, or empty on a failure.
-    std::string WriteNewFile(const uint8_t* data, size_t size, const char* extension) const;
 
     std::string name;
     std::string fileName;
+    std::string mediaName;        // the server's, for the traces
+    bool pictureInFlight = false; // handed to the writer, its outcome not yet back
 };
 
 class BannerServerHandler {
 public:
     static BannerServerHandler* Instance();
+    // The pictures in flight land before their objects go.
+    ~BannerServerHandler() { FinishPictures(); }
 
     // The object of that ad name (exact, case-sensitive), made when there is none yet.
     BannerServerObject* AddAdObject(const std::string& adName);
-    // Steps every object in order, only while the ad manager's zone is ready; of the
-    // objects whose data arrived, only the first writes its picture in a frame (the
-    // others wait for the next ones).
+    // Hands the writer's outcomes to their objects, then steps every object in order,
+    // only while the ad manager's zone is ready.
     void Update(float dt);
-    // Deletes every object (and the files they wrote) and empties the list.
+    // Waits for the pictures handed to the writer and deletes every object (and the
+    // files they wrote); the list is empty afterwards.
     void RemoveAll();
+
+    // The writer's outcomes so far, handed to their objects.
+    void CollectPictures();
+    // Waits until the writer has done every picture handed over, then collects them:
+    // before the client's data can go (the next zone request, the close).
+    void FinishPictures();
+    PictureWriter& Writer() { return writer; }
 
     size_t Count() const { return objects.size(); }
     BannerServerObject* At(size_t index) const { return objects[index].get(); }
 
 private:
+    PictureWriter writer; // first: it outlives the objects that wait for it
     std::vector<std::unique_ptr<BannerServerObject>> objects;
 };
 

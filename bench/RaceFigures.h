@@ -2,7 +2,7 @@
 // What race_sim measures of the computer riders, frame by frame, and its checks. Each
 // rider's figures: laps and lap times, the time off the road (its lateral outside 0..1
 // while riding, not in the 5 s after a reset; in all, its longest stretch, and its
-// longest stretch outside the hairpin), resets (the watchdog's and others: a jump of
+// longest stretch outside the hairpin with the lap metre it began at), resets (the watchdog's and others: a jump of
 // the bike), crashes, contacts with other bikes, the largest path offset and how long
 // it stood. The run's: frames with two chassis centres within 0.6 m (and two such
 // frames running), frames with a bike centre in the hazard box.
@@ -69,7 +69,8 @@ inline int CompletedLaps(const Character& rider) {
 
 struct RiderFigures {
     float offRoad = 0.0f, longestOffRoad = 0.0f, longestOffRoadOutsideHairpin = 0.0f;
-    float stretch = 0.0f;
+    float stretch = 0.0f, stretchFrom = 0.0f; // the stretch going on, from that lap metre
+    float longestOutsideHairpinFrom = 0.0f;
     bool stretchInHairpin = false;
     float raceTime = 0.0f;
     float lastReset = -1e9f;
@@ -84,8 +85,10 @@ struct RiderFigures {
 
     void EndStretch() {
         longestOffRoad = std::max(longestOffRoad, stretch);
-        if (!stretchInHairpin)
-            longestOffRoadOutsideHairpin = std::max(longestOffRoadOutsideHairpin, stretch);
+        if (!stretchInHairpin && stretch > longestOffRoadOutsideHairpin) {
+            longestOffRoadOutsideHairpin = stretch;
+            longestOutsideHairpinFrom = stretchFrom;
+        }
         stretch = 0.0f;
         stretchInHairpin = false;
     }
@@ -115,6 +118,8 @@ struct RiderFigures {
         const bool off = riding && now - lastReset > kAfterResetGrace &&
                          (bike.trackPlace.lateral < 0.0f || bike.trackPlace.lateral > 1.0f);
         if (off) {
+            if (stretch == 0.0f)
+                stretchFrom = metres;
             offRoad += dt;
             stretch += dt;
             stretchInHairpin = stretchInHairpin || InAHairpin(metres);

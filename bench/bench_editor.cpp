@@ -1,14 +1,19 @@
 // The editor's UI frame: building the menu bar alone, the bar with the control panel
 // open, the bar with the message window open on a full store of 20 000 lines, scrolled
-// to the newest, and a parameter dialog of 60 rows of every kind, as one UI frame a
-// show step makes (built, not drawn: the null renderer).
+// to the newest, a parameter dialog of 60 rows of every kind, and an objects browser of
+// level 1's size (21 casts, 40 folders, 380 objects) with every folder open, as one UI
+// frame a show step makes (built, not drawn: the null renderer).
 // Runs on a hidden offscreen window; Time is the microseconds per UI frame.
 #include "core/Debug.h"
+#include "core/Cast.h"
+#include "core/Object.h"
 #include "editor/CInputDialog.h"
+#include "editor/CObjectSettingsDialog.h"
 #include "editor/CMessageWindow.h"
 #include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
 #include "editor/EditorView.h"
+#include "editor/ObjectsBrowserView.h"
 #include "editor/ParameterDialogView.h"
 #include "kit/os/window.h"
 #include "kit/ui/ui.h"
@@ -18,7 +23,9 @@
 #include <cstdlib>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +142,53 @@ void BarAndSixtyRowDialog(benchmark::State& state) {
     kit::os::ShutdownVideo();
 }
 
+// Level 1's browser in shape: its 21 casts, 40 folders and 380 objects.
+struct LevelSizedBrowser {
+    static constexpr int kCasts = 21;
+    static constexpr int kFolders = 40;
+    static constexpr int kObjects = 380;
+    LevelSizedBrowser() : casts(kCasts), objects(kObjects) {
+        for (int i = 0; i < kObjects; ++i) {
+            const std::string folder = "Folder " + std::to_string(i % kFolders);
+            casts[static_cast<size_t>(i % kCasts)].Add(&objects[static_cast<size_t>(i)],
+                                                       (folder + "|object " + std::to_string(i)).c_str(), i % 7 == 0);
+        }
+        browser.Create();
+        for (int i = 0; i < kCasts; ++i) {
+            browser.AddCast(&casts[static_cast<size_t>(i)], ("Cast " + std::to_string(i)).c_str());
+        }
+        OpenAll(browser.GetRoots());
+        browser.Show();
+    }
+    static void OpenAll(const std::vector<std::unique_ptr<CObjectSettingsDialog::TreeItem>>& items) {
+        for (const auto& item : items) {
+            item->open = true;
+            OpenAll(item->children);
+        }
+    }
+    std::vector<Cast> casts;
+    std::vector<Object> objects;
+    CObjectSettingsDialog browser;
+};
+
+void DrawBrowser(void* browser) { DrawObjectsBrowser(*static_cast<CObjectSettingsDialog*>(browser)); }
+
+// Target: under 300 us per frame.
+void LevelOneBrowserAllOpen(benchmark::State& state) {
+    if (!OpenWindow()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    LevelSizedBrowser level;
+    kit::ui::SetDraw(DrawBrowser, &level.browser);
+    for (auto _ : state) {
+        kit::ui::BuildFrame();
+    }
+    kit::ui::SetDraw(nullptr, nullptr);
+    kit::ui::Stop();
+    kit::os::ShutdownVideo();
+}
+
 void BarOnly(benchmark::State& state) { EditorFrameBuilt(state, Open::Nothing); }
 void BarAndPanel(benchmark::State& state) { EditorFrameBuilt(state, Open::Panel); }
 // Target: under 100 us per frame.
@@ -146,5 +200,6 @@ BENCHMARK(BarOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BarAndPanel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BarAndFullMessageWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BarAndSixtyRowDialog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelOneBrowserAllOpen)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

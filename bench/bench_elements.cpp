@@ -3,8 +3,10 @@
 // beyond their display distance, on the kit's null device (us per frame; target: under
 // 0.1 ms); and the milliseconds of drawing level 1's models from where the game's
 // camera stands at the grid, 800 x 600 on the GL device with the picture read back.
-// UpdateItems: 24 resting and 8 moving loose items, the physics step and their update, and
-// the step alone (target: under 0.1 ms a frame with the ramp to come).
+// UpdateItems: 24 resting and 8 moving loose items and one jump ramp, the physics step and
+// their update (the counter update_us: their update alone), and the step alone (argument
+// 0); their share of the step is the first run's step_us less the second's (target: under
+// 0.1 ms a frame together).
 // UpdateCrates: ten weapon crates' frame with six bikes within 20 m of each, none in a box,
 // so every bike's swept footprint is tested against every crate (us per frame; target:
 // under 20 us).
@@ -35,6 +37,7 @@
 #include "elements/BillboardForest.h"
 #include "elements/ClumpForest.h"
 #include "elements/ClumpElement.h"
+#include "elements/RampElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/Lensflares.h"
 #include "elements/SfxElement.h"
@@ -48,12 +51,14 @@
 #include "kit/gfx/camera.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/hierarchy.h"
+#include "kit/gfx/image.h"
 #include "kit/gfx/raster.h"
 #include "physics/Bike.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/PhysicsUtil.h"
 #include "physics/RigidBody.h"
 #include "render/Camera.h"
+#include "render/ImageReadTGA.h"
 #include "render/RwGraphics.h"
 #include "render/WorldPVS.h"
 #include "render/ChaseSubjects.h"
@@ -216,6 +221,13 @@ constexpr int kRestingItems = 24;
 constexpr int kMovingItems = 8;
 constexpr float kItemSpacing = 3.0f;
 const Vector3 kGroundSize(100.0f, 1.0f, 100.0f);
+// The jump ramp beyond the items' rows, on the same slab.
+constexpr const char* kJumpRamp = "<PP>\\items\\objects\\ramps\\ramp_jump.dff";
+const Vector3 kRampPlace(10.0f, 0.0f, 20.0f);
+
+double Microseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 void UpdateItems(benchmark::State& state) {
     const bool withItems = state.range(0) != 0;
@@ -234,6 +246,8 @@ void UpdateItems(benchmark::State& state) {
     std::unique_ptr<RigidBody> ground(PhysicsUtil::CreateBoxBody(Vector3(10.0f, -0.5f, 5.0f), kGroundSize, 0.0f));
     physics->AddRigidBody(ground.get());
     RigidBodyElement::Init();
+    // The ramp's arrows are found by their texture's name: the textures are read.
+    gfx::ImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA);
     const int kinds = static_cast<int>(RigidBodyElement::GetItems().size());
     std::vector<std::unique_ptr<RigidBodyElement>> items;
     for (int i = 0; withItems && kinds > 0 && i < kRestingItems + kMovingItems; ++i) {
@@ -247,14 +261,30 @@ void UpdateItems(benchmark::State& state) {
         }
         items.push_back(std::move(item));
     }
+    std::unique_ptr<RampElement> ramp;
+    if (withItems) {
+        ramp = std::make_unique<RampElement>();
+        ramp->position = kRampPlace;
+        ramp->Load(kJumpRamp);
+    }
+    double stepUs = 0.0, updateUs = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         physics->Update(kFrame);
+        const auto stepped = std::chrono::steady_clock::now();
         for (auto& item : items)
             item->Update(kFrame);
+        if (ramp)
+            ramp->Update(kFrame);
+        updateUs += Microseconds(std::chrono::steady_clock::now() - stepped);
+        stepUs += Microseconds(stepped - start);
     }
+    state.counters["step_us"] = benchmark::Counter(stepUs, benchmark::Counter::kAvgIterations);
+    state.counters["update_us"] = benchmark::Counter(updateUs, benchmark::Counter::kAvgIterations);
     state.SetLabel(withItems ? std::to_string(kRestingItems) + " resting and " + std::to_string(kMovingItems) +
-                                   " moving items: the step and their update"
+                                   " moving items and a ramp: the step and their update"
                              : std::string("the step without them"));
+    ramp.reset();
     items.clear();
     physics->RemoveRigidBody(ground.get());
     ground.reset();

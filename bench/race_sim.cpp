@@ -58,6 +58,10 @@
 // First it prints the riders; at the end each rider's laps, the biker manager's
 // microseconds per frame and the game elements' (the level's elements, and their share
 // of the world's update pass: "elements: N placed, us per frame: mean ...").
+// After the crate pick-ups come rider 0's ramp jumps ("ramp jumps: rider 0 airborne over
+// the ramp on N of M laps", off the ground within 20 m of a ramp in each completed lap)
+// and the loose items that lie away from their start ("items moved from their start: K
+// of L", and how many had when rider 0 ended lap 1).
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
 // in the race) and the peak lean of the drawn bike where the road bends at a radius of
 // 35-70 m.
@@ -85,6 +89,8 @@
 #include "core/ShellServices.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/GameElement.h"
+#include "elements/RampElement.h"
+#include "elements/RigidBodyElement.h"
 #include "elements/WeaponCrate.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficVehicle.h"
@@ -98,8 +104,10 @@
 #include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/HumanBikeController.h"
+#include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "physics/Vehicle.h"
 #include "render/CameraControl.h"
 #include "render/CameraManager.h"
 #include "render/DriverCameraControl.h"
@@ -526,6 +534,72 @@ struct FirstRiderCratesByLap {
     }
 };
 
+// Rider 0 over the level's jump ramps: in each lap it rides, whether its bike was off
+// the ground within kRampReach metres of a ramp (by track distance), read every frame.
+struct RampJumps {
+    static constexpr float kRampReach = 20.0f;
+    std::vector<float> rampDistances; // metres along the lap
+    std::vector<bool> airborneByLap;
+
+    void Find(const GameBrisan& game, const TrackPath& path) {
+        for (GameElement* element : game.GetElements()) {
+            if (auto* ramp = dynamic_cast<RampElement*>(element))
+                rampDistances.push_back(path.WorldToTrackSpace(*ramp->GetPosition()).distance * path.GetLength());
+        }
+    }
+    void Sample(const Bike& bike, const TrackPath& path, int completedLaps) {
+        if (airborneByLap.size() <= size_t(completedLaps))
+            airborneByLap.resize(size_t(completedLaps) + 1, false);
+        if (bike.vehicle->HasGroundContact())
+            return;
+        const float length = path.GetLength();
+        const float at = bike.trackPlace.lapFraction * length;
+        for (const float ramp : rampDistances) {
+            const float apart = std::fabs(std::remainder(at - ramp, length));
+            if (apart < kRampReach)
+                airborneByLap[size_t(completedLaps)] = true;
+        }
+    }
+    void Print(int completedLaps) const {
+        int jumped = 0;
+        for (int lap = 0; lap < completedLaps && size_t(lap) < airborneByLap.size(); ++lap)
+            jumped += airborneByLap[size_t(lap)] ? 1 : 0;
+        std::printf("ramp jumps: rider 0 airborne over the ramp on %d of %d laps\n", jumped, completedLaps);
+    }
+};
+
+// The level's loose items that lie further than kMoved from their start position, taken
+// when rider 0 ends lap 1 and at the end.
+struct MovedItems {
+    static constexpr float kMoved = 0.1f; // metres
+    int afterLapOne = -1;
+
+    static int Count(const GameBrisan& game, int* items = nullptr) {
+        int moved = 0, placed = 0;
+        for (GameElement* element : game.GetElements()) {
+            auto* item = dynamic_cast<RigidBodyElement*>(element);
+            if (!item || !item->GetBody())
+                continue;
+            ++placed;
+            moved += (item->GetBody()->GetPosition() - item->GetStartPosition()).Length() > kMoved ? 1 : 0;
+        }
+        if (items)
+            *items = placed;
+        return moved;
+    }
+    void Sample(const GameBrisan& game, int completedLaps) {
+        if (afterLapOne < 0 && completedLaps >= 1)
+            afterLapOne = Count(game);
+    }
+    void Print(const GameBrisan& game) const {
+        int placed = 0;
+        const int moved = Count(game, &placed);
+        std::printf("items moved from their start: %d of %d\n", moved, placed);
+        if (afterLapOne >= 0)
+            std::printf("  by the end of rider 0's lap 1: %d\n", afterLapOne);
+    }
+};
+
 // The biker manager's pass observer: the clock, and the queues before the riders' commands.
 void ObservePass(const char* pass) {
     ManagerClock::Observe(pass);
@@ -764,6 +838,7 @@ int main(int argc, char** argv) {
     CMainApp app(&services, &platform);
     // The load's seeds do not follow how long the load takes: every run draws alike.
     GameBrisan::SetLoadCounter([] { return uint64_t(0); });
+    MainProgram::Instance()->RequestGame("GameBrisan"); // a race, whatever the configuration starts
     const char* appArgs[] = {"race_sim"};
     if (!app.InitInstance(1, appArgs)) {
         std::fprintf(stderr, "race_sim: start-up failed\n");
@@ -867,6 +942,9 @@ int main(int argc, char** argv) {
                                                          : kMaxSimulatedSeconds);
 
     const float startPosition = bike->trackPlace.totalTrackPosition;
+    RampJumps rampJumps;
+    rampJumps.Find(*game, *path);
+    MovedItems movedItems;
     Timings updates, renders, managerUs, elementUs, trafficUs;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
@@ -928,6 +1006,8 @@ int main(int argc, char** argv) {
             ended = bench::RaceEnd::Condition(*manager, !(computerPlayer && noHuman));
         }
         FirstRiderCratesByLap::Sample(bench::CompletedLaps(*player));
+        rampJumps.Sample(*bike, *path, bench::CompletedLaps(*player));
+        movedItems.Sample(*game, bench::CompletedLaps(*player));
         topSpeed = std::max(topSpeed, bike->GetSpeed());
         speedSum += bike->GetSpeed();
         const bool crashed = bike->crash.crashState != kCrashRiding;
@@ -1029,6 +1109,8 @@ int main(int argc, char** argv) {
     std::printf("crashes: %d\n", crashes);
     ComputerWeaponUse::Print();
     FirstRiderCratesByLap::Print(GameParameters::Instance()->laps);
+    rampJumps.Print(completed);
+    movedItems.Print(*game);
     if (weapon)
         weapon->Print(*player);
     std::printf("stalls: %d\n", stalls);
@@ -1060,9 +1142,10 @@ int main(int argc, char** argv) {
         bench::RiderFigures& f = figures[size_t(i)];
         f.EndStretch();
         std::printf(
-            "  off the road: %.2f s of %.2f s (%.1f %%), longest %.2f s, outside the hairpin %.2f s\n",
+            "  off the road: %.2f s of %.2f s (%.1f %%), longest %.2f s, outside the hairpin %.2f s (from lap "
+            "metre %.0f)\n",
             f.offRoad, f.raceTime, f.raceTime > 0.0f ? 100.0f * f.offRoad / f.raceTime : 0.0f,
-            f.longestOffRoad, f.longestOffRoadOutsideHairpin);
+            f.longestOffRoad, f.longestOffRoadOutsideHairpin, f.longestOutsideHairpinFrom);
         std::printf(
             "  resets: %d by the watchdog, %d others; crashes %d; contacts %d; largest path offset %.2f m; "
             "longest stand %.2f s\n",

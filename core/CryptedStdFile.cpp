@@ -73,6 +73,7 @@ bool CryptedStdFile::Unscramble(const std::string& stored, std::string& text) {
 bool CryptedStdFile::Open(const char* name, const char* mode) {
     fileName = name ? name : "";
     lineNumber = 0;
+    firstBadLine = 0;
     state = kStartValue;
     hasPending = false;
     return StdFile::Open(name, mode);
@@ -115,6 +116,7 @@ bool CryptedStdFile::ReadStoredLine(std::string& text) {
     }
     ++lineNumber;
     if (!Unscramble(stored, text)) {
+        firstBadLine = firstBadLine == 0 ? lineNumber : firstBadLine;
         DebugWarning("CryptedStdFile::ReadLine: %s line %d is not a stored line, read as empty\n",
                      fileName.c_str(), lineNumber);
     }

@@ -27,6 +27,8 @@ public:
     int Write(const void* buffer, int size) override;
     char* ReadLine(char* buffer, int size) override;
     bool ReadLine(std::string& line) override;
+    // The first line read so far that was not a stored line (read as empty); 0: none.
+    int GetFirstBadLine() const { return firstBadLine; }
 
 protected:
     void WriteText(const char* text, size_t length) override;
@@ -37,6 +39,7 @@ private:
     unsigned state = kStartValue;
     std::string fileName;
     int lineNumber = 0;
+    int firstBadLine = 0;
     std::string pending; // what is left of a line that the char* ReadLine gives in pieces
     bool hasPending = false;
 };

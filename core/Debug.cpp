@@ -31,6 +31,9 @@ std::string FormatV(const char* format, va_list args) {
 // log again.
 thread_local bool writingLog = false;
 
+// The calling thread's catcher of its reports, when it has one (CatchThreadReports).
+thread_local Debug::MessageHook threadCatcher = nullptr;
+
 const LogPlace defaultLogPlace;
 const LogPlace* logPlace = &defaultLogPlace;
 
@@ -264,6 +267,10 @@ void Debug::WriteLog(const char* text) {
 }
 
 void Debug::Message(const char* text) {
+    if (threadCatcher) {
+        threadCatcher(text);
+        return;
+    }
     if (messageHook) {
         messageHook(text);
     }
@@ -292,6 +299,8 @@ void Debug::UpdateWatches() {
 void Debug::SetWatchesHook(WatchesHook hook) { watchesHook = hook; }
 
 void Debug::SetMessageHook(MessageHook hook) { messageHook = hook; }
+
+void Debug::CatchThreadReports(MessageHook catcher) { threadCatcher = catcher; }
 
 std::string Debug::Watch::Line() const { return name + ": " + (text ? text() : std::string()); }
 

@@ -123,6 +123,10 @@ public:
     static void SetWatchesHook(WatchesHook hook);
     static void SetMessageHook(MessageHook hook);
     static void SetClockHook(ClockHook hook);
+    // Reports made on the calling thread go to `catcher` in place of the log (null: to
+    // the log again). The log has one writer, the game's thread: a worker thread catches
+    // its reports and hands them back for the game's thread to deal with.
+    static void CatchThreadReports(MessageHook catcher);
 
     // The watch list, in the order added. AddWatch gives the new watch's id (from 1);
     // RemoveWatch of an id not in the list does nothing. The generation changes with

@@ -98,16 +98,42 @@ void FileSystem::SetWriteRoot(const std::string& folder) {
     }
 }
 
-void FileSystem::RemoveStaleTemporaryFiles() {
-    for (const std::string& path : kit::os::RemoveStaleTemporaries(writeRoot)) {
+void FileSystem::SetSaveRoot(const std::string& folder) {
+    saveRoot.clear();
+    if (folder.empty()) {
+        return;
+    }
+    // Read as written, links and letter case and all, as the names written into it are.
+    std::string text = folder;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    std::error_code failure;
+    std::filesystem::path path = std::filesystem::absolute(text, failure);
+    saveRoot = (failure ? std::filesystem::path(text) : path).lexically_normal().string();
+    while (saveRoot.size() > 1 && saveRoot.back() == '/') {
+        saveRoot.pop_back();
+    }
+    SweepStaleTemporaries(saveRoot);
+}
+
+void FileSystem::SweepStaleTemporaries(const std::string& folder) {
+    for (const std::string& path : kit::os::RemoveStaleTemporaries(folder)) {
         DebugWarning("FileSystem: removed %s, left by a save that did not finish\n", path.c_str());
     }
 }
 
+void FileSystem::RemoveStaleTemporaryFiles() {
+    SweepStaleTemporaries(writeRoot);
+    const std::string below = writeRoot + "/";
+    if (!saveRoot.empty() && saveRoot != writeRoot && saveRoot.compare(0, below.size(), below) != 0) {
+        SweepStaleTemporaries(saveRoot);
+    }
+}
+
 bool FileSystem::IsInsideGameFolder(const std::string& resolved) const {
-    if (resolved.empty() || resolved[0] == '\\' || resolved[0] == '/') {
+    if (resolved.empty()) {
         return false;
     }
+    const bool absolute = resolved[0] == '\\' || resolved[0] == '/';
     if (resolved.size() >= 2 && resolved[1] == ':' &&
         ((resolved[0] >= 'A' && resolved[0] <= 'Z') || (resolved[0] >= 'a' && resolved[0] <= 'z'))) {
         return false;
@@ -137,12 +163,16 @@ bool FileSystem::IsInsideGameFolder(const std::string& resolved) const {
         }
         return true;
     };
-    std::vector<std::string> root, target;
-    if (!split(writeRoot, "/", root) || !split(kit::os::CurrentDirectory(), "/", target) ||
-        !split(resolved, "\\/", target)) {
+    std::vector<std::string> target;
+    if ((!absolute && !split(kit::os::CurrentDirectory(), "/", target)) || !split(resolved, "\\/", target)) {
         return false;
     }
-    return target.size() > root.size() && std::equal(root.begin(), root.end(), target.begin());
+    auto inside = [&](const std::string& folder) {
+        std::vector<std::string> root;
+        return !folder.empty() && split(folder, "/", root) && target.size() > root.size() &&
+               std::equal(root.begin(), root.end(), target.begin());
+    };
+    return (!absolute && inside(writeRoot)) || inside(saveRoot);
 }
 
 // [SECTION] Opening and closing

@@ -7,8 +7,8 @@
 //   An archive is checked whole against its length when it is added; one that fails a
 //   check is refused with a log line and the game goes on with loose files.
 // - Writes ("w", "wb", "a", rename, remove) stay inside the game's folder (the write
-//   root): an absolute name or one whose ".." climbs out of it is refused. "w" and
-//   "wb" are safe saves (see StdFile).
+//   root) or the save folder (the save root, "<SP>"): any other absolute name, and one
+//   whose ".." climbs out of them, is refused. "w" and "wb" are safe saves (see StdFile).
 // - The log: the file system is the log's place (Debug.h's LogPlace), installed when it
 //   starts: the log's name resolves like every other, and a log outside the game folder
 //   is refused.
@@ -92,11 +92,16 @@ public:
     // was first used (the run folder); tests set their own.
     void SetWriteRoot(const std::string& folder);
     const std::string& GetWriteRoot() const { return writeRoot; }
+    // The second folder writes may go into: the player's save folder (absolute, or
+    // relative to the working directory); empty: none. Its stale temporaries are swept
+    // when it is set.
+    void SetSaveRoot(const std::string& folder);
+    const std::string& GetSaveRoot() const { return saveRoot; }
     // Removes the temporary files of saves that a killed or crashed run left in the
-    // game folder (logged one line each); start-up calls it once.
+    // game folder and the save folder (logged one line each); start-up calls it once.
     void RemoveStaleTemporaryFiles();
-    // True when a resolved name may be written: relative, and inside the write root
-    // from the working directory ("a\..\b" is fine, "..\x" is not).
+    // True when a resolved name may be written: inside the write root from the working
+    // directory ("a\..\b" is fine, "..\x" is not), or inside the save root.
     bool IsInsideGameFolder(const std::string& resolved) const;
     // Makes the folders a file of that name is written into, inside the game folder
     // only (an editor save into a folder the shipped files keep in an archive); false
@@ -115,6 +120,7 @@ private:
     FileSystem();
 
     std::string ResolveForOpen(const char* name) const;
+    void SweepStaleTemporaries(const std::string& folder);
     // The log's place.
     std::string DiskPathOf(const std::string& name) const override;
     bool MayWrite(const std::string& name) const override;
@@ -125,4 +131,5 @@ private:
     std::vector<std::string> refusedDataFiles;          // added, refused, not yet removed
     std::vector<std::pair<std::string, std::string>> aliases;
     std::string writeRoot;
+    std::string saveRoot; // absolute, without a "/" at the end; empty: none
 };

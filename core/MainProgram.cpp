@@ -11,6 +11,9 @@
 #include "core/Registries.h"
 #include "core/SettingsManager.h"
 #include "core/StartupConfig.h"
+#include "kit/os/disk.h"
+
+#include <cstdlib>
 
 std::string projectPath;
 std::string textureSetPath;
@@ -40,6 +43,28 @@ VolumeDefaults& VolumeDefaults::Get() { return *volumeDefaults; }
 
 void VolumeDefaults::Install(VolumeDefaults* defaults) {
     volumeDefaults = defaults ? defaults : &noVolumeDefaults;
+}
+
+void MainProgram::SetSavePath() {
+    FileSystem* files = FileSystem::Instance();
+    std::string folder =
+        HasStartupKey(StartupKeys::kSavePath) ? GetStartupString(StartupKeys::kSavePath) : "";
+    if (folder.empty()) {
+        folder = kit::os::UserDataFolder();
+    }
+    files->RemovePath("<SP>");
+    if (folder.empty()) {
+        const char* home = std::getenv("HOME");
+        DebugWarning("MainProgram: HOME (%s) names no folder and config.txt no SavePath; the save game goes to "
+                     "%s\n",
+                     home ? home : "unset", projectPath.c_str());
+        files->SetPath("<SP>", projectPath.c_str());
+        files->SetSaveRoot("");
+        return;
+    }
+    DebugPrint("MainProgram: the save game lives in %s\n", folder.c_str());
+    files->SetPath("<SP>", folder.c_str());
+    files->SetSaveRoot(folder);
 }
 
 bool MainProgram::Init() {
@@ -73,6 +98,7 @@ bool MainProgram::Init() {
     FileSystem::Instance()->SetPath("<PP>", projectPath.c_str());
     FileSystem::Instance()->SetPath("<TP>", textureSetPath.c_str());
     FileSystem::Instance()->SetPath("<CP>", commonPath.c_str());
+    SetSavePath();
 
     if (requested.empty()) {
         requested = "Game" + project;

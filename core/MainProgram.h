@@ -1,7 +1,7 @@
 #pragma once
 // MainProgram: owns the one current game state and switches between states by class
 // name. Init reads the project keys of "data\pc\config.txt", sets the path aliases
-// <PP>, <TP> and <CP> and starts the state "Game" + Project (or the one requested
+// <PP>, <TP>, <CP> and <SP> (SetSavePath) and starts the state "Game" + Project (or the one requested
 // before). A state asks for a switch with RequestGame; the switch happens at the end
 // of the next Update: the old state gets Exit and is deleted, the new one is created
 // through GameStateRegistry and gets Init. An unknown name aborts the program.
@@ -42,6 +42,10 @@ public:
 
     // False only when "data\pc\config.txt" cannot be loaded (no state is started).
     bool Init();
+    // The save folder "<SP>" and the file system's save root: the configuration's
+    // "SavePath" when it has one, else kit::os::UserDataFolder(); without either "<PP>"
+    // (with a warning). Needs the configuration loaded and "<PP>" known; Init calls it.
+    static void SetSavePath();
     void RequestGame(const std::string& name);
     // Switches to the requested state at once.
     void SetGame();

@@ -44,6 +44,9 @@ inline constexpr StartupKey kPlayerBike{"playerBike", StartupKey::kInt, false, "
 // The ad server the game fetches its ads from (VOSTEK_AD_SERVER wins when set); empty:
 // no ads and nothing sent.
 inline constexpr StartupKey kAdServer{"adServer", StartupKey::kString, false, ""};
+// The folder of the save game (a game path, e.g. "data\pc\" for a portable copy);
+// missing or empty: the player's data folder (MainProgram::SetSavePath).
+inline constexpr StartupKey kSavePath{"SavePath", StartupKey::kString, false, ""};
 // Volumes in percent; when missing, the game parameters keep their own defaults
 // (the same values).
 inline constexpr StartupKey kMasterMusicVolumeDefault{
@@ -88,7 +91,8 @@ inline constexpr const StartupKey* kAll[] = {&kScreenWidth,
                                              &kAiBikesVolumeDefault,
                                              &kLevelSfxVolumeDefault,
                                              &kSynthSfxVolumeDefault,
-                                             &kAdServer};
+                                             &kAdServer,
+                                             &kSavePath};
 } // namespace StartupKeys
 
 bool HasStartupKey(const StartupKey& key);

@@ -29,6 +29,25 @@ int CTreeCtrlX::ScrollInterval(int distance) {
     return k < kSlowestInterval ? std::max(kSlowestInterval - k, kFastestInterval) : kFastestInterval;
 }
 
+int CTreeCtrlX::TakeScrollLines(double now, int distance) {
+    constexpr double kMsPerSecond = 1000.0;
+    if (!scrollClockRunning) {
+        scrollClockRunning = true;
+        scrollClockStart = now;
+        scrollTicks = 0;
+        return 0;
+    }
+    const long due = static_cast<long>((now - scrollClockStart) * kMsPerSecond / kScrollTickMs);
+    const int interval = ScrollInterval(distance);
+    int lines = 0;
+    for (; scrollTicks < due; ++scrollTicks) {
+        if ((scrollTicks + 1) % interval == 0) {
+            ++lines;
+        }
+    }
+    return lines;
+}
+
 void CTreeCtrlX::DeleteAllItems() {
     roots.clear();
     selectedItem = dragged = dropTarget = editedItem = nullptr;
@@ -45,7 +64,9 @@ TreeItem* CTreeCtrlX::InsertItem(TreeItem* parent, const std::string& text, Obje
     return item;
 }
 
-TreeItem* CTreeCtrlX::FindItem(const Object* object) const { return object ? FindIn(roots, object) : nullptr; }
+TreeItem* CTreeCtrlX::FindItem(const Object* object) const {
+    return object ? FindIn(roots, object) : nullptr;
+}
 
 bool CTreeCtrlX::IsAncestorOrSelf(const TreeItem* ancestor, const TreeItem* item) const {
     for (const TreeItem* at = item; at; at = at->parent) {
@@ -74,6 +95,7 @@ void CTreeCtrlX::SelectItem(TreeItem* item) {
 
 void CTreeCtrlX::BeginDrag(TreeItem* item) {
     dragged = item;
+    scrollClockRunning = false;
     dropTarget = nullptr;
 }
 

@@ -39,6 +39,13 @@ public:
     // edge zone: 6 just inside it, down to 1 from 100 pixels on.
     static int ScrollInterval(int distance);
 
+    // The drag timer: called each frame while a drag rests in an edge zone (`now` in
+    // seconds from the frame clock, `distance` into or beyond the zone), it counts the
+    // 75 ms ticks due since the last call and gives the lines to scroll, one per tick
+    // that falls on the interval. StopScrollClock when the cursor leaves the zones.
+    int TakeScrollLines(double now, int distance);
+    void StopScrollClock() { scrollClockRunning = false; }
+
     virtual ~CTreeCtrlX() = default;
 
     void DeleteAllItems();
@@ -93,4 +100,7 @@ private:
     TreeItem* dragged = nullptr;
     TreeItem* dropTarget = nullptr;
     TreeItem* editedItem = nullptr;
+    bool scrollClockRunning = false;
+    double scrollClockStart = 0.0;
+    long scrollTicks = 0;
 };

@@ -1,5 +1,7 @@
 #include "editor/EditorClasses.h"
 
+#include "core/ObjectsBrowser.h"
+#include "editor/CObjectSettingsDialog.h"
 #include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
 #include "editor/RemoteEditor.h"
@@ -8,4 +10,5 @@ void RegisterEditorClasses() {
     RegisterEditorFrame();
     RegisterDebugWindows();
     InstallRemoteEditorSettings();
+    ObjectsBrowserMaker::Install(CObjectSettingsDialog::Maker());
 }

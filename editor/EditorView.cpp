@@ -2,6 +2,7 @@
 
 #include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
+#include "editor/ObjectsBrowserView.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -197,6 +198,7 @@ void DrawEditorFrame(void* user) {
     int clicked = DrawMenuBar(frame->Menu());
     DrawControlPanel(frame->Panel(), frame->panelWasShown);
     DrawDebugWindows();
+    DrawObjectsBrowsers();
     DrawHelp(frame->Help());
     DrawAbout(frame->About());
     if (clicked != 0) {

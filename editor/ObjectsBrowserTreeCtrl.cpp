@@ -107,9 +107,9 @@ bool ObjectsBrowserTreeCtrl::RunMenuCommand(MenuCommand command) {
     return true;
 }
 
-int ObjectsBrowserTreeCtrl::Send(const char* command, void* first, void* second) const {
-    return commandTarget ? commandTarget->SystemMessage(command, first, second)
-                         : MainProgram::Instance()->SystemMessage(command, first, second);
+int ObjectsBrowserTreeCtrl::SendTo(GameState* state, const char* command, void* first, void* second) {
+    return state ? state->SystemMessage(command, first, second)
+                 : MainProgram::Instance()->SystemMessage(command, first, second);
 }
 
 void ObjectsBrowserTreeCtrl::OnRightClick(TreeItem* item) {

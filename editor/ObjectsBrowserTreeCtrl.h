@@ -29,6 +29,8 @@ public:
     void OnRightClick(TreeItem* item);
     // The state the commands go to (not owned); null: the main program's current state.
     void SetCommandTarget(GameState* state) { commandTarget = state; }
+    // Sends a command to that state, or to the main program's current one for null.
+    static int SendTo(GameState* state, const char* command, void* first, void* second);
 
 protected:
     void OnItemCopied(TreeItem* source, TreeItem* copy) override;
@@ -36,7 +38,9 @@ protected:
     bool OnEndLabelEdit(TreeItem& record) override;
 
 private:
-    int Send(const char* command, void* first, void* second) const;
+    int Send(const char* command, void* first, void* second) const {
+        return SendTo(commandTarget, command, first, second);
+    }
 
     GameState* commandTarget = nullptr;
 };

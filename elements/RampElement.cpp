@@ -43,6 +43,7 @@ constexpr int kFullByte = 255;
 
 Light* ambientLight = nullptr;     // not owned: the level's
 Light* directionalLight = nullptr; // not owned: the level's
+std::vector<RampElement*> ramps;   // every ramp that exists
 
 int ShadeByte(uint32_t shade, int channel) { return int(shade >> (8 * channel) & 0xFF); }
 
@@ -106,9 +107,20 @@ void RampElement::SetLights(Light* ambient, Light* directional) {
 
 // [SECTION] loading and destroying
 
-RampElement::RampElement() { MessageListener::Register(); }
+std::vector<Vector3> RampElement::GetPlacedPositions() {
+    std::vector<Vector3> positions;
+    for (const RampElement* ramp : ramps)
+        positions.push_back(ramp->position);
+    return positions;
+}
+
+RampElement::RampElement() {
+    MessageListener::Register();
+    ramps.push_back(this);
+}
 
 RampElement::~RampElement() {
+    std::erase(ramps, this);
     MessageServer::Instance()->UnregisterListener(this);
     Destroy();
     RemoveObstacle();

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Clump;
 class Light;
@@ -68,6 +69,8 @@ public:
     };
     static Tint TintOf(uint32_t shade, float factor, const Color& ambient);
     static void SetLights(Light* ambient, Light* directional);
+    // Where the ramps that exist now stand (the fly-by camera rises over them).
+    static std::vector<Vector3> GetPlacedPositions();
 
     RampElement();
     ~RampElement() override;

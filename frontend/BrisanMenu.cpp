@@ -7,10 +7,11 @@
 #include "core/MainProgram.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
+#include "core/RwAudio.h"
 #include "core/StringUtil.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/engine.h"
-#include "frontend/MenuCommandArguments.h"
+#include "frontend/SaveGameMenu.h"
 #include "frontend/menu/MenuStaticText.h"
 #include "frontend/menu/XmlParser.h"
 #include "game/SaveData.h"
@@ -22,33 +23,13 @@
 #include "render/TextDisplay.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <utility>
 
 namespace {
 constexpr const char* kUnboundKey = "---";
-constinit const MessageName kReturnCommand{"Return"};
-constinit const MessageName kSetMenuCommand{"SetMenu"};
-constinit const MessageName kSwitchMenuCommand{"SwitchMenu"};
-constinit const MessageName kFinalFadeReturnCommand{"FinalFadeReturn"};
-constinit const MessageName kLoadMainMenuCommand{"LoadMainMenu"};
-constinit const MessageName kLoadStartupScreenCommand{"LoadStartupScreen"};
-constinit const MessageName kStoreMenuCommand{"StoreMenu"};
-constinit const MessageName kRestoreMenuCommand{"RestoreMenu"};
-constinit const MessageName kPlatformCommand{"Platform"};
-constinit const MessageName kGetLapNumberCommand{"GetLapNumber"};
-constinit const MessageName kStartGameCommand{"StartGame"};
 constinit const MessageName kPlayIntroVideo{"play intro video"};
-constexpr intptr_t kGoOn = 0, kStopChain = -1; // a command's answers to the chain
-constexpr const char* kOurPlatform = "pc";
-constexpr const char* kGangWarReturn = "gangwar_return";
-constexpr int kGangWarReturnResult = 6;
-constexpr const char* kStartScreen = "start";
-constexpr const char* kMainScreen = "main";
-// GetLapNumber's words by lap count.
-constexpr const char* kLapWords[] = {"1Lap", "2Laps", "3Laps"};
 constexpr const char* kTrackSelection = "track_selection";
 // The screens that read the typed character (and take no "menu select" from the action).
 constexpr const char* kTypingScreens[] = {"profile_enter_name", "debriefing_mp", "debriefing"};
@@ -74,6 +55,8 @@ const MenuInput kMenuInputs[] = {
 };
 constexpr int kSelectInput = 2, kBackInput = 5; // in kMenuInputs
 constexpr int kMenuPlayer = 0;
+constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter
+constexpr char kEnterKey = 13;
 constexpr int kOnePlayerLayout = 2;
 constexpr const char* kPauseMenu = "ingame_menu";
 constexpr const char* kGangWarSummary = "ingame_mp_summary_gangwar";
@@ -180,7 +163,7 @@ void BrisanMenu::Init(bool withoutScene) {
     if (initialised) {
         ReleaseScreens(); // what tests queued and the race's text variables stay
     }
-    (void)withoutScene; // the 3-D scene and its display settings come with the menu state
+    frontEnd = !withoutScene; // the 3-D scene and its display settings come with the menu state
     mapMoveTimer = kMapMoveSeconds;
     mapMoving = false;
     backPlayer = kAnyPlayer;
@@ -188,7 +171,12 @@ void BrisanMenu::Init(bool withoutScene) {
 }
 
 void BrisanMenu::Shutdown() {
+    if (voiceOver) {
+        RwAudio::Instance()->DestroyVoice(voiceOver);
+    }
+    voiceOver = nullptr;
     ReleaseScreens();
+    SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
     queuedAnswers.clear();
 }
@@ -208,9 +196,12 @@ void BrisanMenu::ReleaseScreens() {
 
 void BrisanMenu::FadeTo(const std::string& name) {
     pendingMenuName = name;
+    if (loading) {
+        return; // the change after the load starts the fade-out
+    }
     if (screen) {
         screen->StartTransition(Menu::kTransitionFadingOut);
-    } else if (!loading) {
+    } else {
         forceSwitch = true; // nothing to fade out
     }
 }
@@ -302,17 +293,21 @@ void BrisanMenu::SetMenu(const char* name) {
         return;
     }
     FillResults();
-    auto loaded = std::make_unique<Menu>();
-    loaded->textVariables = textVariables;
-    loaded->SetOwner(this);
+    // The screen is current while it loads: its "OnLoad" commands act on its items.
+    screen = std::make_unique<Menu>();
+    screen->textVariables = textVariables;
+    screen->SetOwner(this);
+    RegisterVariables(*screen);
     loading = true; // its "OnLoad" may ask for the next screen
-    const bool read = loaded->Load(XmlParser::ParseGameFile(kScreenFolder + menu + ".xml", true));
+    const bool read = screen->Load(XmlParser::ParseGameFile(kScreenFolder + menu + ".xml", true));
     loading = false;
-    if (read) {
-        loaded->StartTransition(Menu::kTransitionFadingIn);
-        screen = std::move(loaded);
-        HideWhatTheResultsLeaveOut();
+    if (!read) {
+        screen.reset();
+        return;
     }
+    screen->StartTransition(Menu::kTransitionFadingIn);
+    UpdateTextVariables();
+    HideWhatTheResultsLeaveOut();
 }
 
 void BrisanMenu::FillResults() {
@@ -409,8 +404,12 @@ struct BrisanMenu::Presses {
 
 int BrisanMenu::Update(float dt) {
     returned = 0;
+    if (UpdateSavePrompt(dt)) {
+        return 0; // the prompt has the frame; its answer is its own
+    }
     RunExitFade(dt);
     if (screen) {
+        UpdateTextVariables();
         screen->Update(dt);
     }
     if (!queuedAnswers.empty()) {
@@ -441,7 +440,8 @@ void BrisanMenu::SendTypedCharacter() {
     if (!TakesTypedCharacters()) {
         return;
     }
-    char typed = InputController::Instance()->GetTypedChar();
+    InputController* input = InputController::Instance();
+    char typed = input->IsButtonPressed(kPadSelectButton, kMenuPlayer) ? kEnterKey : input->GetTypedChar();
     const char seen = std::exchange(lastTyped, typed);
     if (typed == 0 || typed == seen) {
         return;
@@ -452,126 +452,6 @@ void BrisanMenu::SendTypedCharacter() {
             selected->OnMessage(messages::kMenuSelect.Id(), nullptr);
         }
     }
-}
-
-struct BrisanMenu::CommandRow {
-    const MessageName& name;
-    Command handler;
-};
-
-const BrisanMenu::CommandRow BrisanMenu::kCommands[] = {
-    {kReturnCommand, &BrisanMenu::CommandReturn},
-    {kSetMenuCommand, &BrisanMenu::CommandSetMenu},
-    {kSwitchMenuCommand, &BrisanMenu::CommandSwitchMenu},
-    {kFinalFadeReturnCommand, &BrisanMenu::CommandFinalFadeReturn},
-    {kLoadMainMenuCommand, &BrisanMenu::CommandLoadMainMenu},
-    {kLoadStartupScreenCommand, &BrisanMenu::CommandLoadStartupScreen},
-    {kStoreMenuCommand, &BrisanMenu::CommandStoreMenu},
-    {kRestoreMenuCommand, &BrisanMenu::CommandRestoreMenu},
-    {kPlatformCommand, &BrisanMenu::CommandPlatform},
-    {kGetLapNumberCommand, &BrisanMenu::CommandGetLapNumber},
-    {kStartGameCommand, &BrisanMenu::CommandStartGame},
-};
-
-intptr_t BrisanMenu::CommandLoadMainMenu(const MenuCommand&) {
-    trackSelected = 0;
-    GameParameters::Instance()->player_count = 1;
-    return kGoOn;
-}
-
-intptr_t BrisanMenu::CommandLoadStartupScreen(const MenuCommand&) { return kGoOn; }
-
-intptr_t BrisanMenu::CommandStoreMenu(const MenuCommand& command) {
-    MenuCommandArguments::ReadWord({kStoreMenuCommand.Text(), menu.c_str()}, command.argument, storedMenuName);
-    return kGoOn;
-}
-
-intptr_t BrisanMenu::CommandRestoreMenu(const MenuCommand&) {
-    if (storedMenuName == kGangWarReturn) {
-        returned = kGangWarReturnResult;
-        return kGoOn;
-    }
-    FadeTo(storedMenuName);
-    return kStopChain;
-}
-
-intptr_t BrisanMenu::CommandPlatform(const MenuCommand& command) {
-    const std::string words = command.argument;
-    for (size_t at = 0; at <= words.size();) {
-        const size_t comma = std::min(words.find(',', at), words.size());
-        if (words.compare(at, comma - at, kOurPlatform) == 0) {
-            return kGoOn;
-        }
-        at = comma + 1;
-    }
-    return kStopChain;
-}
-
-intptr_t BrisanMenu::CommandGetLapNumber(const MenuCommand& command) {
-    const int laps = GameParameters::Instance()->laps;
-    const bool named = laps >= 1 && laps <= int(std::size(kLapWords)) && std::strcmp(command.argument, kLapWords[laps - 1]) == 0;
-    return named ? kGoOn : kStopChain;
-}
-
-intptr_t BrisanMenu::CommandStartGame(const MenuCommand&) {
-    GameParameters* parameters = GameParameters::Instance();
-    parameters->GetSaveData(true)->MarkTrackTried(parameters->activeTrack);
-    StartExitFade(0);
-    return kGoOn;
-}
-
-intptr_t BrisanMenu::OnMessage(int messageId, void* data) {
-    const MenuCommand* command = static_cast<const MenuCommand*>(data);
-    if (!command || !command->argument) {
-        return 0;
-    }
-    for (const CommandRow& row : kCommands) {
-        if (row.name.Is(messageId)) {
-            return (this->*row.handler)(*command);
-        }
-    }
-    return 0;
-}
-
-intptr_t BrisanMenu::CommandSetMenu(const MenuCommand& command) {
-    std::string name;
-    if (!MenuCommandArguments::ReadWord({kSetMenuCommand.Text(), menu.c_str()}, command.argument, name)) {
-        return kGoOn;
-    }
-    FadeTo(name);
-    if (screen && name == kMainScreen && menu == kStartScreen) {
-        screen->StartTransition(Menu::kTransitionFadedOut); // the title ends at once
-    }
-    return 0;
-}
-
-intptr_t BrisanMenu::CommandSwitchMenu(const MenuCommand& command) {
-    std::string name;
-    if (MenuCommandArguments::ReadWord({kSwitchMenuCommand.Text(), menu.c_str()}, command.argument, name)) {
-        SwitchTo(name);
-    }
-    return kGoOn;
-}
-
-intptr_t BrisanMenu::CommandFinalFadeReturn(const MenuCommand& command) {
-    int result = 0;
-    if (MenuCommandArguments::ReadInt({kFinalFadeReturnCommand.Text(), menu.c_str()}, command.argument, result)) {
-        StartExitFade(result);
-    }
-    return 0;
-}
-
-intptr_t BrisanMenu::CommandReturn(const MenuCommand& command) {
-    int answer = 0;
-    const char* end = command.argument + std::strlen(command.argument);
-    const auto [last, fault] = std::from_chars(command.argument, end, answer);
-    if (fault != std::errc() || last != end || last == command.argument) {
-        DebugWarning("BrisanMenu: %s: \"Return %s\" answers no number; nothing is chosen\n", menu.c_str(),
-                     command.argument);
-        return 0;
-    }
-    returned = answer;
-    return 0;
 }
 
 BrisanMenu::Presses BrisanMenu::ReadPresses() {
@@ -661,14 +541,14 @@ std::vector<std::string> BrisanMenu::ResultsLines() const {
     return lines;
 }
 
-void BrisanMenu::DrawScreen() {
+void BrisanMenu::DrawScreenOverCamera(Menu& shown) {
     Camera* camera = RwGraphics::Instance()->GetCamera();
-    if (!screen || !camera) {
+    if (!camera) {
         return;
     }
     const float scaleX = camera->GetWidth() * Menu::kScalePerWidth;
     const float scaleY = camera->GetHeight() * Menu::kScalePerHeight;
-    screen->SetScale(scaleX, scaleY);
+    shown.SetScale(scaleX, scaleY);
     TextDisplay* display = TextDisplay::Instance();
     display->PushStyle();
     display->SetFont(kScreenFont);
@@ -681,14 +561,23 @@ void BrisanMenu::DrawScreen() {
     states.Set(kit::gfx::kStateZTest, 0);
     states.Set(kit::gfx::kStateZWrite, 0);
     states.Set(kit::gfx::kStateFog, 0);
-    screen->Render();
+    shown.Render();
     display->SetBatchMode(batched);
     display->globalScaleX = globalX;
     display->globalScaleY = globalY;
     display->PopStyle();
 }
 
+void BrisanMenu::DrawScreen() {
+    if (screen) {
+        DrawScreenOverCamera(*screen);
+    }
+}
+
 void BrisanMenu::Render() {
+    if (RenderSavePrompt()) {
+        return;
+    }
     DrawScreen();
     if (!screen) { // the panels stand in for screens that did not load
         const std::vector<std::string> lines = PanelLines();

@@ -16,6 +16,12 @@
 // screen with alpha 1 - the time left; the first update that finds it run out answers its
 // result, or requests the in-game state "GameBrisan" for a result of 0.
 //
+// Save prompts (SaveGameMenu): while one is open it has the update and the drawing; the
+// update answers 0 meanwhile, its "Return n" stays the prompt's own, the exit fade waits,
+// and only a forced switch (SwitchTo) loads its screen behind the prompt. The commands
+// "SaveGameRead" and "SaveGameStartup" read the save game, "SaveGameWrite" writes it
+// with the success prompt and "SaveGameAutoSave" writes it quietly.
+//
 // Update order: the exit fade, the screen's update (its commands run in it), the screen
 // change, then the input (unless the exit fade runs): the typed character on the name
 // entry and debriefing screens (one "key press" and one "menu select" to the selected
@@ -61,6 +67,7 @@
 // and it hides what does not apply: the laps not ridden (and row 0), the other medals,
 // the gang war's score outside a gang war, the winner and loser marks that do not hold.
 // Tests queue answers of their own with QueueAnswer; they come first.
+#include "core/AudioVoice.h"
 #include "core/MessageListener.h"
 #include "core/Singleton.h"
 #include "frontend/menu/Menu.h"
@@ -91,6 +98,11 @@ public:
     static constexpr int kMaxForcedLoads = 8;
     static constexpr float kMapMoveSeconds = 0.5f;
     static constexpr int kAnyPlayer = -1;
+
+    // Draws a screen over the whole camera: its 800 x 600 scaled to the camera's size, in
+    // the screen font, with no z test, z write or fog; the text display's scale, batching
+    // and style are put back after. The manager's screens and the save prompts draw so.
+    static void DrawScreenOverCamera(Menu& shown);
     // The bar font's characters (MakeBarText).
     static constexpr char kBarEmpty = '1', kBarAlternate = '2', kBarFilled = '3';
 
@@ -128,6 +140,8 @@ public:
     int Update(float dt);
     // The screen's commands: "Return n" answers n (a malformed n warns and answers nothing).
     intptr_t OnMessage(int messageId, void* data) override;
+    // Whether the manager answers the command of that name.
+    static bool IsCommand(const std::string& name);
     void Render();
     // The lines of the panel the current screen shows (empty: none), the first its title.
     std::vector<std::string> PanelLines() const;
@@ -149,6 +163,16 @@ public:
     float mapMoveTimer = 0.0f;
     bool mapMoving = false;
     int backPlayer = kAnyPlayer; // the player of the last "menu back"
+    bool creationMode = false;   // a profile is being made over an existing one
+    AudioVoiceHandle voiceOver;  // the location's voice-over of the track selection
+
+    // Binds the edit values into a screen before its file is read (the per-player ones
+    // are the elements of the turn's player at that time).
+    void RegisterVariables(Menu& target);
+    // Refills the text variables of the current screen (nothing before the texts load).
+    void UpdateTextVariables();
+    // The current profile's settings into GameParameters, applied (sound, resolution).
+    static void ApplyProfileSettings();
 
 private:
     // The menu actions pressed since the last update, by kMenuInputs' order.
@@ -175,20 +199,19 @@ private:
     void SendTypedCharacter();
     bool TakesTypedCharacters() const;
 
-    using Command = intptr_t (BrisanMenu::*)(const MenuCommand& command);
-    struct CommandRow;
-    static const CommandRow kCommands[];
-    intptr_t CommandReturn(const MenuCommand& command);
-    intptr_t CommandSetMenu(const MenuCommand& command);
-    intptr_t CommandSwitchMenu(const MenuCommand& command);
-    intptr_t CommandFinalFadeReturn(const MenuCommand& command);
-    intptr_t CommandLoadMainMenu(const MenuCommand& command);
-    intptr_t CommandLoadStartupScreen(const MenuCommand& command);
-    intptr_t CommandStoreMenu(const MenuCommand& command);
-    intptr_t CommandRestoreMenu(const MenuCommand& command);
-    intptr_t CommandPlatform(const MenuCommand& command);
-    intptr_t CommandGetLapNumber(const MenuCommand& command);
-    intptr_t CommandStartGame(const MenuCommand& command);
+    // The screens' commands (frontend/BrisanMenuCommands.cpp) and the edit values and text
+    // variables (frontend/BrisanMenuVariables.cpp).
+    struct Commands;
+    friend struct Commands;
+    struct Variables;
+    friend struct Variables;
+    // The save game (BrisanMenuSaveGame.cpp).
+    intptr_t CommandSaveGameRead(const MenuCommand& command);
+    intptr_t CommandSaveGameWrite(const MenuCommand& command);
+    intptr_t CommandSaveGameAutoSave(const MenuCommand& command);
+    // While a save prompt is open it has the frame: true then.
+    bool UpdateSavePrompt(float dt);
+    bool RenderSavePrompt();
 
     std::unique_ptr<Menu> screen;
     std::deque<int> queuedAnswers;
@@ -205,4 +228,6 @@ private:
     bool initialised = false;
     bool loading = false; // a screen's "OnLoad" runs
     char lastTyped = 0; // the typed character of the last update
+    bool frontEnd = false; // the menu state's manager (not the race's)
+    int justUnlockedFinishingMoves = 0; // its flag as an edit value
 };

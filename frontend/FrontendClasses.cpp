@@ -1,6 +1,7 @@
 #include "frontend/FrontendClasses.h"
 
 #include "core/Registries.h"
+#include "frontend/GameBrisanMenu.h"
 #include "frontend/menu/MenuClump.h"
 #include "frontend/menu/MenuCustomElement.h"
 #include "frontend/menu/MenuGridButton.h"
@@ -41,4 +42,5 @@ void RegisterFrontendClasses() {
     for (const ItemClass& itemClass : kItemClasses) {
         registry.Register(itemClass.name, itemClass.create);
     }
+    GameStateRegistry().Register(GameBrisanMenu::kStateName, &GameBrisanMenu::CreateInstance);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The menu item classes made by name (MenuItemRegistry, "Menu" + a screen element's
-// name), registered by the start-up's registration in folder order.
+// name) and the menu game state ("GameBrisanMenu", GameStateRegistry), registered by the
+// start-up's registration in folder order.
 
-// Registers every menu item class of this library; a second call changes nothing.
+// Registers every menu item class and the game state; a second call changes nothing.
 void RegisterFrontendClasses();

@@ -101,6 +101,9 @@ public:
     int video_quality = 1;
     int shadows = 1;  // the bikes' projected shadows: 1 on, 0 off (a level load applies it)
     int language = 0; // 0 english, 1 german, 2 french, 3 spanish, 4 italian
+    bool autosave = true;        // the current profile's "Autosave"
+    int bestUnlockedTrack = 1;   // the current profile's "Best Unlocked Track"
+    int resolutionInEffect = 0;  // the resolution preset the screen has
     bool textsLoaded = false;
     int physicsRate = 50;
 

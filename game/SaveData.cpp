@@ -95,6 +95,23 @@ void SaveData::Reset() {
     }
 }
 
+void SaveData::ResetAllProfiles() {
+    const int language = GameParameters::Instance()->language;
+    for (SaveProfile& profile : profiles) {
+        profile.Reset(language);
+    }
+}
+
+int32_t SaveData::ComputeChecksum() const {
+    // The checksum's own bytes count as 0: they are the record's last four.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(this);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < offsetof(SaveData, checksum); ++i) {
+        sum += bytes[i];
+    }
+    return sum == 0 ? 1 : static_cast<int32_t>(sum);
+}
+
 SaveProfile& SaveData::GetCurrentProfile() {
     return const_cast<SaveProfile&>(static_cast<const SaveData*>(this)->GetCurrentProfile());
 }
@@ -172,6 +189,80 @@ float SaveData::GetTopSpeed() const {
     const SaveProfile& profile = GetCurrentProfile();
     return std::max(profile.highestSpeed, profile.highestBoostSpeed);
 }
+
+int SaveData::GetTopSpeedTrack() const {
+    const SaveProfile& profile = GetCurrentProfile();
+    return profile.highestSpeed > profile.highestBoostSpeed ? profile.highestSpeedTrack
+                                                            : profile.highestBoostSpeedTrack;
+}
+
+float SaveData::GetCompletionPercent() const {
+    constexpr int kItems = 64;
+    constexpr int kLastBike = 17;
+    constexpr int kStarterBike = 3; // unlocked from the start, as bike 0
+    int items = kItems;
+    for (int track = 1; track <= kTracks; ++track) {
+        items -= IsTrackCompleted(track) ? 0 : 1;
+        items -= IsGoldTrack(track) ? 0 : 1;
+    }
+    for (int bike = 1; bike <= kLastBike; ++bike) {
+        items -= bike == kStarterBike || IsBikeUnlocked(bike) ? 0 : 1;
+    }
+    return static_cast<float>(items) * 100.0f / static_cast<float>(kItems);
+}
+
+namespace {
+
+// The first index of [first, last] with the highest count, and that count.
+struct Favourite {
+    int index;
+    int count;
+};
+
+template <typename CountOf> Favourite FindFavourite(int first, int last, CountOf countOf) {
+    Favourite best{first, countOf(first)};
+    for (int index = first + 1; index <= last; ++index) {
+        const int count = countOf(index);
+        if (count > best.count) {
+            best = {index, count};
+        }
+    }
+    return best;
+}
+
+constexpr int kVenues = 8;
+constexpr int kBikes = 18;
+constexpr int kWeapons = 20;
+
+Favourite FavouriteTrack(const SaveProfile& profile) {
+    return FindFavourite(1, kTracks, [&](int track) { return profile.trackPlayed[track]; });
+}
+
+Favourite FavouriteVenue(const SaveProfile& profile) {
+    return FindFavourite(1, kVenues, [&](int venue) {
+        return profile.trackPlayed[venue] + profile.trackPlayed[venue + kVenues] +
+               profile.trackPlayed[venue + 2 * kVenues];
+    });
+}
+
+Favourite FavouriteBike(const SaveProfile& profile) {
+    return FindFavourite(0, kBikes - 1, [&](int bike) { return profile.bikeUsed[bike]; });
+}
+
+Favourite FavouriteWeapon(const SaveProfile& profile) {
+    return FindFavourite(0, kWeapons - 1, [&](int weapon) { return profile.weaponUsed[weapon]; });
+}
+
+} // namespace
+
+int SaveData::GetFavouriteTrack() const { return FavouriteTrack(GetCurrentProfile()).index; }
+int SaveData::GetFavouriteTrackPlays() const { return FavouriteTrack(GetCurrentProfile()).count; }
+int SaveData::GetFavouriteVenue() const { return FavouriteVenue(GetCurrentProfile()).index; }
+int SaveData::GetFavouriteVenuePlays() const { return FavouriteVenue(GetCurrentProfile()).count; }
+int SaveData::GetFavouriteBike() const { return FavouriteBike(GetCurrentProfile()).index; }
+int SaveData::GetFavouriteBikeUses() const { return FavouriteBike(GetCurrentProfile()).count; }
+int SaveData::GetFavouriteWeapon() const { return FavouriteWeapon(GetCurrentProfile()).index; }
+int SaveData::GetFavouriteWeaponUses() const { return FavouriteWeapon(GetCurrentProfile()).count; }
 
 namespace {
 

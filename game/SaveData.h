@@ -107,6 +107,16 @@ public:
     // Zeroes every byte, then the defaults (the profiles' units follow the language of
     // the game parameters).
     void Reset();
+    // Every profile back to its defaults.
+    void ResetAllProfiles();
+
+    // The checksum of the save format: every byte of the record, the checksum field
+    // taken as 0, added up as unsigned bytes; a sum of 0 counts as 1. It is the file's
+    // "CrcCheck", so it stays this plain sum.
+    int32_t ComputeChecksum() const;
+    void UpdateChecksum() { checksum = ComputeChecksum(); }
+    // A stored 0 never validates (a freshly reset record is invalid until updated).
+    bool IsChecksumValid() const { return checksum != 0 && checksum == ComputeChecksum(); }
 
     // The profile the current-profile field selects (profile 0 when it is out of range).
     SaveProfile& GetCurrentProfile();
@@ -145,7 +155,25 @@ public:
     // layout) may show once more: the current profile's counter k, 255 always (kept),
     // 0 never, otherwise counted down. A text outside the counters never shows (logged).
     bool ConsumePopupCounter(int player, int textId);
+    // The progress over 64 items: tracks 1 to 24 completed and with gold, bikes 1 to 17
+    // but bike 3 unlocked, in percent (0 for a new profile).
+    float GetCompletionPercent() const;
     float GetTopSpeed() const;
+    // The track of GetTopSpeed's value ("HighestSpeedTrack" when that speed is strictly
+    // higher, else "HighestBoostSpeedTrack").
+    int GetTopSpeedTrack() const;
+    float GetJacksCancelled() const { return static_cast<float>(GetCurrentProfile().jacksCancelled); }
+    float GetJacksCrashed() const { return static_cast<float>(GetCurrentProfile().jacksCrashed); }
+    // The favourites: each the first index with the highest count (venue v sums the
+    // tracks v, v + 8 and v + 16), and that count.
+    int GetFavouriteTrack() const;
+    int GetFavouriteTrackPlays() const;
+    int GetFavouriteVenue() const;
+    int GetFavouriteVenuePlays() const;
+    int GetFavouriteBike() const;
+    int GetFavouriteBikeUses() const;
+    int GetFavouriteWeapon() const;
+    int GetFavouriteWeaponUses() const;
     // Store the value and the active track, with one player only.
     void SetHighestSpeed(float value);
     void SetHighestBoostSpeed(float value);

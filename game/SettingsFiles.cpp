@@ -107,6 +107,31 @@ void BackUp(const std::string& path) {
     }
 }
 
+// Text written to memory, for SettingsText.
+class TextCollector : public File {
+public:
+    bool Open(const char*, const char*) override { return true; }
+    bool Close() override { return true; }
+    bool IsOpen() override { return true; }
+    int Read(void*, int) override { return 0; }
+    int Write(const void* buffer, int size) override {
+        if (size > 0) {
+            text.append(static_cast<const char*>(buffer), static_cast<size_t>(size));
+        }
+        return size > 0 ? size : 0;
+    }
+    bool Eof() override { return true; }
+    int Tell() override { return static_cast<int>(text.size()); }
+    int seek(int, int) override { return -1; }
+    int Length() override { return static_cast<int>(text.size()); }
+
+    std::string text;
+
+protected:
+    int ReadLineBytes(char*, int) override { return 0; }
+    void WriteText(const char* written, size_t length) override { text.append(written, length); }
+};
+
 void WriteBlock(File* file, AsciiSerializer& writer, const CastMember& member) {
     file->Printf("# ------------------------------------------------ %s\n", member.GetName().c_str());
     file->Printf(member.dynamic ? "DYNAMIC OBJECT START\n" : "OBJECT START\n");
@@ -159,25 +184,19 @@ std::string SettingsBackupName(const std::string& path, const kit::os::LocalTime
 
 void SetSettingsClock(kit::os::LocalTime (*clock)()) { settingsClock = clock; }
 
-bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scrambled,
-                  DynamicObjectMaker* maker) {
-    const std::string path = std::string(folder ? folder : "") + (fileName ? fileName : "");
-    FileSystem* files = FileSystem::Instance();
-    File* file = scrambled ? files->OpenCryptedRead(path.c_str()) : OpenPlainSettings(path);
-    if (!file) {
-        return false;
-    }
-    File* memory = ReadIntoMemory(file, path);
-    if (!memory) {
-        return false;
-    }
+namespace {
 
+// Reads every block of the file (in memory) into the cast's members; false when it
+// holds none.
+bool ReadBlocks(Cast* cast, File* memory, const std::string& path, DynamicObjectMaker* maker) {
+    bool anyBlock = false;
     std::string line;
     while (ReadLimitedLine(memory, line)) {
         const bool dynamic = line.compare(0, 20, "DYNAMIC OBJECT START") == 0;
         if (!dynamic && line.compare(0, 12, "OBJECT START") != 0) {
             continue;
         }
+        anyBlock = true;
         const int start = memory->Tell();
         std::string typeLine;
         std::string nameLine;
@@ -225,9 +244,44 @@ bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scr
         }
         memory->seek(after, 0);
     }
+    return anyBlock;
+}
+
+} // namespace
+
+bool LoadSettings(Cast* cast, const char* folder, const char* fileName, bool scrambled,
+                  DynamicObjectMaker* maker) {
+    const std::string path = std::string(folder ? folder : "") + (fileName ? fileName : "");
+    FileSystem* files = FileSystem::Instance();
+    File* file = scrambled ? files->OpenCryptedRead(path.c_str()) : OpenPlainSettings(path);
+    if (!file) {
+        return false;
+    }
+    File* memory = ReadIntoMemory(file, path);
+    if (!memory) {
+        return false;
+    }
+    ReadBlocks(cast, memory, path, maker);
     files->Close(memory);
     DebugTrace("GameBrisan::LoadSettings ok\n");
     return true;
+}
+
+std::string SettingsText(Cast* cast) {
+    TextCollector collector;
+    if (cast) {
+        AsciiSerializer writer(&collector, true, "");
+        for (const auto& member : cast->GetMembers()) {
+            WriteBlock(&collector, writer, *member);
+        }
+    }
+    return std::move(collector.text);
+}
+
+bool LoadSettingsText(Cast* cast, const std::string& text, const char* sourceName) {
+    MemFile memory;
+    memory.SetBuffer(const_cast<char*>(text.data()), static_cast<int>(text.size()), false);
+    return ReadBlocks(cast, &memory, sourceName ? sourceName : "", nullptr);
 }
 
 bool SaveSettings(Cast* cast, const char* folder, const char* fileName, bool scrambled,

@@ -46,6 +46,11 @@ bool LoadSettings(Cast* cast, const char* folder, const char* file, bool scrambl
 // false (with an error) when it cannot. "    <file>\n" goes to savedFilesText on success.
 bool SaveSettings(Cast* cast, const char* folder, const char* file, bool scrambled,
                   std::string* savedFilesText = nullptr, bool backUp = false);
+// The text SaveSettings writes for the cast (unscrambled), and the reading of such a
+// text into the cast's members as LoadSettings reads a file (sourceName only goes into
+// log lines; false when the text holds no block).
+std::string SettingsText(Cast* cast);
+bool LoadSettingsText(Cast* cast, const std::string& text, const char* sourceName);
 // As SaveSettings, but every member that is a bike goes into its own file, folder +
 // member name + ".txt" (listed with its full path). Always plain.
 bool SaveBikeSettings(Cast* cast, const char* folder, const char* file, bool scrambled,

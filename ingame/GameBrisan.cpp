@@ -14,6 +14,7 @@
 #include "core/RwAudio.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
+#include "game/SoundVolumes.h"
 #include "ingame/LevelBikeTrack.h"
 #include "ingame/RaceStates.h"
 #include "render/EffectsCamera.h"
@@ -113,15 +114,4 @@ void GameBrisan::Unpause() {
     ForceFeedback::Instance()->SetEnabled(true);
 }
 
-void GameBrisan::SetSoundVolumes() {
-    const GameParameters* p = GameParameters::Instance();
-    const float music = p->audio_music_volume, effects = p->audio_sfx_volume, bikes = p->audio_bikes_volume;
-    const float volumes[kSoundGroups] = {
-        p->musicVolumeDefault * music,      p->sfxVolumeDefault * effects,
-        p->voiceVolumeDefault * effects,    p->sfxVolumeDefault * effects,
-        p->bikesVolumeDefault * bikes,      p->aiBikesVolumeDefault * bikes,
-        p->levelSfxVolumeDefault * effects, p->synthSfxVolumeDefault * effects};
-    for (int group = 0; group < kSoundGroups; ++group) {
-        RwAudio::Instance()->SetSoundGroupVolume(group, volumes[group] * 0.01f * 0.01f);
-    }
-}
+void GameBrisan::SetSoundVolumes() { ApplySoundVolumes(); }

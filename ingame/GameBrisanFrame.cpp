@@ -103,6 +103,7 @@ bool GameBrisan::UpdateIngameMenu(float dt) {
         return false;
     case 3:
         parameters->RestoreSaveData();
+        BrisanMenu::Instance()->trackSelected = 0; // the map, not the missions, comes back
         if (parameters->player_count == 2) {
             parameters->SetNextMenu("mp_track_selection");
             parameters->turn_player = 1;

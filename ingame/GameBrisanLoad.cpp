@@ -185,7 +185,7 @@ void GameBrisan::SetUpCastsAndEditor() {
     objectsBrowser = new (std::nothrow) CObjectSettingsDialog();
     if (objectsBrowser) {
         objectsBrowser->Create();
-        objectsBrowser->GetTree().SetCommandTarget(this);
+        objectsBrowser->SetCommandTarget(this);
     }
     AddSettingsObjects();
 }

@@ -11,6 +11,7 @@
 #include "core/Debug.h"
 #include "core/StringUtil.h"
 #include "elements/GameElement.h"
+#include "elements/RampElement.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficVehicle.h"
 #include "frontend/BrisanMenu.h"
@@ -353,10 +354,10 @@ void GameBrisan::PlaceFlyByCamera(int player, Camera* camera) {
         const float heading = std::atan2(direction.x, direction.z);
         Vector3 centre(flyByCentre[0], flyByCentre[1], flyByCentre[2]);
         StepFlyBy(flyByYaw, flyByBank, centre, p, heading);
+        RaiseFlyByOverRamps(centre, RampElement::GetPlacedPositions());
         flyByCentre[0] = centre.x;
         flyByCentre[1] = centre.y;
         flyByCentre[2] = centre.z;
-        // Ramps near the camera are not raised: the level has no ramp elements yet.
     }
     RwFrameWrapper frame(camera->GetFrame());
     ApplyFlyByToFrame(frame, flyByYaw, flyByBank, Vector3(flyByCentre[0], flyByCentre[1], flyByCentre[2]));

@@ -180,6 +180,16 @@ void StepFlyBy(float& yaw, float& bank, Vector3& centre, const Vector3& p, float
     centre = centre + (p - centre) * 0.1f;
 }
 
+bool RaiseFlyByOverRamps(Vector3& centre, const std::vector<Vector3>& ramps) {
+    for (const Vector3& ramp : ramps) {
+        if ((ramp - centre).Length() < kFlyByRampReach) {
+            centre.y += kFlyByRampRise;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ApplyFlyByToFrame(RwFrameWrapper& frame, float yaw, float bank, const Vector3& centre) {
     frame.SetAxisRotation(Vector3(0.0f, 0.0f, 1.0f), bank == kFlyByUnset ? 0.0f : bank);
     frame.Rotate(Vector3(0.0f, 1.0f, 0.0f), yaw == kFlyByUnset ? 0.0f : yaw, RwFrameWrapper::kPostConcat);

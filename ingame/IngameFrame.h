@@ -4,6 +4,8 @@
 // the two-player idle menu and the speed distortion of the player cameras.
 #include "core/Vector.h"
 
+#include <vector>
+
 class Camera;
 class RwFrameWrapper;
 
@@ -101,5 +103,11 @@ CheckpointGates ChooseCheckpointGates(int gameMode, int trackCheckpoints, bool g
 // and 0; a centre of (0, 0, 0) starts at p.
 inline constexpr float kFlyByUnset = -9999.0f;
 void StepFlyBy(float& yaw, float& bank, Vector3& centre, const Vector3& p, float heading);
+// Over a ramp: while one of `ramps` lies within kFlyByRampReach of the centre, the
+// centre rises by kFlyByRampRise a frame (the first such ramp counts once); true when
+// it rose.
+inline constexpr float kFlyByRampReach = 7.0f;
+inline constexpr float kFlyByRampRise = 0.5f;
+bool RaiseFlyByOverRamps(Vector3& centre, const std::vector<Vector3>& ramps);
 // Bank about z, then yaw about y, then 3 m above the centre.
 void ApplyFlyByToFrame(RwFrameWrapper& frame, float yaw, float bank, const Vector3& centre);

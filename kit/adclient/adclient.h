@@ -12,11 +12,12 @@
 // - fake: scripted answers that record every call (kit/adclient/fake.h), for the tests of
 //   the ad manager, the ad objects and the billboards;
 // - HTTP: our protocol over libcurl's multi interface to the configured server. Nothing
-//   blocks a frame: ADS_NetUpdate advances the transfers and never waits, the library has
-//   no threads of its own, and every transfer is bounded in time and size (the limits of
-//   ClientSettings). The server is not trusted: what it sends is checked
-//   (kit/adclient/checks.h) before a status turns ready, and a transfer that stalls,
-//   overruns or breaks a check turns failed.
+//   of the network costs a frame: the transfers run on the client's one network thread,
+//   and ADS_NetUpdate only takes what they finished and judges it, never waiting, so a
+//   status changes only inside ADS_NetUpdate, on the caller's thread. Every transfer is
+//   bounded in time and size (the limits of ClientSettings). The server is not trusted:
+//   what it sends is checked (kit/adclient/checks.h) before a status turns ready, and a
+//   transfer that stalls, overruns or breaks a check turns failed.
 //
 // Results are kResultOk (0) or an error; handles are 32-bit from one counter, 0 meaning
 // none; statuses are ready, pending or failed. The data of ADS_GetAdvertData and the text

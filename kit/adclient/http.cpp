@@ -1,5 +1,7 @@
 // The HTTP backend of the ad client: our protocol to the configured server over libcurl's
-// multi interface, all on the caller's thread.
+// multi interface. The transfers run on the client's network thread (detail/network.h);
+// everything else is the caller's: ADS_NetUpdate takes the finished transfers and judges
+// them, so statuses change only inside it, on the caller's thread.
 //
 //   GET  <base>/v1/zones/<zone>     text/plain: "vostek-ads 1", then "ad ..." lines
 //   GET  <base>/v1/media/<crex>     image/bmp (type 4) or image/x-tga (type 5)
@@ -14,6 +16,7 @@
 // [SECTION] state   [SECTION] operations   [SECTION] transfers   [SECTION] impressions
 #include "kit/adclient/checks.h"
 #include "kit/adclient/detail/backend.h"
+#include "kit/adclient/detail/network.h"
 #include "kit/adclient/detail/transfer.h"
 
 #include <cmath>
@@ -90,13 +93,13 @@ private:
     int StatusOf(uint32_t handle, Failure& failure) const;
     const ZoneAd* ReadyAdOf(uint32_t mediaHandle) const;
 
-    bool Start(Transfer::Kind kind, uint32_t handle, TransferRequest request);
+    void Start(Transfer::Kind kind, uint32_t handle, TransferRequest request);
     void Abort(Transfer::Kind kind);
     void DrainFinished();
-    void Finished(Transfer& transfer, CURLcode code);
-    void FinishZone(Transfer& transfer, Failure failure);
-    void FinishMedia(Transfer& transfer, Failure failure);
-    void FinishReport(Transfer& transfer, Failure failure);
+    void Finished(TransferOutcome& outcome);
+    void FinishZone(TransferOutcome& outcome);
+    void FinishMedia(TransferOutcome& outcome);
+    void FinishReport(const TransferOutcome& outcome);
     void DropZone();
     void FreeEverything();
 
@@ -106,10 +109,9 @@ private:
 
     ClientSettings settings;
     ServerAddress address;
-    CURLM* multi = nullptr;
     curl_slist* headers = nullptr;
     bool curlStarted = false;
-    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::unique_ptr<NetworkThread> network;
     Zone zone;
     std::unordered_map<uint32_t, Target> targets;
     std::unordered_map<uint32_t, Media> media;
@@ -132,10 +134,10 @@ int HttpBackend::Initialize(const AdClientStartup& startup) {
         return kResultFailed;
     }
     curlStarted = true;
-    multi = curl_multi_init();
     headers = curl_slist_append(nullptr, (std::string(kProductHeader) + startup.productId).c_str());
     curl_slist* withExpect = headers ? curl_slist_append(headers, kNoExpect) : nullptr;
-    if (!multi || !withExpect) {
+    network = std::make_unique<NetworkThread>(settings.limits);
+    if (!withExpect || !network->Start()) {
         Log("ads: no transfers can be made");
         return kResultFailed;
     }
@@ -146,6 +148,7 @@ int HttpBackend::Initialize(const AdClientStartup& startup) {
 }
 
 int HttpBackend::Close() {
+    network->Stop(); // the last report runs on this thread
     Abort(Transfer::Kind::kZone);
     Abort(Transfer::Kind::kMedia);
     ReportLast();
@@ -154,14 +157,9 @@ int HttpBackend::Close() {
 }
 
 void HttpBackend::FreeEverything() {
-    for (auto& transfer : transfers)
-        curl_multi_remove_handle(multi, transfer->Easy());
-    transfers.clear();
+    network.reset(); // joined, its transfers ended, before the headers they use go
     DropZone();
     impressions.clear();
-    if (multi)
-        curl_multi_cleanup(multi);
-    multi = nullptr;
     curl_slist_free_all(headers);
     headers = nullptr;
     if (curlStarted)
@@ -172,12 +170,11 @@ void HttpBackend::FreeEverything() {
 // [SECTION] operations
 
 int HttpBackend::NetUpdate() {
-    int running = 0;
-    const CURLMcode code = curl_multi_perform(multi, &running);
     DrainFinished();
     ReportIfDue();
-    if (code != CURLM_OK) {
-        Log("ads: transfers stalled (%s)", curl_multi_strerror(code));
+    const std::string stall = network->TakeStall();
+    if (!stall.empty()) {
+        Log("ads: transfers stalled (%s)", stall.c_str());
         return kResultFailed;
     }
     return kResultOk;
@@ -199,10 +196,7 @@ int HttpBackend::GetZoneHeaders(const char* zoneName, uint32_t& zoneHandle) {
     request.totalTimeoutMs = settings.limits.zoneTimeoutMs;
     request.maxBytes = settings.limits.zoneMaxBytes;
     request.expectedType = kZoneType;
-    if (!Start(Transfer::Kind::kZone, zone.handle, request)) {
-        zone.status = kStatusFailed;
-        zone.failure = Failure::kTransport;
-    }
+    Start(Transfer::Kind::kZone, zone.handle, request);
     zoneHandle = zone.handle;
     Log("ads: zone %s requested (handle %u)", zone.name.c_str(), zoneHandle);
     return kResultOk;
@@ -321,11 +315,7 @@ int HttpBackend::RequestMediaData(uint32_t mediaHandle) {
     request.totalTimeoutMs = settings.limits.mediaTimeoutMs;
     request.maxBytes = std::min(settings.limits.mediaMaxBytes, ad->bytes);
     request.expectedType = ad->type == kMediaBmp ? kBmpType : kTgaType;
-    if (!Start(Transfer::Kind::kMedia, mediaHandle, request)) {
-        item.dataStatus = kStatusFailed;
-        item.dataFailure = Failure::kTransport;
-        return kResultFailed;
-    }
+    Start(Transfer::Kind::kMedia, mediaHandle, request);
     Log("ads: media of ad %s requested (handle %u, %zu bytes stated)", ad->name.c_str(), mediaHandle,
         ad->bytes);
     return kResultOk;
@@ -355,71 +345,53 @@ int HttpBackend::GetMediaType(uint32_t mediaHandle) {
 
 // [SECTION] transfers
 
-bool HttpBackend::Start(Transfer::Kind kind, uint32_t handle, TransferRequest request) {
+void HttpBackend::Start(Transfer::Kind kind, uint32_t handle, TransferRequest request) {
     request.headers = headers;
-    auto transfer = std::make_unique<Transfer>(kind, handle, settings.limits, request);
-    if (!transfer->Started() || curl_multi_add_handle(multi, transfer->Easy()) != CURLM_OK) {
-        Log("ads: a transfer could not start (handle %u)", handle);
-        return false;
-    }
-    transfers.push_back(std::move(transfer));
-    return true;
+    network->Submit(kind, handle, std::move(request));
 }
 
+// The thread drops the kind's transfers; their items fail here at once.
 void HttpBackend::Abort(Transfer::Kind kind) {
-    for (auto it = transfers.begin(); it != transfers.end();) {
-        if ((*it)->GetKind() != kind) {
-            ++it;
-            continue;
-        }
-        curl_multi_remove_handle(multi, (*it)->Easy());
-        if (kind == Transfer::Kind::kMedia) {
-            if (auto found = media.find((*it)->Handle()); found != media.end()) {
-                found->second.dataStatus = kStatusFailed;
-                found->second.dataFailure = Failure::kClosed;
+    if (kind == Transfer::Kind::kMedia) {
+        for (auto& [handle, item] : media) {
+            if (item.requested && item.dataStatus == kStatusPending) {
+                item.dataStatus = kStatusFailed;
+                item.dataFailure = Failure::kClosed;
             }
-        } else if (kind == Transfer::Kind::kZone && (*it)->Handle() == zone.handle) {
-            zone.status = kStatusFailed;
-            zone.failure = Failure::kClosed;
         }
-        it = transfers.erase(it);
+    } else if (kind == Transfer::Kind::kZone && zone.status == kStatusPending && zone.handle != 0) {
+        zone.status = kStatusFailed;
+        zone.failure = Failure::kClosed;
     }
+    network->Abort(kind);
 }
 
 void HttpBackend::DrainFinished() {
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg != CURLMSG_DONE)
-            continue;
-        for (auto it = transfers.begin(); it != transfers.end(); ++it) {
-            if ((*it)->Easy() != message->easy_handle)
-                continue;
-            std::unique_ptr<Transfer> done = std::move(*it);
-            transfers.erase(it);
-            curl_multi_remove_handle(multi, done->Easy());
-            Finished(*done, message->data.result);
-            break;
-        }
-    }
+    for (TransferOutcome& outcome : network->TakeFinished())
+        Finished(outcome);
 }
 
-void HttpBackend::Finished(Transfer& transfer, CURLcode code) {
-    const Failure failure = transfer.Finish(code);
-    switch (transfer.GetKind()) {
+void HttpBackend::Finished(TransferOutcome& outcome) {
+    if (!outcome.started)
+        Log("ads: a transfer could not start (handle %u)", outcome.handle);
+    switch (outcome.kind) {
     case Transfer::Kind::kZone:
-        FinishZone(transfer, failure);
+        FinishZone(outcome);
         break;
     case Transfer::Kind::kMedia:
-        FinishMedia(transfer, failure);
+        FinishMedia(outcome);
         break;
     case Transfer::Kind::kReport:
-        FinishReport(transfer, failure);
+        FinishReport(outcome);
         break;
     }
 }
 
-void HttpBackend::FinishZone(Transfer& transfer, Failure failure) {
-    const std::vector<uint8_t>& body = transfer.Body();
+void HttpBackend::FinishZone(TransferOutcome& outcome) {
+    if (outcome.handle != zone.handle || zone.status != kStatusPending)
+        return; // a zone dropped since
+    const std::vector<uint8_t>& body = outcome.body;
+    Failure failure = outcome.failure;
     std::string reason;
     if (failure == Failure::kNone) {
         const ZoneLimits limits{settings.limits.zoneMaxAds, settings.limits.mediaMaxBytes};
@@ -441,30 +413,29 @@ void HttpBackend::FinishZone(Transfer& transfer, Failure failure) {
     }
     zone.ads.clear();
     Log("ads: zone %s failed (handle %u): %s%s%s, HTTP status %ld, %zu bytes", zone.name.c_str(), zone.handle,
-        FailureName(failure), reason.empty() ? "" : ", ", reason.c_str(), transfer.HttpStatus(), body.size());
+        FailureName(failure), reason.empty() ? "" : ", ", reason.c_str(), outcome.httpStatus, body.size());
 }
 
-void HttpBackend::FinishMedia(Transfer& transfer, Failure failure) {
-    auto found = media.find(transfer.Handle());
-    const ZoneAd* ad = ReadyAdOf(transfer.Handle());
-    if (found == media.end() || !ad)
-        return;
+void HttpBackend::FinishMedia(TransferOutcome& outcome) {
+    auto found = media.find(outcome.handle);
+    const ZoneAd* ad = ReadyAdOf(outcome.handle);
+    if (found == media.end() || !ad || found->second.dataStatus != kStatusPending)
+        return; // dropped or aborted since
     Media& item = found->second;
+    Failure failure = outcome.failure;
     std::string reason;
-    if (failure == Failure::kNone &&
-        !CheckMediaHeader(transfer.Body().data(), transfer.Body().size(), ad->type, reason))
+    if (failure == Failure::kNone && !CheckMediaHeader(outcome.body.data(), outcome.body.size(), ad->type, reason))
         failure = Failure::kBadMedia;
     item.dataFailure = failure;
     item.dataStatus = failure == Failure::kNone ? kStatusReady : kStatusFailed;
     if (failure == Failure::kNone) {
-        item.data = std::move(transfer.TakeBody());
-        Log("ads: media of ad %s ready (handle %u): %zu bytes", ad->name.c_str(), transfer.Handle(),
-            item.data.size());
+        item.data = std::move(outcome.body);
+        Log("ads: media of ad %s ready (handle %u): %zu bytes", ad->name.c_str(), outcome.handle, item.data.size());
         return;
     }
     Log("ads: media of ad %s failed (handle %u): %s%s%s, HTTP status %ld, %zu bytes", ad->name.c_str(),
-        transfer.Handle(), FailureName(failure), reason.empty() ? "" : ", ", reason.c_str(),
-        transfer.HttpStatus(), transfer.Body().size());
+        outcome.handle, FailureName(failure), reason.empty() ? "" : ", ", reason.c_str(), outcome.httpStatus,
+        outcome.body.size());
 }
 
 void HttpBackend::DropZone() {
@@ -519,14 +490,14 @@ void HttpBackend::ReportIfDue() {
     request.postBody = ReportText();
     if (request.postBody.empty())
         return;
-    reportInFlight = Start(Transfer::Kind::kReport, 0, request);
+    Start(Transfer::Kind::kReport, 0, request);
+    reportInFlight = true;
 }
 
-void HttpBackend::FinishReport(Transfer& transfer, Failure failure) {
+void HttpBackend::FinishReport(const TransferOutcome& outcome) {
     reportInFlight = false;
-    if (failure != Failure::kNone)
-        Log("ads: impression report failed: %s, HTTP status %ld", FailureName(failure),
-            transfer.HttpStatus());
+    if (outcome.failure != Failure::kNone)
+        Log("ads: impression report failed: %s, HTTP status %ld", FailureName(outcome.failure), outcome.httpStatus);
 }
 
 // One last report, within the close's bound on the clock (and as the transfer's own
@@ -539,8 +510,9 @@ void HttpBackend::ReportLast() {
         request.totalTimeoutMs = settings.limits.closeBoundMs;
         request.maxBytes = settings.limits.zoneMaxBytes;
         request.postBody = ReportText();
-        if (request.postBody.empty() || !Start(Transfer::Kind::kReport, 0, request))
+        if (request.postBody.empty())
             return;
+        Start(Transfer::Kind::kReport, 0, request);
         reportInFlight = true;
     }
     while (reportInFlight) {
@@ -549,11 +521,8 @@ void HttpBackend::ReportLast() {
             Log("ads: the last impression report was cut off at the close");
             return;
         }
-        int running = 0;
-        curl_multi_perform(multi, &running);
+        network->Turn(int(std::min<int64_t>(left, kCloseWaitStepMs)));
         DrainFinished();
-        if (reportInFlight)
-            curl_multi_poll(multi, nullptr, 0, int(std::min<int64_t>(left, kCloseWaitStepMs)), nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +21,10 @@ std::mutex listingMutex;
 std::unordered_map<std::string, std::vector<std::string>> listings; // folder -> names, byte order
 std::atomic<int> injected{static_cast<int>(WriteFailure::None)};
 std::atomic<unsigned> tempCounter{0};
+std::atomic<DiskStepHook> stepHook{nullptr};
+
+constexpr const char* kGameFolderName = "vostek/";
+constexpr const char* kDataBelowHome = "/.local/share/";
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -105,6 +110,25 @@ void ForgetFolderOf(const std::string& diskPath) {
     }
     std::lock_guard<std::mutex> lock(listingMutex);
     listings.erase(folder);
+}
+
+void Step(WriteFailure kind) {
+    if (DiskStepHook hook = stepHook.load()) {
+        hook(kind);
+    }
+}
+
+// An environment variable that names an absolute folder, or empty.
+std::string AbsoluteFolderFrom(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (!value || value[0] != '/') {
+        return {};
+    }
+    std::string folder = value;
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
 }
 
 bool TakeInjected(WriteFailure kind) {
@@ -281,6 +305,40 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
     return names;
 }
 
+std::string UserDataFolder() {
+    std::string data = AbsoluteFolderFrom("XDG_DATA_HOME");
+    if (data.empty()) {
+        const std::string home = AbsoluteFolderFrom("HOME");
+        if (home.empty()) {
+            return {};
+        }
+        data = home.substr(0, home.size() - 1) + kDataBelowHome;
+    }
+    return data + kGameFolderName;
+}
+
+bool MakeFolders(const std::string& folder, unsigned mode) {
+    std::string path;
+    size_t start = 0;
+    while (start <= folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos) {
+            end = folder.size();
+        }
+        path = folder.substr(0, end);
+        start = end + 1;
+        if (path.empty()) {
+            continue; // the root
+        }
+        if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    ForgetDiskListings(); // new folders behind the cached listings
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string CurrentDirectory() {
     std::string buffer(256, '\0');
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -394,6 +452,7 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& folder) {
 }
 
 size_t WriteBytes(std::FILE* file, const void* data, size_t size) {
+    Step(WriteFailure::Write);
     if (size > 0 && TakeInjected(WriteFailure::Write)) {
         return 0;
     }
@@ -401,6 +460,7 @@ size_t WriteBytes(std::FILE* file, const void* data, size_t size) {
 }
 
 bool FlushToDisk(std::FILE* file) {
+    Step(WriteFailure::Flush);
     if (TakeInjected(WriteFailure::Flush)) {
         return false;
     }
@@ -408,6 +468,7 @@ bool FlushToDisk(std::FILE* file) {
 }
 
 bool FlushToSystem(std::FILE* file) {
+    Step(WriteFailure::Flush);
     if (TakeInjected(WriteFailure::Flush)) {
         return false;
     }
@@ -415,6 +476,7 @@ bool FlushToSystem(std::FILE* file) {
 }
 
 bool ReplaceDiskFile(const std::string& fromDiskPath, const std::string& toDiskPath) {
+    Step(WriteFailure::Rename);
     if (TakeInjected(WriteFailure::Rename)) {
         return false;
     }
@@ -515,5 +577,7 @@ void CloseHeldFile(int descriptor) {
 }
 
 void InjectWriteFailure(WriteFailure kind) { injected = static_cast<int>(kind); }
+
+void SetDiskStepHook(DiskStepHook hook) { stepHook = hook; }
 
 } // namespace kit::os

@@ -45,6 +45,14 @@ std::vector<std::string> ListSubfolders(const std::string& folder);
 // True when the name matches the pattern ("*" any run, "?" one byte), ASCII case ignored.
 bool MatchesPattern(const std::string& name, const std::string& pattern);
 
+// The folder the game keeps the player's saves in, ending in "/":
+// "$XDG_DATA_HOME/vostek/", or "$HOME/.local/share/vostek/" when XDG_DATA_HOME is unset,
+// empty or relative. Empty when HOME is unset, empty or relative too. It need not exist.
+std::string UserDataFolder();
+// Makes the folder (a disk path) and each missing folder above it, new ones with the
+// mode (as umask leaves it); true when it is a folder afterwards.
+bool MakeFolders(const std::string& folder, unsigned mode);
+
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& folder);
 
@@ -97,5 +105,10 @@ void CloseHeldFile(int descriptor);
 // Test hook: the next call of the chosen kind fails (once), then calls behave again.
 enum class WriteFailure { None, Write, Flush, Rename };
 void InjectWriteFailure(WriteFailure kind);
+// Test hook: called with its kind before every WriteBytes, FlushToDisk, FlushToSystem
+// and ReplaceDiskFile (a test that kills the process at the n-th step of a save); null
+// removes it.
+using DiskStepHook = void (*)(WriteFailure kind);
+void SetDiskStepHook(DiskStepHook hook);
 
 } // namespace kit::os

@@ -64,6 +64,26 @@ LocalTime GetLocalTime() {
             parts.tm_min,         parts.tm_sec,     parts.tm_wday};
 }
 
+namespace {
+
+int64_t (*utcClock)() = nullptr;
+
+LocalTime FromParts(const std::tm& parts) {
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+            parts.tm_min,         parts.tm_sec,     parts.tm_wday};
+}
+
+} // namespace
+
+LocalTime GetUtcTime() {
+    const std::time_t now = utcClock ? static_cast<std::time_t>(utcClock()) : std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    return FromParts(parts);
+}
+
+void SetUtcClock(int64_t (*secondsSince1970)()) { utcClock = secondsSince1970; }
+
 bool IsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {

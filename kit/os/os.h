@@ -23,6 +23,11 @@ struct LocalTime {
     int dayOfWeek; // 0 = Sunday
 };
 LocalTime GetLocalTime();
+// The calendar time in UTC (gmtime_r of the clock below); dayOfWeek as GetLocalTime's.
+LocalTime GetUtcTime();
+// The clock GetUtcTime reads, in seconds since 1970 (tests inject one); null restores
+// the system's clock.
+void SetUtcClock(int64_t (*secondsSince1970)());
 
 // True when no display is there to show a window on (no X/Wayland display, or
 // SDL_VIDEODRIVER is "offscreen" or "dummy"): nothing may block on a dialog then.

@@ -6,10 +6,12 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace kit::ui {
 namespace {
@@ -36,6 +38,50 @@ struct State {
     bool pressedThisFrame[kMouseButtons] = {};
 };
 State state;
+
+// The images, outside State: a Stop keeps them.
+struct UiImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    GLuint texture = 0;
+};
+struct Images {
+    std::map<int, UiImage> byId;
+    int lastId = 0;
+};
+Images images;
+
+void MakeTexture(UiImage& image) {
+    glGenTextures(1, &image.texture);
+    glBindTexture(GL_TEXTURE_2D, image.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Before a drawn frame, with the context current.
+void MakeMissingTextures() {
+    for (auto& [id, image] : images.byId) {
+        if (image.texture == 0) {
+            MakeTexture(image);
+        }
+    }
+}
+
+void DropTextures(bool contextCurrent) {
+    for (auto& [id, image] : images.byId) {
+        if (image.texture != 0 && contextCurrent) {
+            glDeleteTextures(1, &image.texture);
+        }
+        image.texture = 0;
+    }
+}
 
 int ButtonIndex(uint8_t button) {
     switch (button) {
@@ -131,17 +177,20 @@ public:
         if (!state.glReady) {
             state.glReady = ImGui_ImplOpenGL3_Init(kGlslVersion);
             if (!state.glReady) {
-                std::fprintf(stderr, "kit::ui: the OpenGL 3 drawing could not start: the editor is not drawn\n");
+                std::fprintf(stderr,
+                             "kit::ui: the OpenGL 3 drawing could not start: the editor is not drawn\n");
                 return;
             }
         }
         ImGui_ImplOpenGL3_NewFrame();
+        MakeMissingTextures();
         MakeFrame();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++state.drawnFrames;
     }
     void Release() override {
         if (state.glReady) {
+            DropTextures(true);
             ImGui_ImplOpenGL3_Shutdown();
             state.glReady = false;
         }
@@ -201,6 +250,7 @@ void Stop() {
     if (state.glReady && SDL_GL_GetCurrentContext()) {
         overlay.Release();
     }
+    DropTextures(false); // without a context they went with it
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
     DrawFunction draw = state.draw;
@@ -223,7 +273,44 @@ void BuildFrame() {
     }
 }
 
-bool WantsKeyboard() { return state.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput); }
+int AddImage(int width, int height, const std::vector<uint8_t>& rgba) {
+    const size_t bytes = size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 4;
+    if (bytes == 0 || rgba.size() != bytes) {
+        std::fprintf(stderr, "kit::ui: an image of %d x %d needs %zu bytes of RGBA, not %zu\n", width, height,
+                     bytes, rgba.size());
+        return 0;
+    }
+    const int id = ++images.lastId;
+    images.byId[id] = UiImage{width, height, rgba, 0};
+    return id;
+}
+
+void RemoveImage(int image) {
+    auto found = images.byId.find(image);
+    if (found == images.byId.end()) {
+        return;
+    }
+    if (found->second.texture != 0 && state.glReady && SDL_GL_GetCurrentContext()) {
+        glDeleteTextures(1, &found->second.texture);
+    }
+    images.byId.erase(found);
+}
+
+void* ImageTexture(int image) {
+    auto found = images.byId.find(image);
+    if (found == images.byId.end() || found->second.texture == 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(static_cast<intptr_t>(found->second.texture));
+}
+
+int ImageCount() { return static_cast<int>(images.byId.size()); }
+
+int FunctionKeyIndex(int number) { return SDL_SCANCODE_F1 + number - 1; }
+
+bool WantsKeyboard() {
+    return state.started && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput);
+}
 
 long DrawnFrames() { return state.drawnFrames; }
 

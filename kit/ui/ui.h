@@ -14,7 +14,9 @@
 //   graphics kit starts and dropped before it closes its context, so a game-state switch
 //   keeps the UI. The null renderer draws nothing: BuildFrame makes a frame for tests
 //   and benches.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit::ui {
 
@@ -41,6 +43,21 @@ void BuildFrame();
 // Whether the last frame's UI wants the keyboard or the mouse.
 bool WantsKeyboard();
 bool WantsMouse();
+
+// ImGui's key index of the function key F<number> (1 to 12), for ImGui::IsKeyPressed.
+int FunctionKeyIndex(int number);
+
+// Images the editor's windows draw (its icons): RGBA pixels, row 0 on top, kept here.
+// The window renderer makes each into a texture when it first draws after the image was
+// added, and again after its GL objects were dropped. 0 is no image. Images outlive a
+// Stop and Start; whoever adds one removes it.
+int AddImage(int width, int height, const std::vector<uint8_t>& rgba);
+void RemoveImage(int image);
+// The texture id ImGui::Image takes (as void*) for the image; null while it has no
+// texture (before the window renderer's next frame, always with the null renderer).
+void* ImageTexture(int image);
+// How many images are kept (for tests).
+int ImageCount();
 
 // The height of one menu bar in pixels (ImGui's font and frame padding).
 int MenuStripHeight();

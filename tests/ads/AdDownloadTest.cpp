@@ -1,7 +1,7 @@
 // The ad objects' downloads on the scripted client: every step of the state table for
-// each answer, the shortest download, shared ad names, and the file's safety in the
-// test's folder: our own names only, decoded and bounded pictures, the safe save, and
-// removal of only what was written.
+// each answer, the shortest download, shared ad names, the picture writer's thread, and
+// the file's safety in the test's folder: our own names only, decoded and bounded
+// pictures, the safe save, and removal of only what was written.
 #include "tests/ads/AdTestFixture.h"
 #include "tests/kit/adclient/AdTestSupport.h"
 
@@ -190,8 +190,9 @@ TEST_F(AdDownload, ADownloadTakesSevenFramesAtBestAndSharedNamesShareAnObject) {
     EXPECT_EQ(second->state, Object::kNoTarget); // not in the zone: it never retries
 }
 
-TEST_F(AdDownload, AdsArrivingTogetherAreWrittenOneAFrame) {
-    // A picture's decode and write cost the frame a few hundred microseconds each.
+TEST_F(AdDownload, AdsArrivingTogetherAreHandedToTheWriterInOneFrameAndWrittenOffIt) {
+    ads::BannerServerHandler* handler = ads::BannerServerHandler::Instance();
+    handler->Writer().SetInline(false);
     const char* names[] = {"Banner1", "Banner2", "Banner3"};
     fake::Script script;
     for (const char* name : names) {
@@ -203,7 +204,7 @@ TEST_F(AdDownload, AdsArrivingTogetherAreWrittenOneAFrame) {
     manager->InitLevel(1);
     std::vector<Object*> objects;
     for (const char* name : names) {
-        objects.push_back(ads::BannerServerHandler::Instance()->AddAdObject(name));
+        objects.push_back(handler->AddAdObject(name));
     }
     for (int frame = 1; frame < kFramesOfAFullDownload; ++frame) {
         manager->Update(0.02f);
@@ -211,13 +212,50 @@ TEST_F(AdDownload, AdsArrivingTogetherAreWrittenOneAFrame) {
     for (Object* object : objects) {
         ASSERT_EQ(object->state, Object::kDataReady) << "all three arrive in the same frame";
     }
-    for (size_t written = 1; written <= objects.size(); ++written) {
-        manager->Update(0.02f);
-        for (size_t i = 0; i < objects.size(); ++i) {
-            EXPECT_EQ(objects[i]->ready, i < written) << "frame " << written << ", ad " << i;
-        }
+    manager->Update(0.02f);
+    for (Object* object : objects) {
+        EXPECT_EQ(object->state, Object::kDone) << "every picture is handed over in the frame";
     }
-    EXPECT_EQ(Count(Traced(), "Update() - Error"), 0) << "a waiting object is not a failed step";
+    handler->FinishPictures();
+    std::vector<std::string> files;
+    for (Object* object : objects) {
+        ASSERT_TRUE(object->ready) << Traced();
+        EXPECT_TRUE(kit::os::FileExistsOnDisk(object->GetFileName()));
+        files.push_back(object->GetFileName());
+    }
+    EXPECT_TRUE(files[0] != files[1] && files[1] != files[2] && files[0] != files[2]);
+    EXPECT_EQ(Count(Traced(), "Update() - Error"), 0) << "a handed-over picture is not a failed step";
+}
+
+TEST_F(AdDownload, LeavingWhilePicturesAreBeingWrittenWaitsForThemAndRemovesTheirFiles) {
+    ads::BannerServerHandler* handler = ads::BannerServerHandler::Instance();
+    handler->Writer().SetInline(false);
+    const char* names[] = {"Banner1", "Banner2", "Banner3"};
+    fake::Script script;
+    for (const char* name : names) {
+        fake::Ad ad = GoodAd();
+        ad.name = name;
+        script.ads.push_back(ad);
+    }
+    Start(script);
+    manager->InitLevel(1);
+    for (const char* name : names) {
+        handler->AddAdObject(name);
+    }
+    for (int frame = 0; frame < kFramesOfAFullDownload; ++frame) {
+        manager->Update(0.02f);
+    }
+    manager->ExitLevel(); // at once after the hand-over: the writer is still at it
+    EXPECT_TRUE(FilesOfTheTest().empty());
+
+    // An object of its own goes the same way.
+    manager->InitLevel(1);
+    {
+        Object object(kAd);
+        StepTo(object, Object::kDataReady);
+        object.Update(0.02f);
+    }
+    EXPECT_TRUE(FilesOfTheTest().empty());
 }
 
 TEST_F(AdDownload, AHostileMediaNameWritesOnlyOurOwnFileInsideTheFolder) {
@@ -249,6 +287,7 @@ TEST_F(AdDownload, APictureThatDoesNotDecodeOrIsTooLargeOrOfAnotherTypeWritesNot
         {"not a picture", "not a picture at all", kMediaBmp},
         {"a TGA sent as a BMP", adtest::Tga(4, 4), kMediaBmp},
         {"2048 pixels wide", wide, kMediaBmp},
+        {"not a TGA", "not a picture at all", kMediaTga},
         {"a type of its own", adtest::Bmp(16, 8), 7},
     };
     for (const Case& c : cases) {
@@ -265,6 +304,9 @@ TEST_F(AdDownload, APictureThatDoesNotDecodeOrIsTooLargeOrOfAnotherTypeWritesNot
         manager->Terminate();
     }
     EXPECT_NE(Traced().find("Media type 7 not supported"), std::string::npos);
+    // The decoders' complaints about a server's bytes are trace, not the game's log.
+    EXPECT_NE(Traced().find("***ERROR: ImageReadTGA"), std::string::npos) << Traced();
+    EXPECT_EQ(testsupport::ReadLog().find("ImageReadTGA"), std::string::npos) << testsupport::ReadLog();
 }
 
 TEST_F(AdDownload, AFailedWriteLeavesNoFileAndWhatWasThereStays) {

@@ -26,6 +26,12 @@ void CountAndNap(int /*milliseconds*/) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The real wait: the network thread has the poll's sleep to find the server gone.
+void CountAndSleep(int milliseconds) {
+    ++Sleeps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 class AdsFromTheServer : public adtest::ServedClient {
 protected:
     void SetUp() override {
@@ -147,6 +153,7 @@ TEST_F(AdsFromTheServer, AStoppedOrSilentServerCostsABoundedWaitAndOneLogLine) {
 
     server->StopNow();
     Sleeps() = 0;
+    manager->SetSleeper(CountAndSleep);
     manager->InitLevel(2);
     EXPECT_LE(Sleeps(), 1); // found refused by the second poll at the latest
     EXPECT_FALSE(manager->IsLevelReady());

@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 TEST(Debug, ReportsAreLoggedWithPrefixesOnLinesOfTheirOwn) {
@@ -97,6 +99,25 @@ TEST(Debug, TracePrintsStaySilent) {
     DebugTrace("progress %d", 2);
     EXPECT_EQ(testsupport::ReadLog(), "");
     EXPECT_TRUE(testsupport::RecordedBoxes().empty());
+}
+
+namespace {
+std::vector<std::string> caughtOnTheWorker;
+void CatchOnTheWorker(const char* text) { caughtOnTheWorker.push_back(text); }
+} // namespace
+
+TEST(Debug, AThreadThatCatchesItsReportsKeepsThemOutOfTheLog) {
+    caughtOnTheWorker.clear();
+    std::thread worker([] {
+        Debug::CatchThreadReports(CatchOnTheWorker);
+        DebugError("bad picture %d", 3);
+        DebugWarning("odd size");
+        Debug::CatchThreadReports(nullptr);
+    });
+    worker.join();
+    DebugWarning("from the game");
+    EXPECT_EQ(caughtOnTheWorker, (std::vector<std::string>{"***ERROR: bad picture 3", "***WARNING: odd size"}));
+    EXPECT_EQ(testsupport::ReadLog(), "***WARNING: from the game\n");
 }
 
 // A death test's child is a fresh run of this program in which no test folder is set

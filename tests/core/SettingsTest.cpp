@@ -128,7 +128,7 @@ TEST_F(SettingsTest, StartupKeysGiveTheirDefaults) {
             EXPECT_EQ(manager->GetString(key->name, nullptr), key->defaultValue) << key->name;
         }
     }
-    EXPECT_EQ(GetStartupString(StartupKeys::kProject), "Brisan");
+    EXPECT_EQ(GetStartupString(StartupKeys::kProject), "BrisanMenu");
     EXPECT_EQ(GetStartupString(StartupKeys::kProjectPath), "data\\pc\\");
     EXPECT_FALSE(HasStartupKey(StartupKeys::kMusicVolumeDefault));
     manager->Clear();

@@ -11,9 +11,11 @@
 #include "kit/os/window.h"
 #include "kit/ui/ui.h"
 #include "tests/support/Picture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace editortest {
@@ -51,9 +53,18 @@ inline testsupport::Picture ShowUi(kit::gfx::Camera* camera, kit::ui::DrawFuncti
     return picture;
 }
 
-// A game window of its own with the GL kit and a camera of the window's size.
+// A game window of its own with the GL kit and a camera of the window's size. The
+// windows' stored positions live in the test's folder (set before any window position
+// of a derived fixture is made), so every picture shows a window where a first start
+// puts it, whatever the user's own configuration holds.
 class EditorPictureFixture : public ::testing::Test {
 protected:
+    EditorPictureFixture() {
+        const std::string config = testsupport::TestFolder() + "/config";
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    ~EditorPictureFixture() override { unsetenv("XDG_CONFIG_HOME"); }
+
     void OpenWindow(int width, int height) {
         using namespace kit::gfx;
         std::string error;

@@ -1,9 +1,12 @@
 // The objects browser's model and tree: where casts and "|"-separated names put their
 // items, which icon an item shows, and what a drag and drop or a label edit changes.
+#include "core/ObjectsBrowser.h"
 #include "core/Cast.h"
 #include "core/Object.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
+#include "kit/gfx/image.h"
+#include "kit/ui/ui.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +116,75 @@ TEST(ObjectsBrowserModel, IconsByClassNameAndTheDynamicMark) {
     }
 }
 
+// An icon file of that size (a side of 0: bytes that are no bitmap).
+void WriteIcon(const std::string& path, int side) {
+    using namespace kit::gfx;
+    if (side == 0) {
+        testsupport::WriteFile(path, "not a bitmap");
+        return;
+    }
+    Image* image = ImageAllocatePixels(ImageCreate(side, side, 32));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(BMPEncode(image, bytes));
+    ImageDestroy(image);
+    testsupport::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(ObjectsBrowserModel, IconsLoadInNameOrderUpToTheFirstBadFile) {
+    constexpr int kIcon = CObjectSettingsDialog::kIconPixels;
+    struct File {
+        const char* name;
+        int side;
+    };
+    struct Case {
+        const char* folder;
+        std::vector<File> files; // written in this order
+        Names names;
+        int defaultIcon, folderIcon, overlayIcon;
+    };
+    const Case cases[] = {
+        {"sorted",
+         {{"zeta.bmp", kIcon}, {"Folder.bmp", kIcon}, {"dynamic.bmp", kIcon}, {"default.bmp", kIcon}},
+         {"default", "dynamic", "folder", "zeta"},
+         0,
+         2,
+         1},
+        {"small",
+         {{"c.bmp", kIcon}, {"b.bmp", kIcon - 4}, {"a.bmp", kIcon}},
+         {"a"},
+         0,
+         0,
+         CObjectSettingsDialog::kFallbackOverlayIcon},
+        {"garbage",
+         {{"a.bmp", kIcon}, {"b.bmp", 0}, {"folder.bmp", kIcon}},
+         {"a"},
+         0,
+         0,
+         CObjectSettingsDialog::kFallbackOverlayIcon},
+        {"none", {}, {}, 0, 0, CObjectSettingsDialog::kFallbackOverlayIcon},
+    };
+    const int imagesBefore = kit::ui::ImageCount();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = testsupport::TestFolder() + "/" + row.folder;
+        for (const File& file : row.files) {
+            WriteIcon(folder + "/" + file.name, file.side);
+        }
+        CObjectSettingsDialog browser;
+        EXPECT_EQ(browser.LoadIconsFrom(folder + "/*.bmp"), static_cast<int>(row.names.size()));
+        EXPECT_EQ(browser.GetIconNames(), row.names);
+        EXPECT_EQ(browser.GetDefaultIcon(), row.defaultIcon);
+        EXPECT_EQ(browser.GetFolderIcon(), row.folderIcon);
+        EXPECT_EQ(browser.GetOverlayIcon(), row.overlayIcon);
+        EXPECT_EQ(kit::ui::ImageCount(), imagesBefore + static_cast<int>(row.names.size()));
+        for (int icon = 0; icon < static_cast<int>(row.names.size()); ++icon) {
+            EXPECT_NE(browser.GetIconImage(icon), 0);
+        }
+        browser.Destroy();
+        EXPECT_EQ(kit::ui::ImageCount(), imagesBefore) << "the images go with the browser";
+    }
+}
+
 TEST(ObjectsBrowserModel, SelectingAnObjectOpensTheFoldersAboveIt) {
     Cast cast;
     Object sun;
@@ -165,25 +237,40 @@ TEST_F(ObjectsBrowserDrop, MovesRenameTheObjectsToTheirNewPaths) {
         const char* selected;
     };
     const Case cases[] = {
-        {"Objects|Lights", "Objects|Lights|Deep", false,
-         {"Objects|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade", "Cone"},
-         nullptr},
-        {"Objects|Lights", "Objects|Lights", false,
-         {"Objects|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade", "Cone"},
-         nullptr},
-        {"Objects|Sun", "Objects|Lights|Lamp", true,
-         {"Objects|Lights|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade",
+        {"Objects|Lights",
+         "Objects|Lights|Deep",
+         false,
+         {"Objects|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade",
           "Cone"},
-         "Objects|Lights|Sun"},
-        {"Objects|Sun", "Objects|Lights", true,
-         {"Objects|Lights|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade",
+         nullptr},
+        {"Objects|Lights",
+         "Objects|Lights",
+         false,
+         {"Objects|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade",
           "Cone"},
+         nullptr},
+        {"Objects|Sun",
+         "Objects|Lights|Lamp",
+         true,
+         {"Objects|Lights|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb",
+          "Objects|Lights|Deep|Shade", "Cone"},
          "Objects|Lights|Sun"},
-        {"Objects|Lights", "Other|Cone", true,
+        {"Objects|Sun",
+         "Objects|Lights",
+         true,
+         {"Objects|Lights|Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb",
+          "Objects|Lights|Deep|Shade", "Cone"},
+         "Objects|Lights|Sun"},
+        {"Objects|Lights",
+         "Other|Cone",
+         true,
          {"Objects|Sun", "Other|Lights|Lamp", "Other|Lights|Deep|Bulb", "Other|Lights|Deep|Shade", "Cone"},
          "Other|Lights"},
-        {"Objects|Sun", "", true,
-         {"Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade", "Cone"}, "Sun"},
+        {"Objects|Sun",
+         "",
+         true,
+         {"Sun", "Objects|Lights|Lamp", "Objects|Lights|Deep|Bulb", "Objects|Lights|Deep|Shade", "Cone"},
+         "Sun"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(std::string(row.from) + " onto " + row.onto);
@@ -272,4 +359,93 @@ TEST(ObjectsBrowserTree, FolderLabelsAndTheMenuWithoutAGameState) {
     browser.SyncSelection();
     EXPECT_EQ(browser.GetSelectedObject(), &sun);
     EXPECT_FALSE(tree.RunMenuCommand(ObjectsBrowserTreeCtrl::MenuCommand::kClone));
+}
+
+TEST(ObjectsBrowserMenu, ItemsWithoutAGameState) {
+    Cast cast;
+    Object sun;
+    cast.Add(&sun, "Sun");
+    CObjectSettingsDialog browser;
+    browser.Create();
+    browser.Show();
+    browser.AddCast(&cast, "Objects");
+    testsupport::ClearRecordedBoxes();
+
+    // Import and Export need a selection; a folder will do.
+    browser.RunMenu(CObjectSettingsDialog::kImport);
+    browser.RunMenu(CObjectSettingsDialog::kExport);
+    EXPECT_EQ(testsupport::RecordedBoxes(), (Names{"Nothing selected", "Nothing selected"}));
+    browser.GetTree().SelectItem(At(browser, "Objects"));
+    browser.RunMenu(CObjectSettingsDialog::kExport);
+    EXPECT_EQ(testsupport::RecordedBoxes().size(), 2u);
+
+    browser.RunMenu(CObjectSettingsDialog::kCreateFolderItem);
+    browser.RunMenu(CObjectSettingsDialog::kCreateFolderItem);
+    EXPECT_EQ(Texts(browser.GetRoots()), (Names{"Objects", CObjectSettingsDialog::kNewFolder}));
+
+    // The items without a handler are shown disabled.
+    for (int i = 0; i < CObjectSettingsDialog::kMenuCount; ++i) {
+        const CObjectSettingsDialog::MenuItem& item = CObjectSettingsDialog::kMenu[i];
+        const bool handled =
+            item.id != CObjectSettingsDialog::kSaveHud && item.id != CObjectSettingsDialog::kCreateHudElement;
+        EXPECT_EQ(item.enabled, handled) << item.text;
+    }
+    EXPECT_FALSE(browser.CreateDialog().IsShown());
+    browser.RunMenu(CObjectSettingsDialog::kCreateGameElement);
+    EXPECT_TRUE(browser.CreateDialog().IsShown());
+    EXPECT_EQ(CObjectSettingsDialog::LiveBrowsers(), std::vector<CObjectSettingsDialog*>{&browser});
+    browser.RunMenu(CObjectSettingsDialog::kClose);
+    EXPECT_FALSE(browser.shown);
+    browser.Destroy();
+    EXPECT_TRUE(CObjectSettingsDialog::LiveBrowsers().empty());
+    EXPECT_FALSE(browser.CreateDialog().IsShown());
+}
+
+TEST(ObjectsBrowserTree, AutoScrollCountsTicksFromTheFrameClock) {
+    CTreeCtrlX tree;
+    constexpr double kTick = CTreeCtrlX::kScrollTickMs / 1000.0;
+    EXPECT_EQ(tree.TakeScrollLines(10.0, 0), 0) << "the clock starts";
+    EXPECT_EQ(tree.TakeScrollLines(10.0 + 5.5 * kTick, 0), 0) << "five ticks of six";
+    EXPECT_EQ(tree.TakeScrollLines(10.0 + 6.5 * kTick, 0), 1);
+    EXPECT_EQ(tree.TakeScrollLines(10.0 + 9.5 * kTick, 100), 3) << "every tick far beyond the edge";
+    tree.StopScrollClock();
+    EXPECT_EQ(tree.TakeScrollLines(20.0, 100), 0);
+    EXPECT_EQ(tree.TakeScrollLines(20.0 + 2.5 * kTick, 100), 2);
+}
+
+// A state below the editor makes its browser through the installed maker: the editor's
+// window once installed, a browser that does nothing before.
+TEST(ObjectsBrowserMaker, TheDefaultDoesNothingAndTheEditorsMakesItsWindow) {
+    Cast cast;
+    Object sun;
+    cast.Add(&sun, "Sun");
+    struct Case {
+        ObjectsBrowserMaker* installed;
+        bool window;
+    };
+    const Case cases[] = {{nullptr, false}, {CObjectSettingsDialog::Maker(), true}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.window ? "the editor's" : "the default");
+        ObjectsBrowserMaker::Install(row.installed);
+        std::unique_ptr<ObjectsBrowser> browser = ObjectsBrowserMaker::Instance()->Make(nullptr);
+        ASSERT_NE(browser, nullptr);
+        auto* window = dynamic_cast<CObjectSettingsDialog*>(browser.get());
+        EXPECT_EQ(window != nullptr, row.window);
+        browser->AddCast(&cast, "Misc");
+        EXPECT_EQ(browser->SelectObject(&sun), row.window);
+        EXPECT_EQ(browser->GetSelectedObject(), row.window ? &sun : nullptr);
+        browser->ForgetObject(&sun);
+        EXPECT_EQ(browser->GetSelectedObject(), nullptr);
+        if (window) {
+            EXPECT_TRUE(window->created);
+            EXPECT_FALSE(window->shown);
+            EXPECT_EQ(CObjectSettingsDialog::LiveBrowsers(), std::vector<CObjectSettingsDialog*>{window});
+            browser->Show();
+            EXPECT_TRUE(window->shown);
+        }
+        browser->Destroy();
+        browser.reset();
+        EXPECT_TRUE(CObjectSettingsDialog::LiveBrowsers().empty());
+    }
+    ObjectsBrowserMaker::Install(nullptr);
 }

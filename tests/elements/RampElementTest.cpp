@@ -214,8 +214,11 @@ TEST_F(Ramp, WithCrashesOnItIsAHazardThatStaysPutWhenMovedUntilTheNextReset) {
     EXPECT_NEAR(0.5f * (moved->distanceMin + moved->distanceMax),
                 level.path.WorldToTrackSpace(ramp->position).distance, 1e-4f);
     EXPECT_GT(moved->distanceMin - before, 30.0f / level.path.GetLength());
+    ASSERT_EQ(RampElement::GetPlacedPositions().size(), 1u);
+    EXPECT_EQ(RampElement::GetPlacedPositions()[0], ramp->position) << "for the fly-by";
     ramps.clear();
     EXPECT_EQ(registry->GetCount(), 0) << "gone with the ramp";
+    EXPECT_TRUE(RampElement::GetPlacedPositions().empty());
 }
 
 TEST_F(Ramp, AStartRampCanCrashABikeWhateverDisableCrashSays) {

@@ -1,13 +1,15 @@
 // The menus' display items as the player sees them, at 320 x 240 on the GL device with
 // the built fonts, pictures and models, the running time fixed at a quarter second (the
 // pulse at its peak): every item and look on one screen, and the front end's "preload"
-// screen with its macros, read from the screen archive as the menu state reads it.
+// screen with its macros, read from the screen archive as the menu state reads it, and
+// the save prompts over it.
 #include "core/FileSystem.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
 #include "frontend/FrontendClasses.h"
+#include "frontend/SaveGameMenu.h"
 #include "frontend/menu/Menu.h"
 #include "frontend/menu/MenuClump.h"
 #include "frontend/menu/MenuStaticText.h"
@@ -127,7 +129,7 @@ protected:
         screen->StartTransition(Menu::kTransitionShown);
     }
     // One frame of the screen at the camera's scale, as the menus draw it.
-    testsupport::Picture Draw() {
+    testsupport::Picture Draw(const std::function<void()>& over = nullptr) {
         EXPECT_TRUE(primary->BeginUpdate());
         primary->Clear(Color::FromRGBA(0.2f, 0.3f, 0.2f, 1.0f), kit::gfx::kClearImage | kit::gfx::kClearZ);
         screen->SetScale(kWidth * Menu::kScalePerWidth, kHeight * Menu::kScalePerHeight);
@@ -137,6 +139,9 @@ protected:
         display->globalScaleY = kHeight * Menu::kScalePerHeight;
         screen->Render();
         display->globalScaleX = display->globalScaleY = 1.0f;
+        if (over) {
+            over();
+        }
         primary->EndUpdate();
         return testsupport::ReadPicture(primary->GetRaster());
     }
@@ -194,6 +199,27 @@ TEST_F(MenuPicture, ThePreloadScreenWithItsMacros) {
     FileSystem::Instance()->AddDataFile("<PP>\\Menu\\menuxml.dat", false);
     Load(XmlParser::ParseGameFile("<CP>\\Menu\\Screens\\preload.xml", true));
     EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_preload", Draw()));
+    FileSystem::Instance()->RemoveDataFile("<PP>\\Menu\\menuxml.dat");
+}
+
+// Each save prompt over the front end's screen, shown as the menus show it: the prompt
+// draws over the screen behind it, in the same 800 x 600 virtual screen.
+TEST_F(MenuPicture, TheSavePromptsOverTheFrontEnd) {
+    FileSystem::Instance()->AddDataFile("<PP>\\Menu\\menuxml.dat", false);
+    MessageServer::Instance()->Init();
+    Load(XmlParser::ParseGameFile("<CP>\\Menu\\Screens\\preload.xml", true));
+    for (const char* prompt : {"pc_read_failed", "pc_read_restored", "pc_write_ok", "pc_write_failed"}) {
+        SCOPED_TRACE(prompt);
+        SaveGameMenu* menu = SaveGameMenu::Instance();
+        menu->SetMenu(prompt);
+        ASSERT_TRUE(menu->HasScreen());
+        menu->GetScreen()->StartTransition(Menu::kTransitionShown);
+        menu->GetScreen()->Update(0.0f);
+        EXPECT_TRUE(testsupport::MatchesStoredPicture(std::string("menu_") + prompt, Draw([&] { menu->Render(); })));
+        menu->Close();
+    }
+    EXPECT_EQ(testsupport::RecordedBoxes().size(), 0u);
+    MessageServer::Instance()->Shutdown();
     FileSystem::Instance()->RemoveDataFile("<PP>\\Menu\\menuxml.dat");
 }
 

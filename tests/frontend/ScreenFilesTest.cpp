@@ -2,12 +2,15 @@
 // screen archives through FileSystem, each archive alone, as each game state adds its
 // own. Each file parses to one root, and every element a screen loads names a
 // registered item class, "Group", or "Macro" with a macro file in the same archive.
-// The in-game screens answer the race by their buttons.
+// The in-game screens answer the race by their buttons. The screens name only the menu
+// manager's commands, screens that exist and texts of the text table.
 #include "core/FileSystem.h"
 #include "core/MessageNames.h"
 #include "core/Registries.h"
+#include "frontend/BrisanMenu.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/menu/XmlParser.h"
+#include "render/TextManager.h"
 #include "tests/frontend/MenuTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,7 +18,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,13 +36,15 @@ struct ScreenArchive {
 };
 const ScreenArchive kScreenArchives[] = {
     {"data/pc/Menu/menuxml.dat", "<PP>\\Menu\\menuxml.dat", "preload",
-     {"macro_backdrop.xml", "macro_title.xml"}},
+     {"macro_backdrop.xml", "macro_title.xml", "pc_read_failed.xml", "pc_read_restored.xml", "pc_write_ok.xml",
+      "pc_write_failed.xml", "macro_prompt.xml", "macro_panel.xml"}},
     {"data/pc/Menu/ingame_menu.dat", "<PP>\\Menu\\ingame_menu.dat", "ingame_preload",
      {"ingame_start_race.xml", "tutorial.xml", "ingame_menu.xml", "ingame_mission_summary.xml",
       "ingame_mission_failed_summary.xml", "ingame_mp_summary_race.xml", "ingame_mp_summary_gangwar.xml",
       "start_race_sp.xml", "start_race_mp.xml", "start_gangwar_sp.xml", "start_gangwar_mp.xml",
       "start_timeattack_sp.xml", "error.xml", "macro_briefing.xml", "macro_backdrop.xml", "macro_title.xml",
-      "macro_panel.xml", "macro_hints.xml"}},
+      "macro_panel.xml", "macro_hints.xml", "pc_read_failed.xml", "pc_read_restored.xml", "pc_write_ok.xml",
+      "pc_write_failed.xml", "macro_prompt.xml"}},
 };
 constexpr const char* kScreensPath = "<CP>\\Menu\\Screens\\";
 constexpr const char* kEntryFolder = "data\\common\\menu\\screens\\";
@@ -166,6 +174,10 @@ TEST_F(ScreenFiles, TheInGameScreensAnswerTheRaceByTheirButtons) {
         {"start_gangwar_mp", briefing, false},
         {"start_timeattack_sp", briefing, false},
         {"error", briefing, false},
+        {"pc_read_failed", {{"ok", "1"}}, true},
+        {"pc_read_restored", {{"ok", "1"}}, true},
+        {"pc_write_ok", {{"ok", "1"}}, true},
+        {"pc_write_failed", {{"ok", "1"}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -200,4 +212,70 @@ TEST_F(ScreenFiles, TheInGameScreensAnswerTheRaceByTheirButtons) {
         EXPECT_EQ(pause.GetSelectedItemName(), expected);
     }
     FileSystem::Instance()->RemoveDataFile(kScreenArchives[1].gameName);
+}
+
+namespace {
+
+// Every element's attributes, depth first.
+void ForEachAttribute(const XmlNode& element, const std::function<void(const XmlNode&, const XmlAttribute&)>& visit) {
+    for (int i = 0; i < element.GetAttributeCount(); ++i) {
+        visit(element, element.GetAttributeAt(i));
+    }
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        ForEachAttribute(element.GetChild(i), visit);
+    }
+}
+
+// The words of a command text's commands ("SetMenu main;QuitGame": {"SetMenu", "main"}, {"QuitGame"}).
+std::vector<std::vector<std::string>> CommandsOf(const std::string& text) {
+    std::vector<std::vector<std::string>> commands;
+    std::stringstream pieces(text);
+    for (std::string piece; std::getline(pieces, piece, ';');) {
+        std::stringstream words(piece);
+        std::vector<std::string> command;
+        for (std::string word; words >> word;) {
+            command.push_back(word);
+        }
+        if (!command.empty()) {
+            commands.push_back(command);
+        }
+    }
+    return commands;
+}
+
+} // namespace
+
+// What the hand-written screens name: every command is one the menu manager answers,
+// every screen a command goes to is a screen file, every text id "%n%" is in the text table.
+TEST_F(ScreenFiles, EveryCommandScreenAndTextTheScreensNameExists) {
+    TextManager::Instance()->LoadBytes(testsupport::ReadFile(VOSTEK_SOURCE_DIR "/data/common/text_english.csv"));
+    const std::string folder = VOSTEK_SOURCE_DIR "/data/common/Menu/Screens/";
+    const std::set<std::string> kScreenArguments = {"SetMenu", "SwitchMenu", "StoreMenu"};
+    const std::regex textId(R"(%(\d+)%)");
+    int commands = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        std::unique_ptr<XmlNode> root = XmlParser::ParseText(testsupport::ReadFile(file.path().string()), name);
+        ASSERT_NE(root, nullptr) << name;
+        ForEachAttribute(*root, [&](const XmlNode& element, const XmlAttribute& attribute) {
+            const std::string where = name + " line " + std::to_string(element.GetLine());
+            for (std::sregex_iterator id(attribute.GetValue().begin(), attribute.GetValue().end(), textId), end;
+                 id != end; ++id) {
+                EXPECT_TRUE(TextManager::Instance()->HasText(std::stoi((*id)[1]))) << where << ": text " << (*id)[0];
+            }
+            if (attribute.GetName().rfind("On", 0) != 0) {
+                return;
+            }
+            for (const std::vector<std::string>& command : CommandsOf(attribute.GetValue())) {
+                ++commands;
+                EXPECT_TRUE(BrisanMenu::IsCommand(command[0])) << where << ": " << command[0];
+                if (kScreenArguments.count(command[0]) && command.size() > 1) {
+                    EXPECT_TRUE(std::filesystem::exists(folder + command[1] + ".xml"))
+                        << where << ": " << command[0] << " " << command[1];
+                }
+            }
+        });
+    }
+    EXPECT_GT(commands, 0);
+    TextManager::Instance()->Clear();
 }

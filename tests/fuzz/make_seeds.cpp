@@ -1,6 +1,9 @@
 // Writes the fuzz targets' seeds from the text fixture: archives from the packer
-// (stored and compressed), the fixture's lines scrambled, and the text itself.
+// (stored and compressed), the fixture's lines scrambled, and the text itself; and a
+// save game, written, cut short and plain.
 #include "core/CryptedStdFile.h"
+#include "frontend/SaveGamePC.h"
+#include "game/SaveData.h"
 #include "kit/gfx/animation.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/hierarchy.h"
@@ -170,6 +173,20 @@ int main(int argc, char** argv) {
         Write(out / "fuzz_track" / "edge.spl",
               std::string(1, '\1') + std::string(splineBytes.begin(), splineBytes.end()));
     }
+    // fuzz_savegame: a profile in use, scrambled as the game stores it, cut, and plain.
+    SaveData record;
+    record.ResetCurrentProfile();
+    record.SetProfileName("Seed \"Ace\"");
+    record.UpdateChecksum();
+    const std::string plain = SaveGamePC::FormatRecord(record);
+    std::istringstream saveLines(plain);
+    std::string stored;
+    while (std::getline(saveLines, line)) {
+        stored += CryptedStdFile::Scramble(line) + "\n";
+    }
+    Write(out / "fuzz_savegame" / "written.txt", stored);
+    Write(out / "fuzz_savegame" / "cut.txt", stored.substr(0, stored.size() / 2));
+    Write(out / "fuzz_savegame" / "plain.txt", plain);
     // fuzz_adclient: the first byte picks the check (0 zone, 1 picture header with the
     // claimed type in the next byte, 2 server address).
     Write(out / "fuzz_adclient" / "zone.txt",

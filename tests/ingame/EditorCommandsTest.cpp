@@ -9,6 +9,7 @@
 #include "core/MessageServer.h"
 #include "core/Registries.h"
 #include "core/Serializer.h"
+#include "core/StringUtil.h"
 #include "editor/CObjectSettingsDialog.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
 #include "elements/GameElement.h"
@@ -240,6 +241,9 @@ TEST_F(EditorLevel, CommandTable) {
 
 TEST_F(EditorLevel, CreatedElementsAreNumberedPlacedListedAndSelected) {
     GameBrisan& game = Load();
+    // Level 1's four ad boards were handed to the manager while the level loaded.
+    EXPECT_EQ(ads.added.size(), 4u);
+    ads.added.clear();
     CObjectSettingsDialog* browser = game.GetObjectsBrowser();
 
     GameElement* route = game.CreateGameElement("TrafficRoute", nullptr);
@@ -547,7 +551,8 @@ TEST_F(EditorLevel, BrowserLabelEditsAndContextMenuActOnTheLevel) {
     EXPECT_EQ(model->GetName(), "Crates|crate_1");
     EXPECT_EQ(edit("model", true), "model");
     EXPECT_EQ(model->GetName(), "Crates|model");
-    EXPECT_TRUE(GameBrisan::CastHoldsName(CastManager::Instance()->GetCast("objects"), "Crates|model", nullptr));
+    EXPECT_TRUE(
+        GameBrisan::CastHoldsName(CastManager::Instance()->GetCast("objects"), "Crates|model", nullptr));
 
     // Copy on one crate, paste on the other: a right-click picks each.
     model->group = 4;
@@ -576,9 +581,67 @@ TEST_F(EditorLevel, BrowserLabelEditsAndContextMenuActOnTheLevel) {
     EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
                             [](const GameElement* element) { return element->GetName() == "Crates|model"; }),
               1);
-    EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
-                            [](const GameElement* element) { return element->GetName() == "Crates|crate_1"; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(elements.begin(), elements.end(),
+                      [](const GameElement* element) { return element->GetName() == "Crates|crate_1"; }),
+        0);
+    Unload();
+}
+
+// The content's icons as the level's browser loads them: every file, and one for every
+// element class of the registry.
+TEST_F(EditorLevel, TheBrowserLoadsEveryIconAndEachElementClassHasOne) {
+    GameBrisan& game = Load();
+    const CObjectSettingsDialog* browser = game.GetObjectsBrowser();
+    const std::vector<std::string>& icons = browser->GetIconNames();
+    size_t files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testsupport::RunFolder() + "/data/common/icons")) {
+        files += entry.path().extension() == ".bmp" ? 1 : 0;
+    }
+    EXPECT_EQ(icons.size(), files);
+    const auto has = [&](const std::string& name) {
+        return std::find(icons.begin(), icons.end(), name) != icons.end();
+    };
+    for (const char* name : {CObjectSettingsDialog::kDefaultIconName, CObjectSettingsDialog::kFolderIconName,
+                             CObjectSettingsDialog::kDynamicIconName}) {
+        EXPECT_TRUE(has(name)) << name;
+    }
+    for (std::string name : GameElementRegistry().GetNames()) {
+        StringUtil::ToLower(name);
+        EXPECT_TRUE(has(name)) << name;
+    }
+    EXPECT_NE(browser->GetOverlayIcon(), CObjectSettingsDialog::kFallbackOverlayIcon);
+    Unload();
+}
+
+TEST_F(EditorLevel, TheCreateDialogListsTheRegistryAndCreatesSelectedElements) {
+    GameBrisan& game = Load();
+    CObjectSettingsDialog* browser = game.GetObjectsBrowser();
+    browser->RunMenu(CObjectSettingsDialog::kCreateGameElement);
+    CCreateGameElementDialog& dialog = browser->CreateDialog();
+    ASSERT_TRUE(dialog.IsShown());
+    EXPECT_EQ(dialog.Names(), GameElementRegistry().GetNames());
+    EXPECT_TRUE(std::is_sorted(dialog.Names().begin(), dialog.Names().end()));
+    ASSERT_FALSE(dialog.Names().empty());
+    EXPECT_EQ(dialog.Selected(), 0);
+
+    const size_t count = game.GetElements().size();
+    std::vector<GameElement*> made;
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_TRUE(dialog.PressCreate());
+        ASSERT_EQ(game.GetElements().size(), count + made.size() + 1);
+        made.push_back(game.GetElements().back());
+        EXPECT_EQ(made.back()->GetClassName(), dialog.Names()[0]);
+        EXPECT_EQ(browser->GetSelectedObject(), made.back());
+        EXPECT_TRUE(dialog.IsShown());
+    }
+    for (GameElement* element : made) {
+        EXPECT_NE(browser->FindItem(element), nullptr);
+    }
+    EXPECT_NE(made[0]->GetName(), made[1]->GetName());
+    dialog.PressOk();
+    EXPECT_FALSE(dialog.IsShown());
     Unload();
 }
 

@@ -5,6 +5,7 @@
 // game window's focus, and no GL error on the way.
 #include "app/RegisterAllClasses.h"
 #include "core/MainApp.h"
+#include "core/MainProgram.h"
 #include "core/ShellServices.h"
 #include "editor/EditorFrame.h"
 #include "kit/os/os.h"
@@ -89,6 +90,7 @@ protected:
         testsupport::WriteFile(name, std::string("screenWidth 160\nscreenHeight 120\nfullscreen ") +
                                          (fullscreen ? "1" : "0") + "\n" + kept);
         app = new CMainApp(&services, &platform);
+        MainProgram::Instance()->RequestGame("GameBrisan"); // a race, whatever the configuration starts
         const char* argv[] = {"vostek"};
         ASSERT_TRUE(app->InitInstance(1, argv));
     }

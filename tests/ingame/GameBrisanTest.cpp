@@ -533,14 +533,14 @@ TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
     EXPECT_NEAR(listener.x, eye.x, 1e-3f);
     EXPECT_NEAR(listener.z, eye.z, 1e-3f);
 
-    // Without the menu state a request for the menus plays the race again.
-    ASSERT_FALSE(GameStateRegistry().Has("GameBrisanMenu"));
+    // A request for the menus asks for the menu state, which opens the screen named.
+    ASSERT_TRUE(GameStateRegistry().Has("GameBrisanMenu"));
     GameParameters::Instance()->SetNextMenu("debriefing");
     game.ReturnToMenu();
-    EXPECT_TRUE(MainProgram::Instance()->GetRequestedGame().empty());
-    EXPECT_NE(dynamic_cast<GridState*>(StateStack::GetTop()), nullptr);
-    EXPECT_NE(testsupport::ReadLog().find("no game state \"GameBrisanMenu\" for the menu \"debriefing\""),
-              std::string::npos);
+    EXPECT_EQ(MainProgram::Instance()->GetRequestedGame(), "GameBrisanMenu");
+    EXPECT_STREQ(GameParameters::Instance()->nextMenu, "debriefing");
+    MainProgram::Instance()->RequestGame("");
+    GameParameters::Instance()->SetNextMenu("");
     Unload();
 }
 

@@ -143,11 +143,11 @@ TEST(IngameFrame, CheckpointGatesOfTheModesThatRideCheckpoints) {
         bool shown;
     };
     const Case cases[] = {
-        {kGameModeGangWar, true, 6, true},           {kGameModeGangWar, false, 6, false},
-        {kGameModeDropOut, false, 6, false},         {kGameModeSurvival, true, 6, true},
-        {kGameModeTwoPlayerGangWar, true, 6, true},  {kGameModeRace, true, 0, false},
-        {kGameModeTimeAttack, true, 0, false},       {kGameModeJackBike, false, 0, false},
-        {kGameModeTimedAssault, true, 0, false},     {kGameModeTwoPlayerRace, true, 0, false},
+        {kGameModeGangWar, true, 6, true},          {kGameModeGangWar, false, 6, false},
+        {kGameModeDropOut, false, 6, false},        {kGameModeSurvival, true, 6, true},
+        {kGameModeTwoPlayerGangWar, true, 6, true}, {kGameModeRace, true, 0, false},
+        {kGameModeTimeAttack, true, 0, false},      {kGameModeJackBike, false, 0, false},
+        {kGameModeTimedAssault, true, 0, false},    {kGameModeTwoPlayerRace, true, 0, false},
     };
     for (const Case& c : cases) {
         const CheckpointGates gates = ChooseCheckpointGates(c.mode, 6, c.showScores);
@@ -173,6 +173,29 @@ TEST(IngameFrame, GatesScrollFasterBeforeTheRaceEndsAndTheFlyByFollowsTheTrack) 
     EXPECT_NEAR(yaw, 1.1f, 1e-5f);
     EXPECT_NEAR(AngleDifference(0.0f, bank), -0.05f, 1e-5f); // leans into the turn
     EXPECT_FLOAT_EQ(centre.x, 11.0f);
+}
+
+TEST(IngameFrame, TheFlyByRisesHalfAMetreAFrameWhileARampLiesWithinSevenMetres) {
+    struct Case {
+        std::vector<Vector3> ramps;
+        bool rises;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{Vector3(6.9f, 0.0f, 0.0f)}, true},
+        {{Vector3(0.0f, 0.0f, 7.1f)}, false},
+        {{Vector3(3.0f, -4.0f, 4.0f)}, true},                            // 6.4 m, below
+        {{Vector3(2.0f, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f)}, true}, // two count once
+        {{Vector3(50.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -5.0f)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ramps.size() << " ramps, the first at x "
+                                        << (c.ramps.empty() ? 0.0f : c.ramps[0].x));
+        Vector3 centre(0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(RaiseFlyByOverRamps(centre, c.ramps), c.rises);
+        EXPECT_FLOAT_EQ(centre.y, c.rises ? 0.5f : 0.0f);
+        EXPECT_FLOAT_EQ(centre.x, 0.0f);
+    }
 }
 
 } // namespace

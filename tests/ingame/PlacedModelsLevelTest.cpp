@@ -23,8 +23,9 @@ using gametest::GameBrisanLevel;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kWindmill = "Windmill";
-// Gantry, 2 grandstands, 8 lamp posts, 4 houses, shed, water tower, windmill.
-constexpr size_t kLevelOneModels = 18;
+// Gantry, 2 grandstands, 8 lamp posts, 4 houses, shed, water tower, windmill, and the
+// 4 ad boards.
+constexpr size_t kLevelOneModels = 22;
 
 GameElement* FindElement(GameBrisan& game, const std::string& name) {
     for (GameElement* element : game.GetElements()) {

@@ -1,9 +1,11 @@
 // The race's menus answered by their buttons in the running level, as a player drives
 // them through input actions: Enter on the start screen starts the race; Esc opens the
 // pause menu, down and Enter on RESTART put the field back on the grid for the
-// countdown; QUIT, with no menus to go to, starts the race again with its log line.
+// countdown; QUIT asks for the menus at the track selection's map.
 #include "core/InputController.h"
+#include "core/MainProgram.h"
 #include "frontend/BrisanMenu.h"
+#include "game/GameParameters.h"
 #include "ingame/GameBrisan.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
@@ -74,17 +76,20 @@ TEST_F(GameBrisanLevel, TheRaceMenusAnswerByTheirButtons) {
     }
     ASSERT_EQ(PlayerState(), CHAR_STATE_RIDING);
 
-    // Esc, down twice, Enter: QUIT, with no menus to go to, races again.
+    // Esc, down twice, Enter: QUIT goes to the menus' track selection, its map.
     Press(input, game, kActionPause);
     ASSERT_TRUE(game.IsPaused());
     Ride(game, kFadeInFrames);
     Press(input, game, BrisanMenu::kActionDown);
     Press(input, game, BrisanMenu::kActionDown);
     EXPECT_EQ(menu->GetScreen()->GetSelectedItemName(), "quit");
+    menu->trackSelected = 1;
     Press(input, game, BrisanMenu::kActionSelect);
-    EXPECT_FALSE(game.IsPaused());
-    EXPECT_EQ(PlayerState(), CHAR_STATE_NONE) << "back on the grid";
-    EXPECT_NE(testsupport::ReadLog().find("the race starts again"), std::string::npos);
+    EXPECT_EQ(MainProgram::Instance()->GetRequestedGame(), "GameBrisanMenu");
+    EXPECT_STREQ(GameParameters::Instance()->nextMenu, "track_selection");
+    EXPECT_EQ(menu->trackSelected, 0);
+    MainProgram::Instance()->RequestGame("");
+    GameParameters::Instance()->SetNextMenu("");
 }
 
 } // namespace

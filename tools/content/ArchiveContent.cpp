@@ -164,6 +164,7 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
             ok = ProjectileEntries(entries) && ok;
             ok = GuideEntries(entries) && ok;
             ok = ItemEntries(entries) && ok;
+            ok = AdModelEntries(entries) && ok;
             AddWeaponGlow(entries);
         }
         ok = WriteArchive(outputFolder + "/" + archive, std::move(entries)) && ok;

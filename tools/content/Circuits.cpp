@@ -45,12 +45,15 @@ const CircuitSpec kCircuit1{
 };
 
 // A quarry: the road climbs 30 m over three switchback hairpins and comes down fast
-// round the far end of the pit.
+// round the far end of the pit. The line stands 60 m before a bend into the pit, as
+// circuit 1's before its first bend.
 const CircuitSpec kCircuit2{
     2,
     "quarry",
     {
-        Straight(kSolvedFirst),   // from the line to the first hairpin
+        Straight(60),             // away from the start line
+        Arc(80, -20),             // into the pit
+        Straight(kSolvedFirst),   // to the first hairpin
         Arc(24, 180),             // hairpin
         Straight(400),            //
         Arc(22, -180),            // hairpin
@@ -59,33 +62,35 @@ const CircuitSpec kCircuit2{
         Straight(520),            // along the rim, then down
         Arc(40, 120),             //
         Straight(kSolvedSecond),  //
-        Arc(60, 60),              // onto the start straight
+        Arc(100, 80),             // onto the start straight
         Straight(220),            // the start straight
     },
-    {{{0, 60, 1180}, 30, 650}}, // up to the rim by 1,240 m (4 %), down in 650 m (7.3 %)
+    {{{1, 0, 1075}, 30, 650}}, // up to the rim by 1,135 m (4.4 %), down in 650 m (7.3 %)
     {},
-    {1, 3, 5},
+    {3, 5, 7},
     {},
 };
 
 // An airfield: a 900 m runway 16 m wide with a chicane at its end, joined by 150 m
-// sweepers and taxiways 14 m wide.
+// sweepers and taxiways 14 m wide. As on circuit 1, the line stands 60 m before a bend:
+// the field reaches it three abreast, before the quicker riders have caught the slower
+// ones (from a long straight after the grid they ran into each other at full speed).
 constexpr float kTaxiway = 14, kRunway = 16;
 const CircuitSpec kCircuit3{
     3,
     "airfield",
     {
-        Straight(kSolvedFirst, kTaxiway), //
-        Arc(150, 90, kTaxiway),           // sweeper
-        Straight(300, kTaxiway),          //
-        Arc(150, 90, kTaxiway),           // sweeper onto the runway
-        Straight(900, kRunway),           // the runway
-        Arc(40, 30, kTaxiway),            // chicane
-        Arc(40, -30, kTaxiway),           //
-        Arc(150, 90, kTaxiway),           // sweeper
-        Straight(kSolvedSecond, kTaxiway),//
-        Arc(150, 90, kTaxiway),           // sweeper onto the start straight
-        Straight(200, kTaxiway),          // the start straight
+        Straight(60, kTaxiway),            // away from the start line
+        Arc(150, 90, kTaxiway),            // sweeper
+        Straight(kSolvedFirst, kTaxiway),  //
+        Arc(150, 90, kTaxiway),            // sweeper onto the runway
+        Straight(900, kRunway),            // the runway
+        Arc(40, 30, kTaxiway),             // chicane
+        Arc(40, -30, kTaxiway),            //
+        Arc(150, 90, kTaxiway),            // sweeper
+        Straight(290, kTaxiway),           //
+        Arc(150, 90, kTaxiway),            // sweeper onto the start straight
+        Straight(kSolvedSecond, kTaxiway), // the start straight
     },
     {},
     {},
@@ -95,23 +100,24 @@ const CircuitSpec kCircuit3{
 
 // A figure of eight: a loop to the left and one to the right, the second straight
 // crossing the first square on over a bridge 8 m high; the road under the bridge is
-// a short tunnel.
-constexpr float kEightLeftRadius = 177, kEightRightRadius = 180, kEightRunIn = 80;
+// a short tunnel. The line stands 60 m before the left loop, as circuit 1's before its
+// first bend.
+constexpr float kEightLeftRadius = 177, kEightRightRadius = 180, kEightLineToLoop = 60;
 const CircuitSpec kCircuit4{
     4,
     "figure of eight",
     {
-        Straight(kSolvedFirst),          // from the line, under the bridge
+        Straight(kEightLineToLoop),      // away from the start line
         Arc(kEightLeftRadius, 270),      // the left loop
-        Straight(kSolvedSecond),         // over the bridge
+        Straight(kSolvedFirst),          // over the bridge
         Arc(kEightRightRadius, -270),    // the right loop
-        Straight(kEightRunIn),           // to the line
+        Straight(kSolvedSecond),         // under the bridge, to the line
     },
     // The bridge: 8 m over the crossing, 7.2 % at the steepest.
     {{{2, kEightLeftRadius - 175, 350}, 8}},
-    {{0, kEightRightRadius - kEightRunIn - 7, 14}}, // under the bridge
+    {{4, kEightRightRadius - 7, 14}}, // under the bridge
     {},
-    {{{0, kEightRightRadius - kEightRunIn, 0}, {2, kEightLeftRadius, 0}}},
+    {{{4, kEightRightRadius, 0}, {2, kEightLeftRadius, 0}}},
 };
 
 // A town: eight right angles of 27 m between blocks, two of them to the right, a

@@ -67,6 +67,9 @@ bool GenerateRiders(const std::string& outputFolder);
 // The in-game fonts: strip images under "<CP>\misc\fonts\<TP>\" (FontContent.cpp).
 bool GenerateFonts(const std::string& outputFolder);
 
+// The objects browser's icons "<CP>\icons\*.bmp" (IconContent.cpp).
+bool GenerateIcons(const std::string& outputFolder);
+
 // A file the builder writes: its path under the run folder and its bytes.
 struct GeneratedFile {
     std::string path;
@@ -105,6 +108,14 @@ bool ElementEntries(int level, std::vector<packer::Entry>& entries);
 // and the curve guides' chevrons "cguide_g.tga" and "curveguide2.tga", as entries of
 // the items archive (ElementContent.cpp).
 bool GuideEntries(std::vector<packer::Entry>& entries);
+// The ad billboards "<PP>\items\objects\billboard_simple.dff" (its ad surface atomic 4)
+// and "billboard_tall.dff" (atomic 8) with their textures under "<PP>\items\<TP>\", as
+// entries of the items archive (AdContent.cpp).
+bool AdModelEntries(std::vector<packer::Entry>& entries);
+// The default ad pictures "<PP>\BannerAd\Textures\<ad>.bmp" of the ads "TalvernTyres",
+// "BrisanOil" and "KolvoCola", and the demo ad server's folder "adserver/" in the run
+// folder: its zones "Level1" to "Level8" and the ads' second pictures (AdContent.cpp).
+bool GenerateAdContent(const std::string& outputFolder);
 // The lens flares' sprites, white with soft alpha edges, as entries of "<PP>\misc\misc.dat":
 // "flares\flare_glow.tga", "flare_ring.tga", "flare_hex.tga", "flare_spot.tga"
 // (ElementContent.cpp).

@@ -54,7 +54,7 @@ constexpr const char* kTrafficFile = "level/traffic.txt";
 // Level 1's placed objects, and the files placed along its circuit that the other
 // venues do without: their objects come from the placement rules (Placement.h).
 constexpr const char* kObjectsFile = "objects/objects.txt";
-constexpr const char* kCircuitOnesOwn[] = {"level/traffic.txt"};
+constexpr const char* kCircuitOnesOwn[] = {"level/traffic.txt", "objects/banner.txt"};
 
 // Level 1's particle systems carried by its placed objects (a chimney's smoke): the
 // other circuits do not have those objects.
@@ -94,6 +94,7 @@ constexpr float kStartLineBehindDistance = 16.0f;
 
 float Channel(uint8_t value) { return float(value) / 255.0f; }
 
+// The goals of the row's tier of its mode, the times at its venue's pace.
 void ApplyGoals(const LevelRow& row, LevelSettings& level) {
     switch (row.mode) {
     case kGameModeRace: {
@@ -101,7 +102,7 @@ void ApplyGoals(const LevelRow& row, LevelSettings& level) {
         level.silverPosition = g.silverPosition;
         level.silverMinDistFromLeader = g.silverMinDistFromLeader;
         level.goldPosition = g.goldPosition;
-        level.goldBestLapTime = g.goldBestLapTime;
+        level.goldBestLapTime = VenueGoalTime(row.venue, g.goldBestLapTime);
         break;
     }
     case kGameModeGangWar: {
@@ -112,10 +113,10 @@ void ApplyGoals(const LevelRow& row, LevelSettings& level) {
     }
     case kGameModeTimeAttack: {
         const TimeAttackGoals& g = kTimeAttackGoals[row.tier];
-        level.silverLapTime = g.silverLapTime;
-        level.silverTotalTime = g.silverTotalTime;
-        level.goldLapTime = g.goldLapTime;
-        level.goldTotalTime = g.goldTotalTime;
+        level.silverLapTime = VenueGoalTime(row.venue, g.silverLapTime);
+        level.silverTotalTime = VenueGoalTime(row.venue, g.silverTotalTime);
+        level.goldLapTime = VenueGoalTime(row.venue, g.goldLapTime);
+        level.goldTotalTime = VenueGoalTime(row.venue, g.goldTotalTime);
         break;
     }
     case kGameModeJackBike: {
@@ -139,7 +140,7 @@ void ApplyGoals(const LevelRow& row, LevelSettings& level) {
         level.silverRemainingNum = g.silverRemainingNum;
         level.goldRemainingNum = g.goldRemainingNum;
         level.goldLapNum = g.goldLapNum;
-        level.dropOutGoldLapTime = g.goldLapTime;
+        level.dropOutGoldLapTime = VenueGoalTime(row.venue, g.goldLapTime);
         break;
     }
     case kGameModeSurvival: {
@@ -295,7 +296,7 @@ bool LevelAiFileEntry(const LevelRow& row, const std::string& source, const std:
         cast, source, entryFolder, kLevelAiFile,
         [&] {
             if (row.mode == kGameModeSurvival) {
-                difficulty->track.gangwarTimerSpeed = kSurvivalGoals[row.tier].timerSpeed;
+                difficulty->track.gangwarTimerSpeed = VenueGoalSpeed(row.venue, kSurvivalGoals[row.tier].timerSpeed);
             }
         },
         entries);

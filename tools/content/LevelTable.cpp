@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace content {
@@ -137,6 +138,23 @@ int MissionOfLevel(int level) {
 }
 
 const TrackLayout& VenueLayout(int venue) { return CircuitLayout(venue); }
+
+float VenueGoalTime(int venue, float circuitOneSeconds) {
+    if (circuitOneSeconds < 0) {
+        return circuitOneSeconds;
+    }
+    const int v = std::clamp(venue, 1, kVenueCount);
+    constexpr float kHalfSeconds = 2.0f;
+    const float lapScale = kScriptedLaps[v - 1] / kScriptedLaps[0];
+    return std::round(circuitOneSeconds * lapScale * kHalfSeconds) / kHalfSeconds;
+}
+
+float VenueGoalSpeed(int venue, float circuitOneKmh) {
+    const int v = std::clamp(venue, 1, kVenueCount);
+    const float averageSpeed = VenueLayout(v).length / kScriptedLaps[v - 1];
+    const float circuitOneAverage = VenueLayout(1).length / kScriptedLaps[0];
+    return std::round(circuitOneKmh * averageSpeed / circuitOneAverage);
+}
 
 bool ModeHasGates(int mode) {
     return mode == kGameModeGangWar || mode == kGameModeDropOut || mode == kGameModeSurvival ||

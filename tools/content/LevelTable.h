@@ -62,6 +62,16 @@ struct SurvivalGoals {
     int checkpointsForGold, checkpointsForSilver;
     float timerSpeed; // km/h the checkpoint clock allows for ("gangwar_timerSpeed")
 };
+// The goals above are circuit 1's. A venue's time goals take them times its circuit's
+// lap against circuit 1's: the scripted rider's lap there (race_sim --level L --mode 1
+// --alone, its second lap; the reversed levels lap within 0.2 s of the forward ones).
+// Its survival clock runs at circuit 1's speed times the scripted rider's average
+// speed there against circuit 1's.
+inline constexpr float kScriptedLaps[kVenueCount] = {66.2f, 96.6f, 136.5f, 95.9f, 55.1f, 121.5f, 73.9f, 159.9f};
+// A time goal of circuit 1 at a venue, to the half second (a negative time, no goal,
+// stays), and a clock speed of circuit 1 there, to the km/h.
+float VenueGoalTime(int venue, float circuitOneSeconds);
+float VenueGoalSpeed(int venue, float circuitOneKmh);
 extern const RaceGoals kRaceGoals[kGoalTiers];
 extern const GangWarGoals kGangWarGoals[kGoalTiers];
 extern const TimeAttackGoals kTimeAttackGoals[kGoalTiers];

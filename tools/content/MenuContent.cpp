@@ -1,7 +1,8 @@
 // The menus' pictures and models, loose files: the images of the screens under
 // "<PP>\Menu\Screens\<TP>\" (a dark backdrop, a translucent rounded panel plate, the
 // selection border, a tick, the silver and gold medals, a helmeted portrait in each rider
-// type's colours, "male_1" to "male_6", and the empty thumbnail) and the models under
+// type's colours, "male_1" to "male_6", the empty thumbnail and the track selection's
+// map) and the models under
 // "<CP>\Menu\Screens\Clumps\": "panel.dff" (a plate, material 0 its face, 1 its rim) and
 // "keyboard.dff" (the plate behind the on-screen keyboard, the same two materials). The
 // models are built in menu units (0.001 a virtual pixel, y up from their top left
@@ -159,6 +160,38 @@ Pixels BlankThumbnail() {
     });
 }
 
+// The track selection's map: land under a coast, the roads between the eight locations
+// (four along the top, four along the bottom, as the map's navigation joins them) and a
+// marker at each.
+Pixels Map() {
+    constexpr int kWidth = 128, kHeight = 96;
+    constexpr float kColumns[] = {0.15f, 0.39f, 0.63f, 0.86f}, kRows[] = {0.24f, 0.74f};
+    constexpr float kRoad = 0.012f, kMarker = 0.035f;
+    constexpr Rgb kLand{0.20f, 0.27f, 0.20f}, kHills{0.28f, 0.33f, 0.24f}, kSea{0.09f, 0.17f, 0.30f};
+    constexpr Rgb kRoadColour{0.62f, 0.60f, 0.52f}, kMarkerColour{1.0f, 0.62f, 0.12f};
+    return Paint(kWidth, kHeight, [&](float x, float y, Rgb& colour, float& alpha) {
+        const float coast = 0.93f - 0.06f * std::sin(y * 9.0f);
+        colour = x > coast ? kSea : Mix(kLand, kHills, 0.5f + 0.5f * std::sin(x * 17.0f) * std::cos(y * 13.0f));
+        alpha = 1.0f;
+        for (float row : kRows) {
+            if (std::fabs(y - row) < kRoad && x > kColumns[0] && x < kColumns[3]) {
+                colour = kRoadColour;
+            }
+        }
+        for (float column : kColumns) {
+            if (std::fabs(x - column) < kRoad * 0.75f && y > kRows[0] && y < kRows[1]) {
+                colour = kRoadColour;
+            }
+            for (float row : kRows) {
+                const float dx = (x - column) * 4.0f / 3.0f, dy = y - row;
+                if (dx * dx + dy * dy < kMarker * kMarker) {
+                    colour = kMarkerColour;
+                }
+            }
+        }
+    });
+}
+
 // The rider types' helmet and trim colours (the riders' cloth and trim).
 constexpr Rgb kHelmets[6][2] = {
     {{0.16f, 0.17f, 0.20f}, {0.78f, 0.16f, 0.12f}}, {{0.12f, 0.27f, 0.59f}, {0.90f, 0.78f, 0.16f}},
@@ -199,6 +232,7 @@ std::vector<GeneratedFile> MenuContentFiles() {
         picture("male_" + std::to_string(type + 1) + ".tga", 64, 64, Portrait(kHelmets[type][0], kHelmets[type][1]));
     }
     picture("blank_thumbnail.tga", 64, 48, BlankThumbnail());
+    picture("map.tga", 128, 96, Map());
     auto model = [&](const char* name, gfx::Clump* clump) {
         GeneratedFile file{models + name, {}};
         gfx::ClumpWrite(clump, file.bytes);

@@ -22,11 +22,13 @@ int main(int argc, char** argv) {
     ok = content::GenerateBikes(folder) && ok;
     ok = content::GenerateRiders(folder) && ok;
     ok = content::GenerateFonts(folder) && ok;
+    ok = content::GenerateIcons(folder) && ok;
     ok = content::GenerateRainTextures(folder) && ok;
     ok = content::GenerateLightningTexture(folder) && ok;
     ok = content::GenerateParticles(folder) && ok;
     ok = content::GenerateShowroomCamera(folder) && ok;
     ok = content::GenerateMenuContent(folder) && ok;
+    ok = content::GenerateAdContent(folder) && ok;
     if (argc == 3) {
         ok = content::GenerateArchives(folder, argv[2]) && ok;
     }

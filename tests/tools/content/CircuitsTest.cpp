@@ -134,7 +134,7 @@ TEST(CircuitChecks, EachBrokenRuleIsNamedWithItsMetre) {
         {"straights 15 m apart", 3, none,
          [](TrackLayout& l, content::CircuitFacts&) {
              // Most of the runway, 600 m from the start straight, moved to 15 m beside it.
-             for (size_t i = 1600; i < 2300; ++i) {
+             for (size_t i = 900; i < 1700; ++i) {
                  l.centre[i] = l.centre[i] + l.Left(i) * 585.0f;
              }
          },
@@ -147,13 +147,13 @@ TEST(CircuitChecks, EachBrokenRuleIsNamedWithItsMetre) {
                  l.forward[i] = {f.x * c - f.z * s, 0, f.x * s + f.z * c};
              }
          },
-         "30.0 degrees off square", "lap metre 1288"},
+         "30.0 degrees off square", "lap metre 1071"},
         {"a 4 m crossing", 4, [](CircuitSpec& s) { s.bumps[0].height = 4; }, same, "4.0 m over the road below",
-         "lap metre 1288"},
+         "lap metre 1071"},
         {"tunnels out of order", 8, [](CircuitSpec& s) { std::swap(s.tunnels[0], s.tunnels[1]); }, same,
          "comes before", "lap metre 1787"},
-        {"a tunnel over the crossing", 4, [](CircuitSpec& s) { s.tunnels.push_back({2, 150, 60}); }, same,
-         "runs over the crossing", "lap metre 1261"},
+        {"a tunnel over the crossing", 4, [](CircuitSpec& s) { s.tunnels.insert(s.tunnels.begin(), {2, 150, 60}); },
+         same, "runs over the crossing", "lap metre 1044"},
         {"a gate in a tunnel", 1, none,
          [](TrackLayout&, content::CircuitFacts& f) { f.gateCounts = {5}; }, "gate 2/5 at lap metre 645",
          "in a tunnel"},

@@ -79,6 +79,7 @@ struct LevelFiles {
     float timerSpeed = 0.0f;
     std::string objects;
     bool hasTraffic = false;
+    bool adBoards = false; // the ad billboards of circuit 1 ("banner.txt")
 };
 
 // What level `number`'s archive holds of its settings.
@@ -105,6 +106,7 @@ void ReadLevel(int number, LevelFiles& files) {
     files.objects.assign(objects.begin(), objects.end());
     files.hasTraffic =
         !testsupport::ReadGameFile(SettingsFolder("common", number, "level") + "traffic.txt").empty();
+    files.adBoards = !testsupport::ReadGameFile(SettingsFolder("pc", number, "objects") + "banner.txt").empty();
 }
 
 // The goals of a mode's section as numbers, from the settings and from the table.
@@ -131,12 +133,14 @@ std::vector<float> GoalsIn(const LevelSettings& s, int mode) {
     }
 }
 
+// The row's goals: its tier's, the times at its venue's pace.
 std::vector<float> GoalsOf(const LevelRow& row) {
+    const auto time = [&row](float seconds) { return content::VenueGoalTime(row.venue, seconds); };
     switch (row.mode) {
     case kGameModeRace: {
         const auto& g = content::kRaceGoals[row.tier];
         return {float(g.silverPosition), float(g.silverMinDistFromLeader), float(g.goldPosition),
-                g.goldBestLapTime};
+                time(g.goldBestLapTime)};
     }
     case kGameModeGangWar: {
         const auto& g = content::kGangWarGoals[row.tier];
@@ -144,7 +148,7 @@ std::vector<float> GoalsOf(const LevelRow& row) {
     }
     case kGameModeTimeAttack: {
         const auto& g = content::kTimeAttackGoals[row.tier];
-        return {g.silverLapTime, g.silverTotalTime, g.goldLapTime, g.goldTotalTime};
+        return {time(g.silverLapTime), time(g.silverTotalTime), time(g.goldLapTime), time(g.goldTotalTime)};
     }
     case kGameModeJackBike: {
         const auto& g = content::kJackBikeGoals[row.tier];
@@ -156,7 +160,7 @@ std::vector<float> GoalsOf(const LevelRow& row) {
     }
     case kGameModeDropOut: {
         const auto& g = content::kDropOutGoals[row.tier];
-        return {float(g.silverRemainingNum), float(g.goldRemainingNum), float(g.goldLapNum), g.goldLapTime};
+        return {float(g.silverRemainingNum), float(g.goldRemainingNum), float(g.goldLapNum), time(g.goldLapTime)};
     }
     case kGameModeSurvival: {
         const auto& g = content::kSurvivalGoals[row.tier];
@@ -277,6 +281,7 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
             EXPECT_EQ(level.tunnelStart[0], first.level.tunnelStart[0]);
             EXPECT_EQ(level.tunnelEnd[0], first.level.tunnelEnd[0]);
             EXPECT_EQ(files.objects, first.objects);
+            EXPECT_TRUE(files.adBoards);
         } else {
             // The circuit's tunnels in lap order as fractions near their layout metres
             // (the track path's lap is within 2 % of the layout's), the rest unset.
@@ -296,6 +301,7 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
             }
             EXPECT_EQ(files.objects, content::PlacedObjectsFile(layout));
             EXPECT_NE(files.objects, first.objects);
+            EXPECT_FALSE(files.adBoards) << "circuit 1's boards stand nowhere on another";
         }
         // The fog fades into the circuit's horizon in the light, the world is tinted by
         // the light; the fog reaches as far as the circuit's (the two-player fog keeps
@@ -316,7 +322,7 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
         EXPECT_EQ(files.clip.farClipLow, first.clip.farClipLow);
         // The survival clock allows for the level's pace; the other modes keep level 1's.
         EXPECT_EQ(files.timerSpeed, row.mode == kGameModeSurvival
-                                        ? content::kSurvivalGoals[row.tier].timerSpeed
+                                        ? content::VenueGoalSpeed(row.venue, content::kSurvivalGoals[row.tier].timerSpeed)
                                         : first.timerSpeed);
     }
 }
@@ -408,6 +414,26 @@ TEST(LevelTable, LaterMissionsOfAModeAreHarder) {
         EXPECT_GT(content::kSurvivalGoals[tier].checkpointsForGold,
                   content::kSurvivalGoals[tier].checkpointsForSilver);
     }
+}
+
+// Circuit 1's goals at each venue: times in proportion to the scripted rider's lap there
+// (a 70 s silver lap of circuit 1 is a 144.5 s one on the 3.4 km airfield), the survival
+// clock at the pace the circuit allows, no goal left as none. The scripted laps must
+// belong to the circuits as they are: the average speeds they give lie near circuit 1's.
+TEST(LevelTable, TimeGoalsFollowEachCircuitsLap) {
+    const float firstAverage = content::VenueLayout(1).length / content::kScriptedLaps[0];
+    for (int venue = 1; venue <= content::kVenueCount; ++venue) {
+        SCOPED_TRACE(venue);
+        const float lap = content::kScriptedLaps[venue - 1];
+        const float average = content::VenueLayout(venue).length / lap;
+        EXPECT_NEAR(average / firstAverage, 1.0f, 0.15f);
+        EXPECT_NEAR(content::VenueGoalTime(venue, 70.0f), 70.0f * lap / content::kScriptedLaps[0], 0.25f);
+        EXPECT_EQ(content::VenueGoalTime(venue, -1.0f), -1.0f);
+        EXPECT_NEAR(content::VenueGoalSpeed(venue, 80.0f), 80.0f * average / firstAverage, 0.5f);
+    }
+    EXPECT_EQ(content::VenueGoalTime(1, 64.5f), 64.5f);
+    EXPECT_EQ(content::VenueGoalTime(3, 70.0f), 144.5f);
+    EXPECT_EQ(content::VenueGoalSpeed(1, 85.0f), 85.0f);
 }
 
 // The texts the track selection, the mission screens, the start screen and the loading

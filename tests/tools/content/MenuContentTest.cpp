@@ -32,6 +32,7 @@ const char* const kExpected[] = {
     "data/pc/Menu/Screens/pc/male_5.tga",
     "data/pc/Menu/Screens/pc/male_6.tga",
     "data/pc/Menu/Screens/pc/blank_thumbnail.tga",
+    "data/pc/Menu/Screens/pc/map.tga",
     "data/common/Menu/Screens/Clumps/panel.dff",
     "data/common/Menu/Screens/Clumps/keyboard.dff",
 };

@@ -1,0 +1,896 @@
+// The commands the screen files name, each a row of one table from its name to its
+// handler. A handler answers the screen's chain: 0 goes on, a negative answer stops it
+// (kStopChain ends it, kRefused is the bike selection's refusal). Arguments are read by
+// MenuCommandArguments, so a missing or malformed number warns and does nothing; a
+// command that acts on its sender does nothing, with a warning, without one (or with one
+// of the wrong kind).
+#include "frontend/BrisanMenu.h"
+
+#include "core/Debug.h"
+#include "core/FileSystem.h"
+#include "core/MainApp.h"
+#include "core/MessageNames.h"
+#include "core/RwAudio.h"
+#include "core/StringUtil.h"
+#include "frontend/MenuCommandArguments.h"
+#include "frontend/MenuDisplayInfo.h"
+#include "frontend/SaveGamePC.h"
+#include "frontend/menu/MenuImage.h"
+#include "frontend/menu/MenuTwoWayButton.h"
+#include "frontend/menu/MenuVirtualKeyboard.h"
+#include "frontend/menu/XmlNode.h"
+#include "game/GameMissions.h"
+#include "game/GameParameters.h"
+#include "game/SaveData.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <utility>
+
+namespace {
+constexpr intptr_t kGoOn = 0, kStopChain = -1, kRefused = -2;
+
+// Screen flow and chain control.
+constinit const MessageName kReturn{"Return"};
+constinit const MessageName kSetMenu{"SetMenu"};
+constinit const MessageName kSwitchMenu{"SwitchMenu"};
+constinit const MessageName kFinalFadeReturn{"FinalFadeReturn"};
+constinit const MessageName kLoadMainMenu{"LoadMainMenu"};
+constinit const MessageName kLoadStartupScreen{"LoadStartupScreen"};
+constinit const MessageName kStoreMenu{"StoreMenu"};
+constinit const MessageName kRestoreMenu{"RestoreMenu"};
+constinit const MessageName kSetMenuEq{"SetMenuEq"};
+constinit const MessageName kPlatform{"Platform"};
+constinit const MessageName kGetLapNumber{"GetLapNumber"};
+constinit const MessageName kSetVariable{"SetVariable"};
+constinit const MessageName kStartGame{"StartGame"};
+constinit const MessageName kQuitGame{"QuitGame"};
+// Item state from edit values, and the other item commands.
+constinit const MessageName kUpdateItemVisibility{"UpdateItemVisibility"};
+constinit const MessageName kUpdateItemVisibilityOnFalse{"UpdateItemVisibilityOnFalse"};
+constinit const MessageName kUpdateShowAlter{"UpdateShowAlter"};
+constinit const MessageName kUpdateItemHide{"UpdateItemHide"};
+constinit const MessageName kUpdateSelectionBorder{"UpdateSelectionBorder"};
+constinit const MessageName kUpdateTrackTick{"UpdateTrackTick"};
+constinit const MessageName kUpdateTrackItemEnabled{"UpdateTrackItemEnabled"};
+constinit const MessageName kUpdateBikeItemEnabled{"UpdateBikeItemEnabled"};
+constinit const MessageName kCheckOverwriteVisibility{"CheckOverwriteVisibility"};
+// Name entry and profiles.
+constinit const MessageName kAddLetter{"AddLetter"};
+constinit const MessageName kCheckHighscoreName{"CheckHighscoreName"};
+constinit const MessageName kStartupProfile{"StartupProfile"};
+constinit const MessageName kSaveCharacterSelection{"SaveCharacterSelection"};
+constinit const MessageName kTryFinishProfileCreation{"TryFinishProfileCreation"};
+constinit const MessageName kLoadProfileSettings{"LoadProfileSettings"};
+// Track and mission selection.
+constinit const MessageName kUpdateTrackSelection{"UpdateTrackSelection"};
+constinit const MessageName kUpdateMissionSelection{"UpdateMissionSelection"};
+constinit const MessageName kCheckTrackSelection{"CheckTrackSelection"};
+constinit const MessageName kNavigateMap{"NavigateMap"};
+constinit const MessageName kTrackSelectionLoad{"TrackSelectionLoad"};
+constinit const MessageName kTrackSelectionBack{"TrackSelectionBack"};
+constinit const MessageName kSelectGameMode{"SelectGameMode"};
+constinit const MessageName kPreselectMission{"PreselectMission"};
+// Bike selection.
+constinit const MessageName kBikeSelectionLoad{"BikeSelectionLoad"};
+constinit const MessageName kChangeBikeSelection{"ChangeBikeSelection"};
+constinit const MessageName kParseBikeSelection{"ParseBikeSelection"};
+constinit const MessageName kCheckBikeSelection{"CheckBikeSelection"};
+constinit const MessageName kBikeSelectionBack{"BikeSelectionBack"};
+// The save file.
+constinit const MessageName kSaveGameRead{"SaveGameRead"};
+constinit const MessageName kSaveGameStartup{"SaveGameStartup"};
+constinit const MessageName kSaveGameWrite{"SaveGameWrite"};
+constinit const MessageName kSaveGameAutoSave{"SaveGameAutoSave"};
+
+// Screens and items the commands name.
+constexpr const char* kStartScreen = "start";
+constexpr const char* kMainScreen = "main";
+constexpr const char* kCharacterSelection = "profile_character_selection";
+constexpr const char* kProfileMain = "profile_main";
+constexpr const char* kTrackSelection = "track_selection";
+constexpr const char* kBikeSelection = "bike_selection";
+constexpr const char* kTwoPlayerCharacterSelection = "mp_character_selection";
+constexpr const char* kDebriefing = "debriefing";
+constexpr const char* kTwoPlayerDebriefing = "debriefing_mp";
+constexpr const char* kOverwriteSelection = "prosel";
+constexpr const char* kMissionItem = "mission%d";
+constexpr const char* kMissionGold = "mission%d_gold";
+constexpr const char* kMissionSilver = "mission%d_silver";
+constexpr const char* kSilverMark = "silver";
+constexpr const char* kGoldMark = "gold";
+constexpr const char* kSelectCity = "selectcity";
+constexpr const char* kSelectMission = "selectmission";
+constexpr const char* kMissionToggle = "mission_toggle";
+constexpr const char* kMapPanel = "mappanel";
+constexpr const char* kMapCursor = "tracksel";
+constexpr const char* kCategoryButton = "categorysel";
+constexpr const char* kSubCategoryItem = "subcatbike%d";
+constexpr const char* kRaceBikeWarning = "racebike";
+constexpr const char* kBattleBikeWarning = "battlebike";
+constexpr const char* kTargetNameAttribute = "_targetName";
+constexpr const char* kTargetValueAttribute = "_targetValue";
+constexpr const char* kVoiceOverEvent = "track %d voiceover";
+constexpr const char* kOurPlatform = "pc";
+constexpr const char* kGangWarReturn = "gangwar_return";
+constexpr int kGangWarReturnResult = 6;
+constexpr const char* kLapWords[] = {"1Lap", "2Laps", "3Laps"}; // by lap count
+constexpr const char* kLevelArchive = "<PP>level%02d\\level%02d.dat";
+
+// The name entry's keys and its length.
+constexpr const char* kBackspaceKey = "BACKSPACE";
+constexpr const char* kSpaceKey = "SPACE";
+constexpr size_t kNameEntryLength = 12;
+
+// The map: eight locations of three missions each, entries 1 to 24.
+constexpr int kMissionsPerLocation = 3;
+constexpr int kLocations = TrackSelectionDisplayInfo::kLocations;
+constexpr int kLastEntry = kLocations * kMissionsPerLocation;
+int LocationOf(int entry) { return (entry - 1) / kMissionsPerLocation + 1; }
+int FirstEntryOf(int location) { return kMissionsPerLocation * location - (kMissionsPerLocation - 1); }
+
+// The bikes: five sub-categories in categories 0 to 2, three in category 3; sub-categories
+// 0 to 2 race bikes, 3 and 4 battle bikes.
+constexpr int kBikesPerCategory = 5;
+constexpr int kCategories = 4;
+constexpr int kLastCategory = kCategories - 1;
+constexpr int kLastCategoryBikes = 3;
+constexpr int kFirstBattleSubCategory = 3;
+int BikesIn(int category) { return category == kLastCategory ? kLastCategoryBikes : kBikesPerCategory; }
+int BikeOf(int category, int subCategory) { return category * kBikesPerCategory + subCategory; }
+bool IsBattleBike(int bike) { return bike % kBikesPerCategory >= kFirstBattleSubCategory; }
+// The gang battle, the timed assault and the two-player gang battle are fought on battle bikes.
+bool NeedsBattleBike(int gameMode) {
+    return gameMode == kGameModeGangWar || gameMode == kGameModeTimedAssault ||
+           gameMode == kGameModeTwoPlayerGangWar;
+}
+
+SaveData* Record() { return GameParameters::Instance()->GetSaveData(true); }
+bool ProfileInUse() { return Record()->GetCurrentProfile().empty == 0; }
+// The player whose choices the screens edit (per-player arrays: element 1 or 2).
+int TurnPlayer() {
+    return std::clamp(GameParameters::Instance()->turn_player, GameParameters::kFirstPlayerSlot,
+                      GameParameters::kPlayerSlots - 1);
+}
+// The level a map entry rides; 0 outside the map.
+int LevelOf(int entry) {
+    return entry >= 1 && entry <= kLastEntry ? GameMissions::Instance()->missionTrack[entry] : 0;
+}
+
+// A mission whose level is not shipped cannot be ridden; said once per level.
+bool LevelExists(int level) {
+    static std::set<int> missing;
+    if (FileSystem::Instance()->FileExists(StringUtil::Format(kLevelArchive, level, level).c_str())) {
+        return true;
+    }
+    if (missing.insert(level).second) {
+        DebugWarning("BrisanMenu: the level archive of level %d is missing; its mission stays disabled\n", level);
+    }
+    return false;
+}
+} // namespace
+
+struct BrisanMenu::Commands {
+    using Handler = intptr_t (*)(BrisanMenu& menu, const MenuCommand& command);
+    struct Row {
+        const MessageName& name;
+        Handler handler;
+    };
+    static const Row kTable[];
+
+    static MenuCommandArguments::Where Where(const BrisanMenu& menu, const MessageName& command) {
+        return {command.Text(), menu.menu.c_str()};
+    }
+    // The command's sender, or null with a warning.
+    template <typename Item>
+    static Item* SenderAs(const BrisanMenu& menu, const MessageName& command, const MenuCommand& record) {
+        Item* sender = dynamic_cast<Item*>(record.sender);
+        if (!sender) {
+            DebugWarning("BrisanMenu: %s: \"%s\" has %s sender; nothing done\n", menu.menu.c_str(), command.Text(),
+                         record.sender ? "the wrong kind of" : "no");
+        }
+        return sender;
+    }
+    static std::string Formatted(const char* format, int value) { return StringUtil::Format(format, value); }
+
+    // [SECTION] Screen flow and chain control
+
+    static intptr_t Return(BrisanMenu& menu, const MenuCommand& command) {
+        int answer = 0;
+        const char* end = command.argument + std::strlen(command.argument);
+        const auto [last, fault] = std::from_chars(command.argument, end, answer);
+        if (fault != std::errc() || last != end || last == command.argument) {
+            DebugWarning("BrisanMenu: %s: \"Return %s\" answers no number; nothing is chosen\n", menu.menu.c_str(),
+                         command.argument);
+            return kGoOn;
+        }
+        menu.returned = answer;
+        return kGoOn;
+    }
+
+    static intptr_t SetMenu(BrisanMenu& menu, const MenuCommand& command) {
+        std::string name;
+        if (!MenuCommandArguments::ReadWord(Where(menu, kSetMenu), command.argument, name)) {
+            return kGoOn;
+        }
+        menu.FadeTo(name);
+        if (menu.screen && name == kMainScreen && menu.menu == kStartScreen) {
+            menu.screen->StartTransition(Menu::kTransitionFadedOut); // the title ends at once
+        }
+        return kGoOn;
+    }
+
+    static intptr_t SwitchMenu(BrisanMenu& menu, const MenuCommand& command) {
+        std::string name;
+        if (MenuCommandArguments::ReadWord(Where(menu, kSwitchMenu), command.argument, name)) {
+            menu.SwitchTo(name);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t FinalFadeReturn(BrisanMenu& menu, const MenuCommand& command) {
+        int result = 0;
+        if (MenuCommandArguments::ReadInt(Where(menu, kFinalFadeReturn), command.argument, result)) {
+            menu.StartExitFade(result);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t LoadMainMenu(BrisanMenu& menu, const MenuCommand&) {
+        menu.trackSelected = 0;
+        GameParameters::Instance()->player_count = 1;
+        return kGoOn;
+    }
+
+    static intptr_t LoadStartupScreen(BrisanMenu&, const MenuCommand&) { return kGoOn; }
+
+    static intptr_t StoreMenu(BrisanMenu& menu, const MenuCommand& command) {
+        MenuCommandArguments::ReadWord(Where(menu, kStoreMenu), command.argument, menu.storedMenuName);
+        return kGoOn;
+    }
+
+    static intptr_t RestoreMenu(BrisanMenu& menu, const MenuCommand&) {
+        if (menu.storedMenuName == kGangWarReturn) {
+            menu.returned = kGangWarReturnResult;
+            return kGoOn;
+        }
+        menu.FadeTo(menu.storedMenuName);
+        return kStopChain;
+    }
+
+    static intptr_t SetMenuEq(BrisanMenu& menu, const MenuCommand& command) {
+        std::string valueName, screenName;
+        int number = 0;
+        if (!MenuCommandArguments::ReadWordIntWord(Where(menu, kSetMenuEq), command.argument, valueName, number,
+                                                   screenName)) {
+            return kGoOn;
+        }
+        const int* value = menu.screen ? menu.screen->FindEditValue(valueName) : nullptr;
+        if (!value || *value != number) {
+            return kGoOn;
+        }
+        menu.FadeTo(screenName);
+        return kStopChain;
+    }
+
+    static intptr_t Platform(BrisanMenu&, const MenuCommand& command) {
+        const std::string words = command.argument;
+        for (size_t at = 0; at <= words.size();) {
+            const size_t comma = std::min(words.find(',', at), words.size());
+            if (words.compare(at, comma - at, kOurPlatform) == 0) {
+                return kGoOn;
+            }
+            at = comma + 1;
+        }
+        return kStopChain;
+    }
+
+    static intptr_t GetLapNumber(BrisanMenu&, const MenuCommand& command) {
+        const int laps = GameParameters::Instance()->laps;
+        const bool named = laps >= 1 && laps <= int(std::size(kLapWords)) &&
+                           std::strcmp(command.argument, kLapWords[laps - 1]) == 0;
+        return named ? kGoOn : kStopChain;
+    }
+
+    static intptr_t SetVariable(BrisanMenu& menu, const MenuCommand& command) {
+        int number = 0;
+        std::string valueName;
+        MenuItem* sender = SenderAs<MenuItem>(menu, kSetVariable, command);
+        if (!sender || !MenuCommandArguments::ReadIntWord(Where(menu, kSetVariable), command.argument, number,
+                                                          valueName)) {
+            return kGoOn;
+        }
+        if (int* value = menu.screen ? menu.screen->FindEditValue(valueName) : nullptr; value && sender->IsSelected()) {
+            *value = number;
+        }
+        return kGoOn;
+    }
+
+    static intptr_t StartGame(BrisanMenu& menu, const MenuCommand&) {
+        MarkActiveTrackTried();
+        menu.StartExitFade(0);
+        return kGoOn;
+    }
+
+    static intptr_t QuitGame(BrisanMenu&, const MenuCommand&) {
+        CMainApp* app = CMainApp::Instance();
+        if (!app) {
+            Debug::Instance()->WriteLog("BrisanMenu: QuitGame without a game window: nothing to close\n");
+            return kGoOn;
+        }
+        app->GetRenderWindow().Close();
+        return kGoOn;
+    }
+
+    static void MarkActiveTrackTried() {
+        GameParameters* parameters = GameParameters::Instance();
+        parameters->GetSaveData(true)->MarkTrackTried(parameters->activeTrack);
+    }
+
+    // [SECTION] Item state from edit values
+
+    // The sender and whether the edit value of "%d %s" equals the number; false (nothing
+    // to do) without a sender, a readable argument or the edit value.
+    static bool ReadComparison(BrisanMenu& menu, const MessageName& name, const MenuCommand& command,
+                               MenuItem*& sender, bool& equal) {
+        int number = 0;
+        std::string valueName;
+        sender = SenderAs<MenuItem>(menu, name, command);
+        if (!sender || !MenuCommandArguments::ReadIntWord(Where(menu, name), command.argument, number, valueName)) {
+            return false;
+        }
+        const int* value = menu.screen ? menu.screen->FindEditValue(valueName) : nullptr;
+        equal = value && *value == number;
+        return value != nullptr;
+    }
+
+    static intptr_t UpdateItemVisibility(BrisanMenu& menu, const MenuCommand& command) {
+        MenuItem* sender = nullptr;
+        bool equal = false;
+        if (ReadComparison(menu, kUpdateItemVisibility, command, sender, equal)) {
+            equal ? sender->Show() : sender->Hide();
+        }
+        return kGoOn;
+    }
+
+    static intptr_t UpdateItemVisibilityOnFalse(BrisanMenu& menu, const MenuCommand& command) {
+        MenuItem* sender = nullptr;
+        bool equal = false;
+        if (ReadComparison(menu, kUpdateItemVisibilityOnFalse, command, sender, equal)) {
+            equal ? sender->Hide() : sender->Show();
+        }
+        return kGoOn;
+    }
+
+    static intptr_t UpdateShowAlter(BrisanMenu& menu, const MenuCommand& command) {
+        MenuItem* sender = nullptr;
+        bool equal = false;
+        if (ReadComparison(menu, kUpdateShowAlter, command, sender, equal)) {
+            sender->SetAlter(equal);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t UpdateItemHide(BrisanMenu& menu, const MenuCommand& command) {
+        MenuItem* sender = nullptr;
+        bool equal = false;
+        if (ReadComparison(menu, kUpdateItemHide, command, sender, equal) && !equal) {
+            sender->Hide();
+        }
+        return kGoOn;
+    }
+
+    // [SECTION] Other item commands
+
+    static intptr_t UpdateSelectionBorder(BrisanMenu& menu, const MenuCommand& command) {
+        MenuImage* border = SenderAs<MenuImage>(menu, kUpdateSelectionBorder, command);
+        const XmlNode* node = border ? border->GetNode() : nullptr;
+        if (!node || !menu.screen) {
+            return kGoOn;
+        }
+        const int* value = menu.screen->FindEditValue(node->GetAttribute(kTargetValueAttribute));
+        if (!value) {
+            return kGoOn;
+        }
+        const std::string target = StringUtil::Format(node->GetAttribute(kTargetNameAttribute).c_str(), *value);
+        if (menu.screen->HasItem(target)) {
+            const MenuRect place = menu.screen->GetItem(target)->GetRect();
+            border->SetPosition(place.x, place.y);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t UpdateTrackTick(BrisanMenu& menu, const MenuCommand& command) {
+        int track = 0;
+        MenuItem* sender = SenderAs<MenuItem>(menu, kUpdateTrackTick, command);
+        if (sender && MenuCommandArguments::ReadInt(Where(menu, kUpdateTrackTick), command.argument, track)) {
+            Record()->IsTrackCompleted(track) ? sender->Show() : sender->Hide();
+        }
+        return kGoOn;
+    }
+
+    static intptr_t UpdateTrackItemEnabled(BrisanMenu& menu, const MenuCommand& command) {
+        int track = 0;
+        MenuItem* sender = SenderAs<MenuItem>(menu, kUpdateTrackItemEnabled, command);
+        if (sender && MenuCommandArguments::ReadInt(Where(menu, kUpdateTrackItemEnabled), command.argument, track)) {
+            const int entry = GameMissions::Instance()->GetMissionForTrack(track);
+            Record()->IsTrackUnlocked(entry) ? sender->Enable() : sender->Disable();
+        }
+        return kGoOn;
+    }
+
+    static intptr_t UpdateBikeItemEnabled(BrisanMenu& menu, const MenuCommand& command) {
+        int bike = 0;
+        MenuItem* sender = SenderAs<MenuItem>(menu, kUpdateBikeItemEnabled, command);
+        if (sender && MenuCommandArguments::ReadInt(Where(menu, kUpdateBikeItemEnabled), command.argument, bike)) {
+            Record()->IsBikeUnlocked(bike) ? sender->Enable() : sender->Disable();
+        }
+        return kGoOn;
+    }
+
+    static intptr_t CheckOverwriteVisibility(BrisanMenu& menu, const MenuCommand& command) {
+        MenuItem* sender = SenderAs<MenuItem>(menu, kCheckOverwriteVisibility, command);
+        if (!sender || !menu.screen) {
+            return kGoOn;
+        }
+        const bool overwriting = ProfileInUse() && menu.screen->GetSelectedItemName() == kOverwriteSelection;
+        overwriting ? sender->Show() : sender->Hide();
+        return kGoOn;
+    }
+
+    // [SECTION] Name entry and profiles
+
+    static intptr_t AddLetter(BrisanMenu& menu, const MenuCommand& command) {
+        int player = 0;
+        MenuVirtualKeyboard* keyboard = SenderAs<MenuVirtualKeyboard>(menu, kAddLetter, command);
+        if (!keyboard || !MenuCommandArguments::ReadInt(Where(menu, kAddLetter), command.argument, player)) {
+            return kGoOn;
+        }
+        if (player != 0 && player != 1) {
+            DebugWarning("BrisanMenu: %s: \"AddLetter %d\" names no player (0 or 1); nothing done\n",
+                         menu.menu.c_str(), player);
+            return kGoOn;
+        }
+        GameParameters* parameters = GameParameters::Instance();
+        std::string name = parameters->playerNames[player];
+        const std::string key = keyboard->GetCurrentKey();
+        if (key == kBackspaceKey) {
+            if (!name.empty()) {
+                name.pop_back();
+            }
+        } else if (name.size() < kNameEntryLength && !(key == kSpaceKey && name.empty())) {
+            name += key == kSpaceKey ? " " : key;
+        }
+        parameters->SetPlayerName(player, name.c_str());
+        return kGoOn;
+    }
+
+    static intptr_t CheckHighscoreName(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        std::string name = parameters->playerNames[0];
+        StringUtil::Trim(name);
+        if (!name.empty()) {
+            menu.FadeTo(parameters->player_count == 2 ? kTwoPlayerDebriefing : kDebriefing);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t StartupProfile(BrisanMenu& menu, const MenuCommand&) {
+        if (ProfileInUse()) {
+            ApplyProfileSettings();
+            menu.FadeTo(kMainScreen);
+        } else {
+            menu.FadeTo(kCharacterSelection);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t SaveCharacterSelection(BrisanMenu&, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        SaveData* record = parameters->GetSaveData(true);
+        record->ResetCurrentProfile();
+        record->GetCurrentProfile().character = parameters->player_character[GameParameters::kFirstPlayerSlot];
+        return kGoOn;
+    }
+
+    static intptr_t TryFinishProfileCreation(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        std::string name = parameters->playerNames[0];
+        StringUtil::Trim(name);
+        if (name.empty()) {
+            return kGoOn;
+        }
+        menu.SwitchTo(std::exchange(menu.creationMode, false) ? kProfileMain : kMainScreen);
+        parameters->SetPlayerName(0, name.c_str());
+        SaveData* record = parameters->GetSaveData(true);
+        record->SetProfileName(name);
+        record->GetCurrentProfile().joypadMode[0] = parameters->joypad_mode_0;
+        record->GetCurrentProfile().joypadMode[1] = parameters->joypad_mode_1;
+        SaveGamePC::Instance()->Write(true);
+        ApplyProfileSettings();
+        return kGoOn;
+    }
+
+    static intptr_t LoadProfileSettings(BrisanMenu&, const MenuCommand&) {
+        ApplyProfileSettings();
+        return kGoOn;
+    }
+
+    // [SECTION] Track and mission selection
+
+    static intptr_t UpdateTrackSelection(BrisanMenu& menu, const MenuCommand&) {
+        const int first = GameParameters::Instance()->track;
+        const SaveData* record = Record();
+        for (int k = 0; k < kMissionsPerLocation; ++k) {
+            const int mission = k + 1, entry = first + k;
+            menu.DisableItem(Formatted(kMissionItem, mission));
+            menu.HideItem(Formatted(kMissionGold, mission));
+            menu.HideItem(Formatted(kMissionSilver, mission));
+            if (!record->IsTrackUnlocked(entry) || !LevelExists(LevelOf(entry))) {
+                continue;
+            }
+            menu.EnableItem(Formatted(kMissionItem, mission));
+            if (record->IsGoldTrack(entry)) {
+                menu.ShowItem(Formatted(kMissionGold, mission));
+            } else if (record->IsTrackCompleted(entry)) {
+                menu.ShowItem(Formatted(kMissionSilver, mission));
+            }
+        }
+        return kGoOn;
+    }
+
+    static intptr_t UpdateMissionSelection(BrisanMenu& menu, const MenuCommand&) {
+        for (int mission = 1; mission <= kMissionsPerLocation; ++mission) {
+            menu.SetItemAlter(Formatted(kMissionItem, mission), false);
+        }
+        const bool medalsShown = menu.trackSelected && menu.unlockedTrackSelected != 1;
+        if (menu.trackSelected) {
+            menu.SetItemAlter(Formatted(kMissionItem, menu.submission), true);
+        }
+        for (const char* mark : {kSilverMark, kGoldMark}) {
+            medalsShown ? menu.ShowItem(mark) : menu.HideItem(mark);
+        }
+        return kGoOn;
+    }
+
+    static void ShowMissionChoice(BrisanMenu& menu) {
+        menu.DisableItem(kMapPanel);
+        menu.SelectItemByName(kMissionToggle);
+        menu.HideItem(kSelectCity);
+        menu.ShowItem(kSelectMission);
+    }
+
+    static void ReleaseVoiceOver(BrisanMenu& menu) {
+        if (menu.voiceOver) {
+            RwAudio::Instance()->DestroyVoice(menu.voiceOver);
+        }
+        menu.voiceOver = nullptr;
+    }
+
+    static intptr_t CheckTrackSelection(BrisanMenu& menu, const MenuCommand& command) {
+        MenuItem* sender = SenderAs<MenuItem>(menu, kCheckTrackSelection, command);
+        if (!sender) {
+            return kGoOn;
+        }
+        sender->Disable();
+        sender->Deselect();
+        menu.submission = 1;
+        for (int mission = kMissionsPerLocation; mission >= 1; --mission) {
+            const std::string name = Formatted(kMissionItem, mission);
+            if (menu.screen && menu.screen->HasItem(name) && menu.screen->GetItem(name)->IsEnabled()) {
+                menu.submission = mission; // the first enabled one
+            }
+        }
+        menu.trackSelected = 1;
+        ShowMissionChoice(menu);
+        ReleaseVoiceOver(menu);
+        const int location = LocationOf(GameParameters::Instance()->track);
+        menu.voiceOver = RwAudio::Instance()->PlayEventByName(Formatted(kVoiceOverEvent, location).c_str());
+        return kGoOn;
+    }
+
+    static intptr_t NavigateMap(BrisanMenu& menu, const MenuCommand& command) {
+        static constexpr struct {
+            const char* word;
+            TrackSelectionDisplayInfo::Direction direction;
+        } kDirections[] = {{"up", TrackSelectionDisplayInfo::kUp},
+                           {"down", TrackSelectionDisplayInfo::kDown},
+                           {"left", TrackSelectionDisplayInfo::kLeft},
+                           {"right", TrackSelectionDisplayInfo::kRight}};
+        std::string word;
+        if (!MenuCommandArguments::ReadWord(Where(menu, kNavigateMap), command.argument, word)) {
+            return kGoOn;
+        }
+        const auto* row = std::find_if(std::begin(kDirections), std::end(kDirections),
+                                       [&](const auto& one) { return word == one.word; });
+        if (row == std::end(kDirections)) {
+            DebugWarning("BrisanMenu: %s: \"NavigateMap %s\" names no direction; nothing done\n", menu.menu.c_str(),
+                         word.c_str());
+            return kGoOn;
+        }
+        GameParameters* parameters = GameParameters::Instance();
+        const int neighbour =
+            TrackSelectionDisplayInfo::Instance()->GetNeighbour(LocationOf(parameters->track), row->direction);
+        if (neighbour < 1 || neighbour > kLocations) {
+            return kGoOn;
+        }
+        menu.mapMoveTimer = kMapMoveSeconds;
+        menu.mapMoving = true;
+        Record()->GetCurrentProfile().lastStartedMenuTrack = parameters->track;
+        parameters->track = FirstEntryOf(neighbour);
+        return kGoOn;
+    }
+
+    static intptr_t TrackSelectionLoad(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        if (parameters->player_count == 1) {
+            parameters->track = Record()->GetCurrentProfile().lastStartedMenuTrack;
+        }
+        if (parameters->track < 1 || parameters->track > kLastEntry) {
+            DebugWarning("BrisanMenu: the map has no entry %d; the first location is shown\n", parameters->track);
+            parameters->track = 1;
+        }
+        parameters->track = FirstEntryOf(LocationOf(parameters->track));
+        menu.mapMoveTimer = 0.0f;
+        menu.mapMoving = false;
+        if (menu.trackSelected) {
+            if (MenuItem* selected = menu.screen ? menu.screen->GetSelectedItem() : nullptr) {
+                selected->Disable();
+                selected->Deselect();
+            }
+            ShowMissionChoice(menu);
+        } else {
+            menu.ShowItem(kSelectCity);
+            menu.HideItem(kSelectMission);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t TrackSelectionBack(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        if (menu.trackSelected) {
+            menu.trackSelected = 0;
+            menu.unlockedTrackSelected = 0;
+            menu.EnableItem(kMapPanel);
+            if (MenuItem* selected = menu.screen ? menu.screen->GetSelectedItem() : nullptr) {
+                selected->Deselect();
+            }
+            menu.EnableItem(kMapCursor);
+            menu.SelectItemByName(kMapCursor);
+            menu.ShowItem(kSelectCity);
+            menu.HideItem(kSelectMission);
+            return kGoOn;
+        }
+        if (parameters->player_count == 1) {
+            Record()->GetCurrentProfile().lastStartedMenuTrack = parameters->track;
+        }
+        ReleaseVoiceOver(menu);
+        parameters->player_count = 1;
+        menu.FadeTo(kMainScreen);
+        return kGoOn;
+    }
+
+    static intptr_t SelectGameMode(BrisanMenu& menu, const MenuCommand&) {
+        const std::string name = Formatted(kMissionItem, menu.submission);
+        if (!menu.screen || !menu.screen->HasItem(name) || !menu.screen->GetItem(name)->IsEnabled()) {
+            return kGoOn;
+        }
+        GameParameters* parameters = GameParameters::Instance();
+        GameMissions* missions = GameMissions::Instance();
+        Record()->GetCurrentProfile().lastStartedMenuTrack = parameters->track;
+        parameters->activeTrack = LevelOf(parameters->track + menu.submission - 1);
+        const int level = parameters->activeTrack;
+        parameters->game_mode = level >= 1 && level < GameMissions::kMissions ? missions->missionType[level] : kGameModeRace;
+        menu.FadeTo(kBikeSelection);
+        return kGoOn;
+    }
+
+    static intptr_t PreselectMission(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        menu.trackSelected = 0;
+        parameters->track = FirstEntryOf(LocationOf(std::clamp(parameters->track, 1, kLastEntry)));
+        return kGoOn;
+    }
+
+    // [SECTION] Bike selection
+
+    // The bikes the player starts on: the last unlocked race bike over all categories and
+    // the last unlocked battle bike of categories 0 to 2.
+    struct Choice {
+        int category = 0;
+        int subCategory = 0;
+    };
+    static Choice StartingBike(bool battle) {
+        const SaveData* record = Record();
+        Choice choice{0, battle ? kFirstBattleSubCategory : 0};
+        const int categories = battle ? kLastCategory : kCategories;
+        for (int category = 0; category < categories; ++category) {
+            for (int sub = 0; sub < BikesIn(category); ++sub) {
+                if ((sub >= kFirstBattleSubCategory) == battle && record->IsBikeUnlocked(BikeOf(category, sub))) {
+                    choice = {category, sub};
+                }
+            }
+        }
+        return choice;
+    }
+
+    // The sub-category items of the category: enabled for unlocked bikes; the button's
+    // maximum the category's last bike. The category's bike count.
+    static int OfferSubCategories(BrisanMenu& menu, MenuTwoWayButton& button, int category) {
+        const int bikes = BikesIn(category);
+        for (int sub = 1; sub <= kBikesPerCategory; ++sub) {
+            menu.DisableItem(Formatted(kSubCategoryItem, sub));
+        }
+        for (int sub = 1; sub <= bikes; ++sub) {
+            if (Record()->IsBikeUnlocked(BikeOf(category, sub - 1))) {
+                menu.EnableItem(Formatted(kSubCategoryItem, sub));
+            }
+        }
+        button.SetMaxValue(false, bikes - 1);
+        return bikes;
+    }
+
+    static MenuTwoWayButton* CategoryButton(BrisanMenu& menu) {
+        if (!menu.screen || !menu.screen->HasItem(kCategoryButton)) {
+            return nullptr;
+        }
+        return dynamic_cast<MenuTwoWayButton*>(menu.screen->GetItem(kCategoryButton));
+    }
+
+    static intptr_t BikeSelectionLoad(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        const int player = TurnPlayer();
+        const Choice choice = StartingBike(NeedsBattleBike(parameters->game_mode));
+        parameters->player_category[player] = std::clamp(choice.category, 0, kLastCategory);
+        if (MenuTwoWayButton* button = CategoryButton(menu)) {
+            OfferSubCategories(menu, *button, parameters->player_category[player]);
+            parameters->player_subcatbike[player] = choice.subCategory;
+        }
+        return kGoOn;
+    }
+
+    static intptr_t ChangeBikeSelection(BrisanMenu& menu, const MenuCommand&) {
+        for (int sub = 1; sub <= kBikesPerCategory; ++sub) {
+            menu.DisableItem(Formatted(kSubCategoryItem, sub));
+        }
+        MenuTwoWayButton* button = CategoryButton(menu);
+        if (!button) {
+            return kGoOn;
+        }
+        const int category = std::clamp(GameParameters::Instance()->player_category[TurnPlayer()], 0, kLastCategory);
+        if (button->GetValue(false) >= OfferSubCategories(menu, *button, category)) {
+            button->ResetToMin(false);
+        }
+        return kGoOn;
+    }
+
+    static int ChosenBike() {
+        const GameParameters* parameters = GameParameters::Instance();
+        const int player = TurnPlayer();
+        return BikeOf(parameters->player_category[player], parameters->player_subcatbike[player]);
+    }
+
+    static bool BikeSuitsMode(int bike) {
+        return IsBattleBike(bike) == NeedsBattleBike(GameParameters::Instance()->game_mode);
+    }
+
+    static intptr_t ParseBikeSelection(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        menu.HideItem(kRaceBikeWarning);
+        menu.HideItem(kBattleBikeWarning);
+        for (int sub = 1; sub <= kBikesPerCategory; ++sub) {
+            menu.SetItemAlter(Formatted(kSubCategoryItem, sub), false);
+        }
+        const int bike = ChosenBike();
+        parameters->bike[TurnPlayer()] = bike;
+        menu.SetItemAlter(Formatted(kSubCategoryItem, bike % kBikesPerCategory + 1), true);
+        if (Record()->IsBikeUnlocked(bike) && !BikeSuitsMode(bike)) {
+            menu.ShowItem(IsBattleBike(bike) ? kBattleBikeWarning : kRaceBikeWarning);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t CheckBikeSelection(BrisanMenu& menu, const MenuCommand&) {
+        const int bike = ChosenBike();
+        if (!Record()->IsBikeUnlocked(bike) || !BikeSuitsMode(bike)) {
+            return kRefused;
+        }
+        GameParameters* parameters = GameParameters::Instance();
+        parameters->bike[TurnPlayer()] = bike;
+        if (parameters->player_count == 2) {
+            return kGoOn; // the two-player choice comes with its screens
+        }
+        MarkActiveTrackTried();
+        menu.StartExitFade(0);
+        return kGoOn;
+    }
+
+    static intptr_t BikeSelectionBack(BrisanMenu& menu, const MenuCommand&) {
+        menu.FadeTo(GameParameters::Instance()->player_count == 2 ? kTwoPlayerCharacterSelection : kTrackSelection);
+        return kGoOn;
+    }
+
+    // [SECTION] The save file
+
+    static intptr_t SaveGameRead(BrisanMenu& menu, const MenuCommand& command) {
+        return menu.CommandSaveGameRead(command);
+    }
+
+    static intptr_t SaveGameWrite(BrisanMenu& menu, const MenuCommand& command) {
+        return menu.CommandSaveGameWrite(command);
+    }
+
+    static intptr_t SaveGameAutoSave(BrisanMenu& menu, const MenuCommand& command) {
+        return menu.CommandSaveGameAutoSave(command);
+    }
+};
+
+const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
+    {kReturn, &Return},
+    {kSetMenu, &SetMenu},
+    {kSwitchMenu, &SwitchMenu},
+    {kFinalFadeReturn, &FinalFadeReturn},
+    {kLoadMainMenu, &LoadMainMenu},
+    {kLoadStartupScreen, &LoadStartupScreen},
+    {kStoreMenu, &StoreMenu},
+    {kRestoreMenu, &RestoreMenu},
+    {kSetMenuEq, &SetMenuEq},
+    {kPlatform, &Platform},
+    {kGetLapNumber, &GetLapNumber},
+    {kSetVariable, &SetVariable},
+    {kStartGame, &StartGame},
+    {kQuitGame, &QuitGame},
+    {kUpdateItemVisibility, &UpdateItemVisibility},
+    {kUpdateItemVisibilityOnFalse, &UpdateItemVisibilityOnFalse},
+    {kUpdateShowAlter, &UpdateShowAlter},
+    {kUpdateItemHide, &UpdateItemHide},
+    {kUpdateSelectionBorder, &UpdateSelectionBorder},
+    {kUpdateTrackTick, &UpdateTrackTick},
+    {kUpdateTrackItemEnabled, &UpdateTrackItemEnabled},
+    {kUpdateBikeItemEnabled, &UpdateBikeItemEnabled},
+    {kCheckOverwriteVisibility, &CheckOverwriteVisibility},
+    {kAddLetter, &AddLetter},
+    {kCheckHighscoreName, &CheckHighscoreName},
+    {kStartupProfile, &StartupProfile},
+    {kSaveCharacterSelection, &SaveCharacterSelection},
+    {kTryFinishProfileCreation, &TryFinishProfileCreation},
+    {kLoadProfileSettings, &LoadProfileSettings},
+    {kUpdateTrackSelection, &UpdateTrackSelection},
+    {kUpdateMissionSelection, &UpdateMissionSelection},
+    {kCheckTrackSelection, &CheckTrackSelection},
+    {kNavigateMap, &NavigateMap},
+    {kTrackSelectionLoad, &TrackSelectionLoad},
+    {kTrackSelectionBack, &TrackSelectionBack},
+    {kSelectGameMode, &SelectGameMode},
+    {kPreselectMission, &PreselectMission},
+    {kBikeSelectionLoad, &BikeSelectionLoad},
+    {kChangeBikeSelection, &ChangeBikeSelection},
+    {kParseBikeSelection, &ParseBikeSelection},
+    {kCheckBikeSelection, &CheckBikeSelection},
+    {kBikeSelectionBack, &BikeSelectionBack},
+    {kSaveGameRead, &SaveGameRead},
+    {kSaveGameStartup, &SaveGameRead},
+    {kSaveGameWrite, &SaveGameWrite},
+    {kSaveGameAutoSave, &SaveGameAutoSave},
+};
+
+intptr_t BrisanMenu::OnMessage(int messageId, void* data) {
+    const MenuCommand* command = static_cast<const MenuCommand*>(data);
+    if (!command || !command->argument) {
+        return kGoOn;
+    }
+    for (const Commands::Row& row : Commands::kTable) {
+        if (row.name.Is(messageId)) {
+            return row.handler(*this, *command);
+        }
+    }
+    return kGoOn;
+}
+
+bool BrisanMenu::IsCommand(const std::string& name) {
+    return std::any_of(std::begin(Commands::kTable), std::end(Commands::kTable),
+                       [&](const Commands::Row& row) { return name == row.name.Text(); });
+}

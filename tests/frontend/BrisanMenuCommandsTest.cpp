@@ -1,0 +1,382 @@
+// The menu manager's commands over GameParameters, the live record and the items of a
+// screen: the chain's answers of the edit-value commands, the item state they give their
+// sender, the name entry, the profile creation, the track map and the bike choice, and
+// the warnings of a missing sender or number.
+#include "frontend/BrisanMenu.h"
+#include "core/FileSystem.h"
+#include "core/MessageServer.h"
+#include "frontend/FrontendClasses.h"
+#include "frontend/MenuDisplayInfo.h"
+#include "frontend/menu/MenuVirtualKeyboard.h"
+#include "game/GameMissions.h"
+#include "game/GameParameters.h"
+#include "game/SaveData.h"
+#include "tests/frontend/MenuTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr const char* kScreen = R"(<Screen selected="pick">
+  <TextButton name="pick"/>
+  <TextButton name="other"/>
+  <VirtualKeyboard name="keyboard"/>
+  <TextButton name="mission1"/><TextButton name="mission2"/><TextButton name="mission3"/>
+  <Image name="mission1_gold"/><Image name="mission1_silver"/>
+  <Image name="mission2_gold"/><Image name="mission2_silver"/>
+  <Image name="mission3_gold"/><Image name="mission3_silver"/>
+  <StaticText name="selectcity"/><StaticText name="selectmission"/>
+  <TextButton name="mission_toggle"/><TextButton name="tracksel"/><Image name="mappanel"/>
+  <TwoWayButton name="categorysel" valueA="player_category" valueB="player_subcatbike"
+                maxAValue="3" maxBValue="4"/>
+  <TextButton name="subcatbike1"/><TextButton name="subcatbike2"/><TextButton name="subcatbike3"/>
+  <TextButton name="subcatbike4"/><TextButton name="subcatbike5"/>
+  <StaticText name="racebike"/><StaticText name="battlebike"/>
+</Screen>)";
+
+class BrisanMenuCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageServer::Instance()->Init();
+        RegisterFrontendClasses();
+        FileSystem::Instance()->SetPath("<CP>", "data\\common");
+        FileSystem::Instance()->SetPath("<PP>", "project\\");
+        testsupport::WriteFile("data/common/Menu/Screens/commands.xml", kScreen);
+        kept = *parameters;
+        std::copy(std::begin(missions->missionTrack), std::end(missions->missionTrack), keptTracks);
+        std::copy(std::begin(missions->missionType), std::end(missions->missionType), keptTypes);
+        parameters->GetSaveData(true)->Reset();
+        menu->Init(true);
+        menu->SetMenu("commands");
+        ASSERT_NE(menu->GetScreen(), nullptr);
+    }
+    void TearDown() override {
+        menu->Shutdown();
+        *parameters = kept;
+        parameters->GetSaveData(true)->Reset();
+        std::copy(std::begin(keptTracks), std::end(keptTracks), missions->missionTrack);
+        std::copy(std::begin(keptTypes), std::end(keptTypes), missions->missionType);
+        FileSystem::Instance()->RemovePath("<PP>");
+        FileSystem::Instance()->RemovePath("<CP>");
+        MessageServer::Instance()->Shutdown();
+    }
+    intptr_t Send(const char* name, const char* argument, MenuItem* sender = nullptr) {
+        const MenuCommand command{sender, argument};
+        return menu->OnMessage(MessageServer::Instance()->GetMessageId(name), const_cast<MenuCommand*>(&command));
+    }
+    MenuItem* Item(const char* name) { return menu->GetScreen()->GetItem(name); }
+    SaveProfile& Profile() { return parameters->GetSaveData(true)->GetCurrentProfile(); }
+
+    BrisanMenu* menu = BrisanMenu::Instance();
+    GameParameters* parameters = GameParameters::Instance();
+    GameMissions* missions = GameMissions::Instance();
+    GameParameters kept;
+    int keptTracks[GameMissions::kMissions] = {};
+    int keptTypes[GameMissions::kMissions] = {};
+};
+
+TEST_F(BrisanMenuCommands, EditValueCommandsCompareAndSetTheValueAndActOnTheSender) {
+    parameters->track = 5;
+    const struct {
+        const char* command;
+        const char* argument;
+        intptr_t answer;
+        const char* pending;
+    } kChains[] = {
+        {"SetMenuEq", "track 4 main", 0, ""},
+        {"SetMenuEq", "no_such_value 5 main", 0, ""},
+        {"SetMenuEq", "track 5 main", -1, "main"},
+    };
+    for (const auto& row : kChains) {
+        EXPECT_EQ(Send(row.command, row.argument), row.answer) << row.argument;
+        EXPECT_EQ(menu->GetPendingMenu(), row.pending) << row.argument;
+    }
+
+    // The four item-state commands on their sender, by whether "track" equals the number.
+    MenuItem* sender = Item("other");
+    const struct {
+        const char* command;
+        const char* argument;
+        bool visibleBefore, visible, alter;
+    } kStates[] = {
+        {"UpdateItemVisibility", "5 track", false, true, false},
+        {"UpdateItemVisibility", "4 track", true, false, false},
+        {"UpdateItemVisibilityOnFalse", "4 track", false, true, false},
+        {"UpdateItemVisibilityOnFalse", "5 track", true, false, false},
+        {"UpdateItemHide", "5 track", true, true, false},
+        {"UpdateItemHide", "4 track", true, false, false},
+        {"UpdateItemHide", "4 no_such_value", true, true, false},
+        {"UpdateShowAlter", "5 track", true, true, true},
+    };
+    for (const auto& row : kStates) {
+        row.visibleBefore ? sender->Show() : sender->Hide();
+        sender->SetAlter(false);
+        EXPECT_EQ(Send(row.command, row.argument, sender), 0);
+        EXPECT_EQ(sender->IsVisible(), row.visible) << row.command << " " << row.argument;
+        EXPECT_EQ(sender->IsAlter(), row.alter) << row.command << " " << row.argument;
+    }
+
+    // SetVariable sets the value only from its selected sender.
+    Send("SetVariable", "7 track", Item("other"));
+    EXPECT_EQ(parameters->track, 5);
+    Send("SetVariable", "7 track", Item("pick"));
+    EXPECT_EQ(parameters->track, 7);
+}
+
+TEST_F(BrisanMenuCommands, AMissingSenderOrNumberWarnsAndDoesNothing) {
+    const struct {
+        const char* command;
+        const char* argument;
+        bool withSender;
+        const char* logged;
+    } kCases[] = {
+        {"UpdateItemVisibility", "5 track", false, "\"UpdateItemVisibility\" has no sender"},
+        {"CheckTrackSelection", "", false, "\"CheckTrackSelection\" has no sender"},
+        {"AddLetter", "0", false, "\"AddLetter\" has no sender"},
+        {"AddLetter", "0", true, "\"AddLetter\" has the wrong kind of sender"},
+        {"UpdateTrackTick", "x", true, "UpdateTrackTick"},
+        {"FinalFadeReturn", "", false, "FinalFadeReturn"},
+        {"SetMenuEq", "track x main", false, "SetMenuEq"},
+    };
+    MenuItem* other = Item("other");
+    for (const auto& row : kCases) {
+        other->Show();
+        other->Enable();
+        const std::string before = testsupport::ReadLog();
+        EXPECT_EQ(Send(row.command, row.argument, row.withSender ? other : nullptr), 0);
+        const std::string log = testsupport::ReadLog().substr(before.size());
+        EXPECT_NE(log.find(row.logged), std::string::npos) << row.command << ": " << log;
+        EXPECT_NE(log.find("commands"), std::string::npos) << "names the screen: " << log;
+        EXPECT_TRUE(other->IsVisible() && other->IsEnabled()) << row.command;
+    }
+    EXPECT_FALSE(menu->IsExitFading());
+    EXPECT_EQ(menu->trackSelected, 0);
+}
+
+TEST_F(BrisanMenuCommands, AddLetterEditsThePlayersNameEntryUpToTwelveCharacters) {
+    auto* keyboard = dynamic_cast<MenuVirtualKeyboard*>(Item("keyboard"));
+    ASSERT_NE(keyboard, nullptr);
+    const struct {
+        const char* before;
+        const char* key;
+        const char* after;
+    } kCases[] = {
+        {"", "A", "A"},
+        {"", "SPACE", ""},
+        {"A", "SPACE", "A "},
+        {"", "BACKSPACE", ""},
+        {"AB", "BACKSPACE", "A"},
+        {"ABCDEFGHIJK", "Z", "ABCDEFGHIJKZ"},
+        {"ABCDEFGHIJKL", "M", "ABCDEFGHIJKL"},
+        {"ABCDEFGHIJKL", "SPACE", "ABCDEFGHIJKL"},
+        {"ABCDEFGHIJKL", "BACKSPACE", "ABCDEFGHIJK"},
+    };
+    for (int player = 0; player < 2; ++player) {
+        for (const auto& row : kCases) {
+            parameters->SetPlayerName(player, row.before);
+            ASSERT_TRUE(keyboard->SelectKey(row.key)) << row.key;
+            Send("AddLetter", std::to_string(player).c_str(), keyboard);
+            EXPECT_STREQ(parameters->playerNames[player], row.after) << row.before << " + " << row.key;
+        }
+    }
+    parameters->SetPlayerName(0, "ACE");
+    const std::string before = testsupport::ReadLog();
+    Send("AddLetter", "2", keyboard);
+    EXPECT_NE(testsupport::ReadLog().find("names no player", before.size()), std::string::npos);
+    EXPECT_STREQ(parameters->playerNames[0], "ACE");
+}
+
+TEST_F(BrisanMenuCommands, AProfileIsMadeFromTheRiderAndTheTrimmedName) {
+    // A free slot asks for a rider; the chosen rider makes the profile.
+    Send("StartupProfile", "");
+    EXPECT_EQ(menu->GetPendingMenu(), "profile_character_selection");
+    parameters->player_character[1] = 3;
+    Send("SaveCharacterSelection", "");
+    EXPECT_EQ(Profile().empty, 0);
+    EXPECT_EQ(Profile().character, 3);
+
+    // An empty name is ignored; a name is trimmed, given to the profile, and the main menu comes.
+    const struct {
+        const char* typed;
+        bool creationMode;
+        const char* name; // the profile's afterwards (a new one is "Default")
+        const char* pending;
+    } kCases[] = {
+        {"   ", false, "Default", ""},
+        {"", false, "Default", ""},
+        {" ACE\t", false, "ACE", "main"},
+        {"BOB ", true, "BOB", "profile_main"},
+    };
+    for (const auto& row : kCases) {
+        menu->SwitchTo("commands");
+        menu->Update(0.01f);
+        parameters->SetPlayerName(0, row.typed);
+        parameters->joypad_mode_1 = 1;
+        menu->creationMode = row.creationMode;
+        Send("TryFinishProfileCreation", "");
+        EXPECT_EQ(menu->GetPendingMenu(), row.pending) << "'" << row.typed << "'";
+        EXPECT_STREQ(Profile().name, row.name) << "'" << row.typed << "'";
+        EXPECT_FALSE(menu->creationMode);
+        if (*row.pending) {
+            EXPECT_STREQ(parameters->playerNames[0], row.name);
+            EXPECT_EQ(Profile().joypadMode[1], 1);
+        }
+    }
+
+    // A profile in use goes straight to the main menu with its settings.
+    Profile().musicVol = 40;
+    menu->SwitchTo("commands");
+    menu->Update(0.01f);
+    Send("StartupProfile", "");
+    EXPECT_EQ(menu->GetPendingMenu(), "main");
+    EXPECT_EQ(parameters->audio_music_volume, 40);
+}
+
+TEST_F(BrisanMenuCommands, TheMapLoadsOnALocationsFirstEntryAndMovesOnlyToANeighbour) {
+    TrackSelectionDisplayInfo* map = TrackSelectionDisplayInfo::Instance();
+    const TrackSelectionDisplayInfo keptMap = *map;
+    const struct {
+        int lastStarted;
+        int track;
+    } kLoads[] = {{5, 4}, {4, 4}, {24, 22}, {1, 1}, {0, 1}, {99, 1}};
+    for (const auto& row : kLoads) {
+        Profile().lastStartedMenuTrack = row.lastStarted;
+        Send("TrackSelectionLoad", "");
+        EXPECT_EQ(parameters->track, row.track) << row.lastStarted;
+        EXPECT_TRUE(Item("selectcity")->IsVisible());
+        EXPECT_FALSE(Item("selectmission")->IsVisible());
+    }
+
+    map->movement[1 - 1][TrackSelectionDisplayInfo::kDown] = 5;
+    map->movement[1 - 1][TrackSelectionDisplayInfo::kUp] = 0;
+    parameters->track = 1;
+    Send("NavigateMap", "up");
+    EXPECT_EQ(parameters->track, 1);
+    EXPECT_FALSE(menu->mapMoving);
+    Send("NavigateMap", "sideways");
+    EXPECT_EQ(parameters->track, 1);
+    Send("NavigateMap", "down");
+    EXPECT_EQ(parameters->track, 13);
+    EXPECT_TRUE(menu->mapMoving);
+    EXPECT_EQ(Profile().lastStartedMenuTrack, 1);
+    *map = keptMap;
+}
+
+TEST_F(BrisanMenuCommands, MissionsShowByUnlockAndLevelAndTheChosenOneSetsTrackAndMode) {
+    // The shipped map: location 1's missions ride levels 1, 9 and 17.
+    missions->missionTrack[1] = 1, missions->missionTrack[2] = 9, missions->missionTrack[3] = 17;
+    missions->missionType[1] = kGameModeRace, missions->missionType[9] = kGameModeGangWar;
+    missions->missionType[17] = kGameModeTimeAttack;
+    for (const char* level : {"project/level01/level01.dat", "project/level09/level09.dat"}) {
+        testsupport::WriteFile(level, "");
+    }
+    SaveData* record = parameters->GetSaveData(true);
+    record->UnlockTrack(2);
+    record->UnlockTrack(3); // its level is missing
+    record->SetGoldTrack(1);
+    record->SetTrackCompleted(2);
+    parameters->track = 1;
+    const std::string before = testsupport::ReadLog();
+    Send("UpdateTrackSelection", "");
+    Send("UpdateTrackSelection", "");
+    const std::string log = testsupport::ReadLog().substr(before.size());
+    EXPECT_NE(log.find("level 17 is missing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("level 17 is missing"), log.rfind("level 17 is missing")) << "said once";
+    const struct {
+        const char* item;
+        bool enabled, gold, silver;
+    } kMissions[] = {{"mission1", true, true, false}, {"mission2", true, false, true}, {"mission3", false, false, false}};
+    for (const auto& row : kMissions) {
+        EXPECT_EQ(Item(row.item)->IsEnabled(), row.enabled) << row.item;
+        EXPECT_EQ(Item((std::string(row.item) + "_gold").c_str())->IsVisible(), row.gold) << row.item;
+        EXPECT_EQ(Item((std::string(row.item) + "_silver").c_str())->IsVisible(), row.silver) << row.item;
+    }
+
+    // Picking the location selects the first enabled mission; the mode follows the level.
+    Item("mission1")->Disable();
+    Send("CheckTrackSelection", "", Item("tracksel"));
+    EXPECT_EQ(menu->trackSelected, 1);
+    EXPECT_EQ(menu->submission, 2);
+    EXPECT_FALSE(Item("tracksel")->IsEnabled());
+    EXPECT_TRUE(Item("mission_toggle")->IsSelected());
+    EXPECT_TRUE(Item("selectmission")->IsVisible());
+    Send("SelectGameMode", "");
+    EXPECT_EQ(parameters->activeTrack, 9);
+    EXPECT_EQ(parameters->game_mode, kGameModeGangWar);
+    EXPECT_EQ(menu->GetPendingMenu(), "bike_selection");
+
+    // A disabled mission is not chosen; back leaves the mission choice, then the map.
+    menu->SwitchTo("commands");
+    menu->Update(0.01f);
+    menu->submission = 3;
+    Item("mission3")->Disable();
+    Send("SelectGameMode", "");
+    EXPECT_TRUE(menu->GetPendingMenu().empty());
+    menu->trackSelected = 1;
+    Send("TrackSelectionBack", "");
+    EXPECT_EQ(menu->trackSelected, 0);
+    EXPECT_TRUE(Item("tracksel")->IsSelected());
+    EXPECT_TRUE(menu->GetPendingMenu().empty());
+    Send("TrackSelectionBack", "");
+    EXPECT_EQ(menu->GetPendingMenu(), "main");
+}
+
+TEST_F(BrisanMenuCommands, TheBikeMustBeUnlockedAndSuitTheMode) {
+    // A new profile has bikes 0 (a race bike) and 3 (a battle bike).
+    const struct {
+        int mode;
+        int category, subCategory; // the choice
+        intptr_t answer;
+        const char* warning; // shown by ParseBikeSelection
+    } kCases[] = {
+        {kGameModeRace, 0, 0, 0, ""},
+        {kGameModeRace, 0, 3, -2, "battlebike"},
+        {kGameModeRace, 0, 1, -2, ""}, // locked
+        {kGameModeGangWar, 0, 3, 0, ""},
+        {kGameModeGangWar, 0, 0, -2, "racebike"},
+        {kGameModeTimedAssault, 0, 3, 0, ""},
+    };
+    for (const auto& row : kCases) {
+        parameters->game_mode = row.mode;
+        menu->Init(true);
+        menu->SetMenu("commands");
+        Send("BikeSelectionLoad", "");
+        EXPECT_EQ(parameters->player_subcatbike[1], row.mode == kGameModeRace ? 0 : 3) << row.mode;
+        EXPECT_TRUE(Item("subcatbike1")->IsEnabled());
+        EXPECT_FALSE(Item("subcatbike2")->IsEnabled());
+        parameters->player_category[1] = row.category;
+        parameters->player_subcatbike[1] = row.subCategory;
+        Send("ParseBikeSelection", "");
+        EXPECT_EQ(parameters->bike[1], row.subCategory);
+        for (const char* warning : {"racebike", "battlebike"}) {
+            EXPECT_EQ(Item(warning)->IsVisible(), std::strcmp(warning, row.warning) == 0) << warning;
+        }
+        EXPECT_EQ(Send("CheckBikeSelection", ""), row.answer) << row.mode << " " << row.subCategory;
+        EXPECT_EQ(menu->IsExitFading(), row.answer == 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A screen's "OnLoad" acts on the screen being loaded: its items are there.
+TEST_F(BrisanMenuCommands, OnLoadCommandsActOnTheItemsOfTheScreenBeingLoaded) {
+    testsupport::WriteFile("data/common/Menu/Screens/onload.xml",
+                           R"(<Screen OnLoad="TrackSelectionLoad;UpdateTrackSelection">
+                                <StaticText name="selectcity"/><StaticText name="selectmission"/>
+                                <Image name="mission1_gold"/></Screen>)");
+    menu->SetMenu("onload");
+    ASSERT_NE(menu->GetScreen(), nullptr);
+    EXPECT_TRUE(Item("selectcity")->IsVisible());
+    EXPECT_FALSE(Item("selectmission")->IsVisible());
+    EXPECT_FALSE(Item("mission1_gold")->IsVisible());
+}
+
+} // namespace
