@@ -176,6 +176,8 @@ bool ComputerBikeAi::IsOffsetPathClear() const {
     if (offset.LengthSquared() == 0.0f || !path || !bike || !(path->GetLength() > 0.0f))
         return true;
     const float distance = BikeDistance();
+    const float width = bike->trackPlace.trackWidth;
+    const float margin = width > 0.0f ? kOffsetBoxMargin / width : 0.0f;
     TrackSpacePosition from = PathPlace(*path, distance, 0.0f);
     for (int step = 0; step <= kOffsetCheckSteps; ++step) {
         const TrackSpacePosition to =
@@ -185,11 +187,22 @@ bool ComputerBikeAi::IsOffsetPathClear() const {
         // The segment runs forwards from `from`, across the start line too.
         TrackSpacePosition end = to;
         end.distance = from.distance + WrapLap(to.distance - from.distance + 0.5f) - 0.5f;
-        if (step > 0 && AStar::SegmentMeetsSolidBox(from, end, bike->slot))
+        if (step > 0 && BandMeetsSolidBox(from, end, margin, bike->slot))
             return false;
         from = to;
     }
     return true;
+}
+
+bool ComputerBikeAi::BandMeetsSolidBox(const TrackSpacePosition& from, const TrackSpacePosition& to, float margin,
+                                       int ownSlot) {
+    for (const float aside : {0.0f, -margin, margin}) {
+        const TrackSpacePosition a{from.lateral + aside, from.distance};
+        const TrackSpacePosition b{to.lateral + aside, to.distance};
+        if (AStar::SegmentMeetsSolidBox(a, b, ownSlot))
+            return true;
+    }
+    return false;
 }
 
 void ComputerBikeAi::FadeOffset(Vector3& offset, float& length, float fade) {

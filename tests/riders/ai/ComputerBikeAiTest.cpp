@@ -170,9 +170,9 @@ TEST_F(PlannedPath, AnOffsetOfOneMetreFadesInHalfASecond) {
 }
 
 TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
-    // The rider on the centre line; an offset that moves its path 2.5 m (a quarter of
-    // the road) or 6 m aside, and a box over the left half of the road, 10-25 m ahead
-    // or a long one from 25 m behind to 25 m ahead (it began two buckets back).
+    // The rider on the centre line; an offset that moves its path 0.5 m to 2.5 m (a
+    // quarter of the road) or 6 m aside, and a box over the left half of the road, 10-25 m
+    // ahead or a long one from 25 m behind to 25 m ahead (it began two buckets back).
     struct Case {
         const char* what;
         float aside; // lateral units, negative to the left
@@ -187,6 +187,10 @@ TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
         {"to the right, the hazard on the left", 0.25f, OBSTACLE_HAZARD, true},
         {"off the road on the right", 0.6f, 0, false},
         {"to the left into a long hazard begun behind", -0.25f, OBSTACLE_HAZARD, false, -25.0f, 25.0f},
+        // The box's edge is the centre line: a bike's width from it, not nearer.
+        {"0.5 m to the right of a hazard's edge", 0.05f, OBSTACLE_HAZARD, false},
+        {"1 m to the right of a hazard's edge", 0.1f, OBSTACLE_HAZARD, true},
+        {"0.5 m to the right of a vehicle's box", 0.05f, OBSTACLE_TRAFFIC, false},
     };
     constexpr float kDt = 0.02f;
     const float ahead = 10.0f;
@@ -198,9 +202,12 @@ TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
             AiObstacleManager::Instance()->AddObstacle(
                 0.25f, kStart + 0.5f * (c.boxFrom + c.boxTo) / Length(), 0.5f,
                 (c.boxTo - c.boxFrom) / Length(), 0.0f, 0.0f, c.boxKind);
-        planned->SetOffsetFromPoint(path.TrackSpaceToWorld(kStart + ahead / Length(), 0.5f + c.aside), ahead);
+        // Straight across from the path's own point there.
+        const Vector3 onPath = planned->GetPathPoint(ahead);
+        const float along = path.FindDistance(onPath, -1, false);
+        planned->SetOffsetFromPoint(path.TrackSpaceToWorld(along, path.FindLateral(onPath, along) + c.aside), ahead);
         const float before = planned->GetOffsetLength();
-        EXPECT_NEAR(before, std::fabs(c.aside) * plannertest::kRingWidth, 0.2f) << c.what;
+        EXPECT_NEAR(before, std::fabs(c.aside) * plannertest::kRingWidth, 0.05f) << c.what;
         EXPECT_EQ(planned->IsOffsetPathClear(), c.kept) << c.what;
         planned->Update(kDt);
         // Kept, it fades as ever; otherwise it is dropped at once.
