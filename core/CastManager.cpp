@@ -6,14 +6,17 @@
 
 namespace {
 CastManager* liveManager = nullptr; // set once the manager exists
-}
+
+void DropFromCasts(Object* object, void* /*user*/) { CastManager::ObjectDestroyed(object); }
+} // namespace
 
 CastManager::CastManager() {
     liveManager = this;
-    Object::SetDestroyHook(&CastManager::ObjectDestroyed);
+    Object::AddDestroyListener(&DropFromCasts, nullptr);
 }
 
 CastManager::~CastManager() {
+    Object::RemoveDestroyListener(&DropFromCasts, nullptr);
     Clear();
     liveManager = nullptr;
 }

@@ -73,10 +73,13 @@ inline constinit const MessageName kRecreateTraffic{"recreate traffic"};
 inline constinit const MessageName kDeleteAllAirborneProjectiles{"delete all airborne projectiles"};
 inline constinit const MessageName kResetAllTutorials{"reset all tutorials"};
 // What the game state answers: an element queued for deletion at the frame's end, the
-// last element of a name, a tutorial text shown behind a pause.
+// last element of a name, a tutorial text shown behind a pause; the menu state reads and
+// writes the save game.
 inline constinit const MessageName kDeleteGameElement{"delete game element"};
 inline constinit const MessageName kFindGameElement{"find game element"};
 inline constinit const MessageName kDisplayTutorialMessage{"display tutorial message"};
+inline constinit const MessageName kReadGameData{"read game data"};
+inline constinit const MessageName kWriteGameData{"write game data"};
 
 // The menus' input, sent by the menu manager to the screen and its selected item; "key
 // press" carries the typed character.

@@ -1,12 +1,28 @@
 #include "core/Object.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
-Object::DestroyHook destroyHook = nullptr;
+
+struct Listener {
+    Object::DestroyListener listener;
+    void* user;
+};
+
+// Never freed: objects are destroyed until the very end of the program.
+std::vector<Listener>& Listeners() {
+    static auto* listeners = new std::vector<Listener>();
+    return *listeners;
 }
 
+} // namespace
+
 Object::~Object() {
-    if (destroyHook) {
-        destroyHook(this);
+    // By index: a listener may remove itself while it is told.
+    std::vector<Listener>& listeners = Listeners();
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        listeners[i].listener(this, listeners[i].user);
     }
 }
 
@@ -21,4 +37,15 @@ void Object::SetName(const char* newName) {
     name.assign(newName);
 }
 
-void Object::SetDestroyHook(DestroyHook hook) { destroyHook = hook; }
+void Object::AddDestroyListener(DestroyListener listener, void* user) {
+    if (listener) {
+        Listeners().push_back({listener, user});
+    }
+}
+
+void Object::RemoveDestroyListener(DestroyListener listener, void* user) {
+    std::vector<Listener>& listeners = Listeners();
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [&](const Listener& held) { return held.listener == listener && held.user == user; }),
+                    listeners.end());
+}

@@ -9,8 +9,9 @@ class Serializer;
 
 class Object {
 public:
-    // Told about every object as it is destroyed (the cast manager drops it from its casts).
-    using DestroyHook = void (*)(Object* object);
+    // Told about every object as it is destroyed, in the order they were added: the cast
+    // manager drops it from its casts, the editor's browser closes what shows it.
+    using DestroyListener = void (*)(Object* object, void* user);
 
     Object() = default;
     Object(const Object&) = default;
@@ -29,7 +30,9 @@ public:
     const std::string& GetName() const { return name; }
     bool HasName() const { return !name.empty(); }
 
-    static void SetDestroyHook(DestroyHook hook);
+    // A listener added twice is told twice; Remove takes every copy.
+    static void AddDestroyListener(DestroyListener listener, void* user);
+    static void RemoveDestroyListener(DestroyListener listener, void* user);
 
     std::string name; // empty: no name
 };

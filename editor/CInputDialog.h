@@ -156,6 +156,9 @@ public:
     struct ViewState {
         bool focused = false;
         bool placed = false;
+        // Where the view last drew it; with moveTo, where it first goes.
+        int x = 0, y = 0;
+        bool moveTo = false;
     };
     ViewState view;
 

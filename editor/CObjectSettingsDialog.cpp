@@ -22,6 +22,7 @@ constexpr const char* kLoadSettings = "load settings";
 constexpr const char* kSaveSettings = "save settings";
 constexpr const char* kImportSettings = "import settings";
 constexpr const char* kExportSettings = "export settings";
+constexpr const char* kObjectUpdated = "object updated";
 constexpr const char* kFile = "&File";
 constexpr const char* kEdit = "&Edit";
 
@@ -126,9 +127,14 @@ ObjectsBrowserMaker* CObjectSettingsDialog::Maker() {
     return &maker;
 }
 
-CObjectSettingsDialog::CObjectSettingsDialog() : position(kTitle) {}
+CObjectSettingsDialog::CObjectSettingsDialog() : position(kTitle) {
+    Object::AddDestroyListener(&CObjectSettingsDialog::ObjectDestroyed, this);
+}
 
-CObjectSettingsDialog::~CObjectSettingsDialog() { Destroy(); }
+CObjectSettingsDialog::~CObjectSettingsDialog() {
+    Object::RemoveDestroyListener(&CObjectSettingsDialog::ObjectDestroyed, this);
+    Destroy();
+}
 
 void CObjectSettingsDialog::Create() {
     if (!created) {
@@ -186,7 +192,82 @@ void CObjectSettingsDialog::SendForSelection(const char* command) {
     ObjectsBrowserTreeCtrl::SendTo(commandTarget, command, item->object, text.data());
 }
 
-void CObjectSettingsDialog::OpenSettingsDialog(Object* /*object*/, const std::string& /*title*/) {}
+std::unique_ptr<CObjectSettingsDialog::SettingsDialog>
+CObjectSettingsDialog::BuildSettingsDialog(Object* object, const std::string& title) {
+    auto record = std::make_unique<SettingsDialog>();
+    record->browser = this;
+    record->object = object;
+    record->title = title;
+    record->dialog = std::make_unique<CInputDialog>(title);
+    record->serializer = std::make_unique<InputDialogSerializer>(record->dialog.get());
+    record->serializer->SetWriting(true);
+    object->Serialize(*record->serializer, title.c_str());
+    record->dialog->SetApplyCallback(&CObjectSettingsDialog::ApplySettings, record.get());
+    // A "Settings" button is clicked while its dialog runs: opened once it is drawn.
+    record->dialog->SetOpenObject(
+        [this](Object* nested, const std::string& nestedTitle) { openRequests.push_back({nested, nestedTitle}); });
+    record->dialog->Show();
+    return record;
+}
+
+void CObjectSettingsDialog::OpenSettingsDialog(Object* object, const std::string& title) {
+    if (!object) {
+        return;
+    }
+    std::unique_ptr<SettingsDialog> record = BuildSettingsDialog(object, title);
+    for (auto at = settingsDialogs.rbegin(); at != settingsDialogs.rend(); ++at) {
+        if ((*at)->object == object) {
+            // In place of the last one: at its place on screen.
+            const CInputDialog::ViewState& was = (*at)->dialog->view;
+            record->dialog->view.x = was.x;
+            record->dialog->view.y = was.y;
+            record->dialog->view.moveTo = was.placed;
+            *at = std::move(record);
+            return;
+        }
+    }
+    settingsDialogs.push_back(std::move(record));
+}
+
+int CObjectSettingsDialog::ApplySettings(void* user) {
+    auto* record = static_cast<SettingsDialog*>(user);
+    if (!record->object) {
+        return 0; // its object is gone
+    }
+    InputDialogSerializer& serializer = *record->serializer;
+    serializer.SetWriting(false);
+    serializer.Rewind();
+    record->object->Serialize(serializer, kReadBackName);
+    ObjectsBrowserTreeCtrl::SendTo(record->browser->commandTarget, kObjectUpdated, record->object, nullptr);
+    // The dialog is running this: it is built again once it has been drawn.
+    record->rebuild = record->rebuild || serializer.IsChanged();
+    return 1;
+}
+
+void CObjectSettingsDialog::RunDialogRequests() {
+    settingsDialogs.erase(std::remove_if(settingsDialogs.begin(), settingsDialogs.end(),
+                                         [](const auto& record) { return record->object == nullptr; }),
+                          settingsDialogs.end());
+    std::vector<std::pair<Object*, std::string>> rebuilds;
+    for (const auto& record : settingsDialogs) {
+        if (record->rebuild) {
+            record->rebuild = false;
+            rebuilds.emplace_back(record->object, record->title);
+        }
+    }
+    for (const auto& [object, title] : rebuilds) {
+        OpenSettingsDialog(object, title);
+    }
+    std::vector<OpenRequest> opens;
+    opens.swap(openRequests);
+    for (const OpenRequest& open : opens) {
+        OpenSettingsDialog(open.object, open.title);
+    }
+}
+
+void CObjectSettingsDialog::ObjectDestroyed(Object* object, void* browser) {
+    static_cast<CObjectSettingsDialog*>(browser)->ForgetObject(object);
+}
 
 void CObjectSettingsDialog::Destroy() {
     Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
@@ -195,6 +276,8 @@ void CObjectSettingsDialog::Destroy() {
     shown = false;
     tree.DeleteAllItems();
     selected = nullptr;
+    settingsDialogs.clear();
+    openRequests.clear();
     ReleaseIcons();
 }
 
@@ -303,12 +386,22 @@ void CObjectSettingsDialog::DropUnlistedSelection() {
 }
 
 void CObjectSettingsDialog::ForgetObject(Object* object) {
-    if (object && selected == object) {
+    if (!object) {
+        return;
+    }
+    if (selected == object) {
         selected = nullptr;
-        if (tree.GetSelectedItem() && tree.GetSelectedItem()->object == object) {
-            tree.SelectItem(nullptr);
+    }
+    tree.DeleteItemsOf(object);
+    for (const auto& record : settingsDialogs) {
+        if (record->object == object) {
+            record->object = nullptr; // freed by the next RunDialogRequests
+            record->dialog->Hide();
         }
     }
+    openRequests.erase(std::remove_if(openRequests.begin(), openRequests.end(),
+                                      [object](const OpenRequest& open) { return open.object == object; }),
+                       openRequests.end());
 }
 
 void CObjectSettingsDialog::Show() {

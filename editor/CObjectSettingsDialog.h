@@ -8,6 +8,8 @@
 // that is about to be freed.
 #include "core/ObjectsBrowser.h"
 #include "editor/CCreateGameElementDialog.h"
+#include "editor/CInputDialog.h"
+#include "editor/InputDialogSerializer.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
 #include "editor/WindowPosition.h"
 
@@ -62,9 +64,28 @@ public:
     void RunMenu(MenuId id);
     // The commands of the browser, its tree and its create dialog go to this state.
     void SetCommandTarget(GameState* state);
-    // Double-click on an object: its parameter dialog, titled with the item's text.
-    // Opening and applying those dialogs is not built yet: nothing happens.
+    // One open parameter dialog: its serializer, the object and the title it was opened
+    // with. The dialog goes before its serializer (its widgets are bound to the entries).
+    struct SettingsDialog {
+        CObjectSettingsDialog* browser = nullptr;
+        std::unique_ptr<InputDialogSerializer> serializer;
+        std::unique_ptr<CInputDialog> dialog;
+        Object* object = nullptr; // null once the object is gone
+        std::string title;
+        bool rebuild = false; // its last Apply asked for a fresh dialog ("changed")
+    };
+    // The instance name of the read-back pass.
+    static constexpr const char* kReadBackName = "Unknown";
+
+    // Double-click on an object (or a dialog's "Settings" button): the object's parameter
+    // dialog, titled. Its last open dialog is replaced in place (same place on screen, the
+    // old dialog and serializer gone); else a new one is added. Shown on top.
     void OpenSettingsDialog(Object* object, const std::string& title);
+    const std::vector<std::unique_ptr<SettingsDialog>>& SettingsDialogs() const { return settingsDialogs; }
+    // What the dialogs asked for while they were drawn, done once they are: a dialog
+    // whose Apply said "changed" is built again in place, a "Settings" button's object
+    // opened, the dialogs of destroyed objects dropped.
+    void RunDialogRequests();
     void Hide() { shown = false; }
     WindowPosition& Position() { return position; }
     CCreateGameElementDialog& CreateDialog() { return createDialog; }
@@ -98,8 +119,9 @@ public:
     // After a rebuild: a selected object no cast lists any more is dropped; a listed one
     // is selected again.
     void DropUnlistedSelection();
-    // Drops every trace of the object: the selection (and the parameter dialogs open
-    // on it, once there are any). Its items go with the next rebuild.
+    // Drops every trace of the object: the selection and its items, and its parameter
+    // dialogs close (the next RunDialogRequests frees them). The browser does this
+    // itself for every destroyed object.
     void ForgetObject(Object* object) override;
     // Shown and restored when minimised, brought to the top; its place and size stay.
     void Show() override;
@@ -139,6 +161,12 @@ public:
     int repaintCount = 0;
 
 private:
+    // The dialog's Apply: the values read back into the object, "object updated" sent.
+    static int ApplySettings(void* record);
+    static void ObjectDestroyed(Object* object, void* browser);
+    // A new dialog of the object, built.
+    std::unique_ptr<SettingsDialog> BuildSettingsDialog(Object* object, const std::string& title);
+
     // Import and Export: the selected item's object (null for a folder) and text.
     void SendForSelection(const char* command);
 
@@ -155,4 +183,10 @@ private:
     int defaultIcon = 0;
     int folderIcon = 0;
     int overlayIcon = kFallbackOverlayIcon;
+    std::vector<std::unique_ptr<SettingsDialog>> settingsDialogs;
+    struct OpenRequest {
+        Object* object;
+        std::string title;
+    };
+    std::vector<OpenRequest> openRequests;
 };

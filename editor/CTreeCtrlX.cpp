@@ -143,6 +143,12 @@ void CTreeCtrlX::ForgetPointersInto(const TreeItem* item) {
     }
 }
 
+void CTreeCtrlX::DeleteItemsOf(const Object* object) {
+    while (TreeItem* item = FindItem(object)) {
+        DeleteItem(item);
+    }
+}
+
 void CTreeCtrlX::DeleteItem(TreeItem* item) {
     ForgetPointersInto(item);
     auto& siblings = item->parent ? item->parent->children : roots;

@@ -58,6 +58,8 @@ public:
     // Depth first, children before the next sibling: the first item of the object, or null.
     TreeItem* FindItem(const Object* object) const;
     bool IsAncestorOrSelf(const TreeItem* ancestor, const TreeItem* item) const;
+    // Deletes every item holding the object, with its branch.
+    void DeleteItemsOf(const Object* object);
     // The item's texts from its top-level ancestor down, joined by "|".
     static std::string PathOf(const TreeItem* item);
 

@@ -2,6 +2,7 @@
 
 #include "core/ObjectsBrowser.h"
 #include "editor/CObjectSettingsDialog.h"
+#include "editor/CurveGuideProxy.h"
 #include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
 #include "editor/RemoteEditor.h"
@@ -11,4 +12,5 @@ void RegisterEditorClasses() {
     RegisterDebugWindows();
     InstallRemoteEditorSettings();
     ObjectsBrowserMaker::Install(CObjectSettingsDialog::Maker());
+    RegisterPositionEditorProxies();
 }

@@ -1,6 +1,7 @@
 #include "editor/ObjectsBrowserView.h"
 
 #include "editor/CObjectSettingsDialog.h"
+#include "editor/ParameterDialogView.h"
 #include "kit/ui/ui.h"
 
 #include <imgui.h>
@@ -403,6 +404,15 @@ void DrawCreateDialog(CCreateGameElementDialog& dialog) {
     dialog.Position().SaveWhenDue(ImGui::GetTime(), ImGui::IsMouseDragging(ImGuiMouseButton_Left));
 }
 
+// The parameter dialogs, shown or not with the browser; what they asked for once all are
+// drawn (an Apply may ask for its own dialog to be built again).
+void DrawSettingsDialogs(CObjectSettingsDialog& browser) {
+    for (const auto& record : browser.SettingsDialogs()) {
+        DrawInputDialog(*record->dialog);
+    }
+    browser.RunDialogRequests();
+}
+
 } // namespace
 
 void DrawObjectsBrowser(CObjectSettingsDialog& browser) {
@@ -431,6 +441,7 @@ void DrawObjectsBrowser(CObjectSettingsDialog& browser) {
         browser.Position().SaveWhenDue(ImGui::GetTime(), ImGui::IsMouseDragging(ImGuiMouseButton_Left));
     }
     DrawCreateDialog(browser.CreateDialog());
+    DrawSettingsDialogs(browser);
 }
 
 void DrawObjectsBrowsers() {

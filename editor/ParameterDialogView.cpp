@@ -366,13 +366,17 @@ void DrawFileChooser(CInputDialog& dialog) {
     ImGui::EndPopup();
 }
 
-// A dialog first shows under the menu bar, moved up as far as it must to fit the game
-// window; then where the user leaves it.
+// A dialog first shows where the dialog it replaced was (moveTo), else under the menu
+// bar, moved up as far as it must to fit the game window; then where the user leaves it.
 void PlaceFirstTime(CInputDialog& dialog, const ImVec2& size) {
     if (dialog.view.placed) {
         return;
     }
     dialog.view.placed = true;
+    if (dialog.view.moveTo) {
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(dialog.view.x), static_cast<float>(dialog.view.y)));
+        return;
+    }
     const ImVec2 area = ImGui::GetIO().DisplaySize;
     const float below = ImGui::GetFrameHeight() + kWindowMargin;
     const float y = std::max(0.0f, std::min(below, area.y - size.y));
@@ -408,6 +412,8 @@ void DrawInputDialog(CInputDialog& dialog) {
         const ImVec2 start = ImGui::GetCursorStartPos(); // scrolled with the content
         contentStart = ImVec2(start.x + ImGui::GetScrollX(), start.y + ImGui::GetScrollY());
         FollowFocus(dialog);
+        dialog.view.x = static_cast<int>(ImGui::GetWindowPos().x);
+        dialog.view.y = static_cast<int>(ImGui::GetWindowPos().y);
         for (const auto& widget : dialog.Widgets()) {
             DrawRow(dialog, *widget);
         }

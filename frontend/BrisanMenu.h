@@ -164,6 +164,14 @@ public:
     bool mapMoving = false;
     int backPlayer = kAnyPlayer; // the player of the last "menu back"
     bool creationMode = false;   // a profile is being made over an existing one
+    // The profile screens: the slot shown when the screen opened (or last stepped to) and
+    // the one remembered to go back to.
+    int profileOnEntry = 0;
+    int rememberedProfile = 0;
+    // The options: whether a command changed the profile's options since the last save,
+    // and the row the options screen opens on.
+    bool bindingsChanged = false;
+    int lastSubOption = 0;
     AudioVoiceHandle voiceOver;  // the location's voice-over of the track selection
 
     // Binds the edit values into a screen before its file is read (the per-player ones
@@ -205,11 +213,7 @@ private:
     friend struct Commands;
     struct Variables;
     friend struct Variables;
-    // The save game (BrisanMenuSaveGame.cpp).
-    intptr_t CommandSaveGameRead(const MenuCommand& command);
-    intptr_t CommandSaveGameWrite(const MenuCommand& command);
-    intptr_t CommandSaveGameAutoSave(const MenuCommand& command);
-    // While a save prompt is open it has the frame: true then.
+    // The save prompt's frame (BrisanMenuSaveGame.cpp). While a save prompt is open it has the frame: true then.
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();
 

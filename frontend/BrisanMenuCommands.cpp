@@ -32,6 +32,7 @@
 
 namespace {
 constexpr intptr_t kGoOn = 0, kStopChain = -1, kRefused = -2;
+constexpr bool kQuietSave = true; // a failed save prompts all the same
 
 // Screen flow and chain control.
 constinit const MessageName kReturn{"Return"};
@@ -65,6 +66,24 @@ constinit const MessageName kStartupProfile{"StartupProfile"};
 constinit const MessageName kSaveCharacterSelection{"SaveCharacterSelection"};
 constinit const MessageName kTryFinishProfileCreation{"TryFinishProfileCreation"};
 constinit const MessageName kLoadProfileSettings{"LoadProfileSettings"};
+// The profile screens: choosing, loading, making and overwriting one of the three.
+constinit const MessageName kLoadProfilesMenu{"LoadProfilesMenu"};
+constinit const MessageName kLoadCurProfImg{"LoadCurProfImg"};
+constinit const MessageName kSwapProfileSelection{"SwapProfileSelection"};
+constinit const MessageName kChangeCreationProfile{"ChangeCreationProfile"};
+constinit const MessageName kSelectCreationProfile{"SelectCreationProfile"};
+constinit const MessageName kProfileCreationBack{"ProfileCreationBack"};
+constinit const MessageName kRememberProfile{"RememberProfile"};
+constinit const MessageName kRecallProfile{"RecallProfile"};
+constinit const MessageName kProceedToLoadProfile{"ProceedToLoadProfile"};
+constinit const MessageName kResetLoadedStatus{"ResetLoadedStatus"};
+constinit const MessageName kCheckProfileToLoad{"CheckProfileToLoad"};
+constinit const MessageName kQuitCreationMode{"QuitCreationMode"};
+constinit const MessageName kResetAllProfiles{"ResetAllProfiles"};
+constinit const MessageName kOverwriteProfileSelection{"OverwriteProfileSelection"};
+constinit const MessageName kCancelProfileOverwrite{"CancelProfileOverwrite"};
+constinit const MessageName kCreateDataBackup{"CreateDataBackup"};
+constinit const MessageName kReloadDataBackup{"ReloadDataBackup"};
 // Track and mission selection.
 constinit const MessageName kUpdateTrackSelection{"UpdateTrackSelection"};
 constinit const MessageName kUpdateMissionSelection{"UpdateMissionSelection"};
@@ -97,6 +116,18 @@ constexpr const char* kTwoPlayerCharacterSelection = "mp_character_selection";
 constexpr const char* kDebriefing = "debriefing";
 constexpr const char* kTwoPlayerDebriefing = "debriefing_mp";
 constexpr const char* kOverwriteSelection = "prosel";
+// The profile screens' items, by slot 0 to 2, and the rider portraits by rider 1 to 6.
+constexpr const char* kProfileStartup = "profile_startup";
+constexpr const char* kProfileCreateSlot = "profile_create_1";
+constexpr const char* kProfileCreateOver = "profile_create_2";
+constexpr const char* kProfileFrame = "proframe";
+constexpr const char* kProfileImage = "prof%d_img";
+constexpr const char* kProfileText = "prof%d_text";
+constexpr const char* kProfileLoadText = "load_prof%d_text";
+constexpr const char* kProfileCreateText = "create_prof%d_text";
+constexpr const char* kCurrentProfileImage = "curprof_img";
+constexpr const char* kRiderPortrait = "male_%d.tga";
+constexpr int kRiders = 6;
 constexpr const char* kMissionItem = "mission%d";
 constexpr const char* kMissionGold = "mission%d_gold";
 constexpr const char* kMissionSilver = "mission%d_silver";
@@ -509,13 +540,168 @@ struct BrisanMenu::Commands {
         record->SetProfileName(name);
         record->GetCurrentProfile().joypadMode[0] = parameters->joypad_mode_0;
         record->GetCurrentProfile().joypadMode[1] = parameters->joypad_mode_1;
-        SaveGamePC::Instance()->Write(true);
+        SaveGamePC::Instance()->Write(kQuietSave);
         ApplyProfileSettings();
         return kGoOn;
     }
 
     static intptr_t LoadProfileSettings(BrisanMenu&, const MenuCommand&) {
         ApplyProfileSettings();
+        return kGoOn;
+    }
+
+    // [SECTION] The profile screens
+
+    static bool SlotInUse(int slot) { return Record()->profiles[slot].empty == 0; }
+
+    static void ShowPortrait(BrisanMenu& menu, const std::string& item, const SaveProfile& profile) {
+        if (!menu.screen || !menu.screen->HasItem(item)) {
+            return;
+        }
+        if (auto* picture = dynamic_cast<MenuImage*>(menu.screen->GetItem(item))) {
+            picture->SetTexture(Formatted(kRiderPortrait, std::clamp(profile.character, 0, kRiders - 1) + 1));
+        }
+    }
+
+    // Each slot's portrait when it is in use; the slots but the current one dimmed (not
+    // on the title's screen), a free slot's load line dimmed and not marked.
+    static intptr_t LoadProfilesMenu(BrisanMenu& menu, const MenuCommand&) {
+        const SaveData* record = Record();
+        menu.SetItemAlter(kProfileFrame, true);
+        menu.profileOnEntry = GameParameters::Instance()->current_profile;
+        for (int slot = 0; slot < SaveData::kProfiles; ++slot) {
+            const std::string image = Formatted(kProfileImage, slot), load = Formatted(kProfileLoadText, slot);
+            if (SlotInUse(slot)) {
+                ShowPortrait(menu, image, record->profiles[slot]);
+            }
+            if (slot != record->currentProfile && menu.menu != kProfileStartup) {
+                menu.DisableItem(Formatted(kProfileText, slot));
+                menu.SetItemAlter(load, true);
+                menu.SetItemAlter(Formatted(kProfileCreateText, slot), true);
+                menu.DisableItem(image);
+            }
+            if (!SlotInUse(slot)) {
+                menu.SetItemAlter(load, false);
+                menu.DisableItem(load);
+            }
+        }
+        return kGoOn;
+    }
+
+    static intptr_t LoadCurProfImg(BrisanMenu& menu, const MenuCommand&) {
+        ShowPortrait(menu, kCurrentProfileImage, Record()->GetCurrentProfile());
+        return kGoOn;
+    }
+
+    // The slot after the one given, upwards with wrap-around (2 to 0) or downwards (0 to 2).
+    static int StepSlot(int slot, bool upwards) {
+        return (slot + (upwards ? 1 : SaveData::kProfiles - 1)) % SaveData::kProfiles;
+    }
+
+    // The profile toggle skips free slots, on in the direction it was moved (from
+    // profileOnEntry to current_profile; 2 to 0 counts as upwards, 0 to 2 as downwards).
+    // Without a direction (the toggle did not move) the walk goes upwards; it takes at most
+    // as many steps as there are slots. No slot in use: the profile screen opens afresh.
+    static intptr_t SwapProfileSelection(BrisanMenu& menu, const MenuCommand&) {
+        bool anyInUse = false;
+        for (int slot = 0; slot < SaveData::kProfiles; ++slot) {
+            anyInUse = anyInUse || SlotInUse(slot);
+        }
+        if (!anyInUse) {
+            menu.SwitchTo(kProfileMain);
+            return kGoOn;
+        }
+        int& current = GameParameters::Instance()->current_profile;
+        current = std::clamp(current, 0, SaveData::kProfiles - 1);
+        const int lastSlot = SaveData::kProfiles - 1;
+        for (int steps = 0; steps < SaveData::kProfiles && !SlotInUse(current); ++steps) {
+            const bool wrappedUp = menu.profileOnEntry == lastSlot && current == 0;
+            const bool wrappedDown = menu.profileOnEntry == 0 && current == lastSlot;
+            const bool upwards = wrappedUp || (!wrappedDown && menu.profileOnEntry <= current);
+            menu.profileOnEntry = current;
+            current = StepSlot(current, upwards);
+        }
+        menu.profileOnEntry = current;
+        for (int slot = 0; slot < SaveData::kProfiles; ++slot) {
+            menu.SetTextHighlight(Formatted(kProfileLoadText, slot), slot == current);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t ChangeCreationProfile(BrisanMenu& menu, const MenuCommand&) {
+        const int current = GameParameters::Instance()->current_profile;
+        for (int slot = 0; slot < SaveData::kProfiles; ++slot) {
+            menu.SetTextHighlight(Formatted(kProfileCreateText, slot), slot == current && !menu.creationMode);
+        }
+        return kGoOn;
+    }
+
+    // A new profile in the slot chosen: over a profile in use only after the confirmation.
+    static intptr_t SelectCreationProfile(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        menu.creationMode = true;
+        parameters->SetPlayerName(0, "");
+        menu.SetTextHighlight(Formatted(kProfileCreateText, parameters->current_profile), false);
+        menu.FadeTo(ProfileInUse() ? kProfileCreateOver : kCharacterSelection);
+        return kGoOn;
+    }
+
+    static intptr_t ProfileCreationBack(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters::Instance()->current_profile = menu.profileOnEntry;
+        menu.FadeTo(kProfileMain);
+        return kGoOn;
+    }
+
+    static intptr_t RememberProfile(BrisanMenu& menu, const MenuCommand&) {
+        menu.rememberedProfile = GameParameters::Instance()->current_profile;
+        return kGoOn;
+    }
+
+    static intptr_t RecallProfile(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters::Instance()->current_profile = menu.rememberedProfile;
+        return kGoOn;
+    }
+
+    // Nothing sets the profile-loaded flag these two look at: they do nothing.
+    static intptr_t ProceedToLoadProfile(BrisanMenu&, const MenuCommand&) { return kGoOn; }
+    static intptr_t ResetLoadedStatus(BrisanMenu&, const MenuCommand&) { return kGoOn; }
+
+    static intptr_t CheckProfileToLoad(BrisanMenu& menu, const MenuCommand&) {
+        ApplyProfileSettings();
+        menu.FadeTo(kProfileMain);
+        return kGoOn;
+    }
+
+    static intptr_t QuitCreationMode(BrisanMenu& menu, const MenuCommand&) {
+        menu.creationMode = false;
+        return kGoOn;
+    }
+
+    static intptr_t ResetAllProfiles(BrisanMenu&, const MenuCommand&) {
+        Record()->ResetAllProfiles();
+        return kGoOn;
+    }
+
+    static intptr_t OverwriteProfileSelection(BrisanMenu& menu, const MenuCommand&) {
+        if (ProfileInUse()) {
+            GameParameters::Instance()->SetPlayerName(0, "");
+            menu.FadeTo(kProfileCreateOver);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t CancelProfileOverwrite(BrisanMenu& menu, const MenuCommand&) {
+        menu.FadeTo(std::exchange(menu.creationMode, false) ? kProfileCreateSlot : kProfileStartup);
+        return kGoOn;
+    }
+
+    static intptr_t CreateDataBackup(BrisanMenu&, const MenuCommand&) {
+        GameParameters::Instance()->BackupSaveData();
+        return kGoOn;
+    }
+
+    static intptr_t ReloadDataBackup(BrisanMenu&, const MenuCommand&) {
+        GameParameters::Instance()->RestoreSaveData();
         return kGoOn;
     }
 
@@ -815,16 +1001,19 @@ struct BrisanMenu::Commands {
 
     // [SECTION] The save file
 
-    static intptr_t SaveGameRead(BrisanMenu& menu, const MenuCommand& command) {
-        return menu.CommandSaveGameRead(command);
+    static intptr_t SaveGameRead(BrisanMenu&, const MenuCommand&) {
+        SaveGamePC::Instance()->Read();
+        return kGoOn;
     }
 
-    static intptr_t SaveGameWrite(BrisanMenu& menu, const MenuCommand& command) {
-        return menu.CommandSaveGameWrite(command);
+    static intptr_t SaveGameWrite(BrisanMenu&, const MenuCommand&) {
+        SaveGamePC::Instance()->Write(!kQuietSave);
+        return kGoOn;
     }
 
-    static intptr_t SaveGameAutoSave(BrisanMenu& menu, const MenuCommand& command) {
-        return menu.CommandSaveGameAutoSave(command);
+    static intptr_t SaveGameAutoSave(BrisanMenu&, const MenuCommand&) {
+        SaveGamePC::Instance()->Write(kQuietSave);
+        return kGoOn;
     }
 };
 
@@ -858,6 +1047,23 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kSaveCharacterSelection, &SaveCharacterSelection},
     {kTryFinishProfileCreation, &TryFinishProfileCreation},
     {kLoadProfileSettings, &LoadProfileSettings},
+    {kLoadProfilesMenu, &LoadProfilesMenu},
+    {kLoadCurProfImg, &LoadCurProfImg},
+    {kSwapProfileSelection, &SwapProfileSelection},
+    {kChangeCreationProfile, &ChangeCreationProfile},
+    {kSelectCreationProfile, &SelectCreationProfile},
+    {kProfileCreationBack, &ProfileCreationBack},
+    {kRememberProfile, &RememberProfile},
+    {kRecallProfile, &RecallProfile},
+    {kProceedToLoadProfile, &ProceedToLoadProfile},
+    {kResetLoadedStatus, &ResetLoadedStatus},
+    {kCheckProfileToLoad, &CheckProfileToLoad},
+    {kQuitCreationMode, &QuitCreationMode},
+    {kResetAllProfiles, &ResetAllProfiles},
+    {kOverwriteProfileSelection, &OverwriteProfileSelection},
+    {kCancelProfileOverwrite, &CancelProfileOverwrite},
+    {kCreateDataBackup, &CreateDataBackup},
+    {kReloadDataBackup, &ReloadDataBackup},
     {kUpdateTrackSelection, &UpdateTrackSelection},
     {kUpdateMissionSelection, &UpdateMissionSelection},
     {kCheckTrackSelection, &CheckTrackSelection},

@@ -1,27 +1,7 @@
-// The menu manager's part of the save game: its commands and the prompt's frame.
+// The menu manager's part of the save game: the prompt's frame (its commands are rows of
+// the command table).
 #include "frontend/BrisanMenu.h"
 #include "frontend/SaveGameMenu.h"
-#include "frontend/SaveGamePC.h"
-
-namespace {
-constexpr intptr_t kGoOn = 0;
-constexpr bool kQuiet = true;
-} // namespace
-
-intptr_t BrisanMenu::CommandSaveGameRead(const MenuCommand&) {
-    SaveGamePC::Instance()->Read();
-    return kGoOn;
-}
-
-intptr_t BrisanMenu::CommandSaveGameWrite(const MenuCommand&) {
-    SaveGamePC::Instance()->Write(!kQuiet);
-    return kGoOn;
-}
-
-intptr_t BrisanMenu::CommandSaveGameAutoSave(const MenuCommand&) {
-    SaveGamePC::Instance()->Write(kQuiet);
-    return kGoOn;
-}
 
 bool BrisanMenu::UpdateSavePrompt(float dt) {
     SaveGameMenu* prompt = SaveGameMenu::Instance();

@@ -16,7 +16,9 @@
 #include "core/FileSystem.h"
 #include "core/InputController.h"
 #include "core/InputMapperGameBrisan.h"
+#include "core/MessageNames.h"
 #include "core/MessageServer.h"
+#include "core/MessageTable.h"
 #include "core/RwAudio.h"
 #include "core/StartupConfig.h"
 #include "frontend/BrisanMenu.h"
@@ -281,7 +283,22 @@ void GameBrisanMenu::Render() {
     graphics->EndPaint(true);
 }
 
-intptr_t GameBrisanMenu::OnMessage(int, void*) { return 0; }
+intptr_t GameBrisanMenu::OnMessage(int messageId, void* data) {
+    static constexpr MessageRow<GameBrisanMenu> kRows[] = {
+        {messages::kReadGameData, &GameBrisanMenu::ReadGameData},
+        {messages::kWriteGameData, &GameBrisanMenu::WriteGameData},
+    };
+    return AnswerMessage(kRows, *this, messageId, data);
+}
+
+intptr_t GameBrisanMenu::ReadGameData(void*) {
+    return SaveGamePC::Instance()->Read() != SaveGamePC::ReadOutcome::kFailed ? 1 : 0;
+}
+
+intptr_t GameBrisanMenu::WriteGameData(void*) {
+    constexpr bool kQuiet = true;
+    return SaveGamePC::Instance()->Write(kQuiet) ? 1 : 0;
+}
 
 // [SECTION] Exit
 

@@ -4,6 +4,10 @@
 // menus, each frame drawn over the clear colour. Created by name ("GameBrisanMenu",
 // RegisterFrontendClasses).
 //
+// Messages: "read game data" reads the save game (SaveGamePC::Read; 1 unless the prompt
+// says it failed), "write game data" writes it quietly (SaveGamePC::Write; 1 when the
+// file holds the live record); any other message answers 0.
+//
 // The first screen is the one the race asked to come back to (GameParameters
 // nextMenu, then cleared), else "profile_startup". The menus' own archives: "<LP>" is
 // "<PP>Menu\" while the state runs; "<LP>\menuxml.dat" holds the screens.
@@ -42,6 +46,9 @@ private:
     void RegisterSettingsObjects();
     void LoadSettingsFiles();
     void OpenFirstScreen();
+
+    intptr_t ReadGameData(void* data);
+    intptr_t WriteGameData(void* data);
 
     void ClearCasts();
     void DeleteFonts();

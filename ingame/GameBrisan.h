@@ -21,6 +21,7 @@
 // What they share and nothing else includes: ingame/detail/GameBrisanShared.h.
 #include "core/Color.h"
 #include "core/GameState.h"
+#include "editor/PositionEditorProxy.h"
 #include "game/SettingsFiles.h"
 #include "ingame/BrisanRaceContext.h"
 #include "ingame/IngameFrame.h"
@@ -349,6 +350,8 @@ private:
     void ForgetRacersInBrowser();
     void FillBrowser();
     CObjectSettingsDialog* objectsBrowser = nullptr;
+    // The editing proxy of the browser's selection (a curve guide's points).
+    PositionEditorProxyDriver editorProxies;
     std::vector<RenderObject*> ownedObjects;
     std::vector<GameElement*> elements;
     std::vector<int> levelWatches;

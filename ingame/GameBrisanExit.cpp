@@ -200,6 +200,7 @@ void GameBrisan::ReleaseInputAndBrowser() {
         delete inputMapper;
         inputMapper = nullptr;
     }
+    editorProxies.Clear();
     if (objectsBrowser) {
         objectsBrowser->Destroy();
         delete objectsBrowser;

@@ -17,6 +17,7 @@
 #include "core/Registries.h"
 #include "core/RwAudio.h"
 #include "core/TimeInfo.h"
+#include "editor/CObjectSettingsDialog.h"
 #include "elements/traffic/TrafficManager.h"
 #include "frontend/BrisanMenu.h"
 #include "game/GameMissions.h"
@@ -340,7 +341,8 @@ void GameBrisan::UpdateCameras(float dt, int players) {
     }
 }
 
-// The track, the world, the sky, the screen flash, the particles and the HUD.
+// The track, the world, the sky, the screen flash, the particles, the editing proxy and
+// the HUD.
 void GameBrisan::UpdateScenery(float dt) {
     Track::Instance()->Update(dt);
     if (world) {
@@ -352,6 +354,8 @@ void GameBrisan::UpdateScenery(float dt) {
     }
     ScreenFlash::Instance()->Update(dt);
     UpdateParticleSystems(dt);
+    // The browser's selection: a proxy edits it when one can.
+    editorProxies.Update(objectsBrowser ? objectsBrowser->GetSelectedObject() : nullptr, dt);
     Hud::Instance()->Update(dt);
     BannerAdManager::Instance()->Update(dt);
 }

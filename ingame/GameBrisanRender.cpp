@@ -279,7 +279,8 @@ void GameBrisan::DrawRiders(int player, CameraControl* control, Character* rider
 }
 
 // The world's transparent pass, the track's elements, skid marks, traffic lights, the
-// bikes' rings and markers, particles, gates, rain, the screen flash and the track.
+// bikes' rings and markers, particles, gates, rain, the screen flash, the track and the
+// editing proxy's marker.
 void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene, bool worldShown) {
     if (world) {
         if (worldTransparency) {
@@ -317,6 +318,7 @@ void GameBrisan::DrawTransparentScene(int player, Camera* camera, Camera* scene,
     }
     ScreenFlash::Instance()->Render(player, scene);
     Track::Instance()->Render();
+    editorProxies.Render();
 }
 
 // The race-end fade to black, and back in on the fly-by camera; the fade in from black

@@ -30,6 +30,7 @@ public:
     void Render() override;
     MenuRect GetRect() const override { return rect; }
     virtual void SetHighlight(bool on) { highlight = on; }
+    bool IsHighlighted() const { return highlight; }
 
     // The label as drawn at the running time: expanded and decorated.
     std::string GetLabel(float seconds);

@@ -2,6 +2,7 @@
 #include "core/GameState.h"
 #include "core/Registries.h"
 #include "core/RenderObject.h"
+#include "editor/PositionEditorProxy.h"
 #include "elements/GameElement.h"
 #include "ingame/State.h"
 #include "render/CameraControl.h"
@@ -41,6 +42,7 @@ TEST(RegisterAllClasses, EveryRegisteredNameIsCreatableUnderItsClassName) {
     ExpectEveryNameCreatable(CameraControlRegistry());
     ExpectEveryNameCreatable(GameElementRegistry());
     ExpectEveryNameCreatable(RenderObjectRegistry());
+    ExpectEveryNameCreatable(PositionEditorProxyRegistry());
     EXPECT_TRUE(testsupport::RecordedBoxes().empty());
 }
 

@@ -40,15 +40,22 @@ TEST(Object, SetNameCopiesClearsAndTakesItsOwnName) {
     EXPECT_EQ(object.GetName(), "crate");
 }
 
-TEST(Object, DestroyHookHearsEveryDestroyedObject) {
-    static std::vector<Object*> destroyed;
-    destroyed.clear();
-    Object::SetDestroyHook([](Object* object) { destroyed.push_back(object); });
+TEST(Object, DestroyListenersHearEveryDestroyedObjectUntilRemoved) {
+    std::vector<Object*> first, second;
+    const Object::DestroyListener record = [](Object* object, void* user) {
+        static_cast<std::vector<Object*>*>(user)->push_back(object);
+    };
+    Object::AddDestroyListener(record, &first);
+    Object::AddDestroyListener(record, &second);
     Object* object = new Named;
     delete object;
-    Object::SetDestroyHook(nullptr);
-    ASSERT_EQ(destroyed.size(), 1u);
-    EXPECT_EQ(destroyed[0], object);
+    Object::RemoveDestroyListener(record, &first);
+    Object* later = new Named;
+    delete later;
+    Object::RemoveDestroyListener(record, &second);
+    { Named unheard; }
+    EXPECT_EQ(first, std::vector<Object*>{object});
+    EXPECT_EQ(second, (std::vector<Object*>{object, later}));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/MessageServer.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/MenuDisplayInfo.h"
+#include "frontend/menu/MenuStaticText.h"
 #include "frontend/menu/MenuVirtualKeyboard.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -377,6 +379,178 @@ TEST_F(BrisanMenuCommands, OnLoadCommandsActOnTheItemsOfTheScreenBeingLoaded) {
     EXPECT_TRUE(Item("selectcity")->IsVisible());
     EXPECT_FALSE(Item("selectmission")->IsVisible());
     EXPECT_FALSE(Item("mission1_gold")->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The profile screens' items: each slot's name, its load and its create mark.
+constexpr const char* kProfileScreen = R"(<Screen>
+  <StaticText name="prof0_text"/><StaticText name="prof1_text"/><StaticText name="prof2_text"/>
+  <StaticText name="load_prof0_text"/><StaticText name="load_prof1_text"/><StaticText name="load_prof2_text"/>
+  <StaticText name="create_prof0_text"/><StaticText name="create_prof1_text"/><StaticText name="create_prof2_text"/>
+</Screen>)";
+
+class ProfileCommands : public BrisanMenuCommands {
+protected:
+    void SetUp() override {
+        BrisanMenuCommands::SetUp();
+        testsupport::WriteFile("data/common/Menu/Screens/profiles.xml", kProfileScreen);
+        menu->SetMenu("profiles");
+        ASSERT_NE(menu->GetScreen(), nullptr);
+    }
+    // Only the slots named are in use.
+    void UseSlots(std::initializer_list<int> used) {
+        SaveData* record = parameters->GetSaveData(true);
+        for (SaveProfile& profile : record->profiles) {
+            profile.empty = 1;
+        }
+        for (int slot : used) {
+            record->profiles[slot].empty = 0;
+        }
+    }
+    bool Highlighted(const std::string& name) {
+        auto* text = dynamic_cast<MenuStaticText*>(Item(name.c_str()));
+        return text && text->IsHighlighted();
+    }
+};
+
+// The profile toggle skips free slots in the direction it moved; without a direction
+// (the toggle stayed) the walk goes upwards and still ends.
+TEST_F(ProfileCommands, TheProfileToggleSkipsFreeSlotsInTheDirectionItMoved) {
+    const struct {
+        std::initializer_list<int> used;
+        int onEntry, current; // before: from the slot on entry to the one stepped to
+        int landed;
+    } kCases[] = {
+        {{1}, 1, 2, 1}, // up: 2, 0, then 1
+        {{1}, 1, 0, 1}, // down: 0, 2, then 1
+        {{0, 2}, 0, 1, 2},
+        {{0, 2}, 2, 1, 0},
+        {{2}, 2, 0, 2}, // 2 to 0 is upwards: 0, 1, 2
+        {{0}, 0, 2, 0}, // 0 to 2 is downwards: 2, 1, 0
+        {{0}, 1, 1, 0}, // no direction: upwards 1, 2, 0
+        {{0, 1, 2}, 0, 1, 1},
+    };
+    for (const auto& row : kCases) {
+        UseSlots(row.used);
+        menu->profileOnEntry = row.onEntry;
+        parameters->current_profile = row.current;
+        EXPECT_EQ(Send("SwapProfileSelection", ""), 0);
+        EXPECT_EQ(parameters->current_profile, row.landed) << row.onEntry << " to " << row.current;
+        EXPECT_EQ(menu->profileOnEntry, row.landed);
+        for (int slot = 0; slot < SaveData::kProfiles; ++slot) {
+            EXPECT_EQ(Highlighted("load_prof" + std::to_string(slot) + "_text"), slot == row.landed)
+                << row.onEntry << " to " << row.current << ", slot " << slot;
+        }
+        EXPECT_TRUE(menu->GetPendingMenu().empty());
+    }
+
+    // No slot in use: the profile screen opens afresh, at once.
+    testsupport::WriteFile("data/common/Menu/Screens/profile_main.xml", "<Screen/>");
+    UseSlots({});
+    parameters->current_profile = 1;
+    Send("SwapProfileSelection", "");
+    EXPECT_EQ(menu->GetPendingMenu(), "profile_main");
+    menu->Update(0.01f);
+    EXPECT_EQ(menu->menu, "profile_main") << "switched, not faded";
+}
+
+// A new profile's slot: a free one goes on to the rider, one in use to the confirmation;
+// going back from the confirmation and from the slot choice.
+TEST_F(ProfileCommands, ANewProfileOverOneInUseAsksFirst) {
+    UseSlots({0});
+    const struct {
+        int slot;
+        const char* next;
+    } kSlots[] = {{0, "profile_create_2"}, {1, "profile_character_selection"}};
+    for (const auto& row : kSlots) {
+        menu->SwitchTo("profiles");
+        menu->Update(0.01f);
+        parameters->current_profile = row.slot;
+        parameters->SetPlayerName(0, "OLD");
+        menu->SetTextHighlight("create_prof" + std::to_string(row.slot) + "_text", true);
+        menu->creationMode = false;
+        Send("SelectCreationProfile", "");
+        EXPECT_EQ(menu->GetPendingMenu(), row.next) << row.slot;
+        EXPECT_TRUE(menu->creationMode);
+        EXPECT_STREQ(parameters->playerNames[0], "");
+        EXPECT_FALSE(Highlighted("create_prof" + std::to_string(row.slot) + "_text"));
+    }
+
+    // The creation marks: the chosen slot's while no profile is being made.
+    parameters->current_profile = 2;
+    for (bool creating : {false, true}) {
+        menu->creationMode = creating;
+        Send("ChangeCreationProfile", "");
+        for (int slot = 0; slot < SaveData::kProfiles; ++slot) {
+            EXPECT_EQ(Highlighted("create_prof" + std::to_string(slot) + "_text"), slot == 2 && !creating);
+        }
+    }
+
+    // Back from the confirmation: to the slot choice while making one, else to the title;
+    // OVERWRITE asks only over a profile in use.
+    const struct {
+        const char* command;
+        int slot;
+        bool creationMode;
+        const char* next;
+    } kFlows[] = {
+        {"CancelProfileOverwrite", 0, true, "profile_create_1"},
+        {"CancelProfileOverwrite", 0, false, "profile_startup"},
+        {"OverwriteProfileSelection", 0, false, "profile_create_2"},
+        {"OverwriteProfileSelection", 1, false, ""},
+    };
+    for (const auto& row : kFlows) {
+        menu->SwitchTo("profiles");
+        menu->Update(0.01f);
+        parameters->current_profile = row.slot;
+        menu->creationMode = row.creationMode;
+        Send(row.command, "");
+        EXPECT_EQ(menu->GetPendingMenu(), row.next) << row.command << " " << row.creationMode;
+        EXPECT_FALSE(menu->creationMode);
+    }
+
+    // Back from the slot choice: the slot the profile screen was on.
+    menu->profileOnEntry = 0;
+    parameters->current_profile = 2;
+    Send("ProfileCreationBack", "");
+    EXPECT_EQ(parameters->current_profile, 0);
+    EXPECT_EQ(menu->GetPendingMenu(), "profile_main");
+}
+
+// Loading a profile takes its options into the game; the remembered profile comes back;
+// the record's backup is taken and put back; all profiles go back to their defaults.
+TEST_F(ProfileCommands, LoadingAProfileTakesItsOptions) {
+    UseSlots({0, 2});
+    SaveProfile& chosen = parameters->GetSaveData(true)->profiles[2];
+    chosen.musicVol = 30, chosen.sfxVol = 40, chosen.bikesVol = 50, chosen.units = 0;
+    chosen.layout[0] = 1, chosen.layout[1] = 0;
+    parameters->units = 1;
+    parameters->current_profile = 2;
+    Send("CheckProfileToLoad", "");
+    EXPECT_EQ(menu->GetPendingMenu(), "profile_main");
+    EXPECT_EQ(parameters->audio_music_volume, 30);
+    EXPECT_EQ(parameters->audio_sfx_volume, 40);
+    EXPECT_EQ(parameters->audio_bikes_volume, 50);
+    EXPECT_EQ(parameters->units, 0);
+    EXPECT_EQ(parameters->controller_layout, 1);
+    EXPECT_EQ(parameters->controller_layout_2, 0);
+
+    Send("RememberProfile", "");
+    parameters->current_profile = 0;
+    Send("RecallProfile", "");
+    EXPECT_EQ(parameters->current_profile, 2);
+
+    Send("CreateDataBackup", "");
+    parameters->GetSaveData(true)->SetProfileName("CHANGED");
+    Send("ReloadDataBackup", "");
+    EXPECT_STRNE(parameters->GetSaveData(true)->GetCurrentProfile().name, "CHANGED");
+    Send("ResetAllProfiles", "");
+    for (const SaveProfile& profile : parameters->GetSaveData(true)->profiles) {
+        EXPECT_NE(profile.empty, 0) << "a default profile is free";
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // The sprites and guides of level 1 on the GL device with the game's own textures and
 // models (the run folder's level and items archives), compared with stored pictures:
 // forest sprites fading towards the window's end, a curve guide's chevrons at two
-// steps, arrow boards lit and unlit, and a blinking glow beside a lit one.
+// steps, a guide in the editor with its current point marked, arrow boards lit and
+// unlit, and a blinking glow beside a lit one.
 #include "core/FileSystem.h"
+#include "core/InputController.h"
+#include "core/InputMapper.h"
 #include "core/TalvernFileSystem.h"
 #include "core/TimeInfo.h"
+#include "editor/CurveGuideProxy.h"
 #include "elements/ArrowElement.h"
 #include "elements/BillboardElement.h"
 #include "elements/BillboardForest.h"
@@ -120,6 +124,45 @@ TEST_F(GuidePictures, CurveGuideChevronsAtTwoSteps) {
         near.Render();
     });
     EXPECT_TRUE(testsupport::MatchesStoredPicture("guide_curve_two_steps", picture));
+}
+
+// Answers that one key went down this frame.
+class OneKeyMapper : public InputMapper {
+public:
+    static constexpr int kKeyWentDown = 64;
+    bool EnableDevice(const char*) override { return true; }
+    bool DisableDevice(const char*) override { return true; }
+    float GetValue(int action, int key) override {
+        return action == kKeyWentDown ? (key == pressed ? 1.0f : 0.0f) : kNotHandled;
+    }
+    void Update(float) override {}
+    bool AnyInput() override { return pressed != 0; }
+    int pressed = 0;
+};
+
+TEST_F(GuidePictures, ACurveGuideInTheEditorWithItsCurrentPointMarked) {
+    CurveGuide guide;
+    ASSERT_TRUE(testsupport::ReadSettings(GuideSettings(0, CurveGuide::kGreen), guide, "guide"));
+    OneKeyMapper keys;
+    InputController::Instance()->RegisterInputMapper(&keys);
+    CurveGuideProxy proxy;
+    proxy.Attach(&guide);
+    // Point mode, then on to the middle point.
+    for (int key : {int(CurveGuideProxy::kKeyMovePoint), int(CurveGuideProxy::kKeyNext)}) {
+        keys.pressed = key;
+        proxy.Update(0);
+    }
+    keys.pressed = 0;
+    InputController::Instance()->UnregisterInputMapper(&keys);
+    ASSERT_EQ(proxy.GetPointIndex(), 1);
+    ClockAt(0);
+    guide.Update(0);
+    LookAt({0, 2.5f, -9}, {0, 0.8f, 2});
+    const testsupport::Picture picture = DrawPicture(kDusk, [&] {
+        guide.Render();
+        proxy.Render();
+    });
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("guide_curve_point_marker", picture));
 }
 
 TEST_F(GuidePictures, ArrowBoardsLitAtAQuarterSecondUnlitAtThreeQuarters) {

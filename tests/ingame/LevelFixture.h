@@ -1,7 +1,7 @@
 #pragma once
 // Level 1 loaded by the in-game state from a copy of the run folder, drawn into a
-// hidden 160 x 120 window: the fixture of the level tests, with the read of what the
-// window shows for the level pictures.
+// hidden window (160 x 120 unless the test chooses another size): the fixture of the
+// level tests, with the read of what the window shows for the level pictures.
 #include "app/RegisterAllClasses.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
@@ -45,12 +45,12 @@ protected:
         files->SetPath("<CP>", commonPath.c_str());
         RwInstallFileSystem(); // the kits read the game's files through the file system
         *GameParameters::Instance() = GameParameters();
-        window = testsupport::OpenHiddenWindow(160, 120);
+        window = testsupport::OpenHiddenWindow(windowWidth, windowHeight);
         ASSERT_NE(window, nullptr);
         RwGraphics* graphics = RwGraphics::Instance();
         graphics->SetDevice(kit::gfx::kDeviceGL);
         graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(160, 120);
+        graphics->SetScreenSize(windowWidth, windowHeight);
         graphics->SetFullScreen(false);
     }
     void TearDown() override {
@@ -103,6 +103,7 @@ protected:
     }
 
     void* window = nullptr;
+    int windowWidth = 160, windowHeight = 120; // a fixture's constructor may choose another size
     std::unique_ptr<GameBrisan> state;
 };
 
