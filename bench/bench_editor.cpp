@@ -2,10 +2,15 @@
 // open, the bar with the message window open on a full store of 20 000 lines, scrolled
 // to the newest, a parameter dialog of 60 rows of every kind, and an objects browser of
 // level 1's size (21 casts, 40 folders, 380 objects) with every folder open, as one UI
-// frame a show step makes (built, not drawn: the null renderer).
-// Runs on a hidden offscreen window; Time is the microseconds per UI frame.
-#include "core/Debug.h"
+// frame a show step makes (built, not drawn: the null renderer); Time is the
+// microseconds per UI frame. Then the parameter dialog of level 1's largest settings
+// object (the one of most rows among the browser's casts, named in the label): building
+// it, and one Apply (the values read back into the object); Time is the microseconds of
+// one. Runs on a hidden offscreen window, from the run folder (level 1 is loaded).
+#include "bench/LevelOneRig.h"
 #include "core/Cast.h"
+#include "core/CastManager.h"
+#include "core/Debug.h"
 #include "core/Object.h"
 #include "editor/CInputDialog.h"
 #include "editor/CObjectSettingsDialog.h"
@@ -13,6 +18,7 @@
 #include "editor/DebugWindows.h"
 #include "editor/EditorFrame.h"
 #include "editor/EditorView.h"
+#include "editor/InputDialogSerializer.h"
 #include "editor/ObjectsBrowserView.h"
 #include "editor/ParameterDialogView.h"
 #include "kit/os/window.h"
@@ -189,6 +195,69 @@ void LevelOneBrowserAllOpen(benchmark::State& state) {
     kit::os::ShutdownVideo();
 }
 
+// Level 1's browser object whose dialog has the most rows, and its name.
+struct LargestObject {
+    Object* object = nullptr;
+    std::string name;
+    size_t rows = 0;
+};
+
+LargestObject FindLargestObject() {
+    LargestObject largest;
+    for (int c = 0; c < GameBrisan::kBrowserCastCount; ++c) {
+        Cast* cast = CastManager::Instance()->GetCast(GameBrisan::kBrowserCasts[c].cast);
+        if (!cast) {
+            continue;
+        }
+        for (const auto& member : cast->GetMembers()) {
+            if (!member->object) {
+                continue;
+            }
+            CInputDialog dialog(member->GetName());
+            InputDialogSerializer serializer(&dialog);
+            serializer.SetWriting(true);
+            member->object->Serialize(serializer, member->GetName().c_str());
+            if (dialog.Widgets().size() > largest.rows) {
+                largest = {member->object, member->GetName(), dialog.Widgets().size()};
+            }
+        }
+    }
+    return largest;
+}
+
+enum class DialogStep { Build, Apply };
+
+// Target: an Apply under 1 ms.
+void LevelOneLargestDialog(benchmark::State& state, DialogStep step) {
+    bench::LevelOne level;
+    if (!level.Load()) {
+        state.SkipWithError("level 1 did not load (run from the run folder)");
+        return;
+    }
+    const LargestObject largest = FindLargestObject();
+    if (!largest.object) {
+        state.SkipWithError("no object in the browser's casts");
+        return;
+    }
+    state.SetLabel(largest.name + " (" + largest.object->GetClassName() + ", " + std::to_string(largest.rows) +
+                   " rows)");
+    CObjectSettingsDialog& browser = *level.game->GetObjectsBrowser();
+    for (auto _ : state) {
+        if (step == DialogStep::Build) {
+            browser.OpenSettingsDialog(largest.object, largest.name);
+        } else {
+            state.PauseTiming();
+            browser.OpenSettingsDialog(largest.object, largest.name);
+            CInputDialog& dialog = *browser.SettingsDialogs().back()->dialog;
+            state.ResumeTiming();
+            dialog.Apply();
+        }
+    }
+}
+
+void BuildLevelOneLargestDialog(benchmark::State& state) { LevelOneLargestDialog(state, DialogStep::Build); }
+void ApplyLevelOneLargestDialog(benchmark::State& state) { LevelOneLargestDialog(state, DialogStep::Apply); }
+
 void BarOnly(benchmark::State& state) { EditorFrameBuilt(state, Open::Nothing); }
 void BarAndPanel(benchmark::State& state) { EditorFrameBuilt(state, Open::Panel); }
 // Target: under 100 us per frame.
@@ -201,5 +270,7 @@ BENCHMARK(BarAndPanel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BarAndFullMessageWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BarAndSixtyRowDialog)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelOneBrowserAllOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildLevelOneLargestDialog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ApplyLevelOneLargestDialog)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -21,10 +21,14 @@
 // 0.15 ms), the milliseconds of drawing both forests at 800 x 600 with the picture read
 // back (the pines and the woods apart), and of drawing the level's world (its sectors
 // and placed models) from the same place in the same run (target: the forests' draw
-// under 25 % of the world's).
+// under 25 % of the world's). The scenes are drawn in interleaved rounds, each less the
+// round's empty frame, and each figure is the median over the rounds, so that the
+// machine's load weighs on all alike. The counters say how many pines the window holds,
+// how many of them stand in the view and how many drew in merged runs.
 // Run from the release run folder (level 1 is read from data/); without a GL 3.3
 // context the drawing is skipped.
 #include "app/RegisterAllClasses.h"
+#include "bench/LevelOneRig.h"
 #include "bench/NullDevice.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
@@ -70,6 +74,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -296,55 +301,6 @@ void UpdateItems(benchmark::State& state) {
     bench::StopNullGraphics();
 }
 
-// Level 1 loaded by the in-game state from the run folder on a hidden window.
-struct LevelOne {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GameBrisan> game;
-
-    bool Load() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window =
-            SDL_CreateWindow("bench", 0, 0, kDrawWidth, kDrawHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window)
-            return false;
-        RegisterAllClasses();
-        GameBrisan::SetLoadCounter([] { return uint64_t(0); });
-        if (!SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"))
-            return false;
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<PP>", "data\\pc\\");
-        files->SetPath("<TP>", "pc\\\\");
-        files->SetPath("<CP>", commonPath.c_str());
-        RwInstallFileSystem();
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(kDrawWidth, kDrawHeight);
-        graphics->SetFullScreen(false);
-        game = std::make_unique<GameBrisan>();
-        game->Init();
-        game->Update(kFrame); // the camera where the grid puts it
-        return graphics->GetPrimaryCamera() != nullptr;
-    }
-    ~LevelOne() {
-        if (game)
-            game->Exit();
-        game.reset();
-        GameBrisan::SetLoadCounter(nullptr);
-        RwAudio::Instance()->Shutdown();
-        RwGraphics::Instance()->Exit();
-        RwUninstallFileSystem();
-        if (window)
-            SDL_DestroyWindow(window);
-    }
-};
-
 // Only the models: the level's ClumpElements and AnimatedClumpElements.
 std::vector<GameElement*> ModelsOf(const GameBrisan& game) {
     std::vector<GameElement*> models;
@@ -356,7 +312,7 @@ std::vector<GameElement*> ModelsOf(const GameBrisan& game) {
 }
 
 void DrawLevelOneModels(benchmark::State& state) {
-    LevelOne level;
+    bench::LevelOne level;
     if (!level.Load()) {
         state.SkipWithError("level 1 did not load on a GL 3.3 context");
         return;
@@ -409,8 +365,40 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The middle value (the mean of the middle two for an even count); 0 for none.
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    const size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(half), values.end());
+    if (values.size() % 2 != 0)
+        return values[half];
+    const double upper = values[half];
+    return (*std::max_element(values.begin(), values.begin() + std::ptrdiff_t(half)) + upper) / 2;
+}
+
+constexpr int kDrawRounds = 101; // interleaved frames of each scene
+
+// How many of the copies in the window stand at least partly in the camera's view.
+int CopiesInView(ClumpForest& forest, const std::vector<size_t>& window) {
+    Clump& copy = forest.GetInstancedClump();
+    std::vector<gfx::Atomic*> atomics;
+    copy.GetAtomics(atomics);
+    int seen = 0;
+    for (size_t i : window) {
+        copy.SetPosition(forest.GetInstances()[i].position);
+        copy.Update(0.0f);
+        seen += std::any_of(atomics.begin(), atomics.end(), [](const gfx::Atomic* atomic) {
+            const gfx::Sphere sphere = gfx::AtomicGetWorldBoundingSphere(atomic);
+            return gfx::CameraFrustumTestSphere(gfx::CameraGetCurrent(), sphere.centre, sphere.radius) !=
+                   gfx::kFrustumOutside;
+        });
+    }
+    return seen;
+}
+
 void LevelOneForests(benchmark::State& state) {
-    LevelOne level;
+    bench::LevelOne level;
     if (!level.Load()) {
         state.SkipWithError("level 1 did not load on a GL 3.3 context");
         return;
@@ -427,10 +415,12 @@ void LevelOneForests(benchmark::State& state) {
     PlaceCamera(camera, view);
     const float length = track->GetLength();
     WorldPVS::SetCameraTrackPosition(view.lapMetres / length, false);
-    // One drawn frame first: the forests key their spots on the level's track then.
+    // One drawn frame first: the forests key their spots on the level's track then
+    // (and the pines merge their runs).
     camera->BeginUpdate();
     pines->Render();
     woods->Render();
+    const size_t inRuns = pines->GetCopiesDrawnInRuns();
     camera->EndUpdate();
     Clump& copy = pines->GetInstancedClump();
     std::vector<size_t> visible;
@@ -445,34 +435,42 @@ void LevelOneForests(benchmark::State& state) {
         quads = woods->BuildWindow(woods->CurrentWindow(), false);
         camera->EndUpdate();
     }
-    // Drawing: the forests, then the world, each timed over the same frames.
-    constexpr int kDrawFrames = 20;
-    std::vector<uint8_t> pixels;
-    const auto draw = [&](auto scene) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < kDrawFrames; ++frame) {
-            camera->BeginUpdate();
-            camera->Clear(Color::FromRGBA(0.2f, 0.3f, 0.4f, 1), gfx::kClearImage | gfx::kClearZ);
-            scene();
-            camera->EndUpdate();
-            gfx::RasterReadPixels(camera->GetRaster(), pixels); // waits for the frame
-        }
-        return Milliseconds(std::chrono::steady_clock::now() - start) / kDrawFrames;
-    };
-    const double empty = draw([] {});
-    const double pinesMs = draw([&] { pines->Render(); }) - empty;
-    const double woodsMs = draw([&] { woods->Render(); }) - empty;
-    const double forests = pinesMs + woodsMs;
-    // The world: its sectors and its placed models.
+    // Drawing: rounds of one frame each of nothing, the pines, the woods and the world, in
+    // turn, so that a change in the machine's load falls on every scene alike; a scene's
+    // time is the median over the rounds of its frame less that round's empty frame.
     World* world = RwGraphics::Instance()->GetWorld();
     const std::vector<GameElement*> models = ModelsOf(*level.game);
-    const double worldMs = world ? draw([&] {
-        world->Render();
-        for (GameElement* model : models)
-            model->Render();
-    }) - empty
-                                 : 0.0;
+    std::vector<uint8_t> pixels;
+    const auto frameMs = [&](auto scene) {
+        const auto start = std::chrono::steady_clock::now();
+        camera->BeginUpdate();
+        camera->Clear(Color::FromRGBA(0.2f, 0.3f, 0.4f, 1), gfx::kClearImage | gfx::kClearZ);
+        scene();
+        camera->EndUpdate();
+        gfx::RasterReadPixels(camera->GetRaster(), pixels); // waits for the frame
+        return Milliseconds(std::chrono::steady_clock::now() - start);
+    };
+    enum Scene { kPines, kWoods, kWorld, kScenes };
+    std::vector<double> drawn[kScenes];
+    for (int round = 0; round < kDrawRounds; ++round) {
+        const double empty = frameMs([] {});
+        drawn[kPines].push_back(frameMs([&] { pines->Render(); }) - empty);
+        drawn[kWoods].push_back(frameMs([&] { woods->Render(); }) - empty);
+        drawn[kWorld].push_back(world ? frameMs([&] {
+            world->Render();
+            for (GameElement* model : models)
+                model->Render();
+        }) - empty
+                                      : 0.0);
+    }
+    const double pinesMs = Median(drawn[kPines]), woodsMs = Median(drawn[kWoods]);
+    const double forests = pinesMs + woodsMs;
+    const double worldMs = Median(drawn[kWorld]);
+    camera->BeginUpdate();
+    state.counters["copies_in_view"] = double(CopiesInView(*pines, visible));
+    camera->EndUpdate();
     state.counters["copies"] = double(visible.size());
+    state.counters["copies_in_runs"] = double(inRuns);
     state.counters["quads"] = double(quads);
     state.counters["pines_draw_ms"] = pinesMs;
     state.counters["woods_draw_ms"] = woodsMs;
@@ -499,7 +497,7 @@ void UpdateSoundsFlaresTutorials(benchmark::State& state) {
     kit::audio::DeviceConfig silent;
     silent.kind = kit::audio::DeviceKind::kSilent;
     RwAudio::Instance()->SetDeviceConfig(silent, false);
-    LevelOne level;
+    bench::LevelOne level;
     if (!level.Load()) {
         state.SkipWithError("level 1 did not load on a GL 3.3 context");
         return;

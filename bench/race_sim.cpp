@@ -8,6 +8,7 @@
 //            [--players 2] [--passes] [--camera <class>] [--computer-player [--no-human]]
 //            [--hazard] [--no-attacks] [--check <group>]... [--weapon <kind>] [--restart <seconds>]
 //            [--mode <game mode>] [--laps <laps>] [--tokens <tokens>] [--level <level>]
+//            [--seed <seed>]
 // frames 0 (the default) runs until the win state or 300 simulated seconds (600 with
 // --level); render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
@@ -48,7 +49,9 @@
 // --mode names one; with
 // --players 2 the two-player mode of its venue), started as the game starts a race from
 // config.txt with "level" and "playerCount" in front of the run folder's keys; the run
-// prints the level and the mode.
+// prints the level and the mode. --seed <seed> draws the race's random numbers from
+// that seed in place of the fixed one (12345), so a check can be judged over several
+// runs of the same race.
 // First each computer rider's ability (and whether it is a pace marker). Each computer
 // rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
 // smallest and largest distance to it by track progress and the share of the time
@@ -138,7 +141,7 @@
 
 namespace {
 
-constexpr uint32_t kSeed = 12345;
+constexpr uint32_t kDefaultSeed = 12345;
 constexpr int kTwoPlayerRace = 9; // game mode
 constexpr float kMaxSimulatedSeconds = 300.0f;
 // A mission of --level may last longer than a race: a two-player gang war to its tokens.
@@ -739,6 +742,7 @@ int main(int argc, char** argv) {
     std::optional<bench::WeaponFire> weapon;
     float restartEvery = 0.0f;
     int mode = -1, lapsWanted = 0, tokens = 0, level = 0;
+    uint32_t seed = kDefaultSeed;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--alone") {
@@ -769,6 +773,8 @@ int main(int argc, char** argv) {
             tokens = std::atoi(argv[++i]);
         } else if (arg == "--laps" && i + 1 < argc) {
             lapsWanted = std::atoi(argv[++i]);
+        } else if (arg == "--seed" && i + 1 < argc) {
+            seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--level" && i + 1 < argc) {
             level = std::atoi(argv[++i]);
             if (level < kFirstLevel || level > kLastLevel) {
@@ -844,7 +850,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "race_sim: start-up failed\n");
         return 2;
     }
-    SeedRandom(kSeed);
+    SeedRandom(seed);
 
     auto* game = dynamic_cast<GameBrisan*>(MainProgram::Instance()->GetCurrentState());
     TrackPath* path = game ? game->GetTrackPath() : nullptr;

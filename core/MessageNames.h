@@ -90,5 +90,8 @@ inline constinit const MessageName kMenuLeft{"menu left"};
 inline constinit const MessageName kMenuRight{"menu right"};
 inline constinit const MessageName kMenuSelect{"menu select"};
 inline constinit const MessageName kKeyPress{"key press"};
+// The menu manager asks the menu state for the intro video (a profile that has completed
+// no track opens the track selection).
+inline constinit const MessageName kPlayIntroVideo{"play intro video"};
 
 } // namespace messages

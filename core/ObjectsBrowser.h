@@ -30,6 +30,12 @@ public:
     virtual void Repaint() {}
     // Drops every trace of an object that is about to be freed.
     virtual void ForgetObject(Object* object) { (void)object; }
+    // The label typed into the tree item that a "rename object" command carries (its
+    // second argument); null when the browser has no such item.
+    virtual const char* EditedLabel(const void* treeItem) const {
+        (void)treeItem;
+        return nullptr;
+    }
     // Closes the window; the state deletes the browser after.
     virtual void Destroy() {}
 };

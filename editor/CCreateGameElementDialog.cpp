@@ -1,11 +1,12 @@
 #include "editor/CCreateGameElementDialog.h"
 
+#include "core/EditorCommands.h"
 #include "core/Registries.h"
 #include "editor/ObjectsBrowserTreeCtrl.h"
 
 namespace {
 
-constexpr const char* kCreateGameElement = "create game element";
+using EditorCommand::kCreateGameElement;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/Cast.h"
 #include "core/Debug.h"
 #include "core/DirectoryList.h"
+#include "core/EditorCommands.h"
 #include "core/FileSystem.h"
 #include "core/Object.h"
 #include "core/StringUtil.h"
@@ -18,11 +19,11 @@ namespace {
 using TreeItem = CObjectSettingsDialog::TreeItem;
 
 constexpr char kPathSeparator = '|';
-constexpr const char* kLoadSettings = "load settings";
-constexpr const char* kSaveSettings = "save settings";
+using EditorCommand::kLoadSettings;
+using EditorCommand::kSaveSettings;
 constexpr const char* kImportSettings = "import settings";
 constexpr const char* kExportSettings = "export settings";
-constexpr const char* kObjectUpdated = "object updated";
+using EditorCommand::kObjectUpdated;
 constexpr const char* kFile = "&File";
 constexpr const char* kEdit = "&Edit";
 
@@ -129,6 +130,10 @@ ObjectsBrowserMaker* CObjectSettingsDialog::Maker() {
 
 CObjectSettingsDialog::CObjectSettingsDialog() : position(kTitle) {
     Object::AddDestroyListener(&CObjectSettingsDialog::ObjectDestroyed, this);
+}
+
+const char* CObjectSettingsDialog::EditedLabel(const void* treeItem) const {
+    return treeItem ? static_cast<const TreeItem*>(treeItem)->text.c_str() : nullptr;
 }
 
 CObjectSettingsDialog::~CObjectSettingsDialog() {

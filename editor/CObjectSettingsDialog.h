@@ -99,6 +99,8 @@ public:
 
     void Create();
     void Destroy() override;
+    // The tree item's text (the item is one of this browser's, sent with "rename object").
+    const char* EditedLabel(const void* treeItem) const override;
     // Empties the tree; the selected object stays (see DropUnlistedSelection).
     void ClearTree() override { tree.DeleteAllItems(); }
     // Adds the cast's members, in cast order, after the items already there: a member

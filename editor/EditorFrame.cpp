@@ -1,5 +1,6 @@
 #include "editor/EditorFrame.h"
 
+#include "core/EditorCommands.h"
 #include "core/MainProgram.h"
 #include "core/RenderWindow.h"
 #include "editor/DebugWindows.h"
@@ -51,13 +52,14 @@ void EditorFrame::StartView() {
 
 void EditorFrame::BuildMenu() {
     EditorMenu::Popup& file = menu.AppendPopup("&File");
-    EditorMenu::AppendItem(file, "Reset", kReset, [] { Send("reset"); });
+    EditorMenu::AppendItem(file, "Reset", kReset, [] { Send(EditorCommand::kReset); });
     EditorMenu::AppendItem(file, "E&xit", kExit, [this] { gameWindow->Close(); });
 
     EditorMenu::Popup& edit = menu.AppendPopup("Edit");
-    EditorMenu::AppendItem(edit, "Objects Browser", kObjectsBrowser, [] { Send("show objectsettings"); });
+    EditorMenu::AppendItem(edit, "Objects Browser", kObjectsBrowser,
+                           [] { Send(EditorCommand::kShowObjectSettings); });
     EditorMenu::AppendSeparator(edit);
-    EditorMenu::AppendItem(edit, "Reload Text", kReloadText, [] { Send("reload text"); });
+    EditorMenu::AppendItem(edit, "Reload Text", kReloadText, [] { Send(EditorCommand::kReloadText); });
 
     EditorMenu::Popup& debug = menu.AppendPopup("Debug");
     EditorMenu::AppendItem(debug, "Control Panel", kControlPanel, [this] { panel.Show(); });

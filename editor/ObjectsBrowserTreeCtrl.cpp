@@ -2,6 +2,7 @@
 
 #include "core/Cast.h"
 #include "core/Debug.h"
+#include "core/EditorCommands.h"
 #include "core/GameState.h"
 #include "core/MainProgram.h"
 #include "core/Object.h"
@@ -15,7 +16,7 @@ namespace {
 
 using TreeItem = CTreeCtrlX::TreeItem;
 
-constexpr const char* kRenameObject = "rename object";
+using EditorCommand::kRenameObject;
 constexpr const char* kNameNotUnique = "name not unique";
 constexpr const char* kUnstorableCharacters = "\"\r\n";
 
@@ -80,13 +81,13 @@ const int ObjectsBrowserTreeCtrl::kMenuCount = static_cast<int>(std::size(kMenu)
 const char* ObjectsBrowserTreeCtrl::CommandText(MenuCommand command) {
     switch (command) {
     case MenuCommand::kCopySettings:
-        return "copy settings";
+        return EditorCommand::kCopySettings;
     case MenuCommand::kPasteSettings:
-        return "paste settings";
+        return EditorCommand::kPasteSettings;
     case MenuCommand::kClone:
         return "clone object";
     case MenuCommand::kDelete:
-        return "delete object";
+        return EditorCommand::kDeleteObject;
     }
     return "";
 }

@@ -1,5 +1,6 @@
 #include "elements/ElementClasses.h"
 
+#include "core/GameElementAccess.h"
 #include "core/Registries.h"
 #include "elements/AnimatedClumpElement.h"
 #include "elements/ArrowElement.h"
@@ -75,11 +76,32 @@ const ElementClassRow* FindRow(const char* className) {
     return nullptr;
 }
 
+// The elements as the menu state, below this library, handles them.
+class ElementAccess : public GameElementAccess {
+public:
+    RenderObject* Create(const char* className) override {
+        return className ? GameElementRegistry().Create(className, true) : nullptr;
+    }
+    RenderObject* AsRenderObject(GameElement* element) override { return element; }
+    bool IsGameElement(Object* object) override { return dynamic_cast<GameElement*>(object) != nullptr; }
+    bool IsTransparentClass(const char* className) override {
+        return className && IsTransparentElementClass(className);
+    }
+    void Reset(RenderObject* object) override {
+        if (auto* element = dynamic_cast<GameElement*>(object)) {
+            element->ResetStatus();
+            element->OnMessage(GameElement::kMessageReset, nullptr);
+        }
+    }
+};
+ElementAccess elementAccess;
+
 } // namespace
 
 void RegisterElementsClasses() {
     TrafficVehicle::InstallBikeLightQueue();
     ThrownWeaponLauncher::Install();
+    GameElementAccess::Install(&elementAccess);
     Factory<GameElement>& registry = GameElementRegistry();
     registry.Register("AnimatedClumpElement", &Make<AnimatedClumpElement>);
     registry.Register("ArrowElement", &Make<ArrowElement>);

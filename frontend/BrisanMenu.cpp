@@ -29,8 +29,8 @@
 
 namespace {
 constexpr const char* kUnboundKey = "---";
-constinit const MessageName kPlayIntroVideo{"play intro video"};
 constexpr const char* kTrackSelection = "track_selection";
+constexpr const char* kTwoPlayerDebriefing = "debriefing_mp"; // shows the places of the results
 // The screens that read the typed character (and take no "menu select" from the action).
 constexpr const char* kTypingScreens[] = {"profile_enter_name", "debriefing_mp", "debriefing"};
 constexpr Color kExitFadeColour = Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f);
@@ -54,39 +54,43 @@ const MenuInput kMenuInputs[] = {
     {BrisanMenu::kActionRight, messages::kMenuRight},   {BrisanMenu::kActionBack, messages::kMenuBack},
 };
 constexpr int kSelectInput = 2, kBackInput = 5; // in kMenuInputs
+
+// The cheat inputs, Shift with an arrow, in the order they are read, and their codes.
+enum CheatCode { kCheatUp = 0, kCheatDown = 1, kCheatLeft = 2, kCheatRight = 3 };
+struct CheatInput {
+    int action;
+    CheatCode code;
+};
+constexpr CheatInput kCheatKeys[] = {{BrisanMenu::kActionShiftUp, kCheatUp},
+                                     {BrisanMenu::kActionShiftDown, kCheatDown},
+                                     {BrisanMenu::kActionShiftLeft, kCheatLeft},
+                                     {BrisanMenu::kActionShiftRight, kCheatRight}};
+// The cheat table: six codes in the order they are entered, and the cheat they run.
+struct CheatRecord {
+    CheatCode codes[BrisanMenu::kCheatInputs];
+    void (*cheat)();
+};
+constexpr int kLowerMedal = 1, kHigherMedal = 2;
+constexpr int kSoakCount = 3; // the soak test's count
+const CheatRecord kCheatTable[] = {
+    {{kCheatLeft, kCheatRight, kCheatDown, kCheatDown, kCheatUp, kCheatLeft}, [] { CheatUnlockAllBikes(); }},
+    {{kCheatRight, kCheatDown, kCheatLeft, kCheatLeft, kCheatUp, kCheatDown}, [] { CheatUnlockAllTracks(); }},
+    {{kCheatDown, kCheatRight, kCheatRight, kCheatLeft, kCheatUp, kCheatUp}, [] { CheatUnlockSelectedBike(); }},
+    {{kCheatRight, kCheatRight, kCheatLeft, kCheatDown, kCheatDown, kCheatUp}, [] {}}, // does nothing
+    {{kCheatLeft, kCheatLeft, kCheatRight, kCheatUp, kCheatRight, kCheatDown}, [] { CheatWin(kLowerMedal); }},
+    {{kCheatDown, kCheatLeft, kCheatDown, kCheatDown, kCheatLeft, kCheatLeft}, [] { CheatWin(kHigherMedal); }},
+    {{kCheatUp, kCheatDown, kCheatDown, kCheatRight, kCheatDown, kCheatUp}, [] { CheatLose(); }},
+    {{kCheatLeft, kCheatUp, kCheatUp, kCheatRight, kCheatRight, kCheatUp}, [] { CheatStartSoaking(kSoakCount); }},
+};
 constexpr int kMenuPlayer = 0;
 constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter
 constexpr char kEnterKey = 13;
 constexpr int kOnePlayerLayout = 2;
-constexpr const char* kPauseMenu = "ingame_menu";
-constexpr const char* kGangWarSummary = "ingame_mp_summary_gangwar";
-constexpr const char* kTutorialMenu = "tutorial";
-constexpr const char* kTutorialTextVariable = "%tutorial_text%";
-
-// What the panels say (the menus bring the texts of the locale).
-constexpr const char* kPausedTitle = "Paused";
-constexpr const char* kGoOnKeys = "Enter or Esc: go on";
-constexpr const char* kQuitKeyLine = "Q: quit the game";
-constexpr const char* kWonTitle = "You won";
-constexpr const char* kOverTitle = "Race over";
-constexpr const char* kRaceAgainKey = "Enter: race again";
-constexpr const char* kTutorialTitle = "Tip";
-// A tutorial's text is broken at spaces into lines of at most this many characters.
-constexpr size_t kTutorialLineLength = 44;
-constexpr const char* kMedalNames[] = {"none", "silver", "gold"}; // GameParameters::medal
 // The results screens' lap rows and their variables.
 constexpr int kResultLaps = 5;
 constexpr const char* kLapTimeVariables[2] = {"%%eg_laptime%d%%", "%%eg_player2_laptime%d%%"};
 constexpr const char* kNoLapTime = "--:--:--";
 constexpr int kMedals = 3;
-
-// The panel as laid out on a 640 x 480 screen, scaled to the screen's height.
-constexpr float kLayoutHeight = 480.0f;
-constexpr float kLineHeight = 32.0f;
-constexpr float kPanelWidthShare = 0.6f; // of the screen's width
-constexpr Color kPanelColour = Color::FromRGBA(0.0f, 0.0f, 0.0f, 0.7f);
-constexpr Color kTitleColour = Color::FromRGBA(1.0f, 0.85f, 0.3f, 1.0f);
-constexpr Color kLineColour = Color::FromRGBA(1.0f, 1.0f, 1.0f, 1.0f);
 
 // "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th", "21st"; "-" before a place is known.
 std::string Ordinal(int position) {
@@ -100,68 +104,11 @@ std::string Ordinal(int position) {
     }
     return StringUtil::Format("%d%s", position, suffix);
 }
-
-// The words of the text in lines of at most `length` characters (a longer word stands
-// alone on its line).
-std::vector<std::string> WrapWords(const std::string& text, size_t length) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t space = text.find(' ', at);
-        const size_t end = space == std::string::npos ? text.size() : space;
-        const std::string word = text.substr(at, end - at);
-        at = end + 1;
-        if (word.empty())
-            continue;
-        if (!line.empty() && line.size() + 1 + word.size() > length) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
-const char* MedalName(int medal) { return medal >= 0 && medal < kMedals ? kMedalNames[medal] : "none"; }
-
-// The lines centred in a dark box in the middle of the screen, the first as the title.
-void DrawPanel(const std::vector<std::string>& lines) {
-    RwGraphics* graphics = RwGraphics::Instance();
-    const float width = float(graphics->GetScreenWidth()), height = float(graphics->GetScreenHeight());
-    const float scale = height / kLayoutHeight;
-    const float lineHeight = kLineHeight * scale;
-    const float panel[4] = {width * (1.0f - kPanelWidthShare) * 0.5f,
-                            (height - lineHeight * float(lines.size() + 1)) * 0.5f, width * kPanelWidthShare,
-                            lineHeight * float(lines.size() + 1)};
-    RenderStateSaver states;
-    states.Set(kit::gfx::kStateZTest, 0);
-    states.Set(kit::gfx::kStateZWrite, 0);
-    states.Set(kit::gfx::kStateFog, 0);
-    RenderUtil::DrawBlendedRect(panel, kPanelColour);
-    TextDisplay* display = TextDisplay::Instance();
-    display->PushStyle();
-    display->SetFont("normal");
-    display->SetStyleScale(scale, scale);
-    const int horizontal = display->defaultHorizontalAlignment, vertical = display->defaultVerticalAlignment;
-    display->defaultHorizontalAlignment = TextDisplay::kAlignCenter;
-    display->defaultVerticalAlignment = TextDisplay::kAlignCenter;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        display->SetStyleColour(i == 0 ? kTitleColour : kLineColour);
-        const float row[4] = {panel[0], panel[1] + lineHeight * (float(i) + 0.5f), panel[2], lineHeight};
-        display->PrintInRect(lines[i], row);
-    }
-    display->defaultHorizontalAlignment = horizontal;
-    display->defaultVerticalAlignment = vertical;
-    display->PopStyle();
-}
 } // namespace
 
 void BrisanMenu::Init(bool withoutScene) {
     if (initialised) {
-        ReleaseScreens(); // what tests queued and the race's text variables stay
+        ReleaseScreens(); // the race's text variables stay
     }
     frontEnd = !withoutScene; // the 3-D scene and its display settings come with the menu state
     mapMoveTimer = kMapMoveSeconds;
@@ -178,7 +125,6 @@ void BrisanMenu::Shutdown() {
     ReleaseScreens();
     SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
-    queuedAnswers.clear();
 }
 
 void BrisanMenu::ReleaseScreens() {
@@ -248,7 +194,7 @@ bool BrisanMenu::ChangeScreen(float dt) {
         forceSwitch = false;
         const std::string next = std::exchange(pendingMenuName, std::string());
         if (next == kTrackSelection && GameParameters::Instance()->GetSaveData(true)->CountCompletedTracks() == 0) {
-            MessageServer::Instance()->SendMessage(0, kPlayIntroVideo.Id(), nullptr);
+            MessageServer::Instance()->SendMessage(0, messages::kPlayIntroVideo.Id(), nullptr);
         }
         previous = menu;
         if (!LoadNextScreen(next) || !forceSwitch) {
@@ -283,14 +229,13 @@ bool BrisanMenu::LoadNextScreen(const std::string& name) {
     return true;
 }
 
-void BrisanMenu::SetMenu(const char* name) {
+bool BrisanMenu::SetMenu(const char* name) {
     menu = name ? name : "";
     Debug::Instance()->WriteLog(StringUtil::Format("BrisanMenu: %s\n", menu.c_str()).c_str());
     std::fill(std::begin(held), std::end(held), true);
-    quitHeld = true;
     screen.reset();
     if (menu.empty()) {
-        return;
+        return false;
     }
     FillResults();
     // The screen is current while it loads: its "OnLoad" commands act on its items.
@@ -303,15 +248,16 @@ void BrisanMenu::SetMenu(const char* name) {
     loading = false;
     if (!read) {
         screen.reset();
-        return;
+        return false;
     }
     screen->StartTransition(Menu::kTransitionFadingIn);
     UpdateTextVariables();
     HideWhatTheResultsLeaveOut();
+    return true;
 }
 
 void BrisanMenu::FillResults() {
-    if (!IsResultsScreen()) {
+    if (!IsResultsScreen() && menu != kTwoPlayerDebriefing) {
         return;
     }
     const GameParameters* parameters = GameParameters::Instance();
@@ -385,21 +331,13 @@ void BrisanMenu::SetTextVariable(const char* name, const std::string& text) {
     }
 }
 
-bool BrisanMenu::AnswersSelect() const {
-    return menu == "ingame_start_race" || IsPauseMenu() || menu == kTutorialMenu ||
-           menu.compare(0, 6, "start_") == 0 || IsResultsScreen();
-}
-
 bool BrisanMenu::IsResultsScreen() const {
     return menu == "ingame_mission_summary" || menu == "ingame_mission_failed_summary" ||
            menu == "ingame_mp_summary_gangwar" || menu == "ingame_mp_summary_race";
 }
 
-bool BrisanMenu::IsPauseMenu() const { return menu == kPauseMenu; }
-
 struct BrisanMenu::Presses {
     bool input[kMenuActions] = {};
-    bool quit = false;
 };
 
 int BrisanMenu::Update(float dt) {
@@ -412,24 +350,43 @@ int BrisanMenu::Update(float dt) {
         UpdateTextVariables();
         screen->Update(dt);
     }
-    if (!queuedAnswers.empty()) {
-        int answer = queuedAnswers.front();
-        queuedAnswers.pop_front();
-        return answer;
-    }
     if (!pendingMenuName.empty()) {
         ChangeScreen(dt);
         return returned; // no input while the screen changes
     }
     const Presses presses = ReadPresses();
-    if (!screen) {
-        return returned != 0 ? returned : AnswerByKeys(presses);
-    }
-    if (!exitFading) {
+    if (screen && !exitFading) {
         SendTypedCharacter();
         SendToScreen(presses);
+        ReadCheatInputs();
     }
     return returned;
+}
+
+void BrisanMenu::ReadCheatInputs() {
+    InputController* input = InputController::Instance();
+    for (const CheatInput& cheat : kCheatKeys) {
+        if (input->GetValue(cheat.action, kAnyPlayer) != 0.0f) {
+            CheckCheatCodes(cheat.code);
+        }
+    }
+}
+
+void BrisanMenu::ClearCheatInputs() { std::fill(std::begin(inputRing), std::end(inputRing), kNoCheatInput); }
+
+void BrisanMenu::CheckCheatCodes(int code) {
+    inputRing[inputRingIndex] = code;
+    for (const CheatRecord& record : kCheatTable) {
+        bool matches = true;
+        for (int back = 0; back < kCheatInputs && matches; ++back) {
+            const int slot = (inputRingIndex - back + kCheatInputs) % kCheatInputs;
+            matches = inputRing[slot] == record.codes[kCheatInputs - 1 - back];
+        }
+        if (matches) {
+            record.cheat();
+        }
+    }
+    inputRingIndex = (inputRingIndex + 1) % kCheatInputs;
 }
 
 bool BrisanMenu::TakesTypedCharacters() const {
@@ -463,9 +420,6 @@ BrisanMenu::Presses BrisanMenu::ReadPresses() {
         presses.input[i] = down && !held[i];
         held[i] = down;
     }
-    const bool quit = input->GetTypedChar() == kQuitKey;
-    presses.quit = quit && !quitHeld;
-    quitHeld = quit;
     return presses;
 }
 
@@ -474,6 +428,9 @@ void BrisanMenu::SendToScreen(const Presses& presses) {
         if (!presses.input[i] || (i == kSelectInput && TakesTypedCharacters())) {
             continue; // the typed Enter selects there
         }
+        if (i == kSelectInput) {
+            ClearCheatInputs(); // a sequence is entered without selecting in between
+        }
         const int message = kMenuInputs[i].message.Id();
         if (i == kBackInput) {
             screen->OnMessage(message, nullptr);
@@ -481,64 +438,6 @@ void BrisanMenu::SendToScreen(const Presses& presses) {
             selected->OnMessage(message, nullptr);
         }
     }
-}
-
-int BrisanMenu::AnswerByKeys(const Presses& presses) const {
-    if (presses.input[kSelectInput] && AnswersSelect()) {
-        return kAnswerContinue;
-    }
-    if (presses.input[kBackInput] && IsPauseMenu()) {
-        return kAnswerContinue;
-    }
-    if (presses.quit && IsPauseMenu()) {
-        return kAnswerQuit;
-    }
-    return 0;
-}
-
-std::vector<std::string> BrisanMenu::PanelLines() const {
-    if (IsPauseMenu()) {
-        return {kPausedTitle, kGoOnKeys, kQuitKeyLine};
-    }
-    if (IsResultsScreen()) {
-        return ResultsLines();
-    }
-    if (menu == kTutorialMenu) {
-        return TutorialLines();
-    }
-    return {};
-}
-
-std::vector<std::string> BrisanMenu::TutorialLines() const {
-    const auto text = textVariables.find(kTutorialTextVariable);
-    if (text == textVariables.end() || text->second.empty())
-        return {};
-    std::vector<std::string> lines = {kTutorialTitle};
-    for (std::string& line : WrapWords(text->second, kTutorialLineLength))
-        lines.push_back(std::move(line));
-    return lines;
-}
-
-std::vector<std::string> BrisanMenu::ResultsLines() const {
-    const GameParameters* parameters = GameParameters::Instance();
-    std::vector<std::string> lines = {parameters->raceWon ? kWonTitle : kOverTitle};
-    if (parameters->player_count == 2) {
-        for (int player = 0; player < 2; ++player) {
-            lines.push_back(StringUtil::Format("Player %d: %s, best lap %s", player + 1,
-                                               Ordinal(parameters->racePosition[player]).c_str(),
-                                               Hud::FormatTime(parameters->bestLapTime[player], true).c_str()));
-        }
-        if (menu == kGangWarSummary) {
-            lines.push_back(StringUtil::Format("Score: %d - %d", parameters->scores[0], parameters->scores[1]));
-        }
-    } else {
-        lines.push_back("Position: " + Ordinal(parameters->racePosition[0]));
-        lines.push_back("Race time: " + Hud::FormatTime(parameters->raceTime, true));
-        lines.push_back("Best lap: " + Hud::FormatTime(parameters->bestLapTime[0], true));
-        lines.push_back(std::string("Medal: ") + MedalName(parameters->medal));
-    }
-    lines.push_back(kRaceAgainKey);
-    return lines;
 }
 
 void BrisanMenu::DrawScreenOverCamera(Menu& shown) {
@@ -579,12 +478,6 @@ void BrisanMenu::Render() {
         return;
     }
     DrawScreen();
-    if (!screen) { // the panels stand in for screens that did not load
-        const std::vector<std::string> lines = PanelLines();
-        if (!lines.empty()) {
-            DrawPanel(lines);
-        }
-    }
     DrawExitFade();
 }
 

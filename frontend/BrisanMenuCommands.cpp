@@ -21,7 +21,9 @@
 #include "frontend/menu/XmlNode.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
+#include "game/GameTexts.h"
 #include "game/SaveData.h"
+#include "render/RwGraphics.h"
 
 #include <algorithm>
 #include <charconv>
@@ -84,6 +86,18 @@ constinit const MessageName kOverwriteProfileSelection{"OverwriteProfileSelectio
 constinit const MessageName kCancelProfileOverwrite{"CancelProfileOverwrite"};
 constinit const MessageName kCreateDataBackup{"CreateDataBackup"};
 constinit const MessageName kReloadDataBackup{"ReloadDataBackup"};
+// The options screen.
+constinit const MessageName kLoadOptionsMenu{"LoadOptionsMenu"};
+constinit const MessageName kSetLastSub{"SetLastSub"};
+constinit const MessageName kResetOptionsSettings{"ResetOptionsSettings"};
+constinit const MessageName kSaveOptionsSettings{"SaveOptionsSettings"};
+constinit const MessageName kChangeVideoMode{"ChangeVideoMode"};
+constinit const MessageName kOptionsSave{"OptionsSave"};
+constinit const MessageName kSwapUnitsType{"SwapUnitsType"};
+constinit const MessageName kSwapAutosaveStatus{"SwapAutosaveStatus"};
+constinit const MessageName kPlayBikeSound{"PlayBikeSound"};
+constinit const MessageName kPlaySfxSound{"PlaySfxSound"};
+constinit const MessageName kUpdateVolume{"UpdateVolume"};
 // Track and mission selection.
 constinit const MessageName kUpdateTrackSelection{"UpdateTrackSelection"};
 constinit const MessageName kUpdateMissionSelection{"UpdateMissionSelection"};
@@ -93,6 +107,9 @@ constinit const MessageName kTrackSelectionLoad{"TrackSelectionLoad"};
 constinit const MessageName kTrackSelectionBack{"TrackSelectionBack"};
 constinit const MessageName kSelectGameMode{"SelectGameMode"};
 constinit const MessageName kPreselectMission{"PreselectMission"};
+// The two-player game: the location, then each player's rider and bike in turn.
+constinit const MessageName kTrackSelectionProceed{"TrackSelectionProceed"};
+constinit const MessageName kCharacterSelectionBack{"CharacterSelectionBack"};
 // Bike selection.
 constinit const MessageName kBikeSelectionLoad{"BikeSelectionLoad"};
 constinit const MessageName kChangeBikeSelection{"ChangeBikeSelection"};
@@ -104,6 +121,9 @@ constinit const MessageName kSaveGameRead{"SaveGameRead"};
 constinit const MessageName kSaveGameStartup{"SaveGameStartup"};
 constinit const MessageName kSaveGameWrite{"SaveGameWrite"};
 constinit const MessageName kSaveGameAutoSave{"SaveGameAutoSave"};
+// The language.
+constinit const MessageName kSelectLanguage{"SelectLanguage"};
+constinit const MessageName kShowShippedLanguages{"ShowShippedLanguages"};
 
 // Screens and items the commands name.
 constexpr const char* kStartScreen = "start";
@@ -113,6 +133,10 @@ constexpr const char* kProfileMain = "profile_main";
 constexpr const char* kTrackSelection = "track_selection";
 constexpr const char* kBikeSelection = "bike_selection";
 constexpr const char* kTwoPlayerCharacterSelection = "mp_character_selection";
+constexpr const char* kTwoPlayerTrackSelection = "mp_track_selection";
+constexpr const char* kFirstMissionItem = "mission1";
+constexpr int kFirstPlayer = 1, kSecondPlayer = 2; // turn_player
+constexpr int kTwoPlayerModes = 8; // a location's two-player game mode + 8
 constexpr const char* kDebriefing = "debriefing";
 constexpr const char* kTwoPlayerDebriefing = "debriefing_mp";
 constexpr const char* kOverwriteSelection = "prosel";
@@ -128,6 +152,15 @@ constexpr const char* kProfileCreateText = "create_prof%d_text";
 constexpr const char* kCurrentProfileImage = "curprof_img";
 constexpr const char* kRiderPortrait = "male_%d.tga";
 constexpr int kRiders = 6;
+// The options screen's rows and sounds.
+constexpr const char* kOptionsRow = "suboption%d";
+constexpr const char* kBikeSoundEvent = "engine";
+constexpr const char* kEffectsSoundEvent = "sfx sound";
+constexpr int kMetric = 1, kImperial = 0;
+// The sound groups the menus play (music, menu sounds, their copy and the engine) and
+// two percentages that make a volume of 0 to 1.
+constexpr int kMusicGroup = 0, kMenuSoundGroup = 1, kEffectsGroup = 3, kBikesGroup = 4;
+constexpr float kPercent = 0.01f;
 constexpr const char* kMissionItem = "mission%d";
 constexpr const char* kMissionGold = "mission%d_gold";
 constexpr const char* kMissionSilver = "mission%d_silver";
@@ -705,6 +738,103 @@ struct BrisanMenu::Commands {
         return kGoOn;
     }
 
+    // [SECTION] The options screen
+
+    static intptr_t LoadOptionsMenu(BrisanMenu& menu, const MenuCommand&) {
+        const std::string row = Formatted(kOptionsRow, menu.lastSubOption);
+        if (!menu.screen || !menu.screen->HasItem(row)) {
+            return kGoOn;
+        }
+        if (MenuItem* selected = menu.screen->GetSelectedItem()) {
+            selected->Deselect();
+        }
+        menu.SelectItemByName(row);
+        return kGoOn;
+    }
+
+    static intptr_t SetLastSub(BrisanMenu& menu, const MenuCommand& command) {
+        MenuCommandArguments::ReadInt(Where(menu, kSetLastSub), command.argument, menu.lastSubOption);
+        return kGoOn;
+    }
+
+    // The profile's options into the game's, the screen's values.
+    static intptr_t ResetOptionsSettings(BrisanMenu&, const MenuCommand&) {
+        ApplyProfileOptions();
+        return kGoOn;
+    }
+
+    static intptr_t SaveOptionsSettings(BrisanMenu& menu, const MenuCommand&) {
+        const GameParameters* p = GameParameters::Instance();
+        SaveProfile& profile = Record()->GetCurrentProfile();
+        profile.audioOut = p->audio_output;
+        profile.musicVol = p->audio_music_volume;
+        profile.sfxVol = p->audio_sfx_volume;
+        profile.bikesVol = p->audio_bikes_volume;
+        profile.units = p->units;
+        profile.vibration[0] = p->controller1_vibration;
+        profile.vibration[1] = p->controller2_vibration;
+        profile.vibration[2] = p->controller3_vibration;
+        profile.vibration[3] = p->controller4_vibration;
+        profile.resolution = p->video_output;
+        profile.quality = p->video_quality;
+        profile.joypadMode[0] = p->joypad_mode_0;
+        profile.joypadMode[1] = p->joypad_mode_1;
+        profile.layout[0] = p->controller_layout;
+        profile.layout[1] = p->controller_layout_2;
+        menu.bindingsChanged = true;
+        return kGoOn;
+    }
+
+    static intptr_t ChangeVideoMode(BrisanMenu&, const MenuCommand&) {
+        TakeChosenResolution();
+        return kGoOn;
+    }
+
+    static intptr_t OptionsSave(BrisanMenu& menu, const MenuCommand&) {
+        if (std::exchange(menu.bindingsChanged, false)) {
+            SaveGamePC::Instance()->Write(kQuietSave);
+        }
+        return kGoOn;
+    }
+
+    static intptr_t SwapUnitsType(BrisanMenu& menu, const MenuCommand&) {
+        SaveProfile& profile = Record()->GetCurrentProfile();
+        profile.units = profile.units == kImperial ? kMetric : kImperial;
+        GameParameters::Instance()->units = profile.units;
+        menu.bindingsChanged = true;
+        return kGoOn;
+    }
+
+    static intptr_t SwapAutosaveStatus(BrisanMenu&, const MenuCommand&) {
+        SaveData* record = Record();
+        record->SetAutosave(record->GetCurrentProfile().autosave == 0);
+        GameParameters::Instance()->autosave = record->GetCurrentProfile().autosave != 0;
+        return kGoOn;
+    }
+
+    static intptr_t PlayBikeSound(BrisanMenu&, const MenuCommand&) {
+        PlaySoundEvent(kBikeSoundEvent);
+        return kGoOn;
+    }
+
+    static intptr_t PlaySfxSound(BrisanMenu&, const MenuCommand&) {
+        PlaySoundEvent(kEffectsSoundEvent);
+        return kGoOn;
+    }
+
+    // The groups the menus play; the race sets all eight when it starts.
+    static intptr_t UpdateVolume(BrisanMenu&, const MenuCommand&) {
+        const GameParameters* p = GameParameters::Instance();
+        const auto volume = [](int user, int master) { return float(user) * kPercent * float(master) * kPercent; };
+        RwAudio* audio = RwAudio::Instance();
+        audio->SetSoundGroupVolume(kMusicGroup, volume(p->audio_music_volume, p->musicVolumeDefault));
+        audio->SetSoundGroupVolume(kMenuSoundGroup, volume(p->audio_sfx_volume, p->sfxVolumeDefault));
+        audio->SetSoundGroupVolume(kEffectsGroup, volume(p->audio_sfx_volume, p->sfxVolumeDefault));
+        audio->SetSoundGroupVolume(kBikesGroup, volume(p->audio_bikes_volume, p->bikesVolumeDefault));
+        audio->RefreshVolumes();
+        return kGoOn;
+    }
+
     // [SECTION] Track and mission selection
 
     static intptr_t UpdateTrackSelection(BrisanMenu& menu, const MenuCommand&) {
@@ -874,6 +1004,24 @@ struct BrisanMenu::Commands {
         return kGoOn;
     }
 
+    // The location's two-player race: the first player's choice comes first.
+    static intptr_t TrackSelectionProceed(BrisanMenu& menu, const MenuCommand&) {
+        if (!menu.screen || !menu.screen->HasItem(kFirstMissionItem) ||
+            !menu.screen->GetItem(kFirstMissionItem)->IsEnabled()) {
+            return kGoOn;
+        }
+        GameParameters* parameters = GameParameters::Instance();
+        const GameMissions* missions = GameMissions::Instance();
+        const int entry = FirstEntryOf(LocationOf(std::clamp(parameters->track, 1, kLastEntry)));
+        const int location = LocationOf(entry);
+        const int mission = entry + std::clamp(missions->mpTrackDirection[location], 0, kMissionsPerLocation - 1);
+        parameters->turn_player = kFirstPlayer;
+        parameters->game_mode = missions->mpTrackType[location] + kTwoPlayerModes;
+        parameters->activeTrack = LevelOf(mission);
+        menu.FadeTo(kTwoPlayerCharacterSelection);
+        return kGoOn;
+    }
+
     static intptr_t PreselectMission(BrisanMenu& menu, const MenuCommand&) {
         GameParameters* parameters = GameParameters::Instance();
         menu.trackSelected = 0;
@@ -986,16 +1134,37 @@ struct BrisanMenu::Commands {
         }
         GameParameters* parameters = GameParameters::Instance();
         parameters->bike[TurnPlayer()] = bike;
-        if (parameters->player_count == 2) {
-            return kGoOn; // the two-player choice comes with its screens
+        if (parameters->player_count == 2 && parameters->turn_player != kSecondPlayer) {
+            parameters->turn_player = kSecondPlayer; // the second player's rider and bike next
+            menu.FadeTo(kTwoPlayerCharacterSelection);
+            return kGoOn;
         }
-        MarkActiveTrackTried();
+        if (parameters->player_count != 2) {
+            MarkActiveTrackTried();
+        }
         menu.StartExitFade(0);
         return kGoOn;
     }
 
     static intptr_t BikeSelectionBack(BrisanMenu& menu, const MenuCommand&) {
         menu.FadeTo(GameParameters::Instance()->player_count == 2 ? kTwoPlayerCharacterSelection : kTrackSelection);
+        return kGoOn;
+    }
+
+    // Back from a player's rider: the first player's goes back to the location (with the
+    // profile's rider again), the second's to the first player's bike.
+    static intptr_t CharacterSelectionBack(BrisanMenu& menu, const MenuCommand&) {
+        GameParameters* parameters = GameParameters::Instance();
+        if (parameters->turn_player == kFirstPlayer) {
+            ApplyProfileSettings();
+            menu.FadeTo(kTwoPlayerTrackSelection);
+        } else if (parameters->turn_player == kSecondPlayer) {
+            parameters->turn_player = kFirstPlayer;
+            menu.FadeTo(kBikeSelection);
+        } else {
+            DebugWarning("BrisanMenu: %s: no player's turn (turn_player %d); nothing done\n", menu.menu.c_str(),
+                         parameters->turn_player);
+        }
         return kGoOn;
     }
 
@@ -1013,6 +1182,37 @@ struct BrisanMenu::Commands {
 
     static intptr_t SaveGameAutoSave(BrisanMenu&, const MenuCommand&) {
         SaveGamePC::Instance()->Write(kQuietSave);
+        return kGoOn;
+    }
+
+    // [SECTION] Language
+
+    // The tables of the chosen language take the place of the loaded ones (English, with a
+    // warning, when its table does not ship); the screens shown next read them.
+    static intptr_t SelectLanguage(BrisanMenu& menu, const MenuCommand& command) {
+        int language = 0;
+        if (!MenuCommandArguments::ReadInt(Where(menu, kSelectLanguage), command.argument, language)) {
+            return kGoOn;
+        }
+        GameParameters* parameters = GameParameters::Instance();
+        if (language < 0 || language >= GameParameters::kLanguageCount) {
+            DebugWarning("BrisanMenu: %s: no language %d; the language stays\n", menu.menu.c_str(), language);
+            return kGoOn;
+        }
+        parameters->language = language;
+        parameters->textsLoaded = LoadLanguageTexts("BrisanMenu");
+        return kGoOn;
+    }
+
+    // The language screen's buttons, named by the languages, offer only the languages
+    // whose text tables ship.
+    static intptr_t ShowShippedLanguages(BrisanMenu& menu, const MenuCommand&) {
+        for (int language = 0; language < GameParameters::kLanguageCount; ++language) {
+            if (!LanguageShips(language)) {
+                menu.HideItem(GameParameters::LanguageName(language));
+                menu.DisableItem(GameParameters::LanguageName(language));
+            }
+        }
         return kGoOn;
     }
 };
@@ -1064,6 +1264,17 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kCancelProfileOverwrite, &CancelProfileOverwrite},
     {kCreateDataBackup, &CreateDataBackup},
     {kReloadDataBackup, &ReloadDataBackup},
+    {kLoadOptionsMenu, &LoadOptionsMenu},
+    {kSetLastSub, &SetLastSub},
+    {kResetOptionsSettings, &ResetOptionsSettings},
+    {kSaveOptionsSettings, &SaveOptionsSettings},
+    {kChangeVideoMode, &ChangeVideoMode},
+    {kOptionsSave, &OptionsSave},
+    {kSwapUnitsType, &SwapUnitsType},
+    {kSwapAutosaveStatus, &SwapAutosaveStatus},
+    {kPlayBikeSound, &PlayBikeSound},
+    {kPlaySfxSound, &PlaySfxSound},
+    {kUpdateVolume, &UpdateVolume},
     {kUpdateTrackSelection, &UpdateTrackSelection},
     {kUpdateMissionSelection, &UpdateMissionSelection},
     {kCheckTrackSelection, &CheckTrackSelection},
@@ -1072,6 +1283,8 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kTrackSelectionBack, &TrackSelectionBack},
     {kSelectGameMode, &SelectGameMode},
     {kPreselectMission, &PreselectMission},
+    {kTrackSelectionProceed, &TrackSelectionProceed},
+    {kCharacterSelectionBack, &CharacterSelectionBack},
     {kBikeSelectionLoad, &BikeSelectionLoad},
     {kChangeBikeSelection, &ChangeBikeSelection},
     {kParseBikeSelection, &ParseBikeSelection},
@@ -1081,6 +1294,8 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kSaveGameStartup, &SaveGameRead},
     {kSaveGameWrite, &SaveGameWrite},
     {kSaveGameAutoSave, &SaveGameAutoSave},
+    {kSelectLanguage, &SelectLanguage},
+    {kShowShippedLanguages, &ShowShippedLanguages},
 };
 
 intptr_t BrisanMenu::OnMessage(int messageId, void* data) {

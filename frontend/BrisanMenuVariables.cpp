@@ -3,9 +3,11 @@
 // game's options.
 #include "frontend/BrisanMenu.h"
 
+#include "core/Debug.h"
 #include "core/MathUtil.h"
 #include "core/StringUtil.h"
 #include "core/TimeInfo.h"
+#include "frontend/menu/MenuValueButton.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
@@ -28,6 +30,7 @@ constexpr int kBikeNameText = 11120, kBikeCategoryText = 11150, kBikeUnlockText 
 constexpr int kAutosaveOnText = 11506, kAutosaveOffText = 11507;
 constexpr int kNewMissionText = 11602;
 constexpr int kTrackNameText = 11609, kGameModeNameText = 11640, kMissionNameText = 11699;
+constexpr int kTwoPlayerModeNameText = 11648; // + the location's two-player mode
 constexpr int kMissionWelcomeText = 11749, kMissionWelcomeImperialText = 11774;
 constexpr int kMissionSilverText = 11799, kMissionGoldText = 11849, kMissionUnlockText = 11899;
 
@@ -37,17 +40,32 @@ constexpr const char* kBikeStatTextVariables[] = {"%bike_speed_text%", "%bike_ha
 constexpr int kBikeStats = 4;
 constexpr int kBarLength = 6;
 // The bikes' ratings 0 to 6 as the bike selection's bars show them, by bike: speed,
-// handling, weight, grip (from the bikes' handling rides on the flat test level).
+// handling, weight, grip. Each is the bike's figure spread over 1 to 6 between the
+// slowest and the best of the eighteen, from the handling bench's rides on the flat test
+// level: speed by top speed (141-214 km/h), handling by the heading turned in 1 s of full
+// steering from 80 km/h (45-53 degrees), weight by the chassis mass (220-285 kg), grip by
+// the lean held round the 40 m circle at 90 km/h (32.5-35.7 degrees).
 constexpr int kBikeRatings[GameMissions::kBikeVariants][kBikeStats] = {
-    {1, 5, 2, 4}, {2, 4, 3, 4}, {2, 5, 2, 3}, {1, 3, 4, 5}, {3, 2, 6, 4}, {2, 5, 2, 5},
-    {3, 4, 3, 5}, {3, 5, 2, 4}, {2, 3, 4, 6}, {4, 2, 6, 5}, {3, 6, 2, 5}, {4, 5, 3, 5},
-    {4, 5, 2, 5}, {5, 3, 4, 6}, {6, 3, 6, 5}, {4, 6, 1, 4}, {5, 6, 1, 5}, {6, 6, 1, 5},
+    {1, 5, 2, 2}, {1, 3, 3, 3}, {1, 2, 3, 4}, {1, 2, 4, 4}, {3, 1, 6, 6}, {2, 5, 2, 2},
+    {2, 3, 3, 3}, {2, 2, 3, 4}, {2, 2, 4, 4}, {4, 1, 6, 6}, {3, 5, 2, 1}, {4, 3, 3, 2},
+    {4, 2, 3, 3}, {6, 3, 4, 4}, {5, 2, 6, 5}, {3, 3, 1, 3}, {5, 3, 1, 3}, {6, 6, 1, 2},
 };
 constexpr int kBikesPerCategory = 5;
 constexpr int kLastCategory = 3;
 constexpr int kMissionsPerLocation = 3;
+constexpr int kLocations = 8;
 constexpr int kLevelsPerRow = 8; // the levels of one location's missions lie 8 apart
 constexpr int kNameEntryLength = 12;
+// The options' texts, the first of each row (the value is added), and the volume bars.
+constexpr int kAudioOutputText = 10320;
+constexpr int kVibrationOnText = 10335, kVibrationOffText = 10336;
+constexpr int kLayoutText = 10338;
+constexpr int kResolutionText = 10415, kQualityText = 10421;
+constexpr int kDifficultyText = 10520, kUnitsText = 10530;
+constexpr int kVolumeBarLength = 10, kVolumePerBar = 10;
+constexpr int kVibrationRows = 2;
+constexpr int kOutputs = 2, kLayouts = 2, kResolutions = 3, kQualities = 3, kDifficulties = 3;
+constexpr int kMetric = 1;
 constexpr const char* kCursorText = "<color 255 255 255 %d>_</color>";
 constexpr float kCursorAlpha = 155.0f, kCursorPulse = 100.0f;
 
@@ -148,6 +166,11 @@ struct BrisanMenu::Variables {
             const int level = group.levels[k];
             const int mode = level >= 1 && level < GameMissions::kMissions ? missions->missionType[level] : 0;
             menu.SetTextVariable(Format("%%trackmission_%d_name%%", k + 1).c_str(), Text(kGameModeNameText + mode));
+            if (k == 0 && parameters->player_count == 2) { // two players ride the location's two-player mode
+                const int location = std::clamp((parameters->track - 1) / kMissionsPerLocation + 1, 1, kLocations);
+                menu.SetTextVariable("%trackmission_1_name%",
+                                     Text(kTwoPlayerModeNameText + missions->mpTrackType[location]));
+            }
             const bool isNew = ItemEnabled(menu, Format("mission%d", k + 1)) &&
                                !record->IsTrackTried(missions->GetMissionForTrack(level));
             menu.SetTextVariable(Format("%%mission%d_new%%", k + 1).c_str(), isNew ? Text(kNewMissionText) : "");
@@ -171,6 +194,51 @@ struct BrisanMenu::Variables {
         menu.SetTextVariable("%mission_silver%", locked ? std::string() : Text(kMissionSilverText + level));
         menu.SetTextVariable("%mission_gold%", locked ? std::string() : Text(kMissionGoldText + level));
         menu.SetTextVariable("%mission_unlock_condition%", locked ? Text(kMissionUnlockText + level) : std::string());
+    }
+
+    // [SECTION] Options
+
+    // Whether the screen's selected item is the one of the name or a value button that
+    // steps it (its target).
+    static bool IsChosen(const BrisanMenu& menu, const char* item) {
+        const MenuItem* selected = menu.screen ? menu.screen->GetSelectedItem() : nullptr;
+        if (!selected) {
+            return false;
+        }
+        const auto* button = dynamic_cast<const MenuValueButton*>(selected);
+        return selected->GetName() == item || (button && button->GetTarget() == item);
+    }
+
+    // A row's text by its value, the value held in the row's range.
+    static std::string Choice(int firstText, int value, int count) {
+        return Text(firstText + std::clamp(value, 0, count - 1));
+    }
+
+    static void FillOptions(BrisanMenu& menu) {
+        const GameParameters* p = GameParameters::Instance();
+        const int vibration[kVibrationRows] = {p->controller1_vibration, p->controller2_vibration};
+        for (int pad = 0; pad < kVibrationRows; ++pad) {
+            menu.SetTextVariable(Format("%%controller%d_vibration%%", pad + 1).c_str(),
+                                 Text(vibration[pad] ? kVibrationOnText : kVibrationOffText));
+        }
+        menu.SetTextVariable("%audio_output%", Choice(kAudioOutputText, p->audio_output, kOutputs));
+        const struct {
+            const char* variable;
+            int volume;
+            const char* item;
+        } kVolumes[] = {{"%audio_music_volume%", p->audio_music_volume, "musicVolume"},
+                        {"%audio_sfx_volume%", p->audio_sfx_volume, "sfxVolume"},
+                        {"%audio_bikes_volume%", p->audio_bikes_volume, "bikeVolume"}};
+        for (const auto& row : kVolumes) {
+            menu.SetTextVariable(row.variable,
+                                 MakeBarText(row.volume / kVolumePerBar, kVolumeBarLength, IsChosen(menu, row.item)));
+        }
+        menu.SetTextVariable("%controller_layout%", Choice(kLayoutText, p->controller_layout, kLayouts));
+        menu.SetTextVariable("%controller_layout_2%", Choice(kLayoutText, p->controller_layout_2, kLayouts));
+        menu.SetTextVariable("%difficulty%", Choice(kDifficultyText, p->difficulty, kDifficulties));
+        menu.SetTextVariable("%units%", Text(kUnitsText + (p->units == kMetric ? 1 : 0)));
+        menu.SetTextVariable("%video_output%", Choice(kResolutionText, p->video_output, kResolutions));
+        menu.SetTextVariable("%video_quality%", Choice(kQualityText, p->video_quality, kQualities));
     }
 
     // [SECTION] The name entry
@@ -245,6 +313,7 @@ void BrisanMenu::UpdateTextVariables() {
         Variables::FillBike(*this);
         Variables::FillTrack(*this);
     }
+    Variables::FillOptions(*this);
     Variables::FillNameEntry(*this);
 }
 
@@ -255,12 +324,19 @@ void BrisanMenu::ApplyProfileSettings() {
     p->player_character[GameParameters::kFirstPlayerSlot] = profile.character;
     p->autosave = profile.autosave != 0;
     p->bestUnlockedTrack = profile.bestUnlockedTrack;
+    ApplyProfileOptions();
+    ApplySoundVolumes();
+    p->video_quality = profile.quality;
+}
+
+void BrisanMenu::ApplyProfileOptions() {
+    GameParameters* p = GameParameters::Instance();
+    const SaveProfile& profile = p->GetSaveData(true)->GetCurrentProfile();
     p->audio_output = profile.audioOut;
     p->audio_music_volume = profile.musicVol;
     p->audio_sfx_volume = profile.sfxVol;
     p->audio_bikes_volume = profile.bikesVol;
     p->units = profile.units;
-    ApplySoundVolumes();
     p->controller1_vibration = profile.vibration[0];
     p->controller2_vibration = profile.vibration[1];
     p->controller3_vibration = profile.vibration[2];
@@ -269,13 +345,19 @@ void BrisanMenu::ApplyProfileSettings() {
     p->controller_layout_2 = profile.layout[1];
     p->video_output = profile.resolution;
     if (p->video_output != p->resolutionInEffect) {
-        if (RwGraphics::Instance()->ChangeResolution(p->video_output)) {
-            p->resolutionInEffect = p->video_output;
-        } else {
-            p->video_output = p->resolutionInEffect;
-        }
+        TakeChosenResolution();
     }
-    p->video_quality = profile.quality;
     p->joypad_mode_0 = profile.joypadMode[0];
     p->joypad_mode_1 = profile.joypadMode[1];
+}
+
+void BrisanMenu::TakeChosenResolution() {
+    GameParameters* parameters = GameParameters::Instance();
+    if (RwGraphics::Instance()->ChangeResolution(parameters->video_output)) {
+        parameters->resolutionInEffect = parameters->video_output;
+    } else {
+        DebugWarning("BrisanMenu: resolution %d cannot be had; %d stays\n", parameters->video_output,
+                     parameters->resolutionInEffect);
+        parameters->video_output = parameters->resolutionInEffect;
+    }
 }

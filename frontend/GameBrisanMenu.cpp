@@ -19,16 +19,19 @@
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/MessageTable.h"
+#include "core/ObjectsBrowser.h"
 #include "core/RwAudio.h"
-#include "core/StartupConfig.h"
+#include "core/StringUtil.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"
 #include "frontend/MenuDisplayInfo.h"
+#include "frontend/SaveGameMenu.h"
 #include "frontend/SaveGamePC.h"
 #include "frontend/menu/MenuClump.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
+#include "game/GameTexts.h"
 #include "game/LevelSettings.h"
 #include "game/SettingsFiles.h"
 #include "game/SoundVolumes.h"
@@ -38,14 +41,18 @@
 #include "render/Font.h"
 #include "render/Immediate3DCache.h"
 #include "render/RwGraphics.h"
+#include "render/RwGraphicsSettings.h"
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
 #include "render/TextureManager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
-constexpr float kLoadingSeconds = 6.0f;
+// The screens on which the idle time counts.
+constexpr const char* kIdleScreens[] = {"start", "main"};
 constexpr const char* kMenuFolder = "Menu\\";
 constexpr const char* kScreenArchive = "<LP>\\menuxml.dat";
 constexpr const char* kMenuArchive = "<LP>\\menu.dat";
@@ -70,23 +77,8 @@ const FontRow kFonts[] = {
     {"pc_buttons.tga", {"button", "buttons"}},
 };
 
-const char* const kCasts[] = {"misc",   "global", "sfx",   "bikes",    "display",
+const char* const kCasts[] = {"misc",    "global", "sfx",    "bikes",    "display",
                               "objects", "level",  "tracks", "platform", "savedata"};
-
-// The settings files the state reads: cast, folder, file.
-struct SettingsFile {
-    const char* cast;
-    const char* folder;
-    const char* file;
-};
-const SettingsFile kSettingsFiles[] = {
-    {"misc", "<CP>\\menu\\settings\\misc\\", "misc.txt"},
-    {"display", "<CP>\\menu\\settings\\display\\", "display.txt"},
-    {"global", "<CP>\\settings\\global\\", "global.txt"},
-    {"sfx", "<CP>\\settings\\global\\", "sfx.txt"},
-    {"tracks", "<CP>\\settings\\global\\", "tracks.txt"},
-    {"level", "<CP>\\menu\\settings\\level\\", "level.txt"},
-};
 
 Cast* GetCast(const char* name) { return CastManager::Instance()->GetCast(name); }
 
@@ -98,17 +90,6 @@ void AddToCast(const char* cast, Object* object, const char* name) {
 
 void Progress(int segments) { LoadingScreen::Instance()->ShowProgress(segments, true); }
 
-// The texts of the configuration's language, else English.
-bool LoadLocaleTexts() {
-    GameParameters* parameters = GameParameters::Instance();
-    const std::string locale = GetStartupString(StartupKeys::kLocale);
-    if (parameters->SetLanguageByName(locale) && TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
-        return true;
-    }
-    DebugWarning("GameBrisanMenu: no text table for locale <%s>, english used\n", locale.c_str());
-    parameters->language = 0;
-    return TextManager::Instance()->LoadTexts(parameters->GetLanguageName());
-}
 } // namespace
 
 GameBrisanMenu::GameBrisanMenu() { GameParameters::Instance()->startFromConfig = false; }
@@ -126,25 +107,30 @@ GameState* GameBrisanMenu::CreateInstance() { return new (std::nothrow) GameBris
 void GameBrisanMenu::Init() {
     loaded = true;
     elapsedTime = 0.0f;
+    idleTime = 0.0f;
     StartGraphicsAndAudio();
     OpenMenuArchives();
     LoadTextsAndFonts();
     CreateCastsAndSounds();
     StartMenus();
+    StartEditorTools();
     RegisterSettingsObjects();
+    FillBrowser();
     LoadSettingsFiles();
     OpenFirstScreen();
     running = true;
     LoadingScreen::Instance()->End();
+    StartIntroOrMusic();
 }
 
-// Graphics, audio at the player's volumes, the loading bar and the message server.
+// Graphics, audio at the player's volumes, the start-up picture or the loading bar, and
+// the message server.
 void GameBrisanMenu::StartGraphicsAndAudio() {
     RwGraphics::Instance()->Initialise();
     RwGraphics::Instance()->CreateCamera();
     RwAudio::Instance()->Startup();
     ApplySoundVolumes();
-    LoadingScreen::Instance()->Begin(kLoadingSeconds, true);
+    BeginStartupPicture();
     Progress(1);
     MessageServer::Instance()->Init();
     Register();
@@ -163,7 +149,7 @@ void GameBrisanMenu::OpenMenuArchives() {
 
 void GameBrisanMenu::LoadTextsAndFonts() {
     FileSystem* files = FileSystem::Instance();
-    GameParameters::Instance()->textsLoaded = LoadLocaleTexts();
+    GameParameters::Instance()->textsLoaded = LoadStartTexts("GameBrisanMenu");
     TextDisplay::Instance()->Init();
     TextureManager* textures = TextureManager::Instance();
     if (!textures->ReadDictionary(kFontDictionary, true)) {
@@ -213,6 +199,10 @@ void GameBrisanMenu::StartMenus() {
     RwGraphics* graphics = RwGraphics::Instance();
     graphics->SetCamera(graphics->GetPrimaryCamera(), false);
     AddToCast("level", TrackSelectionDisplayInfo::Instance(), "Track Selection Display");
+    for (int rider = 0; rider < CharacterDisplayInfo::kMenuRiders; ++rider) {
+        const std::string name = StringUtil::Format("Menu Display Rider %d", rider + 1);
+        AddToCast("level", CharacterDisplayInfo::Get(rider), name.c_str());
+    }
     BrisanMenu::Instance()->Init(false);
     MenuClump::StaticInit(false);
     Progress(7);
@@ -225,6 +215,7 @@ void GameBrisanMenu::StartMenus() {
 }
 
 void GameBrisanMenu::RegisterSettingsObjects() {
+    AddToCast("display", &rwGraphicsSettings, "RenderWare");
     AddToCast("global", GameSettings::Instance(), "Game Settings");
     AddToCast("level", LevelSettings::Instance(), "Level Settings");
     AddToCast("tracks", GameMissions::Instance(), "Game Missions");
@@ -234,19 +225,21 @@ void GameBrisanMenu::RegisterSettingsObjects() {
 
 void GameBrisanMenu::LoadSettingsFiles() {
     FileSystem::Instance()->AddDataFile(kSettingsArchive, true);
-    for (const SettingsFile& file : kSettingsFiles) {
-        LoadSettings(GetCast(file.cast), file.folder, file.file, false);
+    for (int i = 0; i < kInitSettingsFiles; ++i) {
+        const SettingsFile& row = kSettingsFiles[i];
+        LoadSettings(GetCast(row.cast), row.folder, row.file, false);
     }
     FileSystem::Instance()->RemoveDataFile(kSettingsArchive);
     Progress(9);
 }
 
-// The screen the race asked to come back to, else the first screen; the models'
-// archive is no longer needed.
+// The screen the race asked to come back to, else the language screen on the first
+// start and the title after it; the models' archive is no longer needed.
 void GameBrisanMenu::OpenFirstScreen() {
     GameParameters* parameters = GameParameters::Instance();
     const std::string next = parameters->nextMenu;
-    BrisanMenu::Instance()->SetMenu(next.empty() ? kFirstScreen : next.c_str());
+    const char* first = parameters->firstStart ? kLanguageScreen : kFirstScreen;
+    BrisanMenu::Instance()->SetMenu(next.empty() ? first : next.c_str());
     parameters->SetNextMenu("");
     RwAudio::Instance()->RestartVoices();
     FileSystem::Instance()->RemoveDataFile(kMenuArchive);
@@ -262,14 +255,31 @@ void GameBrisanMenu::Update(float dt) {
         return;
     }
     GameParameters::Instance()->Update(dt);
-    BrisanMenu::Instance()->Update(dt);
-    graphics->SetCamera(graphics->GetPrimaryCamera(), false);
+    if (UpdateIntro(dt)) {
+        BrisanMenu::Instance()->Update(dt);
+        graphics->SetCamera(graphics->GetPrimaryCamera(), false);
+    }
+    DeleteQueuedElements();
+}
+
+void GameBrisanMenu::CountIdleTime(float dt) {
+    const std::string& screen = BrisanMenu::Instance()->menu;
+    const bool titleScreen = std::find(std::begin(kIdleScreens), std::end(kIdleScreens), screen) != std::end(kIdleScreens);
+    if (titleScreen && !SaveGameMenu::Instance()->HasScreen()) {
+        idleTime += dt;
+    }
+    InputController* input = InputController::Instance();
+    for (int action = BrisanMenu::kActionUp; action <= BrisanMenu::kActionBack; ++action) {
+        if (input->GetValue(action, BrisanMenu::kAnyPlayer) != 0.0f) {
+            idleTime = 0.0f;
+        }
+    }
 }
 
 void GameBrisanMenu::Render() {
     RwGraphics* graphics = RwGraphics::Instance();
     PrimaryCamera* camera = graphics->GetPrimaryCamera();
-    if (!running || !camera) {
+    if (!running || !camera || DrawsNothing()) {
         return;
     }
     TextDisplay::Instance()->SetViewport(0.0f, 0.0f, camera->GetWidth(), camera->GetHeight());
@@ -287,6 +297,8 @@ intptr_t GameBrisanMenu::OnMessage(int messageId, void* data) {
     static constexpr MessageRow<GameBrisanMenu> kRows[] = {
         {messages::kReadGameData, &GameBrisanMenu::ReadGameData},
         {messages::kWriteGameData, &GameBrisanMenu::WriteGameData},
+        {messages::kDeleteGameElement, &GameBrisanMenu::QueueElementDeletion},
+        {messages::kPlayIntroVideo, &GameBrisanMenu::PlayIntroVideo},
     };
     return AnswerMessage(kRows, *this, messageId, data);
 }
@@ -308,10 +320,16 @@ void GameBrisanMenu::Exit() {
     FileSystem::Instance()->RemoveDataFile(kScreenArchive);
     ClearCasts();
     BrisanMenu::Instance()->Shutdown();
+    StopMusic();
+    DeleteCreatedElements();
     if (inputMapper) {
         InputController::Instance()->UnregisterInputMapper(inputMapper);
         delete inputMapper;
         inputMapper = nullptr;
+    }
+    if (objectsBrowser) {
+        objectsBrowser->Destroy();
+        objectsBrowser.reset();
     }
     MessageServer::Instance()->UnregisterListener(this);
     DeleteFonts();

@@ -9,6 +9,21 @@ constexpr const char* kDirectionKeys[TrackSelectionDisplayInfo::kDirections] = {
 
 } // namespace
 
+CharacterDisplayInfo* CharacterDisplayInfo::Get(int index) {
+    static CharacterDisplayInfo infos[kCount];
+    return index >= 0 && index < kCount ? &infos[index] : nullptr;
+}
+
+void CharacterDisplayInfo::Serialize(Serializer& s, const char* name) {
+    s.BeginSection("Display Info", name);
+    s.SerializeVector3("idle position", idlePosition);
+    s.SerializeQuaternion("idle rotation", idleRotation);
+    s.SerializeFloat("view X", viewX);
+    s.SerializeFloat("view Y", viewY);
+    s.SerializeQuaternion("light rotation", lightRotation);
+    s.EndSection();
+}
+
 TrackSelectionDisplayInfo* TrackSelectionDisplayInfo::Instance() {
     static TrackSelectionDisplayInfo info;
     return &info;

@@ -1,5 +1,13 @@
 #pragma once
-// How the front end's track-selection map is laid out: one settings object, tuned by the
+// How the front end's showroom riders stand and how its track-selection map is laid out.
+//
+// CharacterDisplayInfo: where one rider stands in the showroom, seen by the rider
+// display; ten exist from start-up, the first six tuned by the level's settings file of
+// the menus ("Menu Display Rider 1" to "6" in the cast "level"), saved as the section
+// "Display Info" with "idle position", "idle rotation", "view X", "view Y" (the view
+// window) and "light rotation" (the showroom's directional light), in this order.
+//
+// TrackSelectionDisplayInfo: the front end's track-selection map is laid out: one settings object, tuned by the
 // level's settings file of the menus ("Track Selection Display" in the cast "level"),
 // saved as the section "Display Info" with, in this order:
 // - "Main Parameters": the camera's basic and end offsets and the thresholds between
@@ -14,6 +22,26 @@
 // keeps its default.
 #include "core/Vector.h"
 #include "core/Object.h"
+#include "core/Quaternion.h"
+
+class CharacterDisplayInfo : public Object {
+public:
+    static constexpr int kCount = 10;
+    // The riders the menus show and register.
+    static constexpr int kMenuRiders = 6;
+
+    // One of the ten (0 to 9); null outside.
+    static CharacterDisplayInfo* Get(int index);
+
+    void Serialize(Serializer& serializer, const char* name) override;
+    const char* GetClassName() const override { return "CharacterDisplayInfo"; }
+
+    Vector3 idlePosition = {0.0f, 1.5f, -1.8f};
+    Quaternion idleRotation;
+    float viewX = 0.2f;
+    float viewY = 0.17f;
+    Quaternion lightRotation;
+};
 
 class TrackSelectionDisplayInfo : public Object {
 public:

@@ -118,11 +118,13 @@ void GameParameters::ResetOptions() {
 
 namespace {
 constexpr const char* kLanguageNames[] = {"english", "german", "french", "spanish", "italian"};
-constexpr int kLanguageCount = static_cast<int>(std::size(kLanguageNames));
+static_assert(std::size(kLanguageNames) == GameParameters::kLanguageCount);
 } // namespace
 
-const char* GameParameters::GetLanguageName() const {
-    return language >= 0 && language < kLanguageCount ? kLanguageNames[language] : kLanguageNames[0];
+const char* GameParameters::GetLanguageName() const { return LanguageName(language); }
+
+const char* GameParameters::LanguageName(int number) {
+    return number >= 0 && number < kLanguageCount ? kLanguageNames[number] : kLanguageNames[0];
 }
 
 bool GameParameters::SetLanguageByName(const std::string& name) {

@@ -29,6 +29,7 @@ public:
     static constexpr int kNextMenuSize = 256;
     static constexpr int kRaceEndMessageSize = 512;
     static constexpr int kKeyActions = 17;
+    static constexpr int kLanguageCount = 5; // the `language` numbers
 
     enum class UnlockList { kTracks, kJackBikes, kExtras };
 
@@ -45,6 +46,8 @@ public:
     void Update(float dt);
     void ResetOptions();
     const char* GetLanguageName() const;
+    // The name of a `language` number ("english" for one out of range).
+    static const char* LanguageName(int language);
     // Sets `language` from its name ("english", "german", ... in any letter case);
     // false, unchanged, for a name the game has no texts for.
     bool SetLanguageByName(const std::string& name);
@@ -139,6 +142,9 @@ public:
     int lastJackUnlockedBike = 0;
     bool raceMenuOpen = false;
     bool startFromConfig = true;
+    // The program's first visit to the menus: the start-up videos and the language
+    // screen; the menu state clears it once it has started.
+    bool firstStart = true;
     bool soakTest = false;
     int soakValue = 3;
     char playerNames[2][kPlayerNameSize] = {};

@@ -190,7 +190,7 @@ std::string BrisanRaceContext::GetText(int id) const { return TextManager::Insta
 
 float BrisanRaceContext::Random01() { return ::Random01(); }
 
-void BrisanRaceContext::SetMenu(const char* screen) { BrisanMenu::Instance()->SetMenu(screen); }
+bool BrisanRaceContext::SetMenu(const char* screen) { return BrisanMenu::Instance()->SetMenu(screen); }
 
 int BrisanRaceContext::UpdateMenu(float dt) { return BrisanMenu::Instance()->Update(dt); }
 

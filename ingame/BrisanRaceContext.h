@@ -53,7 +53,7 @@ public:
     void HideHud() override;
     float Random01() override;
 
-    void SetMenu(const char* screen) override;
+    bool SetMenu(const char* screen) override;
     int UpdateMenu(float dt) override;
     // The front end's menu drawn over the frame.
     void RenderMenu() override;

@@ -217,7 +217,8 @@ private:
     void HandGroundParticlesToTrack();
     void SendInitBike();
     void ChooseRaceState();
-    void ShowStartRaceMenu();
+    // False (nothing shown) when its screen did not load.
+    bool ShowStartRaceMenu();
 
     // The scenery (GameBrisanScenery.cpp): effects, weather, particle systems, lights.
     void CreateEffects();

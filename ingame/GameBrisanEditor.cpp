@@ -10,6 +10,7 @@
 #include "core/Cast.h"
 #include "core/CastManager.h"
 #include "core/Debug.h"
+#include "core/EditorCommands.h"
 #include "core/MessageNames.h"
 #include "core/MessageTable.h"
 #include "core/StringUtil.h"
@@ -39,29 +40,16 @@ namespace {
 
 // The editor's and the window's commands.
 namespace Command {
-constexpr const char* kShowObjectSettings = "show objectsettings";
-constexpr const char* kLoadSettings = "load settings";
-constexpr const char* kSaveSettings = "save settings";
-constexpr const char* kReloadText = "reload text";
-constexpr const char* kReset = "reset";
+using namespace EditorCommand;
 constexpr const char* kCreateLightmaps = "Create Lightmaps";
 constexpr const char* kLoadLightmaps = "Load Lightmaps";
 constexpr const char* kSaveLightmaps = "Save Lightmaps";
-constexpr const char* kRenameObject = "rename object";
-constexpr const char* kPasteSettings = "paste settings";
-constexpr const char* kCopySettings = "copy settings";
-constexpr const char* kSelectGameElement = "select gameelement";
-constexpr const char* kObjectUpdated = "object updated";
-constexpr const char* kCreateGameElement = "create game element";
-constexpr const char* kDeleteObject = "delete object";
 constexpr const char* kSwitchToCamera = "Switch to camera";
 constexpr const char* kLostFocus = "lost focus";
 } // namespace Command
 
 constexpr const char* kBannerAdClass = "BannerAdElement";
 
-// Copy and paste of settings go through this file.
-constexpr const char* kClipboardFile = "__temp__.txt";
 constexpr const char* kIngameMenu = "ingame_menu";
 constexpr const char* kTutorialMenu = "tutorial";
 constexpr const char* kTutorialTextVariable = "%tutorial_text%";
@@ -129,13 +117,13 @@ int GameBrisan::SystemMessage(const char* command, void* first, void* second) {
         }
         return RenameGameElement(static_cast<GameElement*>(object), item->text.c_str()) ? 1 : 0;
     } else if (Is(command, Command::kPasteSettings)) {
-        if (!object || !::PasteSettings(kClipboardFile, object)) {
-            DebugWarning("GameBrisan: paste settings: nothing pasted from %s\n", kClipboardFile);
+        if (!object || !::PasteSettings(kEditorClipboardFile, object)) {
+            DebugWarning("GameBrisan: paste settings: nothing pasted from %s\n", kEditorClipboardFile);
         }
     } else if (Is(command, Command::kCopySettings)) {
         const char* name = static_cast<const char*>(second);
-        if (!object || !::CopySettings(kClipboardFile, object, name ? name : "")) {
-            DebugWarning("GameBrisan: copy settings: nothing copied to %s\n", kClipboardFile);
+        if (!object || !::CopySettings(kEditorClipboardFile, object, name ? name : "")) {
+            DebugWarning("GameBrisan: copy settings: nothing copied to %s\n", kEditorClipboardFile);
         }
     } else if (Is(command, Command::kSelectGameElement)) {
         if (objectsBrowser) {
@@ -206,8 +194,9 @@ void GameBrisan::PauseOnLostFocus() {
     if (!running || paused || GameParameters::Instance()->raceMenuOpen) {
         return;
     }
-    BrisanMenu::Instance()->SetMenu(kIngameMenu);
-    Pause(false, kPauseMenu);
+    if (BrisanMenu::Instance()->SetMenu(kIngameMenu)) {
+        Pause(false, kPauseMenu);
+    }
 }
 
 // [SECTION] Messages
@@ -260,7 +249,9 @@ void GameBrisan::ShowTutorialMessage(int number) {
         return; // the race is decided
     }
     BrisanMenu* menu = BrisanMenu::Instance();
-    menu->SetMenu(kTutorialMenu);
+    if (!menu->SetMenu(kTutorialMenu)) {
+        return; // no box to wait under
+    }
     const int id = number + kTutorialTextsPerLayout * GameParameters::Instance()->controller_layout;
     menu->SetTextVariable(kTutorialTextVariable,
                           ReplaceKeyPlaceholders(TextManager::Instance()->GetText(id)));

@@ -242,9 +242,8 @@ bool GameBrisan::RunIngameMenu(float dt, int players) {
     if (!paused && !parameters->raceMenuOpen) {
         open = open || input->GetValue(kActionPause, 0) != 0.0f ||
                (players > 1 && input->GetValue(kActionPause, 1) != 0.0f);
-        if (open) {
-            BrisanMenu::Instance()->SetMenu("ingame_menu");
-            Pause(false, kPauseMenu);
+        if (open && BrisanMenu::Instance()->SetMenu("ingame_menu")) {
+            Pause(false, kPauseMenu); // never behind a pause menu that did not load
             return false;
         }
     }

@@ -31,6 +31,7 @@
 #include "frontend/LoadingScreen.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
+#include "game/GameTexts.h"
 #include "game/LevelSettings.h"
 #include "ingame/LevelBikeTrack.h"
 #include "ingame/detail/GameBrisanShared.h"
@@ -176,17 +177,7 @@ void GameBrisan::LoadFonts() {
     files->RemoveDataFile("<PP>\\misc\\misc.dat");
 }
 
-bool GameBrisan::LoadLocaleTexts() {
-    GameParameters* parameters = GameParameters::Instance();
-    const std::string locale = GetStartupString(StartupKeys::kLocale);
-    if (parameters->SetLanguageByName(locale) &&
-        TextManager::Instance()->LoadTexts(parameters->GetLanguageName())) {
-        return true;
-    }
-    DebugWarning("GameBrisan: no text table for locale <%s>, english used\n", locale.c_str());
-    parameters->language = 0;
-    return TextManager::Instance()->LoadTexts(parameters->GetLanguageName());
-}
+bool GameBrisan::LoadLocaleTexts() { return LoadStartTexts("GameBrisan"); }
 
 void GameBrisan::CreateCasts() {
     for (const char* name : kLevelCasts) {
@@ -364,10 +355,12 @@ void GameBrisan::ChooseRaceState() {
 }
 
 // The start menu names the level: the two-player texts go by track, the others by level.
-void GameBrisan::ShowStartRaceMenu() {
+bool GameBrisan::ShowStartRaceMenu() {
     BrisanMenu* menu = BrisanMenu::Instance();
     TextManager* texts = TextManager::Instance();
-    menu->SetMenu("ingame_start_race");
+    if (!menu->SetMenu("ingame_start_race")) {
+        return false;
+    }
     menu->SetTextVariable("%start_button_text%", texts->GetText(12400));
     if (GameParameters::Instance()->player_count == 2) {
         const int k = ((levelNumber - 1) % 8 + 8) % 8;
@@ -377,6 +370,7 @@ void GameBrisan::ShowStartRaceMenu() {
         menu->SetTextVariable("%start_level_description1%", texts->GetText(12499 + levelNumber));
         menu->SetTextVariable("%start_level_description2%", texts->GetText(12549 + levelNumber));
     }
+    return true;
 }
 
 // [SECTION] Loading screen

@@ -354,9 +354,8 @@ void GameBrisan::OpenStartScreen() {
     Progress(20);
     BannerAdManager::Instance()->InitLevel(levelNumber);
     LoadingScreen::Instance()->End();
-    if (!GameParameters::Instance()->soakTest) {
-        ShowStartRaceMenu();
-        Pause(false, kPauseStartScreen);
+    if (!GameParameters::Instance()->soakTest && ShowStartRaceMenu()) {
+        Pause(false, kPauseStartScreen); // never behind a start screen that did not load
         startScreen = true;
     }
     onScreenMessages = GetStartupBool(StartupKeys::kOnScreenMessages);

@@ -77,8 +77,9 @@ public:
     virtual std::string GetText(int /*id*/) const { return std::string(); }
     virtual float Random01() { return 0.5f; }
 
-    // Menus.
-    virtual void SetMenu(const char* /*screen*/) {}
+    // Menus. SetMenu says whether the screen loaded (none does here): the race waits on no
+    // screen that did not.
+    virtual bool SetMenu(const char* /*screen*/) { return false; }
     // The menu's answer this frame, 0 for none.
     virtual int UpdateMenu(float /*dt*/) { return 0; }
     virtual void RenderMenu() {}

@@ -25,6 +25,9 @@ constexpr int kTextOtherFinished = 3239;
 constexpr int kTextCountdown = 3240;
 constexpr int kTextGoldReached = 3244;
 constexpr int kLayoutTextStep = 1000;
+// The menus' answers: a briefing's go-on, the results' continue (to the debriefing).
+constexpr int kBriefingContinue = 1;
+constexpr int kResultsContinue = 1;
 constexpr int kAnimRaceStart = 81;
 constexpr int kAnimWin = 82;
 constexpr int kAnimLose = 84;
@@ -608,14 +611,14 @@ bool PreRaceState::Enter(const char* /*argument*/) {
     default:
         break;
     }
-    Context().SetMenu(screen);
+    briefingShown = Context().SetMenu(screen);
     SetRaceEndChoice(-1);
     menuTime = 0.0f;
     return true;
 }
 
 bool PreRaceState::Update(float dt) {
-    if (Context().UpdateMenu(dt) == 1) {
+    if (!briefingShown || Context().UpdateMenu(dt) == kBriefingContinue) {
         return false;
     }
     menuTime += dt;
@@ -681,14 +684,14 @@ bool WinState::Enter(const char* argument) {
     }
     context.HideHud();
     params.raceMenuOpen = true;
-    context.SetMenu(argument ? argument : "");
+    resultsShown = context.SetMenu(argument ? argument : "");
     return true;
 }
 
 bool WinState::Update(float dt) {
     State::Update(dt);
     GameParameters& params = Params();
-    int answer = Context().UpdateMenu(dt);
+    const int answer = resultsShown ? Context().UpdateMenu(dt) : kResultsContinue;
     params.raceMenuOpen = false;
     if (answer >= 1 && answer <= 6) {
         SetRaceEndChoice(answer - 1);

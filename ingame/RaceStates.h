@@ -85,6 +85,7 @@ public:
     bool Render() override;
 
     float menuTime = 0.0f;
+    bool briefingShown = false; // its screen loaded: the grid waits for its answer
 };
 
 class WinState : public State {
@@ -92,6 +93,9 @@ public:
     bool Enter(const char* argument) override;
     bool Update(float dt) override;
     bool Render() override;
+
+private:
+    bool resultsShown = false; // without its screen the results answer "continue"
 };
 
 // Registers the five race states in StateRegistry.

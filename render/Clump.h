@@ -70,6 +70,7 @@ public:
     const std::vector<int>& GetHiddenAtomics() const { return hiddenAtomics; }
     void SetPreRenderCallback(Callback callback) { preRender = callback; }
     void SetPostRenderCallback(Callback callback) { postRender = callback; }
+    bool HasRenderCallbacks() const { return preRender || postRender; }
     kit::gfx::Clump* GetRpClump() const { return rpClump; }
     const std::string& GetGeometryPath() const { return geometryPath; }
     bool IsLoadedFromInst() const { return loadedFromInst; }

@@ -95,7 +95,10 @@ void DSAddToScreen::Execute(RenderStateSaver& saver, Camera* target) {
     saver.Set(gfx::kStateShadeMode, gfx::kShadeFlat);
     saver.Set(gfx::kStateVertexAlpha, 1);
     saver.Set(gfx::kStateTextureRaster, gfx::RasterHandle(target->GetRaster()));
-    saver.Set(gfx::kStateZTest, 0);
+    // By the scene's alpha, the add lands only where the scene drew: the sky's alpha
+    // (1 of 255) takes none of it, so its pixels are left out unshaded.
+    saver.Set(gfx::kStateZTest, destAlpha ? 1 : 0);
+    saver.Set(gfx::kStateOnlyWhereDrawn, destAlpha ? 1 : 0);
     saver.Set(gfx::kStateZWrite, 0);
     RenderUtil::DrawStrips(amount * kAddStripScale, false);
     effectsCamera->EndUpdate();

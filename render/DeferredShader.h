@@ -65,7 +65,8 @@ public:
 };
 
 // Adds the target's raster onto the effects camera in 16-pixel strips, by source alpha
-// (or, with the mode flag, by the scene's own alpha) times the amount.
+// (or, with the mode flag, by the scene's own alpha, only where the scene drew since its
+// z clear) times the amount.
 class DSAddToScreen : public DeferredShader {
 public:
     DSAddToScreen(bool destAlpha, float amount, Camera* effectsCamera)

@@ -122,6 +122,11 @@ int EffectsCamera::OneBlendAlpha(float alpha) {
     return int(std::lround(255.0f * (1.0f - left * left)));
 }
 
+bool EffectsCamera::SamplesTexelForTexel(const BlurGeometry& g) const {
+    return owner && GetWidth() == owner->GetWidth() && GetHeight() == owner->GetHeight() &&
+           g.outerTextureRadius == g.outerRadius;
+}
+
 bool EffectsCamera::MakeOpaque() { return Clear(Color::FromRGBA(0, 0, 0, 1), gfx::kClearAlpha); }
 
 void EffectsCamera::RenderMotionBlur(int mode, float strength) {
@@ -138,7 +143,6 @@ void EffectsCamera::RenderMotionBlur(int mode, float strength) {
         saver.Set(gfx::kStateDestBlend, gfx::kBlendInvSrcAlpha);
         saver.Set(gfx::kStateFog, 0);
         saver.Set(gfx::kStateShadeMode, gfx::kShadeGouraud);
-        saver.Set(gfx::kStateTextureFilter, gfx::kFilterLinear);
         saver.Set(gfx::kStateVertexAlpha, 1);
         saver.Set(gfx::kStateTextureAddress, gfx::kAddressClamp);
         saver.Set(gfx::kStateZWrite, 0);
@@ -146,6 +150,8 @@ void EffectsCamera::RenderMotionBlur(int mode, float strength) {
         saver.Set(gfx::kStateCullMode, gfx::kCullNone);
         const BlurGeometry g = MakeBlurGeometry(owner->GetWidth(), owner->GetHeight(), mode, strength,
                                                 RwGraphics::Instance()->GetNearClipPlane());
+        saver.Set(gfx::kStateTextureFilter,
+                  SamplesTexelForTexel(g) ? gfx::kFilterNearest : gfx::kFilterLinear);
         // Texel for texel onto the window when the sizes match (no half-pixel shift).
         const bool halfPixel = gfx::Im2DGetHalfPixelOffset();
         gfx::Im2DSetHalfPixelOffset(false);

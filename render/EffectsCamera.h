@@ -39,6 +39,10 @@ public:
     // raster is sampled with its alphas read as 1 (the world's glow masks live there; the
     // blur's vertex alphas alone decide), so no MakeOpaque is needed first.
     void RenderMotionBlur(int mode, float strength);
+    // Whether the blur lands each pixel on its own texel's centre (the raster of the
+    // owner's size, no zoom), so that the nearest texel is what the linear filter gives,
+    // at a quarter of the fetches.
+    bool SamplesTexelForTexel(const BlurGeometry& g) const;
     // Every alpha of the raster becomes 1, the colours stay: a clear of the alpha, which
     // leaves the raster as a full-screen black rectangle of alpha 1 drawn with source
     // and destination blend one would, at a fraction of its cost.

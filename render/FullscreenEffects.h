@@ -8,7 +8,8 @@
 //   chain 1 (camera B): the scene smeared downwards plus A mirrored vertically (the
 //            wet-road reflection of the glow);
 //   chain 2 (camera B): adds B back by the scene's own alpha times "Final Blend Alpha"
-//            (half of it in the rain).
+//            (half of it in the rain), only where the scene drew since its z clear
+//            (the sky's alpha of 1 takes none of it).
 // The in-game state sets `mode` (0 normal, 1 boost, 2 jacking, 3 woozy) and the
 // strength override `strength` every frame; GetStrength gives the override, or
 // "motionBlurAmount" while it is below 0.

@@ -69,6 +69,7 @@ void ResetStates(EngineState& e) {
         {kStateColourWriteMask, kWriteAll},
         {kStateTextureAlphaOne, 0},
         {kStateDepthAtFarPlane, 0},
+        {kStateOnlyWhereDrawn, 0},
         {kStateDepthBias, 0},
     };
     std::memset(e.known, 0, sizeof e.known);

@@ -120,6 +120,11 @@ enum RenderState {
     // a sky drawn after the opaque scene shades only the pixels that stay sky. Off (0)
     // by default.
     kStateDepthAtFarPlane = 170,
+    // On: with the z test on, the draw shows only where something was drawn since the z
+    // buffer was cleared (its fragments lie at the far plane and pass where what is
+    // there lies nearer); a full-screen pass over the opaque scene leaves out the pixels
+    // that stayed sky. Off (0) by default.
+    kStateOnlyWhereDrawn = 171,
     kStateDepthBias = 195
 };
 // kKernelBinomial5: every textured pixel of an immediate-mode draw is the 5 x 5 binomial

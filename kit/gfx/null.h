@@ -23,6 +23,8 @@ struct NullDraw {
     int32_t colourWriteMask = 15;  // the colour-write state of the draw
     int32_t textureAlphaOne = 0;   // the draw samples its texture's alpha as 1
     int32_t depthAtFarPlane = 0;   // the draw's fragments lie at the far plane
+    int32_t onlyWhereDrawn = 0;    // the draw shows only where something was drawn
+    int32_t textureFilter = 0;     // the texture-filter state of the draw
     std::vector<float> uvs;        // u, v per vertex as drawn
     // The material's UV transform (rows of the 2 x 3 matrix; identity without one).
     float uvMatrix[2][3] = {{1, 0, 0}, {0, 1, 0}};

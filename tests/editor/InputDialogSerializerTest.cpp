@@ -2,8 +2,11 @@
 // and what an Apply writes back into the object, against scripted objects and a dialog
 // without a window.
 #include "editor/InputDialogSerializer.h"
+#include "core/Debug.h"
 #include "core/Object.h"
 #include "editor/CInputDialog.h"
+#include "editor/CMessageWindow.h"
+#include "editor/DebugWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -289,4 +292,29 @@ TEST(InputDialogSerializer, AChangedHintOnReadBackMarksTheDialog) {
     ask = false;
     session.Apply();
     EXPECT_FALSE(session.serializer.IsChanged()) << "Rewind clears it";
+}
+
+TEST(InputDialogSerializer, AValueTypedOutsideItsRangeIsRefusedWithAWarningInTheMessageWindow) {
+    Debug::Instance()->Init();
+    RegisterDebugWindows();
+    GetMessageWindow()->Clear();
+    Scripted object;
+    int gears = 4;
+    float grip = 0.5f;
+    object.script = [&](Serializer& s, const char* name) {
+        s.BeginSection("", name);
+        s.SerializeIntInRange("gears", gears, 1, 6);
+        s.SerializeFloatInRange("grip", grip, 0.0f, 1.0f);
+        s.EndSection();
+    };
+    Session session(object);
+    session.RowAt<ParameterInputInt>(1).edit.text = "9";
+    session.RowAt<ParameterInputFloat>(2).edit.text = "0.75";
+    session.Apply();
+    EXPECT_EQ(gears, 4) << "refused";
+    EXPECT_EQ(grip, 0.75f) << "inside its range: taken";
+    const CMessageWindow& messages = *GetMessageWindow();
+    ASSERT_EQ(messages.LineCount(), 1u);
+    EXPECT_NE(messages.Line(0).find("<gears>"), std::string::npos) << messages.Line(0);
+    UnregisterDebugWindows();
 }

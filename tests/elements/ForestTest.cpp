@@ -13,6 +13,8 @@
 #include "tools/content/Meshes.h"
 #include "game/GameParameters.h"
 #include "kit/gfx/clump.h"
+#include "kit/gfx/frame.h"
+#include "kit/gfx/null.h"
 #include "kit/gfx/geometry.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -188,6 +191,69 @@ TEST_F(ClumpForestTest, OnePlayerDrawsTheCopiesInRangeTwoPlayersNone) {
     }
     // The last copy drawn was moved to its own place.
     EXPECT_EQ(forest.GetInstancedClump().GetPosition()->x, 300.0f);
+}
+
+// The clip-space positions of the drawn vertices inside the view volume (those of
+// copies out of view fall outside it), rounded and sorted.
+std::vector<std::array<long, 3>> VerticesInView(const std::vector<gfx::NullDraw>& draws) {
+    constexpr float kGrain = 1e3f;
+    std::vector<std::array<long, 3>> seen;
+    for (const gfx::NullDraw& draw : draws) {
+        for (size_t v = 0; v + 3 < draw.clip.size(); v += 4) {
+            const float x = draw.clip[v], y = draw.clip[v + 1], z = draw.clip[v + 2], w = draw.clip[v + 3];
+            if (w > 0 && std::fabs(x) <= w && std::fabs(y) <= w && std::fabs(z) <= w)
+                seen.push_back(
+                    {std::lround(x / w * kGrain), std::lround(y / w * kGrain), std::lround(z / w * kGrain)});
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+TEST_F(ClumpForestTest, MergedRunsShowWhatCopyByCopyShows) {
+    // Copies both sides of a road along x, every 6 m from 10 m to 400 m, the camera at
+    // the start looking down it: the window (to 310 m) cuts a run, most runs stand
+    // whole in view, the first ones only partly.
+    ClumpForest forest;
+    std::vector<ClumpForest::Instance> list;
+    for (float x = 10; x <= 400; x += 6)
+        for (float z : {-8.0f, 8.0f})
+            list.push_back({{x, 0, z}, 1, 0});
+    forest.SetInstances(list, &track);
+    Camera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    camera->SetClipPlanes(1, 1000);
+    gfx::Matrix* view = gfx::FrameGetMatrix(camera->GetFrame());
+    *view = gfx::Matrix{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 3, 0}};
+    gfx::FrameUpdateObjects(camera->GetFrame());
+    WorldPVS::SetCameraTrackPosition(0.0f, false);
+    const auto frame = [&](auto draw) {
+        gfx::NullDeviceRecord() = {};
+        EXPECT_TRUE(camera->BeginUpdate());
+        draw();
+        camera->EndUpdate();
+        return gfx::NullDeviceRecord().draws;
+    };
+    const std::vector<gfx::NullDraw> merged = frame([&] { forest.Render(); });
+    ASSERT_GT(forest.GetRunLength(), 1);
+    EXPECT_GT(forest.GetCopiesDrawnInRuns(), forest.GetDrawnCopies() / 2);
+    const std::vector<gfx::NullDraw> oneByOne = frame([&] {
+        std::vector<size_t> visible;
+        ClumpForest::VisibleInstances(forest.GetInstances(), visible);
+        for (size_t i : visible) {
+            forest.GetInstancedClump().SetPosition(forest.GetInstances()[i].position);
+            forest.GetInstancedClump().Update(0.0f);
+            forest.GetInstancedClump().Render();
+        }
+    });
+    EXPECT_LT(merged.size(), oneByOne.size() / 2);
+    const auto seen = VerticesInView(oneByOne);
+    EXPECT_FALSE(seen.empty());
+    const auto mergedSeen = VerticesInView(merged);
+    EXPECT_EQ(mergedSeen.size(), seen.size());
+    EXPECT_TRUE(mergedSeen == seen);
+    // New copies make new runs: none beyond the window now, nothing drawn.
+    forest.SetInstances({{{600, 0, 8}, 1, 0}}, &track);
+    EXPECT_TRUE(frame([&] { forest.Render(); }).empty());
 }
 
 // The billboard forest ------------------------------------------------------------

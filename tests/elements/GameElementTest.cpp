@@ -2,6 +2,7 @@
 // the display range, the parent lookup and the state snapshot; the table of classes.
 #include "core/AsciiSerializer.h"
 #include "core/FileSystem.h"
+#include "core/GameElementAccess.h"
 #include "core/MainProgram.h"
 #include "core/Registries.h"
 #include "elements/AnimatedClumpElement.h"
@@ -120,6 +121,29 @@ TEST(GameElement, RegistryMakesEveryBuiltClassAndTheTableAnswersListAndCast) {
         EXPECT_STREQ(GameBrisan::CastOfClass(row.name), row.cast);
     }
     EXPECT_FALSE(IsTransparentElementClass(nullptr));
+}
+
+// The access the menu state (below this library) handles elements through.
+TEST(GameElement, TheInstalledAccessMakesTellsApartAndResetsElements) {
+    RegisterElementsClasses();
+    GameElementAccess& access = GameElementAccess::Get();
+    std::unique_ptr<RenderObject> made(access.Create("PriorityCheckElement"));
+    ASSERT_NE(made, nullptr);
+    auto* element = dynamic_cast<GameElement*>(made.get());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(access.AsRenderObject(element), made.get());
+    EXPECT_EQ(access.AsRenderObject(nullptr), nullptr);
+    EXPECT_TRUE(access.IsGameElement(made.get()));
+    EXPECT_FALSE(access.IsGameElement(GameSettings::Instance()));
+    EXPECT_FALSE(access.IsGameElement(nullptr));
+    EXPECT_EQ(access.Create("NoSuchElement"), nullptr);
+    EXPECT_EQ(access.Create(nullptr), nullptr);
+    EXPECT_TRUE(access.IsTransparentClass("WeaponCrate"));
+    EXPECT_FALSE(access.IsTransparentClass("ClumpElement"));
+    element->configuredStatus = GameElement::kVisible;
+    element->statusFlags = GameElement::kEnabled;
+    access.Reset(made.get());
+    EXPECT_EQ(element->statusFlags, GameElement::kVisible);
 }
 
 TEST(GameElement, DisplayRangeByPlayersDistanceAndWorldTransform) {

@@ -5,6 +5,7 @@
 #include "frontend/BrisanMenu.h"
 #include "core/FileSystem.h"
 #include "core/MessageServer.h"
+#include "core/RwAudio.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/MenuDisplayInfo.h"
 #include "frontend/menu/MenuStaticText.h"
@@ -12,6 +13,7 @@
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
+#include "render/RwGraphics.h"
 #include "tests/frontend/MenuTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -551,6 +554,216 @@ TEST_F(ProfileCommands, LoadingAProfileTakesItsOptions) {
     for (const SaveProfile& profile : parameters->GetSaveData(true)->profiles) {
         EXPECT_NE(profile.empty, 0) << "a default profile is free";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The options' rows: a volume bar stepped by its row, and two more rows.
+constexpr const char* kOptionsScreen = R"(<Screen selected="suboption1">
+  <StaticText name="musicVolume" text="%audio_music_volume%"/>
+  <ToggleButton name="suboption0" target="musicVolume" value="audio_music_volume" maxValue="100"/>
+  <ToggleButton name="suboption1" target="none" value="difficulty" maxValue="2"/>
+  <TextButton name="suboption2"/>
+</Screen>)";
+
+class OptionCommands : public BrisanMenuCommands {
+protected:
+    void SetUp() override {
+        BrisanMenuCommands::SetUp();
+        FileSystem::Instance()->SetPath("<SP>", "save\\");
+        testsupport::WriteFile("data/common/Menu/Screens/options.xml", kOptionsScreen);
+        menu->SetMenu("options");
+        ASSERT_NE(menu->GetScreen(), nullptr);
+        parameters->GetSaveData(true)->ResetCurrentProfile();
+        keptFullScreen = RwGraphics::Instance()->IsFullScreen();
+    }
+    void TearDown() override {
+        RwGraphics::Instance()->SetFullScreen(keptFullScreen);
+        for (int group = 0; group < RwAudio::kSoundGroups; ++group) {
+            RwAudio::Instance()->SetSoundGroupVolume(group, 0.0f);
+        }
+        FileSystem::Instance()->RemovePath("<SP>");
+        BrisanMenuCommands::TearDown();
+    }
+    static bool Saved() { return std::filesystem::exists("save/savegame.txt"); }
+    bool keptFullScreen = false;
+};
+
+// The profile's options into the game and back leave the profile as it was, and mark it
+// to be saved; the save is written once and not again while nothing changed.
+TEST_F(OptionCommands, OptionsGoBackIntoTheProfileAndAreSavedOnceWhenChanged) {
+    SaveProfile& profile = Profile();
+    profile.audioOut = 1, profile.musicVol = 30, profile.sfxVol = 60, profile.bikesVol = 90, profile.units = 0;
+    profile.vibration[2] = 0, profile.layout[1] = 1, profile.joypadMode[0] = 1, profile.quality = 1;
+    const SaveProfile before = profile;
+    Send("ResetOptionsSettings", "");
+    EXPECT_EQ(parameters->audio_music_volume, 30);
+    EXPECT_EQ(parameters->units, 0);
+    EXPECT_EQ(parameters->controller3_vibration, 0);
+    EXPECT_EQ(parameters->controller_layout_2, 1);
+    EXPECT_FALSE(menu->bindingsChanged);
+    Send("SaveOptionsSettings", "");
+    EXPECT_EQ(std::memcmp(&before, &profile, sizeof profile), 0) << "the profile is as it was";
+    EXPECT_TRUE(menu->bindingsChanged);
+
+    Send("OptionsSave", "");
+    EXPECT_TRUE(Saved());
+    EXPECT_FALSE(menu->bindingsChanged);
+    std::filesystem::remove("save/savegame.txt");
+    Send("OptionsSave", "");
+    EXPECT_FALSE(Saved()) << "nothing changed since";
+
+    // The units and the autosave switch both ways; the units mark the profile for saving.
+    const struct {
+        int units, swapped;
+    } kUnits[] = {{0, 1}, {1, 0}};
+    for (const auto& row : kUnits) {
+        profile.units = row.units;
+        menu->bindingsChanged = false;
+        Send("SwapUnitsType", "");
+        EXPECT_EQ(profile.units, row.swapped);
+        EXPECT_EQ(parameters->units, row.swapped);
+        EXPECT_TRUE(menu->bindingsChanged);
+    }
+    for (bool on : {true, false}) {
+        profile.autosave = on ? 1 : 0;
+        Send("SwapAutosaveStatus", "");
+        EXPECT_EQ(profile.autosave != 0, !on);
+        EXPECT_EQ(parameters->autosave, !on);
+    }
+}
+
+// A resolution the screen cannot take leaves the options on the one in effect; in a
+// window every change is taken.
+TEST_F(OptionCommands, AResolutionThatCannotBeHadLeavesTheOneInEffect) {
+    const struct {
+        const char* command;
+        bool fullScreen; // full screen with no video mode: every change fails
+        int chosen, shown;
+    } kCases[] = {
+        {"ResetOptionsSettings", false, 2, 2},
+        {"ResetOptionsSettings", true, 2, 0},
+        {"ChangeVideoMode", false, 1, 1},
+        {"ChangeVideoMode", true, 1, 0},
+    };
+    for (const auto& row : kCases) {
+        parameters->resolutionInEffect = 0;
+        RwGraphics::Instance()->SetFullScreen(row.fullScreen);
+        Profile().resolution = row.chosen;
+        parameters->video_output = row.chosen;
+        Send(row.command, "");
+        EXPECT_EQ(parameters->video_output, row.shown) << row.command << " " << row.fullScreen;
+        EXPECT_EQ(parameters->resolutionInEffect, row.shown) << row.command << " " << row.fullScreen;
+    }
+}
+
+// The volumes the menus play: each the user's volume times its master, in 0 to 1; the
+// other groups are left to the race.
+TEST_F(OptionCommands, TheMenusVolumesAreTheUsersTimesTheMasters) {
+    RwAudio* audio = RwAudio::Instance();
+    for (int group = 0; group < RwAudio::kSoundGroups; ++group) {
+        audio->SetSoundGroupVolume(group, 0.5f);
+    }
+    parameters->audio_music_volume = 40, parameters->musicVolumeDefault = 50;
+    parameters->audio_sfx_volume = 80, parameters->sfxVolumeDefault = 25;
+    parameters->audio_bikes_volume = 100, parameters->bikesVolumeDefault = 70;
+    Send("UpdateVolume", "");
+    const float kExpected[RwAudio::kSoundGroups] = {0.2f, 0.2f, 0.5f, 0.2f, 0.7f, 0.5f, 0.5f, 0.5f};
+    for (int group = 0; group < RwAudio::kSoundGroups; ++group) {
+        EXPECT_NEAR(audio->GetSoundGroupVolume(group), kExpected[group], 1e-6f) << "group " << group;
+    }
+}
+
+// The options screen opens on the row last changed; a volume's bar is drawn in the
+// alternate characters while its row is chosen.
+TEST_F(OptionCommands, TheScreenOpensOnTheLastRowAndMarksTheChosenBar) {
+    const struct {
+        const char* setLast;
+        const char* selected;
+    } kRows[] = {{"2", "suboption2"}, {"0", "suboption0"}, {"9", "suboption0"}};
+    for (const auto& row : kRows) {
+        Send("SetLastSub", row.setLast);
+        Send("LoadOptionsMenu", "");
+        EXPECT_EQ(menu->GetScreen()->GetSelectedItemName(), row.selected) << row.setLast;
+        EXPECT_FALSE(Item(row.selected == std::string("suboption0") ? "suboption2" : "suboption0")->IsSelected());
+    }
+
+    parameters->textsLoaded = true;
+    parameters->audio_music_volume = 70;
+    menu->UpdateTextVariables();
+    EXPECT_EQ(menu->GetScreen()->textVariables["%audio_music_volume%"], "2222222111") << "its row is chosen";
+    Item("suboption0")->Deselect();
+    Item("suboption1")->Select();
+    menu->UpdateTextVariables();
+    EXPECT_EQ(menu->GetScreen()->textVariables["%audio_music_volume%"], "3333333111");
+}
+
+} // namespace
+
+namespace {
+
+// The two-player game: the location's mode and level by its two-player tables, then each
+// player's rider and bike in turn, and back through them.
+TEST_F(BrisanMenuCommands, TwoPlayersChooseTheLocationThenARiderAndABikeEach) {
+    const int keptType = missions->mpTrackType[2], keptDirection = missions->mpTrackDirection[2];
+    missions->missionTrack[4] = 2, missions->missionTrack[5] = 10;
+    missions->mpTrackType[2] = 0;      // location 2: the gang war
+    missions->mpTrackDirection[2] = 1; // on its second mission's level
+    parameters->player_count = 2;
+    parameters->track = 5;
+    Item("mission1")->Disable();
+    Send("TrackSelectionProceed", "");
+    EXPECT_TRUE(menu->GetPendingMenu().empty()) << "a location whose first mission is locked is not ridden";
+    Item("mission1")->Enable();
+    parameters->turn_player = 2;
+    Send("TrackSelectionProceed", "");
+    EXPECT_EQ(parameters->turn_player, 1);
+    EXPECT_EQ(parameters->game_mode, kGameModeTwoPlayerGangWar);
+    EXPECT_EQ(parameters->activeTrack, 10);
+    EXPECT_EQ(menu->GetPendingMenu(), "mp_character_selection");
+
+    // A suitable bike: the first player's hands the turn on, the second's starts the race.
+    parameters->player_category[1] = parameters->player_category[2] = 0;
+    parameters->player_subcatbike[1] = parameters->player_subcatbike[2] = 3;
+    const struct {
+        int turn;
+        int nextTurn;
+        const char* next;
+        bool exitFade;
+    } kBikes[] = {{1, 2, "mp_character_selection", false}, {2, 2, "", true}};
+    for (const auto& row : kBikes) {
+        menu->Init(true);
+        menu->SetMenu("commands");
+        parameters->turn_player = row.turn;
+        EXPECT_EQ(Send("CheckBikeSelection", ""), 0);
+        EXPECT_EQ(parameters->turn_player, row.nextTurn);
+        EXPECT_EQ(menu->GetPendingMenu(), row.next) << row.turn;
+        EXPECT_EQ(menu->IsExitFading(), row.exitFade) << row.turn;
+        EXPECT_EQ(parameters->bike[row.turn], 3);
+    }
+    EXPECT_FALSE(parameters->GetSaveData(true)->IsTrackTried(10)) << "two-player races leave the profile's tries";
+
+    // Back from a rider: the first player's to the map with the profile's rider, the
+    // second's to the first player's bike; no player's turn does nothing.
+    parameters->GetSaveData(true)->GetCurrentProfile().character = 4;
+    const struct {
+        int turn, nextTurn;
+        const char* next;
+    } kBacks[] = {{1, 1, "mp_track_selection"}, {2, 1, "bike_selection"}, {0, 0, ""}};
+    for (const auto& row : kBacks) {
+        menu->Init(true);
+        menu->SetMenu("commands");
+        parameters->turn_player = row.turn;
+        parameters->player_character[1] = 2;
+        Send("CharacterSelectionBack", "");
+        EXPECT_EQ(parameters->turn_player, row.nextTurn);
+        EXPECT_EQ(menu->GetPendingMenu(), row.next) << row.turn;
+        EXPECT_EQ(parameters->player_character[1], row.turn == 1 ? 4 : 2) << row.turn;
+    }
+    missions->mpTrackType[2] = keptType;
+    missions->mpTrackDirection[2] = keptDirection;
 }
 
 } // namespace

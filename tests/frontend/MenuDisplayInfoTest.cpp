@@ -1,6 +1,6 @@
-// The track-selection map's settings: written and read back as the level's settings file
-// holds them, the shipped map navigation (locations 1-4 above 5-8), and a neighbour
-// outside the map read as none.
+// The showroom riders' and the track-selection map's settings: written and read back as
+// the level's settings file holds them, the shipped riders and map navigation (locations
+// 1-4 above 5-8), and a neighbour outside the map read as none.
 #include "core/AsciiSerializer.h"
 #include "frontend/MenuDisplayInfo.h"
 #include "tests/support/TestSupport.h"
@@ -10,6 +10,62 @@
 namespace {
 
 using Direction = TrackSelectionDisplayInfo::Direction;
+
+std::string ShippedLevelSettings() {
+    return testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) + "/data/common/Menu/settings/level/level.txt");
+}
+
+void ExpectDefaultRider(const CharacterDisplayInfo& info, const std::string& what) {
+    EXPECT_EQ(info.idlePosition, (Vector3{0.0f, 1.5f, -1.8f})) << what;
+    EXPECT_EQ(info.idleRotation, Quaternion{}) << what;
+    EXPECT_EQ(info.viewX, 0.2f) << what;
+    EXPECT_EQ(info.viewY, 0.17f) << what;
+    EXPECT_EQ(info.lightRotation, Quaternion{}) << what;
+}
+
+TEST(CharacterDisplayInfo, TenExistWithTheirDefaultsAndEveryValueGoesThroughTheText) {
+    for (int index = 0; index < CharacterDisplayInfo::kCount; ++index) {
+        ASSERT_NE(CharacterDisplayInfo::Get(index), nullptr) << index;
+    }
+    for (int outside : {-1, CharacterDisplayInfo::kCount}) {
+        EXPECT_EQ(CharacterDisplayInfo::Get(outside), nullptr) << outside;
+    }
+    ExpectDefaultRider(CharacterDisplayInfo(), "a new one");
+
+    CharacterDisplayInfo written;
+    written.idlePosition = {1.0f, 2.0f, 3.0f};
+    written.idleRotation = {0.5f, 0.5f, 0.5f, 0.5f};
+    written.viewX = 0.25f;
+    written.viewY = 0.125f;
+    written.lightRotation = {0.0f, 0.0f, 1.0f, 0.0f};
+    const std::string text = testsupport::WrittenSettings(written, "Menu Display Rider 2");
+    CharacterDisplayInfo read;
+    ASSERT_TRUE(testsupport::ReadSettings(text, read, "Menu Display Rider 2"));
+    EXPECT_EQ(read.idlePosition, written.idlePosition);
+    EXPECT_EQ(read.idleRotation, written.idleRotation);
+    EXPECT_EQ(read.viewX, written.viewX);
+    EXPECT_EQ(read.viewY, written.viewY);
+    EXPECT_EQ(read.lightRotation, written.lightRotation);
+    const size_t position = text.find("\"idle position\"");
+    const size_t light = text.find("\"light rotation\"");
+    ASSERT_NE(position, std::string::npos);
+    ASSERT_NE(light, std::string::npos);
+    EXPECT_LT(position, light) << "the keys keep their order";
+}
+
+TEST(CharacterDisplayInfo, TheShippedFileTunesTheSixMenuRiders) {
+    const std::string text = ShippedLevelSettings();
+    ASSERT_FALSE(text.empty());
+    for (int rider = 1; rider <= CharacterDisplayInfo::kMenuRiders; ++rider) {
+        const std::string name = "Menu Display Rider " + std::to_string(rider);
+        CharacterDisplayInfo info;
+        info.viewX = -1.0f; // the file must give it
+        const size_t block = text.find("[Display Info] \"" + name + "\"");
+        ASSERT_NE(block, std::string::npos) << name;
+        ASSERT_TRUE(testsupport::ReadSettings(text.substr(block), info, name.c_str())) << name;
+        ExpectDefaultRider(info, name);
+    }
+}
 
 TEST(TrackSelectionDisplayInfo, EveryValueGoesThroughTheSettingsText) {
     TrackSelectionDisplayInfo written;
@@ -35,8 +91,7 @@ TEST(TrackSelectionDisplayInfo, EveryValueGoesThroughTheSettingsText) {
 
 TEST(TrackSelectionDisplayInfo, TheShippedMapHasLocationsOneToFourAboveFiveToEight) {
     TrackSelectionDisplayInfo info;
-    const std::string text = testsupport::ReadFile(std::string(VOSTEK_SOURCE_DIR) +
-                                                   "/data/common/Menu/settings/level/level.txt");
+    const std::string text = ShippedLevelSettings();
     ASSERT_FALSE(text.empty());
     ASSERT_TRUE(testsupport::ReadSettings(text, info, "Track Selection Display"));
     struct Case {

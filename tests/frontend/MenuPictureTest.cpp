@@ -2,7 +2,7 @@
 // the built fonts, pictures and models, the running time fixed at a quarter second (the
 // pulse at its peak): every item and look on one screen, and the front end's "preload"
 // screen with its macros, read from the screen archive as the menu state reads it, and
-// the save prompts over it.
+// the save prompts over the main menu.
 #include "core/FileSystem.h"
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
@@ -207,7 +207,7 @@ TEST_F(MenuPicture, ThePreloadScreenWithItsMacros) {
 TEST_F(MenuPicture, TheSavePromptsOverTheFrontEnd) {
     FileSystem::Instance()->AddDataFile("<PP>\\Menu\\menuxml.dat", false);
     MessageServer::Instance()->Init();
-    Load(XmlParser::ParseGameFile("<CP>\\Menu\\Screens\\preload.xml", true));
+    Load(XmlParser::ParseGameFile("<CP>\\Menu\\Screens\\main.xml", true));
     for (const char* prompt : {"pc_read_failed", "pc_read_restored", "pc_write_ok", "pc_write_failed"}) {
         SCOPED_TRACE(prompt);
         SaveGameMenu* menu = SaveGameMenu::Instance();

@@ -64,8 +64,7 @@ protected:
     // The level loaded, the race started from its start screen and its first frame run.
     GameBrisan& Race() {
         GameBrisan& game = Load();
-        BrisanMenu::Instance()->QueueAnswer(1);
-        game.Update(kFrame);
+        TypeEnterOnTheMenu(game, kFrame);
         game.Update(kFrame);
         return game;
     }

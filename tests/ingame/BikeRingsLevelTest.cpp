@@ -48,7 +48,7 @@ TEST_F(BikeRingsLevel, EveryBikesRingIsDrawnInTheRace) {
     GameBrisan& game = Load();
     BikerManager* manager = BikerManager::Instance();
     ASSERT_EQ(manager->GetBikes().size(), 6u);
-    BrisanMenu::Instance()->QueueAnswer(1);
+    TypeEnterOnTheMenu(game, 1.0f / 60.0f); // off the start screen
     int frames = 0;
     while (manager->GetCharacter(0)->GetState() == CHAR_STATE_NONE && frames < 900) {
         game.Update(1.0f / 60.0f);

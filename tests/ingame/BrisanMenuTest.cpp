@@ -1,7 +1,5 @@
-// The in-game menu stand-in: a loaded screen takes player 0's menu input and answers
-// its "Return"; for a screen that did not load, one answer per press of "menu select" on
-// the screens that take it (the results included), "menu back" on the pause menu only;
-// queued answers first.
+// The menu manager in the race: a loaded screen takes player 0's menu input and answers
+// its "Return"; a screen that did not load is said so, shows nothing and answers nothing.
 #include "frontend/BrisanMenu.h"
 #include "core/InputController.h"
 #include "core/InputMapper.h"
@@ -85,7 +83,7 @@ protected:
 
 TEST_F(BrisanMenuScreens, ALoadedScreenTakesPlayerZerosInputAndAnswersItsReturn) {
     BrisanMenu* menu = BrisanMenu::Instance();
-    menu->SetMenu("ingame_menu");
+    EXPECT_TRUE(menu->SetMenu("ingame_menu"));
     ASSERT_NE(menu->GetScreen(), nullptr);
     EXPECT_EQ(Press(&MenuKeys::select), 0); // still sliding in: the button does not answer
     FadeIn();
@@ -98,10 +96,6 @@ TEST_F(BrisanMenuScreens, ALoadedScreenTakesPlayerZerosInputAndAnswersItsReturn)
     EXPECT_EQ(Press(&MenuKeys::up), 0);
     EXPECT_EQ(Press(&MenuKeys::select), 1);
     EXPECT_EQ(Press(&MenuKeys::back), 1); // the screen's OnBack
-    // Q answers only for a screen that did not load.
-    keys.typed = BrisanMenu::kQuitKey;
-    EXPECT_EQ(menu->Update(0.1f) + menu->Update(0.1f), 0);
-    keys.typed = 0;
 
     // A key held when the screen opens is no press until it is let go.
     keys.select = true;
@@ -111,7 +105,6 @@ TEST_F(BrisanMenuScreens, ALoadedScreenTakesPlayerZerosInputAndAnswersItsReturn)
     keys.select = false;
     EXPECT_EQ(menu->Update(0.1f), 0);
     EXPECT_EQ(Press(&MenuKeys::select), 1);
-    EXPECT_EQ(menu->PanelLines().size(), 0u);
 }
 
 TEST_F(BrisanMenuScreens, AReturnWithoutANumberWarnsAndChoosesNothing) {
@@ -172,55 +165,16 @@ TEST_F(BrisanMenuScreens, AResultsScreenShowsTheRaceAndHidesWhatDoesNotApply) {
     parameters->ResetLapTimes();
 }
 
-TEST(BrisanMenuStandIn, AnswersOncePerPressOnTheScreensThatTakeIt) {
-    MenuKeys keys;
-    InputController::Instance()->RegisterInputMapper(&keys);
+// A screen that did not load leaves no screen and answers no key, so the race that asked
+// for it waits on nothing.
+TEST_F(BrisanMenuScreens, AScreenThatDidNotLoadIsSaidSoAndAnswersNoKey) {
     BrisanMenu* menu = BrisanMenu::Instance();
-    enum Key { kSelect, kBack, kQuit };
-    struct Case {
-        const char* screen;
-        Key key;
-        int answer;
-    };
-    const Case cases[] = {
-        {"ingame_start_race", kSelect, 1},
-        {"ingame_menu", kSelect, 1},
-        {"tutorial", kSelect, 1},
-        {"start_race_sp", kSelect, 1},
-        {"ingame_menu", kBack, 1},
-        {"ingame_menu", kQuit, 3},
-        {"ingame_start_race", kBack, 0},
-        {"ingame_start_race", kQuit, 0},
-        {"ingame_mission_summary", kSelect, 1},
-        {"ingame_mission_failed_summary", kSelect, 1},
-        {"ingame_mission_summary", kQuit, 0},
-        {"ingame_mp_summary_race", kBack, 0},
-    };
-    for (const Case& c : cases) {
-        keys.select = keys.back = false;
-        keys.typed = 0;
-        menu->SetMenu(c.screen);
-        EXPECT_EQ(menu->Update(0.1f), 0) << c.screen;
-        if (c.key == kQuit)
-            keys.typed = BrisanMenu::kQuitKey;
-        else
-            (c.key == kBack ? keys.back : keys.select) = true;
-        EXPECT_EQ(menu->Update(0.1f), c.answer) << c.screen << " key " << c.key;
-        EXPECT_EQ(menu->Update(0.1f), 0) << c.screen; // held: not a new press
+    for (const char* name : {"ingame_no_such_screen", ""}) {
+        EXPECT_FALSE(menu->SetMenu(name)) << name;
+        EXPECT_EQ(menu->GetScreen(), nullptr) << name;
+        EXPECT_EQ(Press(&MenuKeys::select) + Press(&MenuKeys::back), 0) << name;
     }
-    // Q held when the pause menu opens is no press.
-    keys.typed = BrisanMenu::kQuitKey;
-    menu->SetMenu("ingame_menu");
-    EXPECT_EQ(menu->Update(0.1f), 0);
-    keys.typed = 0;
-    EXPECT_NE(testsupport::ReadLog().find("BrisanMenu: ingame_mp_summary_race"), std::string::npos);
-
-    keys.select = keys.back = false;
-    menu->QueueAnswer(4);
-    EXPECT_EQ(menu->Update(0.1f), 4);
-    EXPECT_EQ(menu->Update(0.1f), 0);
-    menu->Shutdown();
-    InputController::Instance()->UnregisterInputMapper(&keys);
+    EXPECT_NE(testsupport::ReadLog().find("BrisanMenu: ingame_no_such_screen"), std::string::npos);
 }
 
 } // namespace
@@ -246,69 +200,6 @@ TEST(BrisanMenuStandIn, KeyTextNamesTheKeyOfThePlayersLayout) {
             << c.playerCount << c.player << c.action;
     }
     parameters->player_count = players;
-}
-
-} // namespace
-
-namespace {
-
-// What the stand-in's panels say: the pause's keys, and each results screen's figures
-// from the race's hand-over fields; the other screens show no panel.
-TEST(BrisanMenuStandIn, PanelsShowThePauseKeysAndTheRaceResults) {
-    GameParameters* parameters = GameParameters::Instance();
-    const int players = parameters->player_count, medal = parameters->medal;
-    const bool won = parameters->raceWon;
-    parameters->racePosition[0] = 2;
-    parameters->racePosition[1] = 1;
-    parameters->raceTime = 201.37f;
-    parameters->bestLapTime[0] = 65.42f;
-    parameters->bestLapTime[1] = 64.5f;
-    parameters->scores[0] = 7;
-    parameters->scores[1] = 3;
-    struct Case {
-        const char* screen;
-        int players, medal;
-        bool won;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        {"ingame_menu", 1, 0, false, {"Paused", "Enter or Esc: go on", "Q: quit the game"}},
-        {"ingame_mission_summary", 1, 2, true,
-         {"You won", "Position: 2nd", "Race time: 03:21:37", "Best lap: 01:05:42", "Medal: gold",
-          "Enter: race again"}},
-        {"ingame_mission_failed_summary", 1, 0, false,
-         {"Race over", "Position: 2nd", "Race time: 03:21:37", "Best lap: 01:05:42", "Medal: none",
-          "Enter: race again"}},
-        {"ingame_mp_summary_race", 2, 0, true,
-         {"You won", "Player 1: 2nd, best lap 01:05:42", "Player 2: 1st, best lap 01:04:50",
-          "Enter: race again"}},
-        {"ingame_mp_summary_gangwar", 2, 0, true,
-         {"You won", "Player 1: 2nd, best lap 01:05:42", "Player 2: 1st, best lap 01:04:50", "Score: 7 - 3",
-          "Enter: race again"}},
-        {"ingame_start_race", 1, 0, false, {}},
-        {"tutorial", 1, 0, false, {}},
-    };
-    BrisanMenu* menu = BrisanMenu::Instance();
-    menu->textVariables.erase("%tutorial_text%"); // a tutorial without its text shows nothing
-    for (const Case& c : cases) {
-        parameters->player_count = c.players;
-        parameters->medal = c.medal;
-        parameters->raceWon = c.won;
-        menu->SetMenu(c.screen);
-        EXPECT_EQ(menu->PanelLines(), c.lines) << c.screen;
-    }
-    // The tutorial's text under its title, broken at spaces; a word too long for a line
-    // stands alone.
-    menu->SetMenu("tutorial");
-    menu->SetTextVariable("%tutorial_text%", "Brake hard before the hairpin  and keep off the sand. "
-                                             "Press Enter. Averyveryveryveryveryveryveryveryverylongword!");
-    EXPECT_EQ(menu->PanelLines(),
-              (std::vector<std::string>{"Tip", "Brake hard before the hairpin and keep off", "the sand. Press Enter.",
-                                        "Averyveryveryveryveryveryveryveryverylongword!"}));
-    menu->Shutdown();
-    parameters->player_count = players;
-    parameters->medal = medal;
-    parameters->raceWon = won;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ingame/State.h"
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ public:
     std::vector<std::string> sounds;
     std::vector<std::string> broadcasts;
     std::vector<std::string> menus;
+    std::set<std::string> missingScreens; // SetMenu says these did not load
     std::deque<int> answers;
     std::vector<int> handedOver;
     std::vector<std::string> actions; // "rider:animation"
@@ -119,7 +121,10 @@ public:
         }
         return StringUtil::Format("text%d", id);
     }
-    void SetMenu(const char* screen) override { menus.push_back(screen); }
+    bool SetMenu(const char* screen) override {
+        menus.push_back(screen);
+        return missingScreens.count(screen) == 0;
+    }
     int UpdateMenu(float) override {
         if (answers.empty()) {
             return 0;

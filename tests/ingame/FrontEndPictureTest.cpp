@@ -1,7 +1,8 @@
 // The front end's screens as the menu state shows them, at 400 x 300 with the shipped
 // screens, fonts and pictures, the running time fixed at a quarter second (the pulse at its
 // peak): the profiles with two profiles in use, the choice of a new profile's slot and
-// the confirmation before one is overwritten.
+// the confirmation before one is overwritten; the options; the two-player map, each
+// player's rider and the two-player debriefing.
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
 #include "core/TimeInfo.h"
@@ -90,6 +91,42 @@ TEST_F(FrontEndPicture, TheProfileScreens) {
         SCOPED_TRACE(screen);
         EXPECT_TRUE(testsupport::MatchesStoredPicture(std::string("frontend_") + screen, ScreenShown(screen)));
     }
+}
+
+// The options at the profile's values, the second row (the effects) chosen: its bar in
+// the alternate characters.
+TEST_F(FrontEndPicture, TheOptions) {
+    TwoProfiles();
+    SaveProfile& profile = GameParameters::Instance()->GetSaveData(true)->GetCurrentProfile();
+    profile.musicVol = 70, profile.sfxVol = 40, profile.bikesVol = 100, profile.units = 1;
+    GameParameters::Instance()->difficulty = 1;
+    menu->lastSubOption = 1;
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_options", ScreenShown("options")));
+}
+
+// The two-player screens: the map on location 2 (its gang war), each player's rider, and
+// the debriefing with both places.
+TEST_F(FrontEndPicture, TheTwoPlayerScreens) {
+    GameParameters* parameters = GameParameters::Instance();
+    TwoProfiles();
+    for (int track = 1; track <= 24; ++track) {
+        parameters->GetSaveData(true)->UnlockTrack(track);
+    }
+    parameters->player_count = 2;
+    parameters->track = 4;
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_mp_track_selection", ScreenShown("mp_track_selection")));
+    const struct {
+        int player;
+        int rider;
+    } kTurns[] = {{1, 2}, {2, 5}};
+    for (const auto& turn : kTurns) {
+        parameters->turn_player = turn.player;
+        parameters->player_character[turn.player] = turn.rider;
+        EXPECT_TRUE(testsupport::MatchesStoredPicture(
+            "frontend_mp_character_selection_" + std::to_string(turn.player), ScreenShown("mp_character_selection")));
+    }
+    parameters->racePosition[0] = 2, parameters->racePosition[1] = 1;
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_mp", ScreenShown("debriefing_mp")));
 }
 
 } // namespace

@@ -359,7 +359,7 @@ TEST_F(GameBrisanLevel, SinglePlayerFramesGoThroughTheEffectsCamera) {
     EXPECT_TRUE(game.GetFullscreenEffects()->IsBuilt());
     EXPECT_EQ(game.GetFullscreenEffects()->GetEffectsCamera(), effects);
     EXPECT_EQ(game.GetRain(0), nullptr); // level 1 stays dry
-    BrisanMenu::Instance()->QueueAnswer(1);
+    TypeEnterOnTheMenu(game, 1.0f / 60.0f);
     for (int frame = 0; frame < 10; ++frame) {
         game.Update(1.0f / 60.0f);
     }
@@ -396,7 +396,7 @@ TEST_F(GameBrisanLevel, RainyLevelRainsAndReloadsCleanly) {
     FullscreenEffects* effects = game.GetFullscreenEffects();
     ASSERT_NE(effects, nullptr);
     EXPECT_EQ(effects->GetChain(2)->GetSteps()[0]->Describe(), "AddToScreen destAlpha 0.5");
-    BrisanMenu::Instance()->QueueAnswer(1);
+    TypeEnterOnTheMenu(game, 1.0f / 60.0f);
     for (int frame = 0; frame < 20; ++frame) {
         game.Update(1.0f / 60.0f);
         game.Render();
@@ -510,8 +510,7 @@ TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
 
     // The start screen waits behind the menu; the confirmation starts the race.
     ASSERT_TRUE(game.IsPaused());
-    BrisanMenu::Instance()->QueueAnswer(1);
-    game.Update(1.0f / 60.0f);
+    TypeEnterOnTheMenu(game, 1.0f / 60.0f);
     EXPECT_FALSE(game.IsPaused());
     for (int frame = 0; frame < 200; ++frame) {
         game.Update(1.0f / 60.0f);
@@ -548,8 +547,7 @@ TEST_F(GameBrisanLevel, StartScreenGridAndRaceRunUnderTheChaseCamera) {
 // while it lasts; going on switches force feedback on and the race rides on.
 TEST_F(GameBrisanLevel, PauseHoldsTheRidersAndSwitchesForceFeedbackOff) {
     GameBrisan& game = Load();
-    BrisanMenu::Instance()->QueueAnswer(1);
-    game.Update(1.0f / 60.0f);
+    TypeEnterOnTheMenu(game, 1.0f / 60.0f);
     ASSERT_FALSE(game.IsPaused());
     EXPECT_TRUE(ForceFeedback::Instance()->IsEnabled());
     for (int frame = 0; frame < 300; ++frame) { // past the grid's countdown
@@ -608,8 +606,7 @@ TEST_F(GameBrisanLevel, TheScreenFadesInOverTheFirstSecond) {
 // so the picture is more than the clear colour.
 TEST_F(GameBrisanLevel, RendersTheRaceFrameOfLevelOne) {
     GameBrisan& game = Load();
-    BrisanMenu::Instance()->QueueAnswer(1);
-    game.Update(1.0f / 60.0f);
+    TypeEnterOnTheMenu(game, 1.0f / 60.0f);
     for (int frame = 0; frame < 30; ++frame) {
         game.Update(1.0f / 60.0f);
     }
@@ -699,7 +696,7 @@ TEST_F(GameBrisanLevel, EveryBikeIsHeldOnTheGridUntilTheRaceStarts) {
         game.Update(1.0f / 60.0f);
     }
     expectOnTheGrid("start screen");
-    BrisanMenu::Instance()->QueueAnswer(1);
+    TypeEnterOnTheMenu(game, 1.0f / 60.0f);
     int frames = 0;
     while (manager->GetCharacter(0)->GetState() == CHAR_STATE_NONE && frames < 600) {
         expectOnTheGrid("countdown");

@@ -4,11 +4,14 @@
 // level tests, with the read of what the window shows for the level pictures.
 #include "app/RegisterAllClasses.h"
 #include "core/FileSystem.h"
+#include "core/InputController.h"
+#include "core/KeyboardInput.h"
 #include "core/MainProgram.h"
 #include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
 #include "editor/DebugWindows.h"
+#include "frontend/BrisanMenu.h"
 #include "game/GameParameters.h"
 #include "ingame/GameBrisan.h"
 #include "kit/gfx/engine.h"
@@ -91,6 +94,31 @@ protected:
     void Unload() {
         state->Exit();
         state.reset();
+    }
+    // Enter typed on the menu screen shown over the race, as the player types it: the
+    // screen slides in (the menu's frames alone, so the race is where it was), then the
+    // key is down for one frame of the game (the keyboard and the input are updated as
+    // the shell does) and up after it.
+    static void TypeEnterOnTheMenu(GameBrisan& game, float dt) {
+        constexpr int kVkReturn = 13;
+        constexpr int kMaxSlideFrames = 600;
+        BrisanMenu* menu = BrisanMenu::Instance();
+        for (int frame = 0; frame < kMaxSlideFrames && menu->GetScreen() &&
+                            menu->GetScreen()->GetTransitionState() != Menu::kTransitionShown;
+             ++frame) {
+            InputFrame(dt);
+            menu->Update(dt);
+        }
+        ASSERT_NE(menu->GetScreen(), nullptr) << "no menu screen to type on";
+        KeyboardInput::Instance()->OnKeyDown(kVkReturn);
+        InputFrame(dt);
+        game.Update(dt);
+        KeyboardInput::Instance()->OnKeyUp(kVkReturn);
+        InputFrame(dt);
+    }
+    static void InputFrame(float dt) {
+        KeyboardInput::Instance()->Update(dt);
+        InputController::Instance()->Update(dt);
     }
     // What the window shows now (a failed read fails the test).
     static testsupport::Picture Shown() {

@@ -1,7 +1,6 @@
-// The in-game menus as the player sees them, on level 1's fonts over a plain screen:
-// the stand-in's results panel of a won race (position, race time, best lap, medal and
-// the key that races again) at 400 x 300, drawn for a results screen that did not load;
-// level 1's start screen at 320 x 240, the screen built from its file in the in-game
+// The in-game menus as the player sees them, on level 1's fonts over a plain screen: a
+// results screen that did not load draws nothing over the race (400 x 300); level 1's
+// start screen at 320 x 240, the screen built from its file in the in-game
 // screen archive; and, at 320 x 240 over black, the pause menu, the tutorial box, the
 // four results screens and two briefings, each built without a warning.
 #include "core/Debug.h"
@@ -50,25 +49,21 @@ protected:
     }
 };
 
-TEST_F(MenuPanelPicture, ResultsOfAWonRace) {
+TEST_F(MenuPanelPicture, AScreenThatDidNotLoadDrawsNothingOverTheRace) {
     LoadAtSize();
     GameParameters* parameters = GameParameters::Instance();
     parameters->racePosition[0] = 1;
-    parameters->raceTime = 201.37f;
-    parameters->bestLapTime[0] = 65.42f;
     parameters->medal = 2;
     parameters->raceWon = true;
     // Without the in-game screens' archive the results screen does not load.
     FileSystem::Instance()->RemoveDataFile(kScreenArchive);
-    BrisanMenu::Instance()->SetMenu("ingame_mission_summary");
-    ASSERT_EQ(BrisanMenu::Instance()->GetScreen(), nullptr);
-    EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_results_panel", DrawMenu()));
-    // A screen without a panel or a file draws nothing over the race.
-    BrisanMenu::Instance()->SetMenu("ingame_no_such_screen");
-    EXPECT_EQ(BrisanMenu::Instance()->GetScreen(), nullptr);
-    testsupport::Picture plain = DrawMenu();
-    const uint8_t* middle = plain.At(kWidth / 2, kHeight / 2);
-    EXPECT_EQ(middle[0], 89);
+    for (const char* name : {"ingame_mission_summary", "ingame_no_such_screen"}) {
+        EXPECT_FALSE(BrisanMenu::Instance()->SetMenu(name)) << name;
+        EXPECT_EQ(BrisanMenu::Instance()->GetScreen(), nullptr) << name;
+        testsupport::Picture plain = DrawMenu();
+        const uint8_t* middle = plain.At(kWidth / 2, kHeight / 2);
+        EXPECT_EQ(middle[0], 89) << name;
+    }
     Unload();
 }
 

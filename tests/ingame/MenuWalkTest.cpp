@@ -3,9 +3,10 @@
 // bike; the exit fade then starts the race on level 1 with those choices, Enter starts
 // it, Esc and QUIT come back to the track selection's map; Esc walks back from the bike
 // selection to the main menu, and QUIT there closes the game. The profiles: made in two
-// slots, one loaded, one overwritten, all read back at the next start. Keys go through
+// slots, one loaded and given options, one overwritten, all read back at the next start. Keys go through
 // the keyboard, as the window hands them on; the program switches the game states.
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/InputController.h"
 #include "core/KeyboardInput.h"
 #include "core/MainProgram.h"
@@ -13,7 +14,9 @@
 #include "core/MessageServer.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/GameBrisanMenu.h"
+#include "frontend/SaveGamePC.h"
 #include "game/GameParameters.h"
+#include "game/PlayerInfo.h"
 #include "game/SaveData.h"
 #include "ingame/GameBrisan.h"
 #include "tests/ingame/LevelFixture.h"
@@ -22,12 +25,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
-constexpr int kVkReturn = 13, kVkEscape = 27, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
+constexpr int kVkReturn = 13, kVkShift = 16, kVkEscape = 27, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
+constexpr int kMapEntries = 24, kBikes = 18;
 // Frames enough for a screen's fade or the exit fade (1 s) to run out.
 constexpr int kSettleFrames = 60;
 constexpr int kMaxRows = 8; // more items than a screen's column holds
@@ -37,6 +43,7 @@ protected:
     void SetUp() override {
         gametest::GameBrisanLevel::SetUp();
         FileSystem::Instance()->SetPath("<SP>", "save\\"); // the profile's save game
+        GameParameters::Instance()->firstStart = false; // the walks start past the intro
     }
     void TearDown() override {
         program->Exit();
@@ -98,6 +105,36 @@ protected:
         EXPECT_STREQ(parameters->GetSaveData(true)->GetCurrentProfile().name, "ACE");
         EXPECT_TRUE(std::filesystem::exists("save/savegame.txt")) << "the new profile is saved";
     }
+    // A profile in use with every mission and bike unlocked, saved (the title reads it
+    // back); the menus started and walked to the track selection's map.
+    void StartWithEverythingUnlocked() {
+        SaveData* record = GameParameters::Instance()->GetSaveData(true);
+        record->Reset();
+        record->ResetCurrentProfile(); // in use
+        record->SetProfileName("ACE");
+        for (int entry = 1; entry <= kMapEntries; ++entry) {
+            record->UnlockTrack(entry);
+        }
+        for (int bike = 0; bike < kBikes; ++bike) {
+            record->UnlockBike(bike);
+        }
+        ASSERT_TRUE(SaveGamePC::Instance()->Write(true));
+        StartMenus();
+        Press(kVkReturn);
+        ASSERT_EQ(Screen(), "main");
+        Press(kVkReturn);
+        ASSERT_EQ(Screen(), "track_selection");
+    }
+    // Enter on the bike selection: the exit fade, then the race's state.
+    void RideTheChosenBike() {
+        KeyboardInput::Instance()->OnKeyDown(kVkReturn);
+        Frame();
+        KeyboardInput::Instance()->OnKeyUp(kVkReturn);
+        ASSERT_TRUE(menu->IsExitFading()) << "the bike suits the mode";
+        for (int frame = 0; frame < kSettleFrames && dynamic_cast<GameBrisanMenu*>(State()); ++frame) {
+            Frame();
+        }
+    }
     // Down (or up) the screen until its item of the name is selected.
     void PressTo(int key, const std::string& item) {
         for (int row = 0; row < kMaxRows && menu->GetScreen()->GetSelectedItemName() != item; ++row) {
@@ -134,13 +171,7 @@ TEST_F(MenuWalk, TheMenusStartTheRaceAndTheRaceComesBackToThem) {
     ASSERT_EQ(Screen(), "bike_selection");
     EXPECT_EQ(parameters->activeTrack, 1);
     EXPECT_EQ(parameters->game_mode, kGameModeRace);
-    KeyboardInput::Instance()->OnKeyDown(kVkReturn);
-    Frame();
-    KeyboardInput::Instance()->OnKeyUp(kVkReturn);
-    EXPECT_TRUE(menu->IsExitFading());
-    for (int frame = 0; frame < kSettleFrames && dynamic_cast<GameBrisanMenu*>(State()); ++frame) {
-        Frame();
-    }
+    RideTheChosenBike();
 
     // The race with the menus' choice.
     ASSERT_NE(dynamic_cast<GameBrisan*>(State()), nullptr);
@@ -185,8 +216,9 @@ TEST_F(MenuWalk, TheMenusStartTheRaceAndTheRaceComesBackToThem) {
     EXPECT_NE(testsupport::ReadLog().find("QuitGame", before.size()), std::string::npos);
 }
 
-// Profiles made in slots 0 and 2, slot 2 loaded, slot 0 overwritten after the
-// confirmation: at the next start both are read back with their names and riders.
+// Profiles made in slots 0 and 2, slot 2 loaded and its options changed, slot 0
+// overwritten after the confirmation: at the next start both are read back with their
+// names, riders and options.
 TEST_F(MenuWalk, ProfilesAreMadeLoadedAndOverwrittenAndKept) {
     GameParameters* parameters = GameParameters::Instance();
     SaveData* record = parameters->GetSaveData(true);
@@ -226,6 +258,25 @@ TEST_F(MenuWalk, ProfilesAreMadeLoadedAndOverwrittenAndKept) {
     ASSERT_EQ(Screen(), "profile_main");
     EXPECT_STREQ(parameters->playerNames[0], "WREN");
 
+    // WREN's options: the music two steps down, the other units; Esc keeps and saves them.
+    Press(kVkEscape);
+    ASSERT_EQ(Screen(), "main");
+    PressTo(kVkDown, "options");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "options");
+    const int units = record->profiles[2].units;
+    Press(kVkLeft);
+    Press(kVkLeft);
+    PressTo(kVkDown, "suboption3");
+    Press(kVkRight);
+    Press(kVkEscape);
+    ASSERT_EQ(Screen(), "main");
+    EXPECT_EQ(record->profiles[2].musicVol, 80);
+    PressTo(kVkUp, "profiles");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "profile_main");
+    EXPECT_EQ(parameters->current_profile, 2);
+
     // OVERWRITE slot 0: the confirmation, then a rider and "MOTH"; the main menu.
     PressTo(kVkUp, "slots");
     Press(kVkLeft);
@@ -248,14 +299,102 @@ TEST_F(MenuWalk, ProfilesAreMadeLoadedAndOverwrittenAndKept) {
     const struct {
         int slot;
         const char* name;
-        int rider;
-    } kKept[] = {{0, "MOTH", 3}, {2, "WREN", 3}};
+        int rider, music, units;
+    } kKept[] = {{0, "MOTH", 3, 100, units}, {2, "WREN", 3, 80, 1 - units}};
     for (const auto& kept : kKept) {
-        EXPECT_EQ(record->profiles[kept.slot].empty, 0) << kept.slot;
-        EXPECT_STREQ(record->profiles[kept.slot].name, kept.name);
-        EXPECT_EQ(record->profiles[kept.slot].character, kept.rider) << kept.name;
+        const SaveProfile& profile = record->profiles[kept.slot];
+        EXPECT_EQ(profile.empty, 0) << kept.slot;
+        EXPECT_STREQ(profile.name, kept.name);
+        EXPECT_EQ(profile.character, kept.rider) << kept.name;
+        EXPECT_EQ(profile.musicVol, kept.music) << kept.name;
+        EXPECT_EQ(profile.units, kept.units) << kept.name;
     }
     EXPECT_NE(record->profiles[1].empty, 0);
+}
+
+// Two players: a location, each player's rider and bike in turn, the race in the
+// location's two-player mode on its level with both choices and a split screen; after
+// the results the two-player debriefing, then the two-player map. Location 2 fights the
+// gang war on level 2 (all tracks unlocked by their cheat sequence), location 1 races
+// on level 1.
+TEST_F(MenuWalk, TwoPlayersChooseInTurnAndRaceOnTheSplitScreen) {
+    GameParameters* parameters = GameParameters::Instance();
+    parameters->GetSaveData(true)->Reset();
+    StartMenus();
+    MakeProfile();
+    KeyboardInput::Instance()->OnKeyDown(kVkShift);
+    for (int arrow : {kVkRight, kVkDown, kVkLeft, kVkLeft, kVkUp, kVkDown}) {
+        Press(arrow);
+    }
+    KeyboardInput::Instance()->OnKeyUp(kVkShift);
+    ASSERT_TRUE(parameters->GetSaveData(true)->IsTrackUnlocked(4)) << "the cheat unlocks every track";
+
+    const struct {
+        int arrow; // on the map, from where the last race left it
+        int track, mode, level;
+        int riders[2]; // steps right from the rider shown
+        int bike;      // the first unlocked bike that suits the mode
+    } kRaces[] = {
+        {kVkRight, 4, kGameModeTwoPlayerGangWar, 2, {1, 1}, 3},
+        {kVkLeft, 1, kGameModeTwoPlayerRace, 1, {0, 2}, 0},
+    };
+    PressTo(kVkDown, "two");
+    Press(kVkReturn);
+    for (const auto& race : kRaces) {
+        SCOPED_TRACE(race.level);
+        ASSERT_EQ(Screen(), "mp_track_selection");
+        EXPECT_EQ(parameters->player_count, 2);
+        Press(race.arrow);
+        EXPECT_EQ(parameters->track, race.track);
+        Press(kVkReturn);
+        EXPECT_EQ(parameters->game_mode, race.mode);
+        EXPECT_EQ(parameters->activeTrack, race.level);
+        int chosen[3] = {};
+        for (int player = 1; player <= 2; ++player) {
+            ASSERT_EQ(Screen(), "mp_character_selection") << "player " << player;
+            EXPECT_EQ(parameters->turn_player, player);
+            for (int step = 0; step < race.riders[player - 1]; ++step) {
+                Press(kVkRight);
+            }
+            chosen[player] = parameters->player_character[player];
+            Press(kVkReturn);
+            ASSERT_EQ(Screen(), "bike_selection") << "player " << player;
+            if (player == 1) {
+                Press(kVkReturn);
+            }
+        }
+        RideTheChosenBike();
+
+        // The race with both players' choices, on the split screen.
+        ASSERT_NE(dynamic_cast<GameBrisan*>(State()), nullptr);
+        EXPECT_EQ(parameters->player_count, 2);
+        EXPECT_EQ(parameters->game_mode, race.mode);
+        EXPECT_EQ(parameters->activeTrack, race.level);
+        for (int player = 1; player <= 2; ++player) {
+            EXPECT_EQ(parameters->player_character[player], chosen[player]) << "player " << player;
+            EXPECT_EQ(parameters->bike[player], race.bike) << "player " << player;
+        }
+        EXPECT_NE(PlayerInfo::Instance()->player2Camera, nullptr) << "the screen is split";
+        Frames(kSettleFrames);
+        Press(kVkReturn); // the start screen
+        // Both players win by the cheat's forced result (each takes it in turn).
+        for (int frame = 0; frame < 10 * kSettleFrames && menu->menu.rfind("ingame_mp_summary", 0) != 0; ++frame) {
+            parameters->forcedResult = 1;
+            Frame();
+        }
+        parameters->forcedResult = 0;
+        ASSERT_EQ(menu->menu.rfind("ingame_mp_summary", 0), 0u) << menu->menu;
+        Frames(kSettleFrames); // the results slide in
+        Press(kVkReturn);      // CONTINUE
+        for (int frame = 0; frame < kSettleFrames && dynamic_cast<GameBrisan*>(State()); ++frame) {
+            Frame();
+        }
+        ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
+        Frames(kSettleFrames);
+        ASSERT_EQ(Screen(), "debriefing_mp");
+        Press(kVkReturn);
+    }
+    EXPECT_EQ(Screen(), "mp_track_selection");
 }
 
 // The profile made in the menus is there when the game starts again: the title goes
@@ -291,6 +430,113 @@ TEST_F(MenuWalk, TheMenuStateReadsAndWritesTheSaveGameWhenAsked) {
     EXPECT_EQ(server->SendMessageTo(State(), messages::kReadGameData.Id(), nullptr), 1);
     EXPECT_STREQ(record->GetCurrentProfile().name, "WREN");
     EXPECT_EQ(server->SendMessageTo(State(), MessageServer::Instance()->GetMessageId("no such message"), nullptr), 0);
+}
+
+// The idle time counts on the title screens only, stands still under a save prompt, and
+// a menu key sets it back.
+TEST_F(MenuWalk, TheIdleTimeCountsOnTheTitleScreensUntilAKey) {
+    GameParameters::Instance()->GetSaveData(true)->Reset();
+    StartMenus();
+    auto* state = dynamic_cast<GameBrisanMenu*>(State());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetIdleTime(), 0.0f) << "not on the profile's title";
+
+    menu->SwitchTo("main");
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "main");
+    EXPECT_NEAR(state->GetIdleTime(), kSettleFrames * kFrame, 2 * kFrame);
+    Press(kVkDown);
+    EXPECT_NEAR(state->GetIdleTime(), kSettleFrames * kFrame, 2 * kFrame) << "counted again from the key";
+
+    SaveGamePC::Instance()->SetMenu(SaveGamePC::kWriteOkPrompt, 0, SaveGamePC::kPromptDelay);
+    const float before = state->GetIdleTime();
+    Frames(kSettleFrames);
+    EXPECT_EQ(state->GetIdleTime(), before) << "a prompt is open";
+}
+
+// The seven game modes, each from its mission on the map: with every mission and bike of
+// the profile unlocked, the keys pick the location and the mission, the bike screen's
+// Enter starts the race, and the level of that mission loads in that mode.
+struct ModeWalk {
+    int level, mode;
+    std::vector<int> mapKeys; // from the first location
+    int missionDowns;         // from the first mission
+};
+const ModeWalk kModeWalks[] = {
+    {1, kGameModeRace, {}, 0},
+    {9, kGameModeGangWar, {}, 1},
+    {17, kGameModeTimeAttack, {}, 2},
+    {18, kGameModeJackBike, {kVkRight}, 2},
+    {19, kGameModeTimedAssault, {kVkRight, kVkRight}, 2},
+    {20, kGameModeDropOut, {kVkRight, kVkRight, kVkRight}, 2},
+    {21, kGameModeSurvival, {kVkDown}, 2},
+};
+
+void PrintTo(const ModeWalk& walk, std::ostream* out) { *out << "level " << walk.level << ", mode " << walk.mode; }
+
+class MenuModeWalk : public MenuWalk, public ::testing::WithParamInterface<ModeWalk> {};
+
+TEST_P(MenuModeWalk, TheMissionsLevelLoadsInItsMode) {
+    const ModeWalk& walk = GetParam();
+    GameParameters* parameters = GameParameters::Instance();
+    StartWithEverythingUnlocked();
+    for (int key : walk.mapKeys) {
+        Press(key);
+    }
+    Press(kVkReturn);
+    ASSERT_EQ(menu->trackSelected, 1) << "the missions of the location";
+    for (int i = 0; i < walk.missionDowns; ++i) {
+        Press(kVkDown);
+    }
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "bike_selection");
+    EXPECT_EQ(parameters->activeTrack, walk.level);
+    EXPECT_EQ(parameters->game_mode, walk.mode);
+    RideTheChosenBike();
+    auto* race = dynamic_cast<GameBrisan*>(State());
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->GetLevelNumber(), walk.level);
+    EXPECT_EQ(parameters->game_mode, walk.mode);
+    Frames(kSettleFrames);
+    EXPECT_EQ(Screen(), "ingame_start_race") << "the level loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(SevenModes, MenuModeWalk, ::testing::ValuesIn(kModeWalks),
+                         [](const ::testing::TestParamInfo<ModeWalk>& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
+// A race won comes back through its results: CONTINUE opens the debriefing in the menus,
+// whose CONTINUE goes on to the track selection.
+TEST_F(MenuWalk, AWonRaceContinuesThroughTheDebriefingToTheTrackSelection) {
+    StartWithEverythingUnlocked();
+    Press(kVkReturn);
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "bike_selection");
+    RideTheChosenBike();
+    ASSERT_NE(dynamic_cast<GameBrisan*>(State()), nullptr);
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "ingame_start_race");
+    Press(kVkReturn);
+
+    constexpr int kForcedGold = 2;
+    constexpr int kRaceEndFrames = 600;
+    GameParameters::Instance()->forcedResult = kForcedGold;
+    for (int frame = 0; frame < kRaceEndFrames && Screen() != "ingame_mission_summary"; ++frame) {
+        Frame();
+    }
+    ASSERT_EQ(Screen(), "ingame_mission_summary");
+    EXPECT_TRUE(GameParameters::Instance()->raceWon);
+    Frames(kSettleFrames);
+    Press(kVkReturn);
+    for (int frame = 0; frame < kRaceEndFrames && dynamic_cast<GameBrisan*>(State()); ++frame) {
+        Frame();
+    }
+    ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "debriefing");
+    Press(kVkReturn);
+    EXPECT_EQ(Screen(), "track_selection");
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_P(MissionLevels, LoadsRidesItsModeAndUnloads) {
     EXPECT_EQ(testsupport::ReadLog().find("could not find intersection"), std::string::npos);
     EXPECT_EQ(LevelSettings::Instance()->raining, row.raining);
 
-    BrisanMenu::Instance()->QueueAnswer(1);
+    TypeEnterOnTheMenu(game, kFrame);
     for (int frame = 0; frame < kStartFrames && !dynamic_cast<RaceState*>(StateStack::GetTop()); ++frame) {
         game.Update(kFrame);
     }

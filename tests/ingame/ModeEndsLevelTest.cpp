@@ -36,7 +36,7 @@ protected:
         parameters->player_count = 1;
         parameters->game_mode = mode;
         GameBrisan& game = Load();
-        BrisanMenu::Instance()->QueueAnswer(1);
+        TypeEnterOnTheMenu(game, kFrame);
         for (int frame = 0; frame < kMaxFrames && !dynamic_cast<RaceState*>(StateStack::GetTop()); ++frame) {
             game.Update(kFrame);
         }

@@ -430,4 +430,21 @@ TEST_F(RaceStatesTest, PreRaceShowsTheBriefingAndPushesTheGrid) {
     EXPECT_FALSE(params->raceMenuOpen);
 }
 
+// A screen that did not load keeps no race waiting: without its briefing the grid comes
+// at once, without its results screen the race end takes "continue".
+TEST_F(RaceStatesTest, AScreenThatDidNotLoadKeepsNoRaceWaiting) {
+    race.missingScreens = {"start_race_sp", "ingame_mission_summary"};
+    params->game_mode = kGameModeRace;
+    ASSERT_TRUE(StateStack::Push("PreRaceState", nullptr));
+    EXPECT_FALSE(StateStack::Update(0.1f));
+    EXPECT_TRUE(StateStack::Update(0.1f));
+    EXPECT_EQ(TopName(), "GridState");
+
+    StateStack::Clear();
+    ASSERT_TRUE(StateStack::Push("WinState", "ingame_mission_summary"));
+    EXPECT_FALSE(StateStack::Update(0.1f));
+    EXPECT_EQ(GetRaceEndChoice(), 0) << "continue";
+    EXPECT_FALSE(params->raceMenuOpen);
+}
+
 } // namespace

@@ -72,8 +72,7 @@ protected:
         EXPECT_EQ(world->cameras.size(), cameras);
     }
     void StartRace(GameBrisan& game) {
-        BrisanMenu::Instance()->QueueAnswer(1);
-        game.Update(kFrame);
+        TypeEnterOnTheMenu(game, kFrame);
         ASSERT_FALSE(game.IsPaused());
     }
 };

@@ -38,8 +38,8 @@ TEST_F(GameBrisanLevel, PassingTheHairpinTutorialPausesUnderItsTextOnce) {
     ASSERT_NE(running, nullptr);
     GameBrisan& game = *running;
     BrisanMenu* menu = BrisanMenu::Instance();
-    menu->QueueAnswer(1); // off the start screen
-    Ride(game, 300);      // past the grid's countdown
+    TypeEnterOnTheMenu(game, kFrame); // off the start screen
+    Ride(game, 300);                  // past the grid's countdown
     ASSERT_FALSE(game.IsPaused()) << "a tutorial fired on the start straight";
     Character* player = BikerManager::Instance()->GetCharacter(0);
     ASSERT_NE(player, nullptr);
@@ -54,11 +54,10 @@ TEST_F(GameBrisanLevel, PassingTheHairpinTutorialPausesUnderItsTextOnce) {
     EXPECT_EQ(game.GetPauseKind(), kPauseTutorial);
     EXPECT_EQ(menu->menu, "tutorial");
     EXPECT_EQ(menu->textVariables["%tutorial_text%"], TextManager::Instance()->GetText(kHairpinText));
-    EXPECT_FALSE(menu->PanelLines().empty()) << "the box shows the text";
+    EXPECT_NE(menu->GetScreen(), nullptr) << "the box shows the text";
     EXPECT_TRUE(testsupport::MatchesStoredPicture("tutorial_box", Drawn(game))) << "the box over the paused race";
 
-    menu->QueueAnswer(1); // Enter
-    Ride(game, 1);
+    TypeEnterOnTheMenu(game, kFrame);
     EXPECT_FALSE(game.IsPaused());
     player->GetBike()->ResetBikeToTrackSpacePosition(kPastTheTutorial / kLapMetres, kMiddleOfTheRoad, false);
     Ride(game, 60);

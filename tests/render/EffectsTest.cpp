@@ -39,7 +39,7 @@ std::vector<int32_t> Snapshot() {
     for (int state : {gfx::kStateTextureRaster, gfx::kStateTextureAddress, gfx::kStateZTest,
                       gfx::kStateShadeMode, gfx::kStateZWrite, gfx::kStateTextureFilter, gfx::kStateSrcBlend,
                       gfx::kStateDestBlend, gfx::kStateVertexAlpha, gfx::kStateFog, gfx::kStateCullMode,
-                      gfx::kStateAlphaTestFunction, gfx::kStateAlphaTestRef}) {
+                      gfx::kStateAlphaTestFunction, gfx::kStateAlphaTestRef, gfx::kStateOnlyWhereDrawn}) {
         int32_t value = 0;
         gfx::RenderStateGet(state, value);
         values.push_back(value);
@@ -168,11 +168,16 @@ TEST_F(Effects, RenderRunsTheChainsAndPutsEveryStateBack) {
         gfx::NullDeviceRecord() = {};
         effects.Render(c.runChain0);
         const gfx::NullRecord& record = gfx::NullDeviceRecord();
-        size_t strips = 0;
+        // The road glow (by the scene's alpha) lands only where the scene drew, the sky
+        // glow everywhere.
+        std::vector<int32_t> onlyWhereDrawn;
         for (const gfx::NullDraw& draw : record.draws) {
-            strips += draw.primitive == gfx::kPrimTriStrip;
+            if (draw.primitive == gfx::kPrimTriStrip) {
+                onlyWhereDrawn.push_back(draw.onlyWhereDrawn);
+            }
         }
-        EXPECT_EQ(strips, c.strips) << c.runChain0;
+        EXPECT_EQ(onlyWhereDrawn.size(), c.strips) << c.runChain0;
+        EXPECT_EQ(onlyWhereDrawn, (std::vector<int32_t>{1, 0})) << c.runChain0;
         EXPECT_EQ(record.draws.size(), c.draws) << c.runChain0;
         EXPECT_EQ(Snapshot(), before);
         EXPECT_TRUE(primary->IsUpdating());
@@ -220,6 +225,30 @@ TEST_F(Effects, MotionBlurShapeByModeAndStrength) {
         EXPECT_FLOAT_EQ(g.ring[kLast + kOuter].y, g.ring[kOuter].y);
         EXPECT_FLOAT_EQ(g.ring[kOuter].u, 0.5f + c.outerTexture / 800);
         EXPECT_FLOAT_EQ(g.ring[kOuter].rhw, 10.0f);
+    }
+}
+
+// Texel for texel (the owner's size, no zoom) the blur fetches the nearest texel, which
+// is what the linear filter gives there; a resampled or zoomed raster is filtered.
+TEST_F(Effects, MotionBlurFiltersOnlyARasterItDoesNotSampleTexelForTexel) {
+    struct Case {
+        int width, height, mode;
+        int32_t filter;
+    };
+    const Case cases[] = {{800, 600, EffectsCamera::kModeNormal, gfx::kFilterNearest},
+                          {800, 600, EffectsCamera::kModeWoozy, gfx::kFilterNearest},
+                          {800, 600, EffectsCamera::kModeBoost, gfx::kFilterLinear},
+                          {1024, 1024, EffectsCamera::kModeNormal, gfx::kFilterLinear}};
+    for (const Case& c : cases) {
+        EffectsCamera camera(primary);
+        ASSERT_TRUE(camera.Create(c.width, c.height, true, true, 32, 0));
+        ASSERT_TRUE(camera.BeginUpdate());
+        gfx::NullDeviceRecord() = {};
+        camera.RenderMotionBlur(c.mode, 76);
+        for (const gfx::NullDraw& draw : gfx::NullDeviceRecord().draws) {
+            EXPECT_EQ(draw.textureFilter, c.filter) << c.width << " x " << c.height << ", mode " << c.mode;
+        }
+        EXPECT_TRUE(camera.EndUpdate());
     }
 }
 

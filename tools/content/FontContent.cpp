@@ -62,13 +62,14 @@ struct FontImage {
     // Glyphs after the default charset's (the value buttons' arrows "<" and ">"); the
     // font's description text (data/common/misc/fonts/) names the whole charset.
     const char* extraGlyphs = "";
+    bool bars = false; // "1", "2" and "3" draw the rating bars' segments
 };
 const FontImage kFontImages[] = {
     {"normal_ingame.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false},
     {"pc_buttons.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false},
     {"hud_1.tga", "DejaVuSans-Bold.ttf", 30, 2, true, true},
     {"hud_lcd.tga", "DejaVuSansMono-Bold.ttf", 24, 2, false, true},
-    {"bar.tga", "DejaVuSans.ttf", 12, 1, false, false},
+    {"bar.tga", "DejaVuSans.ttf", 16, 1, false, false, "", true},
     // The menus' fonts: the labels, the headings and the titles.
     {"normal.tga", "DejaVuSans-Bold.ttf", 16, 1, false, false, "<>"},
     {"menu_heading.tga", "DejaVuSans-Bold.ttf", 22, 1, false, false},
@@ -137,17 +138,48 @@ Coverage Render(FT_Face face, const std::string& text, int height, int baseline)
     return out;
 }
 
+// The rating bars' segments (the menus' MakeBarText): "1" an empty cell (its frame), "2"
+// the alternate look (half lit), "3" a filled cell; a cell is as wide as the font's
+// digits and stands on the baseline, a little below the cap height.
+constexpr char kBarEmpty = '1', kBarAlternate = '2', kBarFilled = '3';
+constexpr uint8_t kBarLit = 255, kBarHalfLit = 140;
+bool IsBarSegment(const std::string& text) {
+    return text.size() == 1 && (text[0] == kBarEmpty || text[0] == kBarAlternate || text[0] == kBarFilled);
+}
+Coverage BarSegment(char segment, int pixels, int height, int baseline) {
+    Coverage out;
+    out.width = std::max(3, pixels / 2);
+    out.height = height;
+    out.alpha.assign(size_t(out.width) * size_t(height), 0);
+    const int top = std::max(0, baseline - pixels * 2 / 3);
+    for (int y = top; y < baseline && y < height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const bool frame = y == top || y == baseline - 1 || x == 0 || x == out.width - 1;
+            uint8_t alpha = frame ? kBarLit : 0;
+            if (segment == kBarFilled) {
+                alpha = kBarLit;
+            } else if (segment == kBarAlternate && !frame) {
+                alpha = kBarHalfLit;
+            }
+            out.alpha[size_t(y) * size_t(out.width) + size_t(x)] = alpha;
+        }
+    }
+    return out;
+}
+
 // The strip: every glyph white over its dark outline, kGap columns apart; columns
 // inside a glyph that would read as a gap get a nearly clear pixel on its top row.
-std::vector<uint8_t> Strip(FT_Face face, const std::vector<std::string>& glyphTexts, int outline, int& width,
-                           int& height) {
+std::vector<uint8_t> Strip(FT_Face face, const FontImage& font, const std::vector<std::string>& glyphTexts,
+                           int& width, int& height) {
+    const int outline = font.outline;
     const int ascent = int(face->size->metrics.ascender >> 6),
               descent = int(-face->size->metrics.descender >> 6);
     const int canvas = ascent + descent + 2;
     std::vector<Coverage> glyphs;
     width = kGap;
     for (const std::string& text : glyphTexts) {
-        glyphs.push_back(Render(face, text, canvas, ascent + 1));
+        glyphs.push_back(font.bars && IsBarSegment(text) ? BarSegment(text[0], font.pixels, canvas, ascent + 1)
+                                                         : Render(face, text, canvas, ascent + 1));
         width += glyphs.back().width + 2 * outline + kGap;
     }
     height = canvas + 2 * outline + 2;
@@ -253,7 +285,7 @@ bool GenerateFonts(const std::string& outputFolder) {
         for (char c : charset)
             texts.push_back(font.hud ? HudGlyphText(c) : std::string(1, c));
         int width = 0, height = 0;
-        const std::vector<uint8_t> rgba = Strip(face, texts, font.outline, width, height);
+        const std::vector<uint8_t> rgba = Strip(face, font, texts, width, height);
         FT_Done_Face(face);
         ok = WriteBinaryFile(fonts + kTextureSetFolder + "/" + font.file,
                              EncodeTga(width, height, 32, rgba)) &&

@@ -1,6 +1,7 @@
 // The game's sounds: wave dictionaries "<PP>\SFX\globalsfx.rws", "menusfx.rws",
 // "<PP>\SFX\<language>\vox1.rws" to "vox3.rws", a "levelsfx.rws" per level (its venue's), and the
-// songs "<PP>\SFX\song01.rws" to "song08.rws" (Ogg Vorbis, streamed from disk).
+// songs "<PP>\SFX\song01.rws" to "song08.rws" and the menus' "songmenu.rws" (Ogg Vorbis,
+// streamed from disk).
 #include "tools/content/Content.h"
 #include "tools/content/LevelTable.h"
 #include "tools/content/SoundNames.h"
@@ -20,6 +21,10 @@ namespace {
 
 constexpr int kSongRate = 22050;
 constexpr int kSongs = 8;
+// The menus' song: the calmest of the generator's (110 beats a minute), looped by the stream.
+constexpr int kMenuSong = 0;
+constexpr float kMenuSongSeconds = 40.0f;
+constexpr const char* kMenuSongFile = "songmenu.rws";
 
 const char* const kModels[] = {"vel", "kes", "sol", "tar", "orv", "vor"};
 
@@ -238,6 +243,12 @@ bool GenerateSounds(const std::string& outputFolder) {
             std::fprintf(stderr, "vostek-content: %s: %s\n", name, error.c_str());
             ok = false;
         }
+    }
+    std::string error;
+    if (!kit::audio::WriteOggVorbis(sfx + kMenuSongFile, Song(kMenuSong, kMenuSongSeconds, kSongRate), kSongRate, 2,
+                                    &error)) {
+        std::fprintf(stderr, "vostek-content: %s: %s\n", kMenuSongFile, error.c_str());
+        ok = false;
     }
     return ok;
 }

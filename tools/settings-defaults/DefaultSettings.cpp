@@ -10,6 +10,7 @@
 #include "game/LevelSettings.h"
 #include "game/SettingsFiles.h"
 #include "game/TrackSettings.h"
+#include "render/RwGraphicsSettings.h"
 #include "riders/WeaponSettings.h"
 #include "riders/ai/AiRaceStrategyParameters.h"
 
@@ -24,9 +25,12 @@ constexpr float kSampleLevelCentrifugalForce = 200.0f;
 
 const char* const kMiscFile = "settings\\global\\misc.txt";
 
-const char* const kDefaultFiles[4] = {"settings\\global\\global.txt", "settings\\global\\aiglobal.txt",
+const char* const kDefaultFiles[6] = {"settings\\global\\global.txt",
+                                      "settings\\global\\aiglobal.txt",
                                       "settings\\global\\weapons.txt",
-                                      "level01\\settings\\level\\levelai.txt"};
+                                      "level01\\settings\\level\\levelai.txt",
+                                      "Menu\\settings\\misc\\misc.txt",
+                                      "Menu\\settings\\display\\display.txt"};
 
 // A hit pushes the victim's bike: a punch (1.3 m of strike) moves a 245 kg chassis by
 // about 1 m/s, a little upwards; strikes at the rider's height sound as punches.
@@ -169,6 +173,20 @@ bool WriteDefaultSettings(const std::string& commonFolder) {
         levelAi.Add(&difficulty->track, "AI Track Settings");
         levelAi.Add(raceStrategy.get(), "AI Race Strategy Parameters");
         ok = SaveSettings(&levelAi, (commonFolder + "level01\\settings\\level\\").c_str(), "levelai.txt",
+                          false) &&
+             ok;
+    }
+    {
+        // The menus' casts "misc" and "display": the remote editor and the camera's view.
+        FileSystem::Instance()->CreateFolderFor((commonFolder + kDefaultFiles[4]).c_str());
+        FileSystem::Instance()->CreateFolderFor((commonFolder + kDefaultFiles[5]).c_str());
+        Cast menuMisc;
+        menuMisc.Add(RemoteEditor::Instance(), kRemoteEditorName);
+        ok = SaveSettings(&menuMisc, (commonFolder + "Menu\\settings\\misc\\").c_str(), "misc.txt", false) && ok;
+        auto view = std::make_unique<RwGraphicsSettings>();
+        Cast menuDisplay;
+        menuDisplay.Add(view.get(), "RenderWare");
+        ok = SaveSettings(&menuDisplay, (commonFolder + "Menu\\settings\\display\\").c_str(), "display.txt",
                           false) &&
              ok;
     }

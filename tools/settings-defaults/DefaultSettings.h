@@ -1,7 +1,8 @@
 #pragma once
 // The shipped settings files that hold the constructor values of their objects:
-// "global.txt", "aiglobal.txt" and "weapons.txt" of "settings\global\" and the sample
-// level's "levelai.txt". The hand-run program vostek-default-settings writes them into
+// "global.txt", "aiglobal.txt" and "weapons.txt" of "settings\global\", the sample
+// level's "levelai.txt" and the menus' "misc.txt" (the remote editor) and "display.txt"
+// (the camera's view, "RenderWare") under "Menu\settings\". The hand-run program vostek-default-settings writes them into
 // data\common\ from fresh objects, with the tuned keys below in place of the
 // constructor values; a test checks that the committed files are exactly that text.
 #include <string>
@@ -13,7 +14,7 @@ namespace defaults {
 bool WriteDefaultSettings(const std::string& commonFolder);
 
 // The committed files, relative to the common folder.
-extern const char* const kDefaultFiles[4];
+extern const char* const kDefaultFiles[6];
 
 // "settings\global\misc.txt" is kept by hand (the cameras), except its "Remote Editor"
 // block: WriteDefaultSettings writes that block from the settings object and puts it in

@@ -945,10 +945,12 @@ private:
             glUniform1i(u.alphaFunction, kAlphaAlways);
         }
         if (camera->zBuffer && (states[kStateZTest] || states[kStateZWrite])) {
+            // Where something was drawn: at the far plane, beyond what is there.
+            const bool onlyWhereDrawn = states[kStateZTest] && states[kStateOnlyWhereDrawn];
             glEnable(GL_DEPTH_TEST);
-            glDepthRange(states[kStateDepthAtFarPlane] ? 1.0 : 0.0, 1.0);
-            glDepthFunc(states[kStateZTest] ? GL_LEQUAL : GL_ALWAYS);
-            glDepthMask(states[kStateZWrite] ? GL_TRUE : GL_FALSE);
+            glDepthRange(states[kStateDepthAtFarPlane] || onlyWhereDrawn ? 1.0 : 0.0, 1.0);
+            glDepthFunc(onlyWhereDrawn ? GL_GREATER : states[kStateZTest] ? GL_LEQUAL : GL_ALWAYS);
+            glDepthMask(states[kStateZWrite] && !onlyWhereDrawn ? GL_TRUE : GL_FALSE);
         } else {
             glDisable(GL_DEPTH_TEST);
         }

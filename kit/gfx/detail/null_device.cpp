@@ -56,6 +56,8 @@ public:
         draw.colourWriteMask = states[kStateColourWriteMask];
         draw.textureAlphaOne = states[kStateTextureAlphaOne];
         draw.depthAtFarPlane = states[kStateDepthAtFarPlane];
+        draw.onlyWhereDrawn = states[kStateOnlyWhereDrawn];
+        draw.textureFilter = states[kStateTextureFilter];
         draw.vertexAlpha = states[kStateVertexAlpha];
         draw.kernel = states[kStateTextureKernel];
         record.draws.push_back(std::move(draw));

@@ -335,8 +335,11 @@ TEST_F(GfxGL, TheTextureAlphaOneStateSamplesTheColoursAsOpaque) {
 
 // A red rectangle over the left half at depth 0.5, then a blue one over the whole
 // raster at depth 0.2 with the z test: at the far plane the blue shows only where the
-// red is not; without the state it is nearer and covers everything.
-TEST_F(GfxGL, AFarPlaneDrawShowsOnlyWhereNothingWasDrawnSinceTheZClear) {
+// red is not, drawn only where something was drawn only where the red is; without
+// either state it is nearer and covers everything. The only-where-drawn draw keeps the
+// red's depth though z writes are on: a green rectangle at 0.6 over the left quarter
+// stays hidden behind the red.
+TEST_F(GfxGL, FarPlaneDrawsShowWhereNothingOrOnlyWhereSomethingWasDrawnSinceTheZClear) {
     auto drawAt = [](float x1, float z, uint32_t colour) {
         Im2DVertex v[4];
         const float c[4][2] = {{0, 0}, {x1, 0}, {x1, float(kHeight)}, {0, float(kHeight)}};
@@ -352,26 +355,34 @@ TEST_F(GfxGL, AFarPlaneDrawShowsOnlyWhereNothingWasDrawnSinceTheZClear) {
     RenderStateSet(kStateZTest, 1);
     RenderStateSet(kStateVertexAlpha, 0);
     struct Case {
-        int atFarPlane;
-        uint32_t left; // 0xAARRGGBB seen in the left half
-    } const cases[] = {{1, 0xFFFF0000u}, {0, 0xFF0000FFu}};
+        int atFarPlane, onlyWhereDrawn;
+        uint32_t left, right; // 0xAARRGGBB seen in the left and the right half
+    } const cases[] = {
+        {1, 0, 0xFFFF0000u, 0xFF0000FFu}, {0, 1, 0xFF0000FFu, 0xFF000000u}, {0, 0, 0xFF0000FFu, 0xFF0000FFu}};
     for (const Case& c : cases) {
         ASSERT_TRUE(CameraBeginUpdate(camera));
         CameraClear(camera, {0, 0, 0, 255}, kClearImage | kClearZ);
         RenderStateSet(kStateZWrite, 1);
         drawAt(float(kWidth / 2), 0.5f, 0xFFFF0000u);
-        RenderStateSet(kStateZWrite, 0);
         RenderStateSet(kStateDepthAtFarPlane, c.atFarPlane);
+        RenderStateSet(kStateOnlyWhereDrawn, c.onlyWhereDrawn);
+        RenderStateSet(kStateZWrite, c.onlyWhereDrawn);
         drawAt(float(kWidth), 0.2f, 0xFF0000FFu);
         RenderStateSet(kStateDepthAtFarPlane, 0);
+        RenderStateSet(kStateOnlyWhereDrawn, 0);
+        RenderStateSet(kStateZWrite, 0);
+        drawAt(float(kWidth / 4), 0.6f, 0xFF00FF00u);
         CameraEndUpdate(camera);
         testsupport::Picture out = testsupport::ReadPicture(raster);
         auto argb = [&](int x) {
             const uint8_t* q = out.At(x, kHeight / 2);
             return uint32_t(q[3]) << 24 | uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2];
         };
-        EXPECT_EQ(argb(kWidth / 4), c.left) << "at the far plane " << c.atFarPlane;
-        EXPECT_EQ(argb(kWidth * 3 / 4), 0xFF0000FFu) << "at the far plane " << c.atFarPlane;
+        const std::string which = "at the far plane " + std::to_string(c.atFarPlane) + ", only where drawn " +
+                                  std::to_string(c.onlyWhereDrawn);
+        EXPECT_EQ(argb(kWidth / 8), c.left) << which;
+        EXPECT_EQ(argb(kWidth * 3 / 8), c.left) << which;
+        EXPECT_EQ(argb(kWidth * 3 / 4), c.right) << which;
     }
     RenderStateSet(kStateZWrite, 1);
 }

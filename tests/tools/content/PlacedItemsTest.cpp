@@ -1,11 +1,14 @@
-// Level 1's loose items as objects.txt (packed into the level's archive) places them:
-// how many of each item, and each model resting on the ground where it stands.
+// Level 1's loose items and its jump ramp as objects.txt (packed into the level's
+// archive) places them: how many of each item, each model resting on the ground where
+// it stands, and the ramp on the road's middle, its base on the road, its high end
+// ahead, clear of the lane at lateral 0.75.
 #include "core/FileSystem.h"
 #include "core/Object.h"
 #include "core/Quaternion.h"
 #include "core/Serializer.h"
 #include "kit/gfx/clump.h"
 #include "tools/content/SettingsBlocks.h"
+#include "tools/content/TrackLayout.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/tools/content/WorldSurface.h"
@@ -30,6 +33,8 @@ constexpr const char* kRampClass = "class RampElement";
 constexpr float kRestTolerance = 0.05f;
 // Where the ground is looked for: from this far above a model's lowest point down.
 constexpr float kGroundSearch = 1.0f;
+// The lane the ramp keeps clear of, as a share across the road (0 its left edge, 1 its right).
+constexpr float kLaneShare = 0.75f;
 
 // A placed element's block: its placement, and for a ramp its model; `type` the item.
 class PlacedBlock : public Object {
@@ -138,6 +143,20 @@ protected:
     kit::gfx::World* world = nullptr;
 };
 
+// The lap metre whose centre sample is nearest to p (across the ground).
+size_t NearestMetre(const content::TrackLayout& layout, const Vector3& p) {
+    size_t nearest = 0;
+    float best = 1e30f;
+    for (size_t i = 0; i < layout.centre.size(); ++i) {
+        const float d = std::hypot(layout.centre[i].x - p.x, layout.centre[i].z - p.z);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
 TEST_F(PlacedItems, EachItemOfTheLevelRestsOnTheGround) {
     const std::vector<std::string> models = ItemModels();
     ASSERT_EQ(models.size(), 5u) << "box, barrel, sign, trash bag, cone";
@@ -155,6 +174,31 @@ TEST_F(PlacedItems, EachItemOfTheLevelRestsOnTheGround) {
     }
     for (int type = 0; type < 5; ++type)
         EXPECT_EQ(counts[type], expected[type]) << models[size_t(type)];
+}
+
+TEST_F(PlacedItems, TheJumpRampStandsOnTheRoadsMiddleFacingAheadClearOfTheLane) {
+    const content::TrackLayout& layout = content::Level1Layout();
+    const std::vector<Placed> ramps = ReadPlaced(kRampClass);
+    ASSERT_EQ(ramps.size(), 1u);
+    const PlacedBlock& ramp = *ramps[0].block;
+    ClumpHandle clump = ReadClump(ramp.model);
+    ASSERT_NE(clump, nullptr) << ramp.model;
+    const std::vector<Vector3> vertices = WorldVertices(clump.get(), ramp);
+    EXPECT_NEAR(HeightAboveGround(vertices), 0.0f, kRestTolerance);
+    // The high end is ahead: the model's top lies along the road's direction.
+    const Vector3 top =
+        *std::max_element(vertices.begin(), vertices.end(), [](auto& a, auto& b) { return a.y < b.y; });
+    const size_t metre = NearestMetre(layout, ramp.position);
+    const Vector3 ahead = top - ramp.position;
+    EXPECT_GT(ahead.x * layout.forward[metre].x + ahead.z * layout.forward[metre].z, 0.0f);
+    for (const Vector3& v : vertices) {
+        const size_t i = NearestMetre(layout, v);
+        const Vector3 offset = v - layout.centre[i];
+        const float left = offset.x * layout.Left(i).x + offset.z * layout.Left(i).z;
+        const float share = 0.5f - left / (2.0f * layout.halfWidth[i]);
+        ASSERT_GE(share, 0.0f) << "off the road's left edge at lap metre " << i;
+        ASSERT_LT(share, kLaneShare) << "in the lane at lap metre " << i;
+    }
 }
 
 } // namespace

@@ -177,19 +177,28 @@ TEST(SoundContent, EventSettingsNameAWaveForEveryEvent) {
     CastManager::Instance()->Clear();
 }
 
-TEST(AudioRender, RendersAnEventIntoAWaveFileAndPrintsItsLevels) {
-    std::string command = std::string(AUDIO_RENDER) + " '" + testsupport::RunFolder() + "' 'bike crash' '" +
-                          testsupport::TestFolder() + "/crash.wav'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[256] = {};
-    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
-    EXPECT_EQ(pclose(pipe), 0);
-    float peak = 0, rms = 0;
-    const char* at = std::strstr(line, "peak ");
-    ASSERT_NE(at, nullptr) << line;
-    ASSERT_EQ(std::sscanf(at, "peak %f, rms %f", &peak, &rms), 2) << line;
-    EXPECT_GT(peak, 0.0f);
-    EXPECT_GT(rms, 0.0f);
-    EXPECT_GT(testsupport::ReadFile(testsupport::TestFolder() + "/crash.wav").size(), 44u + 44100u);
+// An event and the menus' song, each rendered above silence.
+TEST(AudioRender, RendersAnEventOrASongIntoAWaveFileAndPrintsItsLevels) {
+    const struct {
+        const char* sound;
+        const char* wave;
+    } kSounds[] = {{"bike crash", "crash.wav"}, {"songmenu", "songmenu.wav"}};
+    for (const auto& sound : kSounds) {
+        SCOPED_TRACE(sound.sound);
+        const std::string wave = testsupport::TestFolder() + "/" + sound.wave;
+        std::string command =
+            std::string(AUDIO_RENDER) + " '" + testsupport::RunFolder() + "' '" + sound.sound + "' '" + wave + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char line[256] = {};
+        ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+        EXPECT_EQ(pclose(pipe), 0);
+        float peak = 0, rms = 0;
+        const char* at = std::strstr(line, "peak ");
+        ASSERT_NE(at, nullptr) << line;
+        ASSERT_EQ(std::sscanf(at, "peak %f, rms %f", &peak, &rms), 2) << line;
+        EXPECT_GT(peak, 0.0f);
+        EXPECT_GT(rms, 0.0f);
+        EXPECT_GT(testsupport::ReadFile(wave).size(), 44u + 44100u);
+    }
 }
