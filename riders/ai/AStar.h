@@ -171,6 +171,10 @@ public:
     // of the registry where it stands now: traffic and hazards, not crates, ignored
     // boxes or the box of the bike with track-search slot `ownSlot`.
     static bool SegmentMeetsSolidBox(const TrackSpacePosition& a, const TrackSpacePosition& b, int ownSlot);
+    // Whether a traffic vehicle's box, where it stands now, lies on the rider's line (its
+    // bike's lateral place) within `metres` ahead of the bike. False without a bike or a
+    // track length.
+    static bool TrafficAhead(const Character& rider, float metres);
     // The lap (+1, -1 or 0) by which segments starting near `origin` move to meet a
     // box whose distance min lies on the other side of the start line.
     static float AcrossStartLine(float origin, float obstacleDistance);

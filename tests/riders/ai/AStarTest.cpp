@@ -1,10 +1,12 @@
 // The planner on a ring of known length and width: the rider's column, open road,
 // the road's edges, the way back from the verge, ties, predicted traffic, hazards,
-// crates, a way out of a box the rider is in, the segment tests and the lap's wrap.
+// crates, a way out of a box the rider is in, traffic on a rider's line, the segment
+// tests and the lap's wrap.
 #include "riders/ai/AStar.h"
 #include "PlannerRing.h"
 #include "core/TimeInfo.h"
 #include "physics/Bike.h"
+#include "riders/BikerManager.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "tests/support/TestSupport.h"
 
@@ -211,6 +213,38 @@ TEST_F(Planner, ARiderInsideATrafficBoxPlansItsWayOut) {
                 << "kind " << kind << ": row " << row << " in the box";
         planners.clear();
     }
+}
+
+// Whether a vehicle lies on a rider's line ahead: a 4 m box 0.1 of the road wide,
+// placed ahead of (or behind) the rider and aside of its line.
+TEST_F(Planner, TrafficAheadLooksAlongTheRidersLineOnly) {
+    constexpr float kReach = 50.0f;
+    struct Case {
+        const char* what;
+        float riderDistance;
+        float metresAhead, aside;
+        int kind;
+        bool ahead;
+    } cases[] = {
+        {"a car 30 m ahead on the line", kOrigin, 30.0f, 0.0f, OBSTACLE_TRAFFIC, true},
+        {"the rider inside the car's box", kOrigin, 1.0f, 0.03f, OBSTACLE_TRAFFIC, true},
+        {"past the reach", kOrigin, 60.0f, 0.0f, OBSTACLE_TRAFFIC, false},
+        {"behind the rider", kOrigin, -20.0f, 0.0f, OBSTACLE_TRAFFIC, false},
+        {"in the next lane", kOrigin, 30.0f, 0.2f, OBSTACLE_TRAFFIC, false},
+        {"a hazard is no traffic", kOrigin, 30.0f, 0.0f, OBSTACLE_HAZARD, false},
+        {"over the start line", 0.995f, 30.0f, 0.0f, OBSTACLE_TRAFFIC, true},
+    };
+    BikerManager::Instance()->trackLength = Length();
+    for (const Case& c : cases) {
+        registry->Init();
+        AStar* planner = AddPlanner(c.riderDistance, 0.5f);
+        float distance = c.riderDistance + c.metresAhead / Length();
+        distance -= std::floor(distance);
+        registry->AddObstacle(0.5f + c.aside, distance, 0.1f, 4.0f / Length(), 0, 0, c.kind);
+        EXPECT_EQ(AStar::TrafficAhead(*planner->GetRider(), kReach), c.ahead) << c.what;
+        planners.clear();
+    }
+    BikerManager::Instance()->trackLength = 0.0f;
 }
 
 TEST_F(Planner, AWantedCrateDrawsThePathThroughItsCentre) {
