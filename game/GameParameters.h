@@ -155,6 +155,9 @@ public:
     int last_track_of_game = 0;
     int last_track_of_campaign = 0;
     bool isCampaignAndWon = false;
+    // The credits were opened at the end of the game (by the debriefing): when they end
+    // they lead to the closing screens, not back to the options.
+    bool creditsAtEnd = false;
     bool gatesShowScores = false;
     bool just_unlocked_finishingmoves = false;
     bool optionsDefaulted = true;
