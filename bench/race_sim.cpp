@@ -387,17 +387,17 @@ struct ManagerClock {
 // The microseconds the world's update pass of the frame gives the game elements, summed
 // from the world's update observer (the other objects of the render lists are not
 // counted). Whether an object is an element is decided once for each class met. The
-// clock is read as each element ends; an element that follows another straight away
-// starts at that reading, so a run of elements costs one reading more than its length.
+// clock is read where a run of elements in a list starts and where it ends (at the next
+// object that is not an element, or at the list's end), so its cost follows the runs,
+// not the elements.
 struct ElementClock {
     struct ClassKind {
         const std::type_info* type;
         bool element;
     };
     static inline std::vector<ClassKind> kinds;
-    static inline std::chrono::steady_clock::time_point start;
-    static inline bool timing = false;
-    static inline bool lastWasElement = false; // the object just done was an element
+    static inline std::chrono::steady_clock::time_point runStart;
+    static inline bool inRun = false;
     static inline double frameUs = 0.0;
 
     static bool IsElement(RenderObject* object) {
@@ -409,20 +409,22 @@ struct ElementClock {
         kinds.push_back({type, element});
         return element;
     }
+    static void EndRun() {
+        if (!inRun)
+            return;
+        frameUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - runStart).count();
+        inRun = false;
+    }
     static void Observe(RenderObject* object, bool done) {
         if (!object) {
-            lastWasElement = false; // a list's walk ended: what comes next is not an element's
+            EndRun(); // the list's walk ended
         } else if (!done) {
-            timing = IsElement(object);
-            if (timing && !lastWasElement)
-                start = std::chrono::steady_clock::now();
-            lastWasElement = false;
-        } else if (timing) {
-            const auto now = std::chrono::steady_clock::now();
-            frameUs += std::chrono::duration<double, std::micro>(now - start).count();
-            start = now;
-            timing = false;
-            lastWasElement = true;
+            if (!IsElement(object)) {
+                EndRun();
+            } else if (!inRun) {
+                runStart = std::chrono::steady_clock::now();
+                inRun = true;
+            }
         }
     }
 };

@@ -67,6 +67,7 @@ constexpr int kVibrationOnText = 10335, kVibrationOffText = 10336;
 constexpr int kLayoutText = 10338;
 constexpr int kResolutionText = 10415, kQualityText = 10421;
 constexpr int kDifficultyText = 10520, kUnitsText = 10530;
+constexpr int kJoypadModeText = 10430, kJoypadModes = 2;
 constexpr int kVolumeBarLength = 10, kVolumePerBar = 10;
 constexpr int kVibrationRows = 2;
 constexpr int kOutputs = 2, kLayouts = 2, kResolutions = 3, kQualities = 3, kDifficulties = 3;
@@ -429,6 +430,9 @@ struct BrisanMenu::Variables {
                                      FormatButtonName(GetBoundPadButton(pad, slot)));
             }
         }
+        const GameParameters* p = GameParameters::Instance();
+        menu.SetTextVariable("%joypad_mode_0%", Choice(kJoypadModeText, p->joypad_mode_0, kJoypadModes));
+        menu.SetTextVariable("%joypad_mode_1%", Choice(kJoypadModeText, p->joypad_mode_1, kJoypadModes));
     }
 
     // [SECTION] End of game and results

@@ -1,7 +1,8 @@
 // The text variables the menu manager refills: the statistics of a profile (nothing
-// played, a played one, the units), the best-lap rows, every key and pad row, the
-// two-player debriefing's winner rows, and what a value outside its table or a missing
-// text costs: an empty text and one line in the log, however many frames it is shown.
+// played, a played one, the units), the best-lap rows, every key and pad row and the pad
+// modes, the two-player debriefing's winner rows, and what a value outside its table or
+// a missing text costs: an empty text and one line in the log, however many frames it is
+// shown.
 #include "frontend/BrisanMenu.h"
 #include "core/FileSystem.h"
 #include "core/InputParameters.h"
@@ -22,7 +23,7 @@ constexpr const char* kTexts = "11401;RECORDS\n11420;NOTHING YET\n11421;h\n11422
                                "11440;mph\n11612;Canal Heights\n11705;Harbour night\n11463;Spiked club\n"
                                "11475;Canal Heights at night\n20727;m\n20728;s\n20755;Veloka black\n20757;Soltara white\n"
                                "3100;1ST\n3101;2ND\n3102;3RD\n20610;PLAYER 1\n20611;PLAYER 2\n20730;BEST LAP\n"
-                               "3253;Button %d\n3254;No button\n";
+                               "3253;Button %d\n3254;No button\n10430;STANDARD\n10431;ALTERNATE\n";
 
 class MenuTextVariables : public ::testing::Test {
 protected:
@@ -158,6 +159,9 @@ TEST_F(MenuTextVariables, EveryKeyAndPadRowNamesItsBinding) {
     InputParameters::Install(nullptr);
     menu->UpdateTextVariables();
     EXPECT_EQ(menu->GetScreen()->textVariables["%key_2_4%"], "%60105%") << "Shift, for the screen to expand";
+    parameters->joypad_mode_1 = 1;
+    EXPECT_EQ(Shown("%joypad_mode_0%"), "STANDARD");
+    EXPECT_EQ(Shown("%joypad_mode_1%"), "ALTERNATE");
 }
 
 TEST_F(MenuTextVariables, TheTwoPlayerWinnerByModeWithTies) {

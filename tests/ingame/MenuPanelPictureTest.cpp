@@ -83,7 +83,9 @@ TEST_F(MenuPanelPicture, TheInGameScreens) {
     LoadAtSize(kScreenWidth, kScreenHeight);
     GameParameters* parameters = GameParameters::Instance();
     BrisanMenu* menu = BrisanMenu::Instance();
-    menu->SetTextVariable("%tutorial_text%", ReplaceKeyPlaceholders(TextManager::Instance()->GetText(kHairpinText)));
+    std::string hairpin = TextManager::Instance()->GetText(kHairpinText);
+    ReplaceKeyPlaceholders(hairpin);
+    menu->SetTextVariable("%tutorial_text%", hairpin);
     parameters->laps = 3;
     parameters->racePosition[0] = 2;
     parameters->racePosition[1] = 1;
