@@ -182,8 +182,8 @@ void TrafficManager::CreateRouteTraffic(TrafficRoute& route) {
     const int step = route.minSpeed >= 0.0f ? -1 : 1;
     const size_t first = vehicles.size();
     const bool jack = GameParameters::Instance()->game_mode == kGameModeJackBike;
-    const float width =
-        jack && route.meanTrackWidth > 0.0f ? kJackObstacleMetres / route.meanTrackWidth : kObstacleWidth;
+    const float boxMetres = jack ? kJackObstacleMetres : kObstacleMetresWide;
+    const float width = route.meanTrackWidth > 0.0f ? boxMetres / route.meanTrackWidth : kObstacleWidth;
     bool kindReported = false;
     size_t i = 0;
     for (float pos = 0.0f; pos < routeLength;) {

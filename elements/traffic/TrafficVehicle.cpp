@@ -5,9 +5,13 @@
 #include "core/FileSystem.h"
 #include "core/Matrix3.h"
 #include "core/Quaternion.h"
+#include "core/RwAudio.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/frame.h"
 #include "kit/gfx/immediate.h"
 #include "kit/gfx/texture.h"
 #include "kit/phys/Keyframe.h"
@@ -18,12 +22,15 @@
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "physics/TrackShadow.h"
 #include "render/Clump.h"
+#include "render/DisplaySettings.h"
 #include "render/Immediate3DCache.h"
 #include "render/RenderStateSaver.h"
 #include "render/RwGraphics.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
+#include "render/WorldPVS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +48,10 @@ constexpr const char* kLightTextureNames[TrafficVehicle::kLightQueues] = {"front
 
 constexpr const char* kKindListFile = "<CP>\\traffic\\trafficList.txt";
 constexpr const char* kModelFolder = "<CP>\\traffic\\objects\\";
-constexpr const char* kTextureFolder = "<PP>\\traffic\\<TP>";
+// The models' textures and the variants' alternates (the image path is a folder
+// the texture names follow).
+constexpr const char* kTextureFolder = "<PP>\\traffic\\<TP>\\";
+constexpr const char* kVariantSuffix = "_v%d";
 constexpr const char* kShadowSuffix = "_shadow";
 constexpr int kKindLineSize = 200;
 constexpr char kCommentMark = '#';
@@ -150,6 +160,16 @@ Clump* CloneOf(const std::map<int, Clump*>& models, int kind) {
     return found == models.end() || !found->second ? nullptr : found->second->Clone();
 }
 
+// The leaf frames below `frame`, depth first.
+void CollectLeafFrames(gfx::Frame* frame, std::vector<gfx::Frame*>& leaves) {
+    for (gfx::Frame* child : frame->children) {
+        if (child->children.empty())
+            leaves.push_back(child);
+        else
+            CollectLeafFrames(child, leaves);
+    }
+}
+
 // A unit turn of `angle` radians about the axis.
 Quaternion Turn(float angle, const Vector3& axis) { return Quaternion::FromAxisAngle(angle, axis); }
 
@@ -234,7 +254,42 @@ TrafficVehicle::TrafficVehicle() = default;
 TrafficVehicle::~TrafficVehicle() {
     if (listenerId > 0)
         MessageServer::Instance()->UnregisterListener(this);
+    StopEngine();
     TrafficVehicle::Destroy();
+}
+
+void TrafficVehicle::StartEngine() {
+    StopEngine();
+    if (!IsKind(kind) || kinds[size_t(kind)].engineSound.empty())
+        return;
+    engineVoice = RwAudio::Instance()->PlayEventByName(kinds[size_t(kind)].engineSound.c_str());
+    if (AudioVoice* voice = engineVoice.Get())
+        voice->SetPosition(position);
+}
+
+void TrafficVehicle::StopEngine() {
+    if (AudioVoice* voice = engineVoice.Get()) {
+        voice->SetPitch(1.0f);
+        voice->SetVolume(0.0f);
+        voice->Stop();
+        RwAudio::Instance()->DestroyVoice(engineVoice);
+    }
+    engineVoice = nullptr;
+}
+
+void TrafficVehicle::UpdateEngine(const Vector3& previousModelPosition, float dt) {
+    AudioVoice* voice = engineVoice.Get();
+    if (!voice)
+        return;
+    Vector3 velocity = (body ? body->GetPosition() : position) - previousModelPosition;
+    velocity = velocity * (1.0f / dt);
+    const float speed = velocity.Length();
+    velocity = speed > 0.0f ? velocity * (speedMps / speed) : Vector3();
+    voice->SetVelocity(velocity);
+    voice->SetPosition(position);
+    const float relative = baseRouteSpeed != 0.0f ? routeSpeed / baseRouteSpeed : 1.0f;
+    voice->SetPitch(relative * kEnginePitchBySpeed + kEnginePitchBase);
+    voice->SetVolume(relative * kEngineVolumeBySpeed + kEngineVolumeBase);
 }
 
 float TrafficVehicle::RouteLength() const { return route ? route->length : 0.0f; }
@@ -269,6 +324,14 @@ void TrafficVehicle::Create() {
     delete shadowModel;
     model = CloneOf(kindModels, kind);
     shadowModel = CloneOf(kindShadows, kind);
+    wheelFrames.clear();
+    if (model && variant > 0) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, kVariantSuffix, variant + 1);
+        ClonedClumpWrapper variantTextures(model, kTextureFolder, suffix);
+    }
+    if (model && model->GetFrame())
+        CollectLeafFrames(model->GetFrame(), wheelFrames);
     AiObstacleManager* obstacles = AiObstacleManager::Instance();
     obstacleId = obstacles->AddObstacle(0.0f, 0.0f, obstacleWidth, obstacleLength, lateralSpeed, routeSpeed,
                                         OBSTACLE_TRAFFIC);
@@ -278,6 +341,7 @@ void TrafficVehicle::Create() {
         Register();
     const float routeLength = RouteLength();
     length = routeLength > 0.0f ? kVehicleLength / routeLength : 0.0f;
+    StartEngine();
     justCreated = true;
 }
 
@@ -287,6 +351,7 @@ void TrafficVehicle::Destroy() {
     delete model;
     delete shadowModel;
     model = shadowModel = nullptr;
+    wheelFrames.clear();
     if (obstacleId != AiObstacleManager::kNoObstacle) {
         AiObstacleManager::Instance()->RemoveObstacle(obstacleId);
         obstacleId = AiObstacleManager::kNoObstacle;
@@ -307,6 +372,7 @@ void TrafficVehicle::Destroy() {
 
 void TrafficVehicle::Deactivate() {
     Destroy();
+    StopEngine();
     inactive = true;
 }
 
@@ -437,24 +503,57 @@ void TrafficVehicle::UpdateTrackPosition(float dt) {
 void TrafficVehicle::Update(float dt) {
     if (dt == 0.0f || kind == kNoKind || inactive)
         return;
+    const Vector3 previousModelPosition = model ? *model->GetPosition() : position;
     PlaceOnRoute();
     UpdateRigidBody(dt);
-    for (Clump* clump : {model, shadowModel}) {
-        if (!clump)
-            continue;
-        clump->SetPosition(position);
-        clump->SetRotation(rotation);
-        clump->Update(dt);
+    UpdateEngine(previousModelPosition, dt);
+    if (model) {
+        model->SetPosition(position);
+        model->SetRotation(rotation);
+        model->Update(dt);
     }
+    if (shadowModel) {
+        shadowModel->SetPosition(position + rotation.Rotate(Vector3(0.0f, kShadowLift, 0.0f)));
+        shadowModel->SetRotation(rotation);
+        shadowModel->Update(dt);
+    }
+    if (visible)
+        shadeColour = ShadeColourAt(trackDistance, lateral);
     justCreated = false;
     visible = false;
+}
+
+Color TrafficVehicle::ShadeColourAt(float distance, float across) {
+    const uint32_t shade = TrackShadow::Instance()->GetColor(distance, across);
+    return Color::FromBytes(int(shade & 0xFFu), int((shade >> 8) & 0xFFu), int((shade >> 16) & 0xFFu),
+                            255);
 }
 
 void TrafficVehicle::Render() {
     if (kind == kNoKind || inactive || !model)
         return;
+    const DisplaySettings* display = DisplaySettings::Instance();
+    if (!WorldPVS::IsInViewRange(trackDistance, display->trafficCullDistance, display->trafficCullOffset))
+        return;
     visible = true;
+    if (shadowModel &&
+        WorldPVS::IsInViewRange(trackDistance, display->trafficShadowCullDistance, display->trafficShadowCullOffset)) {
+        RenderStateSaver states;
+        states.Set(gfx::kStateZWrite, 0);
+        shadowModel->Render();
+    }
+    if (!InCameraFrustum(*model))
+        return;
     model->Render();
+}
+
+bool TrafficVehicle::InCameraFrustum(const Clump& clump) {
+    std::vector<gfx::Atomic*> atomics;
+    const gfx::Camera* camera = gfx::CameraGetCurrent();
+    if (!camera || clump.GetAtomics(atomics) == 0)
+        return true;
+    const gfx::Sphere bounds = gfx::AtomicGetWorldBoundingSphere(atomics[0]);
+    return gfx::CameraFrustumTestSphere(camera, bounds.centre, bounds.radius) != gfx::kFrustumOutside;
 }
 
 int TrafficVehicle::GetBikeContactCount() { return bikeContacts; }

@@ -9,13 +9,24 @@
 // load once per kind for its first vehicle and go with its last (reference counts).
 //
 // A vehicle. The traffic manager sets it up on a route (Setup): its kind, colour
-// variant, route parameter and speeds; it clones its kind's models, registers its box
+// variant, route parameter and speeds; it clones its kind's models (a variant above 0
+// draws its model with the alternate textures "<name>_v<variant + 1>" of
+// "<PP>\traffic\<TP>\"; the wheels are the leaf frames below the model's root),
+// starts its kind's engine sound where it stands, registers its box
 // with the computer riders' obstacle registry (OBSTACLE_TRAFFIC, this vehicle its
 // owner) and from then on drives the route at its speed: Advance moves the route
 // parameter (an open route's end sends it back to the start), UpdateTrackPosition
 // moves its box, Update places it on the route (facing along it, +z forward, +y up).
 // Its leader is the vehicle ahead of it in its route's ring. RemoveFromRoute takes it
-// off the road (inactive, no box) when its ring keeps at least two others.
+// off the road (inactive, no box, engine silent) when its ring keeps at least two
+// others.
+//
+// Drawing: nothing when its track place lies beyond the display settings' traffic
+// cull distance (plus offset) from the camera; within the shadow cull distance its
+// shadow model (0.1 m above the ground under it) is drawn without writing depth; the
+// model is drawn when its first atomic's bounding sphere meets the camera's frustum.
+// A vehicle drawn in a frame takes the ground's shade under it (TrackShadow) at its
+// next update.
 //
 // Light sprites: head, tail and brake lights of the vehicles and of the bikes are
 // glowing camera-facing quads drawn additively after the world, from three queues (0
@@ -25,6 +36,7 @@
 // "rear" and "brake" when its count becomes 1, before the kind list is read, so a
 // level without traffic shows the bikes' lights too; ShutdownKinds counts down and
 // forgets them at 0. Without the textures nothing is drawn.
+#include "core/AudioVoice.h"
 #include "core/Color.h"
 #include "core/Vector.h"
 #include "elements/GameElement.h"
@@ -34,6 +46,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace kit::gfx {
+class Frame;
+}
 
 class Clump;
 class CollisionListener;
@@ -60,6 +76,11 @@ public:
     static constexpr int kNoKind = -1;
     static constexpr int kKindLorry = 3;
     static constexpr int kKindBus = 4;
+    // The engine's pitch and volume at the base speed and what the speed adds.
+    static constexpr float kEnginePitchBase = 0.4f, kEnginePitchBySpeed = 0.6f;
+    static constexpr float kEngineVolumeBase = 0.5f, kEngineVolumeBySpeed = 0.5f;
+    // The shadow model's height over the vehicle's origin (m).
+    static constexpr float kShadowLift = 0.1f;
     // Metres: the vehicle's length on its route, and how far behind its front its
     // heading is read (the bus's longer).
     static constexpr float kVehicleLength = 6.0f;
@@ -167,9 +188,24 @@ public:
     TrafficVehicle* leader = nullptr; // not owned
     Clump* model = nullptr;           // owned
     Clump* shadowModel = nullptr;     // owned
+    // The model's wheels: the leaf frames below its root, depth first (not owned).
+    std::vector<kit::gfx::Frame*> wheelFrames;
+    AudioVoiceHandle engineVoice; // owned
+
+    // The ground's shade at a track place as a colour of bytes (opaque).
+    static Color ShadeColourAt(float distance, float lateral);
+    // Whether the clump's first atomic's bounding sphere meets the current camera's
+    // frustum (true without a camera or atomics).
+    static bool InCameraFrustum(const Clump& clump);
 
 protected:
     RigidBody* CreateBodyFromShape(const std::string& shapeName);
+    // The kind's engine sound, started where the vehicle stands; stopped and given back.
+    void StartEngine();
+    void StopEngine();
+    // The engine's place, velocity (the body's motion since the model's last place, at
+    // the vehicle's speed), pitch and volume by the speed.
+    void UpdateEngine(const Vector3& previousModelPosition, float dt);
 
     RigidBody* body = nullptr;                      // owned
     CollisionListener* collisionListener = nullptr; // owned

@@ -1,0 +1,197 @@
+// A vehicle as it is drawn, on the null device: its colour variant's textures, its
+// wheel frames, the shadow and the model by the display's cull distances and the
+// camera's frustum, and the ground's shade it takes when drawn.
+#include "TrafficTestSupport.h"
+
+#include "kit/gfx/clump.h"
+#include "kit/gfx/frame.h"
+#include "kit/gfx/geometry.h"
+#include "kit/gfx/null.h"
+#include "kit/gfx/texture.h"
+#include "render/Camera.h"
+#include "render/Clump.h"
+#include "render/DisplaySettings.h"
+#include "render/TextureManager.h"
+#include "render/TrackView.h"
+#include "render/World.h"
+#include "render/WorldPVS.h"
+#include "tests/render/NullGraphics.h"
+#include "tools/content/Meshes.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace gfx = kit::gfx;
+using traffictest::StraightPath;
+
+constexpr float kTrackLength = 2000.0f;
+constexpr int kWheels = 4;
+
+// The lap along x: lap fraction x / length.
+class StraightTrack : public TrackView {
+public:
+    float GetLength() const override { return kTrackLength; }
+    float WorldToTrackSpace(const Vector3& p) const override { return p.x / kTrackLength; }
+    void TrackSpaceToWorld(float d, float lateral, Vector3& point, Vector3& direction) const override {
+        point = Vector3(d * kTrackLength, 0, lateral);
+        direction = Vector3(1, 0, 0);
+    }
+};
+
+// A car of one painted box with four wheel frames below its root (one of them on a
+// middle frame), and a shadow of one box.
+void WriteCarFiles() {
+    gfx::Clump* car = content::MakeBoxClump(2.0f, "car");
+    gfx::Frame* axle = gfx::FrameCreate();
+    gfx::FrameAddChild(car->frame, axle);
+    for (int i = 0; i < kWheels; ++i)
+        gfx::FrameAddChild(i < 2 ? car->frame : axle, gfx::FrameCreate());
+    gfx::Clump* shadow = content::MakeBoxClump(1.0f, "shadow");
+    for (auto [clump, file] : {std::pair{car, "cp/traffic/objects/car.dff"},
+                               std::pair{shadow, "cp/traffic/objects/car_shadow.dff"}}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(gfx::ClumpWrite(clump, bytes));
+        testsupport::WriteFile(file, std::string(bytes.begin(), bytes.end()));
+        gfx::ClumpDestroy(clump);
+    }
+    const std::vector<uint8_t> texels(4 * 4 * 4, 200);
+    const std::vector<uint8_t> tga = content::EncodeTga(4, 4, 24, texels);
+    for (const char* name : {"car", "car_v2", "car_v3", "car_v4", "shadow"})
+        testsupport::WriteFile(std::string("pp/traffic/pc/") + name + ".tga", std::string(tga.begin(), tga.end()));
+}
+
+class TrafficDrawing : public NullGraphics {
+protected:
+    void SetUp() override {
+        StartGraphics(160, 120);
+        MessageServer::Instance()->Init();
+        std::filesystem::create_directories("cp/traffic/objects");
+        std::filesystem::create_directories("pp/traffic/pc");
+        testsupport::WriteFile("cp/traffic/trafficList.txt", traffictest::kKindList);
+        WriteCarFiles();
+        FileSystem* files = FileSystem::Instance();
+        files->SetPath("<CP>", "cp");
+        files->SetPath("<PP>", "pp");
+        files->SetPath("<TP>", "pc");
+        RwInstallFileSystem();
+        TextureManager::Instance()->Init();
+        AiObstacleManager::Instance()->Init();
+        manager->Init();
+        route.SetName("straight");
+        route.SetSpline(StraightPath(100.0f), 100.0f);
+        WorldPVS::SetTrack(&track);
+        ASSERT_TRUE(RenderWare::CreateWorld(&world));
+        WorldPVS::SetupVisData(&world);
+    }
+    void TearDown() override {
+        WorldPVS::Reset();
+        manager->Exit();
+        AiObstacleManager::Instance()->Exit();
+        TextureManager::Instance()->Clear();
+        RwUninstallFileSystem();
+        FileSystem::Instance()->ClearPaths();
+        MessageServer::Instance()->Shutdown();
+        NullGraphics::TearDown();
+    }
+
+    std::unique_ptr<TrafficVehicle> Car(int variant) {
+        auto car = std::make_unique<TrafficVehicle>();
+        car->Setup(0, variant, 0, 0.5f, 0, 0.1f, 0.5f, 0.02f, &route, 10);
+        car->Update(0.02f);
+        return car;
+    }
+
+    // The draws of one Render with the camera at `camera` (looking along +z) and at
+    // lap metre `cameraMetre`, and whether depth writing was switched off for one.
+    struct Frame {
+        int draws = 0;
+        bool depthWritesOff = false;
+    };
+    Frame Draw(TrafficVehicle& car, const Vector3& camera, float cameraMetre) {
+        Camera* view = RwGraphics::Instance()->GetPrimaryCamera();
+        gfx::FrameTranslate(view->GetFrame(), {camera.x, camera.y, camera.z}, gfx::kCombineReplace);
+        RwGraphics::Instance()->SetCamera(view, false);
+        WorldPVS::SetCameraTrackPosition(cameraMetre / kTrackLength, false);
+        EXPECT_TRUE(view->BeginUpdate());
+        gfx::NullRecord& record = gfx::NullDeviceRecord();
+        record.draws.clear();
+        record.stateSets.clear();
+        car.Render();
+        view->EndUpdate();
+        Frame frame;
+        frame.draws = int(record.draws.size());
+        frame.depthWritesOff = std::any_of(record.stateSets.begin(), record.stateSets.end(), [](const auto& set) {
+            return set.first == gfx::kStateZWrite && set.second == 0;
+        });
+        return frame;
+    }
+
+    TrafficManager* manager = TrafficManager::Instance();
+    TrafficRoute route;
+    StraightTrack track;
+    World world;
+};
+
+TEST_F(TrafficDrawing, AVariantDrawsItsOwnTexturesAndTheWheelsAreTheLeafFrames) {
+    struct Case {
+        int variant;
+        const char* texture; // while drawn
+    } cases[] = {{0, "car"}, {1, "car_v2"}, {2, "car_v3"}, {3, "car_v4"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<TrafficVehicle> car = Car(c.variant);
+        ASSERT_NE(car->model, nullptr);
+        ASSERT_FALSE(car->model->IsDummy());
+        EXPECT_EQ(car->model->GetAlternateTextureCount(), c.variant > 0 ? 1 : 0) << c.variant;
+        gfx::Material* paint = car->model->GetRpClump()->atomics[0]->geometry->materials[0];
+        ASSERT_NE(paint->texture, nullptr);
+        car->model->SwapInAlternateTextures();
+        EXPECT_EQ(paint->texture->name, c.texture) << c.variant;
+        car->model->SwapOutAlternateTextures();
+        EXPECT_EQ(paint->texture->name, "car") << c.variant;
+        EXPECT_EQ(car->wheelFrames.size(), size_t(kWheels)) << c.variant;
+    }
+}
+
+// The car stands at lap metre 50; the display's traffic distances are 150 + 20 m and
+// its shadow's 75 + 15 m (ahead of the camera's lap place). Behind the camera it is
+// within reach (it takes its shade) but nothing of it is drawn.
+TEST_F(TrafficDrawing, TheShadowAndTheModelAreDrawnByDistanceAndFrustum) {
+    struct Case {
+        const char* what;
+        float cameraMetre;
+        float cameraZ; // the car is seen from -z, behind the camera from +z
+        int draws;
+        bool shadow;
+        bool visible;
+    } cases[] = {
+        {"near: the shadow without depth writes and the model", 40, -20, 2, true, true},
+        {"past the shadow's distance: the model", -60, -20, 1, false, true},
+        {"past the traffic's distance: nothing", -150, -20, 0, false, false},
+        {"near, behind the camera: nothing", 40, 20, 0, true, true},
+    };
+    std::unique_ptr<TrafficVehicle> car = Car(0);
+    car->trackDistance = 50.0f / kTrackLength;
+    const DisplaySettings* display = DisplaySettings::Instance();
+    ASSERT_FLOAT_EQ(display->trafficCullDistance + display->trafficCullOffset, 170.0f);
+    for (const Case& c : cases) {
+        car->visible = false;
+        const Frame frame = Draw(*car, Vector3(50, 1, c.cameraZ), c.cameraMetre);
+        EXPECT_EQ(frame.draws, c.draws) << c.what;
+        EXPECT_EQ(frame.depthWritesOff, c.shadow) << c.what;
+        EXPECT_EQ(car->visible, c.visible) << c.what;
+    }
+}
+
+TEST_F(TrafficDrawing, ADrawnVehicleTakesTheGroundsShadeAtItsNextUpdate) {
+    std::unique_ptr<TrafficVehicle> car = Car(0);
+    car->trackDistance = 50.0f / kTrackLength;
+    car->Update(0.02f);
+    EXPECT_EQ(car->shadeColour, Color::FromBytes(255, 255, 255, 255)) << "not drawn yet";
+    Draw(*car, Vector3(50, 1, -20), 40);
+    car->Update(0.02f);
+    EXPECT_EQ(car->shadeColour, Color::FromBytes(143, 143, 143, 255));
+    EXPECT_FALSE(car->visible);
+}
+
+} // namespace
