@@ -14,12 +14,12 @@
 #include "kit/os/disk.h"
 #include "kit/video/video.h"
 #include "kit/gfx/camera.h"
+#include "kit/gfx/engine.h"
 #include "render/Camera.h"
 #include "render/RenderUtil.h"
 #include "render/RwGraphics.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -85,7 +85,7 @@ void DecodeAndCopy(const std::string& diskPath, const bench::FigureStyle& style)
     bench::PrintFigures("copy into the raster", "ms", copies, style);
 }
 
-// The player's steps one by one, each finished (glFinish) before the next is timed: the
+// The player's steps one by one, each finished (EngineFinish) before the next is timed: the
 // upload as the first draw of a new frame into one pixel, then the video's fitted quad.
 // A finish costs the rasteriser's start and stop, which the player's own frame pays
 // once; the figures show where the work goes, the player's frame what it costs.
@@ -112,7 +112,7 @@ void UploadAndDraw(const std::string& diskPath, const bench::FigureStyle& style)
             RenderUtil::DrawTexturedRect(raster, rect, wholeFrame, kColorWhite);
             camera->EndUpdate();
         }
-        glFinish();
+        kit::gfx::EngineFinish();
         return Milliseconds(start);
     };
     std::vector<double> uploads, draws;
@@ -124,7 +124,7 @@ void UploadAndDraw(const std::string& diskPath, const bench::FigureStyle& style)
         kit::gfx::RasterUnlock(raster);
         graphics->BeginPaint();
         camera->Clear(kColorBlack, kit::gfx::kClearImage);
-        glFinish();
+        kit::gfx::EngineFinish();
         uploads.push_back(drawFinished(onePixel));
         draws.push_back(drawFinished(fitted));
         graphics->EndPaint(false);

@@ -603,6 +603,12 @@ public:
 
     bool DrawsMeshes() const override { return context && !detail::CpuSceneLighting(); }
 
+    void Finish() override {
+        if (context) {
+            glFinish();
+        }
+    }
+
     bool MeshNeedsUpload(const DeviceMesh& mesh) const override { return mesh.dirty || !mesh.vertexArray; }
 
     bool UploadMesh(DeviceMesh& mesh, const std::vector<detail::MeshVertex>& vertices,
