@@ -242,12 +242,16 @@ void TrafficManager::CreateRouteTraffic(TrafficRoute& route) {
 void TrafficManager::Update(float dt) {
     if (updateObserver)
         updateObserver(false);
-    // Speed control and wheel spin come with the vehicles' driving; their places here
-    // keep the passes' order.
+    // Each pass over every vehicle before the next: the speed control reads its leader's
+    // speed factor of this frame.
+    for (auto& vehicle : vehicles)
+        vehicle->ControlSpeed(dt);
     for (auto& vehicle : vehicles)
         vehicle->Advance(dt);
     for (auto& vehicle : vehicles)
         vehicle->UpdateTrackPosition(dt);
+    for (auto& vehicle : vehicles)
+        vehicle->SpinWheels(dt);
     for (auto& vehicle : vehicles)
         vehicle->Update(dt);
     if (updateObserver)

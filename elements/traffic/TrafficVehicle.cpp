@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Matrix3.h"
 #include "core/Quaternion.h"
+#include "core/MathUtil.h"
 #include "core/RwAudio.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
@@ -14,7 +15,10 @@
 #include "kit/gfx/frame.h"
 #include "kit/gfx/immediate.h"
 #include "kit/gfx/texture.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "kit/phys/Keyframe.h"
+#include "physics/Bike.h"
 #include "physics/BikeLights.h"
 #include "physics/CollisionListener.h"
 #include "physics/PhysicsEngine.h"
@@ -31,6 +35,8 @@
 #include "render/Texture.h"
 #include "render/TextureManager.h"
 #include "render/WorldPVS.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
 
 #include <algorithm>
 #include <cmath>
@@ -498,6 +504,140 @@ void TrafficVehicle::UpdateTrackPosition(float dt) {
                     &bendAhead);
     AiObstacleManager::Instance()->UpdateObstacle(obstacleId, lateral, trackDistance, obstacleWidth,
                                                   obstacleLength, 0.0f, 0.0f);
+}
+
+// [SECTION] driving
+
+float TrafficVehicle::RateOver(float rate, float dt) {
+    if (rate >= kImmediateRate)
+        return 1.0f;
+    return 1.0f - std::pow(1.0f - rate, dt * kRateFrameRate);
+}
+
+void TrafficVehicle::ControlSpeed(float dt) {
+    if (!Drives(dt))
+        return;
+    SlowForBend();
+    braking = false;
+    float rate = kCruiseRate;
+    BrakeForPlayers(rate);
+    FollowLeader(rate);
+    CountForcedStop(dt, rate);
+    targetLateralSpeed = speedFactor * baseLateralSpeed;
+    targetRouteSpeed = speedFactor * baseRouteSpeed;
+    WaitAfterStanding();
+    const float share = RateOver(rate, dt);
+    lateralSpeed += (targetLateralSpeed - lateralSpeed) * share;
+    routeSpeed += (targetRouteSpeed - routeSpeed) * share;
+}
+
+void TrafficVehicle::SlowForBend() {
+    const TrafficManager* manager = TrafficManager::Instance();
+    constexpr float kQuarterTurn = 0.5f * float(M_PI);
+    const float bend = std::clamp(manager->curvatureSlowdownMultiplier * bendAhead, -kQuarterTurn, kQuarterTurn);
+    speedFactor = std::max(std::cos(bend), manager->curvatureSlowdownLimit);
+}
+
+void TrafficVehicle::BrakeForPlayers(float& rate) {
+    const GameSettings2* settings = GameSettings2::Instance();
+    const BikerManager* riders = BikerManager::Instance();
+    const float ahead = DrivesBackwards() ? -1.0f : 1.0f;
+    const float routeToLap = route && TrackLength() > 0.0f ? RouteLength() / TrackLength() : 0.0f;
+    const bool zone = settings->stopIfPlayerInZone && route && route->zoneStart >= 0.0f;
+    for (int player = 0; player < GameParameters::Instance()->player_count; ++player) {
+        const Character* rider = riders->GetCharacter(player);
+        const Bike* bike = rider ? rider->GetBike() : nullptr;
+        if (!bike)
+            continue;
+        const Bike::TrackPlace& place = bike->trackPlace;
+        // In the lane ahead: the short way round the lap, along the way the vehicle drives.
+        if (settings->stopIfWayBlocked && std::fabs(place.lateral - lateral) < kLaneGap)
+            Brake(LapDelta(place.lapFraction, trackDistance) * ahead * float(route ? route->direction : 1),
+                  kLaneBrakeScale, rate);
+        // In the waiting zone: the wait point's gap is route parameter, made laps.
+        if (zone && place.lapFraction >= route->zoneStart && place.lapFraction <= route->zoneEnd)
+            Brake((route->waitPoint - routeParam) * ahead * routeToLap, kZoneBrakeScale, rate);
+    }
+}
+
+void TrafficVehicle::Brake(float gap, float scale, float& rate) {
+    const float trackLength = TrackLength();
+    if (!(gap > 0.0f) || !(trackLength > 0.0f))
+        return;
+    if (gap < scale * kStopMetres / trackLength) {
+        speedFactor = 0.0f;
+        rate = kPlayerStopRate;
+        braking = true;
+    } else if (gap < scale * kSlowMetres / trackLength) {
+        speedFactor = std::min(speedFactor, kSlowFactor);
+        braking = true;
+    }
+}
+
+void TrafficVehicle::FollowLeader(float& rate) {
+    const float routeLength = RouteLength();
+    if (!leader || leader == this || !(routeLength > 0.0f))
+        return;
+    const float perMetre = 1.0f / routeLength;
+    const float base = leader->kind == kKindLorry || leader->kind == kKindBus ? kLongLeaderGap : kLeaderGap;
+    float g = leader->routeParam;
+    const float h = routeParam;
+    // Across the end of a closed route the leader is a lap of the route on.
+    if (!DrivesBackwards() && g < h && std::fabs(g - h) > 0.5f)
+        g += 1.0f;
+    if (DrivesBackwards() && g > h && std::fabs(g - h) > 0.5f)
+        g -= 1.0f;
+    const float gap = DrivesBackwards() ? h - g : g - h;
+    if (!(gap > 0.0f))
+        return;
+    if (gap < (base + kStopBand) * perMetre) {
+        speedFactor = std::min(0.0f, leader->speedFactor);
+        rate = kImmediateRate;
+        braking = true;
+    } else if (gap < (base + kCloseBand) * perMetre) {
+        speedFactor = std::min(speedFactor, leader->speedFactor);
+        if (leader->speedFactor < 1.0f)
+            rate = kClosingRate;
+        braking = true;
+    } else if (gap < (base + kFollowBand) * perMetre) {
+        speedFactor = std::min(speedFactor, leader->speedFactor);
+        braking = true;
+    }
+}
+
+void TrafficVehicle::CountForcedStop(float dt, float& rate) {
+    if (!(stopTimer > kStopTimerFloor && speedFactor > 0.0f))
+        return;
+    stopTimer -= dt;
+    const TrackPath* path = Track::Instance()->GetTrackPath();
+    if (path && path->SkipInvalidRespawnArea(trackDistance) != trackDistance)
+        stopTimer -= kInvalidAreaExtra * dt;
+    if (stopTimer > 0.0f) {
+        speedFactor = 0.0f;
+        rate = kForcedStopRate;
+    }
+}
+
+void TrafficVehicle::WaitAfterStanding() {
+    if (stopTimer < kStandingTime && std::fabs(speedFactor) < kStandingSpeed &&
+        std::fabs(routeSpeed) < kStandingSpeed)
+        stopTimer = Random01() * kStandWaitSpread + kStandWait;
+}
+
+void TrafficVehicle::SpinWheels(float dt) {
+    if (!Drives(dt) || !visible || !WorldPVS::IsInViewRange(trackDistance, kWheelViewDistance, kWheelViewOffset))
+        return;
+    const float turn = RouteLength() * routeSpeed * dt / wheelRadius;
+    wheelAngle += DrivesBackwards() ? -turn : turn;
+    constexpr float kDegreesPerRadian = 180.0f / float(M_PI);
+    for (size_t k = 0; k < wheelFrames.size(); ++k) {
+        gfx::Frame* wheel = wheelFrames[k];
+        const gfx::V3 place = wheel->modelling.pos;
+        gfx::FrameRotate(wheel, {1.0f, 0.0f, 0.0f}, wheelAngle * kDegreesPerRadian + kWheelPhaseDegrees * float(k),
+                         gfx::kCombineReplace);
+        wheel->modelling.pos = place;
+        gfx::FrameUpdateObjects(wheel);
+    }
 }
 
 void TrafficVehicle::Update(float dt) {

@@ -21,6 +21,16 @@
 // off the road (inactive, no box, engine silent) when its ring keeps at least two
 // others.
 //
+// Driving (ControlSpeed, each frame before the advance): the speed factor starts from
+// the bend ahead (the manager's curvature tunables), and drops for a human player in
+// the lane ahead ("stop if way blocked") or in the route's waiting zone while the
+// vehicle comes to its wait point ("stopIfPlayerInZone"), for the vehicle ahead (a
+// longer gap behind a lorry or bus) and for a forced stop ("accident"; its time runs
+// six times as fast in an invalid respawn area). Once standing it waits a moment
+// before going again. The speeds close on the factor's share of the base speeds by a
+// rate per frame at 50 frames a second, the same per second at any frame rate. Drawn
+// near the camera its wheels (the leaf frames) turn with the distance driven.
+//
 // Drawing: nothing when its track place lies beyond the display settings' traffic
 // cull distance (plus offset) from the camera; within the shadow cull distance its
 // shadow model (0.1 m above the ground under it) is drawn without writing depth; the
@@ -88,6 +98,42 @@ public:
     static constexpr float kBusHeadingBack = 15.0f;
     // The element's drawn pose and its body further apart than this (m) teleport it.
     static constexpr float kTeleportDistance = 10.0f;
+    // Driving. The speeds close this share of the way to their targets a frame at
+    // kRateFrameRate frames a second (the same per second at any frame rate).
+    static constexpr float kRateFrameRate = 50.0f;
+    static constexpr float kCruiseRate = 0.05f;
+    static constexpr float kClosingRate = 0.14f;    // matching a slower vehicle close ahead
+    static constexpr float kPlayerStopRate = 0.1f;  // stopping for a player
+    static constexpr float kForcedStopRate = 0.06f; // a forced stop ("accident")
+    static constexpr float kImmediateRate = 1.0f;
+    // A human player in the lane: within this lateral gap (road units); the stop and
+    // slow distances (m, x the brake's scale; the route's waiting zone scales them
+    // by kZoneBrakeScale) and the slow speed factor.
+    static constexpr float kLaneGap = 0.1f;
+    static constexpr float kStopMetres = 15.0f;
+    static constexpr float kSlowMetres = 40.0f;
+    static constexpr float kSlowFactor = 0.5f;
+    static constexpr float kLaneBrakeScale = 1.0f;
+    static constexpr float kZoneBrakeScale = 2.5f;
+    // The gap (m) kept behind a vehicle (a lorry or bus: the long gap) and the bands
+    // beyond it: stop, match a slower leader quickly, match it.
+    static constexpr float kLeaderGap = 5.0f;
+    static constexpr float kLongLeaderGap = 15.0f;
+    static constexpr float kStopBand = 5.0f, kCloseBand = 10.0f, kFollowBand = 20.0f;
+    // Forced stops (s): the timer counts down to kStopTimerFloor while the vehicle may
+    // move, kInvalidAreaExtra times faster again in an invalid respawn area; a vehicle
+    // standing over kStandingTime after its last stop waits kStandWait plus up to
+    // kStandWaitSpread before it goes again.
+    static constexpr float kStopTimerFloor = -10.0f;
+    static constexpr float kInvalidAreaExtra = 5.0f;
+    static constexpr float kStandingTime = -1.0f;
+    static constexpr float kStandWait = 0.75f, kStandWaitSpread = 0.5f;
+    static constexpr float kStandingSpeed = 0.0001f;
+    // Wheels (m) and their turn near the camera: within kWheelViewDistance (plus
+    // offset) of it; each next wheel frame starts kWheelPhaseDegrees further round.
+    static constexpr float kWheelRadius = 0.3f;
+    static constexpr float kWheelViewDistance = 50.0f, kWheelViewOffset = 15.0f;
+    static constexpr float kWheelPhaseDegrees = 50.0f;
     // The traffic's collision layer; the bikes' is 3 (ragdolls use 7).
     static constexpr int kTrafficLayer = 5;
     static constexpr int kBikeLayer = 3;
@@ -151,6 +197,15 @@ public:
     void Advance(float dt);
     // The track-space place of the vehicle's centre, the bend ahead and the box.
     void UpdateTrackPosition(float dt);
+    // The speed factor for the bend ahead, the human players in the lane and in the
+    // route's waiting zone, the vehicle ahead and a forced stop; the speeds then close
+    // on the factor's share of the base speeds.
+    void ControlSpeed(float dt);
+    // Something `gap` ahead (lap fraction): stop within scale x kStopMetres, at most
+    // half speed within scale x kSlowMetres (nothing for a gap not above 0).
+    void Brake(float gap, float scale, float& rate);
+    // Turns the wheel frames by the distance driven while drawn near the camera.
+    void SpinWheels(float dt);
     // Leaves the route when the ring keeps at least two others (true then).
     bool RemoveFromRoute();
 
@@ -183,6 +238,8 @@ public:
     bool braking = false;
     float stopTimer = 0.0f;
     float bendAhead = 0.0f;
+    float wheelRadius = kWheelRadius; // m
+    float wheelAngle = 0.0f;          // radians
     // The ground's shade under the vehicle (bytes), which tints its lights.
     Color shadeColour = Color::FromBytes(255, 255, 255, 255);
     TrafficVehicle* leader = nullptr; // not owned
@@ -206,6 +263,16 @@ protected:
     // The engine's place, velocity (the body's motion since the model's last place, at
     // the vehicle's speed), pitch and volume by the speed.
     void UpdateEngine(const Vector3& previousModelPosition, float dt);
+
+    // Driving: the steps of ControlSpeed.
+    bool Drives(float dt) const { return dt != 0.0f && kind != kNoKind && !inactive; }
+    void SlowForBend();
+    void BrakeForPlayers(float& rate);
+    void FollowLeader(float& rate);
+    void CountForcedStop(float dt, float& rate);
+    void WaitAfterStanding();
+    // The share of the way to the target speeds a frame of dt closes at the rate.
+    static float RateOver(float rate, float dt);
 
     RigidBody* body = nullptr;                      // owned
     CollisionListener* collisionListener = nullptr; // owned
