@@ -137,6 +137,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -382,21 +383,43 @@ struct ManagerClock {
 
 // The microseconds the world's update pass of the frame gives the game elements, summed
 // from the world's update observer (the other objects of the render lists are not
-// counted).
+// counted). Whether an object is an element is decided once for each class met. The
+// clock is read as each element ends; an element that follows another straight away
+// starts at that reading, so a run of elements costs one reading more than its length.
 struct ElementClock {
+    struct ClassKind {
+        const std::type_info* type;
+        bool element;
+    };
+    static inline std::vector<ClassKind> kinds;
     static inline std::chrono::steady_clock::time_point start;
     static inline bool timing = false;
+    static inline bool lastWasElement = false; // the object just done was an element
     static inline double frameUs = 0.0;
 
+    static bool IsElement(RenderObject* object) {
+        const std::type_info* type = &typeid(*object);
+        for (const ClassKind& kind : kinds)
+            if (kind.type == type)
+                return kind.element;
+        const bool element = dynamic_cast<GameElement*>(object) != nullptr;
+        kinds.push_back({type, element});
+        return element;
+    }
     static void Observe(RenderObject* object, bool done) {
-        if (!done) {
-            timing = dynamic_cast<GameElement*>(object) != nullptr;
-            if (timing)
+        if (!object) {
+            lastWasElement = false; // a list's walk ended: what comes next is not an element's
+        } else if (!done) {
+            timing = IsElement(object);
+            if (timing && !lastWasElement)
                 start = std::chrono::steady_clock::now();
+            lastWasElement = false;
         } else if (timing) {
-            frameUs +=
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const auto now = std::chrono::steady_clock::now();
+            frameUs += std::chrono::duration<double, std::micro>(now - start).count();
+            start = now;
             timing = false;
+            lastWasElement = true;
         }
     }
 };

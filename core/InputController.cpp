@@ -65,6 +65,15 @@ char InputController::GetTypedChar() {
     return 0;
 }
 
+std::string InputController::GetTypedText() {
+    for (auto mapper = mappers.rbegin(); mapper != mappers.rend(); ++mapper) {
+        std::string typed = (*mapper)->GetTypedText();
+        if (!typed.empty())
+            return typed;
+    }
+    return {};
+}
+
 bool InputController::IsButtonPressed(int button, int player) {
     for (auto mapper = mappers.rbegin(); mapper != mappers.rend(); ++mapper) {
         if ((*mapper)->IsButtonPressed(button, player))

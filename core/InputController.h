@@ -6,6 +6,7 @@
 // the frame to the input listeners, oldest first, until one keeps it.
 #include "core/Singleton.h"
 
+#include <string>
 #include <vector>
 
 class InputListener;
@@ -25,6 +26,8 @@ public:
     void Update(float dt);
     float GetValue(int action, int player);
     char GetTypedChar();
+    // The first mapper's typed text that is not empty, newest mapper first.
+    std::string GetTypedText();
     bool IsButtonPressed(int button, int player);
     bool AnyInput();
 

@@ -406,3 +406,26 @@ char InputMapperGameBrisan::GetTypedChar() {
         return static_cast<char>(kVkSpace);
     return 0;
 }
+
+std::string InputMapperGameBrisan::GetTypedText() {
+    std::string text;
+    for (int key : keyboard->GetTypedKeys()) {
+        if (const char typed = CharacterOf(key))
+            text += typed;
+    }
+    return text;
+}
+
+char InputMapperGameBrisan::CharacterOf(int virtualKey) const {
+    // Digits and capitals type themselves (their virtual-key codes are their characters).
+    const bool digit = virtualKey >= '0' && virtualKey <= '9';
+    const bool capital = virtualKey >= 'A' && virtualKey <= 'Z';
+    if (digit || capital)
+        return static_cast<char>(virtualKey);
+    for (int i = 0; i < kPunctuationKeys; ++i) {
+        if (punctuationKeys[i] != 0 && punctuationKeys[i] == virtualKey)
+            return static_cast<char>(kPunctuation[i]);
+    }
+    const bool control = virtualKey == kVkBack || virtualKey == kVkReturn || virtualKey == kVkSpace;
+    return control ? static_cast<char>(virtualKey) : 0;
+}

@@ -8,7 +8,8 @@
 //   actions      GetValue: keys first, then the player's pad
 //   pads         Update: axes after the dead zone, buttons, direction bits, D-pad
 //                events and the stick-angle history of the finishing-move gesture
-//   typing       GetTypedChar: digits, capitals, punctuation, Backspace/Enter/Space
+//   typing       GetTypedChar: digits, capitals, punctuation, Backspace/Enter/Space;
+//                GetTypedText: the same characters of the keys typed this frame, in order
 //
 // Players are 0 and 1 (-1 stands for 0); any other player is not handled. The riding
 // actions 0 to 8 give 0 while the player's "bike controls" are disabled.
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 class DXInput;
 class KeyboardInput;
@@ -37,6 +39,7 @@ public:
     void Update(float dt) override;
     bool AnyInput() override;
     char GetTypedChar() override;
+    std::string GetTypedText() override;
     bool IsButtonPressed(int button, int player) override;
 
     // The key that types each punctuation character, as found at construction.
@@ -58,6 +61,8 @@ private:
     struct Ask;
     using ActionHandler = float (*)(const Ask& ask);
     static ActionHandler HandlerOf(int action);
+    // The character a key types, 0 for none.
+    char CharacterOf(int virtualKey) const;
 
     float Value(int action, int player, bool consumeGesture);
     bool SetDevice(const char* name, bool enable);

@@ -12,6 +12,9 @@ constexpr int kSidedKeys[] = {160, 161, 162, 163};
 void KeyboardInput::OnKeyDown(int virtualKey) {
     if (!InRange(virtualKey))
         return;
+    const bool repeated = incoming.test(virtualKey);
+    if (!repeated && incomingTyped.size() < size_t(kTypedKeysPerFrame))
+        incomingTyped.push_back(virtualKey);
     incoming.set(virtualKey);
     downSinceUpdate.set(virtualKey);
     lastKeyDown = virtualKey;
@@ -50,6 +53,8 @@ bool KeyboardInput::Update(float /*dt*/) {
     // is held for this one frame, so that it is pressed once and never lost.
     current = incoming | downSinceUpdate;
     downSinceUpdate.reset();
+    typedKeys.swap(incomingTyped);
+    incomingTyped.clear();
     LiveKeyQuery live = liveKeyQuery ? liveKeyQuery : kit::os::IsKeyDownNow;
     for (int key : kSidedKeys)
         current.set(key, live(key));

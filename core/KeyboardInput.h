@@ -7,11 +7,13 @@
 
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 class KeyboardInput : public Singleton<KeyboardInput> {
 public:
     static constexpr int kKeys = 256;
     static constexpr int kHistory = 100; // the last byte stays 0: 99 keys remembered
+    static constexpr int kTypedKeysPerFrame = 16; // more keys going down in one frame are dropped
 
     KeyboardInput() = default;
     ~KeyboardInput() override = default;
@@ -38,6 +40,10 @@ public:
     int GetLastKeyDown() const { return lastKeyDown; }
     // Most recently released keys, newest first, ending with 0.
     const uint8_t* GetReleaseHistory() const { return history; }
+    // The keys that went down since the Update before this frame's, in the order they
+    // went down: a key tapped twice comes twice, two keys tapped within one frame both
+    // come, and a key held down comes once (the window's repeated key-downs are not new).
+    const std::vector<int>& GetTypedKeys() const { return typedKeys; }
 
     // The live-state query for 160-163 (kit::os::IsKeyDownNow by default).
     using LiveKeyQuery = bool (*)(int virtualKey);
@@ -51,5 +57,6 @@ private:
     int lastReleased = 0;
     int lastKeyDown = 0;
     uint8_t history[kHistory] = {};
+    std::vector<int> incomingTyped, typedKeys;
     LiveKeyQuery liveKeyQuery = nullptr;
 };

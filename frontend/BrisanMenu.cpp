@@ -136,7 +136,6 @@ void BrisanMenu::ReleaseScreens() {
     exitFading = false;
     exitTimer = 0.0f;
     exitResult = 0;
-    lastTyped = 0;
     initialised = false;
 }
 
@@ -356,7 +355,7 @@ int BrisanMenu::Update(float dt) {
     }
     const Presses presses = ReadPresses();
     if (screen && !exitFading) {
-        SendTypedCharacter();
+        SendTypedCharacters();
         SendToScreen(presses);
         ReadCheatInputs();
     }
@@ -393,18 +392,21 @@ bool BrisanMenu::TakesTypedCharacters() const {
     return std::find(std::begin(kTypingScreens), std::end(kTypingScreens), menu) != std::end(kTypingScreens);
 }
 
-void BrisanMenu::SendTypedCharacter() {
+void BrisanMenu::SendTypedCharacters() {
     if (!TakesTypedCharacters()) {
         return;
     }
     InputController* input = InputController::Instance();
-    char typed = input->IsButtonPressed(kPadSelectButton, kMenuPlayer) ? kEnterKey : input->GetTypedChar();
-    const char seen = std::exchange(lastTyped, typed);
-    if (typed == 0 || typed == seen) {
-        return;
+    std::string typed = input->GetTypedText();
+    if (input->IsButtonPressed(kPadSelectButton, kMenuPlayer)) {
+        typed += kEnterKey;
     }
-    if (MenuItem* selected = screen->GetSelectedItem()) {
-        selected->OnMessage(messages::kKeyPress.Id(), &typed);
+    for (char character : typed) {
+        MenuItem* selected = screen ? screen->GetSelectedItem() : nullptr;
+        if (!selected || !pendingMenuName.empty() || exitFading) {
+            return; // the rest would go to a screen that is leaving
+        }
+        selected->OnMessage(messages::kKeyPress.Id(), &character);
         if (screen && screen->GetSelectedItem() == selected) {
             selected->OnMessage(messages::kMenuSelect.Id(), nullptr);
         }

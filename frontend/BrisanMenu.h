@@ -23,9 +23,10 @@
 // with the success prompt and "SaveGameAutoSave" writes it quietly.
 //
 // Update order: the exit fade, the screen's update (its commands run in it), the screen
-// change, then the input (unless the exit fade runs): the typed character on the name
+// change, then the input (unless the exit fade runs): the typed characters on the name
 // entry and debriefing screens (one "key press" and one "menu select" to the selected
-// item per new character: a held key sends once), then the menu actions below.
+// item per character typed this frame, in order, until one changes the screen; a held key
+// types once; a pad's select is Enter), then the menu actions below.
 // Commands: "Return n" answers n in this update, "SetMenu name" fades to the screen,
 // "SwitchMenu name" switches to it, "FinalFadeReturn n" starts the exit fade with result
 // n; a malformed argument warns (naming command and screen) and does nothing. "SetMenu
@@ -193,7 +194,7 @@ private:
     bool ChangeScreen(float dt);
     // Loads the screen for a change; false (logged, the current screen stays) when it cannot.
     bool LoadNextScreen(const std::string& name);
-    void SendTypedCharacter();
+    void SendTypedCharacters();
     bool TakesTypedCharacters() const;
     void ReadCheatInputs();
     void ClearCheatInputs();
@@ -220,7 +221,6 @@ private:
     int exitResult = 0;
     bool initialised = false;
     bool loading = false; // a screen's "OnLoad" runs
-    char lastTyped = 0; // the typed character of the last update
     bool frontEnd = false; // the menu state's manager (not the race's)
     int justUnlockedFinishingMoves = 0; // its flag as an edit value
     int inputRing[kCheatInputs] = {kNoCheatInput, kNoCheatInput, kNoCheatInput,

@@ -104,8 +104,8 @@ public:
     void LoadSettings(Cast* cast, const char* folder, const char* file, bool scrambled);
     bool SaveSettings(Cast* cast, const char* folder, const char* file, bool scrambled);
     // An element of the class, in the created elements and the current world, placed
-    // kCreateDistance in front of the camera. Unless quiet it joins the cast "objects"
-    // under the name (or "<class>_<n>", a number no member has), the browser selects it;
+    // kCreateDistance in front of the camera. Unless quiet it joins the menu scene's cast
+    // "level" (saved with its file, read back as a dynamic block) under the name (or "<class>_<n>", a number no member has), the browser selects it;
     // a name the cast holds already (letter case ignored) or one a settings file cannot
     // hold is refused with a box. Null when none is made.
     RenderObject* CreateObject(const char* className, const char* name, bool quiet);
@@ -113,7 +113,7 @@ public:
     // freed; any other object is left alone (false).
     bool DeleteObject(RenderObject* element);
     // The part of the name up to its last "|" and the new text; refused ("name not
-    // unique" box) when another member of "objects" has it, letter case ignored, and
+    // unique" box) when another member of its cast has it, letter case ignored, and
     // for an empty name or one holding a quote or a line end.
     bool RenameObject(RenderObject* element, const char* text);
 

@@ -32,7 +32,9 @@ namespace {
 // The editor's commands.
 namespace Command = EditorCommand;
 
-constexpr const char* kObjectsCast = "objects";
+// The elements made in the menus belong to the menu scene: its cast "level" is saved to
+// and read from one of the settings files, so "save settings" keeps them.
+constexpr const char* kSceneCast = "level";
 constexpr const char* kClassPrefix = "class ";
 constexpr const char* kUnstorableCharacters = "\"\r\n";
 constexpr const char* kRemoteEditorName = "Remote Editor";
@@ -53,6 +55,19 @@ bool CastHoldsName(const Cast* cast, const std::string& name, const Object* exce
     return cast && std::any_of(cast->GetMembers().begin(), cast->GetMembers().end(), [&](const auto& member) {
                return member->object != except && StringUtil::EqualsNoCase(member->GetName(), name);
            });
+}
+
+// The cast that has the object as a member, null for none.
+Cast* CastHolding(const Object* object) {
+    CastManager* casts = CastManager::Instance();
+    for (int i = 0; i < casts->GetCount(); ++i) {
+        Cast* cast = casts->GetCastByIndex(i);
+        if (cast && std::any_of(cast->GetMembers().begin(), cast->GetMembers().end(),
+                                [&](const auto& member) { return member->object == object; })) {
+            return cast;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -160,7 +175,7 @@ void GameBrisanMenu::SaveAllSettings() {
 // values and is saved back into the same file.
 bool GameBrisanMenu::CreateDynamicObject(const std::string& storedType, const std::string& name) {
     const bool typed = storedType.rfind(kClassPrefix, 0) == 0;
-    Cast* cast = loadingCast ? loadingCast : GetCast(kObjectsCast);
+    Cast* cast = loadingCast ? loadingCast : GetCast(kSceneCast);
     if (!typed || !Storable(name.c_str()) ||
         !MakeElement(storedType.c_str() + std::strlen(kClassPrefix), name, cast)) {
         DebugMessageBox("Could not create Dynamic Object\nclass=<%s> name=<%s>\n", storedType.c_str(),
@@ -173,18 +188,18 @@ bool GameBrisanMenu::CreateDynamicObject(const std::string& storedType, const st
 // [SECTION] Elements
 
 RenderObject* GameBrisanMenu::CreateObject(const char* className, const char* name, bool quiet) {
-    Cast* objects = quiet ? nullptr : GetCast(kObjectsCast);
-    std::string madeName = name && *name ? name : NumberedName(className, objects);
-    if (objects && !Storable(madeName.c_str())) {
+    Cast* scene = quiet ? nullptr : GetCast(kSceneCast);
+    std::string madeName = name && *name ? name : NumberedName(className, scene);
+    if (scene && !Storable(madeName.c_str())) {
         DebugWarning("GameBrisanMenu: a settings file cannot hold the name <%s>; nothing made\n",
                      madeName.c_str());
         return nullptr;
     }
-    if (CastHoldsName(objects, madeName, nullptr)) {
+    if (CastHoldsName(scene, madeName, nullptr)) {
         DebugMessageBox("%s", kNameNotUnique);
         return nullptr;
     }
-    return MakeElement(className, madeName, objects);
+    return MakeElement(className, madeName, scene);
 }
 
 RenderObject* GameBrisanMenu::MakeElement(const char* className, const std::string& name, Cast* cast) {
@@ -256,7 +271,7 @@ bool GameBrisanMenu::RenameObject(RenderObject* element, const char* text) {
     const size_t bar = oldName.rfind('|');
     const std::string newName =
         (bar == std::string::npos ? std::string() : oldName.substr(0, bar + 1)) + text;
-    if (CastHoldsName(GetCast(kObjectsCast), newName, element)) {
+    if (CastHoldsName(CastHolding(element), newName, element)) {
         DebugMessageBox("%s", kNameNotUnique);
         return false;
     }

@@ -36,7 +36,6 @@
 #include "ingame/LevelBikeTrack.h"
 #include "ingame/detail/GameBrisanShared.h"
 #include "kit/gfx/texture.h"
-#include "kit/os/os.h"
 #include "physics/Bike.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
@@ -379,8 +378,9 @@ void GameBrisan::ShowLevelLoadingScreen() {
     RwGraphics* graphics = RwGraphics::Instance();
     PrimaryCamera* camera = graphics->GetPrimaryCamera();
     LoadingScreen* screen = LoadingScreen::Instance();
+    // The busy flag brackets the drawing. No loading-screen thread draws besides this
+    // one, so there is no hand-over to wait for.
     screen->SetBusy(true);
-    kit::os::SleepMs(60);
     TextManager* texts = TextManager::Instance();
     const std::string title = "<scale 0.8><color 167 182 225>" + texts->GetText(80000) + "</color></scale>";
     const int layout = GameParameters::Instance()->controller_layout;
@@ -399,7 +399,6 @@ void GameBrisan::ShowLevelLoadingScreen() {
         display->Print(0, 0, description);
         graphics->EndPaint(true);
     }
-    kit::os::SleepMs(60);
     screen->SetBusy(false);
 }
 

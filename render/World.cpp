@@ -163,6 +163,8 @@ void World::UpdateList(std::vector<RenderObject*>& list, float dt) {
         if (updateObserver)
             updateObserver(object, true);
     }
+    if (updateObserver)
+        updateObserver(nullptr, true);
 }
 
 void World::Update(float dt) {

@@ -63,8 +63,9 @@ float WeightedFactor(float factor, int a);
 
 class World : public RenderObject {
 public:
-    // Told before (done false) and after (done true) each object's update in Update;
-    // the harness times the game elements' share of a frame with it. None by default.
+    // Told before (done false) and after (done true) each object's update in Update,
+    // and with no object (done true) as each list's walk ends; the harness times the
+    // game elements' share of a frame with it. None by default.
     using UpdateObserver = void (*)(RenderObject* object, bool done);
     static void SetUpdateObserver(UpdateObserver observer);
 

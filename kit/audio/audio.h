@@ -115,6 +115,7 @@ private:
     bool playing = false;
     double anchorTime = 0, anchorFrame = 0;
     uint64_t started = 0;
+    float rankLoudness = 0; // the loudness the device ranked the voice by at its last assignment
     int source = -1;
 };
 
@@ -193,6 +194,7 @@ private:
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<std::unique_ptr<Stream>> streams;
     std::vector<int> freeSources;
+    std::vector<Voice*> playingVoices; // the assignment's list, kept to spare an allocation a frame
     std::unique_ptr<Refill> refill;
     bool inUpdate = false;
     int nextVoiceId = 1;

@@ -341,12 +341,14 @@ void Device::EndUpdate() {
 // the oldest; a voice that loses its source runs on silently.
 void Device::AssignSources() {
     double now = Now();
-    std::vector<Voice*> playing;
+    std::vector<Voice*>& playing = playingVoices;
+    playing.clear();
     for (auto& voice : voices) {
         if (voice->playing && voice->HasEnded(now)) {
             voice->playing = false;
         }
         if (voice->playing) {
+            voice->rankLoudness = voice->Loudness();
             playing.push_back(voice.get());
         } else if (voice->source >= 0) {
             backend->Halt(voice->source);
@@ -354,13 +356,13 @@ void Device::AssignSources() {
             voice->source = -1;
         }
     }
-    std::stable_sort(playing.begin(), playing.end(), [](const Voice* a, const Voice* b) {
+    // Each playing voice started at its own count, so the order is total.
+    std::sort(playing.begin(), playing.end(), [](const Voice* a, const Voice* b) {
         if (a->priority != b->priority) {
             return a->priority > b->priority;
         }
-        float la = a->Loudness(), lb = b->Loudness();
-        if (la != lb) {
-            return la > lb;
+        if (a->rankLoudness != b->rankLoudness) {
+            return a->rankLoudness > b->rankLoudness;
         }
         return a->started < b->started;
     });

@@ -14,6 +14,7 @@
 #include <bitset>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -333,6 +334,34 @@ TEST_F(GameMapperTest, TypedCharacters) {
     EXPECT_EQ(mapper->GetPunctuationKeys()[4], 0x6F) << "keypad / comes first";
     EXPECT_EQ(mapper->GetPunctuationKeys()[13], 0xBA);
     EXPECT_EQ(mapper->GetPunctuationKeys()[16], 0) << "no US key types a-umlaut";
+}
+
+// Text entry takes every key that went down since the last frame, in the order typed:
+// taps within one frame, the same key twice, and a held key only once (the window's
+// repeated key-downs are not new); keys that type nothing are left out.
+TEST_F(GameMapperTest, TypedTextHasEveryKeyTypedThisFrameInOrder) {
+    const struct {
+        std::vector<int> taps; // each down and up again before the frame
+        int heldDown;          // a key that goes down (again) and stays, 0 for none
+        const char* text;
+    } kFrames[] = {
+        {{'V', 'D'}, 0, "VD"},
+        {{'N', 'N'}, 0, "NN"},
+        {{}, 'A', "A"},
+        {{}, 'A', ""}, // a repeat of the held key
+        {{}, 0, ""},
+        {{0xDE, 8, 0x70, ' '}, 0, "'\b "}, // F1 types nothing
+    };
+    for (const auto& frame : kFrames) {
+        for (int key : frame.taps) {
+            Hold(key);
+            Release(key);
+        }
+        if (frame.heldDown != 0)
+            Hold(frame.heldDown);
+        Frame();
+        EXPECT_EQ(mapper->GetTypedText(), frame.text);
+    }
 }
 
 TEST_F(GameMapperTest, AnyInput) {

@@ -1,6 +1,6 @@
 // The menu manager's screen changes (a fade waits for the fade-out, a switch does not,
 // switches that chase each other stop, a fade asked by "OnLoad" happens, a screen that
-// cannot be loaded keeps the current one), its exit fade, the typed character of the
+// cannot be loaded keeps the current one), its exit fade, the typed characters of the
 // name entry and debriefing screens, the item operations and the bar texts.
 #include "frontend/BrisanMenu.h"
 #include "core/FileSystem.h"
@@ -23,12 +23,12 @@
 
 namespace {
 
-// Player 0's menu select and the typed character.
+// Player 0's menu select and the text typed in the frame.
 class Keys : public InputMapper {
 public:
     bool select = false;
-    char typed = 0;
-    char GetTypedChar() override { return typed; }
+    std::string typed;
+    std::string GetTypedText() override { return typed; }
     bool EnableDevice(const char*) override { return true; }
     bool DisableDevice(const char*) override { return true; }
     float GetValue(int action, int player) override {
@@ -37,7 +37,7 @@ public:
         return select ? 1.0f : 0.0f;
     }
     void Update(float) override {}
-    bool AnyInput() override { return select || typed != 0; }
+    bool AnyInput() override { return select || !typed.empty(); }
 };
 
 // A selectable item that records the messages it gets.
@@ -253,27 +253,28 @@ TEST_F(BrisanMenuManager, TheExitFadeRunsOneSecondThenAnswersOrRequestsTheRace) 
     EXPECT_NE(testsupport::ReadLog().find("FinalFadeReturn"), std::string::npos);
 }
 
-TEST_F(BrisanMenuManager, AHeldKeySendsOneKeyPressOnTheDebriefing) {
+// Every character typed in a frame reaches the selected item, in order, each as a key
+// press and a select: two keys in one frame, and one letter twice, lose nothing.
+TEST_F(BrisanMenuManager, EveryCharacterTypedInAFrameGoesToTheDebriefingInOrder) {
     menu->SetMenu("debriefing");
     Settle();
     const struct {
-        char typed;
+        const char* typed;
         std::vector<std::string> received;
     } kSteps[] = {
-        {'A', {"key press A", "menu select"}},
-        {'A', {}},
-        {'B', {"key press B", "menu select"}},
-        {0, {}},
-        {'B', {"key press B", "menu select"}},
+        {"A", {"key press A", "menu select"}},
+        {"", {}},
+        {"VD", {"key press V", "menu select", "key press D", "menu select"}},
+        {"NN", {"key press N", "menu select", "key press N", "menu select"}},
     };
     for (const auto& step : kSteps) {
         RecordingItem::received.clear();
         keys.typed = step.typed;
         menu->Update(0.01f);
-        EXPECT_EQ(RecordingItem::received, step.received) << int(step.typed);
+        EXPECT_EQ(RecordingItem::received, step.received) << step.typed;
     }
     // Select by action is not sent here: the typed Enter stands for it.
-    keys.typed = 0;
+    keys.typed.clear();
     menu->Update(0.01f);
     RecordingItem::received.clear();
     PressSelect();

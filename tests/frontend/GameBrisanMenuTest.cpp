@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -475,7 +476,32 @@ TEST_F(MenuState, EditorCommandsMakeRenameResetAndDeleteElements) {
     Frame();
     EXPECT_TRUE(menus.GetCreatedElements().empty());
     EXPECT_TRUE(menus.GetDeleteQueue().empty());
-    EXPECT_EQ(CastManager::Instance()->GetCast("objects")->GetCount(), 0);
+    const Cast* level = CastManager::Instance()->GetCast("level");
+    EXPECT_TRUE(std::none_of(level->GetMembers().begin(), level->GetMembers().end(), [&](const auto& member) {
+        return member->object == first || member->object == second;
+    }));
+}
+
+// An element made in the menus joins the menu scene, whose file "save settings" writes:
+// the next start reads it back with its name and values.
+TEST_F(MenuState, AnElementMadeInTheMenusIsSavedWithTheSceneAndReadBack) {
+    GameBrisanMenu& menus = Start(false);
+    menus.SystemMessage("create game element", const_cast<char*>(TestBlock::kClass), nullptr);
+    ASSERT_EQ(menus.GetCreatedElements().size(), 1u);
+    static_cast<TestBlock*>(menus.GetCreatedElements()[0])->height = 4.5f;
+    menus.SystemMessage("save settings", nullptr, nullptr);
+    EXPECT_NE(testsupport::ReadFile(MenuLevelFile()).find("class type: \"class TestBlock\""), std::string::npos);
+    state->Exit();
+
+    GameBrisanMenu& next = Start(false);
+    ASSERT_EQ(next.GetCreatedElements().size(), 1u);
+    const auto* kept = static_cast<const TestBlock*>(next.GetCreatedElements()[0]);
+    EXPECT_EQ(kept->GetName(), "TestBlock_1");
+    EXPECT_FLOAT_EQ(kept->height, 4.5f);
+    // Made again, the next one is numbered past it.
+    next.SystemMessage("create game element", const_cast<char*>(TestBlock::kClass), nullptr);
+    ASSERT_EQ(next.GetCreatedElements().size(), 2u);
+    EXPECT_EQ(next.GetCreatedElements()[1]->GetName(), "TestBlock_2");
 }
 
 TEST_F(MenuState, TheObjectsBrowserListsTheEightCasts) {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,9 +47,22 @@ protected:
         GameParameters::Instance()->firstStart = false; // the walks start past the intro
     }
     void TearDown() override {
+        if (HasFailure()) {
+            PrintLogTail(); // the test's folder, with the whole log, may be cleaned away
+        }
         program->Exit();
         FileSystem::Instance()->RemovePath("<SP>");
         gametest::GameBrisanLevel::TearDown();
+    }
+    // The game's last log lines, to tell why a walk went astray.
+    static void PrintLogTail() {
+        constexpr size_t kTailLines = 40;
+        const std::string log = testsupport::ReadLog();
+        size_t from = log.size();
+        for (size_t lines = 0; from > 0 && lines <= kTailLines; --from) {
+            lines += log[from - 1] == '\n' ? 1 : 0;
+        }
+        std::cout << "The end of the game's log:\n" << log.substr(from) << std::flush;
     }
     // One frame of the program: the keyboard, the input, the state, its picture.
     void Frame() {
@@ -96,9 +110,12 @@ protected:
         Press(kVkReturn);
         ASSERT_EQ(Screen(), "profile_enter_name");
         EXPECT_EQ(parameters->GetSaveData(true)->GetCurrentProfile().character, 1);
+        // Typed fast: all three keys down and up again within one frame.
         for (int key : {'A', 'C', 'E'}) {
-            Press(key);
+            KeyboardInput::Instance()->OnKeyDown(key);
+            KeyboardInput::Instance()->OnKeyUp(key);
         }
+        Frames(kSettleFrames);
         EXPECT_STREQ(parameters->playerNames[0], "ACE");
         Press(kVkReturn);
         ASSERT_EQ(Screen(), "main");

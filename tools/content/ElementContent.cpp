@@ -1058,12 +1058,14 @@ std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout) {
 
 namespace {
 
-// The far woods: about kFarWoodsCount spots on the ground 25 to 150 m out from the
+// The far woods: about kFarWoodsCount spots on the ground 50 to 150 m out from the
 // walls' feet (past the hill's banks), on either side, none within the clearance of any
-// part of the circuit or its banks, nor near the models placed beside it.
-constexpr int kFarWoodsCount = 1200;
+// part of the circuit or its banks, nor near the models placed beside it. The band keeps
+// a meadow between the roadside pines and the woods, and keeps the woods' fill down: a
+// sprite close to the road covers much of the screen.
+constexpr int kFarWoodsCount = 1600;
 constexpr int kFarWoodsTries = 40000;
-constexpr float kFarWoodsNear = 25.0f, kFarWoodsSpread = 125.0f;
+constexpr float kFarWoodsNear = 50.0f, kFarWoodsSpread = 100.0f;
 constexpr uint32_t kFarWoodsSeed = 0xF0257u;
 
 struct KeptClearPlace {

@@ -145,7 +145,7 @@ float WallFootLateral(const TrackLayout& layout, float s, bool left);
 // the walls (on the ground or the hill's banks), none beside the grandstands, the
 // houses, the tunnel, the hairpin's sand or the start gantry (ElementContent.cpp).
 std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout);
-// The far woods: about 1,200 spots on the ground 25 to 150 m out from the walls' feet
+// The far woods: about 1,600 spots on the ground 50 to 150 m out from the walls' feet
 // (past the hill's banks), clear of the circuit and its banks by 2 m and of the placed
 // models; and the twelve lamps along the top of the hairpin's outer wall, 10 m apart
 // (ElementContent.cpp).

@@ -1,8 +1,9 @@
 // Level 1's placed models as the level reads them: every model block of objects.txt (as
 // packed into the level's archive) names a model, its textures and its clips that the
 // archive holds; every model clears the road and its verges (or passes over them clear of
-// the riders) and stands on the ground of the render world; the traffic's routes pass
-// clear of every model and pine.
+// the riders) and stands on the ground of the render world; the forests' spots clear the
+// circuit, and the guides, arrow boards and lamps of the bends stand by their outer walls;
+// the traffic's routes pass clear of every model and pine.
 #include "core/FileSystem.h"
 #include "core/Object.h"
 #include "core/Quaternion.h"
@@ -82,6 +83,39 @@ public:
     std::string section;
     ClumpPlacement clump;
     std::vector<std::string> clips;
+};
+
+// Where a guide element stands: its position and, for a curve guide, its control
+// points (relative to it).
+class GuidePlacement : public Object {
+public:
+    explicit GuidePlacement(std::string section) : section(std::move(section)) {}
+    void Serialize(Serializer& serializer, const char* name) override {
+        serializer.BeginSection(section.c_str(), name);
+        serializer.SerializeVector3("position", position);
+        int count = 0;
+        serializer.SerializeInt("num control points", count);
+        for (int i = 0; i < count; ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "control point %02d", i);
+            Vector3 point;
+            serializer.SerializeVector3(key, point);
+            controlPoints.push_back(point);
+        }
+        serializer.EndSection();
+    }
+    // The points the element stands on, in the world.
+    std::vector<Vector3> Points() const {
+        if (controlPoints.empty())
+            return {position};
+        std::vector<Vector3> points;
+        for (const Vector3& point : controlPoints)
+            points.push_back(position + point);
+        return points;
+    }
+    std::string section;
+    Vector3 position;
+    std::vector<Vector3> controlPoints;
 };
 
 struct Model {
@@ -308,24 +342,54 @@ TEST_F(PlacedModels, TheTrafficRoutesPassClearOfEveryModelAndPine) {
     }
 }
 
-// The roadside pines: the position model's spots (its triangle centres) stand at least
-// 2 m beyond the road, its verges or run-off and its walls wherever the circuit passes
-// them, none beside the grandstands, and each on the ground or a bank; the pine's
-// textures are in the archive.
-TEST_F(PlacedModels, RoadsidePinesClearTheCircuitAndStandOnTheGround) {
-    const content::TrackLayout& layout = content::Level1Layout();
-    constexpr float kClearance = 2.0f, kWallThickness = 0.5f;
-    ClumpHandle spots = ReadClump("<LP>\\objects\\forest_roadside.dff");
-    ASSERT_NE(spots, nullptr);
-    std::vector<size_t> everySample(layout.centre.size());
-    for (size_t i = 0; i < everySample.size(); ++i)
-        everySample[i] = i;
-    int count = 0, failures = 0;
-    for (const kit::gfx::Atomic* atomic : spots->atomics) {
+// A forest's position model: the file, how many spots it holds at least and whether
+// the grandstands' side of the road is kept clear of them.
+struct ForestSpots {
+    const char* file;
+    int leastSpots;
+    bool clearOfTheGrandstands;
+};
+// Lap metres of the grandstands (right of the road).
+constexpr float kGrandstandsFrom = 1460.0f, kGrandstandsTo = 1610.0f;
+
+// The centres of the position model's triangles, as the forests read them.
+std::vector<Vector3> SpotsOf(const kit::gfx::Clump& clump) {
+    std::vector<Vector3> spots;
+    for (const kit::gfx::Atomic* atomic : clump.atomics) {
         const kit::gfx::Geometry& g = *atomic->geometry;
         for (const kit::gfx::Triangle& t : g.triangles) {
             const kit::gfx::V3 sum = g.positions[t.vertex[0]] + g.positions[t.vertex[1]] + g.positions[t.vertex[2]];
-            const Vector3 spot{sum.x / 3, sum.y / 3, sum.z / 3};
+            spots.push_back({sum.x / 3, sum.y / 3, sum.z / 3});
+        }
+    }
+    return spots;
+}
+
+std::vector<size_t> EverySample(const content::TrackLayout& layout) {
+    std::vector<size_t> samples(layout.centre.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i;
+    return samples;
+}
+
+// The forests' spots (the roadside pines', the far woods'): each stands at least 2 m
+// beyond the road, its verges or run-off and its walls wherever the circuit passes it,
+// none of the pines beside the grandstands, and each on the ground or a bank; the pine's
+// textures are in the archive.
+TEST_F(PlacedModels, ForestSpotsClearTheCircuitAndStandOnTheGround) {
+    const content::TrackLayout& layout = content::Level1Layout();
+    constexpr float kClearance = 2.0f, kWallThickness = 0.5f;
+    constexpr ForestSpots kForests[] = {
+        {"<LP>\\objects\\forest_roadside.dff", 150, true},
+        {"<LP>\\objects\\forest_far.dff", 1500, false},
+    };
+    const std::vector<size_t> everySample = EverySample(layout);
+    for (const ForestSpots& forest : kForests) {
+        SCOPED_TRACE(forest.file);
+        ClumpHandle spots = ReadClump(forest.file);
+        ASSERT_NE(spots, nullptr);
+        int count = 0, failures = 0;
+        for (const Vector3& spot : SpotsOf(*spots)) {
             ++count;
             const size_t i = NearestSample(layout, everySample, spot);
             const Vector3 offset = spot - layout.centre[i];
@@ -334,14 +398,15 @@ TEST_F(PlacedModels, RoadsidePinesClearTheCircuitAndStandOnTheGround) {
             const float wall = std::fabs(content::WallFootLateral(layout, float(i), left));
             if (std::fabs(lateral) < wall + kWallThickness + kClearance && ++failures <= 3)
                 ADD_FAILURE() << "a spot " << std::fabs(lateral) - wall << " m beyond the wall at lap metre " << i;
-            if (!left && i >= 1460 && i <= 1610 && ++failures <= 3)
+            const bool byTheGrandstands = !left && float(i) >= kGrandstandsFrom && float(i) <= kGrandstandsTo;
+            if (forest.clearOfTheGrandstands && byTheGrandstands && ++failures <= 3)
                 ADD_FAILURE() << "a spot beside the grandstands at lap metre " << i;
             const float ground = contenttest::HighestSurfaceBelow(*world, spot.x, spot.z, spot.y + kStandTolerance);
             if (std::fabs(spot.y - ground) > kStandTolerance && ++failures <= 3)
                 ADD_FAILURE() << "a spot " << spot.y - ground << " m off the ground at lap metre " << i;
         }
+        EXPECT_GT(count, forest.leastSpots);
     }
-    EXPECT_GT(count, 150);
     ClumpHandle pine = ReadClump("<LP>\\objects\\pine.dff");
     ASSERT_NE(pine, nullptr);
     for (const kit::gfx::Atomic* atomic : pine->atomics) {
@@ -349,6 +414,78 @@ TEST_F(PlacedModels, RoadsidePinesClearTheCircuitAndStandOnTheGround) {
             ASSERT_NE(material->texture, nullptr);
             const std::string texture = "<LP>\\<TP>\\" + material->texture->name + ".tga";
             EXPECT_FALSE(testsupport::ReadGameFile(texture).empty()) << texture;
+        }
+    }
+}
+
+// A guide element of a bend: its block in objects.txt, the section its class writes and
+// a lap metre of its bend.
+struct BendGuide {
+    const char* name;
+    const char* section;
+    float bendMetre;
+};
+// A guide stands on the bend's outer wall or just beyond it: from the wall's foot to this
+// far beyond it.
+constexpr float kBeyondTheWall = 3.0f;
+constexpr float kHairpinApex = 1170.0f, kSBendFirstBend = 312.0f;
+
+// Where a bend's guide stands, and which bend it guards.
+struct GuidePoints {
+    std::string what;
+    std::vector<Vector3> points;
+    float bendMetre;
+};
+
+// Whether the piece of the circuit at lap metre s turns left.
+bool TurnsLeft(const content::TrackLayout& layout, float s) {
+    for (const content::LayoutPiece& piece : layout.pieces) {
+        if (piece.span.Holds(s))
+            return piece.degrees > 0;
+    }
+    ADD_FAILURE() << "no piece of the circuit at lap metre " << s;
+    return false;
+}
+
+// The curve guides' chevrons, the arrow boards and the hairpin's lamps stand by the outer
+// edge of their bend: on its outer side, on or just beyond the wall there.
+TEST_F(PlacedModels, GuidesAndArrowsStandByTheirBendsOuterEdge) {
+    const content::TrackLayout& layout = content::Level1Layout();
+    constexpr BendGuide kGuides[] = {
+        {"Hairpin guide", "CurveGuide", kHairpinApex},     {"S-bend guide", "CurveGuide", kSBendFirstBend},
+        {"Hairpin arrow 1", "ArrowElement", kHairpinApex}, {"Hairpin arrow 2", "ArrowElement", kHairpinApex},
+        {"S-bend arrow", "ArrowElement", kSBendFirstBend},
+    };
+    const std::vector<uint8_t> text = testsupport::ReadGameFile(kObjectsFile);
+    ASSERT_FALSE(text.empty()) << kObjectsFile;
+    testsupport::WriteFile("objects.txt", std::string(text.begin(), text.end()));
+    std::map<std::string, Object*> readers;
+    std::vector<std::unique_ptr<GuidePlacement>> placements;
+    for (const BendGuide& guide : kGuides) {
+        placements.push_back(std::make_unique<GuidePlacement>(guide.section));
+        readers[guide.name] = placements.back().get();
+    }
+    ASSERT_TRUE(content::ReadSettingsBlocks("objects.txt", readers));
+    std::vector<GuidePoints> guides;
+    for (size_t g = 0; g < placements.size(); ++g)
+        guides.push_back({kGuides[g].name, placements[g]->Points(), kGuides[g].bendMetre});
+    ClumpHandle lamps = ReadClump("<LP>\\objects\\hairpin_lamps.dff");
+    ASSERT_NE(lamps, nullptr);
+    guides.push_back({"the hairpin's lamps", SpotsOf(*lamps), kHairpinApex});
+
+    const std::vector<size_t> everySample = EverySample(layout);
+    for (const GuidePoints& guide : guides) {
+        SCOPED_TRACE(guide.what);
+        ASSERT_FALSE(guide.points.empty());
+        const bool outerIsLeft = !TurnsLeft(layout, guide.bendMetre);
+        for (const Vector3& p : guide.points) {
+            const size_t i = NearestSample(layout, everySample, p);
+            const Vector3 offset = p - layout.centre[i];
+            const float lateral = offset.x * layout.Left(i).x + offset.z * layout.Left(i).z;
+            EXPECT_EQ(lateral > 0, outerIsLeft) << "a point " << lateral << " m left of the centre at lap metre " << i;
+            const float beyond = std::fabs(lateral) - std::fabs(content::WallFootLateral(layout, float(i), outerIsLeft));
+            EXPECT_GE(beyond, 0.0f) << "a point inside the wall at lap metre " << i;
+            EXPECT_LE(beyond, kBeyondTheWall) << "a point away from the wall at lap metre " << i;
         }
     }
 }
