@@ -179,6 +179,9 @@ TEST_F(VehicleOnLevel, AKeyedCarKeepsToItsPoseRoundTheOval) {
     for (int k = 0; k < 100; ++k)
         points.push_back(level.At(0.01f * float(k), 0.5f) + Vector3(0.0f, 0.05f, 0.0f));
     PathRoute(points, true, 13.0f);
+    // A steady 13 m/s round the bends too: the body is keyed to whatever pose it is given.
+    const float bendSlowdown = manager->curvatureSlowdownMultiplier;
+    manager->curvatureSlowdownMultiplier = 0.0f;
     manager->CreateTraffic();
     ASSERT_EQ(Vehicles().size(), 1u);
     TrafficVehicle& car = *Vehicles()[0];
@@ -198,6 +201,7 @@ TEST_F(VehicleOnLevel, AKeyedCarKeepsToItsPoseRoundTheOval) {
     EXPECT_NEAR(car.routeParam * car.route->length, 130.0f + 5.0f * car.route->length / level.Length(), 1.0f);
     manager->DeleteVehicles();
     EXPECT_EQ(TrafficVehicle::GetShapeReferenceCount(0), 0);
+    manager->curvatureSlowdownMultiplier = bendSlowdown;
 }
 
 TEST_F(VehicleOnLevel, ABikeIntoACarsSideAt80KmhCrashesIntoTraffic) {
