@@ -67,7 +67,8 @@
 // of L", and how many had when rider 0 ended lap 1).
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
 // in the race) and the peak lean of the drawn bike where the road bends at a radius of
-// 35-70 m.
+// 35-70 m; then the frames in which two riding bikes' chassis centres came within 0.6 m,
+// with the race second, lap metre and riders of the first two such frames running.
 // Exit code: 2 when the level did not load (no track path, no track body or no player
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
 // 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise;
@@ -675,23 +676,47 @@ float PathOffset(const Character& rider) {
     return planned ? planned->GetOffsetLength() : 0.0f;
 }
 
-// Two riding bikes' chassis centres within 0.6 m.
-bool AnyTooClose(BikerManager& manager) {
-    const std::vector<Bike*>& bikes = manager.GetBikes();
-    for (size_t a = 0; a < bikes.size(); ++a)
-        for (size_t b = a + 1; b < bikes.size(); ++b) {
-            const Character* ra = manager.GetCharacterByBike(bikes[a]);
-            const Character* rb = manager.GetCharacterByBike(bikes[b]);
+// Two riding bikes' chassis centres within 0.6 m: the first such pair's riders, or none.
+struct ClosePair {
+    int a = -1, b = -1;
+    explicit operator bool() const { return a >= 0; }
+};
+ClosePair FirstTooClose(BikerManager& manager) {
+    const int riders = manager.GetRiderCount();
+    for (int a = 0; a < riders; ++a)
+        for (int b = a + 1; b < riders; ++b) {
+            const Character* ra = manager.GetCharacter(a);
+            const Character* rb = manager.GetCharacter(b);
+            const Bike* ba = ra ? ra->GetBike() : nullptr;
+            const Bike* bb = rb ? rb->GetBike() : nullptr;
             // A crashed bike's chassis is out of the world (its pieces fly): only riding
             // bikes can meet.
-            if (!ra || !rb || !ra->IsRiding() || !rb->IsRiding() ||
-                bikes[a]->crash.crashState != kCrashRiding || bikes[b]->crash.crashState != kCrashRiding)
+            if (!ba || !bb || !ra->IsRiding() || !rb->IsRiding() || ba->crash.crashState != kCrashRiding ||
+                bb->crash.crashState != kCrashRiding)
                 continue;
-            if ((bikes[a]->position - bikes[b]->position).Length() < bench::kCloseCentres)
-                return true;
+            if ((ba->position - bb->position).Length() < bench::kCloseCentres)
+                return {a, b};
         }
-    return false;
+    return {};
 }
+
+// Where bikes first stayed too close for a second frame running: the race second, the
+// lap metre of the first of the two and which riders.
+struct FirstCloseRun {
+    bool seen = false;
+    float at = 0.0f, lapMetre = 0.0f;
+    ClosePair pair;
+
+    void Note(const ClosePair& close, float raceClock, BikerManager& manager, const TrackPath& path) {
+        if (seen)
+            return;
+        seen = true;
+        at = raceClock;
+        pair = close;
+        const Bike* bike = manager.GetCharacter(close.a)->GetBike();
+        lapMetre = bike ? bike->trackPlace.lapFraction * path.GetLength() : 0.0f;
+    }
+};
 
 // The band figures of each computer rider while the scripted rider rides its laps
 // after the first: its distance by track progress, with its crashes and resets (a jump
@@ -962,6 +987,7 @@ int main(int argc, char** argv) {
     Timings aiUs, expansions, fullSearches;
     int tooCloseFrames = 0, tooCloseRunning = 0, hazardFrames = 0;
     bool wasTooClose = false, raceStarted = false;
+    FirstCloseRun firstCloseRun;
     float raceClock = 0.0f;
     // The limits are level 1's three laps; longer laps or more of them get longer.
     const float raceShare = std::max(1.0f, float(parameters->laps) * content::VenueLayout(content::VenueOf(ridden)).length /
@@ -1078,9 +1104,12 @@ int main(int argc, char** argv) {
             }
             hazardFrames += inHazard ? 1 : 0;
             SampleBand(*manager, *player, raceClock, dt, band, bandPositions, bandCrashed);
-            const bool tooClose = AnyTooClose(*manager);
+            const ClosePair close = FirstTooClose(*manager);
+            const bool tooClose = bool(close);
             tooCloseFrames += tooClose ? 1 : 0;
             tooCloseRunning += tooClose && wasTooClose ? 1 : 0;
+            if (tooClose && wasTooClose)
+                firstCloseRun.Note(close, raceClock, *manager, *path);
             wasTooClose = tooClose;
         }
     }
@@ -1191,8 +1220,12 @@ int main(int argc, char** argv) {
             computersLapped = false;
         }
     }
-    std::printf("frames with two chassis centres within %.1f m: %d (%d of them the second running)\n",
+    std::printf("frames with two chassis centres within %.1f m: %d (%d of them the second running)",
                 bench::kCloseCentres, tooCloseFrames, tooCloseRunning);
+    if (firstCloseRun.seen)
+        std::printf(", the first run at %.1f s, lap metre %.0f, riders %d and %d", firstCloseRun.at,
+                    firstCloseRun.lapMetre, firstCloseRun.pair.a, firstCloseRun.pair.b);
+    std::printf("\n");
     if (hazard)
         std::printf("frames with a bike centre in the hazard box: %d\n", hazardFrames);
     aiUs.Print("AI (planning and computer controllers)", "us per frame");

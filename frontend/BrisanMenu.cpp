@@ -111,6 +111,10 @@ void BrisanMenu::Init(bool withoutScene) {
         ReleaseScreens(); // the race's text variables stay
     }
     frontEnd = !withoutScene; // the 3-D scene and its display settings come with the menu state
+    ShutdownScene();
+    if (frontEnd) {
+        InitScene();
+    }
     mapMoveTimer = kMapMoveSeconds;
     mapMoving = false;
     backPlayer = kAnyPlayer;
@@ -123,6 +127,7 @@ void BrisanMenu::Shutdown() {
     }
     voiceOver = nullptr;
     ReleaseScreens();
+    ShutdownScene();
     SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
     textVariables.clear();
 }
@@ -359,6 +364,7 @@ int BrisanMenu::Update(float dt) {
         SendToScreen(presses);
         ReadCheatInputs();
     }
+    UpdateScene(dt);
     return returned;
 }
 
@@ -479,7 +485,9 @@ void BrisanMenu::Render() {
     if (RenderSavePrompt()) {
         return;
     }
+    DrawSceneTargets();
     DrawScreen();
+    DrawRiders();
     DrawExitFade();
 }
 

@@ -57,6 +57,8 @@
 // and it hides what does not apply: the laps not ridden (and row 0), the other medals,
 // the gang war's score outside a gang war, the winner and loser marks that do not hold.
 #include "core/AudioVoice.h"
+#include "core/Quaternion.h"
+#include "core/Vector.h"
 #include "core/MessageListener.h"
 #include "core/Singleton.h"
 #include "frontend/menu/Menu.h"
@@ -66,8 +68,15 @@
 #include <string>
 #include <vector>
 
+class Clump;
+class MenuScene;
+class SubCamera;
+
 class BrisanMenu : public Singleton<BrisanMenu>, public MessageListener {
 public:
+    BrisanMenu();
+    ~BrisanMenu() override;
+
     static constexpr int kActionUp = 21;
     static constexpr int kActionDown = 22;
     static constexpr int kActionLeft = 23;
@@ -167,6 +176,30 @@ public:
     void RegisterVariables(Menu& target);
     // Refills the text variables of the current screen (nothing before the texts load).
     void UpdateTextVariables();
+    // The 3-D scene (frontend/BrisanMenuScene.cpp); null without it.
+    MenuScene* GetScene() const { return scene.get(); }
+    // The showroom with the bike player slot 1 or 2 chose (its place empty while the bike
+    // is locked), drawn into the menu camera; the picture goes onto every textured
+    // material of the screen's "biketarget" model. Nothing without the bike or the camera.
+    void DrawBikeShowroom(int player);
+    // A viewport over an item's rectangle of the 800 x 600 screen (held inside it) with the
+    // view window (width, height x the rectangle's height / width), its frame turned by
+    // the rotation and moved to the position, depth cleared, current and begun; the main
+    // camera's update is ended meanwhile. None (the main camera current and begun again)
+    // for a rectangle at most 0.015 of the screen thin, a view window of 0 or less, or a
+    // camera that cannot be made or begun. EndItemViewport ends and deletes it and begins
+    // the main camera again.
+    static std::unique_ptr<SubCamera> BeginItemViewport(const MenuRect& rect, float viewWidth,
+                                                        float viewHeight, const Vector3& position,
+                                                        const Quaternion& rotation);
+    static void EndItemViewport(std::unique_ptr<SubCamera> viewport);
+    // Every material of the model gets the alpha (0 to 255).
+    static void SetClumpAlpha(Clump* clump, int alpha);
+    // The track selection's map update: the camera, the routes' scrolling and the reticle
+    // move on by dt (menumap::UpdateMapMotion); with the draw flag clear the map is placed
+    // at once (TrackSelectionLoad). Render draws what it gave while "overlandmap" shows.
+    void UpdateMap(float dt, bool draw);
+
     // The current profile's settings into GameParameters, applied (sound, resolution).
     static void ApplyProfileSettings();
     // The current profile's options (audio, units, vibration, layouts, resolution, pad modes)
@@ -209,7 +242,26 @@ private:
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();
 
+    // The 3-D scene (BrisanMenuScene.cpp).
+    void InitScene();
+    void LoadMenuObjects();
+    void ShutdownScene();
+    void UpdateScene(float dt);
+    void UpdateRider(float dt);
+    // The pictures the screen's target models show, drawn before the screen.
+    void DrawSceneTargets();
+    // The standing rider in each visible "3dcharacter" item, drawn over the screen.
+    void DrawRiders();
+    void DrawShowroom(Clump& bike, bool unlocked);
+    void DrawReflection(Clump& bike, bool unlocked);
+    void DrawCaustics();
+    void DrawMap();
+    void DrawRoutes(const Quaternion& turned);
+    void DrawMarkers(const Quaternion& turned);
+
     std::unique_ptr<Menu> screen;
+    std::unique_ptr<MenuScene> scene;
+    bool bikeScreenShown = false; // the last update's screen had "3dbike"
     static constexpr int kMenuActions = 6;
     // A key held when a screen opens is not a press.
     bool held[kMenuActions] = {true, true, true, true, true, true};

@@ -169,7 +169,7 @@ constexpr const char* kGoldMark = "gold";
 constexpr const char* kSelectCity = "selectcity";
 constexpr const char* kSelectMission = "selectmission";
 constexpr const char* kMissionToggle = "mission_toggle";
-constexpr const char* kMapPanel = "mappanel";
+constexpr const char* kMapPanel = "maptarget"; // the map, dimmed while the missions show
 constexpr const char* kMapCursor = "tracksel";
 constexpr const char* kCategoryButton = "categorysel";
 constexpr const char* kSubCategoryItem = "subcatbike%d";
@@ -952,6 +952,7 @@ struct BrisanMenu::Commands {
         parameters->track = FirstEntryOf(LocationOf(parameters->track));
         menu.mapMoveTimer = 0.0f;
         menu.mapMoving = false;
+        menu.UpdateMap(0.0f, false); // the map stands on the location at once
         if (menu.trackSelected) {
             if (MenuItem* selected = menu.screen ? menu.screen->GetSelectedItem() : nullptr) {
                 selected->Disable();

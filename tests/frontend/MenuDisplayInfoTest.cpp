@@ -56,14 +56,27 @@ TEST(CharacterDisplayInfo, TenExistWithTheirDefaultsAndEveryValueGoesThroughTheT
 TEST(CharacterDisplayInfo, TheShippedFileTunesTheSixMenuRiders) {
     const std::string text = ShippedLevelSettings();
     ASSERT_FALSE(text.empty());
+    CharacterDisplayInfo first;
     for (int rider = 1; rider <= CharacterDisplayInfo::kMenuRiders; ++rider) {
         const std::string name = "Menu Display Rider " + std::to_string(rider);
         CharacterDisplayInfo info;
-        info.viewX = -1.0f; // the file must give it
+        constexpr float kNotGiven = -1.0f; // the file must give every value
+        info.idlePosition = {kNotGiven, kNotGiven, kNotGiven};
+        info.viewX = info.viewY = kNotGiven;
+        info.idleRotation = info.lightRotation = {kNotGiven, 0.0f, 0.0f, 0.0f};
         const size_t block = text.find("[Display Info] \"" + name + "\"");
         ASSERT_NE(block, std::string::npos) << name;
         ASSERT_TRUE(testsupport::ReadSettings(text.substr(block), info, name.c_str())) << name;
-        ExpectDefaultRider(info, name);
+        EXPECT_GT(info.viewX, 0.0f) << name;
+        EXPECT_GT(info.viewY, 0.0f) << name;
+        EXPECT_LT(info.idlePosition.z, 0.0f) << name << ": the camera stands in front of the rider";
+        EXPECT_NE(info.idleRotation.w, kNotGiven) << name;
+        EXPECT_NE(info.lightRotation.w, kNotGiven) << name;
+        if (rider == 1) {
+            first = info;
+        } else {
+            EXPECT_EQ(info.idlePosition, first.idlePosition) << name << ": one stand for all riders";
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 // The front end's screens as the menu state shows them at 400 x 300, the running time
 // fixed at a quarter second (the selected item's pulse at its peak): the title, the main
-// menu, the rider and name of a new profile, the track selection's map, the bike
-// selection of the first mission and the debriefing, each fully slid in.
+// menu, the rider and name of a new profile, the track selection's map (on location 1
+// and on its way to location 2), the bike selection of the first mission (its showroom
+// three seconds along the camera's path, with the unlocked first bike and with a locked
+// one) and the debriefing, each fully slid in.
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
 #include "core/MainProgram.h"
+#include "core/MessageNames.h"
 #include "core/TimeInfo.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/GameBrisanMenu.h"
@@ -75,6 +78,29 @@ TEST_F(MenuScreensPicture, EveryFrontEndScreen) {
         const testsupport::Picture shown = Show(screen);
         EXPECT_TRUE(testsupport::MatchesStoredPicture(std::string("menu_screen_") + screen, shown));
     }
+    // The map on its way from location 1 to location 2, a sixth of a second after the press.
+    constexpr int kMoveFrames = 5;
+    Show("track_selection");
+    BrisanMenu::Instance()->GetScreen()->GetSelectedItem()->OnMessage(messages::kMenuRight.Id(), nullptr);
+    for (int frame = 0; frame < kMoveFrames; ++frame) {
+        program->Update(kFrame);
+    }
+    TimeInfo::Instance()->Reset();
+    TimeInfo::Instance()->Update(kPulsePeak);
+    program->Render();
+    EXPECT_TRUE(BrisanMenu::Instance()->mapMoving);
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_screen_track_selection_moving", Shown()));
+
+    constexpr int kPlayer = GameParameters::kFirstPlayerSlot, kLockedSubCategory = 1;
+    ASSERT_FALSE(parameters->GetSaveData(true)->IsBikeUnlocked(kLockedSubCategory));
+    Show("bike_selection");
+    BrisanMenu::Instance()->GetScreen()->GetSelectedItem()->OnMessage(messages::kMenuDown.Id(), nullptr);
+    EXPECT_EQ(parameters->player_subcatbike[kPlayer], kLockedSubCategory);
+    program->Update(kFrame);
+    TimeInfo::Instance()->Reset();
+    TimeInfo::Instance()->Update(kPulsePeak);
+    program->Render();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("menu_screen_bike_selection_locked", Shown()));
     TimeInfo::Instance()->Reset();
 }
 

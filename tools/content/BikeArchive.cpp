@@ -1,4 +1,5 @@
-// Writes the bikes' archive and the light-sprite glows into the run folder.
+// Writes the bikes' archives (the race's and the menus') and the light-sprite glows into
+// the run folder.
 #include "tools/content/Content.h"
 #include "tools/content/Meshes.h"
 
@@ -49,7 +50,11 @@ bool GenerateBikes(const std::string& outputFolder) {
     std::vector<uint8_t> archive;
     const bool built = BuildBikeArchive(archive) &&
                        WriteBinaryFile(outputFolder + "/" + kProjectFolder + "/bikes/bikes.dat", archive);
-    return WriteLightGlows(outputFolder) && built;
+    std::vector<uint8_t> menuArchive;
+    const bool menuBuilt =
+        BuildMenuBikeArchive(menuArchive) &&
+        WriteBinaryFile(outputFolder + "/" + kProjectFolder + "/bikes/menubikes.dat", menuArchive);
+    return WriteLightGlows(outputFolder) && built && menuBuilt;
 }
 
 } // namespace content

@@ -1,7 +1,9 @@
 // The bikes' content: per variant a texture dictionary in the variant's colours, per
 // model the four detail levels and the chassis hull "bike_collision.xml" (physics
 // axes, forward +x), the shadow model "bi0shad.dff", all packed
-// into "<PP>\bikes\bikes.dat" (no loose copies: the archive is what the game reads).
+// into "<PP>\bikes\bikes.dat" (no loose copies: the archive is what the game reads);
+// and the menus' showroom bikes, per model "menuBike.dff" (the most detailed level) with
+// the variants' dictionaries, packed into "<PP>\bikes\menubikes.dat".
 #include "kit/gfx/geometry.h"
 #include "kit/gfx/raster.h"
 #include "kit/gfx/texture.h"
@@ -175,19 +177,51 @@ bool ClumpBytes(kit::gfx::Clump* clump, std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-} // namespace
-
-bool BuildBikeArchive(std::vector<uint8_t>& archive) {
-    std::vector<packer::Entry> entries;
+// The variants' dictionaries as archive entries.
+bool AddVariantDictionaries(std::vector<packer::Entry>& entries) {
     for (int variant = 0; variant < kVariants; ++variant) {
         packer::Entry entry;
         entry.name = std::string("data\\pc\\Bikes\\") + kVariantNames[variant] + ".dict";
         if (!VariantDictionary(variant, entry.bytes)) {
-            std::fprintf(stderr, "vostek-content: cannot write the dictionary of %s\n",
-                         kVariantNames[variant]);
+            std::fprintf(stderr, "vostek-content: cannot write the dictionary of %s\n", kVariantNames[variant]);
             return false;
         }
         entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool Pack(std::vector<packer::Entry> entries, const char* name, std::vector<uint8_t>& archive) {
+    std::string error;
+    if (!packer::PackEntries(std::move(entries), false, archive, error)) {
+        std::fprintf(stderr, "vostek-content: %s: %s\n", name, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool BuildMenuBikeArchive(std::vector<uint8_t>& archive) {
+    std::vector<packer::Entry> entries;
+    if (!AddVariantDictionaries(entries)) {
+        return false;
+    }
+    for (int model = 0; model < kModels; ++model) {
+        packer::Entry entry;
+        entry.name = std::string("data\\pc\\Bikes\\") + kModelNames[model] + "\\menuBike.dff";
+        if (!ClumpBytes(MakeBikeClump(model, 0), entry.bytes)) {
+            return false;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return Pack(std::move(entries), "menubikes.dat", archive);
+}
+
+bool BuildBikeArchive(std::vector<uint8_t>& archive) {
+    std::vector<packer::Entry> entries;
+    if (!AddVariantDictionaries(entries)) {
+        return false;
     }
     for (int model = 0; model < kModels; ++model) {
         entries.push_back({std::string("data\\common\\Bikes\\") + kModelNames[model] + "\\bike_collision.xml",
@@ -216,12 +250,7 @@ bool BuildBikeArchive(std::vector<uint8_t>& archive) {
         return false;
     entries.push_back(std::move(shadow));
 
-    std::string error;
-    if (!packer::PackEntries(std::move(entries), false, archive, error)) {
-        std::fprintf(stderr, "vostek-content: bikes.dat: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return Pack(std::move(entries), "bikes.dat", archive);
 }
 
 } // namespace content

@@ -50,8 +50,10 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 
 bool GenerateMenuContent(const std::string& outputFolder) {
     bool ok = true;
-    for (const GeneratedFile& file : MenuContentFiles()) {
-        ok = WriteBinaryFile(outputFolder + "/" + file.path, file.bytes) && ok;
+    for (const auto& files : {MenuContentFiles(), MenuObjectFiles()}) {
+        for (const GeneratedFile& file : files) {
+            ok = WriteBinaryFile(outputFolder + "/" + file.path, file.bytes) && ok;
+        }
     }
     return ok;
 }

@@ -53,6 +53,8 @@ bool GenerateFlatLevel(const std::string& outputFolder);
 bool GenerateBikes(const std::string& outputFolder);
 // The archive's bytes (the same every time).
 bool BuildBikeArchive(std::vector<uint8_t>& archive);
+// The menus' showroom bikes, "<PP>\bikes\menubikes.dat" (GenerateBikes writes it).
+bool BuildMenuBikeArchive(std::vector<uint8_t>& archive);
 
 // The rain's drops and sheet under "<PP>\HUD\Textures\" (WeatherContent.cpp).
 bool GenerateRainTextures(const std::string& outputFolder);
@@ -78,7 +80,10 @@ struct GeneratedFile {
 // The menus' pictures under "<PP>\Menu\Screens\<TP>\" and models under
 // "<CP>\Menu\Screens\Clumps\", loose (MenuContent.cpp, the same bytes every time).
 std::vector<GeneratedFile> MenuContentFiles();
-// Writes them into the run folder (Content.cpp).
+// The 3-D menu scene's objects: the showroom alley under "<CP>\Menu\Objects\Showroom\"
+// and its textures under "<PP>\Menu\Objects\<TP>\", loose (MenuContent.cpp).
+std::vector<GeneratedFile> MenuObjectFiles();
+// Writes both lists into the run folder (Content.cpp).
 bool GenerateMenuContent(const std::string& outputFolder);
 
 // The showroom camera's path "bikeCAM.dff" and "bikeCAM.anm" under

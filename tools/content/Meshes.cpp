@@ -129,6 +129,23 @@ gfx::Clump* MakePanelClump(const std::vector<PanelQuad>& quads, const std::vecto
     return ClumpOf(g);
 }
 
+gfx::Clump* MakeQuadsClump(const std::vector<TexturedQuad>& quads, const std::vector<QuadMaterial>& materials,
+                           bool lit) {
+    MeshBuilder mesh;
+    for (const TexturedQuad& quad : quads) {
+        mesh.Quad(quad.corners, quad.normal, quad.uvs, uint16_t(quad.material), kWhite4);
+    }
+    const int lighting = lit ? gfx::kGeometryNormals | gfx::kGeometryLight : gfx::kGeometryPrelit;
+    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryTextured | lighting |
+                                  gfx::kGeometryModulateMaterialColour);
+    for (const QuadMaterial& entry : materials) {
+        gfx::Material* material = MakeMaterial(entry.texture, entry.colour);
+        gfx::GeometryAddMaterial(g, material);
+        gfx::MaterialDestroy(material);
+    }
+    return ClumpOf(g);
+}
+
 gfx::Clump* MakeTargetArrowClump() {
     MeshBuilder mesh;
     constexpr float kShaft = 0.14f, kHead = 0.36f, kHeadHeight = 0.45f, kTop = 1.2f;

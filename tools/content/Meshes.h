@@ -46,6 +46,21 @@ struct PanelQuad {
 };
 kit::gfx::Clump* MakePanelClump(const std::vector<PanelQuad>& quads,
                                 const std::vector<kit::gfx::Rgba>& materials);
+// A model of flat quads, each with its own material: corners in order round the edge,
+// their texture coordinates, and the side the quad faces. Materials name a texture (or
+// none) and carry a colour. Lit models have normals; unlit ones are prelit white.
+struct TexturedQuad {
+    kit::gfx::V3 corners[4];
+    kit::gfx::TexCoords uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    kit::gfx::V3 normal{0, 0, 1};
+    int material = 0;
+};
+struct QuadMaterial {
+    const char* texture = nullptr;
+    kit::gfx::Rgba colour{255, 255, 255, 255};
+};
+kit::gfx::Clump* MakeQuadsClump(const std::vector<TexturedQuad>& quads, const std::vector<QuadMaterial>& materials,
+                                bool lit);
 // The throw target marker's arrow: 1.2 units tall in the x-y plane, pointing down at
 // the origin, seen from both sides, in three bands of white materials (top of the
 // shaft, its lower part, the head) that the marker colours.

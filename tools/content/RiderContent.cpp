@@ -252,6 +252,12 @@ void AddStandingClips(ClipMap& clips) {
     clips["walk_bike_backwards_start"] = {{0, ride}, {0.5f, walkA}};
     clips["walk_bike_backwards_stop"] = {{0, walkA}, {0.5f, ride}};
     clips["walk_bike_backwards"] = Loop(walkA, walkB);
+    // The menus' showroom: standing off the bike, arms down, breathing and looking about.
+    Pose standA = Bind(), standB = Bind();
+    standA.TurnBoth(rider::kLeftUpperArm, 0, 0, -75).TurnBoth(rider::kLeftForeArm, 0, -10, 0);
+    standB.TurnBoth(rider::kLeftUpperArm, 0, 0, -72).TurnBoth(rider::kLeftForeArm, 0, -14, 0);
+    standB.Turn(rider::kSpine1, 2, 0, 0).Turn(rider::kHead, -3, 8, 0);
+    clips[kMenuIdleClip] = Loop(standA, standB, 3.0f);
 }
 
 // Punches, holding a weapon, jacking a bike and throwing a grenade.
@@ -869,6 +875,33 @@ std::string EntryName(const std::string& gamePath) {
     return name;
 }
 
+// The menus' riders, one per type n (1 to 6) in "Menu\Objects\Riders\male_n\": the
+// model "male_0n.dff" and its standing clip "idle_0n.anm" (common files), and the type's
+// dictionary beside its folder, "male_n.dict".
+bool AddMenuRiders(std::vector<packer::Entry>& entries) {
+    for (int type = 0; type < kRiderTypes; ++type) {
+        const std::string n = std::to_string(type + 1);
+        const std::string common = "data\\common\\Menu\\Objects\\Riders\\male_" + n + "\\";
+        packer::Entry model{common + "male_0" + n + ".dff", {}};
+        gfx::Clump* clump = MakeRiderClump(0);
+        const bool written = gfx::ClumpWrite(clump, model.bytes);
+        gfx::ClumpDestroy(clump);
+        packer::Entry idle{common + "idle_0" + n + ".anm", {}};
+        gfx::Animation* clip = MakeRiderClip(kMenuIdleClip);
+        const bool clipWritten = clip && gfx::AnimationWrite(clip, idle.bytes);
+        gfx::AnimationDestroy(clip);
+        packer::Entry dictionary{"data\\pc\\Menu\\Objects\\Riders\\male_" + n + ".dict", {}};
+        if (!written || !clipWritten || !TypeDictionary(type, dictionary.bytes)) {
+            std::fprintf(stderr, "vostek-content: cannot write the menu rider %s\n", n.c_str());
+            return false;
+        }
+        entries.push_back(std::move(model));
+        entries.push_back(std::move(idle));
+        entries.push_back(std::move(dictionary));
+    }
+    return true;
+}
+
 } // namespace
 
 bool BuildCharacterArchive(std::vector<uint8_t>& archive) {
@@ -905,6 +938,9 @@ bool BuildCharacterArchive(std::vector<uint8_t>& archive) {
             return false;
         }
         entries.push_back(std::move(entry));
+    }
+    if (!AddMenuRiders(entries)) {
+        return false;
     }
     for (bool male : {true, false}) {
         packer::Entry entry;

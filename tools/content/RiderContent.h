@@ -4,8 +4,9 @@
 // texture dictionaries ("<PP>\Characters\Male_1.dict" ... "Male_6.dict"), a clip
 // for every one of the 87 animation slots ("<PP>\Characters\Anims\*.anm"), all
 // packed into "<PP>\characters\characters.dat", and the slot table "anims.txt"
-// (packed into "settings.dat" beside data/'s global settings). The tests build the
-// same objects.
+// (packed into "settings.dat" beside data/'s global settings), and the menus' six
+// showroom riders (model, standing clip and type dictionary each, under
+// "Menu\Objects\Riders\male_n\") in the same archive. The tests build the same objects.
 #include "kit/gfx/animation.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/texture.h"
@@ -19,6 +20,8 @@ constexpr int kRiderLevels = 3;
 constexpr int kRiderTypes = 6;
 constexpr int kRiderParts = 14; // atomics A to N
 constexpr int kAnimationSlots = 87;
+// The menus' showroom riders' standing clip (no slot of the table plays it).
+inline constexpr const char* kMenuIdleClip = "menu_idle";
 
 // One row of the slot table (the "Male Animations" settings).
 struct RiderAnimRow {

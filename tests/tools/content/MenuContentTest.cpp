@@ -3,6 +3,7 @@
 // materials (face and rim).
 #include "kit/gfx/clump.h"
 #include "kit/gfx/geometry.h"
+#include "kit/gfx/texture.h"
 #include "tools/content/Content.h"
 #include "tests/support/TestSupport.h"
 
@@ -35,6 +36,7 @@ const char* const kExpected[] = {
     "data/pc/Menu/Screens/pc/map.tga",
     "data/common/Menu/Screens/Clumps/panel.dff",
     "data/common/Menu/Screens/Clumps/keyboard.dff",
+    "data/common/Menu/Screens/Clumps/showroom_screen.dff",
 };
 
 } // namespace
@@ -72,4 +74,39 @@ TEST(MenuContent, EachModelIsOneAtomicWithAFaceAndARimMaterial) {
             kit::gfx::ClumpDestroy(clump);
         }
     }
+}
+
+// The 3-D scene's objects: in the run folder as the builder writes them, every model
+// readable and every texture it names among the pictures written beside it.
+TEST(MenuContent, TheSceneObjectsAreInTheRunFolderAndNameOnlyTexturesThatAreWritten) {
+    const std::vector<content::GeneratedFile> files = content::MenuObjectFiles();
+    std::set<std::string> pictures;
+    for (const content::GeneratedFile& file : files) {
+        const std::string built = testsupport::ReadFile(testsupport::RunFolder() + "/" + file.path);
+        EXPECT_TRUE(built == std::string(file.bytes.begin(), file.bytes.end())) << file.path;
+        if (file.path.ends_with(".tga")) {
+            pictures.insert(std::filesystem::path(file.path).stem().string());
+        }
+    }
+    int models = 0;
+    for (const content::GeneratedFile& file : files) {
+        if (!file.path.ends_with(".dff")) {
+            continue;
+        }
+        ++models;
+        kit::gfx::Clump* clump = kit::gfx::ClumpRead(file.bytes.data(), file.bytes.size(), false);
+        ASSERT_NE(clump, nullptr) << file.path;
+        for (const kit::gfx::Atomic* atomic : clump->atomics) {
+            for (const kit::gfx::Material* material : atomic->geometry->materials) {
+                if (material->texture) {
+                    EXPECT_EQ(pictures.count(material->texture->name), 1u)
+                        << file.path << ": " << material->texture->name;
+                }
+            }
+        }
+        kit::gfx::ClumpDestroy(clump);
+    }
+    // The floor, the walls, the dressing and the ten caustics; the map's plate, five markers,
+    // reticle and both clumps of its 13 routes.
+    EXPECT_EQ(models, 3 + 10 + 7 + 2 * 13);
 }
