@@ -6,7 +6,9 @@
 #include "core/Matrix3.h"
 #include "core/Quaternion.h"
 #include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/RwAudio.h"
+#include "core/TimeInfo.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
 #include "kit/gfx/camera.h"
@@ -68,10 +70,18 @@ constexpr size_t kKindWords = 5;
 constexpr const char* kShapeFolder = "<CP>\\traffic\\physics\\";
 
 std::vector<TrafficKind> kinds;
-// The kinds' body shapes and the vehicles' references to them.
-std::map<int, kit::phys::Shape*> kindShapes;
-std::map<int, int> shapeReferences;
+// The kinds' body shapes by (slot, kind) and the vehicles' references to them.
+using ShapeKey = std::pair<int, int>;
+std::map<ShapeKey, kit::phys::Shape*> kindShapes;
+std::map<ShapeKey, int> shapeReferences;
+int liveBodies = 0;
 int bikeContacts = 0;
+int vehiclesMade = 0;
+
+void PlaySoundAtPoint(const char* name, const Vector3& at, float volume) {
+    PlaySoundEventAt(name, at.x, at.y, at.z, volume);
+}
+TrafficVehicle::SoundOutput soundOutput = PlaySoundAtPoint;
 std::map<int, int> kindReferences;
 std::map<int, Clump*> kindModels;
 std::map<int, Clump*> kindShadows;
@@ -255,7 +265,9 @@ int TrafficVehicle::GetKindReferenceCount(int kind) {
 
 // [SECTION] one vehicle
 
-TrafficVehicle::TrafficVehicle() = default;
+TrafficVehicle::TrafficVehicle() : serial(vehiclesMade++) {}
+
+void TrafficVehicle::SetSoundOutput(SoundOutput output) { soundOutput = output ? output : PlaySoundAtPoint; }
 
 TrafficVehicle::~TrafficVehicle() {
     if (listenerId > 0)
@@ -293,9 +305,15 @@ void TrafficVehicle::UpdateEngine(const Vector3& previousModelPosition, float dt
     velocity = speed > 0.0f ? velocity * (speedMps / speed) : Vector3();
     voice->SetVelocity(velocity);
     voice->SetPosition(position);
-    const float relative = baseRouteSpeed != 0.0f ? routeSpeed / baseRouteSpeed : 1.0f;
-    voice->SetPitch(relative * kEnginePitchBySpeed + kEnginePitchBase);
-    voice->SetVolume(relative * kEngineVolumeBySpeed + kEngineVolumeBase);
+    const EngineLevel level = EngineLevelAt(routeSpeed, baseRouteSpeed);
+    voice->SetPitch(level.pitch);
+    voice->SetVolume(level.volume);
+}
+
+TrafficVehicle::EngineLevel TrafficVehicle::EngineLevelAt(float speed, float baseSpeed) {
+    // A vehicle given no speed stands: it idles (no 0 / 0).
+    const float relative = baseSpeed != 0.0f ? speed / baseSpeed : 0.0f;
+    return {relative * kEnginePitchBySpeed + kEnginePitchBase, relative * kEngineVolumeBySpeed + kEngineVolumeBase};
 }
 
 float TrafficVehicle::RouteLength() const { return route ? route->length : 0.0f; }
@@ -382,30 +400,34 @@ void TrafficVehicle::Deactivate() {
     inactive = true;
 }
 
-int TrafficVehicle::GetShapeReferenceCount(int kind) {
-    auto found = shapeReferences.find(kind);
+int TrafficVehicle::GetShapeReferenceCount(int kind, int slot) {
+    auto found = shapeReferences.find({slot, kind});
     return found == shapeReferences.end() ? 0 : found->second;
 }
 
+int TrafficVehicle::GetLiveBodyCount() { return liveBodies; }
+
 void TrafficVehicle::CreateRigidBody() {
     if (IsKind(kind))
-        body = CreateBodyFromShape(kinds[size_t(kind)].model);
+        body = CreateBodyFromShape(kBodySlot, kinds[size_t(kind)].model, collisionListener);
 }
 
-RigidBody* TrafficVehicle::CreateBodyFromShape(const std::string& shapeName) {
+RigidBody* TrafficVehicle::CreateBodyFromShape(int slot, const std::string& shapeName,
+                                               CollisionListener*& listener) {
     if (!IsKind(kind))
         return nullptr;
-    if (++shapeReferences[kind] == 1) {
+    const ShapeKey key{slot, kind};
+    if (++shapeReferences[key] == 1) {
         const std::string path = kShapeFolder + shapeName + ".xml";
         kit::phys::Shape* shape = nullptr;
         if (FileSystem::Instance()->FileExists(path.c_str()))
             shape = PhysicsUtil::WriteObject(path.c_str(), true);
         if (!shape)
-            DebugWarning("TrafficVehicle: could not read the shape file %s; the %s has no body.\n",
+            DebugWarning("TrafficVehicle: could not read the shape file %s; the %s has no body there.\n",
                          path.c_str(), kinds[size_t(kind)].name.c_str());
-        kindShapes[kind] = shape;
+        kindShapes[key] = shape;
     }
-    kit::phys::Shape* shape = kindShapes[kind];
+    kit::phys::Shape* shape = kindShapes[key];
     if (!shape)
         return nullptr;
     RigidBody* made = PhysicsUtil::CreateShapeBody(shape, kinds[size_t(kind)].mass, true);
@@ -415,34 +437,47 @@ RigidBody* TrafficVehicle::CreateBodyFromShape(const std::string& shapeName) {
     made->SetProperty(kPropertyTraffic, 1);
     made->SetPosition(position);
     made->SetRotation(rotation);
-    delete collisionListener;
-    collisionListener = new CollisionListener(made, this, 0);
+    delete listener;
+    listener = new CollisionListener(made, this, 0);
     PhysicsEngine::Instance()->AddRigidBody(made);
+    ++liveBodies;
     return made;
 }
 
+void TrafficVehicle::RemoveBody(RigidBody*& made, CollisionListener*& listener) {
+    delete listener;
+    listener = nullptr;
+    if (!made)
+        return;
+    PhysicsEngine::Instance()->RemoveRigidBody(made);
+    delete made;
+    made = nullptr;
+    --liveBodies;
+}
+
 void TrafficVehicle::DestroyRigidBody() {
-    if (body) {
-        PhysicsEngine::Instance()->RemoveRigidBody(body);
-        delete collisionListener;
-        collisionListener = nullptr;
-        delete body;
-        body = nullptr;
+    RemoveBody(body, collisionListener);
+    for (int slot = 0; slot < kShapeSlots; ++slot) {
+        const ShapeKey key{slot, kind};
+        auto found = shapeReferences.find(key);
+        if (found == shapeReferences.end())
+            continue;
+        if (--found->second > 0)
+            continue;
+        if (found->second < 0)
+            DebugWarning("TrafficVehicle::DestroyRigidBody reference count error\n");
+        shapeReferences.erase(found);
+        auto shape = kindShapes.find(key);
+        if (shape != kindShapes.end()) {
+            if (shape->second)
+                shape->second->RemoveReference();
+            kindShapes.erase(shape);
+        }
     }
-    auto found = shapeReferences.find(kind);
-    if (found == shapeReferences.end())
-        return;
-    if (--found->second > 0)
-        return;
-    if (found->second < 0)
-        DebugWarning("TrafficVehicle::DestroyRigidBody reference count error\n");
-    shapeReferences.erase(found);
-    auto shape = kindShapes.find(kind);
-    if (shape != kindShapes.end()) {
-        if (shape->second)
-            shape->second->RemoveReference();
-        kindShapes.erase(shape);
-    }
+}
+
+bool TrafficVehicle::OwnsBody(const void* physicsBody) const {
+    return body && physicsBody && body->GetBody() == physicsBody;
 }
 
 void TrafficVehicle::UpdateRigidBody(float dt) {
@@ -457,7 +492,11 @@ void TrafficVehicle::UpdateRigidBody(float dt) {
         teleport = false;
         return;
     }
-    kit::phys::ApplyHardKeyframe(*body->GetBody(), {ToKit(position), ToKit(rotation)}, dt);
+    const kit::phys::Pose pose{ToKit(position), ToKit(rotation)};
+    if (GameParameters::Instance()->slowMotion)
+        kit::phys::ApplySoftKeyframe(*body->GetBody(), pose, kit::phys::SoftKeyframeParams{}, dt);
+    else
+        kit::phys::ApplyHardKeyframe(*body->GetBody(), pose, dt);
 }
 
 void TrafficVehicle::PlaceOnRoute() {
@@ -685,6 +724,53 @@ void TrafficVehicle::Render() {
     if (!InCameraFrustum(*model))
         return;
     model->Render();
+    RenderLamps();
+}
+
+int TrafficVehicle::CycleFrame() const {
+    const int cycle = LightCycle();
+    const int frame = TimeInfo::Instance()->GetFrameCount();
+    return ((serial % cycle) * kCycleSerialStep % cycle + frame % cycle + cycle) % cycle;
+}
+
+void TrafficVehicle::RenderLamps() {
+    const VehicleInfo* info = TrafficManager::Instance()->GetVehicleInfo(kind);
+    const int n = CycleFrame();
+    if (n == 0)
+        Honk();
+    if (!info)
+        return;
+    const bool flashing = n < kFlashOn || (n >= kFlashAgain && n <= kFlashAgainEnd);
+    const float frontSize = info->frontLightSize * (flashing ? kFlashSizeFactor : 1.0f);
+    const Vector3 at = *model->GetPosition();
+    const Quaternion turn = *model->GetRotation();
+    const auto pair = [&](int queue, const Vector3& lamp, float size, bool rear) {
+        for (const float side : {1.0f, -1.0f}) {
+            const Vector3 local(lamp.x * side, lamp.y, lamp.z);
+            AddLightFacing(queue, at + turn.Rotate(rear ? RearLampInModel(local) : local), size, kLampIntensity);
+        }
+    };
+    pair(kFrontLights, info->frontLightPosition, frontSize, false);
+    pair(kRearLights, info->rearLightPosition, info->rearLightSize, true);
+}
+
+void TrafficVehicle::Honk() const {
+    if (!IsKind(kind) || kinds[size_t(kind)].hornSound.empty())
+        return;
+    const float metres = BikerManager::Instance()->GetDistanceToPlayers(trackDistance) * TrackLength();
+    if (metres < kHornReach)
+        soundOutput(kinds[size_t(kind)].hornSound.c_str(), *model->GetPosition(), kHornVolume);
+}
+
+void TrafficVehicle::AddLightFacing(int queue, const Vector3& at, float size, float intensity) const {
+    if (queue < 0 || queue >= kLightQueues || inactive || !(size > 0.0f))
+        return;
+    const Vector3 view = RwGraphics::Instance()->GetCurrentCameraMatrix().Transform(Vector3(0.0f, 0.0f, 1.0f));
+    const Quaternion turn = model ? *model->GetRotation() : rotation;
+    const Vector3 beamBack = turn.Rotate(Vector3(0.0f, 0.0f, queue == kFrontLights ? -1.0f : 1.0f));
+    const float brightness = std::max(0.0f, (beamBack.Dot(view) - kLampFacingStart) * kLampFacingScale) * intensity;
+    if (brightness > 0.0f)
+        AddLight(queue, at, size, brightness);
 }
 
 bool TrafficVehicle::InCameraFrustum(const Clump& clump) {
@@ -709,6 +795,8 @@ intptr_t TrafficVehicle::OnMessage(int messageId, void* data) {
         ResetStatus();
     else if (messageId == kMessageWakeBody && body)
         body->Activate();
+    else if (messages::kAccident.Is(messageId) && OwnsBody(data) && GameSettings2::Instance()->stopAfterCrash)
+        stopTimer = kAccidentStop;
     return 0;
 }
 

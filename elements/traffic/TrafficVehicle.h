@@ -31,12 +31,23 @@
 // rate per frame at 50 frames a second, the same per second at any frame rate. Drawn
 // near the camera its wheels (the leaf frames) turn with the distance driven.
 //
+// A bike that crashed into the vehicle's body sends "accident": with the settings'
+// "stop after crash" on the vehicle then stands for kAccidentStop seconds.
+//
+// Engine: the voice moves with the body at the vehicle's speed (the Doppler shift);
+// its pitch and volume rise with the share of the base speed it drives.
+//
 // Drawing: nothing when its track place lies beyond the display settings' traffic
 // cull distance (plus offset) from the camera; within the shadow cull distance its
 // shadow model (0.1 m above the ground under it) is drawn without writing depth; the
-// model is drawn when its first atomic's bounding sphere meets the camera's frustum.
-// A vehicle drawn in a frame takes the ground's shade under it (TrackShadow) at its
-// next update.
+// model is drawn when its first atomic's bounding sphere meets the camera's frustum,
+// and with it its head and tail lamps (its kind's light layout, mirrored in x), each
+// the brighter the more it faces the camera. The driver flashes the headlights and
+// honks (within kHornReach of a human player) once a cycle of frames: every
+// kBrakingCycle frames while braking, else every kCruiseCycle, each vehicle at its
+// own frame of the cycle (its serial). A vehicle drawn in a frame takes the ground's
+// shade under it (TrackShadow) at its next update. While the game runs in slow motion
+// the body follows the vehicle softly.
 //
 // Light sprites: head, tail and brake lights of the vehicles and of the bikes are
 // glowing camera-facing quads drawn additively after the world, from three queues (0
@@ -86,9 +97,14 @@ public:
     static constexpr int kNoKind = -1;
     static constexpr int kKindLorry = 3;
     static constexpr int kKindBus = 4;
-    // The engine's pitch and volume at the base speed and what the speed adds.
+    // The engine's pitch and volume standing and what the base speed adds.
     static constexpr float kEnginePitchBase = 0.4f, kEnginePitchBySpeed = 0.6f;
     static constexpr float kEngineVolumeBase = 0.5f, kEngineVolumeBySpeed = 0.5f;
+    struct EngineLevel {
+        float pitch, volume;
+    };
+    // At a route speed against the base speed (standing without a base speed).
+    static EngineLevel EngineLevelAt(float speed, float baseSpeed);
     // The shadow model's height over the vehicle's origin (m).
     static constexpr float kShadowLift = 0.1f;
     // Metres: the vehicle's length on its route, and how far behind its front its
@@ -140,6 +156,23 @@ public:
     // Contact message of the body's collision listener.
     static constexpr int kMessageContactAdded = 272;
     static constexpr int kLightQueues = 3;
+    static constexpr int kFrontLights = 0, kRearLights = 1, kBrakeLights = 2;
+    // A bike's crash into the vehicle stops it this long (s) with "stop after crash".
+    static constexpr float kAccidentStop = 6.0f;
+    // The flash and horn cycle (frames): its frame is (serial x kCycleSerialStep +
+    // the frame count) mod the cycle; the headlights are doubled in size in the cycle's
+    // frames [0, kFlashOn) and [kFlashAgain, kFlashAgainEnd], and the horn sounds at
+    // its frame 0 within kHornReach (m) of a human player.
+    static constexpr int kCruiseCycle = 500, kBrakingCycle = 70;
+    static constexpr int kCycleSerialStep = 37;
+    static constexpr int kFlashOn = 7, kFlashAgain = 14, kFlashAgainEnd = 21;
+    static constexpr float kFlashSizeFactor = 2.0f;
+    static constexpr float kHornReach = 500.0f;
+    static constexpr float kHornVolume = 1.0f;
+    // A lamp's brightness: nothing until it faces the camera this much (the cosine),
+    // full when straight on.
+    static constexpr float kLampFacingStart = 0.2f, kLampFacingScale = 1.25f;
+    static constexpr float kLampIntensity = 1.0f;
     // Sprites per immediate-mode draw.
     static constexpr int kLightBatch = 256;
 
@@ -152,7 +185,8 @@ public:
     // Places the vehicle and its models; nothing for a frame of 0 s, without a kind or
     // once inactive.
     void Update(float dt) override;
-    // 256 resets the status; nothing while without a kind or inactive.
+    // 256 resets the status, 259 wakes the body, "accident" with this vehicle's body
+    // may stop it (see above); nothing while without a kind or inactive.
     intptr_t OnMessage(int messageId, void* data) override;
 
     // [SECTION] kinds
@@ -181,12 +215,19 @@ public:
     // (shared by the kind's vehicles, loaded for the first), on the traffic layer, with
     // kPropertyTraffic, in the physics world; none without the shape file.
     virtual void CreateRigidBody();
+    // The body and the vehicle's references to its kind's shapes (every slot).
     virtual void DestroyRigidBody();
     // Teleporting puts the body at the element's pose, at rest; else the body is keyed
-    // to reach it in dt.
+    // to reach it in dt (softly while the game runs in slow motion).
     virtual void UpdateRigidBody(float dt);
+    // Whether the physics body is one of this vehicle's.
+    virtual bool OwnsBody(const void* physicsBody) const;
     RigidBody* GetBody() const { return body; }
-    static int GetShapeReferenceCount(int kind);
+    // Shape slots: the vehicle's (a lorry's tractor) and a lorry's trailer.
+    static constexpr int kBodySlot = 0, kTrailerSlot = 1, kShapeSlots = 2;
+    static int GetShapeReferenceCount(int kind, int slot = kBodySlot);
+    // Bodies of traffic vehicles in the physics world.
+    static int GetLiveBodyCount();
     // Contacts a bike's body made with a vehicle's since the program started (for the
     // benches' figures).
     static int GetBikeContactCount();
@@ -208,6 +249,11 @@ public:
     void SpinWheels(float dt);
     // Leaves the route when the ring keeps at least two others (true then).
     bool RemoveFromRoute();
+    // The frame of the flash and horn cycle this frame, and the cycle's length.
+    int CycleFrame() const;
+    virtual int LightCycle() const { return braking ? kBrakingCycle : kCruiseCycle; }
+    // A rear lamp's place in the model from its place in the light layout.
+    virtual Vector3 RearLampInModel(const Vector3& lamp) const { return lamp; }
 
     // AiObstacleOwner: the change of the centre's track-space place `seconds` ahead
     // (the distance's change across the start line is the short way round).
@@ -238,6 +284,7 @@ public:
     bool braking = false;
     float stopTimer = 0.0f;
     float bendAhead = 0.0f;
+    int serial = 0;                   // one per vehicle made, in order
     float wheelRadius = kWheelRadius; // m
     float wheelAngle = 0.0f;          // radians
     // The ground's shade under the vehicle (bytes), which tints its lights.
@@ -255,8 +302,18 @@ public:
     // frustum (true without a camera or atomics).
     static bool InCameraFrustum(const Clump& clump);
 
+    // Horns and the like (PlaySoundEventAt unless a test installs its own output).
+    using SoundOutput = void (*)(const char* name, const Vector3& at, float volume);
+    static void SetSoundOutput(SoundOutput output);
+
 protected:
-    RigidBody* CreateBodyFromShape(const std::string& shapeName);
+    // A body of the shape "<shapeName>.xml" in the slot, its contacts routed through
+    // `listener` (made here); null without the shape.
+    RigidBody* CreateBodyFromShape(int slot, const std::string& shapeName, CollisionListener*& listener);
+    static void RemoveBody(RigidBody*& made, CollisionListener*& listener);
+    // The headlights' flash and the horn of this frame, then the lamps.
+    void RenderLamps();
+    void Honk() const;
     // The kind's engine sound, started where the vehicle stands; stopped and given back.
     void StartEngine();
     void StopEngine();
@@ -286,6 +343,12 @@ public:
     // Draws one queue in batches of 256 (nothing without its texture or sprites).
     static void RenderLightQueue(int queue, Texture* texture);
     static void ClearLights();
+    // Queues a lamp of this vehicle, the brighter the more it shines into the current
+    // camera: the intensity times (l . c - kLampFacingStart) x kLampFacingScale, with c
+    // the camera's view and l the lamp's beam turned round (the model's back for a
+    // headlight, its front for a tail or brake lamp); nothing when that is not above 0,
+    // for a queue outside 0..2, a size <= 0 or an inactive vehicle.
+    void AddLightFacing(int queue, const Vector3& position, float size, float intensity) const;
 
     static const std::vector<LightSprite>& GetLights(int queue);
     static Texture* GetLightTexture(int queue);
