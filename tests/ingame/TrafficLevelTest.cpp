@@ -71,8 +71,8 @@ TEST_F(GameBrisanLevel, TheStartStraightsTrafficFromAFixedCameraMatchesTheStored
     GameBrisan& game = Load();
     SeedRandom(1234);
     // 32 m past the start line beside the right-hand lane, looking back at the line:
-    // the lap's first vehicle (a pickup) coming on with its shadow under it, the gantry
-    // and the grandstands behind.
+    // the lap's first vehicle (the green car) coming on with its shadow under it, the
+    // gantry and the grandstands behind.
     auto* camera =
         dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
     ASSERT_NE(camera, nullptr);
