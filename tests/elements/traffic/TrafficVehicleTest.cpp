@@ -236,8 +236,17 @@ TEST_F(VehicleOnLevel, ABikeIntoACarsSideAt80KmhCrashesIntoTraffic) {
         Frame(0.02f);
     EXPECT_EQ(rider->bikeCrashes, 1);
     EXPECT_EQ(bike->crash.crashKind, Bike::kCrashKindTraffic);
-    // The crash's "accident" named the car's body: with "stop after crash" on it stands.
-    EXPECT_FLOAT_EQ(Vehicles()[0]->stopTimer, TrafficVehicle::kAccidentStop);
+    // The crash's "accident" named the car's body: with "stop after crash" on it stands
+    // for 6 s from the crash's frame.
+    TrafficVehicle& car = *Vehicles()[0];
+    const float stop = car.stopTimer;
+    EXPECT_NEAR(stop, TrafficVehicle::kAccidentStop, 0.05f);
+    float stood = 0.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        manager->Update(0.02f);
+        stood += car.speedFactor == 0.0f ? 0.02f : 0.0f;
+    }
+    EXPECT_NEAR(stood, stop, 0.05f);
 }
 
 TEST_F(VehicleOnLevel, AnAccidentWithItsBodyStopsTheVehicleForSixSecondsWithTheSwitchOn) {
