@@ -8,7 +8,7 @@
 //            [--players 2] [--passes] [--camera <class>] [--computer-player [--no-human]]
 //            [--hazard] [--no-attacks] [--check <group>]... [--weapon <kind>] [--restart <seconds>]
 //            [--mode <game mode>] [--laps <laps>] [--tokens <tokens>] [--level <level>]
-//            [--seed <seed>]
+//            [--seed <seed>] [--no-traffic]
 // frames 0 (the default) runs until the win state or 300 simulated seconds (600 with
 // --level); render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
@@ -51,7 +51,9 @@
 // config.txt with "level" and "playerCount" in front of the run folder's keys; the run
 // prints the level and the mode. --seed <seed> draws the race's random numbers from
 // that seed in place of the fixed one (12345), so a check can be judged over several
-// runs of the same race.
+// runs of the same race. --no-traffic takes the level's traffic vehicles out of the race
+// (at the start and after each restart; the routes stay) and the traffic line says
+// "traffic: off".
 // First each computer rider's ability (and whether it is a pace marker). Each computer
 // rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
 // smallest and largest distance to it by track progress and the share of the time
@@ -836,7 +838,7 @@ int main(int argc, char** argv) {
     bool alone = false;
     bool passes = false;
     int players = 1;
-    bool computerPlayer = false, noHuman = false, hazard = false;
+    bool computerPlayer = false, noHuman = false, hazard = false, noTraffic = false;
     std::vector<std::string> checkGroups;
     std::string cameraClass;
     std::optional<bench::WeaponFire> weapon;
@@ -853,6 +855,8 @@ int main(int argc, char** argv) {
             noHuman = true;
         } else if (arg == "--hazard") {
             hazard = true;
+        } else if (arg == "--no-traffic") {
+            noTraffic = true;
         } else if (arg == "--no-attacks") {
             ComputerBikeController::noAttacks = true;
         } else if (arg == "--check" && i + 1 < argc) {
@@ -997,6 +1001,8 @@ int main(int argc, char** argv) {
         }
         manager->UpdateActiveStates();
     }
+    if (noTraffic)
+        TrafficManager::Instance()->DeleteVehicles();
     int riders = 0, computers = 0;
     std::vector<float> starts;
     for (int i = 0; i < manager->GetRiderCount(); ++i) {
@@ -1090,6 +1096,8 @@ int main(int argc, char** argv) {
             bike = player->GetBike();
             if (playerCountsAsHuman)
                 RaceContext::Install(&computerRiddenPlayer);
+            if (noTraffic)
+                TrafficManager::Instance()->DeleteVehicles();
         }
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
@@ -1191,7 +1199,9 @@ int main(int argc, char** argv) {
     }
     managerUs.Print("biker manager", "us per frame");
     elementUs.Print(bench::Text("elements: %zu placed,", game->GetElements().size()).c_str(), "us per frame");
-    {
+    if (noTraffic) {
+        std::printf("traffic: off\n");
+    } else {
         const TrafficManager* traffic = TrafficManager::Instance();
         const bench::Spread figures = bench::SpreadOf(trafficUs.ms);
         std::printf(

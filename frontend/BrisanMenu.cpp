@@ -28,9 +28,7 @@
 #include <utility>
 
 namespace {
-constexpr const char* kUnboundKey = "---";
 constexpr const char* kTrackSelection = "track_selection";
-constexpr const char* kTwoPlayerDebriefing = "debriefing_mp"; // shows the places of the results
 // The screens that read the typed character (and take no "menu select" from the action).
 constexpr const char* kTypingScreens[] = {"profile_enter_name", "debriefing_mp", "debriefing"};
 constexpr Color kExitFadeColour = Color::FromRGBA(0.0f, 0.0f, 0.0f, 1.0f);
@@ -85,25 +83,7 @@ const CheatRecord kCheatTable[] = {
 constexpr int kMenuPlayer = 0;
 constexpr int kPadSelectButton = 0; // a pad's select on the typing screens is Enter
 constexpr char kEnterKey = 13;
-constexpr int kOnePlayerLayout = 2;
-// The results screens' lap rows and their variables.
-constexpr int kResultLaps = 5;
-constexpr const char* kLapTimeVariables[2] = {"%%eg_laptime%d%%", "%%eg_player2_laptime%d%%"};
-constexpr const char* kNoLapTime = "--:--:--";
-constexpr int kMedals = 3;
 
-// "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th", "21st"; "-" before a place is known.
-std::string Ordinal(int position) {
-    if (position < 1) {
-        return "-";
-    }
-    const int lastTwo = position % 100, last = position % 10;
-    const char* suffix = "th";
-    if (lastTwo < 11 || lastTwo > 13) {
-        suffix = last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
-    }
-    return StringUtil::Format("%d%s", position, suffix);
-}
 } // namespace
 
 void BrisanMenu::Init(bool withoutScene) {
@@ -241,7 +221,8 @@ bool BrisanMenu::SetMenu(const char* name) {
     if (menu.empty()) {
         return false;
     }
-    FillResults();
+    reportedMissingTexts.clear();
+    reportedWarnings.clear();
     // The screen is current while it loads: its "OnLoad" commands act on its items.
     screen = std::make_unique<Menu>();
     screen->textVariables = textVariables;
@@ -256,75 +237,7 @@ bool BrisanMenu::SetMenu(const char* name) {
     }
     screen->StartTransition(Menu::kTransitionFadingIn);
     UpdateTextVariables();
-    HideWhatTheResultsLeaveOut();
     return true;
-}
-
-void BrisanMenu::FillResults() {
-    if (!IsResultsScreen() && menu != kTwoPlayerDebriefing) {
-        return;
-    }
-    const GameParameters* parameters = GameParameters::Instance();
-    for (int lap = 1; lap <= kResultLaps; ++lap) {
-        for (int player = 0; player < 2; ++player) {
-            const float time = parameters->lapTimes[lap - 1][player];
-            SetTextVariable(StringUtil::Format(kLapTimeVariables[player], lap).c_str(),
-                            time > 0.0f ? Hud::FormatTime(time, true) : kNoLapTime);
-        }
-    }
-    SetTextVariable("%eg_position%", Ordinal(parameters->racePosition[0]));
-    SetTextVariable("%eg_player2_position%", Ordinal(parameters->racePosition[1]));
-    SetTextVariable("%eg_goodpoints%", std::to_string(parameters->scores[0]));
-    SetTextVariable("%eg_badpoints%", std::to_string(parameters->scores[1]));
-    for (const char* reason : {"%failure_text1%", "%failure_text2%"}) {
-        textVariables.emplace(reason, ""); // the race may have said why
-    }
-}
-
-void BrisanMenu::HideWhatTheResultsLeaveOut() {
-    if (!IsResultsScreen()) {
-        return;
-    }
-    const GameParameters* parameters = GameParameters::Instance();
-    std::vector<std::string> hidden;
-    const auto hideLaps = [&](const char* row, int ridden) {
-        for (int lap = 0; lap <= kResultLaps; ++lap) {
-            if (lap == 0 || lap > ridden) {
-                hidden.push_back(StringUtil::Format(row, lap, "head"));
-                hidden.push_back(StringUtil::Format(row, lap, "time"));
-            }
-        }
-    };
-    if (parameters->player_count == 2) {
-        hideLaps("lap%d_%s", parameters->laps);
-        hideLaps("lap%d_p2_%s", parameters->laps);
-        const bool firstWins = parameters->game_mode == kGameModeTwoPlayerGangWar
-                                   ? parameters->scores[0] >= parameters->scores[1]
-                                   : parameters->racePosition[0] <= parameters->racePosition[1];
-        const bool tie = parameters->game_mode != kGameModeTwoPlayerGangWar &&
-                         parameters->racePosition[0] == parameters->racePosition[1];
-        hidden.insert(hidden.end(), {firstWins ? "p1_looser" : "p1_winner",
-                                     tie ? "p2_looser" : firstWins ? "p2_winner" : "p2_looser"});
-    } else {
-        const bool gangWar = parameters->game_mode == kGameModeGangWar;
-        hideLaps("lap%d_%s", gangWar ? 0 : parameters->laps);
-        hidden.push_back(gangWar && parameters->medal != 0 ? "ganglost" : "gangwon");
-        if (!gangWar) {
-            hidden.push_back("ganglost");
-        }
-        static const std::vector<std::string> kMedalHides[kMedals] = {
-            {"silver_img", "gold_img", "silver_txt", "gold_txt"},
-            {"gold_txt", "gold_img", "failed_txt"},
-            {"silver_txt", "silver_img"},
-        };
-        const std::vector<std::string>& medalHides = kMedalHides[std::clamp(parameters->medal, 0, kMedals - 1)];
-        hidden.insert(hidden.end(), medalHides.begin(), medalHides.end());
-    }
-    for (const std::string& name : hidden) {
-        if (screen->HasItem(name)) {
-            screen->GetItem(name)->Hide();
-        }
-    }
 }
 
 void BrisanMenu::SetTextVariable(const char* name, const std::string& text) {
@@ -333,11 +246,6 @@ void BrisanMenu::SetTextVariable(const char* name, const std::string& text) {
     if (screen) {
         screen->textVariables[key] = text;
     }
-}
-
-bool BrisanMenu::IsResultsScreen() const {
-    return menu == "ingame_mission_summary" || menu == "ingame_mission_failed_summary" ||
-           menu == "ingame_mp_summary_gangwar" || menu == "ingame_mp_summary_race";
 }
 
 struct BrisanMenu::Presses {
@@ -555,18 +463,4 @@ std::string BrisanMenu::MakeBarText(int filled, int length, bool alternate) {
     length = std::max(0, length);
     filled = std::clamp(filled, 0, length);
     return std::string(size_t(filled), alternate ? kBarAlternate : kBarFilled) + std::string(size_t(length - filled), kBarEmpty);
-}
-
-std::string BrisanMenu::GetKeyText(int player, int action) {
-    GameParameters* parameters = GameParameters::Instance();
-    if (action < 0 || action >= GameParameters::kKeyActions)
-        return kUnboundKey;
-    const int layout =
-        parameters->player_count == 2 && (player == 0 || player == 1) ? player : kOnePlayerLayout;
-    const int key = GetBoundKey(layout, action);
-    if (key < 0)
-        return kUnboundKey;
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
-        return std::string(1, static_cast<char>(key));
-    return StringUtil::Format("Key %d", key);
 }

@@ -50,12 +50,10 @@
 // pause menu 1 resume, 2 restart, 3 quit; results screens 1 continue (to the
 // debriefing), 3 restart, 4 the main menu.
 //
-// Until the race summary's commands land, the manager fills a results screen itself from
-// GameParameters: the text variables of the lap times ("%eg_laptime1%" to
-// "%eg_laptime5%", "%eg_player2_laptime1%" ...), the places ("%eg_position%",
-// "%eg_player2_position%") and the gang scores ("%eg_goodpoints%", "%eg_badpoints%"),
-// and it hides what does not apply: the laps not ridden (and row 0), the other medals,
-// the gang war's score outside a gang war, the winner and loser marks that do not hold.
+// The results screens' commands ("LoadSummary" ...) and the debriefing's are in
+// frontend/BrisanMenuResults.cpp; the text variables the screens show (the lap times,
+// places and gang scores of a race among them) are refilled every frame
+// (frontend/BrisanMenuVariables.cpp), a missing text logged once per screen.
 #include "core/AudioVoice.h"
 #include "core/Quaternion.h"
 #include "core/Vector.h"
@@ -65,6 +63,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,11 +143,22 @@ public:
     static constexpr int kCheatInputs = 6;
     static constexpr int kNoCheatInput = -1;
     void CheckCheatCodes(int code);
-    // The name of the key that the player's keyboard layout binds to the key action
-    // (0-16): the layout is the player's with two players, else
-    // layout 2. Stand-in until the control names land: a letter or digit as itself,
-    // "---" unbound, any other key "Key %d".
+    // Control names (frontend/ControlNames.cpp). A virtual key's name: "---" unbound (-1),
+    // "-" for 0, a digit or letter as itself, the keys that have one by their text as a
+    // "%id%" placeholder (the screens expand it), any other by the character it types on
+    // the keyboard's layout, "?" when it types none (or is no key code).
+    static std::string GetKeyName(int virtualKey);
+    // The control that serves the key action (0-16) for the player (0 or 1), its text
+    // expanded: with a pad attached the pad's (a fixed control's text, or the button
+    // the player's pad map binds to the slot); otherwise the key of the player's
+    // layout with two players, else of layout 2.
     static std::string GetKeyText(int player, int action);
+    // A lap time as minutes, seconds and hundredths with their unit texts; "---" for a
+    // time below 0 or not finite.
+    static std::string FormatRaceTime(float seconds);
+    // A pad button's name: "---" for none (-1), the no-button text above button 30 (31
+    // marks a slot without one), else "Button n" from 1.
+    static std::string FormatButtonName(int button);
 
     std::string menu; // the current screen's name
     std::map<std::string, std::string> textVariables;
@@ -215,9 +225,6 @@ private:
     struct Presses;
     Presses ReadPresses();
     void SendToScreen(const Presses& presses);
-    void FillResults();
-    void HideWhatTheResultsLeaveOut();
-    bool IsResultsScreen() const;
 
     void DrawScreen();
     void ReleaseScreens();
@@ -238,6 +245,13 @@ private:
     friend struct Commands;
     struct Variables;
     friend struct Variables;
+    // The race summary's and the debriefing's commands (frontend/BrisanMenuResults.cpp).
+    struct Results;
+    friend struct Results;
+    // A text of the refill: a missing one is logged once for the screen shown.
+    std::string RefillText(int id);
+    // A warning of the refill, once for the screen shown.
+    void WarnOnce(const std::string& warning);
     // The save prompt's frame (BrisanMenuSaveGame.cpp). While a save prompt is open it has the frame: true then.
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();
@@ -278,4 +292,7 @@ private:
     int inputRing[kCheatInputs] = {kNoCheatInput, kNoCheatInput, kNoCheatInput,
                                    kNoCheatInput, kNoCheatInput, kNoCheatInput};
     int inputRingIndex = 0; // the slot the next cheat input goes to
+    // What the refill reported for the screen shown (emptied by each screen's load).
+    std::set<int> reportedMissingTexts;
+    std::set<std::string> reportedWarnings;
 };

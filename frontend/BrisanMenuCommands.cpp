@@ -5,6 +5,7 @@
 // command that acts on its sender does nothing, with a warning, without one (or with one
 // of the wrong kind).
 #include "frontend/BrisanMenu.h"
+#include "frontend/BrisanMenuResults.h"
 
 #include "core/Debug.h"
 #include "core/FileSystem.h"
@@ -1297,6 +1298,13 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kSaveGameAutoSave, &SaveGameAutoSave},
     {kSelectLanguage, &SelectLanguage},
     {kShowShippedLanguages, &ShowShippedLanguages},
+    {Results::kLoadHiPosImages, &Results::LoadHiPosImages},
+    {Results::kLoadSummary, &Results::LoadSummary},
+    {Results::kBackToSummary, &Results::BackToSummary},
+    {Results::kLoadDebriefing, &Results::LoadDebriefing},
+    {Results::kContinueDebriefing, &Results::ContinueDebriefing},
+    {Results::kLoadMultiplayerDebriefing, &Results::LoadMultiplayerDebriefing},
+    {Results::kContinueMultiplayerDebriefing, &Results::ContinueMultiplayerDebriefing},
 };
 
 intptr_t BrisanMenu::OnMessage(int messageId, void* data) {

@@ -4,14 +4,19 @@
 #include "frontend/BrisanMenu.h"
 
 #include "core/Debug.h"
+#include "core/GameModes.h"
+#include "core/InputParameters.h"
 #include "core/MathUtil.h"
 #include "core/StringUtil.h"
 #include "core/TimeInfo.h"
+#include "frontend/RaceResults.h"
 #include "frontend/menu/MenuValueButton.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "game/SaveData.h"
 #include "game/SoundVolumes.h"
+#include "render/Hud.h"
 #include "render/RwGraphics.h"
 #include "render/TextManager.h"
 
@@ -67,9 +72,34 @@ constexpr int kVibrationRows = 2;
 constexpr int kOutputs = 2, kLayouts = 2, kResolutions = 3, kQualities = 3, kDifficulties = 3;
 constexpr int kMetric = 1;
 constexpr const char* kCursorText = "<color 255 255 255 %d>_</color>";
+constexpr const char* kMissingTextMark = "**TEXT*NOT*FOUND***(#%d)"; // as the text tables answer
+// The best-lap tables and the debriefing.
+constexpr const char* kNoEntry = "---";
+constexpr int kNoBike = -1; // an entry no rider holds
+constexpr const char* kDateFormat = "%02d/%02d/%04d";
+constexpr int kBestLapBikeText = 20750; // + bike
+constexpr int kBestLapPageText = 20730;
+constexpr int kPlayerNameText = 20610; // + player index
+constexpr int kPlaceText = 3099;       // + place
+constexpr int kLastPlace = 11;
+constexpr int kNoPlace = 0; // no race has given one yet
+// The statistics.
+constexpr int kStatHeaderText = 11401, kStatPages = 3; // + "stat"
+constexpr int kNothingPlayedText = 11420;
+constexpr const char* kPlayTimeFormat = "%01d %%11421%% %02d %%11422%%"; // hours, minutes and their units
+constexpr int kSecondsPerHour = 3600, kSecondsPerMinute = 60;
+constexpr int kWeaponText = 11460, kLastWeapon = 7;
+constexpr int kRecordTrackText = 11469; // + track
+constexpr int kLastMission = 24;
+constexpr float kFeetPerMetre = 3.28f;
+constexpr int kSpeedHundredths = 100;
+// The end of a race.
+constexpr int kResultLaps = 5;
+constexpr const char* kLapTimeVariables[2] = {"%%eg_laptime%d%%", "%%eg_player2_laptime%d%%"};
+constexpr int kGangWonText = 20100, kGangLostText = 20101;
+constexpr int kNoPoints = 0; // the race keeps no lap-time or extra points
 constexpr float kCursorAlpha = 155.0f, kCursorPulse = 100.0f;
 
-std::string Text(int id) { return TextManager::Instance()->GetText(id); }
 std::string Format(const char* format, int value) { return StringUtil::Format(format, value); }
 
 SaveData* Record() { return GameParameters::Instance()->GetSaveData(true); }
@@ -84,6 +114,19 @@ int LevelOf(int entry) {
 } // namespace
 
 struct BrisanMenu::Variables {
+    // A text of the refill. The refill runs every frame: a missing text is logged once
+    // for the screen shown (RefillText).
+    static std::string Text(int id) { return BrisanMenu::Instance()->RefillText(id); }
+    // A text of a table by its index: an index outside first .. last gives an empty text,
+    // with one warning per screen.
+    static std::string IndexedText(int base, int index, int first, int last, const char* what) {
+        if (index < first || index > last) {
+            BrisanMenu::Instance()->WarnOnce(StringUtil::Format("BrisanMenu: no %s %d to name\n", what, index));
+            return {};
+        }
+        return Text(base + index);
+    }
+
     // [SECTION] Profile, rider and bike
 
     static void FillProfiles(BrisanMenu& menu) {
@@ -241,6 +284,189 @@ struct BrisanMenu::Variables {
         menu.SetTextVariable("%video_quality%", Choice(kQualityText, p->video_quality, kQualities));
     }
 
+    // [SECTION] Best laps
+
+    static const HighscoreTrack* TableOf(int track) {
+        if (track < 0 || track >= SaveData::kHighscoreTracks) {
+            BrisanMenu::Instance()->WarnOnce(StringUtil::Format("BrisanMenu: track %d has no best-lap table\n", track));
+            return nullptr;
+        }
+        return &Record()->highscores[track];
+    }
+
+    // The best-lap table of the location of `track` (its first entry's): name, time, bike
+    // and date of each entry; an entry no rider holds shows "---".
+    static void FillBestLaps(BrisanMenu& menu) {
+        const int track = GameParameters::Instance()->track;
+        const HighscoreTrack* table = TableOf(track - (track - 1) % kMissionsPerLocation);
+        for (int entry = 0; entry < HighscoreTrack::kEntries; ++entry) {
+            const int row = entry + 1;
+            const bool held = table && table->bikeId[entry] != kNoBike;
+            const std::string name = table ? std::string(table->name[entry], strnlen(table->name[entry], sizeof table->name[entry])) : kNoEntry;
+            menu.SetTextVariable(Format("%%stat_bestname%d%%", row).c_str(), name);
+            menu.SetTextVariable(Format("%%stat_besttime%d%%", row).c_str(),
+                                 held ? FormatRaceTime(table->time[entry]) : kNoEntry);
+            menu.SetTextVariable(Format("%%stat_bestbike%d%%", row).c_str(),
+                                 held ? IndexedText(kBestLapBikeText, table->bikeId[entry], 0,
+                                                    GameMissions::kBikeVariants - 1, "bike")
+                                      : kNoEntry);
+            const HighscoreDate date = table ? table->date[entry] : HighscoreDate{};
+            menu.SetTextVariable(Format("%%stat_bestdate%d%%", row).c_str(),
+                                 StringUtil::Format(kDateFormat, date.day, date.month, date.year));
+        }
+    }
+
+    // [SECTION] Debriefing
+
+    static void FillDebriefing(BrisanMenu& menu) {
+        const GameParameters* p = GameParameters::Instance();
+        menu.SetTextVariable("%deb_dot_mp%", Text(kBestLapPageText));
+        for (int dot = 0; dot < GameParameters::kDebriefingPages; ++dot) {
+            menu.SetTextVariable(Format("%%deb_dot%d%%", dot).c_str(), p->debriefingPageTitles[dot]);
+        }
+        const int tokens[2] = {p->scores[0], p->scores[1]};
+        const int winner = results::TwoPlayerWinner(p->game_mode, p->racePosition, tokens);
+        const int loser = 1 - winner;
+        menu.SetTextVariable("%deb_mp_winner%", Text(kPlayerNameText + winner));
+        menu.SetTextVariable("%deb_mp_looser%", Text(kPlayerNameText + loser));
+        const bool gangWar = p->game_mode == kGameModeTwoPlayerGangWar;
+        menu.SetTextVariable("%deb_mp_winnerpoints%",
+                             gangWar ? Format("%d", std::max(tokens[0], tokens[1])) : PlaceText(p->racePosition[winner]));
+        menu.SetTextVariable("%deb_mp_looserpoints%",
+                             gangWar ? Format("%d", std::min(tokens[0], tokens[1])) : PlaceText(p->racePosition[loser]));
+        const int bikes[2] = {p->bike[GameParameters::kFirstPlayerSlot], p->bike[GameParameters::kFirstPlayerSlot + 1]};
+        menu.SetTextVariable("%deb_mp_winnerbike%", BikeText(bikes[winner]));
+        menu.SetTextVariable("%deb_mp_looserbike%", BikeText(bikes[loser]));
+    }
+
+    // A place's text; none before a race has given one.
+    static std::string PlaceText(int place) {
+        return place == kNoPlace ? std::string() : IndexedText(kPlaceText, place, 1, kLastPlace, "place");
+    }
+    static std::string BikeText(int bike) {
+        return IndexedText(kBestLapBikeText, bike, 0, GameMissions::kBikeVariants - 1, "bike");
+    }
+
+    // [SECTION] Statistics
+
+    static std::string Count(int value) { return StringUtil::Format("%lu", static_cast<unsigned long>(std::max(0, value))); }
+    static std::string Plays(int value) { return "(" + Count(value) + ")"; }
+
+    static void FillStatistics(BrisanMenu& menu) {
+        const GameParameters* p = GameParameters::Instance();
+        const SaveData* record = Record();
+        const SaveProfile& profile = record->GetCurrentProfile();
+        const bool played = record->GetFavouriteVenuePlays() > 0;
+        menu.SetTextVariable("%stat_header%", IndexedText(kStatHeaderText, p->stat, 0, kStatPages - 1, "statistics page"));
+        menu.SetTextVariable("%stat_percentcomplete%", StringUtil::Format("%.0f%%", record->GetCompletionPercent()));
+        const int seconds = std::isfinite(profile.playTime) && profile.playTime > 0.0f ? int(profile.playTime) : 0;
+        menu.SetTextVariable("%stat_playtime%", StringUtil::Format(kPlayTimeFormat, seconds / kSecondsPerHour,
+                                                                   seconds % kSecondsPerHour / kSecondsPerMinute));
+        menu.SetTextVariable("%stat_missionscomplete%", Format("%d", record->CountCompletedTracks()));
+        menu.SetTextVariable("%stat_missionsgold%", Format("%d", record->CountGoldTracks()));
+        const struct {
+            const char* name;
+            const char* count;
+            int base, index, first, last, uses;
+            const char* what;
+        } favourites[] = {
+            {"%stat_favoritetrack%", "%stat_favoritetrackcount%", kTrackNameText, record->GetFavouriteVenue(), 1,
+             kLocations, record->GetFavouriteVenuePlays(), "venue"},
+            {"%stat_favoritemission%", "%stat_favoritemissioncount%", kMissionNameText, record->GetFavouriteTrack(), 1,
+             kLastMission, record->GetFavouriteTrackPlays(), "mission"},
+            {"%stat_mostusedbike%", "%stat_mostusedbikecount%", kBestLapBikeText, record->GetFavouriteBike(), 0,
+             GameMissions::kBikeVariants - 1, record->GetFavouriteBikeUses(), "bike"},
+            {"%stat_mostpickedweapon%", "%stat_mostpickedweaponcount%", kWeaponText, record->GetFavouriteWeapon(), 0,
+             kLastWeapon, record->GetFavouriteWeaponUses(), "weapon"},
+        };
+        for (const auto& favourite : favourites) {
+            menu.SetTextVariable(favourite.name, played ? IndexedText(favourite.base, favourite.index, favourite.first,
+                                                                      favourite.last, favourite.what)
+                                                        : Text(kNothingPlayedText));
+            menu.SetTextVariable(favourite.count, played ? Plays(favourite.uses) : std::string());
+        }
+        const float perUnit = p->units == kMetric ? 1.0f : kFeetPerMetre;
+        const std::string distanceUnit = p->GetDistanceUnitText();
+        menu.SetTextVariable("%stat_highestjump%",
+                             StringUtil::Format("%.1f %s", double(profile.highestJump * perUnit), distanceUnit.c_str()));
+        menu.SetTextVariable("%stat_longestjump%",
+                             StringUtil::Format("%.1f %s", double(profile.longestJump * perUnit), distanceUnit.c_str()));
+        const float topSpeed = std::isfinite(record->GetTopSpeed()) ? record->GetTopSpeed() : 0.0f;
+        const int speed = p->ConvertSpeed(int(topSpeed * kSpeedHundredths));
+        menu.SetTextVariable("%stat_highestspeed%", StringUtil::Format("%.2f %s", speed / double(kSpeedHundredths),
+                                                                       p->GetSpeedUnitText().c_str()));
+        const struct {
+            const char* name;
+            int track;
+        } recordTracks[] = {{"%stat_highestjumptrack%", profile.highestJumpTrack},
+                            {"%stat_longestjumptrack%", profile.longestJumpTrack},
+                            {"%stat_highestspeedtrack%", record->GetTopSpeedTrack()}};
+        for (const auto& recordTrack : recordTracks) {
+            menu.SetTextVariable(recordTrack.name, played ? IndexedText(kRecordTrackText, recordTrack.track, 1,
+                                                                        kLastMission, "record track")
+                                                          : std::string());
+        }
+        menu.SetTextVariable("%stat_jackssucceded%", Count(profile.jacksSucceeded));
+        menu.SetTextVariable("%stat_jacksfailed%",
+                             Count(int(record->GetJacksCrashed()) + int(record->GetJacksCancelled())));
+        menu.SetTextVariable("%stat_finishingsuccess%", Count(profile.finishSuccess));
+        menu.SetTextVariable("%stat_aiwoozy%", Count(profile.woozyCount));
+        menu.SetTextVariable("%stat_aikill%", Count(profile.koCount));
+    }
+
+    // [SECTION] Keys and pads
+
+    static void FillBindings(BrisanMenu& menu) {
+        for (int layout = 0; layout < InputParameters::kKeyLayouts; ++layout) {
+            for (int action = 0; action < InputParameters::kKeyActions; ++action) {
+                menu.SetTextVariable(StringUtil::Format("%%key_%d_%d%%", layout, action).c_str(),
+                                     GetKeyName(GetBoundKey(layout, action)));
+            }
+        }
+        for (int pad = 0; pad < InputParameters::kPads; ++pad) {
+            for (int slot = 0; slot < InputParameters::kPadSlots; ++slot) {
+                menu.SetTextVariable(StringUtil::Format("%%pad_%d_%d%%", pad, slot).c_str(),
+                                     FormatButtonName(GetBoundPadButton(pad, slot)));
+            }
+        }
+    }
+
+    // [SECTION] End of game and results
+
+    static void FillEndOfGame(BrisanMenu& menu) {
+        const GameParameters* p = GameParameters::Instance();
+        for (int lap = 1; lap <= kResultLaps; ++lap) {
+            for (int player = 0; player < 2; ++player) {
+                menu.SetTextVariable(StringUtil::Format(kLapTimeVariables[player], lap).c_str(),
+                                     Hud::FormatTime(p->lapTimes[lap - 1][player], true));
+            }
+        }
+        const HighscoreTrack* table = TableOf(p->track);
+        for (int entry = 0; entry < HighscoreTrack::kEntries; ++entry) {
+            menu.SetTextVariable(Format("%%eg_bestTime%d%%", entry).c_str(),
+                                 table ? Hud::FormatTime(table->time[entry], true) : std::string());
+            menu.SetTextVariable(Format("%%eg_bestTimeName%d%%", entry).c_str(),
+                                 table ? std::string(table->name[entry], strnlen(table->name[entry], sizeof table->name[entry]))
+                                       : std::string());
+        }
+        menu.SetTextVariable("%eg_position%", PlaceText(p->racePosition[0]));
+        menu.SetTextVariable("%eg_player2_position%", PlaceText(p->racePosition[1]));
+        menu.SetTextVariable("%eg_laptimepoints%", StringUtil::FromInt(kNoPoints));
+        menu.SetTextVariable("%eg_racepoints%", Format("%d", p->racePoints));
+        menu.SetTextVariable("%eg_positionpoints%", Format("%d", p->racePoints));
+        menu.SetTextVariable("%eg_trackpoints%", Format("%d", p->pointsForTrackUnlock));
+        menu.SetTextVariable("%eg_extrapoints%", Format("%d", kNoPoints));
+        menu.SetTextVariable("%eg_bikepoints%", Format("%d", int(GameSettings::Instance()->pointsBikeUnlocked)));
+        menu.SetTextVariable("%eg_totalpoints%", Format("%d", Record()->GetCurrentProfile().points));
+        const bool secondGangWon = p->winningTeam != 0;
+        menu.SetTextVariable("%eg_gangwarmpstr1%", Text(secondGangWon ? kGangLostText : kGangWonText));
+        menu.SetTextVariable("%eg_gangwarmpstr2%", Text(secondGangWon ? kGangWonText : kGangLostText));
+        menu.SetTextVariable("%eg_missionstate%",
+                             std::string(p->raceEndMessage, strnlen(p->raceEndMessage, sizeof p->raceEndMessage)));
+        menu.SetTextVariable("%eg_goodpoints%", StringUtil::FromInt(p->scores[0]));
+        menu.SetTextVariable("%eg_badpoints%", StringUtil::FromInt(p->scores[1]));
+    }
+
     // [SECTION] The name entry
 
     static void FillNameEntry(BrisanMenu& menu) {
@@ -312,9 +538,28 @@ void BrisanMenu::UpdateTextVariables() {
         Variables::FillRider(*this);
         Variables::FillBike(*this);
         Variables::FillTrack(*this);
+        Variables::FillBestLaps(*this);
+        Variables::FillDebriefing(*this);
+        Variables::FillStatistics(*this);
     }
+    Variables::FillBindings(*this);
     Variables::FillOptions(*this);
+    Variables::FillEndOfGame(*this);
     Variables::FillNameEntry(*this);
+}
+
+std::string BrisanMenu::RefillText(int id) {
+    TextManager* texts = TextManager::Instance();
+    if (texts->HasText(id) || reportedMissingTexts.insert(id).second) {
+        return texts->GetText(id); // logs a missing one the first time
+    }
+    return StringUtil::Format(kMissingTextMark, id);
+}
+
+void BrisanMenu::WarnOnce(const std::string& warning) {
+    if (reportedWarnings.insert(warning).second) {
+        DebugWarning("%s", warning.c_str());
+    }
 }
 
 void BrisanMenu::ApplyProfileSettings() {

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/StringUtil.h"
 #include "game/SaveData.h"
+#include "render/TextManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,8 +24,7 @@ SaveData& BackupRecord() {
     return record;
 }
 
-// The text table has not come yet: every id gives the text of a missing id.
-std::string GetText(int id) { return StringUtil::Format("**TEXT*NOT*FOUND***(#%d)", id); }
+std::string GetText(int id) { return TextManager::Instance()->GetText(id); }
 
 void CopyTruncated(char* target, size_t size, const char* text) {
     std::snprintf(target, size, "%s", text ? text : "");

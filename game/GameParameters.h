@@ -188,6 +188,21 @@ public:
     bool silverTimeReached = false;
     int menuSelections[12]; // the players' 2 x 5 menu selections, then 2 more; -1 is empty
     int debriefValue = 0;
+    // The debriefing (the menus' pages after a race): the stage it shows next, the page
+    // dots lit and their titles, and per player (index 0 and 1) the positions its laps
+    // took in the best-lap table (kNewLapEntry, else kNotNewLapEntry) and the best of them.
+    static constexpr int kDebriefingPages = 5;
+    static constexpr int kBestLapEntries = 5;
+    static constexpr int kNotNewLapEntry = -1, kNewLapEntry = 1, kNoNewPosition = -1;
+    struct NewLapEntries {
+        int marker[kBestLapEntries] = {kNotNewLapEntry, kNotNewLapEntry, kNotNewLapEntry, kNotNewLapEntry,
+                                       kNotNewLapEntry};
+        int best = kNoNewPosition;
+    };
+    int debriefingStage = 0;
+    int debriefingPageCount = 0;
+    std::string debriefingPageTitles[kDebriefingPages];
+    NewLapEntries newLapEntries[2];
     float progressMarks[2] = {};
 };
 

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTextWon = 20001;
 constexpr int kTextLost = 20004;
+constexpr float kNoLapTime = -1.0f; // a lap without a time
 constexpr int kTextGo = 3207;
 constexpr int kTextSilverReached = 3235;
 constexpr int kTextOtherFinished = 3239;
@@ -177,7 +178,9 @@ void RaceState::StartRaceFrame(float dt) {
     params.raceTime = timeInState;
 }
 
-// The players' times of every lap the race counts (all of them in the two-player gang war).
+// The players' times of every lap the race counts (all of them in the two-player gang war);
+// a lap not ridden to its end (the one a player is on when the race ends) has none, so its
+// running time never shows as a lap nor enters the best laps.
 void RaceState::CopyLapTimes() {
     GameParameters& params = Params();
     RaceContext& context = Context();
@@ -186,10 +189,13 @@ void RaceState::CopyLapTimes() {
         lapCount = GameParameters::kMaxLaps;
     }
     lapCount = std::clamp(lapCount, 0, GameParameters::kMaxLaps);
+    const auto completedLapTime = [&](int rider, int lap) {
+        return lap < context.GetLap(rider) - 1 ? context.GetLapTime(rider, lap) : kNoLapTime;
+    };
     for (int i = 0; i < lapCount; ++i) {
-        params.lapTimes[i][0] = context.GetLapTime(0, i);
+        params.lapTimes[i][0] = completedLapTime(0, i);
         if (params.player_count == 2) {
-            params.lapTimes[i][1] = context.GetLapTime(1, i);
+            params.lapTimes[i][1] = completedLapTime(1, i);
         }
     }
 }

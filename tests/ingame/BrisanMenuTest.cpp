@@ -8,9 +8,12 @@
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
 #include "game/GameParameters.h"
+#include "render/TextManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -127,6 +130,8 @@ TEST_F(BrisanMenuScreens, AResultsScreenShowsTheRaceAndHidesWhatDoesNotApply) {
     parameters->laps = 3;
     parameters->medal = 1;
     parameters->racePosition[0] = 2;
+    const bool textsLoaded = std::exchange(parameters->textsLoaded, true);
+    TextManager::Instance()->LoadBytes("3101;2nd\n"); // the places' texts: 3099 + place
     for (int lap = 0; lap < 3; ++lap) {
         parameters->lapTimes[lap][0] = 61.5f + float(lap);
     }
@@ -162,6 +167,7 @@ TEST_F(BrisanMenuScreens, AResultsScreenShowsTheRaceAndHidesWhatDoesNotApply) {
     parameters->laps = laps;
     parameters->medal = medal;
     parameters->racePosition[0] = parameters->racePosition[1] = 0;
+    parameters->textsLoaded = textsLoaded;
     parameters->ResetLapTimes();
 }
 
@@ -175,31 +181,6 @@ TEST_F(BrisanMenuScreens, AScreenThatDidNotLoadIsSaidSoAndAnswersNoKey) {
         EXPECT_EQ(Press(&MenuKeys::select) + Press(&MenuKeys::back), 0) << name;
     }
     EXPECT_NE(testsupport::ReadLog().find("BrisanMenu: ingame_no_such_screen"), std::string::npos);
-}
-
-} // namespace
-
-namespace {
-
-TEST(BrisanMenuStandIn, KeyTextNamesTheKeyOfThePlayersLayout) {
-    GameParameters* parameters = GameParameters::Instance();
-    const int players = parameters->player_count;
-    struct Case {
-        int playerCount, player, action;
-        const char* text;
-    } cases[] = {
-        {1, 0, 13, "W"},     // one player: layout 2's jack key
-        {1, 1, 10, "A"},     // every player of a one-player game reads layout 2
-        {1, 0, 4, "Key 16"}, // Shift is no letter or digit
-        {2, 0, 13, "J"},     // two players: each its own layout
-        {2, 1, 12, "2"},     {2, 1, 13, "Key 16"}, {1, 0, 17, "---"}, // no such action
-    };
-    for (const Case& c : cases) {
-        parameters->player_count = c.playerCount;
-        EXPECT_EQ(BrisanMenu::GetKeyText(c.player, c.action), c.text)
-            << c.playerCount << c.player << c.action;
-    }
-    parameters->player_count = players;
 }
 
 } // namespace

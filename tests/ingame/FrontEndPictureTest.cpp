@@ -2,7 +2,8 @@
 // screens, fonts and pictures, the running time fixed at a quarter second (the pulse at its
 // peak): the profiles with two profiles in use, the choice of a new profile's slot and
 // the confirmation before one is overwritten; the options; the two-player map, each
-// player's rider and the two-player debriefing.
+// player's rider and the two-player debriefing's winner; the debriefing's pages, the
+// two-player end and the statistics.
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
 #include "core/TimeInfo.h"
@@ -127,6 +128,40 @@ TEST_F(FrontEndPicture, TheTwoPlayerScreens) {
     }
     parameters->racePosition[0] = 2, parameters->racePosition[1] = 1;
     EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_mp", ScreenShown("debriefing_mp")));
+}
+
+// The debriefing of a won mission: the page of the mission it unlocked, the name entry
+// of its new best lap and the table with the new row marked; the two-player end; and the
+// statistics of a profile that has played.
+TEST_F(FrontEndPicture, TheDebriefingPagesAndTheStatistics) {
+    GameParameters* parameters = GameParameters::Instance();
+    TwoProfiles();
+    parameters->unlockedTracks[0] = 2;
+    parameters->unlockedTrackCount = 1;
+    parameters->track = 1;
+    parameters->laps = 2;
+    parameters->lapTimes[0][0] = 71.25f;
+    parameters->lapTimes[1][0] = 69.5f;
+    parameters->player_character[1] = 4;
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_unlock", ScreenShown("debriefing")));
+    ScreenShown("debriefing"); // the best lap's page
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_name", ScreenShown("debriefing")));
+    parameters->SetPlayerName(0, "WREN");
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_table", ScreenShown("debriefing")));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_debriefing_mp_end", ScreenShown("debriefing_mp_end")));
+    SaveProfile& profile = parameters->GetSaveData(true)->GetCurrentProfile();
+    profile.playTime = 3725.0f;
+    profile.trackPlayed[1] = 3;
+    profile.trackPlayed[9] = 2;
+    profile.bikeUsed[3] = 4;
+    profile.weaponUsed[5] = 6;
+    profile.highestJump = 12.4f;
+    profile.highestJumpTrack = 9;
+    profile.longestJump = 41.0f;
+    profile.longestJumpTrack = 1;
+    parameters->GetSaveData(true)->SetTrackCompleted(1);
+    parameters->stat = 0;
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_statistics", ScreenShown("statistics")));
 }
 
 } // namespace

@@ -72,6 +72,8 @@ TEST_F(MenuScreensPicture, EveryFrontEndScreen) {
     parameters->SetPlayerName(0, "ACE");
     parameters->activeTrack = 1;
     parameters->game_mode = kGameModeRace;
+    parameters->unlockedTracks[0] = 2; // the debriefing's page: the mission the race unlocked
+    parameters->unlockedTrackCount = 1;
     for (const char* screen : {"profile_startup", "start", "main", "profile_character_selection",
                                "profile_enter_name", "track_selection", "bike_selection", "debriefing"}) {
         SCOPED_TRACE(screen);

@@ -408,7 +408,9 @@ TEST_F(MenuWalk, TwoPlayersChooseInTurnAndRaceOnTheSplitScreen) {
         }
         ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
         Frames(kSettleFrames);
-        ASSERT_EQ(Screen(), "debriefing_mp");
+        ASSERT_EQ(Screen(), "debriefing_mp"); // the winner
+        Press(kVkReturn); // no lap of either took a place in the table: the end
+        ASSERT_EQ(Screen(), "debriefing_mp_end");
         Press(kVkReturn);
     }
     EXPECT_EQ(Screen(), "mp_track_selection");
@@ -550,9 +552,9 @@ TEST_F(MenuWalk, AWonRaceContinuesThroughTheDebriefingToTheTrackSelection) {
         Frame();
     }
     ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
+    // The debriefing has no page to show (everything was unlocked, the race ended before a
+    // lap): it writes the save and goes on to the track selection at once.
     Frames(kSettleFrames);
-    ASSERT_EQ(Screen(), "debriefing");
-    Press(kVkReturn);
     EXPECT_EQ(Screen(), "track_selection");
 }
 

@@ -7,6 +7,7 @@
 #include "game/GameParameters.h"
 #include "game/GameSettings.h"
 #include "game/SaveData.h"
+#include "kit/input/null.h"
 #include "physics/Bike.h"
 #include "physics/PhysicsEngine.h"
 #include "physics/PhysicsUtil.h"
@@ -179,6 +180,13 @@ TEST_F(RiderJackRide, ThePlayerSeesThePromptJacksAndRidesOnWithTheJackBoost) {
     Frame();
     const std::string& popup = Hud::Instance()->players[0].popupText;
     EXPECT_NE(popup.find("Press W to jack"), std::string::npos) << popup; // layout 2's jack key
+    // With a pad attached the prompt names the pad's jack button (slot 2: button 1).
+    TextManager::Instance()->LoadBytes("3253;Button %d\n");
+    kit::input::UseFedPads(true);
+    kit::input::AddFedPad();
+    Frame();
+    EXPECT_NE(popup.find("Press Button 2 to jack"), std::string::npos) << popup;
+    kit::input::UseFedPads(false);
     EXPECT_EQ(Sounds("jack this"), 1);
     level.input.Press(kActionJack);
     Frame();

@@ -1,8 +1,9 @@
 // The menus' pictures and models, loose files: the images of the screens under
 // "<PP>\Menu\Screens\<TP>\" (a dark backdrop, a translucent rounded panel plate, the
 // selection border, a tick, the silver and gold medals, a helmeted portrait in each rider
-// type's colours, "male_1" to "male_6", the empty thumbnail and the track selection's
-// map) and the models under
+// type's colours, "male_1" to "male_6", the empty thumbnail, the debriefing's thumbnails
+// of the missions, "track_1" to "track_24", and bikes, "bike_0" to "bike_17", and the
+// track selection's map) and the models under
 // "<CP>\Menu\Screens\Clumps\": "panel.dff" (a plate, material 0 its face, 1 its rim) and
 // "keyboard.dff" (the plate behind the on-screen keyboard, the same two materials). The
 // models are built in menu units (0.001 a virtual pixel, y up from their top left
@@ -168,6 +169,50 @@ Pixels Portrait(Rgb helmet, Rgb trim) {
                 colour = kVisor;
             }
         }
+    });
+}
+
+// The debriefing's pictures of an unlocked mission and bike, on the plate of the empty
+// thumbnail: a road curving through the venue's colour (darker for the dusk and night
+// levels), or a bike's two wheels and frame in its paint. The page names them beside it.
+constexpr int kVenues = 8, kLevels = 24, kBikes = 18;
+constexpr Rgb kVenueColours[kVenues] = {{0.25f, 0.45f, 0.65f}, {0.55f, 0.35f, 0.25f}, {0.30f, 0.55f, 0.50f},
+                                        {0.60f, 0.50f, 0.30f}, {0.50f, 0.45f, 0.40f}, {0.45f, 0.40f, 0.50f},
+                                        {0.35f, 0.55f, 0.30f}, {0.55f, 0.55f, 0.60f}};
+constexpr Rgb kBikePaints[kBikes] = {
+    {0.80f, 0.12f, 0.10f}, {0.15f, 0.30f, 0.80f}, {0.15f, 0.65f, 0.25f}, {0.95f, 0.50f, 0.10f}, {0.75f, 0.77f, 0.80f},
+    {0.12f, 0.12f, 0.14f}, {0.95f, 0.85f, 0.15f}, {0.92f, 0.92f, 0.90f}, {0.12f, 0.12f, 0.14f}, {0.80f, 0.12f, 0.10f},
+    {0.92f, 0.92f, 0.90f}, {0.80f, 0.12f, 0.10f}, {0.12f, 0.12f, 0.14f}, {0.92f, 0.92f, 0.90f}, {0.15f, 0.30f, 0.80f},
+    {0.90f, 0.72f, 0.20f}, {0.20f, 0.60f, 0.30f}, {0.50f, 0.20f, 0.65f}};
+constexpr Rgb kThumbnailFrame{0.15f, 0.16f, 0.19f};
+bool OnThumbnailFrame(float x, float y) { return x < 0.06f || x > 0.94f || y < 0.08f || y > 0.92f; }
+
+Pixels TrackThumbnail(int level) {
+    const float light = 1.0f - 0.25f * float((level - 1) / kVenues); // day, dusk, night
+    const Rgb venue = kVenueColours[(level - 1) % kVenues];
+    const Rgb ground{venue.r * light, venue.g * light, venue.b * light}, road{0.12f * light, 0.12f * light, 0.13f * light};
+    return Paint(64, 48, [&](float x, float y, Rgb& colour, float& alpha) {
+        const float centre = 0.5f + 0.28f * std::sin(x * 5.0f + float(level));
+        colour = OnThumbnailFrame(x, y) ? kThumbnailFrame : std::fabs(y - centre) < 0.09f ? road : ground;
+        alpha = 1.0f;
+    });
+}
+
+Pixels BikeThumbnail(int bike) {
+    constexpr Rgb kPlate{0.30f, 0.32f, 0.36f}, kTyre{0.06f, 0.06f, 0.07f};
+    const Rgb paint = kBikePaints[bike];
+    return Paint(64, 48, [&](float x, float y, Rgb& colour, float& alpha) {
+        const float ax = (x - 0.27f) / 0.75f, bx = (x - 0.73f) / 0.75f, wy = (y - 0.66f);
+        const float rear = std::sqrt(ax * ax + wy * wy), front = std::sqrt(bx * bx + wy * wy);
+        colour = kPlate;
+        if (std::fabs(rear - 0.13f) < 0.035f || std::fabs(front - 0.13f) < 0.035f) {
+            colour = kTyre;
+        }
+        if (x > 0.30f && x < 0.72f && y > 0.36f && y < 0.56f && y > 0.36f + (x - 0.30f) * 0.2f) {
+            colour = paint;
+        }
+        colour = OnThumbnailFrame(x, y) ? kThumbnailFrame : colour;
+        alpha = 1.0f;
     });
 }
 
@@ -557,6 +602,12 @@ std::vector<GeneratedFile> MenuContentFiles() {
         picture("male_" + std::to_string(type + 1) + ".tga", 64, 64, Portrait(kHelmets[type][0], kHelmets[type][1]));
     }
     picture("blank_thumbnail.tga", 64, 48, BlankThumbnail());
+    for (int level = 1; level <= kLevels; ++level) {
+        picture("track_" + std::to_string(level) + ".tga", 64, 48, TrackThumbnail(level));
+    }
+    for (int bike = 0; bike < kBikes; ++bike) {
+        picture("bike_" + std::to_string(bike) + ".tga", 64, 48, BikeThumbnail(bike));
+    }
     picture("map.tga", 128, 96, Map());
     auto model = [&](const char* name, gfx::Clump* clump) {
         GeneratedFile file{models + name, {}};

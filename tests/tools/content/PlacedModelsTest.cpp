@@ -2,8 +2,8 @@
 // packed into the level's archive) names a model, its textures and its clips that the
 // archive holds; every model clears the road and its verges (or passes over them clear of
 // the riders) and stands on the ground of the render world; the forests' spots clear the
-// circuit, and the guides, arrow boards and lamps of the bends stand by their outer walls;
-// the traffic's routes pass clear of every model and pine.
+// circuit, the guides, arrow boards and lamps of the bends stand by their outer walls, and
+// the traffic's routes pass clear of every model and tree.
 #include "core/FileSystem.h"
 #include "core/Object.h"
 #include "core/Quaternion.h"
@@ -292,8 +292,8 @@ TEST_F(PlacedModels, EveryModelClearsTheRoadAndVergesAndStandsOnTheGround) {
 }
 
 // The traffic's vehicles (the bus 2.5 m wide, 3.2 m tall) never meet a model or a
-// pine: nothing within 2 m of a route's line stands lower than the headroom over it.
-TEST_F(PlacedModels, TheTrafficRoutesPassClearOfEveryModelAndPine) {
+// tree: nothing within 2 m of a route's line stands lower than the headroom over it.
+TEST_F(PlacedModels, TheTrafficRoutesPassClearOfEveryModelAndTree) {
     constexpr float kClearance = 2.0f;
     RwInstallFileSystem();
     std::vector<std::pair<Vector3, Vector3>> lanes; // the routes' segments
@@ -327,11 +327,13 @@ TEST_F(PlacedModels, TheTrafficRoutesPassClearOfEveryModelAndPine) {
         for (const Vector3& v : WorldVertices(clump.get(), model.block->clump))
             points.emplace_back(model.name, v);
     }
-    ClumpHandle spots = ReadClump("<LP>\\objects\\forest_roadside.dff");
-    ASSERT_NE(spots, nullptr);
-    for (const kit::gfx::Atomic* atomic : spots->atomics)
-        for (const kit::gfx::V3& p : atomic->geometry->positions)
-            points.emplace_back("a pine", Vector3{p.x, p.y, p.z});
+    for (const char* forest : {"<LP>\\objects\\forest_roadside.dff", "<LP>\\objects\\forest_far.dff"}) {
+        ClumpHandle spots = ReadClump(forest);
+        ASSERT_NE(spots, nullptr) << forest;
+        for (const kit::gfx::Atomic* atomic : spots->atomics)
+            for (const kit::gfx::V3& p : atomic->geometry->positions)
+                points.emplace_back("a tree", Vector3{p.x, p.y, p.z});
+    }
     int failures = 0;
     for (const auto& [name, p] : points) {
         float height = 0;
