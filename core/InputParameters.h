@@ -37,8 +37,14 @@ public:
 int GetBoundKey(int layout, int action);
 int GetBoundPadButton(int pad, int slot);
 
-// The default maps of a new profile. Two keys of layout 0 are the keys that type "ö"
-// (punch right) and "ä" (rear view) on the current layout, 0 when none does.
+// The default maps of a new profile. A few keys of layouts 0 and 1 follow the keyboard
+// layout (kit::os::KeyboardLanguage): the keys that type "ö" and "ä" (punch right and
+// rear view of layout 0) on most layouts, other letters on English, Spanish, French
+// and Italian ones. A key the layout does not have falls back to the key at that
+// place on a US keyboard, so no default is unbound. kDefaultKeyMap holds those
+// fallbacks; GetDefaultKey answers for the layout in use (0 outside the map).
 extern const int kDefaultKeyMap[InputParameters::kKeyLayouts][InputParameters::kKeyActions];
 extern const int kDefaultPadMap[InputParameters::kPadSlots];
 int GetDefaultKey(int layout, int action);
+// The same for a keyboard language of kit::os's numbers.
+int GetDefaultKey(int layout, int action, int language);

@@ -1,4 +1,5 @@
 #include "frontend/BrisanMenu.h"
+#include "frontend/BrisanMenuBindings.h"
 
 #include "core/Debug.h"
 #include "core/GameModes.h"
@@ -267,7 +268,7 @@ int BrisanMenu::Update(float dt) {
         return returned; // no input while the screen changes
     }
     const Presses presses = ReadPresses();
-    if (screen && !exitFading) {
+    if (screen && !exitFading && !Bindings::UpdateCapture(*this, presses.input[kBackInput])) {
         SendTypedCharacters();
         SendToScreen(presses);
         ReadCheatInputs();

@@ -179,6 +179,11 @@ public:
     // and the row the options screen opens on.
     bool bindingsChanged = false;
     int lastSubOption = 0;
+    // The control screens' captures (frontend/BrisanMenuBindings.h): the key binding or
+    // pad slot waiting for its key or button, -1 while none is, and the value it had.
+    int keyCaptureLayout = -1, keyCaptureAction = -1;
+    int padCapturePad = -1, padCaptureSlot = -1;
+    int keyBeforeCapture = 0, buttonBeforeCapture = 0;
     AudioVoiceHandle voiceOver;  // the location's voice-over of the track selection
 
     // Binds the edit values into a screen before its file is read (the per-player ones
@@ -252,6 +257,9 @@ private:
     std::string RefillText(int id);
     // A warning of the refill, once for the screen shown.
     void WarnOnce(const std::string& warning);
+public:
+    struct Bindings; // the control screens' commands and captures
+private:
     // The save prompt's frame (BrisanMenuSaveGame.cpp). While a save prompt is open it has the frame: true then.
     bool UpdateSavePrompt(float dt);
     bool RenderSavePrompt();

@@ -5,6 +5,7 @@
 // command that acts on its sender does nothing, with a warning, without one (or with one
 // of the wrong kind).
 #include "frontend/BrisanMenu.h"
+#include "frontend/BrisanMenuBindings.h"
 #include "frontend/BrisanMenuResults.h"
 
 #include "core/Debug.h"
@@ -99,6 +100,18 @@ constinit const MessageName kSwapAutosaveStatus{"SwapAutosaveStatus"};
 constinit const MessageName kPlayBikeSound{"PlayBikeSound"};
 constinit const MessageName kPlaySfxSound{"PlaySfxSound"};
 constinit const MessageName kUpdateVolume{"UpdateVolume"};
+// The control screens (frontend/BrisanMenuBindings.cpp).
+constinit const MessageName kRememberKeyAssignment{"RememberKeyAssignment"};
+constinit const MessageName kRestoreKeyAssignment{"RestoreKeyAssignment"};
+constinit const MessageName kResetKeyAssignment{"ResetKeyAssignment"};
+constinit const MessageName kChangeKeyAssignment{"ChangeKeyAssignment"};
+constinit const MessageName kAcceptKeyAssignment{"AcceptKeyAssignment"};
+constinit const MessageName kRememberPadAssignment{"RememberPadAssignment"};
+constinit const MessageName kRestorePadAssignment{"RestorePadAssignment"};
+constinit const MessageName kResetPadAssignment{"ResetPadAssignment"};
+constinit const MessageName kChangePadAssignment{"ChangePadAssignment"};
+constinit const MessageName kAcceptPadAssignment{"AcceptPadAssignment"};
+constinit const MessageName kSwapJoypadMode{"SwapJoypadMode"};
 // Track and mission selection.
 constinit const MessageName kUpdateTrackSelection{"UpdateTrackSelection"};
 constinit const MessageName kUpdateMissionSelection{"UpdateMissionSelection"};
@@ -1277,6 +1290,17 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kPlayBikeSound, &PlayBikeSound},
     {kPlaySfxSound, &PlaySfxSound},
     {kUpdateVolume, &UpdateVolume},
+    {kRememberKeyAssignment, &Bindings::RememberKeyAssignment},
+    {kRestoreKeyAssignment, &Bindings::RestoreKeyAssignment},
+    {kResetKeyAssignment, &Bindings::ResetKeyAssignment},
+    {kChangeKeyAssignment, &Bindings::ChangeKeyAssignment},
+    {kAcceptKeyAssignment, &Bindings::AcceptKeyAssignment},
+    {kRememberPadAssignment, &Bindings::RememberPadAssignment},
+    {kRestorePadAssignment, &Bindings::RestorePadAssignment},
+    {kResetPadAssignment, &Bindings::ResetPadAssignment},
+    {kChangePadAssignment, &Bindings::ChangePadAssignment},
+    {kAcceptPadAssignment, &Bindings::AcceptPadAssignment},
+    {kSwapJoypadMode, &Bindings::SwapJoypadMode},
     {kUpdateTrackSelection, &UpdateTrackSelection},
     {kUpdateMissionSelection, &UpdateMissionSelection},
     {kCheckTrackSelection, &CheckTrackSelection},

@@ -29,6 +29,7 @@ public:
     static constexpr int kNextMenuSize = 256;
     static constexpr int kRaceEndMessageSize = 512;
     static constexpr int kKeyActions = 17;
+    static constexpr int kKeyLayouts = 3, kPads = 2, kPadSlots = 8; // of the profile's controls
     static constexpr int kLanguageCount = 5; // the `language` numbers
 
     enum class UnlockList { kTracks, kJackBikes, kExtras };
@@ -98,6 +99,10 @@ public:
     int units = 1; // 1 metric, anything else imperial
     int video_output = 0;
     std::string keyActionNames[kKeyActions];
+    // The control screens' copies of the profile's key bindings (3 layouts) and pad
+    // bindings (2 pads x 8 slots), taken as a screen opens and put back when it is left.
+    int keyBindingBackup[kKeyLayouts][kKeyActions] = {};
+    int padBindingBackup[kPads][kPadSlots] = {};
     int joypad_mode_0 = 0;
     int joypad_mode_1 = 0;
     int effectsQuality = 2;

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "core/InputParameters.h"
 #include "game/GameParameters.h"
+#include "kit/os/keys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,12 +14,51 @@ constexpr int kTracks = 24; // tracks 1 to 24
 
 uint32_t Bit(int n) { return 1u << (static_cast<unsigned>(n) & 31u); }
 
+static_assert(SaveData::kKeyLayouts == InputParameters::kKeyLayouts &&
+              SaveData::kKeyActions == InputParameters::kKeyActions &&
+              SaveData::kPads == InputParameters::kPads && SaveData::kPadSlots == InputParameters::kPadSlots &&
+              SaveData::kNoButton == InputParameters::kNoButton);
+
+constexpr int kUnboundKey = 0;
+constexpr int kNoVibration = 0;
+// The two layouts of a shared keyboard, each the other's partner.
+constexpr int kFirstSharedLayout = 0, kSecondSharedLayout = 1;
+
+bool InRange(int value, int count) { return value >= 0 && value < count; }
+
+bool CheckKeyIndices(const char* operation, int layout, int action) {
+    if (InRange(layout, SaveData::kKeyLayouts) && InRange(action, SaveData::kKeyActions))
+        return true;
+    DebugWarning("SaveData - %s: key layout %d, action %d is out of range, refused\n", operation, layout, action);
+    return false;
+}
+
+bool CheckPadIndices(const char* operation, int pad, int slot) {
+    if (InRange(pad, SaveData::kPads) && InRange(slot, SaveData::kPadSlots))
+        return true;
+    DebugWarning("SaveData - %s: pad %d, slot %d is out of range, refused\n", operation, pad, slot);
+    return false;
+}
+
+bool CheckIndex(const char* operation, const char* what, int index, int count) {
+    if (InRange(index, count))
+        return true;
+    DebugWarning("SaveData - %s: %s %d is out of range, refused\n", operation, what, index);
+    return false;
+}
+
+bool LayoutHasKey(const SaveProfile& profile, int layout, int key) {
+    const int32_t* keys = profile.keyMap[layout];
+    return std::find(keys, keys + SaveData::kKeyActions, key) != keys + SaveData::kKeyActions;
+}
+
 } // namespace
 
 void SaveProfile::SetDefaultKeyMap() {
+    const int language = kit::os::KeyboardLanguage();
     for (int layout = 0; layout < InputParameters::kKeyLayouts; ++layout) {
         for (int action = 0; action < InputParameters::kKeyActions; ++action) {
-            keyMap[layout][action] = GetDefaultKey(layout, action);
+            keyMap[layout][action] = GetDefaultKey(layout, action, language);
         }
     }
 }
@@ -71,6 +111,8 @@ void SaveProfile::Reset(int language) {
     std::memset(popupCounter, 255, sizeof popupCounter);
     popupCounter[14] = 2;
     popupCounter[16] = 2;
+    SetDefaultKeyMap();
+    SetDefaultPadMap();
 }
 
 void HighscoreTrack::Reset() {
@@ -312,4 +354,72 @@ bool SaveData::ConsumePopupCounter(int player, int textId) {
         return false;
     --left;
     return true;
+}
+
+int SaveData::GetKeyBinding(int layout, int action) const {
+    if (!CheckKeyIndices("GetKeyBinding", layout, action))
+        return kUnboundKey;
+    return GetCurrentProfile().keyMap[layout][action];
+}
+
+void SaveData::SetKeyBinding(int layout, int action, int key) {
+    if (CheckKeyIndices("SetKeyBinding", layout, action))
+        GetCurrentProfile().keyMap[layout][action] = key;
+}
+
+void SaveData::ResetKeyBindings() { GetCurrentProfile().SetDefaultKeyMap(); }
+
+bool SaveData::IsKeyUsed(int layout, int key) const {
+    if (!CheckIndex("IsKeyUsed", "key layout", layout, kKeyLayouts))
+        return false;
+    const SaveProfile& profile = GetCurrentProfile();
+    if (LayoutHasKey(profile, layout, key))
+        return true;
+    if (layout == kFirstSharedLayout)
+        return LayoutHasKey(profile, kSecondSharedLayout, key);
+    if (layout == kSecondSharedLayout)
+        return LayoutHasKey(profile, kFirstSharedLayout, key);
+    return false;
+}
+
+int SaveData::GetButtonBinding(int pad, int slot) const {
+    if (!CheckPadIndices("GetButtonBinding", pad, slot))
+        return kNoButton;
+    return GetCurrentProfile().buttonMap[pad][slot];
+}
+
+void SaveData::SetButtonBinding(int pad, int slot, int button) {
+    if (CheckPadIndices("SetButtonBinding", pad, slot))
+        GetCurrentProfile().buttonMap[pad][slot] = button;
+}
+
+void SaveData::SetPadBinding(int pad, int slot, int button) {
+    if (!CheckPadIndices("SetPadBinding", pad, slot))
+        return;
+    int32_t* buttons = GetCurrentProfile().buttonMap[pad];
+    std::replace(buttons, buttons + kPadSlots, static_cast<int32_t>(button), static_cast<int32_t>(kNoButton));
+    buttons[slot] = button;
+}
+
+void SaveData::ResetPadBindings() { GetCurrentProfile().SetDefaultPadMap(); }
+
+void SaveData::SetJoypadMode(int player, int value) {
+    if (CheckIndex("SetJoypadMode", "player", player, kPlayers))
+        GetCurrentProfile().joypadMode[player] = value;
+}
+
+void SaveData::SetLayout(int player, int value) {
+    if (CheckIndex("SetLayout", "player", player, kPlayers))
+        GetCurrentProfile().layout[player] = value;
+}
+
+void SaveData::SetVibration(int controller, int value) {
+    if (CheckIndex("SetVibration", "controller", controller, kControllers))
+        GetCurrentProfile().vibration[controller] = value;
+}
+
+int SaveData::GetVibration(int controller) const {
+    if (!CheckIndex("GetVibration", "controller", controller, kControllers))
+        return kNoVibration;
+    return GetCurrentProfile().vibration[controller];
 }

@@ -7,8 +7,9 @@
 //
 // Every accessor acts on the profile that the current-profile field selects; a field
 // outside 0..2 (a damaged record) selects profile 0, with a warning. Bit accessors
-// take the bit number modulo 32. The key and pad maps stay 0 here: the input code
-// falls back to its default maps while a profile's map is all 0.
+// take the bit number modulo 32. A reset profile holds the default key and pad maps;
+// a record read from a file without maps keeps them 0, and the input code falls back
+// to its default maps while a profile's map is all 0.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,11 +70,11 @@ struct SaveProfile {
     uint8_t popupCounter[64]; // "PopupCounter %d"
     uint8_t padding2[3];
 
-    // The defaults of a new profile; `language` is the game's language (the units
-    // default to imperial for English).
+    // The defaults of a new profile, its key and pad maps included; `language` is the
+    // game's language (the units default to imperial for English).
     void Reset(int language);
     // The default key maps of the three layouts (the layout-dependent keys as the
-    // current keyboard types them) and of both pads.
+    // keyboard in use at the moment of the call types them) and of both pads.
     void SetDefaultKeyMap();
     void SetDefaultPadMap();
     // A map that is all 0 (never given) gets its defaults; true when one did.
@@ -180,6 +181,34 @@ public:
     void SetLongestBoost(float value);
     void SetHighestJump(float value);
     void SetLongestJump(float value);
+
+    // The controls of the current profile: keyboard layouts 0-2 (0 and 1 the two players
+    // of a shared keyboard, 2 one player) of kKeyActions key actions, pads 0-1 of
+    // kPadSlots button slots, players 0-1, controllers 0-3. An index out of range is
+    // refused with a warning: a getter answers unbound (0, kNoButton or 0), a setter
+    // stores nothing.
+    static constexpr int kKeyLayouts = 3;
+    static constexpr int kKeyActions = 17;
+    static constexpr int kPads = 2;
+    static constexpr int kPadSlots = 8;
+    static constexpr int kPlayers = 2;
+    static constexpr int kControllers = 4;
+    static constexpr int kNoButton = 31;
+    int GetKeyBinding(int layout, int action) const;
+    void SetKeyBinding(int layout, int action, int key);
+    void ResetKeyBindings(); // the default key map
+    // Whether an action of the layout has the key; layouts 0 and 1 search each other as
+    // well (two players on one keyboard never share a key), layout 2 is searched alone.
+    bool IsKeyUsed(int layout, int key) const;
+    int GetButtonBinding(int pad, int slot) const;
+    void SetButtonBinding(int pad, int slot, int button); // a plain store
+    // The button moves to the slot: another slot of the pad that held it has none.
+    void SetPadBinding(int pad, int slot, int button);
+    void ResetPadBindings(); // the default pad map
+    void SetJoypadMode(int player, int value);
+    void SetLayout(int player, int value);
+    void SetVibration(int controller, int value);
+    int GetVibration(int controller) const;
 
     int32_t currentProfile;
     SaveProfile profiles[kProfiles];

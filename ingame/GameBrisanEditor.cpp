@@ -253,8 +253,9 @@ void GameBrisan::ShowTutorialMessage(int number) {
         return; // no box to wait under
     }
     const int id = number + kTutorialTextsPerLayout * GameParameters::Instance()->controller_layout;
-    menu->SetTextVariable(kTutorialTextVariable,
-                          ReplaceKeyPlaceholders(TextManager::Instance()->GetText(id)));
+    std::string tutorialText = TextManager::Instance()->GetText(id);
+    ReplaceKeyPlaceholders(tutorialText);
+    menu->SetTextVariable(kTutorialTextVariable, tutorialText);
     Pause(false, kPauseTutorial);
 }
 

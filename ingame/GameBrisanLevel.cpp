@@ -384,9 +384,9 @@ void GameBrisan::ShowLevelLoadingScreen() {
     TextManager* texts = TextManager::Instance();
     const std::string title = "<scale 0.8><color 167 182 225>" + texts->GetText(80000) + "</color></scale>";
     const int layout = GameParameters::Instance()->controller_layout;
-    const std::string description =
-        "<scale 0.5><color 200 200 200>" +
-        ReplaceKeyPlaceholders(texts->GetText(80000 + levelNumber + 1000 * layout)) + "</color></scale>";
+    std::string levelText = texts->GetText(80000 + levelNumber + 1000 * layout);
+    ReplaceKeyPlaceholders(levelText);
+    const std::string description = "<scale 0.5><color 200 200 200>" + levelText + "</color></scale>";
     for (int buffer = 0; buffer < 3 && camera; ++buffer) {
         graphics->SetCamera(camera, false);
         const float w = static_cast<float>(graphics->GetScreenWidth());

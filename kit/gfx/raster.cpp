@@ -4,6 +4,7 @@
 
 #include "kit/gfx/detail/device.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace kit::gfx {
@@ -220,21 +221,24 @@ bool RasterReadPixels(Raster* raster, std::vector<uint8_t>& rgba) {
     int pixelFormat = root->format & kFormatPixelMask;
     bool opaque = pixelFormat == kFormat888 || pixelFormat == kFormat565;
     int stride = RasterGetStride(raster);
-    rgba.resize(size_t(raster->width) * raster->height * 4);
-    for (int y = 0; y < raster->height; ++y) {
-        for (int x = 0; x < raster->width; ++x) {
-            uint8_t* out = &rgba[(size_t(y) * raster->width + x) * 4];
-            if (palettised) {
+    const size_t rowBytes = size_t(raster->width) * 4;
+    rgba.resize(rowBytes * raster->height);
+    if (palettised) {
+        for (int y = 0; y < raster->height; ++y) {
+            for (int x = 0; x < raster->width; ++x) {
+                uint8_t* out = &rgba[size_t(y) * rowBytes + size_t(x) * 4];
                 uint8_t index = data[size_t(y) * stride + x];
                 Rgba c = index < root->palette.size() ? root->palette[index] : Rgba{0, 0, 0, 255};
-                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-            } else {
-                const uint8_t* in = data + size_t(y) * stride + x * 4;
-                out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = in[3];
+                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = opaque ? 255 : c.a;
             }
-            if (opaque) {
-                out[3] = 255;
-            }
+        }
+    } else {
+        // Already RGBA by rows: copied a row at a time, opaque formats' alphas set after.
+        for (int y = 0; y < raster->height; ++y) {
+            std::memcpy(&rgba[size_t(y) * rowBytes], data + size_t(y) * stride, rowBytes);
+        }
+        for (size_t alpha = 3; opaque && alpha < rgba.size(); alpha += 4) {
+            rgba[alpha] = 255;
         }
     }
     RasterUnlock(raster);

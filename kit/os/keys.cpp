@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <utility>
 
@@ -401,6 +403,28 @@ void KeyCharacters(int (&characters)[256]) {
         if (key > 0 && characters[key] == 0)
             characters[key] = CharacterOfScancode(entry.scancode);
     }
+}
+
+int KeyboardLanguage() {
+    // Windows-1252 codes of the letters that tell the layouts apart, in the order asked.
+    struct Probe {
+        int character;
+        int language;
+    };
+    static constexpr Probe kProbes[] = {
+        {0xF6, kLanguageNeutral}, // ö
+        {0xF1, kLanguageSpanish}, // ñ
+        {0xF2, kLanguageItalian}, // ò: Italian types ù too
+        {0xF9, kLanguageFrench},  // ù: French types à too
+        {0xE0, kLanguageItalian}, // à
+    };
+    int characters[256];
+    KeyCharacters(characters);
+    for (const Probe& probe : kProbes) {
+        if (std::find(std::begin(characters), std::end(characters), probe.character) != std::end(characters))
+            return probe.language;
+    }
+    return kLanguageEnglish;
 }
 
 } // namespace kit::os

@@ -41,6 +41,18 @@ int KeyCharacter(int virtualKey);
 // KeyCharacter of every virtual key at once (index = virtual-key code).
 void KeyCharacters(int (&characters)[256]);
 
+// The primary language of the keyboard layout, as Windows numbers them, probed from
+// what the layout types (Linux has no layout language): a key that types "ö" gives
+// kLanguageNeutral (no variant of a default key map), else "ñ" Spanish, else "ò"
+// Italian (whose layout types "ù" as well), else "ù" French (which types "à" as
+// well), else "à" Italian, else English.
+constexpr int kLanguageNeutral = 0;
+constexpr int kLanguageEnglish = 9;
+constexpr int kLanguageSpanish = 10;
+constexpr int kLanguageFrench = 12;
+constexpr int kLanguageItalian = 16;
+int KeyboardLanguage();
+
 // Windows-1252 code of a Unicode code point (the 0x80-0x9F block included), 0 when the
 // code page has no such character.
 int Windows1252FromUnicode(uint32_t codePoint);

@@ -235,7 +235,12 @@ const DamageRow kDamageRows[] = {
      "holds no settings block"},
     {"cut at 10 %", [](const std::string& p) { return Cut(p, 10); }, "is damaged"},
     {"cut at 50 %", [](const std::string& p) { return Cut(p, 50); }, "is damaged"},
-    {"cut at 99 %", [](const std::string& p) { return Cut(p, 99); }, "is cut short"},
+    {"cut at the line end before 99 %",
+     [](const std::string& p) {
+         const std::string cut = Cut(p, 99);
+         return cut.substr(0, cut.rfind('\n') + 1);
+     },
+     "is cut short"},
     {"one hex digit changed", // in the first profile's name
      [](const std::string& p) {
          const size_t name = p.find("\"NEWER\"");

@@ -40,7 +40,8 @@ TEST_F(GameParametersTest, FreshRecordAndSaveDefaults) {
     EXPECT_EQ(profile.units, 0); // English
     EXPECT_EQ(profile.popupCounter[0], 255);
     EXPECT_EQ(profile.popupCounter[14], 2);
-    EXPECT_EQ(profile.keyMap[2][0], 0);
+    EXPECT_EQ(profile.keyMap[2][0], 38) << "a reset profile holds the default maps";
+    EXPECT_EQ(profile.buttonMap[1][7], 4);
     EXPECT_FLOAT_EQ(live().highscores[29].time[4], 599.99f);
     EXPECT_STREQ(live().highscores[0].name[0], "---");
     EXPECT_EQ(live().highscores[3].date[2].year, 2005);

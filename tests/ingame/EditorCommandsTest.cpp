@@ -437,7 +437,7 @@ TEST_F(EditorLevel, FindAndTutorialMessages) {
     game.OnMessage(tutorialId, &number);
     BrisanMenu* menu = BrisanMenu::Instance();
     EXPECT_EQ(menu->menu, "tutorial");
-    EXPECT_EQ(menu->textVariables["%tutorial_text%"], ReplaceKeyPlaceholders("Brake now"));
+    EXPECT_EQ(menu->textVariables["%tutorial_text%"], "Brake now");
     EXPECT_TRUE(game.IsPaused());
     EXPECT_EQ(game.GetPauseKind(), 1);
 

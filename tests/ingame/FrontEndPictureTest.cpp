@@ -1,14 +1,17 @@
 // The front end's screens as the menu state shows them, at 400 x 300 with the shipped
 // screens, fonts and pictures, the running time fixed at a quarter second (the pulse at its
 // peak): the profiles with two profiles in use, the choice of a new profile's slot and
-// the confirmation before one is overwritten; the options; the two-player map, each
-// player's rider and the two-player debriefing's winner; the debriefing's pages, the
-// two-player end and the statistics.
+// the confirmation before one is overwritten; the options and the controls screens; the
+// two-player map, each player's rider and the two-player debriefing's winner; the
+// debriefing's pages, the two-player end and the statistics.
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
+#include "core/MessageNames.h"
 #include "core/TimeInfo.h"
 #include "frontend/BrisanMenu.h"
+#include "frontend/BrisanMenuBindings.h"
 #include "frontend/GameBrisanMenu.h"
+#include "frontend/menu/Menu.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
 #include "tests/ingame/LevelFixture.h"
@@ -105,6 +108,24 @@ TEST_F(FrontEndPicture, TheOptions) {
     EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_options", ScreenShown("options")));
 }
 
+// The controls screens at a new profile's bindings: the keyboard's three columns of keys,
+// the pads' two columns of buttons with their sticks, and the keyboard's again with the
+// one-player accelerate (the first row, chosen) waiting for its key.
+TEST_F(FrontEndPicture, TheControlsScreens) {
+    TwoProfiles();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_controls_keyboard", ScreenShown("controls_keyboard")));
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_controls_pad", ScreenShown("controls_pad")));
+    ScreenShown("controls_keyboard");
+    menu->GetScreen()->GetSelectedItem()->OnMessage(messages::kMenuSelect.Id(), nullptr);
+    EXPECT_EQ(menu->keyCaptureAction, 0) << "accelerate waits for its key";
+    program->Update(kFrame);
+    TimeInfo::Instance()->Reset();
+    TimeInfo::Instance()->Update(kPulsePeak);
+    program->Render();
+    EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_controls_keyboard_waiting", Shown()));
+    BrisanMenu::Bindings::CancelCaptures(*menu);
+}
+
 // The two-player screens: the map on location 2 (its gang war), each player's rider, and
 // the debriefing with both places.
 TEST_F(FrontEndPicture, TheTwoPlayerScreens) {
@@ -159,6 +180,8 @@ TEST_F(FrontEndPicture, TheDebriefingPagesAndTheStatistics) {
     profile.highestJumpTrack = 9;
     profile.longestJump = 41.0f;
     profile.longestJumpTrack = 1;
+    profile.highestSpeed = 187.5f;
+    profile.highestSpeedTrack = 17;
     parameters->GetSaveData(true)->SetTrackCompleted(1);
     parameters->stat = 0;
     EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_statistics", ScreenShown("statistics")));

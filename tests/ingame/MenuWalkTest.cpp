@@ -3,8 +3,11 @@
 // bike; the exit fade then starts the race on level 1 with those choices, Enter starts
 // it, Esc and QUIT come back to the track selection's map; Esc walks back from the bike
 // selection to the main menu, and QUIT there closes the game. The profiles: made in two
-// slots, one loaded and given options, one overwritten, all read back at the next start. Keys go through
-// the keyboard, as the window hands them on; the program switches the game states.
+// slots, one loaded and given options, one overwritten, all read back at the next start.
+// The controls: a key and a pad button rebound on their screens, kept at the next start
+// and ridden in the race after it. Keys go through the keyboard, as the window hands them
+// on, and a fed pad's buttons through the pads; the program switches the game states.
+#include "core/DXInput.h"
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
 #include "core/InputController.h"
@@ -19,6 +22,7 @@
 #include "game/PlayerInfo.h"
 #include "game/SaveData.h"
 #include "ingame/GameBrisan.h"
+#include "kit/input/null.h"
 #include "tests/ingame/LevelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,6 +42,7 @@ constexpr int kMapEntries = 24, kBikes = 18;
 // Frames enough for a screen's fade or the exit fade (1 s) to run out.
 constexpr int kSettleFrames = 60;
 constexpr int kMaxRows = 8; // more items than a screen's column holds
+constexpr uint8_t kButtonDown = 0x80;
 
 class MenuWalk : public gametest::GameBrisanLevel {
 protected:
@@ -51,6 +56,8 @@ protected:
             PrintLogTail(); // the test's folder, with the whole log, may be cleaned away
         }
         program->Exit();
+        DXInput::Instance()->Shutdown();
+        kit::input::UseFedPads(false);
         FileSystem::Instance()->RemovePath("<SP>");
         gametest::GameBrisanLevel::TearDown();
     }
@@ -67,6 +74,7 @@ protected:
     // One frame of the program: the keyboard, the input, the state, its picture.
     void Frame() {
         KeyboardInput::Instance()->Update(kFrame);
+        DXInput::Instance()->Update(kFrame);
         InputController::Instance()->Update(kFrame);
         program->Update(kFrame);
         program->Render();
@@ -91,6 +99,21 @@ protected:
         files->SetPath("<TP>", "pc\\\\");
         files->SetPath("<CP>", commonPath.c_str());
         files->SetPath("<SP>", "save\\");
+    }
+    // A pad plugged in: the first fed pad, read from the next frame on.
+    static void PlugInAPad() {
+        kit::input::UseFedPads(true);
+        kit::input::AddFedPad();
+        ASSERT_TRUE(DXInput::Instance()->Init());
+    }
+    // The first pad's button down for one frame, up for the next, then the screen settles.
+    void PressButton(int button) {
+        kit::input::PadState state;
+        state.buttons[button] = kButtonDown;
+        kit::input::FeedPadState(0, state);
+        Frame();
+        kit::input::FeedPadState(0, {});
+        Frames(kSettleFrames);
     }
     // The menu state started on a fresh record, on its first screen.
     void StartMenus() {
@@ -473,6 +496,94 @@ TEST_F(MenuWalk, TheIdleTimeCountsOnTheTitleScreensUntilAKey) {
     EXPECT_EQ(state->GetIdleTime(), before) << "a prompt is open";
 }
 
+// Layout 2's accelerate rebound to Z on the keyboard's controls and the first pad's boost
+// to button 7 on the pads', each accepted: the save game holds both at the next start,
+// and the race after it accelerates on Z (no longer on the up arrow) and boosts on the
+// button.
+TEST_F(MenuWalk, ControlsReboundOnTheirScreensAreKeptAndRideTheNextRace) {
+    constexpr int kOnePlayerLayout = 2, kAccelerateAction = 0, kPad = 0, kBoostSlot = 0, kNewButton = 7;
+    constexpr int kAccelerateInput = 1, kBoostInput = 4, kPlayer = 0;
+    constexpr int kMaxRaceStartFrames = 300;
+    SaveData* record = GameParameters::Instance()->GetSaveData(true);
+    record->Reset();
+    record->ResetCurrentProfile();
+    record->SetProfileName("ACE");
+    ASSERT_TRUE(SaveGamePC::Instance()->Write(true));
+    PlugInAPad();
+    StartMenus();
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "main");
+    PressTo(kVkDown, "options");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "options");
+
+    PressTo(kVkDown, "suboption7");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "controls_keyboard");
+    ASSERT_EQ(menu->GetScreen()->GetSelectedItemName(), "key_2_0");
+    Press(kVkReturn);
+    EXPECT_EQ(menu->keyCaptureAction, kAccelerateAction) << "waiting for the key";
+    Press('Z');
+    EXPECT_EQ(record->GetKeyBinding(kOnePlayerLayout, kAccelerateAction), 'Z');
+    Press(kVkUp); // round to the last row
+    ASSERT_EQ(menu->GetScreen()->GetSelectedItemName(), "accept");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "options");
+
+    PressTo(kVkDown, "suboption8");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "controls_pad");
+    ASSERT_EQ(menu->GetScreen()->GetSelectedItemName(), "pad_0_0");
+    Press(kVkReturn);
+    EXPECT_EQ(menu->padCaptureSlot, kBoostSlot) << "waiting for the button";
+    PressButton(kNewButton);
+    EXPECT_EQ(record->GetButtonBinding(kPad, kBoostSlot), kNewButton);
+    Press(kVkUp);
+    ASSERT_EQ(menu->GetScreen()->GetSelectedItemName(), "accept");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "options");
+
+    // The next start reads them back.
+    QuitAndStartAgain();
+    record->Reset();
+    PlugInAPad();
+    StartMenus();
+    EXPECT_EQ(record->GetKeyBinding(kOnePlayerLayout, kAccelerateAction), 'Z');
+    EXPECT_EQ(record->GetButtonBinding(kPad, kBoostSlot), kNewButton);
+
+    // The first mission's race, its start screen passed; the riders held until the start.
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "main");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "track_selection");
+    Press(kVkReturn);
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "bike_selection");
+    RideTheChosenBike();
+    ASSERT_NE(dynamic_cast<GameBrisan*>(State()), nullptr);
+    Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "ingame_start_race");
+    Press(kVkReturn);
+    InputController* input = InputController::Instance();
+    KeyboardInput* keyboard = KeyboardInput::Instance();
+    keyboard->OnKeyDown('Z');
+    for (int frame = 0; frame < kMaxRaceStartFrames && input->GetValue(kAccelerateInput, kPlayer) == 0.0f; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(input->GetValue(kAccelerateInput, kPlayer), 1.0f) << "Z accelerates";
+    keyboard->OnKeyUp('Z');
+    keyboard->OnKeyDown(kVkUp);
+    Frame();
+    EXPECT_EQ(input->GetValue(kAccelerateInput, kPlayer), 0.0f) << "the up arrow no longer does";
+    keyboard->OnKeyUp(kVkUp);
+    kit::input::PadState state;
+    state.buttons[kNewButton] = kButtonDown;
+    kit::input::FeedPadState(kPad, state);
+    Frame();
+    EXPECT_EQ(input->GetValue(kBoostInput, kPlayer), 1.0f) << "the pad's new button boosts";
+    kit::input::FeedPadState(kPad, {});
+}
+
 // The seven game modes, each from its mission on the map: with every mission and bike of
 // the profile unlocked, the keys pick the location and the mission, the bike screen's
 // Enter starts the race, and the level of that mission loads in that mode.
@@ -526,7 +637,8 @@ INSTANTIATE_TEST_SUITE_P(SevenModes, MenuModeWalk, ::testing::ValuesIn(kModeWalk
                          });
 
 // A race won comes back through its results: CONTINUE opens the debriefing in the menus,
-// whose CONTINUE goes on to the track selection.
+// where a lap among the five best is signed on the keyboard; the debriefing's last
+// CONTINUE saves it and goes on to the track selection.
 TEST_F(MenuWalk, AWonRaceContinuesThroughTheDebriefingToTheTrackSelection) {
     StartWithEverythingUnlocked();
     Press(kVkReturn);
@@ -545,17 +657,37 @@ TEST_F(MenuWalk, AWonRaceContinuesThroughTheDebriefingToTheTrackSelection) {
         Frame();
     }
     ASSERT_EQ(Screen(), "ingame_mission_summary");
-    EXPECT_TRUE(GameParameters::Instance()->raceWon);
+    GameParameters* parameters = GameParameters::Instance();
+    EXPECT_TRUE(parameters->raceWon);
+    // The forced result ended the race before a lap: the rider is given one of 72.5 s.
+    constexpr float kLap = 72.5f;
+    parameters->laps = 1;
+    parameters->lapTimes[0][0] = kLap;
     Frames(kSettleFrames);
     Press(kVkReturn);
     for (int frame = 0; frame < kRaceEndFrames && dynamic_cast<GameBrisan*>(State()); ++frame) {
         Frame();
     }
     ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
-    // The debriefing has no page to show (everything was unlocked, the race ended before a
-    // lap): it writes the save and goes on to the track selection at once.
+    // Nothing to unlock (everything was): the best lap's page, then its name entry on the
+    // keyboard, then the table; its CONTINUE writes the save and goes to the map.
     Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "debriefing");
+    EXPECT_TRUE(menu->GetScreen()->GetItem("continue")->IsEnabled());
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "debriefing");
+    ASSERT_EQ(menu->GetScreen()->GetSelectedItemName(), "keyboard");
+    EXPECT_STREQ(parameters->playerNames[0], "ACE");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "debriefing");
+    EXPECT_TRUE(menu->GetScreen()->GetItem("name1")->IsVisible());
+    Press(kVkReturn);
     EXPECT_EQ(Screen(), "track_selection");
+    SaveData* record = parameters->GetSaveData(true);
+    record->highscores[1].Reset();
+    ASSERT_EQ(SaveGamePC::Instance()->Read(), SaveGamePC::ReadOutcome::kLoaded);
+    EXPECT_EQ(record->highscores[1].time[0], kLap) << "the save holds the lap";
+    EXPECT_STREQ(record->highscores[1].name[0], "ACE");
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Level 1's tutorials in the running level: the player's bike past lap metre 1,075
-// pauses the race under the tutorial box with the hairpin's text; Enter rides on, and
-// passing again shows nothing. The box over the paused race matches the stored picture.
+// pauses the race under the tutorial box with the hairpin's text (naming the brake key);
+// Enter rides on, and passing again shows nothing. The box over the paused race matches
+// the stored picture.
 #include "core/MainProgram.h"
 #include "elements/TutorialMessage.h"
 #include "frontend/BrisanMenu.h"
+#include "frontend/KeyBindings.h"
 #include "ingame/IngameFrame.h"
 #include "physics/Bike.h"
 #include "render/TextManager.h"
@@ -12,6 +14,8 @@
 #include "tests/ingame/LevelFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -53,7 +57,9 @@ TEST_F(GameBrisanLevel, PassingTheHairpinTutorialPausesUnderItsTextOnce) {
     ASSERT_TRUE(game.IsPaused());
     EXPECT_EQ(game.GetPauseKind(), kPauseTutorial);
     EXPECT_EQ(menu->menu, "tutorial");
-    EXPECT_EQ(menu->textVariables["%tutorial_text%"], TextManager::Instance()->GetText(kHairpinText));
+    std::string named = TextManager::Instance()->GetText(kHairpinText);
+    ASSERT_TRUE(ReplaceKeyPlaceholders(named)) << "the text names a control";
+    EXPECT_EQ(menu->textVariables["%tutorial_text%"], named) << "the brake key in place of its placeholder";
     EXPECT_NE(menu->GetScreen(), nullptr) << "the box shows the text";
     EXPECT_TRUE(testsupport::MatchesStoredPicture("tutorial_box", Drawn(game))) << "the box over the paused race";
 

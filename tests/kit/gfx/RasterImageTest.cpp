@@ -85,6 +85,19 @@ TEST(GfxRaster, ReadPixelsExpandsPalettesAndReadsOpaqueFormatsAsOpaque) {
     ASSERT_TRUE(RasterReadPixels(rgb, rgba));
     EXPECT_EQ(rgba, (std::vector<uint8_t>{1, 2, 3, 255}));
     RasterDestroy(rgb);
+
+    // A sub-raster reads its own rectangle, row by row out of its parent's wider rows.
+    Raster* parent = RasterCreate(4, 3, 32, kRasterTexture | kFormat8888);
+    uint8_t* pixels = RasterLock(parent, 0, kLockWrite);
+    for (int i = 0; i < 4 * 3 * 4; ++i) {
+        pixels[i] = uint8_t(i);
+    }
+    RasterUnlock(parent);
+    Raster sub;
+    ASSERT_EQ(RasterSubRaster(&sub, parent, 1, 1, 2, 2), &sub);
+    ASSERT_TRUE(RasterReadPixels(&sub, rgba));
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{20, 21, 22, 23, 24, 25, 26, 27, 36, 37, 38, 39, 40, 41, 42, 43}));
+    RasterDestroy(parent);
 }
 
 Image* MakeImage(int depth) {
