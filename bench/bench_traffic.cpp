@@ -220,6 +220,10 @@ void PhysicsStep(benchmark::State& state) {
 // picture first and waits for it. The vehicles drawn.
 int DrawTraffic(bool readBack, std::vector<uint8_t>& pixels) {
     Camera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    // What a vehicle's own update does after a frame: only those within the cull distance
+    // this frame count as drawn.
+    for (const auto& vehicle : TrafficManager::Instance()->GetVehicles())
+        vehicle->visible = false;
     camera->BeginUpdate();
     if (readBack)
         camera->Clear(Color::FromRGBA(0.45f, 0.55f, 0.65f, 1.0f), kit::gfx::kClearImage | kit::gfx::kClearZ);
@@ -244,7 +248,7 @@ void TrafficRender(benchmark::State& state) {
     int drawn = 0;
     for (auto _ : state)
         drawn = DrawTraffic(readBack, pixels);
-    state.SetLabel(Vehicles() + ", " + std::to_string(drawn) + " in reach of the grid's camera" +
+    state.SetLabel(Vehicles() + ", " + std::to_string(drawn) + " within the cull distance of the grid's camera" +
                    (readBack ? "; drawn at 800 x 600 and read back" : "; the CPU side"));
 }
 
