@@ -259,4 +259,32 @@ TEST_F(TrafficDrawing, TheDriverFlashesAndHonksOnceACycleOfFrames) {
     TimeInfo::Instance()->Reset();
 }
 
+// A kind list longer than the five light layouts: one warning at the start, and a
+// vehicle of the sixth kind is drawn without lamps where one of the first kind has its
+// pair of headlights.
+TEST_F(TrafficDrawing, AKindBeyondTheLightLayoutsIsDrawnWithoutLamps) {
+    manager->Exit();
+    testsupport::WriteFile("cp/traffic/trafficList.txt",
+                           std::string(traffictest::kKindList) + "Tram car 3000 trafficenginebig traffichornbig\n");
+    Debug::Instance()->ClearRecentLines();
+    manager->Init();
+    constexpr int kSixthKind = 5;
+    ASSERT_EQ(TrafficVehicle::GetKinds().size(), size_t(kSixthKind + 1));
+    EXPECT_EQ(traffictest::Reports("there are light layouts for 5"), 1);
+    manager->vehicleInfos[0].frontLightPosition = Vector3(0.6f, 0.7f, 2.2f);
+    manager->vehicleInfos[0].frontLightSize = 0.4f;
+    for (const int kind : {0, kSixthKind}) {
+        SCOPED_TRACE(kind == 0 ? "the first kind" : "the sixth kind");
+        TrafficVehicle vehicle;
+        vehicle.Setup(kind, 0, 0, 0.5f, 0, 0.1f, 0.5f, 0.02f, &route, 10);
+        vehicle.Update(0.02f);
+        vehicle.trackDistance = 50.0f / kTrackLength;
+        vehicle.model->SetRotation(Quaternion::FromAxisAngle(float(M_PI), Vector3(0, 1, 0)));
+        TrafficVehicle::ClearLights();
+        EXPECT_GT(Draw(vehicle, Vector3(50, 1, -20), 40).draws, 0) << "the model is drawn";
+        EXPECT_EQ(TrafficVehicle::GetLights(TrafficVehicle::kFrontLights).size(), kind == 0 ? 2u : 0u);
+    }
+    TrafficVehicle::ClearLights();
+}
+
 } // namespace
