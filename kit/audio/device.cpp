@@ -252,6 +252,7 @@ Device::~Device() {
 }
 
 std::unique_ptr<Device> Device::Open(const DeviceConfig& config, std::string* failure) {
+    detail::PreloadDecoder(); // loaded by the time the first song starts
     Clock clock = config.clock;
     if (!clock) {
         auto start = std::chrono::steady_clock::now();
