@@ -8,7 +8,7 @@
 //            [--players 2] [--passes] [--camera <class>] [--computer-player [--no-human]]
 //            [--hazard] [--no-attacks] [--check <group>]... [--weapon <kind>] [--restart <seconds>]
 //            [--mode <game mode>] [--laps <laps>] [--tokens <tokens>] [--level <level>]
-//            [--seed <seed>]
+//            [--seed <seed>] [--trace-close]
 // frames 0 (the default) runs until the win state or 300 simulated seconds (600 with
 // --level); render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
@@ -68,7 +68,9 @@
 // Besides the laps it prints the crashes, the stalls (under 2 km/h for 5 s while riding
 // in the race) and the peak lean of the drawn bike where the road bends at a radius of
 // 35-70 m; then the frames in which two riding bikes' chassis centres came within 0.6 m,
-// with the race second, lap metre and riders of the first two such frames running.
+// with the race second, lap metre and riders of the first two such frames running; with
+// --trace-close also what those two riders did over the 4 s before it, every 1/6 s (lap
+// metre, metres across, speed, target speed, path offset and the repulsion's push).
 // Exit code: 2 when the level did not load (no track path, no track body or no player
 // bike); otherwise a run of a given number of frames gives 0, and a whole race (frames
 // 0) gives 0 when rider 0 and every computer rider completed a lap and 1 otherwise;
@@ -134,6 +136,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -720,6 +723,69 @@ struct FirstCloseRun {
     }
 };
 
+// What each rider did over the last kTraceSeconds, so that a close run can be read
+// back: every frame's lap metre, metres across the road, speed, target speed (computer
+// riders; -1 otherwise), path offset and the repulsion's push. At the first close run
+// the two riders' rows are kept for the printout.
+struct CloseRunTrace {
+    static constexpr float kTraceSeconds = 4.0f;
+    static constexpr float kPrintEvery = 1.0f / 6.0f; // seconds between printed rows
+    struct Row {
+        float at, lapMetre, across, speed, targetSpeed, offset, push;
+    };
+    std::vector<std::deque<Row>> riders;
+    std::vector<Row> first, second; // the pair's rows up to the first close run
+    int a = -1, b = -1;
+
+    void Sample(BikerManager& manager, const TrackPath& path, float now) {
+        riders.resize(size_t(manager.GetRiderCount()));
+        for (int i = 0; i < manager.GetRiderCount(); ++i) {
+            const Character* each = manager.GetCharacter(i);
+            const Bike* bike = each ? each->GetBike() : nullptr;
+            if (!bike)
+                continue;
+            const auto* controller = dynamic_cast<const ComputerBikeController*>(each->GetController());
+            const ComputerBikeAi* planned = controller ? controller->GetPlannedPath() : nullptr;
+            std::deque<Row>& rows = riders[size_t(i)];
+            rows.push_back({now, bike->trackPlace.lapFraction * path.GetLength(),
+                            bike->trackPlace.lateral * bike->trackPlace.trackWidth, bike->GetSpeed(),
+                            controller ? controller->GetTargetSpeed() : -1.0f,
+                            planned ? planned->GetOffsetLength() : 0.0f,
+                            planned ? planned->GetLastRepulsion().Length() : 0.0f});
+            while (now - rows.front().at > kTraceSeconds)
+                rows.pop_front();
+        }
+    }
+    void Keep(const ClosePair& pair) {
+        if (a >= 0 || size_t(pair.b) >= riders.size())
+            return;
+        a = pair.a;
+        b = pair.b;
+        first.assign(riders[size_t(a)].begin(), riders[size_t(a)].end());
+        second.assign(riders[size_t(b)].begin(), riders[size_t(b)].end());
+    }
+    void Print() const {
+        if (a < 0)
+            return;
+        std::printf("riders %d and %d over the %.0f s before the first close run (lap metre, metres across, km/h, "
+                    "target km/h, path offset m, push):\n",
+                    a, b, kTraceSeconds);
+        const size_t rows = std::min(first.size(), second.size());
+        float printedAt = -1e9f;
+        for (size_t k = 0; k < rows; ++k) {
+            const bool last = k + 1 == rows;
+            if (!last && first[k].at - printedAt < kPrintEvery - 1e-4f)
+                continue;
+            printedAt = first[k].at;
+            const Row& x = first[k];
+            const Row& y = second[k];
+            std::printf("  %.2f s | %d: %.1f %.2f %.1f %.1f %.2f %.2f | %d: %.1f %.2f %.1f %.1f %.2f %.2f\n", x.at, a,
+                        x.lapMetre, x.across, x.speed, x.targetSpeed, x.offset, x.push, b, y.lapMetre, y.across,
+                        y.speed, y.targetSpeed, y.offset, y.push);
+        }
+    }
+};
+
 // The band figures of each computer rider while the scripted rider rides its laps
 // after the first: its distance by track progress, with its crashes and resets (a jump
 // of the bike) excusing the time after them.
@@ -786,7 +852,7 @@ int main(int argc, char** argv) {
     bool alone = false;
     bool passes = false;
     int players = 1;
-    bool computerPlayer = false, noHuman = false, hazard = false;
+    bool computerPlayer = false, noHuman = false, hazard = false, traceClose = false;
     std::vector<std::string> checkGroups;
     std::string cameraClass;
     std::optional<bench::WeaponFire> weapon;
@@ -803,6 +869,8 @@ int main(int argc, char** argv) {
             noHuman = true;
         } else if (arg == "--hazard") {
             hazard = true;
+        } else if (arg == "--trace-close") {
+            traceClose = true;
         } else if (arg == "--no-attacks") {
             ComputerBikeController::noAttacks = true;
         } else if (arg == "--check" && i + 1 < argc) {
@@ -990,6 +1058,7 @@ int main(int argc, char** argv) {
     int tooCloseFrames = 0, tooCloseRunning = 0, hazardFrames = 0;
     bool wasTooClose = false, raceStarted = false;
     FirstCloseRun firstCloseRun;
+    CloseRunTrace closeTrace;
     float raceClock = 0.0f;
     // The limits are level 1's three laps; longer laps or more of them get longer.
     const float raceShare = std::max(1.0f, float(parameters->laps) * content::VenueLayout(content::VenueOf(ridden)).length /
@@ -1110,8 +1179,13 @@ int main(int argc, char** argv) {
             const bool tooClose = bool(close);
             tooCloseFrames += tooClose ? 1 : 0;
             tooCloseRunning += tooClose && wasTooClose ? 1 : 0;
-            if (tooClose && wasTooClose)
+            if (traceClose)
+                closeTrace.Sample(*manager, *path, raceClock);
+            if (tooClose && wasTooClose) {
                 firstCloseRun.Note(close, raceClock, *manager, *path);
+                if (traceClose)
+                    closeTrace.Keep(close);
+            }
             wasTooClose = tooClose;
         }
     }
@@ -1228,6 +1302,7 @@ int main(int argc, char** argv) {
         std::printf(", the first run at %.1f s, lap metre %.0f, riders %d and %d", firstCloseRun.at,
                     firstCloseRun.lapMetre, firstCloseRun.pair.a, firstCloseRun.pair.b);
     std::printf("\n");
+    closeTrace.Print();
     if (hazard)
         std::printf("frames with a bike centre in the hazard box: %d\n", hazardFrames);
     aiUs.Print("AI (planning and computer controllers)", "us per frame");

@@ -36,6 +36,7 @@ constexpr int kAutosaveOnText = 11506, kAutosaveOffText = 11507;
 constexpr int kNewMissionText = 11602;
 constexpr int kTrackNameText = 11609, kGameModeNameText = 11640, kMissionNameText = 11699;
 constexpr int kTwoPlayerModeNameText = 11648; // + the location's two-player mode
+constexpr int kLastTwoPlayerMode = kGameModeTwoPlayerRace - kTwoPlayerModeOffset;
 constexpr int kMissionWelcomeText = 11749, kMissionWelcomeImperialText = 11774;
 constexpr int kMissionSilverText = 11799, kMissionGoldText = 11849, kMissionUnlockText = 11899;
 
@@ -57,6 +58,7 @@ constexpr int kBikeRatings[GameMissions::kBikeVariants][kBikeStats] = {
 };
 constexpr int kBikesPerCategory = 5;
 constexpr int kLastCategory = 3;
+constexpr int kLastCategoryBikes = 3; // the last category holds three bikes
 constexpr int kMissionsPerLocation = 3;
 constexpr int kLocations = 8;
 constexpr int kLevelsPerRow = 8; // the levels of one location's missions lie 8 apart
@@ -73,7 +75,6 @@ constexpr int kVibrationRows = 2;
 constexpr int kOutputs = 2, kLayouts = 2, kResolutions = 3, kQualities = 3, kDifficulties = 3;
 constexpr int kMetric = 1;
 constexpr const char* kCursorText = "<color 255 255 255 %d>_</color>";
-constexpr const char* kMissingTextMark = "**TEXT*NOT*FOUND***(#%d)"; // as the text tables answer
 // The best-lap tables and the debriefing.
 constexpr const char* kNoEntry = "---";
 constexpr int kNoBike = -1; // an entry no rider holds
@@ -144,28 +145,37 @@ struct BrisanMenu::Variables {
     static void FillRider(BrisanMenu& menu) {
         const GameParameters* parameters = GameParameters::Instance();
         const int character = parameters->player_character[TurnPlayer()];
-        menu.SetTextVariable("%character_name%", Text(kCharacterNameText + character));
-        menu.SetTextVariable("%character_descr_1%", Text(kCharacterLine1Text + character));
-        menu.SetTextVariable("%character_descr_2%", Text(kCharacterLine2Text + character));
+        menu.SetTextVariable("%character_name%", RiderText(kCharacterNameText, character));
+        menu.SetTextVariable("%character_descr_1%", RiderText(kCharacterLine1Text, character));
+        menu.SetTextVariable("%character_descr_2%", RiderText(kCharacterLine2Text, character));
         menu.SetTextVariable("%turn_player%", parameters->player_count == 2
-                                                  ? Text(kTurnPlayerText + parameters->turn_player)
+                                                  ? IndexedText(kTurnPlayerText, parameters->turn_player,
+                                                                GameParameters::kFirstPlayerSlot,
+                                                                GameParameters::kPlayerSlots - 1, "player")
                                                   : std::string());
+    }
+    static std::string RiderText(int base, int character) {
+        return IndexedText(base, character, 0, GameMissions::kRiderModels - 1, "rider");
     }
 
     static void FillBike(BrisanMenu& menu) {
         const GameParameters* parameters = GameParameters::Instance();
         const int player = TurnPlayer();
-        const int bike = std::clamp(parameters->bike[player], 0, GameMissions::kBikeVariants - 1);
-        const int category = std::clamp(parameters->player_category[player], 0, kLastCategory);
-        const bool unlocked = Record()->IsBikeUnlocked(bike);
-        menu.SetTextVariable("%bike_name%", Text(kBikeNameText + bike));
-        menu.SetTextVariable("%bike_category%", Text(kBikeCategoryText + category));
+        // A bike or category outside the tables (from the save or a screen) names nothing.
+        const int bike = parameters->bike[player];
+        const int category = parameters->player_category[player];
+        const bool knownBike = bike >= 0 && bike < GameMissions::kBikeVariants;
+        const bool knownCategory = category >= 0 && category <= kLastCategory;
+        const bool unlocked = knownBike && Record()->IsBikeUnlocked(bike);
+        menu.SetTextVariable("%bike_name%", BikeNameText(bike));
+        menu.SetTextVariable("%bike_category%", IndexedText(kBikeCategoryText, category, 0, kLastCategory, "bike category"));
         for (int sub = 1; sub <= kBikesPerCategory; ++sub) {
-            const bool shown = category != kLastCategory || sub <= 3;
+            const bool shown = knownCategory && (category != kLastCategory || sub <= kLastCategoryBikes);
             menu.SetTextVariable(Format("%%subcatbike%d_name%%", sub).c_str(),
                                  shown ? Text(kBikeNameText + kBikesPerCategory * category + sub - 1) : std::string());
         }
-        menu.SetTextVariable("%bike_unlock_condition%", unlocked ? std::string() : Text(kBikeUnlockText + bike));
+        menu.SetTextVariable("%bike_unlock_condition%",
+                             unlocked || !knownBike ? std::string() : Text(kBikeUnlockText + bike));
         for (int stat = 0; stat < kBikeStats; ++stat) {
             menu.SetTextVariable(kBikeStatTextVariables[stat], Text(kBikeStatTexts[stat]));
             menu.SetTextVariable(kBikeStatVariables[stat],
@@ -209,11 +219,13 @@ struct BrisanMenu::Variables {
         for (int k = 0; k < kMissionsPerLocation; ++k) {
             const int level = group.levels[k];
             const int mode = level >= 1 && level < GameMissions::kMissions ? missions->missionType[level] : 0;
-            menu.SetTextVariable(Format("%%trackmission_%d_name%%", k + 1).c_str(), Text(kGameModeNameText + mode));
+            menu.SetTextVariable(Format("%%trackmission_%d_name%%", k + 1).c_str(),
+                                 IndexedText(kGameModeNameText, mode, kGameModeGangWar, kGameModeSurvival, "game mode"));
             if (k == 0 && parameters->player_count == 2) { // two players ride the location's two-player mode
                 const int location = std::clamp((parameters->track - 1) / kMissionsPerLocation + 1, 1, kLocations);
                 menu.SetTextVariable("%trackmission_1_name%",
-                                     Text(kTwoPlayerModeNameText + missions->mpTrackType[location]));
+                                     IndexedText(kTwoPlayerModeNameText, missions->mpTrackType[location], 0,
+                                                 kLastTwoPlayerMode, "two-player mode"));
             }
             const bool isNew = ItemEnabled(menu, Format("mission%d", k + 1)) &&
                                !record->IsTrackTried(missions->GetMissionForTrack(level));
@@ -346,6 +358,9 @@ struct BrisanMenu::Variables {
     }
     static std::string BikeText(int bike) {
         return IndexedText(kBestLapBikeText, bike, 0, GameMissions::kBikeVariants - 1, "bike");
+    }
+    static std::string BikeNameText(int bike) {
+        return IndexedText(kBikeNameText, bike, 0, GameMissions::kBikeVariants - 1, "bike");
     }
 
     // [SECTION] Statistics
@@ -557,7 +572,7 @@ std::string BrisanMenu::RefillText(int id) {
     if (texts->HasText(id) || reportedMissingTexts.insert(id).second) {
         return texts->GetText(id); // logs a missing one the first time
     }
-    return StringUtil::Format(kMissingTextMark, id);
+    return TextManager::MissingTextMark(id);
 }
 
 void BrisanMenu::WarnOnce(const std::string& warning) {

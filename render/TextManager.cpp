@@ -153,9 +153,11 @@ std::string TextManager::GetText(int id, int line) {
     const std::string* text = Find(id, line);
     if (!text) {
         DebugError("Could not find Text #%d, line %d\n", id, line);
-        return StringUtil::Format("**TEXT*NOT*FOUND***(#%d)", id);
+        return MissingTextMark(id);
     }
     return *text;
 }
+
+std::string TextManager::MissingTextMark(int id) { return StringUtil::Format("**TEXT*NOT*FOUND***(#%d)", id); }
 
 bool TextManager::HasText(int id, int line) const { return Find(id, line) != nullptr; }

@@ -24,6 +24,9 @@ public:
     // an error line when absent.
     std::string GetText(int id, int line = 0);
     bool HasText(int id, int line = 0) const;
+    // What GetText answers for a missing text, without the error line (for callers that
+    // report a missing text once themselves).
+    static std::string MissingTextMark(int id);
 
     std::string locale;
 

@@ -381,6 +381,14 @@ void Menu::PlaySound(const char* sound) { PlaySoundEvent(sound); }
 // ---------------------------------------------------------------------------------------
 // Text variables
 
+std::string Menu::TextOf(int id) {
+    TextManager* texts = TextManager::Instance();
+    if (texts->HasText(id) || missingTextsReported.insert(id).second) {
+        return texts->GetText(id);
+    }
+    return TextManager::MissingTextMark(id);
+}
+
 std::string Menu::ReplaceTextVariables(const std::string& text) {
     std::string result = text;
     int replacements = 0;
@@ -401,7 +409,7 @@ std::string Menu::ReplaceTextVariables(const std::string& text) {
                 int id = 0;
                 ReadIntToken(std::string_view(result).substr(p + 1, digits), id);
                 close = after;
-                value = TextManager::Instance()->GetText(id);
+                value = TextOf(id);
                 known = true;
             }
         } else {

@@ -35,7 +35,9 @@
 // id (at most kMaxTextIdDigits digits), "%<name>%" the owner's variable of that key
 // (textVariables, keys with their percent signs); inserted texts are expanded too, at
 // most kMaxReplacements times a call (the rest stays as written, with one warning). A
-// percent sign that opens no known placeholder stays as written ("100%", "%%").
+// percent sign that opens no known placeholder stays as written ("100%", "%%"). A text
+// id missing from the table shows the table's mark and is logged once per screen, not
+// at every draw.
 //
 // Asking for a missing item by name (GetItem) answers null with one warning per name
 // and screen; items that may be missing are asked with HasItem first.
@@ -142,11 +144,14 @@ private:
     bool IsTransitionDone() const;
     // The root's command attribute run without a sender.
     int RunRootCommand(const char* attribute);
+    // The text of a "%<id>%" placeholder; a missing one logged the first time.
+    std::string TextOf(int id);
 
     std::vector<std::unique_ptr<MenuItem>> items;
     std::map<std::string, int*> editValues;
     std::vector<std::unique_ptr<XmlNode>> xmlTrees; // the screen's root first, then each macro's
     std::set<std::string> missingItemsReported;
+    std::set<int> missingTextsReported;
     MessageListener* owner = nullptr;
     int transitionState = kTransitionFadingIn;
     float origin[2] = {0.0f, 0.0f};

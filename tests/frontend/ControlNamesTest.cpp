@@ -83,6 +83,21 @@ TEST_F(ControlNames, TheKeyOfTheLayoutNamesTheActionUntilAPadIsAttached) {
     EXPECT_EQ(BrisanMenu::GetKeyText(1, 4), "Button 3");
     EXPECT_EQ(BrisanMenu::GetKeyText(0, 2), "Left stick left");
     EXPECT_EQ(BrisanMenu::GetKeyText(0, 11), "Right trigger");
+    struct CountedKeys : InputParameters {
+        bool IsTwoPlayer() const override { return false; }
+        int GetJoypadMode(int) const override { return 0; }
+        int GetKey(int, int) const override { return ++reads, 'K'; }
+        int GetPadButton(int, int slot) const override { return slot; }
+        mutable int reads = 0;
+    } keys;
+    InputParameters::Install(&keys);
+    for (int player = 0; player < 2; ++player) {
+        for (int action = 0; action < InputParameters::kKeyActions; ++action) {
+            BrisanMenu::GetKeyText(player, action);
+        }
+    }
+    EXPECT_EQ(keys.reads, 0) << "the key map is not read while a pad is attached";
+    InputParameters::Install(nullptr);
     kit::input::SetFedPadAttached(pad, false);
     kit::input::Update();
     EXPECT_EQ(BrisanMenu::GetKeyText(0, 13), "J");

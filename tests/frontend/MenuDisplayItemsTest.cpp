@@ -389,6 +389,30 @@ TEST_F(MenuDisplayItems, AStaticTextShowsItsLooksWithTheScreensVariables) {
     EXPECT_TRUE(Render().empty());
 }
 
+// Two missing ids, one after the other, so that the log's count of repeats cannot
+// hide a line per draw.
+TEST_F(MenuDisplayItems, ATextIdMissingFromTheTableIsLoggedOncePerScreenHoweverOftenItIsDrawn) {
+    const auto reports = [](const std::string& id) {
+        const auto& lines = Debug::Instance()->GetRecentLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find("Text #" + id) != std::string::npos; });
+    };
+    Load(R"(<StaticText text="%99901%"/><StaticText text="%99902% b"/>)");
+    for (int frame = 0; frame < 600; ++frame) {
+        Render();
+    }
+    EXPECT_EQ(reports("99901"), 1);
+    EXPECT_EQ(reports("99902"), 1);
+    const std::string shown = static_cast<MenuStaticText&>(screen.GetItemAt(1)).GetLabel(0.0f);
+    EXPECT_NE(shown.find("(#99902) b"), std::string::npos) << shown;
+    menutest::RecordingMenu again;
+    ASSERT_TRUE(again.Load(menutest::Screen(R"(<Screen><StaticText text="%99901%"/></Screen>)")));
+    again.StartTransition(Menu::kTransitionShown);
+    again.Render();
+    again.Render();
+    EXPECT_EQ(reports("99901"), 2) << "a screen loaded again says it again";
+}
+
 TEST_F(MenuDisplayItems, AHiddenValueButtonDrawsNothingAndKeepsItsRectangle) {
     int value = 1;
     screen.RegisterVariable("v", &value);

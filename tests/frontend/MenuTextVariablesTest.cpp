@@ -1,13 +1,14 @@
 // The text variables the menu manager refills: the statistics of a profile (nothing
 // played, a played one, the units), the best-lap rows, every key and pad row and the pad
-// modes, the two-player debriefing's winner rows, and what a value outside its table or
-// a missing text costs: an empty text and one line in the log, however many frames it is
-// shown.
+// modes, the two-player debriefing's winner rows, and what a value outside its table (a
+// statistics page, place, bike, category, rider, game mode) or a missing text costs: an
+// empty text and one line in the log, however many frames it is shown.
 #include "frontend/BrisanMenu.h"
 #include "core/FileSystem.h"
 #include "core/InputParameters.h"
 #include "core/MessageServer.h"
 #include "frontend/FrontendClasses.h"
+#include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
 #include "render/TextManager.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -34,6 +37,8 @@ protected:
         FileSystem::Instance()->SetPath("<PP>", "project\\");
         testsupport::WriteFile("data/common/Menu/Screens/vars.xml", "<Screen><StaticText name=\"a\"/></Screen>");
         kept = *parameters;
+        std::copy(std::begin(missions->missionType), std::end(missions->missionType), keptTypes);
+        std::copy(std::begin(missions->mpTrackType), std::end(missions->mpTrackType), keptTwoPlayerTypes);
         parameters->GetSaveData(true)->Reset();
         parameters->textsLoaded = true;
         TextManager::Instance()->Clear();
@@ -45,6 +50,8 @@ protected:
         menu->Shutdown();
         TextManager::Instance()->Clear();
         *parameters = kept;
+        std::copy(std::begin(keptTypes), std::end(keptTypes), missions->missionType);
+        std::copy(std::begin(keptTwoPlayerTypes), std::end(keptTwoPlayerTypes), missions->mpTrackType);
         parameters->GetSaveData(true)->Reset();
         FileSystem::Instance()->RemovePath("<PP>");
         FileSystem::Instance()->RemovePath("<CP>");
@@ -66,7 +73,10 @@ protected:
 
     BrisanMenu* menu = BrisanMenu::Instance();
     GameParameters* parameters = GameParameters::Instance();
+    GameMissions* missions = GameMissions::Instance();
     GameParameters kept;
+    int keptTypes[GameMissions::kMissions] = {};
+    int keptTwoPlayerTypes[GameMissions::kMpTracks] = {};
 };
 
 TEST_F(MenuTextVariables, TheStatisticsOfAProfileThatPlayedNothingAndOfOneThatDid) {
@@ -194,24 +204,48 @@ TEST_F(MenuTextVariables, TheTwoPlayerWinnerByModeWithTies) {
 }
 
 TEST_F(MenuTextVariables, OutOfRangeValuesAndMissingTextsAreLoggedOncePerScreen) {
+    std::fill(std::begin(missions->missionType), std::end(missions->missionType), 12);
+    std::fill(std::begin(missions->mpTrackType), std::end(missions->mpTrackType), 5);
+    constexpr int kPlayer = GameParameters::kFirstPlayerSlot;
     parameters->stat = 9;
     parameters->racePosition[0] = 30;
     HighscoreTrack& table = parameters->GetSaveData(true)->highscores[1];
     table.Reset();
     table.bikeId[2] = 40;
     parameters->track = 1;
-    parameters->player_character[1] = 3; // its name, 11023, is no text
+    parameters->player_character[kPlayer] = 3; // its name, 11023, is no text
+    parameters->bike[kPlayer] = 25;
+    parameters->player_category[kPlayer] = 7;
     for (int frame = 0; frame < 600; ++frame) {
         menu->Update(1.0f / 60.0f);
     }
-    EXPECT_EQ(Shown("%stat_header%"), "");
-    EXPECT_EQ(Shown("%stat_bestbike3%"), "");
-    EXPECT_EQ(Shown("%eg_position%"), "");
-    const std::string log = testsupport::ReadLog();
-    EXPECT_EQ(Count(log, "no statistics page 9"), 1);
-    EXPECT_EQ(Count(log, "no bike 40"), 1);
-    EXPECT_EQ(Count(log, "no place 30"), 1);
+    const struct {
+        const char* variable;
+        const char* warning;
+    } outside[] = {
+        {"%stat_header%", "no statistics page 9"},    {"%stat_bestbike3%", "no bike 40"},
+        {"%eg_position%", "no place 30"},             {"%bike_name%", "no bike 25"},
+        {"%bike_category%", "no bike category 7"},    {"%trackmission_2_name%", "no game mode 12"},
+    };
+    std::string log = testsupport::ReadLog();
+    for (const auto& row : outside) {
+        EXPECT_EQ(Shown(row.variable), "") << row.variable;
+        EXPECT_EQ(Count(log, row.warning), 1) << row.warning;
+    }
+    EXPECT_EQ(Shown("%subcatbike1_name%"), "");
     EXPECT_EQ(Count(log, "Could not find Text #11023"), 1);
+    // A rider outside the six, and two players on a location without a two-player mode.
+    parameters->player_character[kPlayer] = -4;
+    parameters->player_count = 2;
+    for (int frame = 0; frame < 600; ++frame) {
+        menu->Update(1.0f / 60.0f);
+    }
+    EXPECT_EQ(Shown("%character_name%"), "");
+    EXPECT_EQ(Shown("%trackmission_1_name%"), "");
+    log = testsupport::ReadLog();
+    EXPECT_EQ(Count(log, "no rider -4"), 1);
+    EXPECT_EQ(Count(log, "no two-player mode 5"), 1);
+    parameters->player_character[kPlayer] = 3;
     ASSERT_TRUE(menu->SetMenu("vars")); // a screen loaded again says it again
     EXPECT_EQ(Count(testsupport::ReadLog(), "Could not find Text #11023"), 2);
 }

@@ -180,6 +180,8 @@ TEST_F(FrontEndPicture, TheDebriefingPagesAndTheStatistics) {
     profile.highestJumpTrack = 9;
     profile.longestJump = 41.0f;
     profile.longestJumpTrack = 1;
+    profile.highestSpeed = 187.5f;
+    profile.highestSpeedTrack = 17;
     parameters->GetSaveData(true)->SetTrackCompleted(1);
     parameters->stat = 0;
     EXPECT_TRUE(testsupport::MatchesStoredPicture("frontend_statistics", ScreenShown("statistics")));

@@ -11,6 +11,8 @@
 #include "frontend/KeyBindings.h"
 #include "game/GameParameters.h"
 #include "ingame/GameBrisan.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
 #include "render/TextDisplay.h"
@@ -95,24 +97,28 @@ TEST_F(MenuPanelPicture, TheInGameScreens) {
         parameters->lapTimes[lap][0] = 65.42f + float(lap);
         parameters->lapTimes[lap][1] = 64.5f + float(lap);
     }
+    // The results name the player's rider's place: silver for 2nd, none for 5th.
     struct Case {
         const char* screen;
-        int players, mode, medal;
+        int players, mode, medal, riderPlace;
     } cases[] = {
-        {"ingame_menu", 1, kGameModeRace, 0},
-        {"tutorial", 1, kGameModeRace, 0},
-        {"ingame_mission_summary", 1, kGameModeRace, 1},
-        {"ingame_mission_failed_summary", 1, kGameModeRace, 0},
-        {"ingame_mp_summary_race", 2, kGameModeTwoPlayerRace, 0},
-        {"ingame_mp_summary_gangwar", 2, kGameModeTwoPlayerGangWar, 0},
-        {"start_race_sp", 1, kGameModeRace, 0},
-        {"error", 1, kGameModeRace, 0},
+        {"ingame_menu", 1, kGameModeRace, 0, 1},
+        {"tutorial", 1, kGameModeRace, 0, 1},
+        {"ingame_mission_summary", 1, kGameModeRace, 1, 2},
+        {"ingame_mission_failed_summary", 1, kGameModeRace, 0, 5},
+        {"ingame_mp_summary_race", 2, kGameModeTwoPlayerRace, 0, 2},
+        {"ingame_mp_summary_gangwar", 2, kGameModeTwoPlayerGangWar, 0, 2},
+        {"start_race_sp", 1, kGameModeRace, 0, 1},
+        {"error", 1, kGameModeRace, 0, 1},
     };
+    Character* rider = BikerManager::Instance()->GetCharacter(0);
+    ASSERT_NE(rider, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         parameters->player_count = c.players;
         parameters->game_mode = c.mode;
         parameters->medal = c.medal;
+        rider->racePosition = c.riderPlace;
         Debug::Instance()->ClearRecentLines();
         menu->SetMenu(c.screen);
         ASSERT_NE(menu->GetScreen(), nullptr);

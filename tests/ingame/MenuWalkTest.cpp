@@ -637,7 +637,8 @@ INSTANTIATE_TEST_SUITE_P(SevenModes, MenuModeWalk, ::testing::ValuesIn(kModeWalk
                          });
 
 // A race won comes back through its results: CONTINUE opens the debriefing in the menus,
-// whose CONTINUE goes on to the track selection.
+// where a lap among the five best is signed on the keyboard; the debriefing's last
+// CONTINUE saves it and goes on to the track selection.
 TEST_F(MenuWalk, AWonRaceContinuesThroughTheDebriefingToTheTrackSelection) {
     StartWithEverythingUnlocked();
     Press(kVkReturn);
@@ -656,17 +657,37 @@ TEST_F(MenuWalk, AWonRaceContinuesThroughTheDebriefingToTheTrackSelection) {
         Frame();
     }
     ASSERT_EQ(Screen(), "ingame_mission_summary");
-    EXPECT_TRUE(GameParameters::Instance()->raceWon);
+    GameParameters* parameters = GameParameters::Instance();
+    EXPECT_TRUE(parameters->raceWon);
+    // The forced result ended the race before a lap: the rider is given one of 72.5 s.
+    constexpr float kLap = 72.5f;
+    parameters->laps = 1;
+    parameters->lapTimes[0][0] = kLap;
     Frames(kSettleFrames);
     Press(kVkReturn);
     for (int frame = 0; frame < kRaceEndFrames && dynamic_cast<GameBrisan*>(State()); ++frame) {
         Frame();
     }
     ASSERT_NE(dynamic_cast<GameBrisanMenu*>(State()), nullptr);
-    // The debriefing has no page to show (everything was unlocked, the race ended before a
-    // lap): it writes the save and goes on to the track selection at once.
+    // Nothing to unlock (everything was): the best lap's page, then its name entry on the
+    // keyboard, then the table; its CONTINUE writes the save and goes to the map.
     Frames(kSettleFrames);
+    ASSERT_EQ(Screen(), "debriefing");
+    EXPECT_TRUE(menu->GetScreen()->GetItem("continue")->IsEnabled());
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "debriefing");
+    ASSERT_EQ(menu->GetScreen()->GetSelectedItemName(), "keyboard");
+    EXPECT_STREQ(parameters->playerNames[0], "ACE");
+    Press(kVkReturn);
+    ASSERT_EQ(Screen(), "debriefing");
+    EXPECT_TRUE(menu->GetScreen()->GetItem("name1")->IsVisible());
+    Press(kVkReturn);
     EXPECT_EQ(Screen(), "track_selection");
+    SaveData* record = parameters->GetSaveData(true);
+    record->highscores[1].Reset();
+    ASSERT_EQ(SaveGamePC::Instance()->Read(), SaveGamePC::ReadOutcome::kLoaded);
+    EXPECT_EQ(record->highscores[1].time[0], kLap) << "the save holds the lap";
+    EXPECT_STREQ(record->highscores[1].name[0], "ACE");
 }
 
 } // namespace
