@@ -4,14 +4,19 @@
 #include "app/RegisterAllClasses.h"
 #include "core/MainApp.h"
 #include "core/ShellServices.h"
+#include "frontend/MenuVideoPlayer.h"
 
 int main(int argc, char** argv) {
     RegisterAllClasses();
-    LiveShellServices services;
-    KitShellPlatform platform;
-    CMainApp app(&services, &platform);
-    if (!app.InitInstance(argc, argv)) {
-        return app.ExitCode();
+    MenuVideoPlayer videoPlayer; // tests run the game's states with the do-nothing player
+    VideoPlayer::Install(&videoPlayer);
+    int exitCode = 0;
+    {
+        LiveShellServices services;
+        KitShellPlatform platform;
+        CMainApp app(&services, &platform);
+        exitCode = app.InitInstance(argc, argv) ? app.Run() : app.ExitCode();
     }
-    return app.Run();
+    VideoPlayer::Install(nullptr);
+    return exitCode;
 }

@@ -95,6 +95,7 @@ void BrisanMenu::Init(bool withoutScene) {
     ShutdownScene();
     if (frontEnd) {
         InitScene();
+        LoadLogos();
     }
     mapMoveTimer = kMapMoveSeconds;
     mapMoving = false;
@@ -107,6 +108,7 @@ void BrisanMenu::Shutdown() {
         RwAudio::Instance()->DestroyVoice(voiceOver);
     }
     voiceOver = nullptr;
+    FreeLogos();
     ReleaseScreens();
     ShutdownScene();
     SaveGameMenu::Instance()->Close(); // a prompt's screen uses the ending state's fonts and pictures
@@ -274,6 +276,7 @@ int BrisanMenu::Update(float dt) {
         ReadCheatInputs();
     }
     UpdateScene(dt);
+    UpdateCredits(dt);
     return returned;
 }
 
@@ -397,6 +400,9 @@ void BrisanMenu::Render() {
     DrawSceneTargets();
     DrawScreen();
     DrawRiders();
+    if (screen && screen->HasItem(kCreditsItem)) {
+        DrawCredits();
+    }
     DrawExitFade();
 }
 

@@ -70,6 +70,7 @@
 class Clump;
 class MenuScene;
 class SubCamera;
+class Texture;
 
 class BrisanMenu : public Singleton<BrisanMenu>, public MessageListener {
 public:
@@ -186,6 +187,16 @@ public:
     int keyBeforeCapture = 0, buttonBeforeCapture = 0;
     AudioVoiceHandle voiceOver;  // the location's voice-over of the track selection
 
+    // The credits (frontend/BrisanMenuCredits.cpp): the screen with the item kCreditsItem
+    // scrolls them; its "InitCredits" starts them, its "CreditsBack" leaves them as their
+    // end does. The logo plates come with the menu state.
+    static constexpr const char* kCreditsItem = "creditsText";
+    static constexpr int kLogoCount = 6;
+    static constexpr int kCreditsOptionsRow = 9; // the options' CREDITS row ("suboption9")
+    float creditsScroll = 0.0f;
+    void InitCredits();
+    void LeaveCredits();
+
     // Binds the edit values into a screen before its file is read (the per-player ones
     // are the elements of the turn's player at that time).
     void RegisterVariables(Menu& target);
@@ -233,6 +244,11 @@ private:
 
     void DrawScreen();
     void ReleaseScreens();
+    void LoadLogos();
+    void FreeLogos();
+    void UpdateCredits(float dt);
+    void DrawCredits();
+    void DrawLogo(int k, float top, float centreX);
     void DrawExitFade() const;
     void RunExitFade(float dt);
     // The screen change of this update; false while it waits for the fade-out.
@@ -300,6 +316,8 @@ private:
     int inputRing[kCheatInputs] = {kNoCheatInput, kNoCheatInput, kNoCheatInput,
                                    kNoCheatInput, kNoCheatInput, kNoCheatInput};
     int inputRingIndex = 0; // the slot the next cheat input goes to
+    Texture* logos[kLogoCount] = {};
+    bool creditsEnded = false; // the credits' drawing found them over; the next update leaves them
     // What the refill reported for the screen shown (emptied by each screen's load).
     std::set<int> reportedMissingTexts;
     std::set<std::string> reportedWarnings;

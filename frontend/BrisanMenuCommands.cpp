@@ -135,6 +135,9 @@ constinit const MessageName kSaveGameRead{"SaveGameRead"};
 constinit const MessageName kSaveGameStartup{"SaveGameStartup"};
 constinit const MessageName kSaveGameWrite{"SaveGameWrite"};
 constinit const MessageName kSaveGameAutoSave{"SaveGameAutoSave"};
+// The credits.
+constinit const MessageName kInitCredits{"InitCredits"};
+constinit const MessageName kCreditsBack{"CreditsBack"};
 // The language.
 constinit const MessageName kSelectLanguage{"SelectLanguage"};
 constinit const MessageName kShowShippedLanguages{"ShowShippedLanguages"};
@@ -1200,6 +1203,18 @@ struct BrisanMenu::Commands {
         return kGoOn;
     }
 
+    // [SECTION] The credits (frontend/BrisanMenuCredits.cpp)
+
+    static intptr_t InitCredits(BrisanMenu& menu, const MenuCommand&) {
+        menu.InitCredits();
+        return kGoOn;
+    }
+
+    static intptr_t CreditsBack(BrisanMenu& menu, const MenuCommand&) {
+        menu.LeaveCredits();
+        return kGoOn;
+    }
+
     // [SECTION] Language
 
     // The tables of the chosen language take the place of the loaded ones (English, with a
@@ -1320,6 +1335,8 @@ const BrisanMenu::Commands::Row BrisanMenu::Commands::kTable[] = {
     {kSaveGameStartup, &SaveGameRead},
     {kSaveGameWrite, &SaveGameWrite},
     {kSaveGameAutoSave, &SaveGameAutoSave},
+    {kInitCredits, &InitCredits},
+    {kCreditsBack, &CreditsBack},
     {kSelectLanguage, &SelectLanguage},
     {kShowShippedLanguages, &ShowShippedLanguages},
     {Results::kLoadHiPosImages, &Results::LoadHiPosImages},

@@ -385,20 +385,24 @@ struct BrisanMenu::Variables {
             const char* count;
             int base, index, first, last, uses;
             const char* what;
+            bool withMode; // a mission's name says where it is ridden, its title adds how
         } favourites[] = {
             {"%stat_favoritetrack%", "%stat_favoritetrackcount%", kTrackNameText, record->GetFavouriteVenue(), 1,
-             kLocations, record->GetFavouriteVenuePlays(), "venue"},
+             kLocations, record->GetFavouriteVenuePlays(), "venue", false},
             {"%stat_favoritemission%", "%stat_favoritemissioncount%", kMissionNameText, record->GetFavouriteTrack(), 1,
-             kLastMission, record->GetFavouriteTrackPlays(), "mission"},
+             kLastMission, record->GetFavouriteTrackPlays(), "mission", true},
             {"%stat_mostusedbike%", "%stat_mostusedbikecount%", kBestLapBikeText, record->GetFavouriteBike(), 0,
-             GameMissions::kBikeVariants - 1, record->GetFavouriteBikeUses(), "bike"},
+             GameMissions::kBikeVariants - 1, record->GetFavouriteBikeUses(), "bike", false},
             {"%stat_mostpickedweapon%", "%stat_mostpickedweaponcount%", kWeaponText, record->GetFavouriteWeapon(), 0,
-             kLastWeapon, record->GetFavouriteWeaponUses(), "weapon"},
+             kLastWeapon, record->GetFavouriteWeaponUses(), "weapon", false},
+        };
+        const auto nameOf = [](const auto& favourite) {
+            const std::string name =
+                IndexedText(favourite.base, favourite.index, favourite.first, favourite.last, favourite.what);
+            return favourite.withMode && !name.empty() ? results::MissionTitle(favourite.index) : name;
         };
         for (const auto& favourite : favourites) {
-            menu.SetTextVariable(favourite.name, played ? IndexedText(favourite.base, favourite.index, favourite.first,
-                                                                      favourite.last, favourite.what)
-                                                        : Text(kNothingPlayedText));
+            menu.SetTextVariable(favourite.name, played ? nameOf(favourite) : Text(kNothingPlayedText));
             menu.SetTextVariable(favourite.count, played ? Plays(favourite.uses) : std::string());
         }
         const float perUnit = p->units == kMetric ? 1.0f : kFeetPerMetre;

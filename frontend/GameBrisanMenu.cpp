@@ -21,6 +21,7 @@
 #include "core/MessageTable.h"
 #include "core/ObjectsBrowser.h"
 #include "core/RwAudio.h"
+#include "core/VideoPlayer.h"
 #include "core/StringUtil.h"
 #include "frontend/BrisanMenu.h"
 #include "frontend/LoadingScreen.h"
@@ -321,6 +322,7 @@ void GameBrisanMenu::Exit() {
     ClearCasts();
     BrisanMenu::Instance()->Shutdown();
     StopMusic();
+    VideoPlayer::Instance()->Stop(); // a video cut short by the exit: its sound goes with the audio
     DeleteCreatedElements();
     if (inputMapper) {
         InputController::Instance()->UnregisterInputMapper(inputMapper);

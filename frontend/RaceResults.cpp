@@ -154,6 +154,9 @@ constexpr const char* kBikeImage = "bike_%d.tga";
 constexpr const char* kNameSeparator = " - ";
 enum Stage { kTrackPages = 1, kBikePages = 2, kExtraPages = 3, kBestLaps = 4 };
 
+constexpr int kFirstMissionLevel = 1; // level 0 is no mission's
+bool IsMissionLevel(int level) { return level >= kFirstMissionLevel && level < GameMissions::kMissions; }
+
 std::string TrackPage(int track, UnlockPage& page) {
     const GameMissions* missions = GameMissions::Instance();
     if (track < 0 || track >= GameMissions::kMissions) {
@@ -161,9 +164,11 @@ std::string TrackPage(int track, UnlockPage& page) {
         return {};
     }
     const int level = missions->missionTrack[track];
-    const int mode = level >= 0 && level < GameMissions::kMissions ? missions->missionType[level] : 0;
+    if (!IsMissionLevel(level)) {
+        DebugWarning("Debriefing: track %d leads to no mission (level %d)\n", track, level);
+    }
     page.image = FormatText(kTrackImage, {level});
-    return Text(kMissionNameText + level) + kNameSeparator + Text(kGameModeNameText + mode);
+    return MissionTitle(level);
 }
 
 std::string BikePage(int bike, UnlockPage& page) {
@@ -231,6 +236,18 @@ int PositionFor(const HighscoreTrack& table, float lap) {
     return position;
 }
 } // namespace
+
+std::string MissionTitle(int level) {
+    if (!IsMissionLevel(level)) {
+        return {};
+    }
+    const std::string name = Text(kMissionNameText + level);
+    const int mode = GameMissions::Instance()->missionType[level];
+    if (!IsOnePlayerMode(mode)) {
+        return name;
+    }
+    return name + kNameSeparator + Text(kGameModeNameText + mode);
+}
 
 std::string OrdinalText(int position) {
     if (position < kFirstOrdinal || position > kLastOrdinal) {

@@ -38,6 +38,11 @@ struct SummaryLines {
 // screen says it all).
 std::optional<SummaryLines> SummaryLinesFor(const RaceRecord& race, const LevelSettings& goals);
 
+// A mission as the debriefing and the statistics name it: its circuit and time of day,
+// then its game mode ("Harbour Ring Dusk - Gang War"). Empty for a level that is no
+// mission's (1 to 24); the name alone for a mission whose mode has no name.
+std::string MissionTitle(int level);
+
 // "1st", "2nd" ... from the ordinal texts; empty (and a warning) for a place without one.
 std::string OrdinalText(int position);
 

@@ -387,17 +387,10 @@ void GameBrisan::ShowLevelLoadingScreen() {
     std::string levelText = texts->GetText(80000 + levelNumber + 1000 * layout);
     ReplaceKeyPlaceholders(levelText);
     const std::string description = "<scale 0.5><color 200 200 200>" + levelText + "</color></scale>";
-    for (int buffer = 0; buffer < 3 && camera; ++buffer) {
-        graphics->SetCamera(camera, false);
-        const float w = static_cast<float>(graphics->GetScreenWidth());
-        const float h = static_cast<float>(graphics->GetScreenHeight());
-        graphics->BeginPaint();
-        TextDisplay* display = TextDisplay::Instance();
-        display->SetViewport(0, 0, w, h);
-        display->Print(w * 0.125f, h * 0.641667f, title);
-        display->SetViewport(w * 100 / 800, h * 440 / 600, w * 600 / 800, h * 160 / 600);
-        display->Print(0, 0, description);
-        graphics->EndPaint(true);
+    // The title and description stay over every later progress frame of the load.
+    screen->SetOverlay(LoadingScreen::TitleAndDescription(title, description));
+    if (camera) {
+        screen->ShowProgress(screen->progress, true);
     }
     screen->SetBusy(false);
 }

@@ -25,6 +25,7 @@
 #include "frontend/BrisanMenu.h"
 #include "frontend/FrontendClasses.h"
 #include "frontend/LoadingScreen.h"
+#include "frontend/MenuVideoPlayer.h"
 #include "frontend/SaveGameMenu.h"
 #include "frontend/SaveGamePC.h"
 #include "frontend/menu/Menu.h"
@@ -245,6 +246,62 @@ TEST_F(MenuState, TheFirstStartPlaysTheVideosInOrderThenTheMenusWithMusic) {
     EXPECT_TRUE(MusicPlays());
     EXPECT_TRUE(FrameDraws());
     EXPECT_EQ(video.played.size(), 4u);
+}
+
+// The game's player on the built videos: each plays in turn, "menu select" skips it and
+// one left alone runs to its end.
+TEST_F(MenuState, TheGamesPlayerPlaysTheBuiltVideosInOrder) {
+    MenuVideoPlayer player;
+    VideoPlayer::Install(&player);
+    GameBrisanMenu& menus = Start(true);
+    auto frame = [&] {
+        if (player.IsPlaying()) {
+            player.Update(kFrame);
+        }
+        Frame();
+    };
+    auto skip = [&] {
+        frame(); // a select held as a video starts does not stop it
+        EXPECT_GT(player.ShownFrame(), -1);
+        KeyboardInput::Instance()->OnKeyDown(kVkReturn);
+        frame();
+        KeyboardInput::Instance()->OnKeyUp(kVkReturn);
+        frame();
+    };
+    EXPECT_EQ(player.PlayingPath(), kLogo1);
+    skip();
+    EXPECT_EQ(player.PlayingPath(), kLogo2);
+    constexpr int kLogoFrames = 3 * 30;
+    int frames = 0;
+    for (; player.PlayingPath() == kLogo2 && frames < 2 * kLogoFrames; ++frames) {
+        frame();
+    }
+    EXPECT_NEAR(frames, kLogoFrames, 2);
+    for (const char* next : {kSoundLogo, kIntro}) {
+        EXPECT_EQ(player.PlayingPath(), next);
+        skip();
+    }
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(menus.GetIntroState(), GameBrisanMenu::kIntroMenus);
+    EXPECT_EQ(testsupport::ReadLog().find("VideoPlayer:"), std::string::npos);
+    state.reset();
+    VideoPlayer::Install(nullptr);
+}
+
+// Quitting during a video: the state's exit stops it before the audio goes, so its
+// sound stream is not left to the audio's clear (the quit crashed in the stream's Stop).
+TEST_F(MenuState, AnExitDuringAVideoStopsItBeforeTheAudio) {
+    MenuVideoPlayer player;
+    VideoPlayer::Install(&player);
+    Start(true);
+    player.Update(kFrame);
+    ASSERT_TRUE(player.IsPlaying());
+    ASSERT_NE(player.Sound(), nullptr);
+    state.reset();
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.Sound(), nullptr);
+    player.Stop(); // nothing left to free
+    VideoPlayer::Install(nullptr);
 }
 
 TEST_F(MenuState, VideosThatCannotPlayPassAtOnceAndNothingIsDrawnMeanwhile) {

@@ -5,6 +5,7 @@
 // empty text and one line in the log, however many frames it is shown.
 #include "frontend/BrisanMenu.h"
 #include "core/FileSystem.h"
+#include "core/GameModes.h"
 #include "core/InputParameters.h"
 #include "core/MessageServer.h"
 #include "frontend/FrontendClasses.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr const char* kTexts = "11401;RECORDS\n11420;NOTHING YET\n11421;h\n11422;min\n11437;m\n11438;ft\n11439;km/h\n"
-                               "11440;mph\n11612;Canal Heights\n11705;Harbour night\n11463;Spiked club\n"
+                               "11440;mph\n11612;Canal Heights\n11705;Harbour night\n11645;Drop Out\n11463;Spiked club\n"
                                "11475;Canal Heights at night\n20727;m\n20728;s\n20755;Veloka black\n20757;Soltara white\n"
                                "3100;1ST\n3101;2ND\n3102;3RD\n20610;PLAYER 1\n20611;PLAYER 2\n20730;BEST LAP\n"
                                "3253;Button %d\n3254;No button\n10430;STANDARD\n10431;ALTERNATE\n";
@@ -96,6 +97,7 @@ TEST_F(MenuTextVariables, TheStatisticsOfAProfileThatPlayedNothingAndOfOneThatDi
     profile.trackPlayed[3] = 2;
     profile.trackPlayed[11] = 3; // venue 3 five times
     profile.trackPlayed[6] = 4;
+    missions->missionType[6] = kGameModeDropOut; // the page names the mission's mode nowhere else
     profile.bikeUsed[5] = 7;
     profile.weaponUsed[3] = 9;
     profile.highestJump = 10.0f;
@@ -109,7 +111,7 @@ TEST_F(MenuTextVariables, TheStatisticsOfAProfileThatPlayedNothingAndOfOneThatDi
         {"%stat_playtime%", "1 h 02 min"},
         {"%stat_favoritetrack%", "Canal Heights"},
         {"%stat_favoritetrackcount%", "(5)"},
-        {"%stat_favoritemission%", "Harbour night"},
+        {"%stat_favoritemission%", "Harbour night - Drop Out"},
         {"%stat_favoritemissioncount%", "(4)"},
         {"%stat_mostusedbike%", "Veloka black"},
         {"%stat_mostusedbikecount%", "(7)"},

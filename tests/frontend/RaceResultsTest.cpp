@@ -3,6 +3,7 @@
 // enter a best-lap table and the debriefing's unlock pages.
 #include "frontend/RaceResults.h"
 
+#include "core/GameModes.h"
 #include "game/GameMissions.h"
 #include "game/GameParameters.h"
 #include "game/LevelSettings.h"
@@ -286,6 +287,35 @@ TEST_F(RaceResults, TwoTracksABikeAndAnExtraGiveFourPagesOnThreeDots) {
         EXPECT_EQ(parameters->debriefingPageTitles[dot], titles[dot]) << dot;
     }
     EXPECT_EQ(parameters->unlockedTrackCount + parameters->jackUnlockedBikeCount + parameters->unlockedBikeCount, 0);
+}
+
+// A mission's name says where it is ridden; the title adds its mode, once. A level that is
+// no mission's has no title, on an unlock page too.
+TEST_F(RaceResults, AMissionIsTitledByItsNameAndItsModeOnce) {
+    const struct {
+        int level, mode;
+        const char* title;
+    } cases[] = {
+        {6, kGameModeRace, "Harbour night - Race"},
+        {6, kGameModeNone, "Harbour night"},
+        {0, kGameModeRace, ""},
+        {-1, kGameModeRace, ""},
+        {GameMissions::kMissions, kGameModeRace, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.level >= 0 && c.level < GameMissions::kMissions) {
+            missions->missionType[c.level] = c.mode;
+        }
+        EXPECT_EQ(results::MissionTitle(c.level), c.title) << c.level << " " << c.mode;
+    }
+    missions->missionTrack[4] = -1;
+    parameters->unlockedTracks[0] = 4;
+    parameters->unlockedTrackCount = 1;
+    parameters->debriefingStage = 1;
+    parameters->debriefingPageCount = 0;
+    const auto page = results::NextUnlockPage(*parameters);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->unlockName, "");
 }
 
 } // namespace

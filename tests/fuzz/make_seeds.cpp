@@ -11,6 +11,7 @@
 #include "kit/gfx/spline.h"
 #include "kit/gfx/texture.h"
 #include "kit/gfx/world.h"
+#include "kit/video/video.h"
 #include "physics/Track.h"
 #include "physics/TrackWorld.h"
 #include "tools/packer/packer.h"
@@ -204,5 +205,22 @@ int main(int argc, char** argv) {
     Write(out / "fuzz_adserver" / "get.txt", "GET /v1/zones/Level%201 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     Write(out / "fuzz_adserver" / "post.txt",
           "POST /v1/impressions HTTP/1.1\r\nContent-Length: 16\r\nX-Vostek-Product: p\r\n\r\nimp a 1 1 1 0.5\n");
+    // fuzz_video: three frames of 16 x 16 with sound, and the same without.
+    for (int sampleRate : {0, 22050}) {
+        const fs::path video = out / "fuzz_video" / (sampleRate ? "sound.avi" : "silent.avi");
+        fs::create_directories(video.parent_path());
+        kit::video::VideoWriter writer;
+        std::vector<uint8_t> pixels(16 * 16 * 4, 0x80);
+        std::vector<float> samples(2205, 0.25f);
+        bool written = writer.Open(video.string(), 16, 16, 10, sampleRate, nullptr);
+        for (int frame = 0; written && frame < 3; ++frame) {
+            pixels[0] = uint8_t(frame * 80);
+            written = writer.AddFrame(pixels.data(), nullptr) &&
+                      (!sampleRate || writer.AddSamples(samples.data(), samples.size(), nullptr));
+        }
+        if (!written || !writer.Finish(nullptr)) {
+            return 1;
+        }
+    }
     return 0;
 }

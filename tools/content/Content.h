@@ -86,6 +86,11 @@ std::vector<GeneratedFile> MenuObjectFiles();
 // Writes both lists into the run folder (Content.cpp).
 bool GenerateMenuContent(const std::string& outputFolder);
 
+// The videos under "<PP>\Videos\" (logo1, logo2, soundlogo, intro, attract_mode), the
+// loading screen's and the start-up's pictures under "<PP>\Menu\<TP>\" and the credits'
+// logo plates under "<PP>\Menu\Screens\Textures\" (VideoContent.cpp).
+bool GenerateVideos(const std::string& outputFolder);
+
 // The showroom camera's path "bikeCAM.dff" and "bikeCAM.anm" under
 // "<CP>\Menu\Objects\Showroom\" (ShowroomContent.cpp).
 bool GenerateShowroomCamera(const std::string& outputFolder);

@@ -330,11 +330,18 @@ public:
         Hexahedron(p, look, metres);
     }
 
+    // Which ends of a frustum are closed: a trunk standing in the ground and reaching up
+    // into its crown shows neither; a layer of a crown whose top lies inside the layer
+    // above shows only its underside at a.
+    enum Ends { kBothCapped, kCappedAtA, kOpen };
+
     // A frustum along the segment a to b, radius r0 at a and r1 at b, of `sides` faces
-    // (the first turned `turn` radians round the axis), capped at both ends; smooth
-    // sides share their normals round the ring, flat ones do not.
+    // (the first turned `turn` radians round the axis), capped at the `ends`; smooth
+    // sides share their normals and their vertices round the ring, flat ones do not. A
+    // pointed end (radius 0) has no cap and no side triangle of no area. The sides'
+    // texture runs down from `vAtB` at b (a cut cone passes the part it leaves out).
     void Frustum(gfx::V3 a, gfx::V3 b, float r0, float r1, int sides, int look, float metres, bool smooth,
-                 float turn = 0) {
+                 float turn = 0, Ends ends = kBothCapped, float vAtB = 0) {
         const gfx::V3 d = Along(a, b);
         const gfx::V3 helper = std::fabs(d.y) < 0.9f ? gfx::V3{0, 1, 0} : gfx::V3{1, 0, 0};
         const gfx::V3 u = gfx::Normalize(gfx::Cross(helper, d)), w = gfx::Cross(d, u);
@@ -346,26 +353,54 @@ public:
         // The side's normal leans towards the narrow end.
         auto outwards = [&](gfx::V3 radial) { return gfx::Normalize(radial * length + d * (r0 - r1)); };
         const float perimeter = 2 * kPi * std::max(r0, r1);
+        auto across = [&](int i) { return perimeter * float(i) / float(sides) / metres; };
+        // Smooth sides: one vertex per ring corner at each end (the seam's corner twice,
+        // for its texture coordinates), so that neighbouring sides share them.
+        std::vector<uint16_t> atB, atA;
+        if (smooth) {
+            for (int i = 0; i <= sides; ++i) {
+                const gfx::V3 e = ring(i), n = outwards(e);
+                atB.push_back(Vertex(b + e * r1, n, {across(i), vAtB}));
+                atA.push_back(Vertex(a + e * r0, n, {across(i), vAtB + length / metres}));
+            }
+        }
+        // Each cap's centre and ring, shared by its triangles.
+        struct Cap {
+            uint16_t centre = 0;
+            std::vector<uint16_t> rim;
+        };
+        Cap caps[2];
+        const bool capped[2] = {ends != kOpen && r0 > 0, ends == kBothCapped && r1 > 0};
+        for (const int end : {0, 1}) {
+            if (!capped[end])
+                continue;
+            const float r = end ? r1 : r0;
+            const gfx::V3 c = end ? b : a, n = end ? d : d * -1.0f;
+            caps[end].centre = Vertex(c, n, {0.5f, 0.5f});
+            for (int i = 0; i <= sides; ++i) {
+                const gfx::V3 e = ring(i);
+                caps[end].rim.push_back(Vertex(c + e * r, n, {0.5f + e.x * 0.5f, 0.5f + e.z * 0.5f}));
+            }
+        }
         for (int i = 0; i < sides; ++i) {
-            const gfx::V3 e0 = ring(i), e1 = ring(i + 1);
-            const gfx::V3 flat = outwards(gfx::Normalize(e0 + e1));
-            const gfx::V3 n0 = smooth ? outwards(e0) : flat, n1 = smooth ? outwards(e1) : flat;
-            const float u0 = perimeter * float(i) / float(sides) / metres;
-            const float u1 = perimeter * float(i + 1) / float(sides) / metres;
-            const uint16_t v0 = Vertex(b + e0 * r1, n0, {u0, 0});
-            const uint16_t v1 = Vertex(b + e1 * r1, n1, {u1, 0});
-            const uint16_t v2 = Vertex(a + e1 * r0, n1, {u1, length / metres});
-            const uint16_t v3 = Vertex(a + e0 * r0, n0, {u0, length / metres});
-            Triangle(v0, v1, v2, look);
-            Triangle(v0, v2, v3, look);
-            for (const bool top : {false, true}) {
-                const float r = top ? r1 : r0;
-                if (r <= 0)
-                    continue;
-                const gfx::V3 c = top ? b : a, n = top ? d : d * -1.0f;
-                Triangle(Vertex(c, n, {0.5f, 0.5f}),
-                         Vertex(c + e0 * r, n, {0.5f + e0.x * 0.5f, 0.5f + e0.z * 0.5f}),
-                         Vertex(c + e1 * r, n, {0.5f + e1.x * 0.5f, 0.5f + e1.z * 0.5f}), look);
+            uint16_t v0, v1, v2, v3;
+            if (smooth) {
+                v0 = atB[i], v1 = atB[i + 1], v2 = atA[i + 1], v3 = atA[i];
+            } else {
+                const gfx::V3 e0 = ring(i), e1 = ring(i + 1);
+                const gfx::V3 flat = outwards(gfx::Normalize(e0 + e1));
+                v0 = Vertex(b + e0 * r1, flat, {across(i), vAtB});
+                v1 = Vertex(b + e1 * r1, flat, {across(i + 1), vAtB});
+                v2 = Vertex(a + e1 * r0, flat, {across(i + 1), vAtB + length / metres});
+                v3 = Vertex(a + e0 * r0, flat, {across(i), vAtB + length / metres});
+            }
+            if (r1 > 0)
+                Triangle(v0, v1, v2, look);
+            if (r0 > 0)
+                Triangle(v0, v2, v3, look);
+            for (const int end : {0, 1}) {
+                if (capped[end])
+                    Triangle(caps[end].centre, caps[end].rim[i], caps[end].rim[i + 1], look);
             }
         }
     }
@@ -793,18 +828,33 @@ gfx::Animation* MakeWindmillTurn() {
     return gfx::AnimationCreateFromNodeKeys(0, nodes);
 }
 
-// A pine 9 m tall: a tapering trunk and three cones of needles, each narrower and
-// higher than the one below.
+// A pine 9 m tall: a tapering trunk (open at both ends: its foot stands in the ground,
+// its top inside the crown) and three cones of needles, each narrower and higher than
+// the one below. The roadside copies it along the whole lap, so it is kept light: a
+// cone's tip inside the cone above is left out (the cone stops, open, at the next one's
+// base, where the next one is the wider, its needles lying as on the whole cone), so
+// that no hidden needles are drawn.
 gfx::Clump* MakePine() {
     enum { kBark, kNeedles };
+    constexpr float kNeedleMetres = 2.0f; // one repeat of the needles' texture
     ModelMesh mesh({{"bark", kWhite}, {"needles", kWhite}});
-    mesh.Frustum({0, 0, 0}, {0, 4.0f, 0}, 0.28f, 0.14f, 8, kBark, 1.5f, true);
+    mesh.Frustum({0, 0, 0}, {0, 4.0f, 0}, 0.28f, 0.14f, 8, kBark, 1.5f, true, 0, ModelMesh::kOpen);
     struct Cone {
         float base, top, radius;
     };
     constexpr Cone kCrown[] = {{1.6f, 5.2f, 2.3f}, {3.6f, 7.2f, 1.75f}, {5.6f, 9.0f, 1.15f}};
-    for (const Cone& cone : kCrown)
-        mesh.Frustum({0, cone.base, 0}, {0, cone.top, 0}, cone.radius, 0.0f, 10, kNeedles, 2.0f, true);
+    constexpr int kLayers = int(std::size(kCrown));
+    for (int k = 0; k < kLayers; ++k) {
+        const Cone& cone = kCrown[k];
+        if (k + 1 == kLayers) {
+            mesh.Frustum({0, cone.base, 0}, {0, cone.top, 0}, cone.radius, 0.0f, 10, kNeedles, kNeedleMetres, true);
+            continue;
+        }
+        const float stop = kCrown[k + 1].base;
+        const float radiusThere = cone.radius * (cone.top - stop) / (cone.top - cone.base);
+        mesh.Frustum({0, cone.base, 0}, {0, stop, 0}, cone.radius, radiusThere, 10, kNeedles, kNeedleMetres, true,
+                     0, ModelMesh::kCappedAtA, (cone.top - stop) / kNeedleMetres);
+    }
     return mesh.Clump("pine");
 }
 
@@ -950,12 +1000,15 @@ std::vector<uint8_t> CurveGuideTexels(int width, int height, bool doubled) {
 
 // A spot every 9 to 15 m of lap on both sides, 4 to 12 m beyond the wall's foot,
 // none where something else stands beside the road (the stretches below), none
-// within the clearance of any part of the circuit (road, verge or run-off, wall).
+// within the clearance of any part of the circuit (road, verge or run-off, wall); on
+// level 1 fewer and further back where the grid looks (kGridView).
 constexpr float kSpotSpacingMin = 9.0f, kSpotSpacingSpread = 6.0f;
 constexpr float kSpotBeyondWallMin = 4.0f, kSpotBeyondWallSpread = 8.0f;
 constexpr float kSpotClearance = 2.0f;
 constexpr float kWallThickness = 0.5f;
 constexpr uint32_t kForestSeed = 0x56F0E57u;
+
+constexpr int kLevelOneCircuit = 1;
 
 struct KeptClear {
     bool left;
@@ -969,6 +1022,17 @@ const KeptClear kKeptClear[] = {
     {true, 1595, 1625},                       // the start gantry's towers
     {false, 1595, 1625}, {true, -10, 10},     {false, -10, 10},
 };
+
+// What the grid looks down on level 1: the start straight beyond the line and the bend
+// after it. There one spot in two is left out and the rest stand further back, so that
+// the view from the grid holds fewer and smaller pines and the road stays lined. The
+// lap's other spots are where they would be without it (every spot draws its numbers).
+struct ThinnedStretch {
+    float from, to; // lap metres
+    int keepOneIn;  // of the spots in the stretch, on each side
+    float setBack;  // metres further out
+};
+constexpr ThinnedStretch kGridView{10, 330, 2, 8.0f};
 
 // A repeatable stream of numbers in [0, 1).
 class SpotRandom {
@@ -1003,7 +1067,7 @@ bool KeptClearOfFeatures(const TrackLayout& layout, float s, bool left) {
 
 // Level 1's stretches hold lap metres either side of the line (s and s - lap).
 bool KeptClearAt(const TrackLayout& layout, float s, bool left) {
-    if (layout.circuit != 1)
+    if (layout.circuit != kLevelOneCircuit)
         return KeptClearOfFeatures(layout, s, left);
     for (const KeptClear& stretch : kKeptClear) {
         for (const float metre : {s, s - layout.length}) {
@@ -1038,11 +1102,17 @@ std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout) {
     std::vector<Vector3> spots;
     const float ground = GroundPlaneHeight(layout);
     for (const bool left : {true, false}) {
+        int inStretch = 0;
         for (float s = random.Next() * kSpotSpacingSpread; s < layout.length;
              s += kSpotSpacingMin + random.Next() * kSpotSpacingSpread) {
-            const float beyond = kSpotBeyondWallMin + random.Next() * kSpotBeyondWallSpread;
+            float beyond = kSpotBeyondWallMin + random.Next() * kSpotBeyondWallSpread;
             if (KeptClearAt(layout, s, left))
                 continue;
+            if (layout.circuit == kLevelOneCircuit && s >= kGridView.from && s <= kGridView.to) {
+                if (inStretch++ % kGridView.keepOneIn != 0)
+                    continue;
+                beyond += kGridView.setBack;
+            }
             const float wall = WallFootLateral(layout, s, left);
             const float lateral = wall + (left ? beyond : -beyond);
             const Vector3 centre = layout.CentreAt(s);

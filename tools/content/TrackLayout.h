@@ -143,7 +143,8 @@ float WallFootLateral(const TrackLayout& layout, float s, bool left);
 
 // The roadside pines of level 1: spots every 9 to 15 m on both sides, 4 to 12 m beyond
 // the walls (on the ground or the hill's banks), none beside the grandstands, the
-// houses, the tunnel, the hairpin's sand or the start gantry (ElementContent.cpp).
+// houses, the tunnel, the hairpin's sand or the start gantry; from 10 to 330 m past the
+// line, where the grid looks, one in two of them, 8 m further back (ElementContent.cpp).
 std::vector<Vector3> RoadsideForestSpots(const TrackLayout& layout);
 // The far woods: about 1,600 spots on the ground 50 to 150 m out from the walls' feet
 // (past the hill's banks), clear of the circuit and its banks by 2 m and of the placed

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     ok = content::GenerateShowroomCamera(folder) && ok;
     ok = content::GenerateMenuContent(folder) && ok;
     ok = content::GenerateAdContent(folder) && ok;
+    ok = content::GenerateVideos(folder) && ok;
     if (argc == 3) {
         ok = content::GenerateArchives(folder, argv[2]) && ok;
     }

@@ -460,6 +460,13 @@ TEST(LevelTexts, EveryLevelAndVenueHasItsTexts) {
     for (int id : ids) {
         EXPECT_TRUE(texts->HasText(id)) << id;
     }
+    // A mission's name is its circuit and time of day; the screens that show it add its mode.
+    for (int level = 1; level <= content::kLevelCount; ++level) {
+        const std::string name = texts->GetText(11699 + level);
+        for (int mode = kGameModeGangWar; mode <= kGameModeSurvival; ++mode) {
+            EXPECT_EQ(name.find(texts->GetText(11640 + mode)), std::string::npos) << level << ": " << name;
+        }
+    }
     FileSystem::Instance()->RemovePath("<CP>");
 }
 

@@ -10,6 +10,7 @@
 #include "kit/gfx/animation.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/hierarchy.h"
+#include "kit/gfx/math.h"
 #include "kit/gfx/texture.h"
 #include "tools/content/SettingsBlocks.h"
 #include "tools/content/TrackLayout.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -361,6 +363,76 @@ TEST_F(PlacedModels, ForestSpotsClearTheCircuitAndStandOnTheGround) {
             EXPECT_FALSE(testsupport::ReadGameFile(texture).empty()) << texture;
         }
     }
+}
+
+// Where the grid looks (the start straight beyond the line and the bend after it) the
+// pines stand back from the road, yet still line it: on each side none stands nearer
+// than 12 m beyond the wall's foot and no gap between them is longer than 30 m.
+TEST_F(PlacedModels, WhereTheGridLooksThePinesStandBackAndStillLineTheRoad) {
+    const content::TrackLayout& layout = content::Level1Layout();
+    constexpr float kFrom = 10.0f, kTo = 330.0f;
+    constexpr float kLeastBeyondTheWall = 12.0f, kLongestGap = 30.0f;
+    // Lap metres are the nearest centre sample's: a spot near the stretch's ends may be
+    // taken for one just inside it.
+    constexpr float kEndSlack = 5.0f, kLateralSlack = 0.5f;
+    ClumpHandle spots = ReadClump("<LP>\\objects\\forest_roadside.dff");
+    ASSERT_NE(spots, nullptr);
+    const std::vector<size_t> everySample = EverySample(layout);
+    std::map<bool, std::vector<float>> metres; // per side (left true): the spots' lap metres
+    for (const Vector3& spot : SpotsOf(*spots)) {
+        const size_t i = NearestSample(layout, everySample, spot);
+        const float s = float(i);
+        if (s < kFrom || s > kTo)
+            continue;
+        const Vector3 offset = spot - layout.centre[i];
+        const float lateral = offset.x * layout.Left(i).x + offset.z * layout.Left(i).z;
+        const bool left = lateral > 0;
+        metres[left].push_back(s);
+        const float beyond = std::fabs(lateral) - std::fabs(content::WallFootLateral(layout, s, left));
+        if (s >= kFrom + kEndSlack && s <= kTo - kEndSlack) {
+            EXPECT_GE(beyond, kLeastBeyondTheWall - kLateralSlack)
+                << "a pine at lap metre " << i << (left ? " left" : " right") << " of the road";
+        }
+    }
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left of the road" : "right of the road");
+        std::vector<float>& side = metres[left];
+        ASSERT_FALSE(side.empty());
+        std::sort(side.begin(), side.end());
+        float last = kFrom;
+        for (const float s : side) {
+            EXPECT_LE(s - last, kLongestGap) << "no pine from lap metre " << last << " to " << s;
+            last = s;
+        }
+        EXPECT_LE(kTo - last, kLongestGap) << "no pine from lap metre " << last << " on";
+    }
+}
+
+// The pine keeps its outline (9 m tall, 2.3 m round at its widest) and holds no
+// triangle of no area: every triangle it draws shows.
+TEST_F(PlacedModels, ThePineKeepsItsOutlineAndEveryTriangleShows) {
+    constexpr float kHeight = 9.0f, kWidestRadius = 2.3f, kTolerance = 1e-3f, kLeastArea = 1e-4f;
+    ClumpHandle pine = ReadClump("<LP>\\objects\\pine.dff");
+    ASSERT_NE(pine, nullptr);
+    float lowest = 1e30f, highest = -1e30f, widest = 0;
+    int flat = 0;
+    for (const kit::gfx::Atomic* atomic : pine->atomics) {
+        const kit::gfx::Geometry& g = *atomic->geometry;
+        for (const kit::gfx::V3& p : g.positions) {
+            lowest = std::min(lowest, p.y);
+            highest = std::max(highest, p.y);
+            widest = std::max(widest, std::hypot(p.x, p.z));
+        }
+        for (const kit::gfx::Triangle& t : g.triangles) {
+            const kit::gfx::V3& a = g.positions[t.vertex[0]];
+            const kit::gfx::V3 area = kit::gfx::Cross(g.positions[t.vertex[1]] - a, g.positions[t.vertex[2]] - a);
+            flat += kit::gfx::Length(area) * 0.5f < kLeastArea;
+        }
+    }
+    EXPECT_NEAR(lowest, 0.0f, kTolerance);
+    EXPECT_NEAR(highest, kHeight, kTolerance);
+    EXPECT_NEAR(widest, kWidestRadius, kTolerance);
+    EXPECT_EQ(flat, 0) << "triangles of no area";
 }
 
 // A guide element of a bend: its block in objects.txt, the section its class writes and
