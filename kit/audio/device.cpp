@@ -252,7 +252,6 @@ Device::~Device() {
 }
 
 std::unique_ptr<Device> Device::Open(const DeviceConfig& config, std::string* failure) {
-    detail::PreloadDecoder(); // loaded by the time the first song starts
     Clock clock = config.clock;
     if (!clock) {
         auto start = std::chrono::steady_clock::now();
@@ -286,6 +285,8 @@ std::unique_ptr<Device> Device::Open(const DeviceConfig& config, std::string* fa
     device->recording = record;
     return device;
 }
+
+void Device::PreloadStreamDecoder() { detail::PreloadDecoder(); }
 
 double Device::Now() const {
     double own = backend->Now();

@@ -1,6 +1,7 @@
 // The sound decoder module's loader: the decoding (kit/audio/ffmpeg/SoundDecoder.cpp) and
-// FFmpeg with it load as a module of their own (kit::os::Module), from the moment an audio
-// device opens, so that they are loaded by the time the first song starts.
+// FFmpeg with it load as a module of their own (kit::os::Module), started once the game's
+// audio is up (Device::PreloadStreamDecoder), so that they are loaded by the time the
+// first song starts.
 #include "kit/audio/detail/decoder.h"
 
 #include "kit/os/module.h"

@@ -2,7 +2,7 @@
 // Decodes a sound file with FFmpeg into interleaved 16-bit frames, mono or stereo
 // (more channels are mixed down to stereo), at the file's own sample rate. The decoding
 // lives in a module of its own (kit/audio/ffmpeg/SoundDecoder.cpp), loaded on a thread of
-// its own when an audio device opens (PreloadDecoder) or else at the first Open.
+// its own when the game asks for it (PreloadDecoder) or else at the first Open.
 #include <cstdint>
 #include <memory>
 #include <string>
