@@ -45,7 +45,7 @@ Module::Loaded Module::Load() const {
     if (!folder.empty()) {
         places.push_back(folder + fileName);
     }
-    if (builtPath) {
+    if (builtPath && (places.empty() || places.front() != builtPath)) {
         places.push_back(builtPath);
     }
     Loaded loaded;
