@@ -8,7 +8,7 @@
 //            [--players 2] [--passes] [--camera <class>] [--computer-player [--no-human]]
 //            [--hazard] [--no-attacks] [--check <group>]... [--weapon <kind>] [--restart <seconds>]
 //            [--mode <game mode>] [--laps <laps>] [--tokens <tokens>] [--level <level>]
-//            [--seed <seed>] [--trace-close]
+//            [--seed <seed>] [--no-traffic] [--trace-close]
 // frames 0 (the default) runs until the win state or 300 simulated seconds (600 with
 // --level); render size
 // is the square-ish window width (height 3/4 of it), 0 for no rendering; bike is the
@@ -51,7 +51,9 @@
 // config.txt with "level" and "playerCount" in front of the run folder's keys; the run
 // prints the level and the mode. --seed <seed> draws the race's random numbers from
 // that seed in place of the fixed one (12345), so a check can be judged over several
-// runs of the same race.
+// runs of the same race. --no-traffic takes the level's traffic vehicles out of the race
+// (at the start and after each restart; the routes stay) and the traffic line says
+// "traffic: off".
 // First each computer rider's ability (and whether it is a pace marker). Each computer
 // rider's figures (bench/RaceFigures.h; over the scripted rider's laps 2 and 3 its
 // smallest and largest distance to it by track progress and the share of the time
@@ -99,6 +101,7 @@
 #include "elements/RigidBodyElement.h"
 #include "elements/WeaponCrate.h"
 #include "elements/traffic/TrafficManager.h"
+#include "elements/traffic/TrafficRoute.h"
 #include "elements/traffic/TrafficVehicle.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
@@ -132,6 +135,7 @@
 #include "tools/content/LevelTable.h"
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -441,6 +445,56 @@ struct TrafficClock {
             frameUs += std::chrono::duration<double, std::micro>(now - start).count();
         else
             start = now;
+    }
+};
+
+// The traffic's driving over the run: the vehicles braking each frame, the stops of the
+// vehicles on a route with a waiting zone (the hill's oncoming line at the crest) while
+// a human player is in that zone, and the kinds on the road.
+struct TrafficWatch {
+    double brakingFrames = 0.0; // vehicle frames
+    int frames = 0;
+    int crestWaits = 0;
+    std::map<const TrafficVehicle*, bool> waiting;
+
+    static bool PlayerInZone(const TrafficRoute& route) {
+        if (route.zoneStart < 0.0f)
+            return false;
+        const BikerManager* riders = BikerManager::Instance();
+        for (int player = 0; player < GameParameters::Instance()->player_count; ++player) {
+            const Character* rider = riders->GetCharacter(player);
+            const Bike* bike = rider ? rider->GetBike() : nullptr;
+            if (bike && bike->trackPlace.lapFraction >= route.zoneStart && bike->trackPlace.lapFraction <= route.zoneEnd)
+                return true;
+        }
+        return false;
+    }
+
+    void Sample() {
+        ++frames;
+        for (const auto& vehicle : TrafficManager::Instance()->GetVehicles()) {
+            if (vehicle->inactive || vehicle->kind == TrafficVehicle::kNoKind)
+                continue;
+            brakingFrames += vehicle->braking ? 1.0 : 0.0;
+            const bool stands = std::fabs(vehicle->routeSpeed) < TrafficVehicle::kStandingSpeed;
+            const bool waits = stands && vehicle->route && PlayerInZone(*vehicle->route);
+            bool& was = waiting[vehicle.get()];
+            crestWaits += waits && !was ? 1 : 0;
+            was = waits;
+        }
+    }
+    // A new set of vehicles ("recreate traffic" at a restart) starts its stops afresh.
+    void Forget() { waiting.clear(); }
+
+    static std::string Kinds() {
+        std::map<char, int> counts;
+        for (const auto& vehicle : TrafficManager::Instance()->GetVehicles())
+            if (!vehicle->inactive && vehicle->kind >= 0)
+                ++counts[char('A' + vehicle->kind)];
+        std::string text;
+        for (const auto& [letter, count] : counts)
+            text += bench::Text("%s%c %d", text.empty() ? "" : ", ", letter, count);
+        return text.empty() ? "none" : text;
     }
 };
 
@@ -852,7 +906,7 @@ int main(int argc, char** argv) {
     bool alone = false;
     bool passes = false;
     int players = 1;
-    bool computerPlayer = false, noHuman = false, hazard = false, traceClose = false;
+    bool computerPlayer = false, noHuman = false, hazard = false, noTraffic = false, traceClose = false;
     std::vector<std::string> checkGroups;
     std::string cameraClass;
     std::optional<bench::WeaponFire> weapon;
@@ -869,6 +923,8 @@ int main(int argc, char** argv) {
             noHuman = true;
         } else if (arg == "--hazard") {
             hazard = true;
+        } else if (arg == "--no-traffic") {
+            noTraffic = true;
         } else if (arg == "--trace-close") {
             traceClose = true;
         } else if (arg == "--no-attacks") {
@@ -1015,6 +1071,8 @@ int main(int argc, char** argv) {
         }
         manager->UpdateActiveStates();
     }
+    if (noTraffic)
+        TrafficManager::Instance()->DeleteVehicles();
     int riders = 0, computers = 0;
     std::vector<float> starts;
     for (int i = 0; i < manager->GetRiderCount(); ++i) {
@@ -1072,6 +1130,7 @@ int main(int argc, char** argv) {
     rampJumps.Find(*game, *path);
     MovedItems movedItems;
     Timings updates, renders, managerUs, elementUs, trafficUs;
+    TrafficWatch trafficWatch;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
     int crashes = 0, stalls = 0, trafficCrashes = 0;
@@ -1103,16 +1162,20 @@ int main(int argc, char** argv) {
         if (RestartWhenDue(*game, restartEvery, simulated, dt)) {
             // The racers are made anew for the replay.
             restarts += 1;
+            trafficWatch.Forget();
             player = manager->GetCharacter(0);
             bike = player->GetBike();
             if (playerCountsAsHuman)
                 RaceContext::Install(&computerRiddenPlayer);
+            if (noTraffic)
+                TrafficManager::Instance()->DeleteVehicles();
         }
         auto t1 = std::chrono::steady_clock::now();
         updates.ms.push_back(Ms(t1 - t0));
         managerUs.ms.push_back(ManagerClock::frameUs);
         elementUs.ms.push_back(ElementClock::frameUs);
         trafficUs.ms.push_back(TrafficClock::frameUs);
+        trafficWatch.Sample();
         aiUs.ms.push_back(ManagerClock::frameAiUs);
         expansions.ms.push_back(AStar::GetStatistics().frameExpansions);
         fullSearches.ms.push_back(double(AStar::GetStatistics().searchesStarted - searchesBefore));
@@ -1212,14 +1275,19 @@ int main(int argc, char** argv) {
     }
     managerUs.Print("biker manager", "us per frame");
     elementUs.Print(bench::Text("elements: %zu placed,", game->GetElements().size()).c_str(), "us per frame");
-    {
+    if (noTraffic) {
+        std::printf("traffic: off\n");
+    } else {
         const TrafficManager* traffic = TrafficManager::Instance();
         const bench::Spread figures = bench::SpreadOf(trafficUs.ms);
         std::printf(
             "traffic: %zu vehicles on %zu routes, us per frame mean %.1f, p95 %.1f; bike contacts with "
-            "traffic %d, crashes into traffic %d\n",
+            "traffic %d, crashes into traffic %d; braking vehicles per frame %.2f, waits at the hill crest "
+            "%d, kinds %s\n",
             traffic->GetVehicles().size(), traffic->GetRoutes().size(), figures.mean, figures.p95,
-            TrafficVehicle::GetBikeContactCount() - contactsBefore, trafficCrashes);
+            TrafficVehicle::GetBikeContactCount() - contactsBefore, trafficCrashes,
+            trafficWatch.frames ? trafficWatch.brakingFrames / trafficWatch.frames : 0.0, trafficWatch.crestWaits,
+            TrafficWatch::Kinds().c_str());
     }
     TrafficManager::updateObserver = nullptr;
     if (passes) {

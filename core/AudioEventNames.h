@@ -15,7 +15,7 @@ inline constexpr std::array<const char*, 7> kBikeSoundPatterns = {
     "bike %s roll",    "bike %s idle",  "bike %s speed 1", "bike %s speed 2",
     "bike %s speed 3", "bike %s shift", "bike %s simple"};
 
-inline constexpr std::array<const char*, 84> kFixedEvents = {"wind",
+inline constexpr std::array<const char*, 87> kFixedEvents = {"wind",
                                                              "skid",
                                                              "fight punch",
                                                              "fight kick",
@@ -98,7 +98,10 @@ inline constexpr std::array<const char*, 84> kFixedEvents = {"wind",
                                                              "plane",
                                                              "traffichornbig",
                                                              "traffichornmedium",
-                                                             "traffichornsmall"};
+                                                             "traffichornsmall",
+                                                             "trafficenginebig",
+                                                             "trafficenginemedium",
+                                                             "trafficenginesmall"};
 
 // Added to the global list after the voice-over list is built.
 inline constexpr std::array<const char*, 2> kLateGlobalEvents = {"ingame menu", "tutorial message"};

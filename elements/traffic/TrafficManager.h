@@ -57,10 +57,12 @@ class TrafficManager : public Singleton<TrafficManager>,
                        public TrafficZones {
 public:
     static constexpr int kMaxVehicles = 128;
-    // The lateral width of a vehicle's box, and the jack bike mode's: 5 m of the
-    // route's mean road width.
-    static constexpr float kObstacleWidth = 0.5f;
+    // The width of a vehicle's box: 3 m of the route's mean road width (the widest
+    // vehicle and a little room either side; the jack bike mode's 5 m), half the road
+    // on a route without a width.
+    static constexpr float kObstacleMetresWide = 3.0f;
     static constexpr float kJackObstacleMetres = 5.0f;
+    static constexpr float kObstacleWidth = 0.5f;
     // Metres: where the first vehicle stands past the route's start, and the box's length.
     static constexpr float kStartOffset = 5.0f;
     static constexpr float kObstacleMetres = 10.0f;

@@ -5,12 +5,22 @@
 #include "core/FileSystem.h"
 #include "core/Matrix3.h"
 #include "core/Quaternion.h"
+#include "core/MathUtil.h"
+#include "core/MessageNames.h"
+#include "core/RwAudio.h"
+#include "core/TimeInfo.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/clump.h"
 #include "kit/gfx/engine.h"
+#include "kit/gfx/frame.h"
 #include "kit/gfx/immediate.h"
 #include "kit/gfx/texture.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "kit/phys/Keyframe.h"
+#include "physics/Bike.h"
 #include "physics/BikeLights.h"
 #include "physics/CollisionListener.h"
 #include "physics/PhysicsEngine.h"
@@ -18,12 +28,17 @@
 #include "physics/RigidBody.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
+#include "physics/TrackShadow.h"
 #include "render/Clump.h"
+#include "render/DisplaySettings.h"
 #include "render/Immediate3DCache.h"
 #include "render/RenderStateSaver.h"
 #include "render/RwGraphics.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
+#include "render/WorldPVS.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +56,10 @@ constexpr const char* kLightTextureNames[TrafficVehicle::kLightQueues] = {"front
 
 constexpr const char* kKindListFile = "<CP>\\traffic\\trafficList.txt";
 constexpr const char* kModelFolder = "<CP>\\traffic\\objects\\";
-constexpr const char* kTextureFolder = "<PP>\\traffic\\<TP>";
+// The models' textures and the variants' alternates (the image path is a folder
+// the texture names follow).
+constexpr const char* kTextureFolder = "<PP>\\traffic\\<TP>\\";
+constexpr const char* kVariantSuffix = "_v%d";
 constexpr const char* kShadowSuffix = "_shadow";
 constexpr int kKindLineSize = 200;
 constexpr char kCommentMark = '#';
@@ -52,10 +70,18 @@ constexpr size_t kKindWords = 5;
 constexpr const char* kShapeFolder = "<CP>\\traffic\\physics\\";
 
 std::vector<TrafficKind> kinds;
-// The kinds' body shapes and the vehicles' references to them.
-std::map<int, kit::phys::Shape*> kindShapes;
-std::map<int, int> shapeReferences;
+// The kinds' body shapes by (slot, kind) and the vehicles' references to them.
+using ShapeKey = std::pair<int, int>;
+std::map<ShapeKey, kit::phys::Shape*> kindShapes;
+std::map<ShapeKey, int> shapeReferences;
+int liveBodies = 0;
 int bikeContacts = 0;
+int vehiclesMade = 0;
+
+void PlaySoundAtPoint(const char* name, const Vector3& at, float volume) {
+    PlaySoundEventAt(name, at.x, at.y, at.z, volume);
+}
+TrafficVehicle::SoundOutput soundOutput = PlaySoundAtPoint;
 std::map<int, int> kindReferences;
 std::map<int, Clump*> kindModels;
 std::map<int, Clump*> kindShadows;
@@ -150,6 +176,16 @@ Clump* CloneOf(const std::map<int, Clump*>& models, int kind) {
     return found == models.end() || !found->second ? nullptr : found->second->Clone();
 }
 
+// The leaf frames below `frame`, depth first.
+void CollectLeafFrames(gfx::Frame* frame, std::vector<gfx::Frame*>& leaves) {
+    for (gfx::Frame* child : frame->children) {
+        if (child->children.empty())
+            leaves.push_back(child);
+        else
+            CollectLeafFrames(child, leaves);
+    }
+}
+
 // A unit turn of `angle` radians about the axis.
 Quaternion Turn(float angle, const Vector3& axis) { return Quaternion::FromAxisAngle(angle, axis); }
 
@@ -229,12 +265,55 @@ int TrafficVehicle::GetKindReferenceCount(int kind) {
 
 // [SECTION] one vehicle
 
-TrafficVehicle::TrafficVehicle() = default;
+TrafficVehicle::TrafficVehicle() : serial(vehiclesMade++) {}
+
+void TrafficVehicle::SetSoundOutput(SoundOutput output) { soundOutput = output ? output : PlaySoundAtPoint; }
 
 TrafficVehicle::~TrafficVehicle() {
     if (listenerId > 0)
         MessageServer::Instance()->UnregisterListener(this);
+    StopEngine();
     TrafficVehicle::Destroy();
+}
+
+void TrafficVehicle::StartEngine() {
+    StopEngine();
+    if (!IsKind(kind) || kinds[size_t(kind)].engineSound.empty())
+        return;
+    engineVoice = RwAudio::Instance()->PlayEventByName(kinds[size_t(kind)].engineSound.c_str());
+    if (AudioVoice* voice = engineVoice.Get())
+        voice->SetPosition(position);
+}
+
+void TrafficVehicle::StopEngine() {
+    if (AudioVoice* voice = engineVoice.Get()) {
+        voice->SetPitch(1.0f);
+        voice->SetVolume(0.0f);
+        voice->Stop();
+        RwAudio::Instance()->DestroyVoice(engineVoice);
+    }
+    engineVoice = nullptr;
+}
+
+void TrafficVehicle::UpdateEngine(const Vector3& previousModelPosition, float dt) {
+    AudioVoice* voice = engineVoice.Get();
+    if (!voice)
+        return;
+    Vector3 velocity = (body ? body->GetPosition() : position) - previousModelPosition;
+    velocity = velocity * (1.0f / dt);
+    const float speed = velocity.Length();
+    velocity = speed > 0.0f ? velocity * (speedMps / speed) : Vector3();
+    voice->SetVelocity(velocity);
+    voice->SetPosition(position);
+    const EngineLevel level = EngineLevelAt(routeSpeed, baseRouteSpeed);
+    voice->SetPitch(level.pitch);
+    voice->SetVolume(level.volume);
+}
+
+TrafficVehicle::EngineLevel TrafficVehicle::EngineLevelAt(float speed, float baseSpeed) {
+    // A vehicle given no speed stands: it idles (no 0 / 0).
+    const float relative = baseSpeed != 0.0f ? speed / baseSpeed : 0.0f;
+    return {relative * kEnginePitchBySpeed + kEnginePitchBase, relative * kEngineVolumeBySpeed + kEngineVolumeBase};
 }
 
 float TrafficVehicle::RouteLength() const { return route ? route->length : 0.0f; }
@@ -269,6 +348,14 @@ void TrafficVehicle::Create() {
     delete shadowModel;
     model = CloneOf(kindModels, kind);
     shadowModel = CloneOf(kindShadows, kind);
+    wheelFrames.clear();
+    if (model && variant > 0) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, kVariantSuffix, variant + 1);
+        ClonedClumpWrapper variantTextures(model, kTextureFolder, suffix);
+    }
+    if (model && model->GetFrame())
+        CollectLeafFrames(model->GetFrame(), wheelFrames);
     AiObstacleManager* obstacles = AiObstacleManager::Instance();
     obstacleId = obstacles->AddObstacle(0.0f, 0.0f, obstacleWidth, obstacleLength, lateralSpeed, routeSpeed,
                                         OBSTACLE_TRAFFIC);
@@ -278,6 +365,7 @@ void TrafficVehicle::Create() {
         Register();
     const float routeLength = RouteLength();
     length = routeLength > 0.0f ? kVehicleLength / routeLength : 0.0f;
+    StartEngine();
     justCreated = true;
 }
 
@@ -287,6 +375,7 @@ void TrafficVehicle::Destroy() {
     delete model;
     delete shadowModel;
     model = shadowModel = nullptr;
+    wheelFrames.clear();
     if (obstacleId != AiObstacleManager::kNoObstacle) {
         AiObstacleManager::Instance()->RemoveObstacle(obstacleId);
         obstacleId = AiObstacleManager::kNoObstacle;
@@ -307,33 +396,38 @@ void TrafficVehicle::Destroy() {
 
 void TrafficVehicle::Deactivate() {
     Destroy();
+    StopEngine();
     inactive = true;
 }
 
-int TrafficVehicle::GetShapeReferenceCount(int kind) {
-    auto found = shapeReferences.find(kind);
+int TrafficVehicle::GetShapeReferenceCount(int kind, int slot) {
+    auto found = shapeReferences.find({slot, kind});
     return found == shapeReferences.end() ? 0 : found->second;
 }
 
+int TrafficVehicle::GetLiveBodyCount() { return liveBodies; }
+
 void TrafficVehicle::CreateRigidBody() {
     if (IsKind(kind))
-        body = CreateBodyFromShape(kinds[size_t(kind)].model);
+        body = CreateBodyFromShape(kBodySlot, kinds[size_t(kind)].model, collisionListener);
 }
 
-RigidBody* TrafficVehicle::CreateBodyFromShape(const std::string& shapeName) {
+RigidBody* TrafficVehicle::CreateBodyFromShape(int slot, const std::string& shapeName,
+                                               CollisionListener*& listener) {
     if (!IsKind(kind))
         return nullptr;
-    if (++shapeReferences[kind] == 1) {
+    const ShapeKey key{slot, kind};
+    if (++shapeReferences[key] == 1) {
         const std::string path = kShapeFolder + shapeName + ".xml";
         kit::phys::Shape* shape = nullptr;
         if (FileSystem::Instance()->FileExists(path.c_str()))
             shape = PhysicsUtil::WriteObject(path.c_str(), true);
         if (!shape)
-            DebugWarning("TrafficVehicle: could not read the shape file %s; the %s has no body.\n",
+            DebugWarning("TrafficVehicle: could not read the shape file %s; the %s has no body there.\n",
                          path.c_str(), kinds[size_t(kind)].name.c_str());
-        kindShapes[kind] = shape;
+        kindShapes[key] = shape;
     }
-    kit::phys::Shape* shape = kindShapes[kind];
+    kit::phys::Shape* shape = kindShapes[key];
     if (!shape)
         return nullptr;
     RigidBody* made = PhysicsUtil::CreateShapeBody(shape, kinds[size_t(kind)].mass, true);
@@ -343,34 +437,47 @@ RigidBody* TrafficVehicle::CreateBodyFromShape(const std::string& shapeName) {
     made->SetProperty(kPropertyTraffic, 1);
     made->SetPosition(position);
     made->SetRotation(rotation);
-    delete collisionListener;
-    collisionListener = new CollisionListener(made, this, 0);
+    delete listener;
+    listener = new CollisionListener(made, this, 0);
     PhysicsEngine::Instance()->AddRigidBody(made);
+    ++liveBodies;
     return made;
 }
 
+void TrafficVehicle::RemoveBody(RigidBody*& made, CollisionListener*& listener) {
+    delete listener;
+    listener = nullptr;
+    if (!made)
+        return;
+    PhysicsEngine::Instance()->RemoveRigidBody(made);
+    delete made;
+    made = nullptr;
+    --liveBodies;
+}
+
 void TrafficVehicle::DestroyRigidBody() {
-    if (body) {
-        PhysicsEngine::Instance()->RemoveRigidBody(body);
-        delete collisionListener;
-        collisionListener = nullptr;
-        delete body;
-        body = nullptr;
+    RemoveBody(body, collisionListener);
+    for (int slot = 0; slot < kShapeSlots; ++slot) {
+        const ShapeKey key{slot, kind};
+        auto found = shapeReferences.find(key);
+        if (found == shapeReferences.end())
+            continue;
+        if (--found->second > 0)
+            continue;
+        if (found->second < 0)
+            DebugWarning("TrafficVehicle::DestroyRigidBody reference count error\n");
+        shapeReferences.erase(found);
+        auto shape = kindShapes.find(key);
+        if (shape != kindShapes.end()) {
+            if (shape->second)
+                shape->second->RemoveReference();
+            kindShapes.erase(shape);
+        }
     }
-    auto found = shapeReferences.find(kind);
-    if (found == shapeReferences.end())
-        return;
-    if (--found->second > 0)
-        return;
-    if (found->second < 0)
-        DebugWarning("TrafficVehicle::DestroyRigidBody reference count error\n");
-    shapeReferences.erase(found);
-    auto shape = kindShapes.find(kind);
-    if (shape != kindShapes.end()) {
-        if (shape->second)
-            shape->second->RemoveReference();
-        kindShapes.erase(shape);
-    }
+}
+
+bool TrafficVehicle::OwnsBody(const void* physicsBody) const {
+    return body && physicsBody && body->GetBody() == physicsBody;
 }
 
 void TrafficVehicle::UpdateRigidBody(float dt) {
@@ -385,7 +492,11 @@ void TrafficVehicle::UpdateRigidBody(float dt) {
         teleport = false;
         return;
     }
-    kit::phys::ApplyHardKeyframe(*body->GetBody(), {ToKit(position), ToKit(rotation)}, dt);
+    const kit::phys::Pose pose{ToKit(position), ToKit(rotation)};
+    if (GameParameters::Instance()->slowMotion)
+        kit::phys::ApplySoftKeyframe(*body->GetBody(), pose, kit::phys::SoftKeyframeParams{}, dt);
+    else
+        kit::phys::ApplyHardKeyframe(*body->GetBody(), pose, dt);
 }
 
 void TrafficVehicle::PlaceOnRoute() {
@@ -434,27 +545,241 @@ void TrafficVehicle::UpdateTrackPosition(float dt) {
                                                   obstacleLength, 0.0f, 0.0f);
 }
 
+// [SECTION] driving
+
+float TrafficVehicle::RateOver(float rate, float dt) {
+    if (rate >= kImmediateRate)
+        return 1.0f;
+    return 1.0f - std::pow(1.0f - rate, dt * kRateFrameRate);
+}
+
+void TrafficVehicle::ControlSpeed(float dt) {
+    if (!Drives(dt))
+        return;
+    SlowForBend();
+    braking = false;
+    float rate = kCruiseRate;
+    BrakeForPlayers(rate);
+    FollowLeader(rate);
+    CountForcedStop(dt, rate);
+    targetLateralSpeed = speedFactor * baseLateralSpeed;
+    targetRouteSpeed = speedFactor * baseRouteSpeed;
+    WaitAfterStanding();
+    const float share = RateOver(rate, dt);
+    lateralSpeed += (targetLateralSpeed - lateralSpeed) * share;
+    routeSpeed += (targetRouteSpeed - routeSpeed) * share;
+}
+
+void TrafficVehicle::SlowForBend() {
+    const TrafficManager* manager = TrafficManager::Instance();
+    constexpr float kQuarterTurn = 0.5f * float(M_PI);
+    const float bend = std::clamp(manager->curvatureSlowdownMultiplier * bendAhead, -kQuarterTurn, kQuarterTurn);
+    speedFactor = std::max(std::cos(bend), manager->curvatureSlowdownLimit);
+}
+
+void TrafficVehicle::BrakeForPlayers(float& rate) {
+    const GameSettings2* settings = GameSettings2::Instance();
+    const BikerManager* riders = BikerManager::Instance();
+    const float ahead = DrivesBackwards() ? -1.0f : 1.0f;
+    const float routeToLap = route && TrackLength() > 0.0f ? RouteLength() / TrackLength() : 0.0f;
+    const bool zone = settings->stopIfPlayerInZone && route && route->zoneStart >= 0.0f;
+    for (int player = 0; player < GameParameters::Instance()->player_count; ++player) {
+        const Character* rider = riders->GetCharacter(player);
+        const Bike* bike = rider ? rider->GetBike() : nullptr;
+        if (!bike)
+            continue;
+        const Bike::TrackPlace& place = bike->trackPlace;
+        // In the lane ahead: the short way round the lap, along the way the vehicle drives.
+        if (settings->stopIfWayBlocked && std::fabs(place.lateral - lateral) < kLaneGap)
+            Brake(LapDelta(place.lapFraction, trackDistance) * ahead * float(route ? route->direction : 1),
+                  kLaneBrakeScale, rate);
+        // In the waiting zone: the wait point's gap is route parameter, made laps.
+        if (zone && place.lapFraction >= route->zoneStart && place.lapFraction <= route->zoneEnd)
+            Brake((route->waitPoint - routeParam) * ahead * routeToLap, kZoneBrakeScale, rate);
+    }
+}
+
+void TrafficVehicle::Brake(float gap, float scale, float& rate) {
+    const float trackLength = TrackLength();
+    if (!(gap > 0.0f) || !(trackLength > 0.0f))
+        return;
+    if (gap < scale * kStopMetres / trackLength) {
+        speedFactor = 0.0f;
+        rate = kPlayerStopRate;
+        braking = true;
+    } else if (gap < scale * kSlowMetres / trackLength) {
+        speedFactor = std::min(speedFactor, kSlowFactor);
+        braking = true;
+    }
+}
+
+void TrafficVehicle::FollowLeader(float& rate) {
+    const float routeLength = RouteLength();
+    if (!leader || leader == this || !(routeLength > 0.0f))
+        return;
+    const float perMetre = 1.0f / routeLength;
+    const float base = leader->kind == kKindLorry || leader->kind == kKindBus ? kLongLeaderGap : kLeaderGap;
+    float g = leader->routeParam;
+    const float h = routeParam;
+    // Across the end of a closed route the leader is a lap of the route on.
+    if (!DrivesBackwards() && g < h && std::fabs(g - h) > 0.5f)
+        g += 1.0f;
+    if (DrivesBackwards() && g > h && std::fabs(g - h) > 0.5f)
+        g -= 1.0f;
+    const float gap = DrivesBackwards() ? h - g : g - h;
+    if (!(gap > 0.0f))
+        return;
+    if (gap < (base + kStopBand) * perMetre) {
+        speedFactor = std::min(0.0f, leader->speedFactor);
+        rate = kImmediateRate;
+        braking = true;
+    } else if (gap < (base + kCloseBand) * perMetre) {
+        speedFactor = std::min(speedFactor, leader->speedFactor);
+        if (leader->speedFactor < 1.0f)
+            rate = kClosingRate;
+        braking = true;
+    } else if (gap < (base + kFollowBand) * perMetre) {
+        speedFactor = std::min(speedFactor, leader->speedFactor);
+        braking = true;
+    }
+}
+
+void TrafficVehicle::CountForcedStop(float dt, float& rate) {
+    if (!(stopTimer > kStopTimerFloor && speedFactor > 0.0f))
+        return;
+    stopTimer -= dt;
+    const TrackPath* path = Track::Instance()->GetTrackPath();
+    if (path && path->SkipInvalidRespawnArea(trackDistance) != trackDistance)
+        stopTimer -= kInvalidAreaExtra * dt;
+    if (stopTimer > 0.0f) {
+        speedFactor = 0.0f;
+        rate = kForcedStopRate;
+    }
+}
+
+void TrafficVehicle::WaitAfterStanding() {
+    if (stopTimer < kStandingTime && std::fabs(speedFactor) < kStandingSpeed &&
+        std::fabs(routeSpeed) < kStandingSpeed)
+        stopTimer = Random01() * kStandWaitSpread + kStandWait;
+}
+
+void TrafficVehicle::SpinWheels(float dt) {
+    if (!Drives(dt) || !visible || !WorldPVS::IsInViewRange(trackDistance, kWheelViewDistance, kWheelViewOffset))
+        return;
+    const float turn = RouteLength() * routeSpeed * dt / wheelRadius;
+    wheelAngle += DrivesBackwards() ? -turn : turn;
+    constexpr float kDegreesPerRadian = 180.0f / float(M_PI);
+    for (size_t k = 0; k < wheelFrames.size(); ++k) {
+        gfx::Frame* wheel = wheelFrames[k];
+        const gfx::V3 place = wheel->modelling.pos;
+        gfx::FrameRotate(wheel, {1.0f, 0.0f, 0.0f}, wheelAngle * kDegreesPerRadian + kWheelPhaseDegrees * float(k),
+                         gfx::kCombineReplace);
+        wheel->modelling.pos = place;
+        gfx::FrameUpdateObjects(wheel);
+    }
+}
+
 void TrafficVehicle::Update(float dt) {
     if (dt == 0.0f || kind == kNoKind || inactive)
         return;
+    const Vector3 previousModelPosition = model ? *model->GetPosition() : position;
     PlaceOnRoute();
     UpdateRigidBody(dt);
-    for (Clump* clump : {model, shadowModel}) {
-        if (!clump)
-            continue;
-        clump->SetPosition(position);
-        clump->SetRotation(rotation);
-        clump->Update(dt);
+    UpdateEngine(previousModelPosition, dt);
+    if (model) {
+        model->SetPosition(position);
+        model->SetRotation(rotation);
+        model->Update(dt);
     }
+    if (shadowModel) {
+        shadowModel->SetPosition(position + rotation.Rotate(Vector3(0.0f, kShadowLift, 0.0f)));
+        shadowModel->SetRotation(rotation);
+        shadowModel->Update(dt);
+    }
+    if (visible)
+        shadeColour = ShadeColourAt(trackDistance, lateral);
     justCreated = false;
     visible = false;
+}
+
+Color TrafficVehicle::ShadeColourAt(float distance, float across) {
+    const uint32_t shade = TrackShadow::Instance()->GetColor(distance, across);
+    return Color::FromBytes(int(shade & 0xFFu), int((shade >> 8) & 0xFFu), int((shade >> 16) & 0xFFu),
+                            255);
 }
 
 void TrafficVehicle::Render() {
     if (kind == kNoKind || inactive || !model)
         return;
+    const DisplaySettings* display = DisplaySettings::Instance();
+    if (!WorldPVS::IsInViewRange(trackDistance, display->trafficCullDistance, display->trafficCullOffset))
+        return;
     visible = true;
+    if (shadowModel &&
+        WorldPVS::IsInViewRange(trackDistance, display->trafficShadowCullDistance, display->trafficShadowCullOffset)) {
+        RenderStateSaver states;
+        states.Set(gfx::kStateZWrite, 0);
+        shadowModel->Render();
+    }
+    if (!InCameraFrustum(*model))
+        return;
     model->Render();
+    RenderLamps();
+}
+
+int TrafficVehicle::CycleFrame() const {
+    const int cycle = LightCycle();
+    const int frame = TimeInfo::Instance()->GetFrameCount();
+    return ((serial % cycle) * kCycleSerialStep % cycle + frame % cycle + cycle) % cycle;
+}
+
+void TrafficVehicle::RenderLamps() {
+    const VehicleInfo* info = TrafficManager::Instance()->GetVehicleInfo(kind);
+    const int n = CycleFrame();
+    if (n == 0)
+        Honk();
+    if (!info)
+        return;
+    const bool flashing = n < kFlashOn || (n >= kFlashAgain && n <= kFlashAgainEnd);
+    const float frontSize = info->frontLightSize * (flashing ? kFlashSizeFactor : 1.0f);
+    const Vector3 at = *model->GetPosition();
+    const Quaternion turn = *model->GetRotation();
+    const auto pair = [&](int queue, const Vector3& lamp, float size, bool rear) {
+        for (const float side : {1.0f, -1.0f}) {
+            const Vector3 local(lamp.x * side, lamp.y, lamp.z);
+            AddLightFacing(queue, at + turn.Rotate(rear ? RearLampInModel(local) : local), size, kLampIntensity);
+        }
+    };
+    pair(kFrontLights, info->frontLightPosition, frontSize, false);
+    pair(kRearLights, info->rearLightPosition, info->rearLightSize, true);
+}
+
+void TrafficVehicle::Honk() const {
+    if (!IsKind(kind) || kinds[size_t(kind)].hornSound.empty())
+        return;
+    const float metres = BikerManager::Instance()->GetDistanceToPlayers(trackDistance) * TrackLength();
+    if (metres < kHornReach)
+        soundOutput(kinds[size_t(kind)].hornSound.c_str(), *model->GetPosition(), kHornVolume);
+}
+
+void TrafficVehicle::AddLightFacing(int queue, const Vector3& at, float size, float intensity) const {
+    if (queue < 0 || queue >= kLightQueues || inactive || !(size > 0.0f))
+        return;
+    const Vector3 view = RwGraphics::Instance()->GetCurrentCameraMatrix().Transform(Vector3(0.0f, 0.0f, 1.0f));
+    const Quaternion turn = model ? *model->GetRotation() : rotation;
+    const Vector3 beamBack = turn.Rotate(Vector3(0.0f, 0.0f, queue == kFrontLights ? -1.0f : 1.0f));
+    const float brightness = std::max(0.0f, (beamBack.Dot(view) - kLampFacingStart) * kLampFacingScale) * intensity;
+    if (brightness > 0.0f)
+        AddLight(queue, at, size, brightness);
+}
+
+bool TrafficVehicle::InCameraFrustum(const Clump& clump) {
+    std::vector<gfx::Atomic*> atomics;
+    const gfx::Camera* camera = gfx::CameraGetCurrent();
+    if (!camera || clump.GetAtomics(atomics) == 0)
+        return true;
+    const gfx::Sphere bounds = gfx::AtomicGetWorldBoundingSphere(atomics[0]);
+    return gfx::CameraFrustumTestSphere(camera, bounds.centre, bounds.radius) != gfx::kFrustumOutside;
 }
 
 int TrafficVehicle::GetBikeContactCount() { return bikeContacts; }
@@ -470,6 +795,8 @@ intptr_t TrafficVehicle::OnMessage(int messageId, void* data) {
         ResetStatus();
     else if (messageId == kMessageWakeBody && body)
         body->Activate();
+    else if (messages::kAccident.Is(messageId) && OwnsBody(data) && GameSettings2::Instance()->stopAfterCrash)
+        stopTimer = kAccidentStop;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "core/MathUtil.h"
 #include "core/Serializer.h"
 #include "game/GameSettings.h"
+#include "physics/Bike.h"
 #include "physics/BikeController.h"
 #include "physics/Track.h"
 #include "physics/TrackPath.h"
@@ -198,6 +199,11 @@ int Outcode(float value, float low, float high) { return value < low ? -1 : (val
 
 } // namespace
 
+bool AStar::PointInBox(const TrackSpacePosition& place, const ASObstacle& box) {
+    return Outcode(place.lateral, box.lateralMin, box.lateralMax) == 0 &&
+           Outcode(place.distance, box.distanceMin, box.distanceMax) == 0;
+}
+
 bool AStar::SegmentMeetsBox(const TrackSpacePosition& a, const TrackSpacePosition& b, const ASObstacle& box) {
     const int aLateral = Outcode(a.lateral, box.lateralMin, box.lateralMax);
     const int bLateral = Outcode(b.lateral, box.lateralMin, box.lateralMax);
@@ -240,7 +246,11 @@ bool AStar::SegmentNearBox(const TrackSpacePosition& a, const TrackSpacePosition
     return aDistance == 0 || aDistance != bDistance;
 }
 
-bool AStar::SegmentMeetsSolidBox(const TrackSpacePosition& a, const TrackSpacePosition& b, int ownSlot) {
+namespace {
+
+// Whether the segment meets a box of the registry that `counts`.
+template <typename Counts>
+bool SegmentMeetsBoxOf(const TrackSpacePosition& a, const TrackSpacePosition& b, Counts counts) {
     AiObstacleManager* registry = AiObstacleManager::Instance();
     // Every box: a range walk starts one bucket (0.01 lap) before the segment and so
     // misses a longer box that began before that.
@@ -250,13 +260,30 @@ bool AStar::SegmentMeetsSolidBox(const TrackSpacePosition& a, const TrackSpacePo
     // The walk runs to its end: the cursor is shared.
     while (registry->NextObstacle(id)) {
         const ASObstacle* box = registry->FindObstacle(id);
-        if (meets || !box || box->kind == OBSTACLE_IGNORED || box->kind == OBSTACLE_CRATE ||
-            box->trackSlot == ownSlot)
+        if (meets || !box || !counts(*box))
             continue;
-        const float shift = AcrossStartLine(a.distance, box->distanceMin);
-        meets = SegmentMeetsBox({a.lateral, a.distance + shift}, {b.lateral, b.distance + shift}, *box);
+        const float shift = AStar::AcrossStartLine(a.distance, box->distanceMin);
+        meets = AStar::SegmentMeetsBox({a.lateral, a.distance + shift}, {b.lateral, b.distance + shift}, *box);
     }
     return meets;
+}
+
+} // namespace
+
+bool AStar::SegmentMeetsSolidBox(const TrackSpacePosition& a, const TrackSpacePosition& b, int ownSlot) {
+    return SegmentMeetsBoxOf(a, b, [ownSlot](const ASObstacle& box) {
+        return box.kind != OBSTACLE_IGNORED && box.kind != OBSTACLE_CRATE && box.trackSlot != ownSlot;
+    });
+}
+
+bool AStar::TrafficAhead(const Character& rider, float metres) {
+    const Bike* bike = rider.GetBike();
+    const float length = BikerManager::Instance()->trackLength;
+    if (!bike || !(length > 0.0f))
+        return false;
+    const TrackSpacePosition from{bike->trackPlace.lateral, bike->trackPlace.lapFraction};
+    const TrackSpacePosition to{from.lateral, from.distance + metres / length};
+    return SegmentMeetsBoxOf(from, to, [](const ASObstacle& box) { return box.kind == OBSTACLE_TRAFFIC; });
 }
 
 bool AStar::ClearTrafficNear(float lateral, float distance, float time, bool clear) {

@@ -5,7 +5,8 @@
 // the search origin; a path enters every row once, moving from a cell to one of the
 // seven cells of the next row (straight on, or one to three columns aside). Edge costs
 // come from heading changes, from steering away from the track's direction, from the
-// centre line, from leaving the road (forbidden while "confineToTrackSpace" is on),
+// centre line, from leaving the road (forbidden while "confineToTrackSpace" is on; a
+// path that starts off the road pays kOffRoadMoveCost for each move it stays off it),
 // and from the obstacle registry's boxes (AiObstacleManager.h), tested at the places
 // moving traffic will have when the rider gets there. Solid boxes and off-road moves
 // cost 1e10, above the 1e6 limit at which nodes are no longer expanded; wanted crates
@@ -69,6 +70,9 @@ public:
     static constexpr float kNewNodeH = -1.0f;
     static constexpr float kBlockedCost = 1e10f;
     static constexpr float kExpansionLimit = 1e6f; // nodes at or above are never expanded
+    // A move from off the road to off the road while confined: twelve of them stay
+    // below the expansion limit.
+    static constexpr float kOffRoadMoveCost = 5e4f;
     static constexpr int kFullBudget = 1000000;
     static constexpr float kMaxTravelTime = 20.0f;       // seconds
     static constexpr float kFallbackAcceleration = 5.0f; // m/s^2 after a failed re-root
@@ -159,12 +163,18 @@ public:
     // unless both ends lie beyond the same end of the box along the track.
     static bool SegmentMeetsBox(const TrackSpacePosition& a, const TrackSpacePosition& b,
                                 const ASObstacle& box);
+    // Whether a place lies within a box (its edges included).
+    static bool PointInBox(const TrackSpacePosition& place, const ASObstacle& box);
     static bool SegmentNearBox(const TrackSpacePosition& a, const TrackSpacePosition& b,
                                const ASObstacle& box);
     // Whether a segment (a's distance in 0..1, b's up to a lap beyond) meets a solid box
     // of the registry where it stands now: traffic and hazards, not crates, ignored
     // boxes or the box of the bike with track-search slot `ownSlot`.
     static bool SegmentMeetsSolidBox(const TrackSpacePosition& a, const TrackSpacePosition& b, int ownSlot);
+    // Whether a traffic vehicle's box, where it stands now, lies on the rider's line (its
+    // bike's lateral place) within `metres` ahead of the bike. False without a bike or a
+    // track length.
+    static bool TrafficAhead(const Character& rider, float metres);
     // The lap (+1, -1 or 0) by which segments starting near `origin` move to meet a
     // box whose distance min lies on the other side of the start line.
     static float AcrossStartLine(float origin, float obstacleDistance);

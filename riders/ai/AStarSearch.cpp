@@ -214,12 +214,15 @@ float AStar::EdgeCost(const AStarNode& from, const AStarNode& to, float heading,
     const TrackSpacePosition b = CellPlace(to.column, to.row);
     const bool fromOnRoad = a.lateral >= 0.0f && a.lateral <= 1.0f;
     const bool toOnRoad = b.lateral >= 0.0f && b.lateral <= 1.0f;
-    if (fromOnRoad) {
-        if (!toOnRoad && parameters.confineToTrackSpace)
-            cost = kBlockedCost;
-        else if (useObstacles)
-            cost = ObstacleCost(a, b, from.time, travelTime);
-    }
+    // Leaving the road is refused while confined; a path that starts off it (a rider
+    // pushed onto the verge) pays for every move it stays off, so it comes back as soon
+    // as the road lets it, and its move back is tested against the boxes as any on it.
+    if (fromOnRoad && !toOnRoad && parameters.confineToTrackSpace)
+        cost = kBlockedCost;
+    else if (!fromOnRoad && !toOnRoad)
+        cost = parameters.confineToTrackSpace ? kOffRoadMoveCost : 0.0f;
+    else if (useObstacles)
+        cost = ObstacleCost(a, b, from.time, travelTime);
     const float turn = heading - from.heading;
     cost += turn * turn * parameters.scorePerRadianDeviation;
     cost += heading * heading * parameters.scorePerRadianFromVertical;
@@ -257,7 +260,11 @@ float AStar::ObstacleCost(const TrackSpacePosition& from, const TrackSpacePositi
             const float endTime = sinceSet + travelTime;
             end = Minus(end, {endTime * box->lateralSpeed, endTime * box->distanceSpeed});
         }
-        if (!SegmentMeetsBox(start, end, *box))
+        // A vehicle come up behind the rider has it inside its box: the rider may leave the
+        // box any way, so such a move is blocked only when it ends inside. (A static box
+        // only holds a rider that went into it, and blocks every move as ever.)
+        const bool leaving = box->kind == OBSTACLE_TRAFFIC && PointInBox(start, *box);
+        if (leaving ? !PointInBox(end, *box) : !SegmentMeetsBox(start, end, *box))
             continue;
         const float centreLateral = 0.5f * (box->lateralMin + box->lateralMax);
         const float centreDistance = 0.5f * (box->distanceMin + box->distanceMax);

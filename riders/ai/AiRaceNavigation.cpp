@@ -11,7 +11,9 @@
 #include "physics/BikeController.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/ai/AStar.h"
 #include "riders/ai/ComputerBikeAi.h"
+#include "riders/ai/ComputerBikeController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +148,11 @@ AiSpeedProfile AiRaceNavigation::ProfileInUse(bool gangWar, float* extraTrailing
     return airace::RaceProfile(speedProfile, marker, lapsLeft, settings.lapsBeforeEndMarkersQuit, d);
 }
 
+bool AiRaceNavigation::IsSlowedByTraffic() const {
+    return rider && rider->IsInTrafficZone() &&
+           AStar::TrafficAhead(*rider, ComputerBikeController::kTrafficScoutDistance);
+}
+
 bool AiRaceNavigation::SlowsForTeamZero() const {
     if (!rider || rider->team != kGangTeamOne || rider->GetTeamLeader() != nullptr)
         return false;
@@ -169,7 +176,7 @@ float AiRaceNavigation::GetRaceSpeedFactor() const {
     const bool gangWar = IsGangWar();
     float extraTrailing = 0.0f;
     AiSpeedProfile profile = ProfileInUse(gangWar, &extraTrailing);
-    if (GameParameters::Instance()->game_mode == kGameModeJackBike && rider->IsInTrafficZone())
+    if (GameParameters::Instance()->game_mode == kGameModeJackBike && IsSlowedByTraffic())
         profile.plateauSpeed *= settings.inTrafficSlowDown;
     const BikerManager* manager = BikerManager::Instance();
     airace::BandInput in;

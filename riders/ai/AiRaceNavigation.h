@@ -75,6 +75,9 @@ private:
     AiSpeedProfile ProfileInUse(bool gangWar, float* extraTrailing) const;
     // Gang war: a leader of team 1 eases off while a rider of team 0 is human or scouts.
     bool SlowsForTeamZero() const;
+    // Jack bike: in a traffic zone with a vehicle on the rider's line within a member's
+    // scout run ahead (a zone alone may be the whole lap).
+    bool IsSlowedByTraffic() const;
 
     Character* rider;
     ComputerBikeAi* plannedPath;

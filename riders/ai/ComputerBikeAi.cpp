@@ -136,15 +136,12 @@ bool ComputerBikeAi::Replan(float) {
 }
 
 void ComputerBikeAi::UpdateRepulsion(float dt) {
-    const bool traffic = rider->IsInTrafficZone();
-    const float rate = traffic ? kTrafficRepulsionShare * repulsionAccumulateRate : repulsionAccumulateRate;
-    const float fade = traffic ? kTrafficOffsetFadeRate : kOffsetFadeRate;
     const Bike* bike = rider->GetBike();
     if (!formationSteering && rider->GetState() != CHAR_STATE_NONE && bike) {
         lastRepulsion = repulsion->Compute();
         if (bike->crash.crashState == kCrashRiding) {
             const Vector3 before = offset;
-            offset += lastRepulsion * (rate * dt);
+            offset += lastRepulsion * (repulsionAccumulateRate * dt);
             // The planner's path keeps to the road and round the boxes: the push may
             // move the rider about on it, never off it or into a box. A push that would
             // is not taken; an offset that comes to lead there (a box ahead) is dropped.
@@ -156,7 +153,7 @@ void ComputerBikeAi::UpdateRepulsion(float dt) {
             offsetLength = offset.Length();
         }
     }
-    FadeOffset(offset, offsetLength, fade * dt);
+    FadeOffset(offset, offsetLength, kOffsetFadeRate * dt);
 }
 
 TrackSpacePosition ComputerBikeAi::PathPlace(const TrackPath& path, float distance, float metresAhead) const {
@@ -179,6 +176,8 @@ bool ComputerBikeAi::IsOffsetPathClear() const {
     if (offset.LengthSquared() == 0.0f || !path || !bike || !(path->GetLength() > 0.0f))
         return true;
     const float distance = BikeDistance();
+    const float width = bike->trackPlace.trackWidth;
+    const float margin = width > 0.0f ? kOffsetBoxMargin / width : 0.0f;
     TrackSpacePosition from = PathPlace(*path, distance, 0.0f);
     for (int step = 0; step <= kOffsetCheckSteps; ++step) {
         const TrackSpacePosition to =
@@ -188,11 +187,22 @@ bool ComputerBikeAi::IsOffsetPathClear() const {
         // The segment runs forwards from `from`, across the start line too.
         TrackSpacePosition end = to;
         end.distance = from.distance + WrapLap(to.distance - from.distance + 0.5f) - 0.5f;
-        if (step > 0 && AStar::SegmentMeetsSolidBox(from, end, bike->slot))
+        if (step > 0 && BandMeetsSolidBox(from, end, margin, bike->slot))
             return false;
         from = to;
     }
     return true;
+}
+
+bool ComputerBikeAi::BandMeetsSolidBox(const TrackSpacePosition& from, const TrackSpacePosition& to, float margin,
+                                       int ownSlot) {
+    for (const float aside : {0.0f, -margin, margin}) {
+        const TrackSpacePosition a{from.lateral + aside, from.distance};
+        const TrackSpacePosition b{to.lateral + aside, to.distance};
+        if (AStar::SegmentMeetsSolidBox(a, b, ownSlot))
+            return true;
+    }
+    return false;
 }
 
 void ComputerBikeAi::FadeOffset(Vector3& offset, float& length, float fade) {

@@ -36,17 +36,20 @@ public:
     static constexpr int kBackgroundBudget = 10; // expansions of one Replan
     // The fallback line keeps the rider's lateral while the ideal one lies this close.
     static constexpr float kIdealLateralTolerance = 0.01f;
-    // The offset fades this much per second (metres), faster in a traffic zone, where
-    // the repulsion also grows more slowly.
+    // The offset fades this much per second (metres), in traffic as anywhere: the
+    // offset check below keeps a push from carrying a rider into a vehicle's box, and a
+    // push made weak among traffic (where a route runs round the whole lap, all of it)
+    // left the riders riding into each other.
     static constexpr float kOffsetFadeRate = 2.0f;
-    static constexpr float kTrafficOffsetFadeRate = 20.0f;
-    static constexpr float kTrafficRepulsionShare = 0.2f;
     static constexpr float kNoPath = -1.0f;
     // The offset may not carry the path off the road (beyond the planner's outer road
     // columns) or into a solid box of the obstacle registry: the stretch from the
-    // rider's place to 30 m ahead is checked in steps of 10 m.
+    // rider's place to 30 m ahead is checked in steps of 10 m. The boxes are kept a
+    // margin either side of the path's line: a bike is as wide, and it rides a little
+    // aside of its path (a path along a box's very edge took riders into it).
     static constexpr float kOffsetCheckStep = 10.0f; // metres
     static constexpr int kOffsetCheckSteps = 3;
+    static constexpr float kOffsetBoxMargin = 0.75f; // metres of road
     static constexpr float kRoadLateralMin = 0.02f, kRoadLateralMax = 0.98f;
 
     // Class-wide settings of section "ComputerBikeAi".
@@ -110,6 +113,11 @@ public:
     // Whether the path moved by the offset keeps to the road and clear of solid boxes
     // over the checked stretch ahead (true without an offset, a track or a bike).
     bool IsOffsetPathClear() const;
+    // Whether the segment, or its copy `margin` (lateral units) to either side, meets a
+    // solid box of the registry other than the own bike's (the solid boxes are metres
+    // wide: none fits between the three).
+    static bool BandMeetsSolidBox(const TrackSpacePosition& from, const TrackSpacePosition& to, float margin,
+                                  int ownSlot);
 
 private:
     // The rider's lap distance plus the look-ahead.

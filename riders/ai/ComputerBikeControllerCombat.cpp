@@ -21,6 +21,7 @@
 #include "riders/ai/AiFormationStrategy.h"
 #include "riders/ai/AiRaceRules.h"
 #include "riders/ai/AiRaceStrategy.h"
+#include "riders/ai/AStar.h"
 #include "riders/ai/AiScoutStrategy.h"
 #include "riders/ai/ComputerBikeAi.h"
 
@@ -184,7 +185,10 @@ bool ComputerBikeController::IsScoutWindow(int id, float totalTime) {
 }
 
 void ComputerBikeController::ScoutInTraffic() {
+    // A route may run round the whole lap and make all of it a traffic zone: a member
+    // scouts only with a vehicle on its line within the run's reach.
     if (!scoutStrategy || !Rider()->IsInTrafficZone() ||
+        !AStar::TrafficAhead(*Rider(), kTrafficScoutDistance) ||
         !IsScoutWindow(rider->GetId(), TimeInfo::Instance()->GetTotalTime()))
         return;
     scoutStrategy->Start(AiScoutStrategy::kKindOutAndBack, kTrafficScoutDistance, kTrafficScoutSpeed);

@@ -65,10 +65,10 @@ TEST_F(AudioEventTest, BuiltInListsHaveEveryEventInTheirCasts) {
     AudioEventList* global = audio->GetEventList(1);
     AudioEventList* level = audio->GetEventList(2);
     AudioEventList* voice = audio->GetEventList(3);
-    EXPECT_EQ(global->GetCount(), 126 + 84 + 2);
+    EXPECT_EQ(global->GetCount(), 126 + 87 + 2);
     EXPECT_EQ(level->GetCount(), 0);
     EXPECT_EQ(voice->GetCount(), 4 + 168);
-    for (const char* name : {"bike tar1 idle", "bike vor3 simple", "wind", "traffichornsmall", "ingame menu",
+    for (const char* name : {"bike tar1 idle", "bike vor3 simple", "wind", "traffichornsmall", "trafficenginebig", "ingame menu",
                              "tutorial message"}) {
         EXPECT_NE(global->GetEvent(name), nullptr) << name;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -41,21 +42,25 @@ TEST(Object, SetNameCopiesClearsAndTakesItsOwnName) {
 }
 
 TEST(Object, DestroyListenersHearEveryDestroyedObjectUntilRemoved) {
-    std::vector<Object*> first, second;
+    // Addresses are kept as numbers: the objects are gone by the time they are compared.
+    using Address = std::uintptr_t;
+    std::vector<Address> first, second;
     const Object::DestroyListener record = [](Object* object, void* user) {
-        static_cast<std::vector<Object*>*>(user)->push_back(object);
+        static_cast<std::vector<Address>*>(user)->push_back(reinterpret_cast<Address>(object));
     };
     Object::AddDestroyListener(record, &first);
     Object::AddDestroyListener(record, &second);
     Object* object = new Named;
+    const Address objectAddress = reinterpret_cast<Address>(object);
     delete object;
     Object::RemoveDestroyListener(record, &first);
     Object* later = new Named;
+    const Address laterAddress = reinterpret_cast<Address>(later);
     delete later;
     Object::RemoveDestroyListener(record, &second);
     { Named unheard; }
-    EXPECT_EQ(first, std::vector<Object*>{object});
-    EXPECT_EQ(second, (std::vector<Object*>{object, later}));
+    EXPECT_EQ(first, std::vector<Address>{objectAddress});
+    EXPECT_EQ(second, (std::vector<Address>{objectAddress, laterAddress}));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/TimeInfo.h"
 #include "elements/RampElement.h"
 #include "elements/RigidBodyElement.h"
+#include "elements/WeaponCrate.h"
 #include "game/GameParameters.h"
 #include "render/Camera.h"
 #include "render/CameraManager.h"
@@ -139,6 +140,10 @@ TEST_F(GameBrisanLevel, TheJumpRampFromAFixedCameraBehindItMatchesTheStoredPictu
         TimeInfo::Instance()->Update(kFrame);
         game.Update(kFrame);
     }
+    // The two crates 2 m beside the camera pulse from a phase drawn at the load, so their
+    // rings are put halfway through a pulse, whatever the load drew before them.
+    for (WeaponCrate* crate : ElementsOf<WeaponCrate>(game))
+        crate->SetPhase(0.0f, 0.25f);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("level1_ramp", Drawn(game)));
     Unload();
 }

@@ -33,6 +33,7 @@ struct PackedFolder {
 
 constexpr const char* kLevelArchive = "data/pc/level01/level01.dat"; // level 1's, of data/'s files
 constexpr const char* kItemArchive = "data/pc/items/items.dat";
+constexpr const char* kTrafficArchive = "data/pc/traffic/traffic.dat";
 // Inside the far plane of every view: a split-screen half sees half the level's 500.
 constexpr float kSkydomeRadius = 200.0f;
 constexpr const char* kSkyTexture = "skydome";
@@ -43,10 +44,11 @@ const PackedFolder kPackedFolders[] = {
     {"common/level01/settings", kLevelArchive},
     {"pc/level01/settings", kLevelArchive},
     {"common/Items", kItemArchive},
+    {"common/traffic", kTrafficArchive},
 };
 
 // Archives the level load adds that hold nothing of ours yet.
-const char* const kEmptyArchives[] = {"data/pc/sfx/sfx.dat", "data/pc/traffic/traffic.dat"};
+const char* const kEmptyArchives[] = {"data/pc/sfx/sfx.dat"};
 constexpr const char* kMiscArchive = "data/pc/misc/misc.dat";
 constexpr const char* kFrontEndScreensArchive = "data/pc/Menu/menuxml.dat";
 constexpr const char* kInGameScreensArchive = "data/pc/Menu/ingame_menu.dat";
@@ -153,6 +155,10 @@ bool GenerateArchives(const std::string& outputFolder, const std::string& dataFo
         if (archive == kLevelArchive) {
             ok = AddSky(1, entries) && ok;
             ok = ElementEntries(1, entries) && ok;
+            ok = TrafficRouteEntries(entries) && ok;
+        }
+        if (archive == kTrafficArchive) {
+            ok = TrafficEntries(entries) && ok;
         }
         if (archive == kItemArchive) {
             ok = ProjectileEntries(entries) && ok;

@@ -131,6 +131,12 @@ bool GenerateAdContent(const std::string& outputFolder);
 // (ElementContent.cpp).
 void FlareEntries(std::vector<packer::Entry>& entries);
 
+// The road traffic (TrafficContent.cpp): level 1's two routes "<CLP>\objects\traffic_lap.spl"
+// and "traffic_hill.spl" as entries of its archive; the vehicles' models, shadows, hulls
+// and paints as entries of "<PP>\traffic\traffic.dat".
+bool TrafficRouteEntries(std::vector<packer::Entry>& entries);
+bool TrafficEntries(std::vector<packer::Entry>& entries);
+
 // The archives the level load adds: the settings files of data/ (under `dataFolder`)
 // packed into "settings.dat" and "level01.dat", the weapons into "weapons.dat"
 // (WeaponContent.h), the menu screens into the two screen archives, each later level's

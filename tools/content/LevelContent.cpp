@@ -3,7 +3,9 @@
 // row's values and written through the game's settings writer; level 1's other files
 // (placed objects, level particles and whatever else its folders hold) go into the
 // level as they are, so that a change to level 1's files reaches every level that
-// rides its circuit.
+// rides its circuit. Level 1's road traffic stays its own (its routes' paths are in
+// level 1's archive only, and the levels that ride the circuit the other way round
+// would meet its lanes from the wrong side).
 #include "core/Cast.h"
 #include "core/FileSystem.h"
 #include "core/GameModes.h"
@@ -48,6 +50,7 @@ constexpr const char* kSettingsFolders[] = {"common", "pc"};
 constexpr const char* kLevelFile = "level/level.txt";
 constexpr const char* kLevelAiFile = "level/levelai.txt";
 constexpr const char* kDisplayFile = "display/display.txt";
+constexpr const char* kTrafficFile = "level/traffic.txt";
 // Level 1's placed objects, and the files placed along its circuit that the other
 // venues do without: their objects come from the placement rules (Placement.h).
 constexpr const char* kObjectsFile = "objects/objects.txt";
@@ -410,6 +413,8 @@ bool LevelSettingsEntries(int level, const std::string& outputFolder, const std:
                 ok = LevelAiFileEntry(*row, source.string(), entryFolder, entries) && ok;
             } else if (file == kDisplayFile) {
                 ok = DisplayFileEntry(*row, source.string(), entryFolder, entries) && ok;
+            } else if (file == kTrafficFile) {
+                continue;
             } else if (row->venue != 1 && file == kObjectsFile) {
                 entries.push_back({packer::EntryName(entryFolder, file), {}});
                 const std::string text = PlacedObjectsFile(VenueLayout(row->venue));

@@ -78,6 +78,11 @@ Sound SurroundingSound(const std::string& wave, uint32_t seed) {
     if (wave == "biplane" || wave == "plane") {
         return RotorLoop(wave == "plane" ? 40 : 25, wave == "plane" ? 160 : 110, 1.0f);
     }
+    if (Has(wave, "trafficengine")) {
+        // The traffic's engines: a low hum, deeper the bigger the vehicle.
+        const float firing = Has(wave, "big") ? 22 : Has(wave, "medium") ? 30 : 38;
+        return RotorLoop(firing, firing * 3, 1.0f);
+    }
     if (Has(wave, "traffichorn")) {
         float base = Has(wave, "big") ? 220 : Has(wave, "medium") ? 330 : 440;
         return Horn(base, base * 1.26f, 0.6f);

@@ -39,7 +39,8 @@ bool IsLoopWave(const std::string& wave) {
         }
     }
     return Contains(wave, "loop") || wave == "wind" || wave == "skid" || wave == "helicopter" ||
-           wave == "biplane" || wave == "plane" || wave == "engine" || wave == "level ambience";
+           wave == "biplane" || wave == "plane" || wave == "engine" || wave == "level ambience" ||
+           Contains(wave, "trafficengine");
 }
 
 int SoundGroupForEvent(const std::string& event) {

@@ -209,13 +209,16 @@ TEST_F(TrafficTest, TheDialogRebuildsTheTrafficAndTheSettingsFileDoesNot) {
     EXPECT_EQ(edited.length, 0.0f);
 }
 
-TEST_F(TrafficTest, TheJackBikeModeWidensTheBoxesToFiveMetresOfRoad) {
+TEST_F(TrafficTest, TheBoxesAreThreeMetresOfRoadWideAndFiveInTheJackBikeMode) {
     struct Case {
         int mode;
         float meanWidth, boxWidth;
     };
     const Case cases[] = {
-        {kGameModeJackBike, 12.5f, 0.4f}, {kGameModeJackBike, 0.0f, 0.5f}, {kGameModeGangWar, 12.5f, 0.5f}};
+        {kGameModeJackBike, 12.5f, 0.4f},
+        {kGameModeJackBike, 0.0f, 0.5f},
+        {kGameModeGangWar, 12.5f, 0.24f},
+        {kGameModeGangWar, 0.0f, 0.5f}};
     for (const Case& c : cases) {
         manager->Exit();
         manager->Init();

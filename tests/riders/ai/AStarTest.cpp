@@ -1,10 +1,12 @@
 // The planner on a ring of known length and width: the rider's column, open road,
-// the road's edges, ties, predicted traffic, hazards, crates, the segment tests and
-// the lap's wrap.
+// the road's edges, the way back from the verge, ties, predicted traffic, hazards,
+// crates, a way out of a box the rider is in, traffic on a rider's line, the segment
+// tests and the lap's wrap.
 #include "riders/ai/AStar.h"
 #include "PlannerRing.h"
 #include "core/TimeInfo.h"
 #include "physics/Bike.h"
+#include "riders/BikerManager.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "tests/support/TestSupport.h"
 
@@ -93,6 +95,38 @@ TEST_F(Planner, FromTheLeftEdgeThePathNeverLeavesTheRoad) {
     EXPECT_GT(columns[3], 9) << "round the hazard";
 }
 
+// A rider pushed onto the left verge: its path comes back onto the road within the
+// rows it takes to cross, and never back into a box on the way (the verge itself
+// holds no boxes, so a path free to stay there would never return).
+TEST_F(Planner, FromTheVergeThePathComesBackOntoTheRoadClearOfTheBoxes) {
+    struct Case {
+        const char* what;
+        bool hazardAlongTheEdge; // rows 1-4, lateral 0..0.3
+        int backByRow;
+    } cases[] = {
+        {"an open road", false, 3},
+        {"a hazard along the left edge", true, 5},
+    };
+    for (const Case& c : cases) {
+        registry->Init();
+        if (c.hazardAlongTheEdge)
+            for (int row = 1; row <= 4; ++row)
+                AddHazard(kOrigin, row, 0.0f, 0.3f);
+        AStar* planner = AddPlanner(kOrigin, -0.3f);
+        ASSERT_TRUE(planner->StartSearch(kOrigin)) << c.what;
+        const std::vector<int> columns = Columns(*planner);
+        ASSERT_EQ(columns.size(), 13u) << c.what;
+        EXPECT_EQ(columns.front(), 3) << c.what;
+        for (int row = c.backByRow; row < AStar::kRows; ++row)
+            EXPECT_GE(columns[size_t(row)], 7) << c.what << ": row " << row << " off the road";
+        for (int row = 1; c.hazardAlongTheEdge && row <= 4; ++row) {
+            const float lateral = ColumnLateral(columns[size_t(row)]);
+            EXPECT_FALSE(lateral >= 0.0f && lateral <= 0.3f) << c.what << ": row " << row << " in the hazard";
+        }
+        planners.clear();
+    }
+}
+
 TEST_F(Planner, ATieGoesToTheNodeThatWasOpenedFirst) {
     // A narrow hazard on the centre line: going round it left or right costs the same,
     // and the left cell entered the open list first.
@@ -154,6 +188,63 @@ TEST_F(Planner, AHazardAcrossTheCentreIsPassedOnTheRoad) {
         EXPECT_GE(column, 7);
         EXPECT_LE(column, 19);
     }
+}
+
+// A vehicle come up behind the rider leaves it inside the vehicle's box (10 m behind it
+// to 20 m ahead, over the centre): every move then starts in it, and the rider still
+// plans a way out that never lies in it again. Inside a hazard's box it finds none.
+TEST_F(Planner, ARiderInsideATrafficBoxPlansItsWayOut) {
+    constexpr float kBehind = 10.0f, kAhead = 20.0f;
+    constexpr float kLateralMin = 0.4f, kLateralMax = 0.6f;
+    for (int kind : {OBSTACLE_TRAFFIC, OBSTACLE_HAZARD}) {
+        registry->Init();
+        const int id = registry->AddObstacle(0.5f * (kLateralMin + kLateralMax),
+                                             kOrigin + 0.5f * (kAhead - kBehind) / Length(),
+                                             kLateralMax - kLateralMin, (kAhead + kBehind) / Length(), 0, 0,
+                                             kind);
+        AStar* planner = AddPlanner(kOrigin, 0.5f);
+        const bool found = planner->StartSearch(kOrigin);
+        EXPECT_EQ(found, kind == OBSTACLE_TRAFFIC) << kind;
+        const std::vector<int> columns = Columns(*planner);
+        ASSERT_EQ(columns.size(), found ? 13u : 0u) << kind;
+        for (int row = 1; row < int(columns.size()); ++row)
+            EXPECT_FALSE(AStar::PointInBox({ColumnLateral(columns[size_t(row)]), kOrigin + float(row) * Row()},
+                                           registry->GetObstacle(id)))
+                << "kind " << kind << ": row " << row << " in the box";
+        planners.clear();
+    }
+}
+
+// Whether a vehicle lies on a rider's line ahead: a 4 m box 0.1 of the road wide,
+// placed ahead of (or behind) the rider and aside of its line.
+TEST_F(Planner, TrafficAheadLooksAlongTheRidersLineOnly) {
+    constexpr float kReach = 50.0f;
+    struct Case {
+        const char* what;
+        float riderDistance;
+        float metresAhead, aside;
+        int kind;
+        bool ahead;
+    } cases[] = {
+        {"a car 30 m ahead on the line", kOrigin, 30.0f, 0.0f, OBSTACLE_TRAFFIC, true},
+        {"the rider inside the car's box", kOrigin, 1.0f, 0.03f, OBSTACLE_TRAFFIC, true},
+        {"past the reach", kOrigin, 60.0f, 0.0f, OBSTACLE_TRAFFIC, false},
+        {"behind the rider", kOrigin, -20.0f, 0.0f, OBSTACLE_TRAFFIC, false},
+        {"in the next lane", kOrigin, 30.0f, 0.2f, OBSTACLE_TRAFFIC, false},
+        {"a hazard is no traffic", kOrigin, 30.0f, 0.0f, OBSTACLE_HAZARD, false},
+        {"over the start line", 0.995f, 30.0f, 0.0f, OBSTACLE_TRAFFIC, true},
+    };
+    BikerManager::Instance()->trackLength = Length();
+    for (const Case& c : cases) {
+        registry->Init();
+        AStar* planner = AddPlanner(c.riderDistance, 0.5f);
+        float distance = c.riderDistance + c.metresAhead / Length();
+        distance -= std::floor(distance);
+        registry->AddObstacle(0.5f + c.aside, distance, 0.1f, 4.0f / Length(), 0, 0, c.kind);
+        EXPECT_EQ(AStar::TrafficAhead(*planner->GetRider(), kReach), c.ahead) << c.what;
+        planners.clear();
+    }
+    BikerManager::Instance()->trackLength = 0.0f;
 }
 
 TEST_F(Planner, AWantedCrateDrawsThePathThroughItsCentre) {

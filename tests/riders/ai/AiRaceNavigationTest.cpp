@@ -1,7 +1,8 @@
 // The race navigation and race strategy on riders at track positions: the band's
 // reference and the ability, the markers' spread until they quit, no target, the
 // profiles of the strategy with the gang-war speed factors, a parameter change that
-// reaches every controller's profile, the fall-back, and the flag-exchange request.
+// reaches every controller's profile, the fall-back, the jack-bike slow-down in traffic
+// and the flag-exchange request.
 #include "riders/ai/AiRaceNavigation.h"
 #include "../RosterRider.h"
 #include "core/AsciiSerializer.h"
@@ -9,6 +10,8 @@
 #include "core/GameModes.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
+#include "riders/TrafficZones.h"
+#include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRaceStrategy.h"
 #include "riders/ai/AiRaceStrategyParameters.h"
 #include "riders/ai/ComputerBikeAi.h"
@@ -119,6 +122,49 @@ TEST_F(RaceNavigation, TheStrategysProfilesCarryTheGangWarSpeedFactors) {
     AiRaceStrategyParameters::Instance()->gangNoFlag.plateauSpeed = 2.0f;
     strategy.ReapplyMode();
     EXPECT_FLOAT_EQ(navigation.GetSpeedProfile().plateauSpeed, 2.0f * withoutFlag);
+}
+
+// Jack bike: a rider beside its race target rides on the band's plateau, slowed in
+// traffic. The whole lap may be a zone: only a vehicle on its line within a scout run
+// ahead slows it.
+TEST_F(RaceNavigation, AJackBikeRiderSlowsOnlyWithTrafficOnItsLineAhead) {
+    struct EveryWhere : TrafficZones {
+        bool IsInTrafficZone(float) const override { return true; }
+    } everywhere;
+    GameParameters::Instance()->game_mode = kGameModeJackBike;
+    AiObstacleManager* registry = AiObstacleManager::Instance();
+    registry->Init();
+    Character* player = AddRider(0, 1.5f);
+    Character* rider = AddRider(1, 1.5f, 0);
+    rider->GetBike()->trackPlace.lapFraction = 0.5f;
+    AiRaceNavigation navigation(rider, nullptr);
+    navigation.SetFollowTarget(0.0f, player, false);
+    const float open = navigation.GetRaceSpeedFactor();
+    struct Case {
+        const char* what;
+        bool zone;
+        float metresAhead;
+        bool slowed;
+    } cases[] = {
+        {"a zone with a car 30 m ahead", true, 30.0f, true},
+        {"a zone with a car 80 m ahead", true, 80.0f, false},
+        {"a car 30 m ahead outside any zone", false, 30.0f, false},
+    };
+    for (const Case& c : cases) {
+        TrafficZones::Install(c.zone ? &everywhere : nullptr);
+        const int id = registry->AddObstacle(0.5f, 0.5f + c.metresAhead / kTrack, 0.2f, 4.0f / kTrack, 0, 0,
+                                             OBSTACLE_TRAFFIC);
+        const float factor = navigation.GetRaceSpeedFactor();
+        if (c.slowed)
+            EXPECT_LT(factor, open) << c.what;
+        else
+            EXPECT_FLOAT_EQ(factor, open) << c.what;
+        registry->RemoveObstacle(id);
+    }
+    TrafficZones::Install(&everywhere);
+    EXPECT_FLOAT_EQ(navigation.GetRaceSpeedFactor(), open) << "a zone with an empty road";
+    TrafficZones::Install(nullptr);
+    registry->Exit();
 }
 
 TEST_F(RaceNavigation, AParameterReadReachesEveryComputerRidersProfile) {

@@ -1,9 +1,11 @@
 // The planned path on the planner's ring: where a rider is on its path, when it plans
-// again, the fallback row, the offset's fade, the repulsion's zones and the settings.
+// again, the fallback row, the offset's fade (in traffic as anywhere), the repulsion's
+// zones and the settings.
 #include "riders/ai/ComputerBikeAi.h"
 #include "PlannerRing.h"
 #include "core/AsciiSerializer.h"
 #include "core/File.h"
+#include "riders/TrafficZones.h"
 #include "riders/ai/AStar.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiRepulsion.h"
@@ -38,14 +40,14 @@ TEST(ComputerBikeAi, PathParameterAcrossTheStartLineAndWithoutSpan) {
             << c.what;
 }
 
-TEST(ComputerBikeAi, AnOffsetFadesAtTheRateOfItsZone) {
+TEST(ComputerBikeAi, AnOffsetFadesAlongItselfToNothing) {
     struct Case {
         float fade, remaining;
     } cases[] = {
-        {ComputerBikeAi::kOffsetFadeRate * 0.25f, 0.5f},        // a quarter second outside traffic
-        {ComputerBikeAi::kOffsetFadeRate * 0.5f, 0.0f},         // gone in 0.5 s
-        {ComputerBikeAi::kTrafficOffsetFadeRate * 0.04f, 0.2f}, // 0.04 s in a traffic zone
-        {ComputerBikeAi::kTrafficOffsetFadeRate * 0.05f, 0.0f}, // gone in 0.05 s there
+        {ComputerBikeAi::kOffsetFadeRate * 0.25f, 0.5f}, // a quarter second
+        {ComputerBikeAi::kOffsetFadeRate * 0.5f, 0.0f},  // gone in 0.5 s
+        {0.8f, 0.2f},                                    // a long step's fade
+        {1.0f, 0.0f},                                    // one of the whole length
     };
     for (const Case& c : cases) {
         Vector3 offset(0.6f, 0.0f, 0.8f);
@@ -168,9 +170,9 @@ TEST_F(PlannedPath, AnOffsetOfOneMetreFadesInHalfASecond) {
 }
 
 TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
-    // The rider on the centre line; an offset that moves its path 2.5 m (a quarter of
-    // the road) or 6 m aside, and a box over the left half of the road, 10-25 m ahead
-    // or a long one from 25 m behind to 25 m ahead (it began two buckets back).
+    // The rider on the centre line; an offset that moves its path 0.5 m to 2.5 m (a
+    // quarter of the road) or 6 m aside, and a box over the left half of the road, 10-25 m
+    // ahead or a long one from 25 m behind to 25 m ahead (it began two buckets back).
     struct Case {
         const char* what;
         float aside; // lateral units, negative to the left
@@ -185,6 +187,10 @@ TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
         {"to the right, the hazard on the left", 0.25f, OBSTACLE_HAZARD, true},
         {"off the road on the right", 0.6f, 0, false},
         {"to the left into a long hazard begun behind", -0.25f, OBSTACLE_HAZARD, false, -25.0f, 25.0f},
+        // The box's edge is the centre line: a bike's width from it, not nearer.
+        {"0.5 m to the right of a hazard's edge", 0.05f, OBSTACLE_HAZARD, false},
+        {"1 m to the right of a hazard's edge", 0.1f, OBSTACLE_HAZARD, true},
+        {"0.5 m to the right of a vehicle's box", 0.05f, OBSTACLE_TRAFFIC, false},
     };
     constexpr float kDt = 0.02f;
     const float ahead = 10.0f;
@@ -196,9 +202,12 @@ TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
             AiObstacleManager::Instance()->AddObstacle(
                 0.25f, kStart + 0.5f * (c.boxFrom + c.boxTo) / Length(), 0.5f,
                 (c.boxTo - c.boxFrom) / Length(), 0.0f, 0.0f, c.boxKind);
-        planned->SetOffsetFromPoint(path.TrackSpaceToWorld(kStart + ahead / Length(), 0.5f + c.aside), ahead);
+        // Straight across from the path's own point there.
+        const Vector3 onPath = planned->GetPathPoint(ahead);
+        const float along = path.FindDistance(onPath, -1, false);
+        planned->SetOffsetFromPoint(path.TrackSpaceToWorld(along, path.FindLateral(onPath, along) + c.aside), ahead);
         const float before = planned->GetOffsetLength();
-        EXPECT_NEAR(before, std::fabs(c.aside) * plannertest::kRingWidth, 0.2f) << c.what;
+        EXPECT_NEAR(before, std::fabs(c.aside) * plannertest::kRingWidth, 0.05f) << c.what;
         EXPECT_EQ(planned->IsOffsetPathClear(), c.kept) << c.what;
         planned->Update(kDt);
         // Kept, it fades as ever; otherwise it is dropped at once.
@@ -207,6 +216,42 @@ TEST_F(PlannedPath, TheOffsetNeverCarriesThePathIntoASolidBoxOrOffTheRoad) {
             << c.what;
         paths.pop_back();
     }
+}
+
+// A traffic zone may be the whole lap (a route round it): in it, and with a vehicle's box
+// at the rider's place (on the far left, clear of the offset path on the right), the
+// offset fades as anywhere.
+TEST_F(PlannedPath, InTrafficTheOffsetFadesAsAnywhere) {
+    struct EveryWhere : TrafficZones {
+        bool IsInTrafficZone(float) const override { return true; }
+    } everywhere;
+    struct Case {
+        const char* what;
+        bool zone, box;
+    } cases[] = {
+        {"outside a zone", false, false},
+        {"in a zone", true, false},
+        {"in a zone beside a vehicle", true, true},
+    };
+    constexpr float kDt = 0.02f;
+    constexpr float kBoxFrom = -5.0f, kBoxTo = 15.0f; // metres from the rider
+    const float ahead = 10.0f;
+    for (const Case& c : cases) {
+        AiObstacleManager::Instance()->Clear();
+        TrafficZones::Install(c.zone ? &everywhere : nullptr);
+        ComputerBikeAi* planned = AddPath(kStart, 0.5f);
+        ASSERT_TRUE(planned->Update(kDt)) << c.what;
+        if (c.box)
+            AiObstacleManager::Instance()->AddObstacle(0.15f, kStart + 0.5f * (kBoxFrom + kBoxTo) / Length(), 0.1f,
+                                                       (kBoxTo - kBoxFrom) / Length(), 0.0f, 0.0f,
+                                                       OBSTACLE_TRAFFIC);
+        planned->SetOffsetFromPoint(path.TrackSpaceToWorld(kStart + ahead / Length(), 0.6f), ahead);
+        const float before = planned->GetOffsetLength();
+        planned->Update(kDt);
+        EXPECT_NEAR(planned->GetOffsetLength(), before - ComputerBikeAi::kOffsetFadeRate * kDt, 1e-4f) << c.what;
+        paths.pop_back();
+    }
+    TrafficZones::Install(nullptr);
 }
 
 TEST_F(PlannedPath, BackgroundStepsFinishASearchAndRebuild) {

@@ -1,7 +1,8 @@
 // The computer controller's combat and gang-team rules on riders placed along a 1000 m
 // track (no physics): what angers a rider and at whom, one attacker per target and no
 // chain of fights back to the attacker, the aggression and combat time of each role,
-// when a fight ends, the members' scout windows and their leader's orders.
+// when a fight ends, the members' scout windows, their scouting in traffic and their
+// leader's orders.
 #include "core/GameModes.h"
 #include "core/TimeInfo.h"
 #include "game/DifficultySettings.h"
@@ -11,6 +12,8 @@
 #include "physics/HumanBikeController.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
+#include "riders/TrafficZones.h"
+#include "riders/ai/AiObstacleManager.h"
 #include "riders/ai/AiScoutStrategy.h"
 #include "riders/ai/ComputerBikeAi.h"
 #include "riders/ai/ComputerBikeController.h"
@@ -365,6 +368,35 @@ TEST(ComputerBikeControllerRules, MembersWithOddAndEvenIdsScoutInAlternateWindow
     for (const Case& c : cases)
         EXPECT_EQ(ComputerBikeController::IsScoutWindow(c.id, c.seconds), c.window)
             << c.id << " at " << c.seconds;
+}
+
+// With the whole lap a traffic zone (a route round it), a member in formation and in
+// its scout window runs ahead only while a vehicle stands on its line within the run.
+TEST_F(CombatField, AMemberScoutsOnlyWithTrafficOnItsLineAhead) {
+    struct EveryWhere : TrafficZones {
+        bool IsInTrafficZone(float) const override { return true; }
+    } everywhere;
+    TrafficZones::Install(&everywhere);
+    GameParameters::Instance()->raceType = kRaceTypeGangWar;
+    AiObstacleManager* registry = AiObstacleManager::Instance();
+    for (bool vehicle : {false, true}) {
+        SCOPED_TRACE(vehicle ? "a car 30 m ahead" : "an empty road");
+        registry->Init();
+        TimeInfo::Instance()->Reset();
+        Character* leader = AddRider(0, true, 100.0f, 0);
+        Character* member = AddRider(2, true, 95.0f, 0, leader); // even: in the first window
+        ComputerBikeController* controller = Controller(member);
+        Run(2.0f * kDt); // the start's run ends beside the leader
+        ASSERT_EQ(controller->GetMode(), AI_MODE_FORMATION);
+        if (vehicle)
+            registry->AddObstacle(0.5f, 125.0f / kTrackLength, 0.2f, 4.0f / kTrackLength, 0, 0, OBSTACLE_TRAFFIC);
+        Run(kDt);
+        EXPECT_EQ(controller->GetRequestedMode(), vehicle ? AI_MODE_SCOUT : AI_MODE_FORMATION);
+        manager->Clear();
+        manager->Reset();
+    }
+    registry->Exit();
+    TrafficZones::Install(nullptr);
 }
 
 TEST_F(CombatField, AMemberFollowsItsLeadersOrders) {

@@ -78,6 +78,7 @@ struct LevelFiles {
     WorldPrelightingSettings prelighting;
     float timerSpeed = 0.0f;
     std::string objects;
+    bool hasTraffic = false;
     bool adBoards = false; // the ad billboards of circuit 1 ("banner.txt")
 };
 
@@ -103,6 +104,8 @@ void ReadLevel(int number, LevelFiles& files) {
     const std::vector<uint8_t> objects =
         testsupport::ReadGameFile(SettingsFolder("common", number, "objects") + "objects.txt");
     files.objects.assign(objects.begin(), objects.end());
+    files.hasTraffic =
+        !testsupport::ReadGameFile(SettingsFolder("common", number, "level") + "traffic.txt").empty();
     files.adBoards = !testsupport::ReadGameFile(SettingsFolder("pc", number, "objects") + "banner.txt").empty();
 }
 
@@ -270,6 +273,8 @@ TEST(GeneratedLevels, EachLevelIsLevelOneWithItsRow) {
             }
         }
         EXPECT_FALSE(files.objects.empty());
+        // Level 1's road traffic (its routes are in its archive only) stays level 1's.
+        EXPECT_FALSE(files.hasTraffic);
         EXPECT_EQ(level.startLineBehindDistance, 16.0f);
         const content::TrackLayout& layout = content::VenueLayout(row.venue);
         if (row.venue == 1) {

@@ -2,11 +2,14 @@
 // packed into the level's archive) names a model, its textures and its clips that the
 // archive holds; every model clears the road and its verges (or passes over them clear of
 // the riders) and stands on the ground of the render world; the forests' spots clear the
-// circuit, and the guides, arrow boards and lamps of the bends stand by their outer walls.
+// circuit, the guides, arrow boards and lamps of the bends stand by their outer walls, and
+// the traffic's routes pass clear of every model and tree.
 #include "core/FileSystem.h"
 #include "core/Object.h"
 #include "core/Quaternion.h"
 #include "core/Serializer.h"
+#include "core/Spline.h"
+#include "core/TalvernFileSystem.h"
 #include "kit/gfx/animation.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/hierarchy.h"
@@ -286,6 +289,59 @@ TEST_F(PlacedModels, EveryModelClearsTheRoadAndVergesAndStandsOnTheGround) {
             contenttest::HighestSurfaceBelow(*world, origin.x, origin.z, origin.y + kHeadroom);
         EXPECT_NEAR(origin.y, ground, kStandTolerance) << model.name << " stands off the ground";
         EXPECT_NEAR(lowest, origin.y, kFootBand) << model.name << ": its feet are not at its origin";
+    }
+}
+
+// The traffic's vehicles (the bus 2.5 m wide, 3.2 m tall) never meet a model or a
+// tree: nothing within 2 m of a route's line stands lower than the headroom over it.
+TEST_F(PlacedModels, TheTrafficRoutesPassClearOfEveryModelAndTree) {
+    constexpr float kClearance = 2.0f;
+    RwInstallFileSystem();
+    std::vector<std::pair<Vector3, Vector3>> lanes; // the routes' segments
+    for (const char* route : {"traffic_lap.spl", "traffic_hill.spl"}) {
+        Spline spline;
+        ASSERT_TRUE(spline.Load((std::string("data\\common\\level01\\objects\\") + route).c_str())) << route;
+        for (int k = 0; k + 1 < spline.GetControlPointCount(); ++k)
+            lanes.emplace_back(spline.GetControlPoint(k), spline.GetControlPoint(k + 1));
+    }
+    RwUninstallFileSystem();
+    ASSERT_GT(lanes.size(), 400u);
+    // Where a point is nearest a route across the ground: that distance and the route's
+    // height there.
+    const auto nearestLane = [&lanes](const Vector3& p, float& height) {
+        float best = 1e30f;
+        for (const auto& [a, b] : lanes) {
+            const float dx = b.x - a.x, dz = b.z - a.z;
+            const float t = std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / (dx * dx + dz * dz), 0.0f, 1.0f);
+            const float d = std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz));
+            if (d < best) {
+                best = d;
+                height = a.y + t * (b.y - a.y);
+            }
+        }
+        return best;
+    };
+    std::vector<std::pair<std::string, Vector3>> points;
+    for (const Model& model : ReadModels()) {
+        ClumpHandle clump = ReadClump(model.block->clump.geometry);
+        ASSERT_NE(clump, nullptr) << model.name;
+        for (const Vector3& v : WorldVertices(clump.get(), model.block->clump))
+            points.emplace_back(model.name, v);
+    }
+    for (const char* forest : {"<LP>\\objects\\forest_roadside.dff", "<LP>\\objects\\forest_far.dff"}) {
+        ClumpHandle spots = ReadClump(forest);
+        ASSERT_NE(spots, nullptr) << forest;
+        for (const kit::gfx::Atomic* atomic : spots->atomics)
+            for (const kit::gfx::V3& p : atomic->geometry->positions)
+                points.emplace_back("a tree", Vector3{p.x, p.y, p.z});
+    }
+    int failures = 0;
+    for (const auto& [name, p] : points) {
+        float height = 0;
+        const float across = nearestLane(p, height);
+        if (across < kClearance && p.y - height < kHeadroom && ++failures <= 3)
+            ADD_FAILURE() << name << ": a point " << across << " m beside a traffic route, " << p.y - height
+                          << " m above it";
     }
 }
 

@@ -168,7 +168,10 @@ TEST(SoundContent, EventSettingsNameAWaveForEveryEvent) {
             EXPECT_EQ(event.waveName, content::WaveForEvent(name)) << name;
         }
     }
-    EXPECT_TRUE(audio->GetEventList(0)->GetEvent("bike tar1 idle")->isLooping);
+    // Engines loop; the traffic's horns sound once.
+    for (const char* loop : {"bike tar1 idle", "trafficenginebig", "trafficenginemedium", "trafficenginesmall"})
+        EXPECT_TRUE(audio->GetEventList(0)->GetEvent(loop)->isLooping) << loop;
+    EXPECT_FALSE(audio->GetEventList(0)->GetEvent("traffichornbig")->isLooping);
     EXPECT_EQ(audio->GetEventList(0)->GetEvent("bike tar1 idle")->soundGroup, 4);
     audio->Shutdown();
     CastManager::Instance()->Clear();
