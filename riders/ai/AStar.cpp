@@ -256,11 +256,9 @@ bool SegmentMeetsBoxOf(const TrackSpacePosition& a, const TrackSpacePosition& b,
     // misses a longer box that began before that.
     registry->BeginAll();
     bool meets = false;
-    int id = 0;
     // The walk runs to its end: the cursor is shared.
-    while (registry->NextObstacle(id)) {
-        const ASObstacle* box = registry->FindObstacle(id);
-        if (meets || !box || !counts(*box))
+    while (const ASObstacle* box = registry->NextBox()) {
+        if (meets || !counts(*box))
             continue;
         const float shift = AStar::AcrossStartLine(a.distance, box->distanceMin);
         meets = AStar::SegmentMeetsBox({a.lateral, a.distance + shift}, {b.lateral, b.distance + shift}, *box);
@@ -297,10 +295,8 @@ bool AStar::ClearTrafficNear(float lateral, float distance, float time, bool cle
     // The vehicles are told after the walk: leaving a route changes the registry.
     std::vector<AiObstacleOwner*> leaving;
     registry->BeginRange(distance, distance + ahead);
-    int id = 0;
-    while (registry->NextObstacle(id)) {
-        const ASObstacle* box = registry->FindObstacle(id);
-        if (!box || box->kind != OBSTACLE_TRAFFIC || !box->owner)
+    while (const ASObstacle* box = registry->NextBox()) {
+        if (box->kind != OBSTACLE_TRAFFIC || !box->owner)
             continue;
         // The spot's motion relative to the vehicle, over the stretch ahead.
         const TrackSpacePosition moved = box->owner->PredictTrackPosition(time);
