@@ -251,19 +251,14 @@ namespace {
 // Whether the segment meets a box of the registry that `counts`.
 template <typename Counts>
 bool SegmentMeetsBoxOf(const TrackSpacePosition& a, const TrackSpacePosition& b, Counts counts) {
-    AiObstacleManager* registry = AiObstacleManager::Instance();
     // Every box: a range walk starts one bucket (0.01 lap) before the segment and so
     // misses a longer box that began before that.
-    registry->BeginAll();
-    bool meets = false;
-    // The walk runs to its end: the cursor is shared.
-    while (const ASObstacle* box = registry->NextBox()) {
-        if (meets || !counts(*box))
-            continue;
-        const float shift = AStar::AcrossStartLine(a.distance, box->distanceMin);
-        meets = AStar::SegmentMeetsBox({a.lateral, a.distance + shift}, {b.lateral, b.distance + shift}, *box);
-    }
-    return meets;
+    return AiObstacleManager::Instance()->AnyBox([&](const ASObstacle& box) {
+        if (!counts(box))
+            return false;
+        const float shift = AStar::AcrossStartLine(a.distance, box.distanceMin);
+        return AStar::SegmentMeetsBox({a.lateral, a.distance + shift}, {b.lateral, b.distance + shift}, box);
+    });
 }
 
 } // namespace

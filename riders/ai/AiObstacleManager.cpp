@@ -158,6 +158,13 @@ void AiObstacleManager::BeginAll() {
     walkBucketsLeft = kBuckets;
 }
 
+// Where a walk over every box stops: back at bucket 0 with no bucket left.
+void AiObstacleManager::EndWalk() {
+    walkBucket = 0;
+    walkEntry = 0;
+    walkBucketsLeft = 0;
+}
+
 bool AiObstacleManager::NextObstacle(int& id) {
     const ASObstacle* box = NextBox();
     if (box)

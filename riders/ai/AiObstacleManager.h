@@ -141,6 +141,16 @@ public:
     bool NextObstacle(int& id);
     // The next box of the walk (as FindObstacle finds it); null when it is over.
     const ASObstacle* NextBox();
+    // Whether any box passes the test, the boxes taken in no set order until one does.
+    // A walk in progress ends, as a walk over every box would have left it.
+    template <typename Test>
+    bool AnyBox(Test test) {
+        EndWalk();
+        for (const auto& entry : obstacles)
+            if (test(entry.second))
+                return true;
+        return false;
+    }
     // The bucket of a lap distance: 100 x d wrapped into [0, 100). A distance that is
     // not finite gives 0 (with a log line).
     static int BucketOf(float distance);
@@ -160,6 +170,7 @@ private:
     friend class Singleton<AiObstacleManager>;
     AiObstacleManager() = default;
 
+    void EndWalk();
     void SetBox(ASObstacle& box, float lateral, float distance, float width, float length, float lateralSpeed,
                 float distanceSpeed);
     void Unlist(int id, int bucket);

@@ -140,6 +140,14 @@ TEST_F(Registry, AWalkByBoxesMeetsTheBoxesTheIdsName) {
         lateral.push_back(0.5f * (box->lateralMin + box->lateralMax));
     EXPECT_EQ(std::count(lateral.begin(), lateral.end(), 0.25f), 1) << "the moved box, in its new bucket";
     EXPECT_EQ(lateral.size(), 8u) << "buckets 57-64, less the removed box at 61, with the moved one";
+
+    // A test over every box finds the moved one, and ends a walk in progress as a walk
+    // over every box would.
+    registry->BeginRange(0.58f, 0.63f);
+    ASSERT_NE(registry->NextBox(), nullptr);
+    EXPECT_TRUE(registry->AnyBox([](const ASObstacle& box) { return box.lateralMin < 0.3f; }));
+    EXPECT_EQ(registry->NextBox(), nullptr);
+    EXPECT_FALSE(registry->AnyBox([](const ASObstacle& box) { return box.lateralMin < 0.0f; }));
 }
 
 TEST_F(Registry, ARangeWalkMeetsALongBoxThatBeganBucketsBeforeIt) {
