@@ -1,20 +1,27 @@
 // The road traffic on level 1, loaded by the in-game state from the run folder on a
-// hidden window: its two routes with their vehicles and the six bikes on the grid.
-// Prints the microseconds of a traffic-zone question and of a route sample on the
-// lap's route (targets: under 1 us), the milliseconds of building the traffic, and the
-// microseconds of a frame of the vehicles: the traffic manager's update, and the
-// physics step with the vehicles and without them (their share is the difference;
-// target for the update and the share: under 0.1 ms). Run from the release run folder.
+// hidden 800 x 600 window: its two routes with their vehicles (the lap's script given a
+// second lorry) and the six bikes on the grid. Prints the microseconds of a
+// traffic-zone question and of a route sample on the lap's route (targets: under 1 us),
+// the milliseconds of building the traffic, the microseconds of a frame of the vehicles
+// driving (speed control, every wheel turning as if in view, engines): the traffic
+// manager's update, and the physics step with the vehicles and without them (their
+// share is the difference; target for the update and the share: under 0.1 ms), then
+// the CPU side of drawing them from the grid's camera (models, shadows, lamps) and the
+// milliseconds of such a frame drawn and read back. Run from the release run folder.
 #include "app/RegisterAllClasses.h"
 #include "core/FileSystem.h"
 #include "core/MainProgram.h"
 #include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
+#include "elements/traffic/ArticulatedLorry.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
 #include "elements/traffic/TrafficVehicle.h"
 #include "ingame/GameBrisan.h"
+#include "kit/gfx/camera.h"
+#include "kit/gfx/raster.h"
+#include "render/Camera.h"
 #include "physics/PhysicsEngine.h"
 #include "render/RwGraphics.h"
 #include "riders/BikerManager.h"
@@ -25,11 +32,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr float kFrame = 1.0f / 50.0f;
-constexpr int kWindowWidth = 320, kWindowHeight = 240;
+constexpr int kWindowWidth = 800, kWindowHeight = 600;
+// Level 1's lap script with a second lorry for the 20-vehicle figures.
+constexpr const char* kTwoLorriesScript = "A 110 B 140 D 120 A 160 D 220 A 130 E 250";
 
 // Level 1 loaded once for all the figures.
 struct LevelOne {
@@ -66,7 +76,12 @@ struct LevelOne {
         game->Init();
         game->Update(kFrame);
         loaded = !TrafficManager::Instance()->GetRoutes().empty();
+        if (loaded) {
+            TrafficManager::Instance()->GetRoutes().front()->trafficScript = kTwoLorriesScript;
+            Recreate();
+        }
     }
+    static void Recreate();
     ~LevelOne() {
         if (game)
             game->Exit();
@@ -93,7 +108,7 @@ bool Skipped(benchmark::State& state) {
 }
 
 // The traffic made anew, from its archive as a restart makes it.
-void Recreate() {
+void LevelOne::Recreate() {
     FileSystem* files = FileSystem::Instance();
     files->AddDataFile("<PP>\\traffic\\traffic.dat", true);
     TrafficManager::Instance()->DeleteVehicles();
@@ -102,6 +117,24 @@ void Recreate() {
 }
 
 std::string Riders() { return std::to_string(BikerManager::Instance()->GetRiderCount()) + " bikes"; }
+
+// The vehicles, the lorries among them and their engines.
+std::string Vehicles() {
+    int lorries = 0, engines = 0;
+    const auto& vehicles = TrafficManager::Instance()->GetVehicles();
+    for (const auto& vehicle : vehicles) {
+        lorries += vehicle->kind == TrafficVehicle::kKindLorry ? 1 : 0;
+        engines += vehicle->engineVoice.Get() ? 1 : 0;
+    }
+    return std::to_string(vehicles.size()) + " vehicles (" + std::to_string(lorries) + " lorries, " +
+           std::to_string(engines) + " engines)";
+}
+
+// As if every vehicle were drawn near the camera: all the wheels turn.
+void AllInView() {
+    for (const auto& vehicle : TrafficManager::Instance()->GetVehicles())
+        vehicle->visible = true;
+}
 
 void IsInTrafficZone(benchmark::State& state) {
     if (Skipped(state))
@@ -148,9 +181,11 @@ void TrafficUpdate(benchmark::State& state) {
     if (Skipped(state))
         return;
     TrafficManager* manager = TrafficManager::Instance();
-    for (auto _ : state)
+    for (auto _ : state) {
+        AllInView();
         manager->Update(kFrame);
-    state.SetLabel(std::to_string(manager->GetVehicles().size()) + " vehicles");
+    }
+    state.SetLabel(Vehicles());
 }
 
 // The physics step with the vehicles driving (argument 1) and without them (0), the six
@@ -161,20 +196,60 @@ void PhysicsStep(benchmark::State& state) {
     TrafficManager* manager = TrafficManager::Instance();
     const bool traffic = state.range(0) != 0;
     if (traffic)
-        Recreate();
+        LevelOne::Recreate();
     else
         manager->DeleteVehicles();
     int bodies = 0;
-    for (const auto& vehicle : manager->GetVehicles())
+    for (const auto& vehicle : manager->GetVehicles()) {
         bodies += vehicle->GetBody() ? 1 : 0;
+        const auto* lorry = dynamic_cast<const ArticulatedLorry*>(vehicle.get());
+        bodies += lorry && lorry->GetTrailerBody() ? 1 : 0;
+    }
     for (auto _ : state) {
+        AllInView();
         manager->Update(kFrame);
         PhysicsEngine::Instance()->Update(kFrame);
     }
     state.SetLabel(std::to_string(bodies) + " vehicle bodies, " + Riders() +
                    (traffic ? "; the traffic's update and the step" : "; the step alone"));
     if (!traffic)
-        Recreate();
+        LevelOne::Recreate();
+}
+
+// The vehicles from the grid's camera: models, shadows and lamps; `readBack` clears the
+// picture first and waits for it. The vehicles drawn.
+int DrawTraffic(bool readBack, std::vector<uint8_t>& pixels) {
+    Camera* camera = RwGraphics::Instance()->GetPrimaryCamera();
+    // What a vehicle's own update does after a frame: only those within the cull distance
+    // this frame count as drawn.
+    for (const auto& vehicle : TrafficManager::Instance()->GetVehicles())
+        vehicle->visible = false;
+    camera->BeginUpdate();
+    if (readBack)
+        camera->Clear(Color::FromRGBA(0.45f, 0.55f, 0.65f, 1.0f), kit::gfx::kClearImage | kit::gfx::kClearZ);
+    TrafficManager::Instance()->Render();
+    TrafficVehicle::RenderLights();
+    TrafficVehicle::ClearLights();
+    camera->EndUpdate();
+    int drawn = 0;
+    for (const auto& vehicle : TrafficManager::Instance()->GetVehicles())
+        drawn += vehicle->visible ? 1 : 0;
+    if (readBack)
+        kit::gfx::RasterReadPixels(camera->GetRaster(), pixels);
+    return drawn;
+}
+
+// Drawing's CPU side (not waited for: argument 0) and a frame drawn and read back (1).
+void TrafficRender(benchmark::State& state) {
+    if (Skipped(state))
+        return;
+    const bool readBack = state.range(0) != 0;
+    std::vector<uint8_t> pixels;
+    int drawn = 0;
+    for (auto _ : state)
+        drawn = DrawTraffic(readBack, pixels);
+    state.SetLabel(Vehicles() + ", " + std::to_string(drawn) + " within the cull distance of the grid's camera" +
+                   (readBack ? "; drawn at 800 x 600 and read back" : "; the CPU side"));
 }
 
 } // namespace
@@ -184,5 +259,7 @@ BENCHMARK(SampleAt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CreateTraffic)->Unit(benchmark::kMillisecond);
 BENCHMARK(TrafficUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PhysicsStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TrafficRender)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TrafficRender)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -101,6 +101,7 @@
 #include "elements/RigidBodyElement.h"
 #include "elements/WeaponCrate.h"
 #include "elements/traffic/TrafficManager.h"
+#include "elements/traffic/TrafficRoute.h"
 #include "elements/traffic/TrafficVehicle.h"
 #include "game/DifficultySettings.h"
 #include "game/GameParameters.h"
@@ -134,6 +135,7 @@
 #include "tools/content/LevelTable.h"
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -449,6 +451,56 @@ struct TrafficClock {
             frameUs += std::chrono::duration<double, std::micro>(now - start).count();
         else
             start = now;
+    }
+};
+
+// The traffic's driving over the run: the vehicles braking each frame, the stops of the
+// vehicles on a route with a waiting zone (the hill's oncoming line at the crest) while
+// a human player is in that zone, and the kinds on the road.
+struct TrafficWatch {
+    double brakingFrames = 0.0; // vehicle frames
+    int frames = 0;
+    int crestWaits = 0;
+    std::map<const TrafficVehicle*, bool> waiting;
+
+    static bool PlayerInZone(const TrafficRoute& route) {
+        if (route.zoneStart < 0.0f)
+            return false;
+        const BikerManager* riders = BikerManager::Instance();
+        for (int player = 0; player < GameParameters::Instance()->player_count; ++player) {
+            const Character* rider = riders->GetCharacter(player);
+            const Bike* bike = rider ? rider->GetBike() : nullptr;
+            if (bike && bike->trackPlace.lapFraction >= route.zoneStart && bike->trackPlace.lapFraction <= route.zoneEnd)
+                return true;
+        }
+        return false;
+    }
+
+    void Sample() {
+        ++frames;
+        for (const auto& vehicle : TrafficManager::Instance()->GetVehicles()) {
+            if (vehicle->inactive || vehicle->kind == TrafficVehicle::kNoKind)
+                continue;
+            brakingFrames += vehicle->braking ? 1.0 : 0.0;
+            const bool stands = std::fabs(vehicle->routeSpeed) < TrafficVehicle::kStandingSpeed;
+            const bool waits = stands && vehicle->route && PlayerInZone(*vehicle->route);
+            bool& was = waiting[vehicle.get()];
+            crestWaits += waits && !was ? 1 : 0;
+            was = waits;
+        }
+    }
+    // A new set of vehicles ("recreate traffic" at a restart) starts its stops afresh.
+    void Forget() { waiting.clear(); }
+
+    static std::string Kinds() {
+        std::map<char, int> counts;
+        for (const auto& vehicle : TrafficManager::Instance()->GetVehicles())
+            if (!vehicle->inactive && vehicle->kind >= 0)
+                ++counts[char('A' + vehicle->kind)];
+        std::string text;
+        for (const auto& [letter, count] : counts)
+            text += bench::Text("%s%c %d", text.empty() ? "" : ", ", letter, count);
+        return text.empty() ? "none" : text;
     }
 };
 
@@ -1084,6 +1136,7 @@ int main(int argc, char** argv) {
     rampJumps.Find(*game, *path);
     MovedItems movedItems;
     Timings updates, renders, managerUs, elementUs, trafficUs;
+    TrafficWatch trafficWatch;
     float simulated = 0.0f;
     float topSpeed = 0.0f, speedSum = 0.0f;
     int crashes = 0, stalls = 0, trafficCrashes = 0;
@@ -1115,6 +1168,7 @@ int main(int argc, char** argv) {
         if (RestartWhenDue(*game, restartEvery, simulated, dt)) {
             // The racers are made anew for the replay.
             restarts += 1;
+            trafficWatch.Forget();
             player = manager->GetCharacter(0);
             bike = player->GetBike();
             if (playerCountsAsHuman)
@@ -1127,6 +1181,7 @@ int main(int argc, char** argv) {
         managerUs.ms.push_back(ManagerClock::frameUs);
         elementUs.ms.push_back(ElementClock::frameUs);
         trafficUs.ms.push_back(TrafficClock::frameUs);
+        trafficWatch.Sample();
         aiUs.ms.push_back(ManagerClock::frameAiUs);
         expansions.ms.push_back(AStar::GetStatistics().frameExpansions);
         fullSearches.ms.push_back(double(AStar::GetStatistics().searchesStarted - searchesBefore));
@@ -1233,9 +1288,12 @@ int main(int argc, char** argv) {
         const bench::Spread figures = bench::SpreadOf(trafficUs.ms);
         std::printf(
             "traffic: %zu vehicles on %zu routes, us per frame mean %.1f, p95 %.1f; bike contacts with "
-            "traffic %d, crashes into traffic %d\n",
+            "traffic %d, crashes into traffic %d; braking vehicles per frame %.2f, waits at the hill crest "
+            "%d, kinds %s\n",
             traffic->GetVehicles().size(), traffic->GetRoutes().size(), figures.mean, figures.p95,
-            TrafficVehicle::GetBikeContactCount() - contactsBefore, trafficCrashes);
+            TrafficVehicle::GetBikeContactCount() - contactsBefore, trafficCrashes,
+            trafficWatch.frames ? trafficWatch.brakingFrames / trafficWatch.frames : 0.0, trafficWatch.crestWaits,
+            TrafficWatch::Kinds().c_str());
     }
     TrafficManager::updateObserver = nullptr;
     if (passes) {

@@ -6,6 +6,7 @@
 #include "core/MessageNames.h"
 #include "core/MessageServer.h"
 #include "core/Serializer.h"
+#include "elements/traffic/ArticulatedLorry.h"
 #include "elements/traffic/TrafficRoute.h"
 #include "elements/traffic/TrafficVehicle.h"
 #include "game/GameParameters.h"
@@ -99,6 +100,11 @@ void TrafficManager::Init() {
     vehicleInfos.clear();
     for (const char* name : kInfoNames)
         vehicleInfos.push_back(VehicleInfo{name, {}, 1.0f, {}, 1.0f, {}, 1.0f});
+    const int kinds = int(TrafficVehicle::GetKinds().size());
+    if (kinds > int(vehicleInfos.size()))
+        DebugWarning("TrafficManager: the kind list has %d kinds and there are light layouts for %d; the "
+                     "vehicles of the kinds from %d on show no lamps.\n",
+                     kinds, int(vehicleInfos.size()), int(vehicleInfos.size()) + 1);
     variantCounter = 0;
     limitReported = false;
     TrafficZones::Install(this);
@@ -209,7 +215,9 @@ void TrafficManager::CreateRouteTraffic(TrafficRoute& route) {
             limitReported = true;
             break;
         } else {
-            auto vehicle = std::make_unique<TrafficVehicle>();
+            std::unique_ptr<TrafficVehicle> vehicle = kind == TrafficVehicle::kKindLorry
+                                                          ? std::make_unique<ArticulatedLorry>()
+                                                          : std::make_unique<TrafficVehicle>();
             vehicle->Setup(
                 kind, NextVariant(kind), 0.0f, pos / routeLength + LapFractionOf(kStartOffset, trackLength),
                 0.0f, speed / routeLength, width, LapFractionOf(kObstacleMetres, trackLength), &route, speed);
@@ -242,12 +250,16 @@ void TrafficManager::CreateRouteTraffic(TrafficRoute& route) {
 void TrafficManager::Update(float dt) {
     if (updateObserver)
         updateObserver(false);
-    // Speed control and wheel spin come with the vehicles' driving; their places here
-    // keep the passes' order.
+    // Each pass over every vehicle before the next: the speed control reads its leader's
+    // speed factor of this frame.
+    for (auto& vehicle : vehicles)
+        vehicle->ControlSpeed(dt);
     for (auto& vehicle : vehicles)
         vehicle->Advance(dt);
     for (auto& vehicle : vehicles)
         vehicle->UpdateTrackPosition(dt);
+    for (auto& vehicle : vehicles)
+        vehicle->SpinWheels(dt);
     for (auto& vehicle : vehicles)
         vehicle->Update(dt);
     if (updateObserver)

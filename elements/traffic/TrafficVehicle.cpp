@@ -5,7 +5,10 @@
 #include "core/FileSystem.h"
 #include "core/Matrix3.h"
 #include "core/Quaternion.h"
+#include "core/MathUtil.h"
+#include "core/MessageNames.h"
 #include "core/RwAudio.h"
+#include "core/TimeInfo.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
 #include "kit/gfx/camera.h"
@@ -14,7 +17,10 @@
 #include "kit/gfx/frame.h"
 #include "kit/gfx/immediate.h"
 #include "kit/gfx/texture.h"
+#include "game/GameParameters.h"
+#include "game/GameSettings.h"
 #include "kit/phys/Keyframe.h"
+#include "physics/Bike.h"
 #include "physics/BikeLights.h"
 #include "physics/CollisionListener.h"
 #include "physics/PhysicsEngine.h"
@@ -31,6 +37,8 @@
 #include "render/Texture.h"
 #include "render/TextureManager.h"
 #include "render/WorldPVS.h"
+#include "riders/BikerManager.h"
+#include "riders/Character.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,10 +70,18 @@ constexpr size_t kKindWords = 5;
 constexpr const char* kShapeFolder = "<CP>\\traffic\\physics\\";
 
 std::vector<TrafficKind> kinds;
-// The kinds' body shapes and the vehicles' references to them.
-std::map<int, kit::phys::Shape*> kindShapes;
-std::map<int, int> shapeReferences;
+// The kinds' body shapes by (slot, kind) and the vehicles' references to them.
+using ShapeKey = std::pair<int, int>;
+std::map<ShapeKey, kit::phys::Shape*> kindShapes;
+std::map<ShapeKey, int> shapeReferences;
+int liveBodies = 0;
 int bikeContacts = 0;
+int vehiclesMade = 0;
+
+void PlaySoundAtPoint(const char* name, const Vector3& at, float volume) {
+    PlaySoundEventAt(name, at.x, at.y, at.z, volume);
+}
+TrafficVehicle::SoundOutput soundOutput = PlaySoundAtPoint;
 std::map<int, int> kindReferences;
 std::map<int, Clump*> kindModels;
 std::map<int, Clump*> kindShadows;
@@ -249,7 +265,9 @@ int TrafficVehicle::GetKindReferenceCount(int kind) {
 
 // [SECTION] one vehicle
 
-TrafficVehicle::TrafficVehicle() = default;
+TrafficVehicle::TrafficVehicle() : serial(vehiclesMade++) {}
+
+void TrafficVehicle::SetSoundOutput(SoundOutput output) { soundOutput = output ? output : PlaySoundAtPoint; }
 
 TrafficVehicle::~TrafficVehicle() {
     if (listenerId > 0)
@@ -287,9 +305,15 @@ void TrafficVehicle::UpdateEngine(const Vector3& previousModelPosition, float dt
     velocity = speed > 0.0f ? velocity * (speedMps / speed) : Vector3();
     voice->SetVelocity(velocity);
     voice->SetPosition(position);
-    const float relative = baseRouteSpeed != 0.0f ? routeSpeed / baseRouteSpeed : 1.0f;
-    voice->SetPitch(relative * kEnginePitchBySpeed + kEnginePitchBase);
-    voice->SetVolume(relative * kEngineVolumeBySpeed + kEngineVolumeBase);
+    const EngineLevel level = EngineLevelAt(routeSpeed, baseRouteSpeed);
+    voice->SetPitch(level.pitch);
+    voice->SetVolume(level.volume);
+}
+
+TrafficVehicle::EngineLevel TrafficVehicle::EngineLevelAt(float speed, float baseSpeed) {
+    // A vehicle given no speed stands: it idles (no 0 / 0).
+    const float relative = baseSpeed != 0.0f ? speed / baseSpeed : 0.0f;
+    return {relative * kEnginePitchBySpeed + kEnginePitchBase, relative * kEngineVolumeBySpeed + kEngineVolumeBase};
 }
 
 float TrafficVehicle::RouteLength() const { return route ? route->length : 0.0f; }
@@ -376,30 +400,34 @@ void TrafficVehicle::Deactivate() {
     inactive = true;
 }
 
-int TrafficVehicle::GetShapeReferenceCount(int kind) {
-    auto found = shapeReferences.find(kind);
+int TrafficVehicle::GetShapeReferenceCount(int kind, int slot) {
+    auto found = shapeReferences.find({slot, kind});
     return found == shapeReferences.end() ? 0 : found->second;
 }
 
+int TrafficVehicle::GetLiveBodyCount() { return liveBodies; }
+
 void TrafficVehicle::CreateRigidBody() {
     if (IsKind(kind))
-        body = CreateBodyFromShape(kinds[size_t(kind)].model);
+        body = CreateBodyFromShape(kBodySlot, kinds[size_t(kind)].model, collisionListener);
 }
 
-RigidBody* TrafficVehicle::CreateBodyFromShape(const std::string& shapeName) {
+RigidBody* TrafficVehicle::CreateBodyFromShape(int slot, const std::string& shapeName,
+                                               CollisionListener*& listener) {
     if (!IsKind(kind))
         return nullptr;
-    if (++shapeReferences[kind] == 1) {
+    const ShapeKey key{slot, kind};
+    if (++shapeReferences[key] == 1) {
         const std::string path = kShapeFolder + shapeName + ".xml";
         kit::phys::Shape* shape = nullptr;
         if (FileSystem::Instance()->FileExists(path.c_str()))
             shape = PhysicsUtil::WriteObject(path.c_str(), true);
         if (!shape)
-            DebugWarning("TrafficVehicle: could not read the shape file %s; the %s has no body.\n",
+            DebugWarning("TrafficVehicle: could not read the shape file %s; the %s has no body there.\n",
                          path.c_str(), kinds[size_t(kind)].name.c_str());
-        kindShapes[kind] = shape;
+        kindShapes[key] = shape;
     }
-    kit::phys::Shape* shape = kindShapes[kind];
+    kit::phys::Shape* shape = kindShapes[key];
     if (!shape)
         return nullptr;
     RigidBody* made = PhysicsUtil::CreateShapeBody(shape, kinds[size_t(kind)].mass, true);
@@ -409,34 +437,47 @@ RigidBody* TrafficVehicle::CreateBodyFromShape(const std::string& shapeName) {
     made->SetProperty(kPropertyTraffic, 1);
     made->SetPosition(position);
     made->SetRotation(rotation);
-    delete collisionListener;
-    collisionListener = new CollisionListener(made, this, 0);
+    delete listener;
+    listener = new CollisionListener(made, this, 0);
     PhysicsEngine::Instance()->AddRigidBody(made);
+    ++liveBodies;
     return made;
 }
 
+void TrafficVehicle::RemoveBody(RigidBody*& made, CollisionListener*& listener) {
+    delete listener;
+    listener = nullptr;
+    if (!made)
+        return;
+    PhysicsEngine::Instance()->RemoveRigidBody(made);
+    delete made;
+    made = nullptr;
+    --liveBodies;
+}
+
 void TrafficVehicle::DestroyRigidBody() {
-    if (body) {
-        PhysicsEngine::Instance()->RemoveRigidBody(body);
-        delete collisionListener;
-        collisionListener = nullptr;
-        delete body;
-        body = nullptr;
+    RemoveBody(body, collisionListener);
+    for (int slot = 0; slot < kShapeSlots; ++slot) {
+        const ShapeKey key{slot, kind};
+        auto found = shapeReferences.find(key);
+        if (found == shapeReferences.end())
+            continue;
+        if (--found->second > 0)
+            continue;
+        if (found->second < 0)
+            DebugWarning("TrafficVehicle::DestroyRigidBody reference count error\n");
+        shapeReferences.erase(found);
+        auto shape = kindShapes.find(key);
+        if (shape != kindShapes.end()) {
+            if (shape->second)
+                shape->second->RemoveReference();
+            kindShapes.erase(shape);
+        }
     }
-    auto found = shapeReferences.find(kind);
-    if (found == shapeReferences.end())
-        return;
-    if (--found->second > 0)
-        return;
-    if (found->second < 0)
-        DebugWarning("TrafficVehicle::DestroyRigidBody reference count error\n");
-    shapeReferences.erase(found);
-    auto shape = kindShapes.find(kind);
-    if (shape != kindShapes.end()) {
-        if (shape->second)
-            shape->second->RemoveReference();
-        kindShapes.erase(shape);
-    }
+}
+
+bool TrafficVehicle::OwnsBody(const void* physicsBody) const {
+    return body && physicsBody && body->GetBody() == physicsBody;
 }
 
 void TrafficVehicle::UpdateRigidBody(float dt) {
@@ -451,7 +492,11 @@ void TrafficVehicle::UpdateRigidBody(float dt) {
         teleport = false;
         return;
     }
-    kit::phys::ApplyHardKeyframe(*body->GetBody(), {ToKit(position), ToKit(rotation)}, dt);
+    const kit::phys::Pose pose{ToKit(position), ToKit(rotation)};
+    if (GameParameters::Instance()->slowMotion)
+        kit::phys::ApplySoftKeyframe(*body->GetBody(), pose, kit::phys::SoftKeyframeParams{}, dt);
+    else
+        kit::phys::ApplyHardKeyframe(*body->GetBody(), pose, dt);
 }
 
 void TrafficVehicle::PlaceOnRoute() {
@@ -500,6 +545,140 @@ void TrafficVehicle::UpdateTrackPosition(float dt) {
                                                   obstacleLength, 0.0f, 0.0f);
 }
 
+// [SECTION] driving
+
+float TrafficVehicle::RateOver(float rate, float dt) {
+    if (rate >= kImmediateRate)
+        return 1.0f;
+    return 1.0f - std::pow(1.0f - rate, dt * kRateFrameRate);
+}
+
+void TrafficVehicle::ControlSpeed(float dt) {
+    if (!Drives(dt))
+        return;
+    SlowForBend();
+    braking = false;
+    float rate = kCruiseRate;
+    BrakeForPlayers(rate);
+    FollowLeader(rate);
+    CountForcedStop(dt, rate);
+    targetLateralSpeed = speedFactor * baseLateralSpeed;
+    targetRouteSpeed = speedFactor * baseRouteSpeed;
+    WaitAfterStanding();
+    const float share = RateOver(rate, dt);
+    lateralSpeed += (targetLateralSpeed - lateralSpeed) * share;
+    routeSpeed += (targetRouteSpeed - routeSpeed) * share;
+}
+
+void TrafficVehicle::SlowForBend() {
+    const TrafficManager* manager = TrafficManager::Instance();
+    constexpr float kQuarterTurn = 0.5f * float(M_PI);
+    const float bend = std::clamp(manager->curvatureSlowdownMultiplier * bendAhead, -kQuarterTurn, kQuarterTurn);
+    speedFactor = std::max(std::cos(bend), manager->curvatureSlowdownLimit);
+}
+
+void TrafficVehicle::BrakeForPlayers(float& rate) {
+    const GameSettings2* settings = GameSettings2::Instance();
+    const BikerManager* riders = BikerManager::Instance();
+    const float ahead = DrivesBackwards() ? -1.0f : 1.0f;
+    const float routeToLap = route && TrackLength() > 0.0f ? RouteLength() / TrackLength() : 0.0f;
+    const bool zone = settings->stopIfPlayerInZone && route && route->zoneStart >= 0.0f;
+    for (int player = 0; player < GameParameters::Instance()->player_count; ++player) {
+        const Character* rider = riders->GetCharacter(player);
+        const Bike* bike = rider ? rider->GetBike() : nullptr;
+        if (!bike)
+            continue;
+        const Bike::TrackPlace& place = bike->trackPlace;
+        // In the lane ahead: the short way round the lap, along the way the vehicle drives.
+        if (settings->stopIfWayBlocked && std::fabs(place.lateral - lateral) < kLaneGap)
+            Brake(LapDelta(place.lapFraction, trackDistance) * ahead * float(route ? route->direction : 1),
+                  kLaneBrakeScale, rate);
+        // In the waiting zone: the wait point's gap is route parameter, made laps.
+        if (zone && place.lapFraction >= route->zoneStart && place.lapFraction <= route->zoneEnd)
+            Brake((route->waitPoint - routeParam) * ahead * routeToLap, kZoneBrakeScale, rate);
+    }
+}
+
+void TrafficVehicle::Brake(float gap, float scale, float& rate) {
+    const float trackLength = TrackLength();
+    if (!(gap > 0.0f) || !(trackLength > 0.0f))
+        return;
+    if (gap < scale * kStopMetres / trackLength) {
+        speedFactor = 0.0f;
+        rate = kPlayerStopRate;
+        braking = true;
+    } else if (gap < scale * kSlowMetres / trackLength) {
+        speedFactor = std::min(speedFactor, kSlowFactor);
+        braking = true;
+    }
+}
+
+void TrafficVehicle::FollowLeader(float& rate) {
+    const float routeLength = RouteLength();
+    if (!leader || leader == this || !(routeLength > 0.0f))
+        return;
+    const float perMetre = 1.0f / routeLength;
+    const float base = leader->kind == kKindLorry || leader->kind == kKindBus ? kLongLeaderGap : kLeaderGap;
+    float g = leader->routeParam;
+    const float h = routeParam;
+    // Across the end of a closed route the leader is a lap of the route on.
+    if (!DrivesBackwards() && g < h && std::fabs(g - h) > 0.5f)
+        g += 1.0f;
+    if (DrivesBackwards() && g > h && std::fabs(g - h) > 0.5f)
+        g -= 1.0f;
+    const float gap = DrivesBackwards() ? h - g : g - h;
+    if (!(gap > 0.0f))
+        return;
+    if (gap < (base + kStopBand) * perMetre) {
+        speedFactor = std::min(0.0f, leader->speedFactor);
+        rate = kImmediateRate;
+        braking = true;
+    } else if (gap < (base + kCloseBand) * perMetre) {
+        speedFactor = std::min(speedFactor, leader->speedFactor);
+        if (leader->speedFactor < 1.0f)
+            rate = kClosingRate;
+        braking = true;
+    } else if (gap < (base + kFollowBand) * perMetre) {
+        speedFactor = std::min(speedFactor, leader->speedFactor);
+        braking = true;
+    }
+}
+
+void TrafficVehicle::CountForcedStop(float dt, float& rate) {
+    if (!(stopTimer > kStopTimerFloor && speedFactor > 0.0f))
+        return;
+    stopTimer -= dt;
+    const TrackPath* path = Track::Instance()->GetTrackPath();
+    if (path && path->SkipInvalidRespawnArea(trackDistance) != trackDistance)
+        stopTimer -= kInvalidAreaExtra * dt;
+    if (stopTimer > 0.0f) {
+        speedFactor = 0.0f;
+        rate = kForcedStopRate;
+    }
+}
+
+void TrafficVehicle::WaitAfterStanding() {
+    if (stopTimer < kStandingTime && std::fabs(speedFactor) < kStandingSpeed &&
+        std::fabs(routeSpeed) < kStandingSpeed)
+        stopTimer = Random01() * kStandWaitSpread + kStandWait;
+}
+
+void TrafficVehicle::SpinWheels(float dt) {
+    if (!Drives(dt) || !visible || !WorldPVS::IsInViewRange(trackDistance, kWheelViewDistance, kWheelViewOffset))
+        return;
+    const float turn = RouteLength() * routeSpeed * dt / wheelRadius;
+    wheelAngle += DrivesBackwards() ? -turn : turn;
+    constexpr float kDegreesPerRadian = 180.0f / float(M_PI);
+    for (size_t k = 0; k < wheelFrames.size(); ++k) {
+        gfx::Frame* wheel = wheelFrames[k];
+        const gfx::V3 place = wheel->modelling.pos;
+        gfx::FrameRotate(wheel, {1.0f, 0.0f, 0.0f}, wheelAngle * kDegreesPerRadian + kWheelPhaseDegrees * float(k),
+                         gfx::kCombineReplace);
+        wheel->modelling.pos = place;
+        gfx::FrameUpdateObjects(wheel);
+    }
+}
+
 void TrafficVehicle::Update(float dt) {
     if (dt == 0.0f || kind == kNoKind || inactive)
         return;
@@ -545,6 +724,53 @@ void TrafficVehicle::Render() {
     if (!InCameraFrustum(*model))
         return;
     model->Render();
+    RenderLamps();
+}
+
+int TrafficVehicle::CycleFrame() const {
+    const int cycle = LightCycle();
+    const int frame = TimeInfo::Instance()->GetFrameCount();
+    return ((serial % cycle) * kCycleSerialStep % cycle + frame % cycle + cycle) % cycle;
+}
+
+void TrafficVehicle::RenderLamps() {
+    const VehicleInfo* info = TrafficManager::Instance()->GetVehicleInfo(kind);
+    const int n = CycleFrame();
+    if (n == 0)
+        Honk();
+    if (!info)
+        return;
+    const bool flashing = n < kFlashOn || (n >= kFlashAgain && n <= kFlashAgainEnd);
+    const float frontSize = info->frontLightSize * (flashing ? kFlashSizeFactor : 1.0f);
+    const Vector3 at = *model->GetPosition();
+    const Quaternion turn = *model->GetRotation();
+    const auto pair = [&](int queue, const Vector3& lamp, float size, bool rear) {
+        for (const float side : {1.0f, -1.0f}) {
+            const Vector3 local(lamp.x * side, lamp.y, lamp.z);
+            AddLightFacing(queue, at + turn.Rotate(rear ? RearLampInModel(local) : local), size, kLampIntensity);
+        }
+    };
+    pair(kFrontLights, info->frontLightPosition, frontSize, false);
+    pair(kRearLights, info->rearLightPosition, info->rearLightSize, true);
+}
+
+void TrafficVehicle::Honk() const {
+    if (!IsKind(kind) || kinds[size_t(kind)].hornSound.empty())
+        return;
+    const float metres = BikerManager::Instance()->GetDistanceToPlayers(trackDistance) * TrackLength();
+    if (metres < kHornReach)
+        soundOutput(kinds[size_t(kind)].hornSound.c_str(), *model->GetPosition(), kHornVolume);
+}
+
+void TrafficVehicle::AddLightFacing(int queue, const Vector3& at, float size, float intensity) const {
+    if (queue < 0 || queue >= kLightQueues || inactive || !(size > 0.0f))
+        return;
+    const Vector3 view = RwGraphics::Instance()->GetCurrentCameraMatrix().Transform(Vector3(0.0f, 0.0f, 1.0f));
+    const Quaternion turn = model ? *model->GetRotation() : rotation;
+    const Vector3 beamBack = turn.Rotate(Vector3(0.0f, 0.0f, queue == kFrontLights ? -1.0f : 1.0f));
+    const float brightness = std::max(0.0f, (beamBack.Dot(view) - kLampFacingStart) * kLampFacingScale) * intensity;
+    if (brightness > 0.0f)
+        AddLight(queue, at, size, brightness);
 }
 
 bool TrafficVehicle::InCameraFrustum(const Clump& clump) {
@@ -569,6 +795,8 @@ intptr_t TrafficVehicle::OnMessage(int messageId, void* data) {
         ResetStatus();
     else if (messageId == kMessageWakeBody && body)
         body->Activate();
+    else if (messages::kAccident.Is(messageId) && OwnsBody(data) && GameSettings2::Instance()->stopAfterCrash)
+        stopTimer = kAccidentStop;
     return 0;
 }
 

@@ -1,8 +1,10 @@
 // Level 1's road traffic in the running level: its two routes with their vehicles, each
-// with its own model, shadow and body, boxes in the computer riders' registry, and the
-// start straight with the lap's traffic seen from a fixed camera.
+// with its own model, shadow and body (the lap's lorry its trailer too), boxes in the
+// computer riders' registry, and the start straight with the lap's traffic seen from a
+// fixed camera.
 #include "core/MathUtil.h"
 #include "core/Registries.h"
+#include "elements/traffic/ArticulatedLorry.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
 #include "elements/traffic/TrafficVehicle.h"
@@ -39,16 +41,26 @@ TEST_F(GameBrisanLevel, LevelOneDrivesItsTwoRoutesOfVehiclesThatAreSolidAndSeenB
     const size_t count = traffic->GetVehicles().size();
     EXPECT_GE(count, 17u);
     EXPECT_LE(count, 21u);
-    int boxes = 0;
+    int boxes = 0, lorries = 0;
     for (const auto& vehicle : traffic->GetVehicles()) {
         ASSERT_NE(vehicle->model, nullptr);
         EXPECT_FALSE(vehicle->model->IsDummy()) << "kind " << vehicle->kind;
         EXPECT_FALSE(vehicle->shadowModel->IsDummy()) << "kind " << vehicle->kind;
         EXPECT_NE(vehicle->GetBody(), nullptr) << "kind " << vehicle->kind;
-        EXPECT_EQ(vehicle->wheelFrames.size(), 4u) << "kind " << vehicle->kind;
+        const auto* lorry = dynamic_cast<const ArticulatedLorry*>(vehicle.get());
+        EXPECT_EQ(lorry != nullptr, vehicle->kind == TrafficVehicle::kKindLorry);
+        // A lorry's tractor and trailer wheels, its trailer with a frame and a body.
+        EXPECT_EQ(vehicle->wheelFrames.size(), lorry ? 6u : 4u) << "kind " << vehicle->kind;
+        if (lorry) {
+            ++lorries;
+            EXPECT_NE(lorry->trailerFrame, nullptr);
+            EXPECT_NE(lorry->shadowTrailerFrame, nullptr);
+            EXPECT_NE(lorry->GetTrailerBody(), nullptr);
+        }
         boxes += AiObstacleManager::Instance()->FindObstacle(vehicle->obstacleId) ? 1 : 0;
     }
     EXPECT_EQ(boxes, int(count));
+    EXPECT_EQ(lorries, 1) << "one in the lap's traffic";
     // The oncoming line's stretch of the lap is a traffic zone; so is the whole lap.
     EXPECT_TRUE(traffic->IsInTrafficZone(0.5f));
     Unload();
@@ -59,8 +71,8 @@ TEST_F(GameBrisanLevel, TheStartStraightsTrafficFromAFixedCameraMatchesTheStored
     GameBrisan& game = Load();
     SeedRandom(1234);
     // 32 m past the start line beside the right-hand lane, looking back at the line:
-    // the lap's first vehicle (a pickup) coming on with its shadow under it, the gantry
-    // and the grandstands behind.
+    // the lap's first vehicle (the green car) coming on with its shadow under it, the
+    // gantry and the grandstands behind.
     auto* camera =
         dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
     ASSERT_NE(camera, nullptr);

@@ -3,6 +3,8 @@
 // camera's frustum, and the ground's shade it takes when drawn.
 #include "TrafficTestSupport.h"
 
+#include "core/TimeInfo.h"
+#include "elements/traffic/ArticulatedLorry.h"
 #include "kit/gfx/clump.h"
 #include "kit/gfx/frame.h"
 #include "kit/gfx/geometry.h"
@@ -192,6 +194,97 @@ TEST_F(TrafficDrawing, ADrawnVehicleTakesTheGroundsShadeAtItsNextUpdate) {
     car->Update(0.02f);
     EXPECT_EQ(car->shadeColour, Color::FromBytes(143, 143, 143, 255));
     EXPECT_FALSE(car->visible);
+}
+
+std::vector<std::string> horns;
+void HearHorn(const char* name, const Vector3&, float volume) {
+    EXPECT_FLOAT_EQ(volume, 1.0f);
+    horns.push_back(name);
+}
+
+// The car seen from the front at frame `frame` of the game: the driver flashes the
+// headlights (twice their size) and honks once a cycle, each vehicle at its own frame
+// of it (serial x 37 on), braking every 70 frames instead of 500; a lorry's cycle is
+// always the long one.
+TEST_F(TrafficDrawing, TheDriverFlashesAndHonksOnceACycleOfFrames) {
+    struct Case {
+        int serial, frame;
+        bool braking, lorry;
+        bool flash, horn;
+    } cases[] = {
+        {0, 0, false, false, true, true},    {0, 6, false, false, true, false},
+        {0, 10, false, false, false, false}, {0, 14, false, false, true, false},
+        {0, 21, false, false, true, false},  {0, 22, false, false, false, false},
+        {1, 0, false, false, false, false},  {1, 463, false, false, true, true},
+        {0, 70, false, false, false, false}, {0, 70, true, false, true, true},
+        {1, 33, true, false, true, true},    {0, 70, true, true, false, false},
+        {1, 463, true, true, true, true},
+    };
+    for (int kind : {0, TrafficVehicle::kKindLorry}) {
+        manager->vehicleInfos[size_t(kind)].frontLightPosition = Vector3(0.6f, 0.7f, 2.2f);
+        manager->vehicleInfos[size_t(kind)].frontLightSize = 0.4f;
+    }
+    TrafficVehicle::SetSoundOutput(HearHorn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "serial " << c.serial << ", frame " << c.frame
+                                        << (c.braking ? ", braking" : "") << (c.lorry ? ", a lorry" : ""));
+        std::unique_ptr<TrafficVehicle> vehicle =
+            c.lorry ? std::make_unique<ArticulatedLorry>() : std::make_unique<TrafficVehicle>();
+        vehicle->Setup(c.lorry ? TrafficVehicle::kKindLorry : 0, 0, 0, 0.5f, 0, 0.1f, 0.5f, 0.02f, &route, 10);
+        vehicle->Update(0.02f);
+        vehicle->trackDistance = 50.0f / kTrackLength;
+        vehicle->serial = c.serial;
+        vehicle->braking = c.braking;
+        // Facing the camera (-z).
+        vehicle->model->SetRotation(Quaternion::FromAxisAngle(float(M_PI), Vector3(0, 1, 0)));
+        TimeInfo::Instance()->Reset();
+        for (int frame = 0; frame < c.frame; ++frame)
+            TimeInfo::Instance()->Update(0.02f);
+        horns.clear();
+        TrafficVehicle::ClearLights();
+        Draw(*vehicle, Vector3(50, 1, -20), 40);
+        const std::vector<LightSprite>& heads = TrafficVehicle::GetLights(TrafficVehicle::kFrontLights);
+        ASSERT_EQ(heads.size(), 2u);
+        EXPECT_FLOAT_EQ(heads[0].size, c.flash ? 0.8f : 0.4f);
+        EXPECT_FLOAT_EQ(heads[1].size, heads[0].size);
+        EXPECT_NEAR(heads[0].position.x + heads[1].position.x, 2.0f * vehicle->model->GetPosition()->x, 1e-4f)
+            << "a pair mirrored across the middle";
+        EXPECT_EQ(horns.size(), c.horn ? 1u : 0u);
+        if (!horns.empty()) {
+            EXPECT_EQ(horns[0], c.lorry ? "traffichornbig" : "traffichornsmall");
+        }
+    }
+    TrafficVehicle::SetSoundOutput(nullptr);
+    TrafficVehicle::ClearLights();
+    TimeInfo::Instance()->Reset();
+}
+
+// A kind list longer than the five light layouts: one warning at the start, and a
+// vehicle of the sixth kind is drawn without lamps where one of the first kind has its
+// pair of headlights.
+TEST_F(TrafficDrawing, AKindBeyondTheLightLayoutsIsDrawnWithoutLamps) {
+    manager->Exit();
+    testsupport::WriteFile("cp/traffic/trafficList.txt",
+                           std::string(traffictest::kKindList) + "Tram car 3000 trafficenginebig traffichornbig\n");
+    Debug::Instance()->ClearRecentLines();
+    manager->Init();
+    constexpr int kSixthKind = 5;
+    ASSERT_EQ(TrafficVehicle::GetKinds().size(), size_t(kSixthKind + 1));
+    EXPECT_EQ(traffictest::Reports("there are light layouts for 5"), 1);
+    manager->vehicleInfos[0].frontLightPosition = Vector3(0.6f, 0.7f, 2.2f);
+    manager->vehicleInfos[0].frontLightSize = 0.4f;
+    for (const int kind : {0, kSixthKind}) {
+        SCOPED_TRACE(kind == 0 ? "the first kind" : "the sixth kind");
+        TrafficVehicle vehicle;
+        vehicle.Setup(kind, 0, 0, 0.5f, 0, 0.1f, 0.5f, 0.02f, &route, 10);
+        vehicle.Update(0.02f);
+        vehicle.trackDistance = 50.0f / kTrackLength;
+        vehicle.model->SetRotation(Quaternion::FromAxisAngle(float(M_PI), Vector3(0, 1, 0)));
+        TrafficVehicle::ClearLights();
+        EXPECT_GT(Draw(vehicle, Vector3(50, 1, -20), 40).draws, 0) << "the model is drawn";
+        EXPECT_EQ(TrafficVehicle::GetLights(TrafficVehicle::kFrontLights).size(), kind == 0 ? 2u : 0u);
+    }
+    TrafficVehicle::ClearLights();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The light-sprite queues: what is queued and dropped, the batches drawn on the null
 // device, and the sprite textures the traffic init finds in the built run folder.
 #include "core/FileSystem.h"
+#include "core/Quaternion.h"
 #include "core/TalvernFileSystem.h"
 #include "elements/traffic/TrafficVehicle.h"
 #include "kit/gfx/engine.h"
@@ -101,6 +102,46 @@ TEST_F(LightSprites, QueuesDropBadSpritesAndDrawInBatchesOf256) {
 
     TrafficVehicle::ClearLights();
     EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(LightSprites, AVehiclesLampIsAsBrightAsItShinesIntoTheCamera) {
+    // The camera looks along +z; the vehicle (no model: its own rotation) is turned
+    // about +y. Its headlights shine along its +z, the tail lamps along -z.
+    struct Case {
+        const char* what;
+        int queue;
+        float turnDegrees;
+        float brightness; // 0: not queued
+    } cases[] = {
+        {"headlights facing the camera (l . c = 1)", 0, 180.0f, 1.0f},
+        {"headlights across the view (l . c = 0)", 0, 90.0f, 0.0f},
+        {"headlights facing away (l . c = -1)", 0, 0.0f, 0.0f},
+        {"tail lamps seen from behind", 1, 0.0f, 1.0f},
+        {"brake lamps half turned: (cos 60 - 0.2) x 1.25", 2, 60.0f, 0.375f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrafficVehicle vehicle;
+        vehicle.rotation = Quaternion::FromAxisAngle(c.turnDegrees * float(M_PI) / 180.0f, Vector3(0, 1, 0));
+        vehicle.AddLightFacing(c.queue, Vector3(1.0f, 2.0f, 3.0f), 0.5f, 1.0f);
+        const std::vector<LightSprite>& queued = TrafficVehicle::GetLights(c.queue);
+        ASSERT_EQ(queued.size(), c.brightness > 0.0f ? 1u : 0u);
+        if (!queued.empty()) {
+            EXPECT_NEAR(queued[0].brightness, c.brightness, 1e-5f);
+            EXPECT_FLOAT_EQ(queued[0].size, 0.5f);
+            EXPECT_FLOAT_EQ(queued[0].position.z, 3.0f);
+        }
+        TrafficVehicle::ClearLights();
+    }
+    // Half the intensity: half as bright; an inactive vehicle or no size: nothing.
+    TrafficVehicle vehicle;
+    vehicle.AddLightFacing(1, Vector3(), 0.5f, 0.5f);
+    vehicle.AddLightFacing(1, Vector3(), 0.0f, 1.0f);
+    vehicle.inactive = true;
+    vehicle.AddLightFacing(1, Vector3(), 0.5f, 1.0f);
+    ASSERT_EQ(TrafficVehicle::GetLights(1).size(), 1u);
+    EXPECT_NEAR(TrafficVehicle::GetLights(1)[0].brightness, 0.5f, 1e-5f);
+    TrafficVehicle::ClearLights();
 }
 
 TEST_F(LightSprites, WithoutTexturesNothingIsDrawnAlsoForTheBikes) {

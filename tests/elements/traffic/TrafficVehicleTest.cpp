@@ -153,6 +153,7 @@ protected:
         TrafficTest::TearDown();
         BikerManager::Instance()->Clear();
         Bike::ReleaseCollisionShapes();
+        *GameSettings2::Instance() = GameSettings2();
     }
     // A route through the points (no ground projection), driven at `speed`.
     TrafficRoute& PathRoute(const std::vector<Vector3>& points, bool closed, float speed) {
@@ -179,6 +180,9 @@ TEST_F(VehicleOnLevel, AKeyedCarKeepsToItsPoseRoundTheOval) {
     for (int k = 0; k < 100; ++k)
         points.push_back(level.At(0.01f * float(k), 0.5f) + Vector3(0.0f, 0.05f, 0.0f));
     PathRoute(points, true, 13.0f);
+    // A steady 13 m/s round the bends too: the body is keyed to whatever pose it is given.
+    const float bendSlowdown = manager->curvatureSlowdownMultiplier;
+    manager->curvatureSlowdownMultiplier = 0.0f;
     manager->CreateTraffic();
     ASSERT_EQ(Vehicles().size(), 1u);
     TrafficVehicle& car = *Vehicles()[0];
@@ -198,12 +202,14 @@ TEST_F(VehicleOnLevel, AKeyedCarKeepsToItsPoseRoundTheOval) {
     EXPECT_NEAR(car.routeParam * car.route->length, 130.0f + 5.0f * car.route->length / level.Length(), 1.0f);
     manager->DeleteVehicles();
     EXPECT_EQ(TrafficVehicle::GetShapeReferenceCount(0), 0);
+    manager->curvatureSlowdownMultiplier = bendSlowdown;
 }
 
 TEST_F(VehicleOnLevel, ABikeIntoACarsSideAt80KmhCrashesIntoTraffic) {
     ASSERT_TRUE(level.loaded);
     GameSettings* settings = GameSettings::Instance();
     settings->minSpeedToCrash = 10.0f;
+    GameSettings2::Instance()->stopAfterCrash = true;
     // A car standing across the first straight 30 m ahead of the bike, facing +z.
     PathRoute({{10.0f, 0.0f, 60.0f}, {10.0f, 0.0f, 70.0f}, {10.0f, 0.0f, 80.0f}}, false, 0.0f);
     manager->CreateTraffic();
@@ -230,6 +236,71 @@ TEST_F(VehicleOnLevel, ABikeIntoACarsSideAt80KmhCrashesIntoTraffic) {
         Frame(0.02f);
     EXPECT_EQ(rider->bikeCrashes, 1);
     EXPECT_EQ(bike->crash.crashKind, Bike::kCrashKindTraffic);
+    // The crash's "accident" named the car's body: with "stop after crash" on it stands
+    // for 6 s from the crash's frame.
+    TrafficVehicle& car = *Vehicles()[0];
+    const float stop = car.stopTimer;
+    EXPECT_NEAR(stop, TrafficVehicle::kAccidentStop, 0.05f);
+    float stood = 0.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        manager->Update(0.02f);
+        stood += car.speedFactor == 0.0f ? 0.02f : 0.0f;
+    }
+    EXPECT_NEAR(stood, stop, 0.05f);
+}
+
+TEST_F(VehicleOnLevel, AnAccidentWithItsBodyStopsTheVehicleForSixSecondsWithTheSwitchOn) {
+    ASSERT_TRUE(level.loaded);
+    std::vector<Vector3> points;
+    for (int k = 0; k <= 10; ++k)
+        points.push_back(level.At(0.01f * float(k), 0.5f));
+    TrafficRoute& route = PathRoute(points, false, 10.0f);
+    manager->CreateTraffic();
+    ASSERT_EQ(Vehicles().size(), 1u);
+    TrafficVehicle& car = *Vehicles()[0];
+    ASSERT_NE(car.GetBody(), nullptr);
+    TrafficVehicle other;
+    other.Setup(0, 0, 0.5f, 0.5f, 0, 10.0f / route.length, 0.3f, 0.02f, &route, 10);
+    ASSERT_NE(other.GetBody(), nullptr);
+    struct Case {
+        const char* what;
+        void* body;
+        bool stopAfterCrash;
+        float carStop, otherStop;
+    } cases[] = {
+        {"another vehicle's body", other.GetBody()->GetBody(), true, 0.0f, TrafficVehicle::kAccidentStop},
+        {"the switch off", car.GetBody()->GetBody(), false, 0.0f, 0.0f},
+        {"its body with the switch on", car.GetBody()->GetBody(), true, TrafficVehicle::kAccidentStop, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameSettings2::Instance()->stopAfterCrash = c.stopAfterCrash;
+        car.stopTimer = other.stopTimer = 0.0f;
+        MessageServer::Instance()->SendMessage(0, messages::kAccident.Id(), c.body);
+        EXPECT_FLOAT_EQ(car.stopTimer, c.carStop);
+        EXPECT_FLOAT_EQ(other.stopTimer, c.otherStop);
+    }
+    other.Deactivate();
+    // It stands for the six seconds, then drives on.
+    float stood = 0.0f, driven = 0.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        manager->Update(0.02f);
+        (car.speedFactor == 0.0f ? stood : driven) += 0.02f;
+    }
+    EXPECT_NEAR(stood, 6.0f, 0.05f);
+    EXPECT_GT(car.routeSpeed, 0.5f * car.baseRouteSpeed) << "on its way again";
+}
+
+TEST(TrafficEngine, PitchAndVolumeRiseWithTheShareOfTheBaseSpeed) {
+    struct Case {
+        float speed, base, pitch, volume;
+    } cases[] = {{10, 10, 1.0f, 1.0f}, {5, 10, 0.7f, 0.75f}, {0, 10, 0.4f, 0.5f}, {-4, -8, 0.7f, 0.75f},
+                 {0, 0, 0.4f, 0.5f}, {3, 0, 0.4f, 0.5f}};
+    for (const Case& c : cases) {
+        const TrafficVehicle::EngineLevel level = TrafficVehicle::EngineLevelAt(c.speed, c.base);
+        EXPECT_FLOAT_EQ(level.pitch, c.pitch) << c.speed << " of " << c.base;
+        EXPECT_FLOAT_EQ(level.volume, c.volume) << c.speed << " of " << c.base;
+    }
 }
 
 TEST_F(VehicleOnLevel, ItsBoxFollowsItAndItsOwnerPredictsItsDrive) {
