@@ -33,6 +33,8 @@ void FitRect(float windowWidth, float windowHeight, int videoWidth, int videoHei
 
 MenuVideoPlayer::~MenuVideoPlayer() { Stop(); }
 
+void MenuVideoPlayer::Prepare() { kit::video::Video::Preload(); }
+
 bool MenuVideoPlayer::Play(const char* path) {
     Stop();
     FileSystem* files = FileSystem::Instance();
