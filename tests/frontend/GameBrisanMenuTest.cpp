@@ -127,6 +127,9 @@ protected:
         std::filesystem::copy(testsupport::RunFolder() + "/data", "data",
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
+        // A game run in the run folder leaves its log there: this test's own log starts empty.
+        std::error_code noLog;
+        std::filesystem::resize_file("data/log.txt", 0, noLog);
         ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
         FileSystem* files = FileSystem::Instance();
         files->SetPath("<PP>", "data\\pc\\");
