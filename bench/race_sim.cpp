@@ -405,11 +405,17 @@ struct ElementClock {
     static inline bool inRun = false;
     static inline double frameUs = 0.0;
 
+    static inline size_t lastKind = 0; // neighbours in the list are often of one class
+
     static bool IsElement(RenderObject* object) {
         const std::type_info* type = &typeid(*object);
-        for (const ClassKind& kind : kinds)
-            if (kind.type == type)
-                return kind.element;
+        if (lastKind < kinds.size() && kinds[lastKind].type == type)
+            return kinds[lastKind].element;
+        for (size_t i = 0; i < kinds.size(); ++i)
+            if (kinds[i].type == type) {
+                lastKind = i;
+                return kinds[i].element;
+            }
         const bool element = dynamic_cast<GameElement*>(object) != nullptr;
         kinds.push_back({type, element});
         return element;

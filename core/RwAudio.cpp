@@ -58,6 +58,8 @@ bool RwAudio::Startup() {
         if (useRefillThread) {
             device->StartRefillThread();
         }
+        // The songs' decoder loads beside the level's loading, after the threads above.
+        kit::audio::Device::PreloadStreamDecoder();
     }
     // The kits (splines, worlds, streams) open their files by name through the game's
     // file system from here on.

@@ -87,9 +87,13 @@ bool Spline::Create(const std::vector<Vector3>& points, bool closedCurve) {
     spline = made;
     count = kit::gfx::SplineGetNumControlPoints(spline);
     const int n = std::max(count, 100);
+    // Each sample point is found once and kept for the next chord.
     length = 0;
+    Vector3 from = GetPoint(0.0f);
     for (int i = 0; i < n; ++i) {
-        length += (GetPoint(float(i + 1) / float(n)) - GetPoint(float(i) / float(n))).Length();
+        const Vector3 to = GetPoint(float(i + 1) / float(n));
+        length += (to - from).Length();
+        from = to;
     }
     return true;
 }

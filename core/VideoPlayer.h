@@ -12,6 +12,8 @@ public:
     virtual ~VideoPlayer() = default;
     // Once, when the game window has been made.
     virtual void Init() {}
+    // A video is to play soon: what playing needs starts loading in the background.
+    virtual void Prepare() {}
     // Every frame step while IsPlaying().
     virtual void Update(float dt) { (void)dt; }
     virtual bool IsPlaying() const { return false; }

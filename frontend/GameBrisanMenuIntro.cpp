@@ -84,11 +84,14 @@ void ShowFrame(Texture* picture) {
 
 // [SECTION] Start-up
 
-// Init step 4: the intro on the program's first start (not while soaking), the start-up
-// picture then, else the loading bar.
+// Init step 4: the intro on the program's first start (not while soaking), its decoder
+// loading while the start-up picture shows, else the loading bar.
 void GameBrisanMenu::BeginStartupPicture() {
     const GameParameters* parameters = GameParameters::Instance();
     introState = parameters->firstStart && !parameters->soakTest ? kIntroLogo1 : kIntroMenus;
+    if (introState == kIntroLogo1) {
+        VideoPlayer::Instance()->Prepare();
+    }
     if (parameters->firstStart) {
         ShowStartupPicture();
     } else {

@@ -33,6 +33,8 @@ void FitRect(float windowWidth, float windowHeight, int videoWidth, int videoHei
 
 MenuVideoPlayer::~MenuVideoPlayer() { Stop(); }
 
+void MenuVideoPlayer::Prepare() { kit::video::Video::Preload(); }
+
 bool MenuVideoPlayer::Play(const char* path) {
     Stop();
     FileSystem* files = FileSystem::Instance();
@@ -53,6 +55,9 @@ bool MenuVideoPlayer::Play(const char* path) {
         video.Close();
         return false;
     }
+    // A video's picture is shown whole, whatever alpha its pixels carry (the game's own
+    // have none): drawn without blending, which is also less work for the rasteriser.
+    kit::gfx::RasterSetHasAlpha(raster, false);
     clock = 0.0;
     playing = true;
     playingPath = path;
@@ -107,7 +112,8 @@ void MenuVideoPlayer::ShowFrame() {
     if (!graphics->BeginPaint()) {
         return;
     }
-    camera->Clear(kColorBlack, kit::gfx::kClearImage | kit::gfx::kClearZ);
+    // The bars black; the video draws no depth, so the depth buffer is left as it is.
+    camera->Clear(kColorBlack, kit::gfx::kClearImage);
     if (camera->BeginUpdate()) {
         float rect[4];
         FitRect(camera->GetWidth(), camera->GetHeight(), video.Width(), video.Height(), rect);

@@ -24,6 +24,8 @@ class MenuVideoPlayer : public VideoPlayer {
 public:
     ~MenuVideoPlayer() override;
 
+    // Starts loading the video decoder in the background.
+    void Prepare() override;
     void Update(float dt) override;
     bool IsPlaying() const override { return playing; }
     // False when the file is missing ("VideoPlayer: no video <%s>") or the video is

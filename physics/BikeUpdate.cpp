@@ -76,6 +76,11 @@ constexpr float kShadowFar = 2025.0f; // 45 m, squared
 constexpr float kShadowInterval = 0.5f;
 constexpr float kShadowLongest = 10.0f;
 constexpr float kFallThroughDelay = 0.5f;
+// The fall-through ray: from this far above the bike down to this far below it (m), the
+// near part first.
+constexpr float kFallThroughRayAbove = 0.5f;
+constexpr float kFallThroughNearDepth = 5.0f;
+constexpr float kFallThroughDepth = 99.5f;
 // The rider's animation cues: a ramp jump above this speed (km/h), a wheelie dropped
 // after this long, a landing after this long in the air (and a hard one).
 constexpr float kRampJumpMinSpeed = 70.0f;
@@ -1190,9 +1195,12 @@ void Bike::GuardAgainstTunnelling(BikeTrack& track) {
 void Bike::CheckFallThrough(BikeTrack& track) {
     if (life.timeAlive <= kFallThroughDelay)
         return;
+    // Ground just below answers at once; the long ray down is cast only where there is none.
+    const Vector3 from = position + Vector3(0.0f, kFallThroughRayAbove, 0.0f);
     Vector3 ground;
-    if (!track.CastRay(position + Vector3(0.0f, 0.5f, 0.0f), position - Vector3(0.0f, 99.5f, 0.0f),
-                       &ground)) {
+    if (track.CastRay(from, position - Vector3(0.0f, kFallThroughNearDepth, 0.0f), &ground))
+        return;
+    if (!track.CastRay(from, position - Vector3(0.0f, kFallThroughDepth, 0.0f), &ground)) {
         DebugWarning("Reset bike because we fell through the world!\n");
         MessageServer::Instance()->SendMessageTo(this, messages::kReset.Id(), nullptr);
     }

@@ -153,6 +153,13 @@ public:
     void DestroyVoice(Voice* voice);
     int RealVoiceCount() const;
 
+    // Starts loading the stream decoder (a module of its own, FFmpeg with it) on a thread
+    // of its own, so that the first CreateStream need not wait for it; without this the
+    // first CreateStream loads it. The loading holds the dynamic loader's lock for tens of
+    // milliseconds, and every thread start in the process waits for that lock: call it
+    // once the start has made its threads.
+    static void PreloadStreamDecoder();
+
     // Decodes the file at that disk path (any format FFmpeg reads; mono or stereo out).
     // Null with the reason in `error` when it cannot be opened or holds no sound.
     Stream* CreateStream(const std::string& diskPath, std::string* error);

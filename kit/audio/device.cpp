@@ -286,6 +286,8 @@ std::unique_ptr<Device> Device::Open(const DeviceConfig& config, std::string* fa
     return device;
 }
 
+void Device::PreloadStreamDecoder() { detail::PreloadDecoder(); }
+
 double Device::Now() const {
     double own = backend->Now();
     return own >= 0 ? own : clock();

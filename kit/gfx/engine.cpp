@@ -223,6 +223,12 @@ DeviceKind EngineGetDevice() { return Engine().kind; }
 uint32_t EngineGetVersion() { return kEngineVersion; }
 size_t ResourcesGetArenaSize() { return Engine().arenaSize; }
 const Metrics& EngineGetMetrics() { return Engine().lastMetrics; }
+void EngineFinish() {
+    if (detail::Device* device = detail::CurrentDevice()) {
+        device->Finish();
+    }
+}
+
 void EngineSetRefreshRate(int) {}
 void EngineSetMultiThreadSafe(bool) {}
 void EngineSetSoftwareVertexProcessing(bool) {}

@@ -73,6 +73,9 @@ uint32_t EngineGetVersion();
 size_t ResourcesGetArenaSize();
 // The counts of the last frame shown.
 const Metrics& EngineGetMetrics();
+// Waits until the device has carried out every clear and draw given to it (benches time
+// one step at a time with it); returns at once on a device that draws as it is told.
+void EngineFinish();
 void EngineSetRefreshRate(int hz);
 void EngineSetMultiThreadSafe(bool on);
 void EngineSetSoftwareVertexProcessing(bool on);

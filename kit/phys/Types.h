@@ -35,8 +35,8 @@ constexpr FilterWord MakeFilterWord(int layer, int systemGroup = 0) {
 constexpr int LayerOf(FilterWord word) { return int(word & 31); }
 constexpr int SystemGroupOf(FilterWord word) { return int(word >> 16); }
 
-// Routes the kit's aligned allocations through the program's global allocator.
-// Idempotent; every kit creator calls it too, so it is in place before the first
+// Routes the kit's aligned allocations through the program's global allocator (small
+// blocks kept on per-thread free lists for reuse in an optimised build). Idempotent; every kit creator calls it too, so it is in place before the first
 // allocation.
 void UseProgramAllocator();
 

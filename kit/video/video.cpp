@@ -1,5 +1,7 @@
 // Video decoding through FFmpeg: demux, decode forwards, convert the newest due frame to
-// RGBA8 with libswscale.
+// RGBA8 with libswscale. Built as the module vostek-video-decoder.so, which kit::video's
+// Video loads (reader.cpp), so that FFmpeg stays out of the programs until a video plays.
+#include "kit/video/detail/decoding.h"
 #include "kit/video/video.h"
 
 extern "C" {
@@ -11,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace kit::video {
 namespace {
@@ -24,7 +27,10 @@ constexpr double kTimeTolerance = 1e-6;     // a frame stamped at t is due at t 
 constexpr double kMaxFrameGapSeconds = 5.0; // a later stamp is damaged: the frame follows on
 constexpr int kRgbaBytes = 4;
 constexpr size_t kReasonSize = 96;
-constexpr int kConversionFlags = SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT;
+// Same size in and out: libswscale's direct YUV to RGB converter, about 0.07 ms for a
+// 640 x 360 picture. Exact rounding (SWS_ACCURATE_RND) would take its general scaler,
+// nine times slower, for colours that differ by at most 3 levels in 255.
+constexpr int kConversionFlags = SWS_POINT;
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -39,8 +45,9 @@ double Seconds(int64_t value, AVRational base) { return double(value) * av_q2d(b
 } // namespace
 
 namespace detail {
+namespace {
 
-struct Decoding {
+struct FfmpegDecoding final : Decoding {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* converter = nullptr;
@@ -66,7 +73,7 @@ struct Decoding {
     bool faulted = false; // too many failures in a row
     std::string endReason;
 
-    ~Decoding() {
+    ~FfmpegDecoding() override {
         av_frame_free(&decoded);
         av_frame_free(&due);
         av_packet_free(&packet);
@@ -160,7 +167,14 @@ struct Decoding {
 
     bool Ended() const { return faulted || (drained && !decodedWaiting); }
 
-    bool FrameAt(double seconds, uint8_t* rgba) {
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    double FrameRate() const override { return frameRate; }
+    double Duration() const override { return duration; }
+    const std::string& EndReason() const override { return endReason; }
+    int FrameIndex() const override { return givenIndex; }
+
+    bool FrameAt(double seconds, uint8_t* rgba) override {
         askedTime = std::max(askedTime, seconds);
         int packets = 0;
         while (!Ended() && packets < kMaxPacketsPerCall) {
@@ -289,7 +303,7 @@ struct Decoding {
         return true;
     }
 
-    bool AtEnd() const {
+    bool AtEnd() const override {
         if (faulted || (drained && lastFrameTime < 0.0)) {
             return true;
         }
@@ -300,45 +314,22 @@ struct Decoding {
     }
 };
 
+} // namespace
 } // namespace detail
+} // namespace kit::video
 
-// [SECTION] Video
-
-Video::Video() = default;
-Video::~Video() = default;
-
-bool Video::Open(const std::string& diskPath, std::string* error) {
-    Close();
+// The module's one entry point (detail/decoding.h's kOpenDecodingEntry).
+extern "C" __attribute__((visibility("default"))) bool
+VostekOpenVideoDecoder(const char* path, kit::video::detail::Decoding** decoding, std::string* error) {
     av_log_set_level(AV_LOG_ERROR);
-    auto opening = std::make_unique<detail::Decoding>();
-    std::string fault = opening->Open(diskPath);
+    auto opening = std::make_unique<kit::video::detail::FfmpegDecoding>();
+    std::string fault = opening->Open(path);
     if (!fault.empty()) {
         if (error) {
             *error = fault;
         }
         return false;
     }
-    decoding = std::move(opening);
+    *decoding = opening.release();
     return true;
 }
-
-bool Video::IsOpen() const { return decoding != nullptr; }
-int Video::Width() const { return decoding ? decoding->width : 0; }
-int Video::Height() const { return decoding ? decoding->height : 0; }
-double Video::FrameRate() const { return decoding ? decoding->frameRate : 0.0; }
-double Video::Duration() const { return decoding ? decoding->duration : 0.0; }
-
-bool Video::FrameAt(double seconds, uint8_t* rgba) { return decoding && rgba && decoding->FrameAt(seconds, rgba); }
-
-bool Video::AtEnd() const { return !decoding || decoding->AtEnd(); }
-
-const std::string& Video::EndReason() const {
-    static const std::string none;
-    return decoding ? decoding->endReason : none;
-}
-
-int Video::FrameIndex() const { return decoding ? decoding->givenIndex : -1; }
-
-void Video::Close() { decoding.reset(); }
-
-} // namespace kit::video

@@ -6,6 +6,10 @@
 // the last frame at or before t. A damaged packet is skipped; a run of them, or the end
 // of the data, ends the video (AtEnd, with the reason in EndReason). Each call does a
 // bounded amount of work, so a damaged file never holds the caller's frame for long.
+//
+// The decoding is a module of its own beside the program (vostek-video-decoder.so), so
+// FFmpeg is mapped only once a video is to play; the writer is a library of its own
+// (kit_video_encode) for the content tools.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,9 +32,13 @@ public:
     Video(const Video&) = delete;
     Video& operator=(const Video&) = delete;
 
+    // Starts loading the decoder module on a thread of its own (once; later calls do
+    // nothing), so that it is loaded by the first Open, which otherwise waits for it.
+    static void Preload();
+
     // False with the reason: no such file, no video stream, a size of 0 or above
-    // kMaxSide, a time base of 0, fewer than one frame a second, no decoder. Closes a
-    // video opened before.
+    // kMaxSide, a time base of 0, fewer than one frame a second, no decoder, no decoder
+    // module. Closes a video opened before.
     bool Open(const std::string& diskPath, std::string* error);
     bool IsOpen() const;
     int Width() const;

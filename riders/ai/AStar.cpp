@@ -251,21 +251,14 @@ namespace {
 // Whether the segment meets a box of the registry that `counts`.
 template <typename Counts>
 bool SegmentMeetsBoxOf(const TrackSpacePosition& a, const TrackSpacePosition& b, Counts counts) {
-    AiObstacleManager* registry = AiObstacleManager::Instance();
     // Every box: a range walk starts one bucket (0.01 lap) before the segment and so
     // misses a longer box that began before that.
-    registry->BeginAll();
-    bool meets = false;
-    int id = 0;
-    // The walk runs to its end: the cursor is shared.
-    while (registry->NextObstacle(id)) {
-        const ASObstacle* box = registry->FindObstacle(id);
-        if (meets || !box || !counts(*box))
-            continue;
-        const float shift = AStar::AcrossStartLine(a.distance, box->distanceMin);
-        meets = AStar::SegmentMeetsBox({a.lateral, a.distance + shift}, {b.lateral, b.distance + shift}, *box);
-    }
-    return meets;
+    return AiObstacleManager::Instance()->AnyBox([&](const ASObstacle& box) {
+        if (!counts(box))
+            return false;
+        const float shift = AStar::AcrossStartLine(a.distance, box.distanceMin);
+        return AStar::SegmentMeetsBox({a.lateral, a.distance + shift}, {b.lateral, b.distance + shift}, box);
+    });
 }
 
 } // namespace
@@ -297,10 +290,8 @@ bool AStar::ClearTrafficNear(float lateral, float distance, float time, bool cle
     // The vehicles are told after the walk: leaving a route changes the registry.
     std::vector<AiObstacleOwner*> leaving;
     registry->BeginRange(distance, distance + ahead);
-    int id = 0;
-    while (registry->NextObstacle(id)) {
-        const ASObstacle* box = registry->FindObstacle(id);
-        if (!box || box->kind != OBSTACLE_TRAFFIC || !box->owner)
+    while (const ASObstacle* box = registry->NextBox()) {
+        if (box->kind != OBSTACLE_TRAFFIC || !box->owner)
             continue;
         // The spot's motion relative to the vehicle, over the stretch ahead.
         const TrackSpacePosition moved = box->owner->PredictTrackPosition(time);

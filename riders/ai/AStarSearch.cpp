@@ -240,10 +240,8 @@ float AStar::ObstacleCost(const TrackSpacePosition& from, const TrackSpacePositi
     else
         registry->BeginRange(from.distance, to.distance);
     const float width = bike->trackPlace.trackWidth;
-    int id = 0;
-    while (registry->NextObstacle(id)) {
-        const ASObstacle* box = registry->FindObstacle(id);
-        if (!box || box->kind == OBSTACLE_IGNORED || box->trackSlot == bike->slot)
+    while (const ASObstacle* box = registry->NextBox()) {
+        if (box->kind == OBSTACLE_IGNORED || box->trackSlot == bike->slot)
             continue;
         const float sinceSet = fromTime - box->timestamp;
         const float shift = AcrossStartLine(origin, box->distanceMin);

@@ -36,7 +36,7 @@ void AiObstacleManager::Init() {
 
 void AiObstacleManager::Clear() {
     obstacles.clear();
-    for (std::vector<int>& bucket : buckets)
+    for (std::vector<BucketEntry>& bucket : buckets)
         bucket.clear();
     crates.clear();
     walkBucketsLeft = 0;
@@ -67,7 +67,7 @@ int AiObstacleManager::AddObstacle(float lateral, float distance, float width, f
     box.trackSlot = kNoTrackSlot;
     box.owner = nullptr;
     box.bucket = BucketOf(box.distanceMin);
-    buckets[size_t(box.bucket)].push_back(id);
+    buckets[size_t(box.bucket)].push_back({id, &box});
     return id;
 }
 
@@ -86,7 +86,7 @@ bool AiObstacleManager::UpdateObstacle(int id, float lateral, float distance, fl
     const int bucket = BucketOf(box.distanceMin);
     if (bucket != box.bucket) {
         Unlist(id, box.bucket);
-        buckets[size_t(bucket)].push_back(id);
+        buckets[size_t(bucket)].push_back({id, &box});
         box.bucket = bucket;
     }
     return true;
@@ -102,8 +102,9 @@ bool AiObstacleManager::RemoveObstacle(int id) {
 }
 
 void AiObstacleManager::Unlist(int id, int bucket) {
-    std::vector<int>& list = buckets[size_t(bucket)];
-    const auto entry = std::find(list.begin(), list.end(), id);
+    std::vector<BucketEntry>& list = buckets[size_t(bucket)];
+    const auto entry =
+        std::find_if(list.begin(), list.end(), [id](const BucketEntry& listed) { return listed.id == id; });
     if (entry != list.end())
         list.erase(entry);
 }
@@ -157,18 +158,33 @@ void AiObstacleManager::BeginAll() {
     walkBucketsLeft = kBuckets;
 }
 
+// Where a walk over every box stops: back at bucket 0 with no bucket left.
+void AiObstacleManager::EndWalk() {
+    walkBucket = 0;
+    walkEntry = 0;
+    walkBucketsLeft = 0;
+}
+
 bool AiObstacleManager::NextObstacle(int& id) {
+    const ASObstacle* box = NextBox();
+    if (box)
+        id = walkId;
+    return box != nullptr;
+}
+
+const ASObstacle* AiObstacleManager::NextBox() {
     while (walkBucketsLeft > 0) {
-        const std::vector<int>& list = buckets[size_t(walkBucket)];
+        const std::vector<BucketEntry>& list = buckets[size_t(walkBucket)];
         if (walkEntry < list.size()) {
-            id = list[walkEntry++];
-            return true;
+            const BucketEntry& entry = list[walkEntry++];
+            walkId = entry.id;
+            return entry.box;
         }
         walkBucket = (walkBucket + 1) % kBuckets;
         walkEntry = 0;
         --walkBucketsLeft;
     }
-    return false;
+    return nullptr;
 }
 
 // [SECTION] crates

@@ -139,6 +139,18 @@ public:
     void BeginAll();
     // The next id of the walk; false when it is over.
     bool NextObstacle(int& id);
+    // The next box of the walk (as FindObstacle finds it); null when it is over.
+    const ASObstacle* NextBox();
+    // Whether any box passes the test, the boxes taken in no set order until one does.
+    // A walk in progress ends, as a walk over every box would have left it.
+    template <typename Test>
+    bool AnyBox(Test test) {
+        EndWalk();
+        for (const auto& entry : obstacles)
+            if (test(entry.second))
+                return true;
+        return false;
+    }
     // The bucket of a lap distance: 100 x d wrapped into [0, 100). A distance that is
     // not finite gives 0 (with a log line).
     static int BucketOf(float distance);
@@ -158,17 +170,24 @@ private:
     friend class Singleton<AiObstacleManager>;
     AiObstacleManager() = default;
 
+    void EndWalk();
     void SetBox(ASObstacle& box, float lateral, float distance, float width, float length, float lateralSpeed,
                 float distanceSpeed);
     void Unlist(int id, int bucket);
     int MarkCrate(const Character& rider, const ASObstacle& box) const;
 
     std::map<int, ASObstacle> obstacles;
-    std::array<std::vector<int>, kBuckets> buckets;
+    // A bucket's entry keeps its box's place in the map, which stays while the box does.
+    struct BucketEntry {
+        int id;
+        ASObstacle* box;
+    };
+    std::array<std::vector<BucketEntry>, kBuckets> buckets;
     // The walk: the bucket and entry it is at, and the buckets left including that one.
     int walkBucket = 0;
     size_t walkEntry = 0;
     int walkBucketsLeft = 0;
+    int walkId = kNoObstacle; // the id of the box the walk gave last
     // The longest box length (laps) set since the last Clear; range walks reach back by it.
     float longestLength = 0.0f;
     static inline std::vector<int> crates;

@@ -7,6 +7,7 @@
 #include "core/ShellServices.h"
 #include "kit/io/stream.h"
 
+#include <fstream>
 #include <limits>
 
 using kit::audio::DeviceKind;
@@ -302,6 +303,27 @@ TEST_F(AudioLoopbackTest, ListenerLeftIsPlusX) {
     voice->Play();
     Levels levels = Render(audio->GetDevice(), 0.2f);
     EXPECT_GT(levels.peakLeft, 2 * levels.peakRight);
+}
+
+// FFmpeg is no part of the program: its libraries come with the sound decoder module,
+// which loads once an audio device opens, and the song decodes through it.
+TEST_F(AudioLoopbackTest, FfmpegIsMappedOnlyOnceTheSoundDecoderLoads) {
+    auto ffmpegMapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            if (line.find("/libavformat.so") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(ffmpegMapped()) << "at the start";
+    Start(DeviceKind::kLoopback);
+    const std::string song = testsupport::RunFolder() + "/data/pc/SFX/song01.rws";
+    AudioStream* stream = audio->CreateStream(song.c_str());
+    ASSERT_NE(stream->GetKitStream(), nullptr) << song;
+    EXPECT_TRUE(ffmpegMapped()) << "with a song open";
 }
 
 TEST_F(AudioLoopbackTest, GeneratedSongStreamsWithRefillByHandAndOnItsThread) {

@@ -96,6 +96,8 @@ public:
     virtual bool Draw(Camera* camera, const DrawCall& call, const int32_t* states) = 0;
     virtual bool Show(Camera* camera, void* window, int flags) = 0;
     virtual void StateSet(int /*state*/, int32_t /*value*/) {}
+    // Waits for the draws given so far (EngineFinish).
+    virtual void Finish() {}
     // Scene meshes: a device that lights them itself keeps them in its buffers;
     // otherwise the scene hands it CPU-lit vertices through Draw.
     virtual bool DrawsMeshes() const { return false; }

@@ -603,6 +603,12 @@ public:
 
     bool DrawsMeshes() const override { return context && !detail::CpuSceneLighting(); }
 
+    void Finish() override {
+        if (context) {
+            glFinish();
+        }
+    }
+
     bool MeshNeedsUpload(const DeviceMesh& mesh) const override { return mesh.dirty || !mesh.vertexArray; }
 
     bool UploadMesh(DeviceMesh& mesh, const std::vector<detail::MeshVertex>& vertices,
@@ -1042,7 +1048,8 @@ private:
         if (root->width <= 0 || root->height <= 0) {
             return false;
         }
-        if (!root->deviceTexture) {
+        const bool fresh = !root->deviceTexture;
+        if (fresh) {
             glGenTextures(1, &root->deviceTexture);
             owned.insert(root);
             glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
@@ -1061,11 +1068,7 @@ private:
         if (isZ || !root->cpuDirty) {
             return true;
         }
-        std::vector<uint8_t> rgba;
-        RasterReadPixels(root, rgba);
-        glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, root->width, root->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba.data());
+        const size_t uploaded = UploadPixels(root, fresh);
         if ((root->format & (kFormatMipmap | kFormatAutoMipmap)) &&
             (root->type & kRasterTypeMask) == kRasterTexture) {
             GenerateMipmaps(root);
@@ -1076,8 +1079,39 @@ private:
         root->cpuDirty = false;
         Metrics& metrics = detail::MutableMetrics();
         ++metrics.textureUploads;
-        metrics.textureUploadBytes += int(rgba.size());
+        metrics.textureUploadBytes += int(uploaded);
         return true;
+    }
+
+    // Whether the raster's own pixels are what the texture takes: RGBA rows, packed, the
+    // alpha as stored, current and not locked. Palettes and the formats without alpha go
+    // through a copy.
+    static bool UploadsInPlace(const Raster& root) {
+        const int pixels = root.format & kFormatPixelMask;
+        return !RasterIsPalettised(&root) && pixels != kFormat888 && pixels != kFormat565 && !root.deviceDirty &&
+               root.lockedLevel < 0 && root.pixels.size() == size_t(root.width) * size_t(root.height) * 4;
+    }
+
+    // The CPU pixels into level 0 of the bound texture: its storage is made when the
+    // texture is new and written over after that (a raster keeps its size while it has a
+    // texture: a resize frees it). The bytes uploaded.
+    size_t UploadPixels(Raster* root, bool fresh) {
+        std::vector<uint8_t> copied;
+        const uint8_t* rgba = root->pixels.data();
+        size_t bytes = root->pixels.size();
+        if (!UploadsInPlace(*root)) {
+            RasterReadPixels(root, copied);
+            rgba = copied.data();
+            bytes = copied.size();
+        }
+        glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
+        if (fresh || bytes == 0) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, root->width, root->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         bytes ? rgba : nullptr);
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, root->width, root->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        }
+        return bytes;
     }
 
     // The corners of a texture rectangle a quad samples: (u0, v0) at the quad's bottom

@@ -333,6 +333,57 @@ TEST_F(GfxGL, TheTextureAlphaOneStateSamplesTheColoursAsOpaque) {
     RasterDestroy(texture);
 }
 
+// A texture's pixels go to the device again after each change: written over in place,
+// and after a resize into storage of the new size. Each step fills the texture with one
+// colour, a left and a right half of another after the resize, and draws it over the
+// whole raster; a stale texture would show the earlier colours or only part of the new
+// halves. The 888 format (its alpha read as one) goes through its own copy.
+TEST_F(GfxGL, ATextureShowsItsNewPixelsAfterEachChangeAndResize) {
+    struct Step {
+        int width, height;
+        uint8_t left[3], right[3];
+    } const steps[] = {{4, 4, {200, 30, 30}, {200, 30, 30}},
+                       {4, 4, {30, 200, 30}, {30, 200, 30}},
+                       {8, 2, {30, 30, 200}, {220, 220, 40}}};
+    Im2DSetHalfPixelOffset(false);
+    RenderStateSet(kStateTextureFilter, kFilterNearest);
+    RenderStateSet(kStateZTest, 0);
+    for (int format : {kFormat8888, kFormat888}) {
+        Raster* texture = RasterCreate(steps[0].width, steps[0].height, 32, kRasterTexture | format);
+        RasterSetHasAlpha(texture, false);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", " << step.width << " x " << step.height
+                                            << ", left red " << int(step.left[0]));
+            if (RasterGetWidth(texture) != step.width) {
+                ASSERT_TRUE(RasterResize(texture, step.width, step.height));
+            }
+            uint8_t* p = RasterLock(texture, 0, kLockWrite);
+            ASSERT_NE(p, nullptr);
+            for (int i = 0; i < step.width * step.height; ++i) {
+                const uint8_t* colour = i % step.width < step.width / 2 ? step.left : step.right;
+                std::copy(colour, colour + 3, p + i * 4);
+                p[i * 4 + 3] = 255;
+            }
+            RasterUnlock(texture);
+            ASSERT_TRUE(CameraBeginUpdate(camera));
+            CameraClear(camera, {0, 0, 0, 255}, kClearImage);
+            DrawCopy(texture, 0);
+            CameraEndUpdate(camera);
+            testsupport::Picture out = testsupport::ReadPicture(raster);
+            for (int x : {2, kWidth / 2 - 2, kWidth / 2 + 2, kWidth - 3}) {
+                const uint8_t* want = x < kWidth / 2 ? step.left : step.right;
+                for (int y : {2, kHeight - 3}) {
+                    EXPECT_TRUE(std::equal(want, want + 3, out.At(x, y)))
+                        << x << "," << y << ": " << int(out.At(x, y)[0]) << " " << int(out.At(x, y)[1]) << " "
+                        << int(out.At(x, y)[2]);
+                }
+            }
+        }
+        RasterDestroy(texture);
+    }
+    RenderStateSet(kStateZTest, 1);
+}
+
 // A red rectangle over the left half at depth 0.5, then a blue one over the whole
 // raster at depth 0.2 with the z test: at the far plane the blue shows only where the
 // red is not, drawn only where something was drawn only where the red is; without

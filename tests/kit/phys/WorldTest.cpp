@@ -2,9 +2,13 @@
 
 #include "kit/phys/Constraint.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace kit::phys;
 using namespace phystest;
@@ -205,4 +209,43 @@ TEST_F(WorldScene, BodyLeavingTheWorldBoxStopsWithOneWarning) {
     Run(0.1f);
     EXPECT_EQ(RecordingReports::lines.size(), 1u);
     Drop(box);
+}
+
+// The physics' blocks: each aligned as asked and its own, small ones (kept for reuse
+// between frees in an optimised build) and large ones, freed and made again in turn.
+TEST(PhysicsAllocator, BlocksAreAlignedAndKeepTheirBytesThroughReuse) {
+    UseProgramAllocator();
+    struct Block {
+        unsigned char* bytes;
+        size_t size;
+        int alignment;
+    };
+    std::vector<Block> blocks;
+    auto make = [&](size_t size, int alignment) {
+        auto* bytes = static_cast<unsigned char*>(btAlignedAlloc(size, alignment));
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % uintptr_t(alignment), 0u) << size << " " << alignment;
+        std::memset(bytes, int(blocks.size() & 0xff), size);
+        blocks.push_back({bytes, size, alignment});
+    };
+    auto check = [&](const Block& block, size_t index) {
+        for (size_t i = 0; i < block.size; ++i)
+            if (block.bytes[i] != (index & 0xff))
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (size_t size : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(100), size_t(512),
+                            size_t(513), size_t(4000)})
+            for (int alignment : {16, 64})
+                make(size, alignment);
+        for (size_t i = 0; i < blocks.size(); ++i)
+            EXPECT_TRUE(check(blocks[i], i)) << "block " << i << " of " << blocks[i].size << " bytes";
+        // Every other block back, then the rest, so the next round reuses freed ones.
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            btAlignedFree(blocks[i].bytes);
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            btAlignedFree(blocks[i].bytes);
+        blocks.clear();
+    }
 }

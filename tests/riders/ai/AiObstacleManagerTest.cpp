@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -112,6 +114,40 @@ TEST_F(Registry, WalksGoForwardBucketByBucketRoundTheStartLine) {
     ASSERT_EQ(all.size(), 100u);
     EXPECT_EQ(all.front(), 0);
     EXPECT_EQ(all.back(), 99);
+}
+
+// The walk by boxes meets what the walk by ids meets, as the boxes stored: after a box
+// moved to another bucket and another was removed (so the map and the buckets changed).
+TEST_F(Registry, AWalkByBoxesMeetsTheBoxesTheIdsName) {
+    const std::vector<int> ids = FillBuckets();
+    ASSERT_TRUE(registry->UpdateObstacle(ids[10], 0.25f, 0.605f, 0.1f, 0.0f, 0, 0));
+    ASSERT_TRUE(registry->RemoveObstacle(ids[61]));
+    for (const auto& [from, to] : {std::pair{0.58f, 0.63f}, std::pair{0.0f, 0.0f}}) {
+        std::vector<const ASObstacle*> byIds, byBoxes;
+        registry->BeginRange(from, to);
+        int id = 0;
+        while (registry->NextObstacle(id))
+            byIds.push_back(registry->FindObstacle(id));
+        registry->BeginRange(from, to);
+        while (const ASObstacle* box = registry->NextBox())
+            byBoxes.push_back(box);
+        EXPECT_EQ(byBoxes, byIds) << from << " to " << to;
+        EXPECT_EQ(std::count(byBoxes.begin(), byBoxes.end(), nullptr), 0);
+    }
+    registry->BeginRange(0.58f, 0.63f);
+    std::vector<float> lateral;
+    while (const ASObstacle* box = registry->NextBox())
+        lateral.push_back(0.5f * (box->lateralMin + box->lateralMax));
+    EXPECT_EQ(std::count(lateral.begin(), lateral.end(), 0.25f), 1) << "the moved box, in its new bucket";
+    EXPECT_EQ(lateral.size(), 8u) << "buckets 57-64, less the removed box at 61, with the moved one";
+
+    // A test over every box finds the moved one, and ends a walk in progress as a walk
+    // over every box would.
+    registry->BeginRange(0.58f, 0.63f);
+    ASSERT_NE(registry->NextBox(), nullptr);
+    EXPECT_TRUE(registry->AnyBox([](const ASObstacle& box) { return box.lateralMin < 0.3f; }));
+    EXPECT_EQ(registry->NextBox(), nullptr);
+    EXPECT_FALSE(registry->AnyBox([](const ASObstacle& box) { return box.lateralMin < 0.0f; }));
 }
 
 TEST_F(Registry, ARangeWalkMeetsALongBoxThatBeganBucketsBeforeIt) {
