@@ -11,9 +11,9 @@
 
 namespace track_window {
 
-// The lap's length in metres for a forest keyed on `track`: the one WorldPVS was given,
-// else the track's own (the game keys its forests on the level's track without giving
-// it to WorldPVS); 0 when neither is known.
+// The lap's length in metres for a forest keyed on `track`: the one WorldPVS was given
+// (the level's, from its load to its exit), else the track's own (a forest drawn
+// outside a loaded level); 0 when neither is known.
 template <class Track> float LapLength(const Track* track) {
     const float known = WorldPVS::GetTrackLength();
     if (known > 0) {

@@ -278,6 +278,7 @@ private:
 
     // Render's helpers.
     void PlaceFlyByCamera(int player, class Camera* camera);
+    float CameraLapFraction(const class Camera& camera, const Bike& bike) const;
     // The effects camera sees what the current camera sees (view window and offset,
     // frame matrix, clip planes).
     void SyncEffectsCamera(class EffectsCamera* camera);

@@ -56,6 +56,7 @@
 #include "render/TextManager.h"
 #include "render/TextureManager.h"
 #include "render/World.h"
+#include "render/WorldPVS.h"
 #include "render/WorldTransparencyPipeline.h"
 #include "riders/Character.h"
 #include "riders/CharacterAnims.h"
@@ -175,6 +176,7 @@ void GameBrisan::DeleteElementsAndWorld() {
     }
     delete world;
     world = nullptr;
+    WorldPVS::Reset(); // the track path and the world's materials go with the level
 }
 
 // The fonts and the render objects the state owns (track path, fog, sky, rain).

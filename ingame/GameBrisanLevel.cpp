@@ -261,6 +261,8 @@ void GameBrisan::LoadWorld() {
     AddToCast("level", world, "World");
     DebugTrace("Finished loading world.\n");
     if (world->GetRpWorld()) {
+        // The sectors' masks are measured along the lap the path was loaded for.
+        WorldPVS::SetTrack(trackPath ? trackPath->GetView() : nullptr);
         WorldPVS::SetupVisData(world);
         world->ApplyTextureModging();
         worldTransparency = new (std::nothrow) WorldTransparencyPipeline();

@@ -57,6 +57,9 @@ using namespace game_brisan;
 namespace {
 
 constexpr float kFadeInTime = 1.0f; // the screen fades in over the first second of a level
+// Within this distance of the player's bike the camera rides with it (the chase
+// cameras stand up to 20 m off): the view follows the bike's place on the lap.
+constexpr float kRidingCameraReach = 40.0f;
 
 bool firstRaceFrameLogged = false;
 
@@ -218,14 +221,27 @@ void GameBrisan::PlacePlayerCamera(int player, Camera* camera, CameraControl* co
         // The camera looks back when it looks against the track's direction there; the
         // riders ride the lap fractions upwards on every track, also where the direction
         // sign is -1 (those tracks only exchange their edges).
+        const float place = CameraLapFraction(*camera, *bike);
         bool looksBack = false;
         if (trackPath) {
             Vector3 direction;
-            trackPath->TrackSpaceToWorld(bike->trackPlace.lastSafeLapFraction, 0.0f, &direction);
+            trackPath->TrackSpaceToWorld(place, 0.0f, &direction);
             looksBack = camera->GetAtVector().Dot(direction) < 0.0f;
         }
-        WorldPVS::SetCameraTrackPosition(bike->trackPlace.lastSafeLapFraction, looksBack);
+        WorldPVS::SetCameraTrackPosition(place, looksBack);
     }
+}
+
+// The lap fraction the view is measured from: the bike's last safe one while the camera
+// rides with it; a camera that stands away from the bike (a fixed, replay or free camera)
+// sees from its own place on the track, or what stands before it would count as far.
+float GameBrisan::CameraLapFraction(const class Camera& camera, const Bike& bike) const {
+    const float riding = bike.trackPlace.lastSafeLapFraction;
+    const Vector3 eye = camera.GetPosition();
+    if (!trackPath || (eye - bike.position).Length() <= kRidingCameraReach) {
+        return riding;
+    }
+    return trackPath->FindDistance(eye, -1, false);
 }
 
 // Fog, the world's opaque pass, the sky behind it, the glow, the shadows and the

@@ -7,17 +7,22 @@
 #include "ingame/RaceStates.h"
 #include "ingame/State.h"
 #include "physics/Bike.h"
+#include "physics/TrackPath.h"
 #include "render/Camera.h"
 #include "render/CameraManager.h"
 #include "render/CarTargetCameraControl.h"
 #include "render/ChaseSubjects.h"
+#include "render/DisplaySettings.h"
 #include "render/DriverCameraControl.h"
 #include "render/TrackView.h"
+#include "render/WorldPVS.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "tests/ingame/LevelFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -75,6 +80,38 @@ TEST_F(GameBrisanLevel, CarTargetCameraControlWatchingTheStartLineMatchesTheStor
     const Vector3 towards = (startLine - camera->position) * (1.0f / (startLine - camera->position).Length());
     EXPECT_GT(view.Dot(towards), 0.999f);
     EXPECT_TRUE(testsupport::MatchesStoredPicture("camera_car_target_start_line", Drawn(game)));
+    Unload();
+}
+
+// The view is measured from the bike's place on the lap while the camera rides with
+// it, and from the camera's own place when it stands away from the bike: a crate
+// before a trackside camera 300 m on is within the view range, the grid is not.
+TEST_F(GameBrisanLevel, ACameraAwayFromTheBikeMeasuresTheViewFromItsOwnPlaceOnTheLap) {
+    GameParameters::Instance()->soakTest = true;
+    GameBrisan& game = Load();
+    const TrackPath& path = *game.GetTrackPath();
+    const float length = path.GetLength();
+    const Bike& bike = *BikerManager::Instance()->GetBikes().at(0);
+    game.Update(1.0f / 60.0f);
+    game.Render();
+    const float grid = bike.trackPlace.lastSafeLapFraction;
+    EXPECT_FLOAT_EQ(WorldPVS::GetCameraTrackPosition(), grid) << "the chase camera";
+
+    const float trackside = std::fmod(grid + 300.0f / length, 1.0f);
+    auto* camera =
+        dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
+    ASSERT_NE(camera, nullptr);
+    camera->position = path.TrackSpaceToWorld(trackside, 0.5f) + Vector3(0.0f, 3.0f, 0.0f);
+    camera->trackPosition = std::fmod(trackside + 30.0f / length, 1.0f);
+    UseOnPlayerOne(camera);
+    game.Update(1.0f / 60.0f);
+    game.Render();
+    constexpr float kNear = 5.0f; // metres
+    EXPECT_NEAR(WorldPVS::GetCameraTrackPosition(), trackside, kNear / length);
+    const DisplaySettings* display = DisplaySettings::Instance();
+    EXPECT_TRUE(WorldPVS::IsInViewRange(std::fmod(trackside + 10.0f / length, 1.0f),
+                                        display->weaponPickupCullDistance, display->weaponPickupCullOffset));
+    EXPECT_FALSE(WorldPVS::IsInViewRange(grid, display->weaponPickupCullDistance, display->weaponPickupCullOffset));
     Unload();
 }
 

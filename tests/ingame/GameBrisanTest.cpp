@@ -23,6 +23,7 @@
 #include "ingame/State.h"
 #include "kit/gfx/engine.h"
 #include "kit/gfx/raster.h"
+#include "kit/gfx/world.h"
 #include "kit/phys/World.h"
 #include "physics/Bike.h"
 #include "physics/PhysicsEngine.h"
@@ -31,6 +32,7 @@
 #include "physics/TrackPath.h"
 #include "physics/Vehicle.h"
 #include "render/Camera.h"
+#include "render/DisplaySettings.h"
 #include "render/CameraManager.h"
 #include "render/DeferredShader.h"
 #include "render/DriverCameraControl2.h"
@@ -47,6 +49,8 @@
 #include "render/TextDisplay.h"
 #include "render/TextManager.h"
 #include "render/TrackTriangles.h"
+#include "render/World.h"
+#include "render/WorldPVS.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "riders/ai/ComputerBikeController.h"
@@ -64,6 +68,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #if defined(VOSTEK_SANITIZED)
 // The sanitizer runtime's count of bytes allocated and not yet freed.
@@ -215,6 +220,47 @@ TEST_F(GameBrisanLevel, LoadsLevelOneExitsReloadsAndRestarts) {
     const size_t afterThird = AllocatedBytes();
     EXPECT_LT(afterThird, afterFirst + 64 * 1024)
         << "after the first exit " << afterFirst << ", after the third " << afterThird;
+}
+
+// The world's visibility is measured along level 1's lap: a track place half a lap from
+// the camera is out of the view range, the sectors at the camera's place on the road are in
+// its frame and some of the level's sectors are not; the exit forgets the lap.
+TEST_F(GameBrisanLevel, TheWorldsVisibilityFollowsTheLapOfTheLevel) {
+    GameBrisan& game = Load();
+    const TrackPath* path = game.GetTrackPath();
+    ASSERT_NE(path, nullptr);
+    const float length = path->GetLength();
+    const DisplaySettings* display = DisplaySettings::Instance();
+    const float far = 0.5f * length; // beyond every cull distance
+    ASSERT_GT(far, display->instancingCullDist);
+    EXPECT_FLOAT_EQ(WorldPVS::GetTrackLength(), length);
+    constexpr float kCamera = 0.25f;
+    WorldPVS::SetCameraTrackPosition(kCamera, false);
+    EXPECT_TRUE(WorldPVS::IsInViewRange(kCamera, display->trafficCullDistance, display->trafficCullOffset));
+    EXPECT_FALSE(
+        WorldPVS::IsInViewRange(kCamera + far / length, display->trafficCullDistance, display->trafficCullOffset));
+
+    const uint64_t frame =
+        WorldPVS::ComputeFrameMask(kCamera, false, WorldPVS::VisibleSegments(length, display->instancingCullDist));
+    const Vector3 road = path->TrackSpaceToWorld(kCamera, 0.5f);
+    std::vector<kit::gfx::WorldSector*> sectors;
+    game.GetWorld()->GetSectors(sectors);
+    int underTheCamera = 0, outOfTheFrame = 0;
+    for (kit::gfx::WorldSector* sector : sectors) {
+        const uint64_t mask = WorldPVS::GetSectorMask(sector);
+        const bool holdsTheRoad = sector->box.inf.x <= road.x && road.x <= sector->box.sup.x &&
+                                  sector->box.inf.z <= road.z && road.z <= sector->box.sup.z;
+        if (holdsTheRoad) {
+            ++underTheCamera;
+            EXPECT_NE(mask & frame, 0u) << "a sector at the camera's place on the road";
+        }
+        outOfTheFrame += (mask & frame) == 0;
+    }
+    EXPECT_GT(underTheCamera, 0);
+    EXPECT_GT(outOfTheFrame, 0);
+    Unload();
+    EXPECT_EQ(WorldPVS::GetTrackLength(), 0.0f);
+    EXPECT_EQ(WorldPVS::GetCameraTrackPosition(), 0.0f);
 }
 
 // The HUD's two fonts come from their font files, and the HUD font draws its suffixes
