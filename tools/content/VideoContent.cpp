@@ -360,11 +360,11 @@ std::vector<Clip> Clips(Lettering& letters, const TrackLayout& layout, const std
     clips.push_back({"logo2.avi", kLogoSeconds,
                      [&letters, cx](Canvas& c, float t) {
                          c.Gradient(0, c.height, kNight, Scale(kGrassNear, 0.4f));
-                         letters.Draw(c, "Built on free software", 30, cx, 110, kPlainInk);
-                         letters.Draw(c, "SDL2   OpenGL   Bullet", 34, cx, 180, kTitleInk, 1.0f, kTextWidth);
-                         letters.Draw(c, "OpenAL Soft   FFmpeg   Dear ImGui", 34, cx, 230, kTitleInk, 1.0f,
+                         letters.Draw(c, "Built on the Vostek kits", 30, cx, 110, kPlainInk);
+                         letters.Draw(c, "Graphics   Physics   Sound", 34, cx, 180, kTitleInk, 1.0f, kTextWidth);
+                         letters.Draw(c, "Video   Input   Editor", 34, cx, 230, kTitleInk, 1.0f,
                                       kTextWidth);
-                         letters.Draw(c, "Thank you to their makers", 20, cx, 300, kQuietInk);
+                         letters.Draw(c, "Made by the Vostek project", 20, cx, 300, kQuietInk);
                          c.Fade(FadeInOut(t, kLogoSeconds, 0.6f));
                      },
                      std::vector<float>(size_t(kLogoSeconds * kWaveRate), 0.0f)});
@@ -497,9 +497,9 @@ struct Plate {
     const char* job;
 };
 constexpr Plate kLogoPlates[] = {
-    {kGameTitle, "the Vostek project"}, {"SDL2", "windows, input, controllers"},
-    {"OpenGL", "through Mesa"},         {"Bullet", "physics"},
-    {"OpenAL Soft", "sound"},           {"FFmpeg", "video, music and sound"},
+    {kGameTitle, "the Vostek project"}, {"INPUT KIT", "windows, input, controllers"},
+    {"GFX KIT", "drawing"},             {"PHYS KIT", "physics"},
+    {"AUDIO KIT", "sound"},             {"VIDEO KIT", "video, music and sound"},
 };
 
 bool WritePictures(const std::string& outputFolder, Lettering& letters, const TrackLayout& layout,
