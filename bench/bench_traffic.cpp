@@ -8,91 +8,44 @@
 // share is the difference; target for the update and the share: under 0.1 ms), then
 // the CPU side of drawing them from the grid's camera (models, shadows, lamps) and the
 // milliseconds of such a frame drawn and read back. Run from the release run folder.
-#include "app/RegisterAllClasses.h"
+#include "bench/LevelOneRig.h"
 #include "core/FileSystem.h"
-#include "core/MainProgram.h"
-#include "core/RwAudio.h"
-#include "core/SettingsManager.h"
-#include "core/TalvernFileSystem.h"
 #include "elements/traffic/ArticulatedLorry.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
 #include "elements/traffic/TrafficVehicle.h"
-#include "ingame/GameBrisan.h"
 #include "kit/gfx/camera.h"
 #include "kit/gfx/raster.h"
-#include "render/Camera.h"
 #include "physics/PhysicsEngine.h"
+#include "render/Camera.h"
 #include "render/RwGraphics.h"
 #include "riders/BikerManager.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr float kFrame = 1.0f / 50.0f;
-constexpr int kWindowWidth = 800, kWindowHeight = 600;
 // Level 1's lap script with a second lorry for the 20-vehicle figures.
 constexpr const char* kTwoLorriesScript = "A 110 B 140 D 120 A 160 D 220 A 130 E 250";
 
-// Level 1 loaded once for all the figures.
+// Level 1 loaded once for all the figures, its lap's traffic made anew with the second
+// lorry.
 struct LevelOne {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GameBrisan> game;
+    bench::LevelOne rig;
     bool loaded = false;
 
     LevelOne() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("bench", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window)
-            return;
-        RegisterAllClasses();
-        GameBrisan::SetLoadCounter([] { return uint64_t(0); });
-        if (!SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"))
-            return;
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<PP>", "data\\pc\\");
-        files->SetPath("<TP>", "pc\\\\");
-        files->SetPath("<CP>", commonPath.c_str());
-        RwInstallFileSystem();
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(kit::gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(kWindowWidth, kWindowHeight);
-        graphics->SetFullScreen(false);
-        game = std::make_unique<GameBrisan>();
-        game->Init();
-        game->Update(kFrame);
-        loaded = !TrafficManager::Instance()->GetRoutes().empty();
+        loaded = rig.Load() && !TrafficManager::Instance()->GetRoutes().empty();
         if (loaded) {
             TrafficManager::Instance()->GetRoutes().front()->trafficScript = kTwoLorriesScript;
             Recreate();
         }
     }
     static void Recreate();
-    ~LevelOne() {
-        if (game)
-            game->Exit();
-        game.reset();
-        GameBrisan::SetLoadCounter(nullptr);
-        RwAudio::Instance()->Shutdown();
-        RwGraphics::Instance()->Exit();
-        RwUninstallFileSystem();
-        if (window)
-            SDL_DestroyWindow(window);
-    }
 };
 
 LevelOne& Level() {

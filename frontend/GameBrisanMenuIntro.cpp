@@ -64,21 +64,16 @@ bool AnyPlayerHolds(int action) {
 // One frame of the primary camera cleared to black, with the picture over it when there
 // is one, shown.
 void ShowFrame(Texture* picture) {
-    RwGraphics* graphics = RwGraphics::Instance();
-    PrimaryCamera* camera = graphics->GetPrimaryCamera();
-    if (!camera) {
+    if (!picture) {
+        ShowFrameOverBlack(nullptr);
         return;
     }
-    graphics->SetCamera(camera, false);
-    graphics->BeginPaint();
-    camera->Clear(kColorBlack, kit::gfx::kClearImage | kit::gfx::kClearZ);
-    if (picture && camera->BeginUpdate()) {
+    ShowFrameOverBlack([picture] {
+        PrimaryCamera* camera = RwGraphics::Instance()->GetPrimaryCamera();
         const float window[4] = {0.0f, 0.0f, camera->GetWidth(), camera->GetHeight()};
         const float wholePicture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         RenderUtil::DrawTexturedRect(picture->GetRaster(), window, wholePicture, kColorWhite);
-        camera->EndUpdate();
-    }
-    graphics->EndPaint(true);
+    });
 }
 } // namespace
 

@@ -92,9 +92,7 @@ void LoadingScreen::ShowProgress(int segments, bool present) {
     }
 }
 
-// One painted and shown frame: black, then (with the background) the picture, the bar
-// and the overlay.
-void LoadingScreen::ShowFrame(bool withBackground) {
+void ShowFrameOverBlack(const std::function<void()>& draw) {
     RwGraphics* graphics = RwGraphics::Instance();
     PrimaryCamera* camera = graphics->GetPrimaryCamera();
     if (!camera) {
@@ -103,15 +101,27 @@ void LoadingScreen::ShowFrame(bool withBackground) {
     graphics->SetCamera(camera, false);
     graphics->BeginPaint();
     camera->Clear(kColorBlack, kit::gfx::kClearImage | kit::gfx::kClearZ);
-    if (withBackground && camera->BeginUpdate()) {
+    if (draw && camera->BeginUpdate()) {
+        draw();
+        camera->EndUpdate();
+    }
+    graphics->EndPaint(true);
+}
+
+// One painted and shown frame: black, then (with the background) the picture, the bar
+// and the overlay.
+void LoadingScreen::ShowFrame(bool withBackground) {
+    if (!withBackground) {
+        ShowFrameOverBlack(nullptr);
+        return;
+    }
+    ShowFrameOverBlack([this] {
         DrawBackground();
         DrawSegments(progress);
         if (overlay) {
             overlay();
         }
-        camera->EndUpdate();
-    }
-    graphics->EndPaint(true);
+    });
 }
 
 void LoadingScreen::DrawBackground() {

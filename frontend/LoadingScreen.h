@@ -19,6 +19,11 @@
 class RenderStateSaver;
 class Texture;
 
+// One frame of the primary camera cleared to black, `draw` (when there is one) painting
+// over it inside the camera's update, shown; nothing without a primary camera. The
+// loading screen's frames and the start-up pictures.
+void ShowFrameOverBlack(const std::function<void()>& draw);
+
 class LoadingScreen : public Singleton<LoadingScreen> {
 public:
     static constexpr int kSegments = 20;

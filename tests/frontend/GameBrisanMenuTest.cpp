@@ -39,6 +39,7 @@
 #include "render/RwGraphics.h"
 #include "render/TextManager.h"
 #include "render/TextureManager.h"
+#include "tests/frontend/MenuStateSetUp.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
 
@@ -131,19 +132,14 @@ protected:
         std::error_code noLog;
         std::filesystem::resize_file("data/log.txt", 0, noLog);
         ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<PP>", "data\\pc\\");
-        files->SetPath("<TP>", "pc\\");
-        files->SetPath("<CP>", "data\\common\\");
-        files->SetPath("<SP>", "save\\");
-        RwInstallFileSystem();
+        menutest::InstallDataPaths();
         *GameParameters::Instance() = GameParameters();
         RegisterFrontendClasses();
         VideoPlayer::Install(&video);
         GameElementAccess::Install(&blocks);
         ObjectsBrowserMaker::Install(CObjectSettingsDialog::Maker());
         SetSettingsClock(&FixedClock);
-        UseDevice(kit::gfx::kDeviceNull, &fakeWindow);
+        menutest::UseDevice(kit::gfx::kDeviceNull, &fakeWindow, kWidth, kHeight);
     }
     void TearDown() override {
         state.reset();
@@ -151,22 +147,8 @@ protected:
         ObjectsBrowserMaker::Install(nullptr);
         GameElementAccess::Install(nullptr);
         VideoPlayer::Install(nullptr);
-        RwAudio::Instance()->Shutdown();
-        RwGraphics::Instance()->Exit();
-        RwGraphics::Instance()->SetDevice(kit::gfx::kDeviceGL);
-        FileSystem* files = FileSystem::Instance();
-        for (const char* alias : {"<PP>", "<TP>", "<CP>", "<SP>"}) {
-            files->RemovePath(alias);
-        }
-        RwUninstallFileSystem();
-        SettingsManager::Instance()->Clear();
-    }
-    static void UseDevice(kit::gfx::DeviceKind device, void* window) {
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(device);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(kWidth, kHeight);
-        graphics->SetFullScreen(false);
+        menutest::ReleaseDevices();
+        menutest::RemoveDataPaths();
     }
     GameBrisanMenu& Start(bool firstStart, const char* nextMenu = "") {
         GameParameters::Instance()->firstStart = firstStart;
@@ -643,7 +625,7 @@ protected:
         MenuState::SetUp();
         window = testsupport::OpenHiddenWindow(kWidth, kHeight);
         ASSERT_NE(window, nullptr);
-        UseDevice(kit::gfx::kDeviceGL, window);
+        menutest::UseDevice(kit::gfx::kDeviceGL, window, kWidth, kHeight);
     }
     void TearDown() override {
         MenuState::TearDown();

@@ -20,6 +20,7 @@
 #include "kit/gfx/null.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
+#include "tests/frontend/MenuStateSetUp.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,44 +45,25 @@ protected:
         fs::copy(testsupport::RunFolder() + "/data", "data",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
-        FileSystem* files = FileSystem::Instance();
-        files->SetPath("<PP>", "data\\pc\\");
-        files->SetPath("<TP>", "pc\\");
-        files->SetPath("<CP>", "data\\common\\");
-        files->SetPath("<SP>", "save\\");
-        RwInstallFileSystem();
+        menutest::InstallDataPaths();
         *GameParameters::Instance() = GameParameters();
         RegisterFrontendClasses();
         VideoPlayer::Install(&noVideos);
-        UseDevice(kit::gfx::kDeviceNull, &fakeWindow);
+        menutest::UseDevice(kit::gfx::kDeviceNull, &fakeWindow, kWidth, kHeight);
     }
     void TearDown() override {
         state.reset();
         VideoPlayer::Install(nullptr);
-        RwAudio::Instance()->Shutdown();
-        RwGraphics::Instance()->Exit();
-        RwGraphics::Instance()->SetDevice(kit::gfx::kDeviceGL);
+        menutest::ReleaseDevices();
         if (window) {
             testsupport::CloseHiddenWindow(window);
         }
-        FileSystem* files = FileSystem::Instance();
-        for (const char* alias : {"<PP>", "<TP>", "<CP>", "<SP>"}) {
-            files->RemovePath(alias);
-        }
-        RwUninstallFileSystem();
-        SettingsManager::Instance()->Clear();
-    }
-    static void UseDevice(kit::gfx::DeviceKind device, void* target) {
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(device);
-        graphics->SetWindow(target, -1);
-        graphics->SetScreenSize(kWidth, kHeight);
-        graphics->SetFullScreen(false);
+        menutest::RemoveDataPaths();
     }
     void UseGL() {
         window = testsupport::OpenHiddenWindow(kWidth, kHeight);
         ASSERT_NE(window, nullptr);
-        UseDevice(kit::gfx::kDeviceGL, window);
+        menutest::UseDevice(kit::gfx::kDeviceGL, window, kWidth, kHeight);
     }
     // The menus opened on `screen`, faded in.
     void Open(const char* screen) {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the game tests: writing and reading one object through the settings
-// files, a serializer that changes every value an object describes, and a reset of
-// the game's singletons.
+// files, a serializer that changes every value an object describes, a reset of the
+// game's singletons, and a save record of the tests' own.
 #include "core/Cast.h"
 #include "core/Color.h"
 #include "core/Quaternion.h"
@@ -14,6 +14,9 @@
 #include "game/SettingsFiles.h"
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,5 +111,17 @@ inline void ResetGame() {
     GameParameters::Instance()->GetSaveData(true)->Reset();
     GameParameters::Instance()->GetSaveData(false)->Reset();
 }
+
+// A save record of the test's own whose second profile is current: the first one,
+// left alone, shows what a call on the current profile does not touch.
+class SecondProfileRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        record = std::make_unique<SaveData>();
+        record->currentProfile = 1;
+    }
+    SaveProfile& Current() { return record->GetCurrentProfile(); }
+    std::unique_ptr<SaveData> record;
+};
 
 } // namespace gametest

@@ -1,6 +1,7 @@
 // The controls of the current profile: key bindings of three layouts, the pads' button
 // slots, joypad modes, layouts and vibration; an index out of range stores nothing.
 #include "game/SaveData.h"
+#include "tests/game/GameTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,7 @@
 
 namespace {
 
-class SaveDataControls : public ::testing::Test {
-protected:
-    void SetUp() override {
-        record = std::make_unique<SaveData>();
-        record->currentProfile = 1;
-    }
-    SaveProfile& Current() { return record->GetCurrentProfile(); }
-    std::unique_ptr<SaveData> record;
-};
+class SaveDataControls : public gametest::SecondProfileRecord {};
 
 TEST_F(SaveDataControls, KeyInUseSearchesTheSharedKeyboardsLayoutsTogether) {
     constexpr int kOnlyLayout1 = 'Y', kOnlyLayout2 = 'X';

@@ -2,24 +2,16 @@
 // a new player's profile, the name and the autosave flag, each on the current profile.
 #include "game/GameParameters.h"
 #include "game/SaveData.h"
+#include "tests/game/GameTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
 
-class SaveDataProfile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        record = std::make_unique<SaveData>();
-        record->currentProfile = 1;
-    }
-    SaveProfile& Current() { return record->GetCurrentProfile(); }
-    std::unique_ptr<SaveData> record;
-};
+class SaveDataProfile : public gametest::SecondProfileRecord {};
 
 TEST_F(SaveDataProfile, TriedAndCompletedTracksAreBitsOfTheCurrentProfile) {
     record->MarkTrackTried(5);

@@ -3,11 +3,8 @@
 // its exit, and a punch burst of "Hit Particles 1" above the start line, before a
 // fixed camera, matches the stored picture.
 #include "core/MathUtil.h"
-#include "core/Registries.h"
 #include "game/GameParameters.h"
 #include "render/Camera.h"
-#include "render/CameraManager.h"
-#include "render/CarTargetCameraControl.h"
 #include "render/ChaseSubjects.h"
 #include "render/ParticleEmitter.h"
 #include "render/TrackView.h"
@@ -37,15 +34,7 @@ TEST_F(GameBrisanLevel, AHitBurstBeforeAFixedCameraMatchesTheStoredPicture) {
     ASSERT_NE(track, nullptr);
     Vector3 startLine, direction;
     track->TrackSpaceToWorld(0.0f, 0.5f, startLine, direction);
-    auto* camera =
-        dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
-    ASSERT_NE(camera, nullptr);
-    camera->position = startLine + Vector3(2.0f, 1.5f, 2.0f);
-    camera->trackPosition = 0.0f;
-    CameraManager* cameras = CameraManager::Instance();
-    cameras->cameraControls.push_back(camera);
-    cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
-    camera->Activate();
+    WatchTrackFrom(startLine + Vector3(2.0f, 1.5f, 2.0f), kStartLine);
     for (int frame = 0; frame < 60; ++frame) { // past the screen's fade-in
         game.Update(kFrame);
     }

@@ -7,6 +7,7 @@
 #include "core/InputController.h"
 #include "core/KeyboardInput.h"
 #include "core/MainProgram.h"
+#include "core/Registries.h"
 #include "core/RwAudio.h"
 #include "core/SettingsManager.h"
 #include "core/TalvernFileSystem.h"
@@ -16,6 +17,8 @@
 #include "ingame/GameBrisan.h"
 #include "kit/gfx/engine.h"
 #include "render/Camera.h"
+#include "render/CameraManager.h"
+#include "render/CarTargetCameraControl.h"
 #include "render/RwGraphics.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
@@ -119,6 +122,20 @@ protected:
     static void InputFrame(float dt) {
         KeyboardInput::Instance()->Update(dt);
         InputController::Instance()->Update(dt);
+    }
+    static constexpr float kStartLine = 0.0f; // the start line's fraction of the lap
+    // Player one's view from now on: a fixed camera at `position` watching the track at
+    // `trackPosition` (a fraction of the lap).
+    static void WatchTrackFrom(const Vector3& position, float trackPosition) {
+        auto* camera =
+            dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
+        ASSERT_NE(camera, nullptr);
+        camera->position = position;
+        camera->trackPosition = trackPosition;
+        CameraManager* cameras = CameraManager::Instance();
+        cameras->cameraControls.push_back(camera);
+        cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
+        camera->Activate();
     }
     // What the window shows now (a failed read fails the test).
     static testsupport::Picture Shown() {

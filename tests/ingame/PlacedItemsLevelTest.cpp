@@ -3,18 +3,15 @@
 // start screen's fly-by rises as it passes over the ramp, and the ramp seen from a fixed
 // camera behind it on the road matches the stored picture.
 #include "core/MathUtil.h"
-#include "core/Registries.h"
 #include "core/TimeInfo.h"
 #include "elements/RampElement.h"
 #include "elements/RigidBodyElement.h"
 #include "elements/WeaponCrate.h"
 #include "game/GameParameters.h"
+#include "physics/TrackPath.h"
 #include "render/Camera.h"
-#include "render/CameraManager.h"
-#include "render/CarTargetCameraControl.h"
 #include "render/Clump.h"
 #include "render/RwGraphics.h"
-#include "physics/TrackPath.h"
 #include "tests/ingame/LevelFixture.h"
 
 #include <gtest/gtest.h>
@@ -47,19 +44,6 @@ float LapMetre(const TrackPath& path, const Vector3& p) { return path.WorldToTra
 Vector3 RoadAt(const TrackPath& path, float metres, float left = 0.0f) {
     const float lap = metres / path.GetLength();
     return path.TrackSpaceToWorld(lap - std::floor(lap), 0.5f - left / path.GetWidth(lap - std::floor(lap)));
-}
-
-// Player 1 watches the middle of the road at lap fraction `lookAt` from `position`.
-void WatchFrom(const Vector3& position, float lookAt) {
-    auto* camera =
-        dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
-    ASSERT_NE(camera, nullptr);
-    camera->position = position;
-    camera->trackPosition = lookAt;
-    CameraManager* cameras = CameraManager::Instance();
-    cameras->cameraControls.push_back(camera);
-    cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
-    camera->Activate();
 }
 
 TEST_F(GameBrisanLevel, EveryItemHasItsModelAndBodyAndTheRampItsBodyWithoutAnObstacle) {
@@ -134,7 +118,8 @@ TEST_F(GameBrisanLevel, TheJumpRampFromAFixedCameraBehindItMatchesTheStoredPictu
     const TrackPath& path = *game.GetTrackPath();
     const float rampMetre = LapMetre(path, *ramps[0]->GetPosition());
     const float lookAt = (rampMetre + 30.0f) / path.GetLength();
-    WatchFrom(RoadAt(path, rampMetre - 12.0f, 1.5f) + Vector3(0.0f, 2.5f, 0.0f), lookAt - std::floor(lookAt));
+    WatchTrackFrom(RoadAt(path, rampMetre - 12.0f, 1.5f) + Vector3(0.0f, 2.5f, 0.0f),
+                   lookAt - std::floor(lookAt));
     TimeInfo::Instance()->Reset();
     for (int frame = 0; frame < 60; ++frame) { // past the screen's fade-in
         TimeInfo::Instance()->Update(kFrame);

@@ -3,12 +3,9 @@
 // display range and stands 600 m away, and the start straight seen from a fixed camera
 // (grass, the gantry, the grandstands and the lamp posts) matches the stored picture.
 #include "core/MathUtil.h"
-#include "core/Registries.h"
 #include "elements/AnimatedClumpElement.h"
 #include "elements/ModelElement.h"
 #include "game/GameParameters.h"
-#include "render/CameraManager.h"
-#include "render/CarTargetCameraControl.h"
 #include "tests/ingame/LevelFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,19 +31,6 @@ GameElement* FindElement(GameBrisan& game, const std::string& name) {
         }
     }
     return nullptr;
-}
-
-// Player 1 watches the start line from `position`.
-void WatchFrom(const Vector3& position) {
-    auto* camera =
-        dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
-    ASSERT_NE(camera, nullptr);
-    camera->position = position;
-    camera->trackPosition = 0.0f;
-    CameraManager* cameras = CameraManager::Instance();
-    cameras->cameraControls.push_back(camera);
-    cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
-    camera->Activate();
 }
 
 void Ride(GameBrisan& game, float seconds) {
@@ -91,7 +75,7 @@ TEST_F(GameBrisanLevel, TheWindmillTurnsInItsDisplayRangeAndStands600MetresAway)
     Ride(game, 2.0f);
     EXPECT_NEAR(std::fmod(model.GetTime() - start + turn, turn), std::fmod(2.0f, turn), 0.02f);
 
-    WatchFrom(windmill->GetWorldPosition() + Vector3(600.0f, 20.0f, 0.0f));
+    WatchTrackFrom(windmill->GetWorldPosition() + Vector3(600.0f, 20.0f, 0.0f), kStartLine);
     Ride(game, kFrame); // the camera moves there
     const float away = model.GetTime();
     Ride(game, 1.0f);
@@ -105,7 +89,7 @@ TEST_F(GameBrisanLevel, TheStartStraightFromAFixedCameraMatchesTheStoredPicture)
     SeedRandom(1234);
     // Above the start straight, 170 m before the start line, looking at it: the lamp
     // posts on the left, the grandstands on the right, the gantry ahead.
-    WatchFrom(Vector3(-170.0f, 7.0f, -2.0f));
+    WatchTrackFrom(Vector3(-170.0f, 7.0f, -2.0f), kStartLine);
     Ride(game, 1.0f); // past the screen's fade-in
     EXPECT_TRUE(testsupport::MatchesStoredPicture("level1_start_straight", Drawn(game)));
     Unload();

@@ -3,14 +3,11 @@
 // computer riders' registry, and the start straight with the lap's traffic seen from a
 // fixed camera.
 #include "core/MathUtil.h"
-#include "core/Registries.h"
 #include "elements/traffic/ArticulatedLorry.h"
 #include "elements/traffic/TrafficManager.h"
 #include "elements/traffic/TrafficRoute.h"
 #include "elements/traffic/TrafficVehicle.h"
 #include "game/GameParameters.h"
-#include "render/CameraManager.h"
-#include "render/CarTargetCameraControl.h"
 #include "render/Clump.h"
 #include "riders/ai/AiObstacleManager.h"
 #include "tests/ingame/LevelFixture.h"
@@ -73,15 +70,7 @@ TEST_F(GameBrisanLevel, TheStartStraightsTrafficFromAFixedCameraMatchesTheStored
     // 32 m past the start line beside the right-hand lane, looking back at the line:
     // the lap's first vehicle (the green car) coming on with its shadow under it, the
     // gantry and the grandstands behind.
-    auto* camera =
-        dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
-    ASSERT_NE(camera, nullptr);
-    camera->position = Vector3(32.0f, 2.5f, 7.0f);
-    camera->trackPosition = 0.0f;
-    CameraManager* cameras = CameraManager::Instance();
-    cameras->cameraControls.push_back(camera);
-    cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
-    camera->Activate();
+    WatchTrackFrom(Vector3(32.0f, 2.5f, 7.0f), kStartLine);
     Ride(game, 1.0f); // past the screen's fade-in
     EXPECT_TRUE(testsupport::MatchesStoredPicture("level1_traffic", Drawn(game)));
     Unload();

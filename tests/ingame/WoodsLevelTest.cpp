@@ -3,13 +3,10 @@
 // from a fixed camera before it (pines, far woods, red chevrons along its outer wall,
 // the arrow boards at its apex) matches the stored picture.
 #include "core/MathUtil.h"
-#include "core/Registries.h"
 #include "elements/BillboardForest.h"
 #include "elements/ClumpForest.h"
 #include "game/GameParameters.h"
 #include "physics/Bike.h"
-#include "render/CameraManager.h"
-#include "render/CarTargetCameraControl.h"
 #include "riders/BikerManager.h"
 #include "riders/Character.h"
 #include "tests/ingame/LevelFixture.h"
@@ -98,15 +95,7 @@ TEST_F(GameBrisanLevel, TheHairpinFromAFixedCameraMatchesTheStoredPicture) {
     // From the hairpin's inside, 2.5 m up beyond its inner wall at the apex (lap metre
     // 1170), watching the middle of the track there: the sand, the outer wall with the
     // red chevrons on it, the arrow boards behind it, pines and far woods beyond.
-    auto* camera =
-        dynamic_cast<CarTargetCameraControl*>(CameraControlRegistry().Create("CarTargetCameraControl"));
-    ASSERT_NE(camera, nullptr);
-    camera->position = Vector3(-398.5f, 2.5f, -40.7f);
-    camera->trackPosition = 1170.0f / kLapMetres;
-    CameraManager* cameras = CameraManager::Instance();
-    cameras->cameraControls.push_back(camera);
-    cameras->activeIndex[0] = int(cameras->cameraControls.size()) - 1;
-    camera->Activate();
+    WatchTrackFrom(Vector3(-398.5f, 2.5f, -40.7f), 1170.0f / kLapMetres);
     Ride(game, 1.0f); // past the screen's fade-in
     // The forests draw the stretch of lap by the player's bike: it stands at lap metre
     // 1120, before the hairpin and out of the view.

@@ -247,11 +247,6 @@ const ModelTexture kModelTextures[] = {
 
 // [SECTION] Mesh building
 
-struct Look {
-    const char* texture; // null: the colour alone
-    gfx::Rgba colour;
-};
-
 constexpr gfx::Rgba kWhite{255, 255, 255, 255};
 
 gfx::V3 Along(gfx::V3 a, gfx::V3 b) { return gfx::Normalize(b - a); }
@@ -261,7 +256,7 @@ gfx::V3 Along(gfx::V3 a, gfx::V3 b) { return gfx::Normalize(b - a); }
 // are metres over `metres` (one repeat).
 class ModelMesh {
 public:
-    explicit ModelMesh(std::vector<Look> looks) : looks(std::move(looks)) {}
+    explicit ModelMesh(std::vector<QuadMaterial> looks) : looks(std::move(looks)) {}
 
     void Quad(const gfx::V3 (&p)[4], gfx::V3 n, int look, float metres) {
         // u along the first edge, v along the last one (top to bottom on walls).
@@ -277,9 +272,9 @@ public:
     void Quad(const gfx::V3 (&p)[4], gfx::V3 n, const gfx::TexCoords (&uv)[4], int look) {
         uint16_t v[4];
         for (int i = 0; i < 4; ++i)
-            v[i] = Vertex(p[i], n, uv[i]);
-        Triangle(v[0], v[1], v[2], look);
-        Triangle(v[0], v[2], v[3], look);
+            v[i] = mesh.Vertex(p[i], n, uv[i]);
+        mesh.Triangle(v[0], v[1], v[2], look);
+        mesh.Triangle(v[0], v[2], v[3], look);
     }
 
     // A flat triangle facing the side of `outwards`.
@@ -291,7 +286,7 @@ public:
         auto uv = [&](gfx::V3 p) {
             return gfx::TexCoords{gfx::Dot(p - a, eu) / metres, gfx::Dot(p - a, ev) / metres};
         };
-        Triangle(Vertex(a, n, uv(a)), Vertex(b, n, uv(b)), Vertex(c, n, uv(c)), look);
+        mesh.Triangle(mesh.Vertex(a, n, uv(a)), mesh.Vertex(b, n, uv(b)), mesh.Vertex(c, n, uv(c)), look);
     }
 
     // A solid of eight corners: the top face p[0..3] (in order round it) over the
@@ -360,8 +355,8 @@ public:
         if (smooth) {
             for (int i = 0; i <= sides; ++i) {
                 const gfx::V3 e = ring(i), n = outwards(e);
-                atB.push_back(Vertex(b + e * r1, n, {across(i), vAtB}));
-                atA.push_back(Vertex(a + e * r0, n, {across(i), vAtB + length / metres}));
+                atB.push_back(mesh.Vertex(b + e * r1, n, {across(i), vAtB}));
+                atA.push_back(mesh.Vertex(a + e * r0, n, {across(i), vAtB + length / metres}));
             }
         }
         // Each cap's centre and ring, shared by its triangles.
@@ -376,10 +371,10 @@ public:
                 continue;
             const float r = end ? r1 : r0;
             const gfx::V3 c = end ? b : a, n = end ? d : d * -1.0f;
-            caps[end].centre = Vertex(c, n, {0.5f, 0.5f});
+            caps[end].centre = mesh.Vertex(c, n, {0.5f, 0.5f});
             for (int i = 0; i <= sides; ++i) {
                 const gfx::V3 e = ring(i);
-                caps[end].rim.push_back(Vertex(c + e * r, n, {0.5f + e.x * 0.5f, 0.5f + e.z * 0.5f}));
+                caps[end].rim.push_back(mesh.Vertex(c + e * r, n, {0.5f + e.x * 0.5f, 0.5f + e.z * 0.5f}));
             }
         }
         for (int i = 0; i < sides; ++i) {
@@ -389,18 +384,18 @@ public:
             } else {
                 const gfx::V3 e0 = ring(i), e1 = ring(i + 1);
                 const gfx::V3 flat = outwards(gfx::Normalize(e0 + e1));
-                v0 = Vertex(b + e0 * r1, flat, {across(i), vAtB});
-                v1 = Vertex(b + e1 * r1, flat, {across(i + 1), vAtB});
-                v2 = Vertex(a + e1 * r0, flat, {across(i + 1), vAtB + length / metres});
-                v3 = Vertex(a + e0 * r0, flat, {across(i), vAtB + length / metres});
+                v0 = mesh.Vertex(b + e0 * r1, flat, {across(i), vAtB});
+                v1 = mesh.Vertex(b + e1 * r1, flat, {across(i + 1), vAtB});
+                v2 = mesh.Vertex(a + e1 * r0, flat, {across(i + 1), vAtB + length / metres});
+                v3 = mesh.Vertex(a + e0 * r0, flat, {across(i), vAtB + length / metres});
             }
             if (r1 > 0)
-                Triangle(v0, v1, v2, look);
+                mesh.Triangle(v0, v1, v2, look);
             if (r0 > 0)
-                Triangle(v0, v2, v3, look);
+                mesh.Triangle(v0, v2, v3, look);
             for (const int end : {0, 1}) {
                 if (capped[end])
-                    Triangle(caps[end].centre, caps[end].rim[i], caps[end].rim[i + 1], look);
+                    mesh.Triangle(caps[end].centre, caps[end].rim[i], caps[end].rim[i + 1], look);
             }
         }
     }
@@ -453,31 +448,9 @@ public:
     }
 
     gfx::Atomic* Atomic(gfx::Frame* frame) const {
-        gfx::Geometry* g =
-            gfx::GeometryCreate(int(positions.size()), int(triangles.size()),
-                                gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                                    gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
-        g->positions = positions;
-        g->normals = normals;
-        g->uvs[0] = uvs;
-        g->triangles = triangles;
-        gfx::GeometryCalculateBoundingSphere(g);
-        for (const Look& look : looks) {
-            gfx::Material* material = gfx::MaterialCreate();
-            material->colour = look.colour;
-            if (look.texture) {
-                gfx::Texture* named = NamedTexture(look.texture);
-                gfx::MaterialSetTexture(material, named);
-                gfx::TextureDestroy(named);
-            }
-            gfx::GeometryAddMaterial(g, material);
-            gfx::MaterialDestroy(material);
-        }
-        gfx::Atomic* atomic = gfx::AtomicCreate();
-        gfx::AtomicSetGeometry(atomic, g);
-        gfx::GeometryDestroy(g);
-        atomic->frame = frame;
-        return atomic;
+        gfx::Geometry* g = mesh.Build(kLitTexturedFormat);
+        AddMaterials(g, looks);
+        return AtomicOf(g, frame);
     }
 
     // A model of this mesh alone on a root frame of the name.
@@ -490,25 +463,8 @@ public:
     }
 
 private:
-    uint16_t Vertex(gfx::V3 p, gfx::V3 n, gfx::TexCoords uv) {
-        positions.push_back(p);
-        normals.push_back(n);
-        uvs.push_back(uv);
-        return uint16_t(positions.size() - 1);
-    }
-    void Triangle(uint16_t a, uint16_t b, uint16_t c, int look) {
-        // Front faces are clockwise seen from the front: (b - a) x (c - a) points away
-        // from the normal.
-        const gfx::V3 n = gfx::Cross(positions[b] - positions[a], positions[c] - positions[a]);
-        if (gfx::Dot(n, normals[a]) > 0)
-            std::swap(b, c);
-        triangles.push_back({{a, b, c}, uint16_t(look)});
-    }
-
-    std::vector<Look> looks;
-    std::vector<gfx::V3> positions, normals;
-    std::vector<gfx::TexCoords> uvs;
-    std::vector<gfx::Triangle> triangles;
+    std::vector<QuadMaterial> looks;
+    MeshBuilder mesh;
 };
 
 // [SECTION] The models

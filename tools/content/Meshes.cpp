@@ -28,61 +28,70 @@ gfx::Material* MakeMaterial(const char* texture, gfx::Rgba colour = {255, 255, 2
     return material;
 }
 
-// Mesh building: vertices with normal, UV and colour; triangles wound so that
-// their front faces the side the normal points to.
-struct MeshBuilder {
-    std::vector<gfx::V3> positions, normals;
-    std::vector<gfx::TexCoords> uvs;
-    std::vector<gfx::Rgba> colours;
-    std::vector<gfx::Triangle> triangles;
+} // namespace
 
-    uint16_t Vertex(gfx::V3 p, gfx::V3 n, gfx::TexCoords uv, gfx::Rgba colour = {255, 255, 255, 255}) {
-        positions.push_back(p);
-        normals.push_back(n);
-        uvs.push_back(uv);
-        colours.push_back(colour);
-        return uint16_t(positions.size() - 1);
+uint16_t MeshBuilder::Vertex(gfx::V3 p, gfx::V3 n, gfx::TexCoords uv, gfx::Rgba colour) {
+    positions.push_back(p);
+    normals.push_back(n);
+    uvs.push_back(uv);
+    colours.push_back(colour);
+    return uint16_t(positions.size() - 1);
+}
+
+void MeshBuilder::Triangle(uint16_t a, uint16_t b, uint16_t c, uint16_t material) {
+    // Front faces are clockwise seen from the front: make (b - a) x (c - a)
+    // point away from the normal.
+    gfx::V3 n = gfx::Cross(positions[b] - positions[a], positions[c] - positions[a]);
+    if (gfx::Dot(n, normals[a]) > 0)
+        std::swap(b, c);
+    triangles.push_back({{a, b, c}, material});
+}
+
+void MeshBuilder::Quad(const gfx::V3 (&p)[4], gfx::V3 n, const gfx::TexCoords (&uv)[4], uint16_t material,
+                       const gfx::Rgba (&colour)[4]) {
+    uint16_t v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = Vertex(p[i], n, uv[i], colour[i]);
+    Triangle(v[0], v[1], v[2], material);
+    Triangle(v[0], v[2], v[3], material);
+}
+
+gfx::Geometry* MeshBuilder::Build(int format) const {
+    gfx::Geometry* g = gfx::GeometryCreate(int(positions.size()), int(triangles.size()), format);
+    g->positions = positions;
+    if (format & gfx::kGeometryNormals)
+        g->normals = normals;
+    if (!g->uvs.empty())
+        g->uvs[0] = uvs;
+    if (format & gfx::kGeometryPrelit)
+        g->prelit = colours;
+    g->triangles = triangles;
+    gfx::GeometryCalculateBoundingSphere(g);
+    return g;
+}
+
+void AddMaterials(gfx::Geometry* geometry, const std::vector<QuadMaterial>& looks) {
+    for (const QuadMaterial& look : looks) {
+        gfx::Material* material = MakeMaterial(look.texture, look.colour);
+        gfx::GeometryAddMaterial(geometry, material);
+        gfx::MaterialDestroy(material);
     }
-    void Triangle(uint16_t a, uint16_t b, uint16_t c, uint16_t material) {
-        // Front faces are clockwise seen from the front: make (b - a) x (c - a)
-        // point away from the normal.
-        gfx::V3 n = gfx::Cross(positions[b] - positions[a], positions[c] - positions[a]);
-        if (gfx::Dot(n, normals[a]) > 0)
-            std::swap(b, c);
-        triangles.push_back({{a, b, c}, material});
-    }
-    // A quad of corners in order round its edge.
-    void Quad(const gfx::V3 (&p)[4], gfx::V3 n, const gfx::TexCoords (&uv)[4], uint16_t material,
-              const gfx::Rgba (&colour)[4]) {
-        uint16_t v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = Vertex(p[i], n, uv[i], colour[i]);
-        Triangle(v[0], v[1], v[2], material);
-        Triangle(v[0], v[2], v[3], material);
-    }
-    gfx::Geometry* Build(int format) const {
-        gfx::Geometry* g = gfx::GeometryCreate(int(positions.size()), int(triangles.size()), format);
-        g->positions = positions;
-        if (format & gfx::kGeometryNormals)
-            g->normals = normals;
-        if (!g->uvs.empty())
-            g->uvs[0] = uvs;
-        if (format & gfx::kGeometryPrelit)
-            g->prelit = colours;
-        g->triangles = triangles;
-        gfx::GeometryCalculateBoundingSphere(g);
-        return g;
-    }
-};
+}
+
+gfx::Atomic* AtomicOf(gfx::Geometry* geometry, gfx::Frame* frame) {
+    gfx::Atomic* atomic = gfx::AtomicCreate();
+    gfx::AtomicSetGeometry(atomic, geometry);
+    gfx::GeometryDestroy(geometry);
+    atomic->frame = frame;
+    return atomic;
+}
+
+namespace {
 
 gfx::Clump* ClumpOf(gfx::Geometry* geometry) {
     gfx::Clump* clump = gfx::ClumpCreate();
     clump->frame = gfx::FrameCreate();
-    gfx::Atomic* atomic = gfx::AtomicCreate();
-    gfx::AtomicSetGeometry(atomic, geometry);
-    gfx::GeometryDestroy(geometry);
-    atomic->frame = clump->frame;
-    gfx::ClumpAddAtomic(clump, atomic);
+    gfx::ClumpAddAtomic(clump, AtomicOf(geometry, clump->frame));
     return clump;
 }
 
@@ -104,8 +113,7 @@ gfx::Clump* MakeBoxClump(float size, const char* texture) {
             mesh.Quad(p, n, kUnitUV, 0, kWhite4);
         }
     }
-    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    gfx::Geometry* g = mesh.Build(kLitTexturedFormat);
     gfx::Material* material = MakeMaterial(texture);
     gfx::GeometryAddMaterial(g, material);
     gfx::MaterialDestroy(material);
@@ -119,8 +127,7 @@ gfx::Clump* MakePanelClump(const std::vector<PanelQuad>& quads, const std::vecto
         const gfx::V3 p[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
         mesh.Quad(p, {0, 0, 1}, kUnitUV, uint16_t(quad.material), kWhite4);
     }
-    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    gfx::Geometry* g = mesh.Build(kLitTexturedFormat);
     for (const gfx::Rgba& colour : materials) {
         gfx::Material* material = MakeMaterial(nullptr, colour);
         gfx::GeometryAddMaterial(g, material);
@@ -165,8 +172,7 @@ gfx::Clump* MakeTargetArrowClump() {
         const uint16_t tip = mesh.Vertex({0, bandBottom[2], 0}, n, {0.5f, 1});
         mesh.Triangle(left, right, tip, 2);
     }
-    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    gfx::Geometry* g = mesh.Build(kLitTexturedFormat);
     for (int band = 0; band < 3; ++band) {
         gfx::Material* material = MakeMaterial(nullptr);
         gfx::GeometryAddMaterial(g, material);
@@ -194,8 +200,7 @@ gfx::Clump* MakeWedgeClump(float width, float length, float height, const char* 
         const uint16_t peak = mesh.Vertex({side, height, z}, n, {1, 0});
         mesh.Triangle(low, foot, peak, kSide);
     }
-    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    gfx::Geometry* g = mesh.Build(kLitTexturedFormat);
     for (const char* texture : {sideTexture, topTexture}) {
         gfx::Material* material = MakeMaterial(texture);
         gfx::GeometryAddMaterial(g, material);
@@ -227,8 +232,7 @@ gfx::Clump* MakeCylinderClump(float radius, float height, int segments, gfx::Rgb
             mesh.Triangle(c, e0, e1, 0);
         }
     }
-    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    gfx::Geometry* g = mesh.Build(kLitTexturedFormat);
     gfx::Material* material = MakeMaterial(nullptr, colour);
     gfx::GeometryAddMaterial(g, material);
     gfx::MaterialDestroy(material);
@@ -293,8 +297,7 @@ gfx::Clump* MakeSolidsClump(const std::vector<Solid>& solids, const char* textur
         else
             AddCylinder(mesh, solid);
     }
-    gfx::Geometry* g = mesh.Build(gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                                  gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
+    gfx::Geometry* g = mesh.Build(kLitTexturedFormat);
     gfx::Material* material = MakeMaterial(texture);
     gfx::GeometryAddMaterial(g, material);
     gfx::MaterialDestroy(material);

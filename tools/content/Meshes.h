@@ -61,6 +61,32 @@ struct QuadMaterial {
 };
 kit::gfx::Clump* MakeQuadsClump(const std::vector<TexturedQuad>& quads, const std::vector<QuadMaterial>& materials,
                                 bool lit);
+
+// Mesh building: vertices with normal, UV and colour; triangles wound so that their
+// front faces the side the normal points to.
+struct MeshBuilder {
+    std::vector<kit::gfx::V3> positions, normals;
+    std::vector<kit::gfx::TexCoords> uvs;
+    std::vector<kit::gfx::Rgba> colours;
+    std::vector<kit::gfx::Triangle> triangles;
+
+    uint16_t Vertex(kit::gfx::V3 p, kit::gfx::V3 n, kit::gfx::TexCoords uv,
+                    kit::gfx::Rgba colour = {255, 255, 255, 255});
+    void Triangle(uint16_t a, uint16_t b, uint16_t c, uint16_t material);
+    // A quad of corners in order round its edge.
+    void Quad(const kit::gfx::V3 (&p)[4], kit::gfx::V3 n, const kit::gfx::TexCoords (&uv)[4], uint16_t material,
+              const kit::gfx::Rgba (&colour)[4]);
+    // A geometry of the format holding what was built (its colours only if prelit).
+    kit::gfx::Geometry* Build(int format) const;
+};
+// Lit and textured, each material's colour tinting its texture.
+inline constexpr int kLitTexturedFormat = kit::gfx::kGeometryPositions | kit::gfx::kGeometryNormals |
+                                          kit::gfx::kGeometryTextured | kit::gfx::kGeometryLight |
+                                          kit::gfx::kGeometryModulateMaterialColour;
+// A material per look, in order (material i is look i).
+void AddMaterials(kit::gfx::Geometry* geometry, const std::vector<QuadMaterial>& looks);
+// An atomic on the frame holding the geometry, which the caller hands over.
+kit::gfx::Atomic* AtomicOf(kit::gfx::Geometry* geometry, kit::gfx::Frame* frame);
 // The throw target marker's arrow: 1.2 units tall in the x-y plane, pointing down at
 // the origin, seen from both sides, in three bands of white materials (top of the
 // shaft, its lower part, the head) that the marker colours.

@@ -234,12 +234,12 @@ public:
                 const gfx::V3 u = axis == 0 ? gfx::V3{0, 0, h.z} : gfx::V3{h.x, 0, 0};
                 const gfx::V3 v = axis == 1 ? gfx::V3{0, 0, h.z} : gfx::V3{0, h.y, 0};
                 const gfx::V3 middle = c + gfx::V3{n.x * h.x, n.y * h.y, n.z * h.z};
-                const uint16_t a = Vertex(middle - u + v, n, {0, 0});
-                const uint16_t b = Vertex(middle + u + v, n, {1, 0});
-                const uint16_t d = Vertex(middle + u - v, n, {1, 1});
-                const uint16_t e = Vertex(middle - u - v, n, {0, 1});
-                Triangle(a, b, d, part.look);
-                Triangle(a, d, e, part.look);
+                const uint16_t a = mesh.Vertex(middle - u + v, n, {0, 0});
+                const uint16_t b = mesh.Vertex(middle + u + v, n, {1, 0});
+                const uint16_t d = mesh.Vertex(middle + u - v, n, {1, 1});
+                const uint16_t e = mesh.Vertex(middle - u - v, n, {0, 1});
+                mesh.Triangle(a, b, d, part.look);
+                mesh.Triangle(a, d, e, part.look);
             }
         }
     }
@@ -257,72 +257,39 @@ public:
             const float a1 = 2.0f * float(M_PI) * float(i + 1) / kWheelSides;
             const gfx::V3 e0{0, std::cos(a0), std::sin(a0)}, e1{0, std::cos(a1), std::sin(a1)};
             const gfx::V3 out{kWheelHalfWidth, 0, 0};
-            const uint16_t p = Vertex(e0 * radius + out, e0, {0, 0});
-            const uint16_t q = Vertex(e1 * radius + out, e1, {1, 0});
-            const uint16_t r = Vertex(e1 * radius - out, e1, {1, 1});
-            const uint16_t s = Vertex(e0 * radius - out, e0, {0, 1});
-            Triangle(p, q, r, kTyre);
-            Triangle(p, r, s, kTyre);
+            const uint16_t p = mesh.Vertex(e0 * radius + out, e0, {0, 0});
+            const uint16_t q = mesh.Vertex(e1 * radius + out, e1, {1, 0});
+            const uint16_t r = mesh.Vertex(e1 * radius - out, e1, {1, 1});
+            const uint16_t s = mesh.Vertex(e0 * radius - out, e0, {0, 1});
+            mesh.Triangle(p, q, r, kTyre);
+            mesh.Triangle(p, r, s, kTyre);
             for (const float side : {-1.0f, 1.0f}) {
                 const gfx::V3 n{side, 0, 0};
-                Triangle(Vertex(out * side, n, {0.5f, 0.5f}), Vertex(e0 * radius + out * side, n, {0, 0}),
-                         Vertex(e1 * radius + out * side, n, {1, 0}), kTyre);
+                mesh.Triangle(mesh.Vertex(out * side, n, {0.5f, 0.5f}), mesh.Vertex(e0 * radius + out * side, n, {0, 0}),
+                         mesh.Vertex(e1 * radius + out * side, n, {1, 0}), kTyre);
             }
         }
     }
 
     // One atomic of the looks: the paint textured with `paint`, glass and tyres plain.
     gfx::Atomic* Atomic(gfx::Frame* frame, const char* paint) const {
-        gfx::Geometry* g =
-            gfx::GeometryCreate(int(positions.size()), int(triangles.size()),
-                                gfx::kGeometryPositions | gfx::kGeometryNormals | gfx::kGeometryTextured |
-                                    gfx::kGeometryLight | gfx::kGeometryModulateMaterialColour);
-        g->positions = positions;
-        g->normals = normals;
-        g->uvs[0] = uvs;
-        g->triangles = triangles;
-        gfx::GeometryCalculateBoundingSphere(g);
-        for (int look = 0; look < kLookCount; ++look) {
-            gfx::Material* material = gfx::MaterialCreate();
-            material->colour = look == kGlass      ? kGlassColour
-                               : look == kTyre     ? kTyreColour
-                               : look == kHeadLamp ? kHeadLampColour
-                               : look == kTailLamp ? kTailLampColour
-                                                   : kWhite;
-            if (look == kPaint) {
-                gfx::Texture* named = NamedTexture(paint);
-                gfx::MaterialSetTexture(material, named);
-                gfx::TextureDestroy(named);
-            }
-            gfx::GeometryAddMaterial(g, material);
-            gfx::MaterialDestroy(material);
-        }
-        gfx::Atomic* atomic = gfx::AtomicCreate();
-        gfx::AtomicSetGeometry(atomic, g);
-        gfx::GeometryDestroy(g);
-        atomic->frame = frame;
-        return atomic;
+        gfx::Geometry* g = mesh.Build(kLitTexturedFormat);
+        AddMaterials(g, Looks(paint));
+        return AtomicOf(g, frame);
     }
 
 private:
-    uint16_t Vertex(gfx::V3 p, gfx::V3 n, gfx::TexCoords uv) {
-        positions.push_back(p);
-        normals.push_back(n);
-        uvs.push_back(uv);
-        return uint16_t(positions.size() - 1);
+    // A material per look: the paint textured with `paint`, the others their colours.
+    static std::vector<QuadMaterial> Looks(const char* paint) {
+        std::vector<QuadMaterial> looks(kLookCount);
+        looks[kPaint] = {paint, kWhite};
+        looks[kGlass] = {nullptr, kGlassColour};
+        looks[kTyre] = {nullptr, kTyreColour};
+        looks[kHeadLamp] = {nullptr, kHeadLampColour};
+        looks[kTailLamp] = {nullptr, kTailLampColour};
+        return looks;
     }
-    // Front faces are clockwise seen from the front: (b - a) x (c - a) points away from
-    // the normal.
-    void Triangle(uint16_t a, uint16_t b, uint16_t c, int look) {
-        const gfx::V3 n = gfx::Cross(positions[b] - positions[a], positions[c] - positions[a]);
-        if (gfx::Dot(n, normals[a]) > 0)
-            std::swap(b, c);
-        triangles.push_back({{a, b, c}, uint16_t(look)});
-    }
-
-    std::vector<gfx::V3> positions, normals;
-    std::vector<gfx::TexCoords> uvs;
-    std::vector<gfx::Triangle> triangles;
+    MeshBuilder mesh;
 };
 
 // Each wheel an atomic on a leaf frame of its own below `parent`.
@@ -394,17 +361,8 @@ gfx::Atomic* ShadowQuad(const std::vector<Part>& parts, gfx::Frame* frame) {
                  gfx::V3{0, 1, 0}) > 0)
         g->triangles = {{{0, 2, 1}, 0}, {{0, 3, 2}, 0}};
     gfx::GeometryCalculateBoundingSphere(g);
-    gfx::Material* material = gfx::MaterialCreate();
-    gfx::Texture* named = NamedTexture(kShadowTexture);
-    gfx::MaterialSetTexture(material, named);
-    gfx::TextureDestroy(named);
-    gfx::GeometryAddMaterial(g, material);
-    gfx::MaterialDestroy(material);
-    gfx::Atomic* atomic = gfx::AtomicCreate();
-    gfx::AtomicSetGeometry(atomic, g);
-    gfx::GeometryDestroy(g);
-    atomic->frame = frame;
-    return atomic;
+    AddMaterials(g, {{kShadowTexture}});
+    return AtomicOf(g, frame);
 }
 
 // Empty frames where the wheels stand.
