@@ -125,12 +125,7 @@ kit::os::LocalTime FixedClock() {
 class MenuState : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy(testsupport::RunFolder() + "/data", "data",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        // A game run in the run folder leaves its log there: this test's own log starts empty.
-        std::error_code noLog;
-        std::filesystem::resize_file("data/log.txt", 0, noLog);
+        testsupport::CopyRunData();
         ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
         menutest::InstallDataPaths();
         *GameParameters::Instance() = GameParameters();

@@ -42,8 +42,7 @@ constexpr const char* kCreditsScreen = "credits";
 class Credits : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy(testsupport::RunFolder() + "/data", "data",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        testsupport::CopyRunData();
         ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
         menutest::InstallDataPaths();
         *GameParameters::Instance() = GameParameters();

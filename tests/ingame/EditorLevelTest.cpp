@@ -53,9 +53,7 @@ class EditorInTheGameWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAllClasses();
-        std::filesystem::copy(testsupport::RunFolder() + "/data", "data",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyRunData();
         const std::string config = testsupport::TestFolder() + "/config";
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         std::filesystem::create_directories(config + "/vostek");

@@ -41,9 +41,7 @@ protected:
         // The load timer stands still: the load's seeds, and the start poses drawn from
         // them, are the same however long a busy machine takes to load the level.
         GameBrisan::SetLoadCounter([] { return uint64_t(0); });
-        std::filesystem::copy(testsupport::RunFolder() + "/data", "data",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyRunData();
         ASSERT_TRUE(SettingsManager::Instance()->LoadSettings("data\\pc\\config.txt"));
         FileSystem* files = FileSystem::Instance();
         files->SetPath("<PP>", "data\\pc\\");

@@ -64,6 +64,12 @@ std::string RunFolder() {
     return dir ? dir : "";
 }
 
+void CopyRunData() {
+    fs::copy(RunFolder() + "/data", "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::error_code noLog;
+    fs::resize_file("data/log.txt", 0, noLog);
+}
+
 std::string FixturesFolder() {
     const char* dir = std::getenv("VOSTEK_FIXTURES");
     return dir ? dir : "";

@@ -22,6 +22,9 @@ std::string ReadLog();
 // The build tree's run folder and the committed fixtures (tests/fixtures).
 std::string RunFolder();
 std::string FixturesFolder();
+// Copies the run folder's "data" into the test's folder, over what is there. A game run
+// in the run folder leaves its log there: the test's own log stays as it was, empty.
+void CopyRunData();
 
 // Reads or writes a whole file on disk (tests' own fixtures).
 std::string ReadFile(const std::string& path);
