@@ -9,6 +9,7 @@
 #include "kit/gfx/raster.h"
 #include "render/Camera.h"
 #include "render/RwGraphics.h"
+#include "tests/support/GLGraphics.h"
 #include "tests/support/Picture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VideoFixture.h"
@@ -21,41 +22,25 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
 constexpr const char* kFixtureName = "<PP>\\Videos\\fixture.avi";
 
-class VideoPlayerTest : public ::testing::Test {
+class VideoPlayerTest : public GLGraphics {
 protected:
     void SetUp() override {
         std::filesystem::create_directories("data/pc/Videos");
         FileSystem::Instance()->SetPath("<PP>", "data\\pc");
         RwInstallFileSystem();
-        window = OpenHiddenWindow(kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetDevice(kit::gfx::kDeviceGL);
-        graphics->SetWindow(window, -1);
-        graphics->SetScreenSize(kWidth, kHeight);
-        graphics->SetFullScreen(false);
-        ASSERT_TRUE(graphics->Initialise()) << "no GL 3.3 context on the offscreen window";
-        graphics->CreateCamera();
+        StartGraphics(nullptr);
     }
     void TearDown() override {
         player.Stop();
-        RwGraphics* graphics = RwGraphics::Instance();
-        graphics->SetCamera(nullptr, false);
-        if (graphics->GetPrimaryCamera()) {
-            graphics->DestroyCamera();
-        }
-        graphics->Exit();
-        CloseHiddenWindow(window);
+        StopGraphics(nullptr);
         FileSystem::Instance()->RemovePath("<PP>");
     }
 
-    Picture Window() { return ReadPicture(RwGraphics::Instance()->GetPrimaryCamera()->GetRaster()); }
+    Picture Window() { return Read(); }
 
     MenuVideoPlayer player;
-    void* window = nullptr;
 };
 
 TEST_F(VideoPlayerTest, MissingAndRefusedFilesAreNotPlayedAndSayWhy) {
