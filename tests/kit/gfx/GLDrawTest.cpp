@@ -95,20 +95,26 @@ TEST_F(GfxGL, SameSizeLinearCopyBlursWithTheHalfPixelAndKeepsPixelsWithout) {
 }
 
 TEST_F(GfxGL, RasterDrawnOntoItselfShiftedMatchesTheCpuShift) {
-    // Fill the camera raster with a pattern, then draw it onto itself 4 px right.
+    // Fill the camera raster with a pattern, alpha too (the scene's alphas are the glow
+    // masks), then draw it onto itself 4 px right, texels as they are.
     uint8_t* p = RasterLock(raster, 0, kLockWrite);
     for (int i = 0; i < kWidth * kHeight; ++i) {
         p[i * 4 + 0] = uint8_t(i * 7);
         p[i * 4 + 1] = uint8_t(i / kWidth * 2);
         p[i * 4 + 2] = uint8_t(i % kWidth);
-        p[i * 4 + 3] = 255;
+        p[i * 4 + 3] = uint8_t(i * 13);
     }
     RasterUnlock(raster);
     testsupport::Picture before = testsupport::ReadPicture(raster);
     Im2DSetHalfPixelOffset(false);
     RenderStateSet(kStateTextureFilter, kFilterNearest);
     RenderStateSet(kStateZTest, 0);
+    RenderStateSet(kStateSrcBlend, kBlendOne);
+    RenderStateSet(kStateDestBlend, kBlendZero);
+    RenderStateSet(kStateAlphaTestFunction, kAlphaAlways);
     ASSERT_TRUE(CameraBeginUpdate(camera));
+    // The second draw samples the copy the first made: the raster as it was before both.
+    DrawCopy(raster, 4);
     DrawCopy(raster, 4);
     CameraEndUpdate(camera);
     testsupport::Picture after = testsupport::ReadPicture(raster);
