@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace kit::gfx {
 namespace detail {
@@ -442,17 +443,44 @@ WorldSector* WorldSectorDefaultRenderCallBack(WorldSector* sector) {
     return sector;
 }
 
+namespace {
+
+// The squared distance from a point to the nearest point of a box (0 inside it).
+float BoxDistanceSquared(const BBox& box, V3 point) {
+    auto along = [](float p, float low, float high) {
+        return p < low ? low - p : p > high ? p - high : 0.0f;
+    };
+    const float dx = along(point.x, box.inf.x, box.sup.x);
+    const float dy = along(point.y, box.inf.y, box.sup.y);
+    const float dz = along(point.z, box.inf.z, box.sup.z);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
 World* WorldRender(World* world) {
     Camera* camera = CameraGetCurrent();
     if (!world || !camera)
         return world;
+    // The sectors in view, nearest first: what stands in front fills the depth buffer
+    // before what it hides is drawn, so the hidden pixels fail the depth test unshaded.
+    struct Seen {
+        float distance;
+        WorldSector* sector;
+    };
+    std::vector<Seen> seen;
+    const V3 eye = camera->frame ? FrameGetLTM(camera->frame).pos : V3{};
     for (WorldSector* sector : world->sectors) {
         V3 centre = (sector->box.inf + sector->box.sup) * 0.5f;
         float radius = Length(sector->box.sup - centre);
         if (CameraFrustumTestSphere(camera, centre, radius) == kFrustumOutside)
             continue;
-        world->sectorRenderCallBack(sector);
+        seen.push_back({BoxDistanceSquared(sector->box, eye), sector});
     }
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const Seen& a, const Seen& b) { return a.distance < b.distance; });
+    for (const Seen& each : seen)
+        world->sectorRenderCallBack(each.sector);
     return world;
 }
 
