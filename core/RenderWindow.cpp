@@ -149,6 +149,7 @@ bool RenderWindow::Tick() {
     if (renderCountdown > 0) {
         --renderCountdown;
         if (renderCountdown > 0) {
+            services->PrepareGraphics(kWarmUpPrepareMs);
             return true;
         }
     }

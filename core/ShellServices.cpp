@@ -73,6 +73,7 @@ void LiveShellServices::GraphicsExit() { shellGraphics->Exit(); }
 void LiveShellServices::SetCameraRasterSize(int width, int height) {
     shellGraphics->SetCameraRasterSize(width, height);
 }
+void LiveShellServices::PrepareGraphics(double budgetMs) { shellGraphics->PrepareTextures(budgetMs); }
 
 // Audio.
 void LiveShellServices::ClearAudioStarted() { RwAudio::Instance()->ClearStartedFlag(); }

@@ -50,6 +50,9 @@ public:
     virtual void PaintBlack() = 0;
     virtual void GraphicsExit() = 0;
     virtual void SetCameraRasterSize(int width, int height) = 0;
+    // A frame step that does not draw gives the device up to budgetMs for the textures
+    // the coming frames will draw with.
+    virtual void PrepareGraphics(double budgetMs) = 0;
 
     // Audio.
     virtual void ClearAudioStarted() = 0;
@@ -106,6 +109,7 @@ public:
     virtual void PaintBlack() {}
     virtual void Exit() {}
     virtual void SetCameraRasterSize(int /*width*/, int /*height*/) {}
+    virtual void PrepareTextures(double /*budgetMs*/) {}
 };
 
 // Null puts the do-nothing default back.
@@ -128,6 +132,7 @@ public:
     void PaintBlack() override;
     void GraphicsExit() override;
     void SetCameraRasterSize(int width, int height) override;
+    void PrepareGraphics(double budgetMs) override;
     void ClearAudioStarted() override;
     void AudioUpdate(float dt) override;
     void AudioPostUpdate(float dt) override;

@@ -14,6 +14,7 @@
 #include "render/TextureManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -168,13 +169,25 @@ void LoadingScreen::End() {
         return;
     }
     active = false;
-    kit::os::SleepMs(kEndPauseMs);
+    PauseBeforeTheGame();
     states.reset(); // puts the render states back
     for (int frame = 0; frame < kBlackFrames; ++frame) {
         ShowFrame(false);
     }
     FreePictures();
     overlay = nullptr;
+}
+
+// The pause after the last progress frame: the device takes the loaded textures in it,
+// which the first frame after the load would otherwise wait for, then the pause runs out.
+void LoadingScreen::PauseBeforeTheGame() {
+    const uint64_t start = kit::os::PerformanceCounter();
+    kit::gfx::EnginePrepareTextures(kEndPauseMs);
+    const double spentMs =
+        double(kit::os::PerformanceCounter() - start) * 1000.0 / double(kit::os::PerformanceFrequency());
+    if (spentMs < kEndPauseMs) {
+        kit::os::SleepMs(unsigned(std::ceil(kEndPauseMs - spentMs)));
+    }
 }
 
 void LoadingScreen::FreePictures() {

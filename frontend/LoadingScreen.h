@@ -58,6 +58,7 @@ private:
     void DrawBackground();
     void DrawSegments(int segments);
     void ShowFrame(bool withBackground);
+    void PauseBeforeTheGame();
     void FreePictures();
 
     Texture* background = nullptr;

@@ -1,6 +1,7 @@
 #include "render/RwShellGraphics.h"
 
 #include "core/Color.h"
+#include "kit/gfx/engine.h"
 #include "render/Camera.h"
 #include "render/DriverCameraControl2.h"
 #include "render/RenderClasses.h"
@@ -35,6 +36,8 @@ void RwShellGraphics::SetCameraRasterSize(int width, int height) {
         camera->SetRasterSize(width, height);
     }
 }
+
+void RwShellGraphics::PrepareTextures(double budgetMs) { kit::gfx::EnginePrepareTextures(budgetMs); }
 
 void RegisterRenderClasses() {
     static RwShellGraphics graphics;

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's graphics calls on RwGraphics and the primary camera: the configured
 // screen, the render window, the black paint while no game state runs, the window
-// size and the shut-down.
+// size, the textures readied while the frame steps do not draw, and the shut-down.
 #include "core/ShellServices.h"
 
 class RwShellGraphics : public ShellGraphics {
@@ -12,6 +12,7 @@ public:
     void PaintBlack() override;
     void Exit() override;
     void SetCameraRasterSize(int width, int height) override;
+    void PrepareTextures(double budgetMs) override;
 };
 
 // Installs RwShellGraphics as the shell's graphics (called by RegisterAllClasses).

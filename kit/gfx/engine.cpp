@@ -229,6 +229,11 @@ void EngineFinish() {
     }
 }
 
+int EnginePrepareTextures(double budgetMs) {
+    detail::Device* device = detail::CurrentDevice();
+    return device ? device->PrepareTextures(budgetMs) : 0;
+}
+
 void EngineSetRefreshRate(int) {}
 void EngineSetMultiThreadSafe(bool) {}
 void EngineSetSoftwareVertexProcessing(bool) {}

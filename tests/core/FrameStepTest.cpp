@@ -89,6 +89,24 @@ TEST_F(FrameStep, UpdateAtSixthStepRenderAtTenth) {
     EXPECT_EQ(services.calls[5], "MainProgramRender");
 }
 
+TEST_F(FrameStep, EveryStepOfTheDrawingsWarmUpPreparesTheDeviceAndNoDrawingStepDoes) {
+    // The nine steps that skip the drawing each give the device its budget, last in the
+    // step; from the tenth on every step draws and prepares nothing.
+    const std::string prepare =
+        "PrepareGraphics " + RecordingShellServices::Number(float(RenderWindow::kWarmUpPrepareMs));
+    for (int step = 1; step <= 12; ++step) {
+        const std::vector<std::string> calls = Step(0.01);
+        ASSERT_FALSE(calls.empty()) << "step " << step;
+        if (step < 10) {
+            EXPECT_EQ(calls.back(), prepare) << "step " << step;
+            EXPECT_EQ(services.Named("PrepareGraphics").size(), 1u) << "step " << step;
+        } else {
+            EXPECT_EQ(calls.back(), "MainProgramRender") << "step " << step;
+            EXPECT_TRUE(services.Named("PrepareGraphics").empty()) << "step " << step;
+        }
+    }
+}
+
 TEST_F(FrameStep, GoingInactiveAfterAnUpdateRestartsTheWarmUp) {
     for (int i = 0; i < 12; ++i) {
         Step(0.01);
@@ -180,9 +198,9 @@ TEST_F(FrameStep, CapturedMouseIsReadThenCentred) {
     platform.cursorX = 333;
     platform.cursorY = 222;
     std::vector<std::string> calls = Step(0.02);
-    std::vector<std::string> expected = {"TimeInfoUpdate 0.02",      "SetMouseState 333 222 -1",
-                                         "AudioUpdate 0.02",         "InputUpdate 0.02",
-                                         "SetMousePosition 420 290", "AudioPostUpdate 0.02"};
+    std::vector<std::string> expected = {
+        "TimeInfoUpdate 0.02",      "SetMouseState 333 222 -1", "AudioUpdate 0.02", "InputUpdate 0.02",
+        "SetMousePosition 420 290", "AudioPostUpdate 0.02",     "PrepareGraphics 3"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(platform.cursorX, 420);
     EXPECT_EQ(platform.cursorY, 290);

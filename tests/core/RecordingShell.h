@@ -64,6 +64,7 @@ public:
     void SetGraphicsWindow() override { Record("SetGraphicsWindow"); }
     void PaintBlack() override { Record("PaintBlack"); }
     void GraphicsExit() override { Record("GraphicsExit"); }
+    void PrepareGraphics(double budgetMs) override { Record("PrepareGraphics " + Number(float(budgetMs))); }
     void SetCameraRasterSize(int w, int h) override {
         Record("SetCameraRasterSize " + std::to_string(w) + " " + std::to_string(h));
     }

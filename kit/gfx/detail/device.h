@@ -98,6 +98,9 @@ public:
     virtual void StateSet(int /*state*/, int32_t /*value*/) {}
     // Waits for the draws given so far (EngineFinish).
     virtual void Finish() {}
+    // Makes the device copies of textures not drawn with yet, for up to budgetMs
+    // (EnginePrepareTextures); the number made.
+    virtual int PrepareTextures(double /*budgetMs*/) { return 0; }
     // Scene meshes: a device that lights them itself keeps them in its buffers;
     // otherwise the scene hands it CPU-lit vertices through Draw.
     virtual bool DrawsMeshes() const { return false; }

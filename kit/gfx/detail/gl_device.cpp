@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -510,7 +511,12 @@ public:
                SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
     }
 
-    bool CreateRaster(Raster*) override { return true; }
+    bool CreateRaster(Raster* raster) override {
+        if ((raster->type & kRasterTypeMask) == kRasterTexture) {
+            unprepared.insert(raster);
+        }
+        return true;
+    }
 
     void DestroyRaster(Raster* raster) override {
         if (copyOf == raster) {
@@ -524,6 +530,7 @@ public:
         }
         raster->deviceTexture = raster->deviceFramebuffer = raster->deviceFramebufferZ = 0;
         mipmapped.erase(raster);
+        unprepared.erase(raster);
     }
 
     bool ReadBack(Raster* raster) override {
@@ -609,6 +616,39 @@ public:
         if (context) {
             glFinish();
         }
+    }
+
+    // The textures no draw has used yet, newest first (a level's own before the menus'),
+    // each as its first draw would make it (EnsureTexture), until the budget is spent; a
+    // locked one waits for its unlock. The flush sets the rasteriser on the mipmap levels
+    // while the caller waits.
+    int PrepareTextures(double budgetMs) override {
+        if (!context || unprepared.empty()) {
+            return 0;
+        }
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point until =
+            Clock::now() +
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(budgetMs));
+        std::vector<Raster*> newestFirst(unprepared.begin(), unprepared.end());
+        std::sort(newestFirst.begin(), newestFirst.end(),
+                  [](const Raster* a, const Raster* b) { return a->serial > b->serial; });
+        glActiveTexture(GL_TEXTURE0);
+        int prepared = 0;
+        for (Raster* raster : newestFirst) {
+            if (Clock::now() >= until) {
+                break;
+            }
+            if (raster->lockedLevel >= 0) {
+                continue;
+            }
+            unprepared.erase(raster);
+            if (EnsureTexture(raster)) {
+                ++prepared;
+            }
+        }
+        glFlush();
+        return prepared;
     }
 
     bool MeshNeedsUpload(const DeviceMesh& mesh) const override { return mesh.dirty || !mesh.vertexArray; }
@@ -1052,6 +1092,7 @@ private:
         }
         const bool fresh = !root->deviceTexture;
         if (fresh) {
+            unprepared.erase(root);
             glGenTextures(1, &root->deviceTexture);
             owned.insert(root);
             glBindTexture(GL_TEXTURE_2D, root->deviceTexture);
@@ -1389,6 +1430,7 @@ private:
     std::unordered_set<Raster*> owned;
     std::unordered_set<DeviceMesh*> meshes; // those with device buffers
     std::unordered_set<Raster*> mipmapped;
+    std::unordered_set<Raster*> unprepared; // textures without a device copy that no draw has asked for
 };
 
 } // namespace

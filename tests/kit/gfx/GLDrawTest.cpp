@@ -597,6 +597,84 @@ TEST_F(GfxGL, MipmapLevelsAreTheDriversOwn) {
     }
 }
 
+// A texture of the given flags filled with noise from `seed`.
+Raster* NoiseTexture(int width, int height, int flags, uint32_t seed) {
+    Raster* texture = RasterCreate(width, height, 32, kRasterTexture | flags);
+    uint8_t* p = RasterLock(texture, 0, kLockWrite);
+    for (int i = 0; i < width * height * 4; ++i) {
+        seed = seed * 214013u + 2531011u;
+        p[i] = uint8_t(seed >> 16);
+    }
+    RasterUnlock(texture);
+    return texture;
+}
+
+TEST_F(GfxGL, APreparedTextureIsTheOneItsFirstDrawWouldMake) {
+    // Prepared ahead, a texture holds the levels a first draw makes of the same pixels,
+    // and the draw that then uses it uploads nothing; pixels written after it still show.
+    const ReferenceGL gl;
+    ASSERT_TRUE(gl.getTexImage);
+    struct Case {
+        const char* name;
+        int width, height, flags;
+    } const cases[] = {{"mipmapped", 37, 23, kFormat8888 | kFormatMipmap},
+                       {"without alpha", 16, 8, kFormat888},
+                       {"one level", 8, 8, kFormat8888}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Raster* prepared = NoiseTexture(c.width, c.height, c.flags, 99);
+        EXPECT_GE(EnginePrepareTextures(1000.0), 1);
+        ASSERT_NE(prepared->deviceTexture, 0u);
+        Raster* drawn = NoiseTexture(c.width, c.height, c.flags, 99);
+        ASSERT_TRUE(CameraBeginUpdate(camera));
+        const int uploadsBefore = detail::MutableMetrics().textureUploads;
+        DrawCopy(prepared, 0);
+        EXPECT_EQ(detail::MutableMetrics().textureUploads, uploadsBefore) << "the prepared one uploads again";
+        DrawCopy(drawn, 0);
+        EXPECT_EQ(detail::MutableMetrics().textureUploads, uploadsBefore + 1);
+        CameraEndUpdate(camera);
+        EXPECT_TRUE(gl.Levels(prepared->deviceTexture, c.width, c.height) ==
+                    gl.Levels(drawn->deviceTexture, c.width, c.height));
+
+        uint8_t* p = RasterLock(prepared, 0, kLockWrite);
+        std::memset(p, 255, size_t(c.width) * size_t(c.height) * 4);
+        RasterUnlock(prepared);
+        Im2DSetHalfPixelOffset(false);
+        ASSERT_TRUE(CameraBeginUpdate(camera));
+        CameraClear(camera, {0, 0, 0, 255}, kClearImage);
+        DrawCopy(prepared, 0);
+        CameraEndUpdate(camera);
+        Im2DSetHalfPixelOffset(true);
+        EXPECT_EQ(testsupport::ReadPicture(raster).At(kWidth / 2, kHeight / 2)[1], 255) << "the new pixels";
+        RasterDestroy(prepared);
+        RasterDestroy(drawn);
+    }
+}
+
+TEST_F(GfxGL, OnlyTexturesNoDrawHasUsedAreEverPrepared) {
+    // Camera textures and z buffers are drawn into, never prepared; a locked texture waits
+    // for its unlock; a destroyed one is forgotten; with no budget nothing is prepared.
+    Raster* target = RasterCreate(16, 16, 32, kRasterCameraTexture);
+    Raster* depth = RasterCreate(16, 16, 0, kRasterZBuffer);
+    Raster* gone = NoiseTexture(8, 8, kFormat8888, 1);
+    RasterDestroy(gone);
+    Raster* locked = NoiseTexture(8, 8, kFormat8888, 2);
+    ASSERT_NE(RasterLock(locked, 0, kLockWrite), nullptr);
+    EXPECT_EQ(EnginePrepareTextures(0.0), 0) << "no budget";
+    EXPECT_EQ(locked->deviceTexture, 0u);
+    EnginePrepareTextures(1000.0);
+    EXPECT_EQ(target->deviceTexture, 0u) << "the camera texture";
+    EXPECT_EQ(depth->deviceTexture, 0u) << "the z buffer";
+    EXPECT_EQ(locked->deviceTexture, 0u) << "the locked texture";
+    RasterUnlock(locked);
+    EXPECT_EQ(EnginePrepareTextures(1000.0), 1) << "the unlocked texture, once";
+    EXPECT_NE(locked->deviceTexture, 0u);
+    EXPECT_EQ(EnginePrepareTextures(1000.0), 0) << "nothing left";
+    RasterDestroy(locked);
+    RasterDestroy(depth);
+    RasterDestroy(target);
+}
+
 TEST_F(GfxGL, AMipmappedTexturesFirstDrawKeepsItsOwnVertices) {
     // The first draw uploads the texture and draws its levels in the middle of the draw:
     // the draw must still cover its own small square ahead of the camera, not the
