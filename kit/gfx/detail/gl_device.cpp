@@ -443,8 +443,6 @@ public:
             glDeleteTextures(1, &copyTexture);
         if (mipFramebuffer)
             glDeleteFramebuffers(1, &mipFramebuffer);
-        if (copyFramebuffer)
-            glDeleteFramebuffers(1, &copyFramebuffer);
         if (vbo)
             glDeleteBuffers(1, &vbo);
         if (ebo)
@@ -459,7 +457,7 @@ public:
         if (paletteBuffer)
             glDeleteBuffers(1, &paletteBuffer);
         copyTexture = vbo = ebo = vao = paletteBuffer = 0;
-        mipFramebuffer = copyFramebuffer = 0;
+        mipFramebuffer = 0;
         SDL_GL_MakeCurrent(sdlWindow, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -1330,52 +1328,18 @@ private:
         }
     }
 
-    // The target's pixels into copyTexture, drawn texel for texel through the copy
-    // program rather than read back: a copy the driver makes on the CPU waits for every
-    // draw given so far, while a drawn one queues behind them and the draws after it go
-    // on being prepared. The bound program, arrays, framebuffer, viewport and scissor
-    // are put back: it runs in the middle of preparing another draw.
     void CopyTarget(Raster* target) {
-        GLint framebuffer = 0, usedProgram = 0, vertexArray = 0, arrayBuffer = 0;
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &usedProgram);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        EnsureCopyTexture(target->width, target->height);
-        glBindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer);
-        glViewport(0, 0, target->width, target->height);
-        const QuadCorners wholeTarget{0, 0, 1, 1};
-        DrawTextureQuad(target->deviceTexture, wholeTarget, GL_NEAREST, true);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        if (scissor) {
-            glEnable(GL_SCISSOR_TEST);
-        }
-        glUseProgram(GLuint(usedProgram));
-        glBindVertexArray(GLuint(vertexArray));
-        glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    }
-
-    // The copy's texture at the target's size and the framebuffer that draws into it.
-    void EnsureCopyTexture(int width, int height) {
-        if (copyTexture && copyWidth == width && copyHeight == height) {
-            return;
-        }
-        if (!copyTexture) {
-            glGenTextures(1, &copyTexture);
+        if (!copyTexture || copyWidth != target->width || copyHeight != target->height) {
+            if (!copyTexture)
+                glGenTextures(1, &copyTexture);
+            glBindTexture(GL_TEXTURE_2D, copyTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target->width, target->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            copyWidth = target->width;
+            copyHeight = target->height;
         }
         glBindTexture(GL_TEXTURE_2D, copyTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        copyWidth = width;
-        copyHeight = height;
-        if (!copyFramebuffer) {
-            glGenFramebuffers(1, &copyFramebuffer);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTexture, 0);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target->width, target->height);
     }
 
     void SetSampler(const int32_t* states, bool mipmaps, int anisotropy) {
@@ -1421,7 +1385,6 @@ private:
     static constexpr float kUnclamped = 1e30f;   // texture coordinates far beyond any texture
     GLuint paletteBuffer = 0;
     GLuint copyTexture = 0;
-    GLuint copyFramebuffer = 0;               // draws copyTexture
     GLuint mipFramebuffer = 0;                // draws the mipmap levels
     static constexpr GLint kAllLevels = 1000; // a texture's last level unless limited
     Raster* copyOf = nullptr;                 // the target copyTexture holds, while still current
