@@ -982,8 +982,14 @@ private:
         glColorMask((mask & kWriteRed) ? GL_TRUE : GL_FALSE, (mask & kWriteGreen) ? GL_TRUE : GL_FALSE,
                     (mask & kWriteBlue) ? GL_TRUE : GL_FALSE, (mask & kWriteAlpha) ? GL_TRUE : GL_FALSE);
         if (blend) {
-            glEnable(GL_BLEND);
-            glBlendFunc(BlendFactor(states[kStateSrcBlend]), BlendFactor(states[kStateDestBlend]));
+            // One and zero give the fragment as it is: the rasteriser need not read the
+            // target for it.
+            if (WritesSourceAsItIs(states)) {
+                glDisable(GL_BLEND);
+            } else {
+                glEnable(GL_BLEND);
+                glBlendFunc(BlendFactor(states[kStateSrcBlend]), BlendFactor(states[kStateDestBlend]));
+            }
             glUniform1i(u.alphaFunction, states[kStateAlphaTestFunction]);
             glUniform1f(u.alphaRef, float(states[kStateAlphaTestRef]));
         } else {
@@ -1008,6 +1014,10 @@ private:
             glDisable(GL_CULL_FACE);
         }
         return true;
+    }
+
+    static bool WritesSourceAsItIs(const int32_t* states) {
+        return states[kStateSrcBlend] == kBlendOne && states[kStateDestBlend] == kBlendZero;
     }
 
     // Whether a draw samples a sub-raster under clamped addressing along either axis.
