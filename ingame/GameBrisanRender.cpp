@@ -275,6 +275,9 @@ void GameBrisan::DrawOpaqueScene(int players, Camera* camera, bool worldShown) {
     if (worldShown) {
         BikerManager::Instance()->RenderShadows(*camera);
     }
+    // The rasteriser starts on the glow's adds and the shadows while the riders and the
+    // transparent scene are prepared.
+    kit::gfx::EngineFlush();
     if (!startScreen) {
         TrafficManager::Instance()->Render();
     }
@@ -406,6 +409,8 @@ void GameBrisan::DrawEffectsCameraToScreen() {
     const float strength = fullscreenEffects ? fullscreenEffects->GetStrength() : 0.0f;
     effectsBlendFactor = 1.0f - strength / 256.0f; // kept for the editor; nothing reads it
     effectsCamera->RenderMotionBlur(effectsMode, strength);
+    // The rasteriser starts on the blurred picture while the HUD is prepared.
+    kit::gfx::EngineFlush();
     effectsCamera->EndUpdate();
 }
 

@@ -229,6 +229,12 @@ void EngineFinish() {
     }
 }
 
+void EngineFlush() {
+    if (detail::Device* device = detail::CurrentDevice()) {
+        device->Flush();
+    }
+}
+
 int EnginePrepareTextures(double budgetMs) {
     detail::Device* device = detail::CurrentDevice();
     return device ? device->PrepareTextures(budgetMs) : 0;

@@ -76,6 +76,8 @@ const Metrics& EngineGetMetrics();
 // Waits until the device has carried out every clear and draw given to it (benches time
 // one step at a time with it); returns at once on a device that draws as it is told.
 void EngineFinish();
+// Hands the draws given so far to the device to start on, without waiting for them.
+void EngineFlush();
 // Gives the device, for up to `budgetMs`, the textures no draw has used yet (their pixels
 // and mipmaps), newest first, so that the first frame drawing them finds them there; the
 // device goes on with the work it was given while the caller waits. The number handed

@@ -98,6 +98,8 @@ public:
     virtual void StateSet(int /*state*/, int32_t /*value*/) {}
     // Waits for the draws given so far (EngineFinish).
     virtual void Finish() {}
+    // Starts the device on the draws given so far (EngineFlush).
+    virtual void Flush() {}
     // Makes the device copies of textures not drawn with yet, for up to budgetMs
     // (EnginePrepareTextures); the number made.
     virtual int PrepareTextures(double /*budgetMs*/) { return 0; }

@@ -616,6 +616,12 @@ public:
         }
     }
 
+    void Flush() override {
+        if (context) {
+            glFlush();
+        }
+    }
+
     // The textures no draw has used yet, newest first (a level's own before the menus'),
     // each as its first draw would make it (EnsureTexture), until the budget is spent; a
     // locked one waits for its unlock. The flush sets the rasteriser on the mipmap levels
