@@ -783,10 +783,21 @@ struct FirstCloseRun {
     }
 };
 
+// The unit vector across the road at a place, towards growing metres across: the trace's
+// offsets and pushes are its components, so their signs say which way each rider moves.
+Vector3 AcrossTheRoad(const TrackPath& path, const Bike::TrackPlace& place) {
+    constexpr float kStep = 0.01f;
+    Vector3 across = path.TrackSpaceToWorld(place.lapFraction, place.lateral + kStep) -
+                     path.TrackSpaceToWorld(place.lapFraction, place.lateral);
+    across.y = 0.0f;
+    const float length = across.Length();
+    return length > 0.0f ? across * (1.0f / length) : Vector3();
+}
+
 // What each rider did over the last kTraceSeconds, so that a close run can be read
 // back: every frame's lap metre, metres across the road, speed, target speed (computer
-// riders; -1 otherwise), path offset and the repulsion's push. At the first close run
-// the two riders' rows are kept for the printout.
+// riders; -1 otherwise), and the path offset and the repulsion's push across the road
+// (signed). At the first close run the two riders' rows are kept for the printout.
 struct CloseRunTrace {
     static constexpr float kTraceSeconds = 4.0f;
     static constexpr float kPrintEvery = 1.0f / 6.0f; // seconds between printed rows
@@ -807,11 +818,12 @@ struct CloseRunTrace {
             const auto* controller = dynamic_cast<const ComputerBikeController*>(each->GetController());
             const ComputerBikeAi* planned = controller ? controller->GetPlannedPath() : nullptr;
             std::deque<Row>& rows = riders[size_t(i)];
+            const Vector3 across = AcrossTheRoad(path, bike->trackPlace);
             rows.push_back({now, bike->trackPlace.lapFraction * path.GetLength(),
                             bike->trackPlace.lateral * bike->trackPlace.trackWidth, bike->GetSpeed(),
                             controller ? controller->GetTargetSpeed() : -1.0f,
-                            planned ? planned->GetOffsetLength() : 0.0f,
-                            planned ? planned->GetLastRepulsion().Length() : 0.0f});
+                            planned ? planned->GetOffset().Dot(across) : 0.0f,
+                            planned ? planned->GetLastRepulsion().Dot(across) : 0.0f});
             while (now - rows.front().at > kTraceSeconds)
                 rows.pop_front();
         }
@@ -828,7 +840,7 @@ struct CloseRunTrace {
         if (a < 0)
             return;
         std::printf("riders %d and %d over the %.0f s before the first close run (lap metre, metres across, km/h, "
-                    "target km/h, path offset m, push):\n",
+                    "target km/h, path offset m and push across the road):\n",
                     a, b, kTraceSeconds);
         const size_t rows = std::min(first.size(), second.size());
         float printedAt = -1e9f;
