@@ -73,7 +73,7 @@ void LiveShellServices::GraphicsExit() { shellGraphics->Exit(); }
 void LiveShellServices::SetCameraRasterSize(int width, int height) {
     shellGraphics->SetCameraRasterSize(width, height);
 }
-void LiveShellServices::PrepareGraphics(double budgetMs) { shellGraphics->PrepareTextures(budgetMs); }
+void LiveShellServices::PrepareGraphics(double budgetMs) { shellGraphics->PrepareGraphics(budgetMs); }
 
 // Audio.
 void LiveShellServices::ClearAudioStarted() { RwAudio::Instance()->ClearStartedFlag(); }

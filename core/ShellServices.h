@@ -109,7 +109,7 @@ public:
     virtual void PaintBlack() {}
     virtual void Exit() {}
     virtual void SetCameraRasterSize(int /*width*/, int /*height*/) {}
-    virtual void PrepareTextures(double /*budgetMs*/) {}
+    virtual void PrepareGraphics(double /*budgetMs*/) {}
 };
 
 // Null puts the do-nothing default back.

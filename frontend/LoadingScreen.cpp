@@ -182,7 +182,7 @@ void LoadingScreen::End() {
 // which the first frame after the load would otherwise wait for, then the pause runs out.
 void LoadingScreen::PauseBeforeTheGame() {
     const uint64_t start = kit::os::PerformanceCounter();
-    kit::gfx::EnginePrepareTextures(kEndPauseMs);
+    kit::gfx::EnginePrepareGraphics(kEndPauseMs);
     const double spentMs =
         double(kit::os::PerformanceCounter() - start) * 1000.0 / double(kit::os::PerformanceFrequency());
     if (spentMs < kEndPauseMs) {

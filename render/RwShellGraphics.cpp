@@ -37,7 +37,7 @@ void RwShellGraphics::SetCameraRasterSize(int width, int height) {
     }
 }
 
-void RwShellGraphics::PrepareTextures(double budgetMs) { kit::gfx::EnginePrepareTextures(budgetMs); }
+void RwShellGraphics::PrepareGraphics(double budgetMs) { kit::gfx::EnginePrepareGraphics(budgetMs); }
 
 void RegisterRenderClasses() {
     static RwShellGraphics graphics;

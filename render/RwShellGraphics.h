@@ -12,7 +12,7 @@ public:
     void PaintBlack() override;
     void Exit() override;
     void SetCameraRasterSize(int width, int height) override;
-    void PrepareTextures(double budgetMs) override;
+    void PrepareGraphics(double budgetMs) override;
 };
 
 // Installs RwShellGraphics as the shell's graphics (called by RegisterAllClasses).

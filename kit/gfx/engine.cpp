@@ -4,6 +4,8 @@
 #include "kit/gfx/detail/device.h"
 #include "kit/gfx/texture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -238,6 +240,14 @@ void EngineFlush() {
 int EnginePrepareTextures(double budgetMs) {
     detail::Device* device = detail::CurrentDevice();
     return device ? device->PrepareTextures(budgetMs) : 0;
+}
+
+int EnginePrepareGraphics(double budgetMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const int meshes = EnginePrepareMeshes(budgetMs);
+    const double spentMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return meshes + EnginePrepareTextures(std::max(0.0, budgetMs - spentMs));
 }
 
 void EngineSetRefreshRate(int) {}

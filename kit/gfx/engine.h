@@ -83,6 +83,12 @@ void EngineFlush();
 // device goes on with the work it was given while the caller waits. The number handed
 // over; 0 on a device that needs nothing ahead.
 int EnginePrepareTextures(double budgetMs);
+// The same for the meshes no draw has used yet (rigid geometries and world sectors):
+// their vertices and indices go to the device as their first draw would send them.
+int EnginePrepareMeshes(double budgetMs);
+// Both within one budget, the meshes first (they are quick, and every first frame
+// needs them): what the load's waits give the device.
+int EnginePrepareGraphics(double budgetMs);
 void EngineSetRefreshRate(int hz);
 void EngineSetMultiThreadSafe(bool on);
 void EngineSetSoftwareVertexProcessing(bool on);

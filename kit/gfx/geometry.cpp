@@ -11,6 +11,7 @@
 namespace kit::gfx {
 
 DeviceMesh::~DeviceMesh() {
+    detail::MeshNoLongerWaits(this);
     // Names are left only while the device that made them is open.
     if (!vertexArray && !vertexBuffer && !indexBuffer && !skinBuffer)
         return;
@@ -140,6 +141,7 @@ Geometry* GeometryCreate(int numVertices, int numTriangles, int format) {
     int sets = (format & kGeometryTextured2) ? 2 : (format & kGeometryTextured) ? 1 : 0;
     geometry->uvs.assign(sets, std::vector<TexCoords>(numVertices));
     geometry->triangles.resize(numTriangles);
+    detail::MeshWaitsForDevice(geometry);
     return geometry;
 }
 

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace kit::gfx {
@@ -225,8 +227,10 @@ void CopyUVMatrix(const Material* material, float (&to)[2][3]) {
 void DrawOnDevice(const MeshSource& mesh, Camera* camera, detail::Device* device, const Matrix& toCamera,
                   const Matrix4& projection, const Matrix& normalMatrix) {
     DeviceMesh& deviceMesh = mesh.deviceMesh;
-    if (device->MeshNeedsUpload(deviceMesh))
+    if (device->MeshNeedsUpload(deviceMesh)) {
+        detail::MeshNoLongerWaits(&deviceMesh);
         UploadMesh(mesh, device);
+    }
     if (device->MeshNeedsUpload(deviceMesh))
         return;
     detail::MeshCall call;
@@ -371,7 +375,103 @@ void DrawMeshes(const MeshSource& mesh) {
 const std::vector<V3> kNoVectors;
 const std::vector<Rgba> kNoColours;
 
+// A mesh no draw has uploaded yet: the geometry or the sector that holds it.
+struct WaitingMesh {
+    Geometry* geometry = nullptr;
+    WorldSector* sector = nullptr;
+    uint64_t serial = 0; // the order of joining
+};
+
+// Never destroyed: meshes may go after the program's statics.
+std::unordered_map<const DeviceMesh*, WaitingMesh>& WaitingMeshes() {
+    static auto* waiting = new std::unordered_map<const DeviceMesh*, WaitingMesh>;
+    return *waiting;
+}
+
+void Wait(const DeviceMesh* mesh, WaitingMesh entry) {
+    static uint64_t serial = 0;
+    entry.serial = ++serial;
+    WaitingMeshes()[mesh] = entry;
+}
+
+// A waiting mesh as its first draw would upload it; false for one its draw makes in
+// another way (skinned) or that is not ready (a locked geometry, a sector outside a
+// world), which waits on.
+bool PrepareMesh(const WaitingMesh& waiting, detail::Device* device) {
+    const LightSet none;
+    if (Geometry* g = waiting.geometry) {
+        if (g->locked || GeometryGetSkin(g) || g->positions.empty())
+            return false;
+        MeshSource mesh{g->positions, g->normals,   g->prelit,    g->uvs.empty() ? nullptr : g->uvs[0].data(),
+                        g->triangles, g->materials, g->flags,     nullptr,
+                        none,         nullptr,      g->deviceMesh};
+        UploadMesh(mesh, device);
+        return true;
+    }
+    WorldSector* sector = waiting.sector;
+    if (!sector || !sector->world || sector->positions.empty())
+        return false;
+    const World* world = sector->world;
+    MeshSource mesh{sector->positions,
+                    sector->normals,
+                    sector->prelit,
+                    sector->uvs.empty() ? nullptr : sector->uvs.data(),
+                    sector->triangles,
+                    world->materials,
+                    world->flags,
+                    nullptr,
+                    none,
+                    nullptr,
+                    sector->deviceMesh};
+    UploadMesh(mesh, device);
+    return true;
+}
+
 } // namespace
+
+namespace detail {
+
+void MeshWaitsForDevice(Geometry* geometry) {
+    if (geometry)
+        Wait(&geometry->deviceMesh, {geometry, nullptr});
+}
+
+void MeshWaitsForDevice(WorldSector* sector) {
+    if (sector)
+        Wait(&sector->deviceMesh, {nullptr, sector});
+}
+
+void MeshNoLongerWaits(const DeviceMesh* mesh) { WaitingMeshes().erase(mesh); }
+
+} // namespace detail
+
+// Newest first (a level's own before the menus'), until the budget is spent.
+int EnginePrepareMeshes(double budgetMs) {
+    detail::Device* device = detail::CurrentDevice();
+    auto& waiting = WaitingMeshes();
+    if (!device || !device->DrawsMeshes() || waiting.empty() || budgetMs <= 0)
+        return 0;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(budgetMs));
+    std::vector<std::pair<const DeviceMesh*, WaitingMesh>> newestFirst(waiting.begin(), waiting.end());
+    std::sort(newestFirst.begin(), newestFirst.end(),
+              [](const auto& a, const auto& b) { return a.second.serial > b.second.serial; });
+    int prepared = 0;
+    for (const auto& [mesh, entry] : newestFirst) {
+        if (Clock::now() >= until)
+            break;
+        if (!device->MeshNeedsUpload(*mesh)) {
+            waiting.erase(mesh);
+            continue;
+        }
+        if (PrepareMesh(entry, device)) {
+            waiting.erase(mesh);
+            ++prepared;
+        }
+    }
+    return prepared;
+}
 
 Atomic* AtomicDefaultRenderCallBack(Atomic* atomic) {
     Camera* camera = CameraGetCurrent();

@@ -179,6 +179,7 @@ WorldSector* WorldAddSector(World* world, WorldSector* sector) {
         return nullptr;
     sector->world = world;
     world->sectors.push_back(sector);
+    detail::MeshWaitsForDevice(sector);
     return sector;
 }
 

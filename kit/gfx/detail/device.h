@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace kit::gfx {
+class WorldSector;
+}
+
 namespace kit::gfx::detail {
 
 constexpr int kStateCount = 196;
@@ -137,6 +141,12 @@ Raster* RasterFromHandle(int32_t handle);
 Metrics& MutableMetrics();
 // Ends the frame's counting (at each show): its counts become the engine's metrics.
 void EndFrameMetrics();
+// The meshes no draw has made a device copy of yet (scene_render.cpp): a geometry joins
+// when it is created, a sector when it is added to its world; a mesh leaves at its first
+// upload or when it goes. EnginePrepareMeshes uploads them ahead.
+void MeshWaitsForDevice(Geometry* geometry);
+void MeshWaitsForDevice(WorldSector* sector);
+void MeshNoLongerWaits(const DeviceMesh* mesh);
 // The GL device's capture of the window after the last show (rows from the top).
 void SetShowCapture(bool on);
 bool ReadShownWindow(std::vector<uint8_t>& rgba, int& width, int& height);

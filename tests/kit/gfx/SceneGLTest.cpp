@@ -272,6 +272,104 @@ TEST_F(GfxSceneGL, MeshesUploadAtTheFirstDrawAndAfterAChange) {
     FrameDestroy(frame);
 }
 
+// A sector of the grid's vertices, moved behind where the grid stands.
+WorldSector* SectorBehind(const Geometry* g, World* world) {
+    WorldSector* sector = new WorldSector;
+    sector->box = {{-2, -2, -2}, {2, 2, 2}};
+    sector->format = kGeometryPositions | kGeometryPrelit;
+    for (const V3& p : g->positions)
+        sector->positions.push_back(p + V3{0.5f, 0, 1});
+    sector->prelit = g->prelit;
+    sector->triangles = g->triangles;
+    WorldAddSector(world, sector);
+    return sector;
+}
+
+TEST_F(GfxSceneGL, APreparedMeshDrawsAsItsFirstDrawWouldAndIsNotSentAgain) {
+    // A geometry and a sector prepared ahead draw the picture their twins' first draws
+    // make, and that draw uploads nothing; a change after the preparation still goes up.
+    AddLight(kLightAmbient, {0.3f, 0.3f, 0.3f, 1});
+    AddLight(kLightDirectional, {0.6f, 0.5f, 0.4f, 1}, {0.3f, 0.2f, 1});
+    world->materials.push_back(MaterialCreate());
+    world->materials.push_back(MaterialCreate());
+    Texture* texture = Stripes();
+    kit::gfx::Frame* frame = FrameCreate();
+    FrameRotate(frame, {0, 1, 0}, 20, kCombineReplace);
+    FrameUpdateObjects(frame);
+    struct Twin {
+        Geometry* geometry;
+        WorldSector* sector;
+        Atomic* atomic;
+    };
+    auto make = [&] {
+        Geometry* g = Bulge(kGeometryPositions | kGeometryNormals | kGeometryPrelit | kGeometryTextured |
+                                kGeometryModulateMaterialColour,
+                            texture);
+        Twin twin{g, SectorBehind(g, world), AtomicCreate()};
+        AtomicSetGeometry(twin.atomic, g);
+        AtomicSetFrame(twin.atomic, frame);
+        return twin;
+    };
+    auto draw = [&](const Twin& twin) {
+        return DrawFrame([&] {
+            WorldSectorDefaultRenderCallBack(twin.sector);
+            AtomicRender(twin.atomic);
+        });
+    };
+    const Twin drawn = make();
+    const testsupport::Picture firstDraw = draw(drawn);
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 2);
+    EXPECT_EQ(EnginePrepareMeshes(1000.0), 0) << "drawn meshes wait no more";
+
+    const Twin prepared = make();
+    EXPECT_EQ(EnginePrepareMeshes(1000.0), 2);
+    EXPECT_NE(prepared.geometry->deviceMesh.vertexArray, 0u);
+    EXPECT_NE(prepared.sector->deviceMesh.vertexArray, 0u);
+    const int uploadsAhead = detail::MutableMetrics().meshUploads;
+    const testsupport::Picture preparedDraw = draw(prepared);
+    EXPECT_EQ(EngineGetMetrics().meshUploads, uploadsAhead) << "the prepared meshes went up again";
+    auto [largest, pixels] = Difference(firstDraw, preparedDraw);
+    EXPECT_EQ(largest, 0) << pixels << " pixels differ";
+
+    ASSERT_TRUE(GeometryLock(prepared.geometry));
+    for (V3& p : prepared.geometry->positions)
+        p = p * 0.5f;
+    GeometryUnlock(prepared.geometry);
+    const testsupport::Picture changed = draw(prepared);
+    EXPECT_EQ(EngineGetMetrics().meshUploads, 1);
+    EXPECT_GT(Difference(preparedDraw, changed).second, 100);
+    for (const Twin& twin : {drawn, prepared}) {
+        AtomicDestroy(twin.atomic);
+        GeometryDestroy(twin.geometry);
+    }
+    TextureDestroy(texture);
+    FrameDestroy(frame);
+}
+
+TEST_F(GfxSceneGL, OnlyMeshesNoDrawHasUsedAndReadyAreEverPrepared) {
+    // With no budget nothing is prepared; a destroyed geometry is forgotten; a locked
+    // one waits for its unlock; nothing goes up twice.
+    Geometry* gone = Bulge(kGeometryPositions, nullptr);
+    GeometryDestroy(gone);
+    Geometry* locked = Bulge(kGeometryPositions, nullptr);
+    ASSERT_TRUE(GeometryLock(locked));
+    Geometry* sectorSource = Bulge(kGeometryPositions | kGeometryPrelit, nullptr);
+    world->materials.push_back(MaterialCreate());
+    world->materials.push_back(MaterialCreate());
+    WorldSector* sector = SectorBehind(sectorSource, world);
+    GeometryDestroy(sectorSource);
+    EXPECT_EQ(EnginePrepareMeshes(0.0), 0) << "no budget";
+    EXPECT_EQ(sector->deviceMesh.vertexArray, 0u);
+    EXPECT_EQ(EnginePrepareMeshes(1000.0), 1) << "the sector";
+    EXPECT_NE(sector->deviceMesh.vertexArray, 0u);
+    EXPECT_EQ(locked->deviceMesh.vertexArray, 0u) << "the locked geometry";
+    GeometryUnlock(locked);
+    EXPECT_EQ(EnginePrepareMeshes(1000.0), 1) << "the unlocked geometry, once";
+    EXPECT_NE(locked->deviceMesh.vertexArray, 0u);
+    EXPECT_EQ(EnginePrepareMeshes(1000.0), 0) << "nothing left";
+    GeometryDestroy(locked);
+}
+
 TEST_F(GfxSceneGL, TrianglesNamingMissingVerticesAreLeftOutWithALogLine) {
     AddLight(kLightAmbient, {1, 1, 1, 1});
     Geometry* g = Bulge(kGeometryPositions, nullptr);
