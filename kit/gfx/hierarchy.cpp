@@ -289,6 +289,7 @@ Geometry* GeometrySetSkin(Geometry* geometry, Skin* skin) {
     if (!geometry)
         return nullptr;
     geometry->skin.reset(skin);
+    geometry->deviceMesh.dirty = true; // the device copy carries the bone weights, or none
     return geometry;
 }
 

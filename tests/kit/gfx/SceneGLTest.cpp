@@ -348,11 +348,12 @@ TEST_F(GfxSceneGL, APreparedMeshDrawsAsItsFirstDrawWouldAndIsNotSentAgain) {
 
 TEST_F(GfxSceneGL, OnlyMeshesNoDrawHasUsedAndReadyAreEverPrepared) {
     // With no budget nothing is prepared; a destroyed geometry is forgotten; a locked
-    // one waits for its unlock; nothing goes up twice.
+    // one waits for its unlock; a skinned one is left to its draw; nothing goes up twice.
     Geometry* gone = Bulge(kGeometryPositions, nullptr);
     GeometryDestroy(gone);
     Geometry* locked = Bulge(kGeometryPositions, nullptr);
     ASSERT_TRUE(GeometryLock(locked));
+    Geometry* skinned = GeometrySetSkin(Bulge(kGeometryPositions, nullptr), new Skin);
     Geometry* sectorSource = Bulge(kGeometryPositions | kGeometryPrelit, nullptr);
     world->materials.push_back(MaterialCreate());
     world->materials.push_back(MaterialCreate());
@@ -363,11 +364,16 @@ TEST_F(GfxSceneGL, OnlyMeshesNoDrawHasUsedAndReadyAreEverPrepared) {
     EXPECT_EQ(EnginePrepareMeshes(1000.0), 1) << "the sector";
     EXPECT_NE(sector->deviceMesh.vertexArray, 0u);
     EXPECT_EQ(locked->deviceMesh.vertexArray, 0u) << "the locked geometry";
+    EXPECT_EQ(skinned->deviceMesh.vertexArray, 0u) << "the skinned geometry, left to its draw";
     GeometryUnlock(locked);
     EXPECT_EQ(EnginePrepareMeshes(1000.0), 1) << "the unlocked geometry, once";
     EXPECT_NE(locked->deviceMesh.vertexArray, 0u);
     EXPECT_EQ(EnginePrepareMeshes(1000.0), 0) << "nothing left";
+    // A skin given after the preparation: the next draw uploads it with the bone weights.
+    GeometrySetSkin(locked, new Skin);
+    EXPECT_TRUE(detail::CurrentDevice()->MeshNeedsUpload(locked->deviceMesh));
     GeometryDestroy(locked);
+    GeometryDestroy(skinned);
 }
 
 TEST_F(GfxSceneGL, TrianglesNamingMissingVerticesAreLeftOutWithALogLine) {
