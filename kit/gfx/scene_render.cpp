@@ -120,6 +120,22 @@ struct MeshSource {
     const std::vector<Matrix>* palette = nullptr; // ... moved by these bones
 };
 
+// A world sector's vertices as a mesh to draw or upload, with the world's materials.
+MeshSource SectorMesh(WorldSector* sector, const LightSet& lights, MaterialPassPredicate pass) {
+    const World* world = sector->world;
+    return {sector->positions,
+            sector->normals,
+            sector->prelit,
+            sector->uvs.empty() ? nullptr : sector->uvs.data(),
+            sector->triangles,
+            world->materials,
+            world->flags,
+            nullptr,
+            lights,
+            pass,
+            sector->deviceMesh};
+}
+
 // The render states of one material's draw: its texture with the texture's own
 // filter and addressing, and vertex alpha for a material or vertices not opaque.
 void MaterialStates(const Material* material, bool vertexAlpha, int32_t* states) {
@@ -411,19 +427,7 @@ bool PrepareMesh(const WaitingMesh& waiting, detail::Device* device) {
     WorldSector* sector = waiting.sector;
     if (!sector || !sector->world || sector->positions.empty())
         return false;
-    const World* world = sector->world;
-    MeshSource mesh{sector->positions,
-                    sector->normals,
-                    sector->prelit,
-                    sector->uvs.empty() ? nullptr : sector->uvs.data(),
-                    sector->triangles,
-                    world->materials,
-                    world->flags,
-                    nullptr,
-                    none,
-                    nullptr,
-                    sector->deviceMesh};
-    UploadMesh(mesh, device);
+    UploadMesh(SectorMesh(sector, none, nullptr), device);
     return true;
 }
 
@@ -527,19 +531,8 @@ WorldSector* WorldSectorDefaultRenderCallBack(WorldSector* sector) {
     if (!sector || !sector->world)
         return sector;
     const World* world = sector->world;
-    LightSet lights = GatherLights(world, kLightWorld);
-    MeshSource mesh{sector->positions,
-                    sector->normals,
-                    sector->prelit,
-                    sector->uvs.empty() ? nullptr : sector->uvs.data(),
-                    sector->triangles,
-                    world->materials,
-                    world->flags,
-                    nullptr,
-                    lights,
-                    world->passPredicate,
-                    sector->deviceMesh};
-    DrawMeshes(mesh);
+    const LightSet lights = GatherLights(world, kLightWorld);
+    DrawMeshes(SectorMesh(sector, lights, world->passPredicate));
     return sector;
 }
 

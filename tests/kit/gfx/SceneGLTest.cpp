@@ -210,6 +210,19 @@ TEST_F(GfxSceneGL, ShadersLightAsTheCpuReference) {
     FrameDestroy(frame);
 }
 
+// A sector of the grid's vertices, moved behind where the grid stands.
+WorldSector* SectorBehind(const Geometry* g, World* world) {
+    WorldSector* sector = new WorldSector;
+    sector->box = {{-2, -2, -2}, {2, 2, 2}};
+    sector->format = kGeometryPositions | kGeometryPrelit;
+    for (const V3& p : g->positions)
+        sector->positions.push_back(p + V3{0.5f, 0, 1});
+    sector->prelit = g->prelit;
+    sector->triangles = g->triangles;
+    WorldAddSector(world, sector);
+    return sector;
+}
+
 TEST_F(GfxSceneGL, MeshesUploadAtTheFirstDrawAndAfterAChange) {
     AddLight(kLightAmbient, {0.5f, 0.5f, 0.5f, 1});
     AddLight(kLightDirectional, {0.5f, 0.5f, 0.5f, 1});
@@ -219,16 +232,9 @@ TEST_F(GfxSceneGL, MeshesUploadAtTheFirstDrawAndAfterAChange) {
     kit::gfx::Frame* frame = FrameCreate();
     AtomicSetFrame(atomic, frame);
     // A world sector of the same vertices, behind the atomic.
-    WorldSector* sector = new WorldSector;
-    sector->box = {{-2, -2, -2}, {2, 2, 2}};
-    sector->format = kGeometryPositions | kGeometryPrelit;
-    for (const V3& p : g->positions)
-        sector->positions.push_back(p + V3{0.5f, 0, 1});
-    sector->prelit = g->prelit;
-    sector->triangles = g->triangles;
     world->materials.push_back(MaterialCreate());
     world->materials.push_back(MaterialCreate());
-    WorldAddSector(world, sector);
+    WorldSector* sector = SectorBehind(g, world);
     auto draw = [&] {
         WorldRender(world);
         AtomicRender(atomic);
@@ -270,19 +276,6 @@ TEST_F(GfxSceneGL, MeshesUploadAtTheFirstDrawAndAfterAChange) {
     EngineClose();
     AtomicDestroy(atomic);
     FrameDestroy(frame);
-}
-
-// A sector of the grid's vertices, moved behind where the grid stands.
-WorldSector* SectorBehind(const Geometry* g, World* world) {
-    WorldSector* sector = new WorldSector;
-    sector->box = {{-2, -2, -2}, {2, 2, 2}};
-    sector->format = kGeometryPositions | kGeometryPrelit;
-    for (const V3& p : g->positions)
-        sector->positions.push_back(p + V3{0.5f, 0, 1});
-    sector->prelit = g->prelit;
-    sector->triangles = g->triangles;
-    WorldAddSector(world, sector);
-    return sector;
 }
 
 TEST_F(GfxSceneGL, APreparedMeshDrawsAsItsFirstDrawWouldAndIsNotSentAgain) {
