@@ -40,6 +40,25 @@ function(vostek_library)
     vostek_flags(${name})
 endfunction()
 
+# vostek_module(<target> NAME <file name> LOADER <target> DEFINE <macro> SOURCES srcs...
+#               [LINK libs...] [RUN_FOLDER]): a module that <LOADER> loads at run time
+# (kit::os::Module). It is built before the loader, which knows where the build put it
+# through the compile definition <DEFINE>; RUN_FOLDER puts it in the run folder beside the
+# game.
+function(vostek_module target)
+    cmake_parse_arguments(A "RUN_FOLDER" "NAME;LOADER;DEFINE" "SOURCES;LINK" ${ARGN})
+    add_library(${target} MODULE ${A_SOURCES})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${A_LINK})
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${A_NAME})
+    if(A_RUN_FOLDER)
+        set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${VOSTEK_RUN_DIR})
+    endif()
+    vostek_flags(${target})
+    add_dependencies(${A_LOADER} ${target})
+    target_compile_definitions(${A_LOADER} PRIVATE ${A_DEFINE}="$<TARGET_FILE:${target}>")
+endfunction()
+
 # vostek_test([RETRY] LIBS libs...): one test executable for the folder tests/<folder>,
 # linked with the shared test main of tests/support. RETRY labels its tests "retry": the
 # ones that draw with GL, whose leak check's tracer now and then dies at exit, and which
