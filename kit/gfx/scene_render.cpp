@@ -120,6 +120,22 @@ struct MeshSource {
     const std::vector<Matrix>* palette = nullptr; // ... moved by these bones
 };
 
+// A geometry's own vertices as a mesh to draw or upload, placed by `ltm` (null: world
+// space).
+MeshSource GeometryMesh(Geometry* g, const Matrix* ltm, const LightSet& lights) {
+    return {g->positions,
+            g->normals,
+            g->prelit,
+            g->uvs.empty() ? nullptr : g->uvs[0].data(),
+            g->triangles,
+            g->materials,
+            g->flags,
+            ltm,
+            lights,
+            nullptr,
+            g->deviceMesh};
+}
+
 // A world sector's vertices as a mesh to draw or upload, with the world's materials.
 MeshSource SectorMesh(WorldSector* sector, const LightSet& lights, MaterialPassPredicate pass) {
     const World* world = sector->world;
@@ -418,10 +434,7 @@ bool PrepareMesh(const WaitingMesh& waiting, detail::Device* device) {
     if (Geometry* g = waiting.geometry) {
         if (g->locked || GeometryGetSkin(g) || g->positions.empty())
             return false;
-        MeshSource mesh{g->positions, g->normals,   g->prelit,    g->uvs.empty() ? nullptr : g->uvs[0].data(),
-                        g->triangles, g->materials, g->flags,     nullptr,
-                        none,         nullptr,      g->deviceMesh};
-        UploadMesh(mesh, device);
+        UploadMesh(GeometryMesh(g, nullptr, none), device);
         return true;
     }
     WorldSector* sector = waiting.sector;
@@ -493,20 +506,9 @@ Atomic* AtomicDefaultRenderCallBack(Atomic* atomic) {
         detail::Device* device = detail::CurrentDevice();
         if (device && device->DrawsMeshes() && palette.size() <= size_t(detail::kMaxPaletteBones)) {
             // The bind pose stays on the device; the shaders move it by the bones.
-            MeshSource mesh{g->positions,
-                            g->normals,
-                            g->prelit,
-                            g->uvs.empty() ? nullptr : g->uvs[0].data(),
-                            g->triangles,
-                            g->materials,
-                            g->flags,
-                            &draw,
-                            lights,
-                            nullptr,
-                            g->deviceMesh,
-                            false,
-                            GeometryGetSkin(g),
-                            &palette};
+            MeshSource mesh = GeometryMesh(g, &draw, lights);
+            mesh.skin = GeometryGetSkin(g);
+            mesh.palette = &palette;
             DrawMeshes(mesh);
             return atomic;
         }
@@ -519,11 +521,8 @@ Atomic* AtomicDefaultRenderCallBack(Atomic* atomic) {
         DrawMeshes(mesh);
         return atomic;
     }
-    Matrix ltm = atomic->frame ? FrameGetLTM(atomic->frame) : Identity();
-    MeshSource mesh{g->positions, g->normals,   g->prelit,    g->uvs.empty() ? nullptr : g->uvs[0].data(),
-                    g->triangles, g->materials, g->flags,     &ltm,
-                    lights,       nullptr,      g->deviceMesh};
-    DrawMeshes(mesh);
+    const Matrix ltm = atomic->frame ? FrameGetLTM(atomic->frame) : Identity();
+    DrawMeshes(GeometryMesh(g, &ltm, lights));
     return atomic;
 }
 
