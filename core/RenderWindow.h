@@ -75,9 +75,9 @@ public:
     static constexpr unsigned kInactiveSleepMs = 5;
     static constexpr int kUpdateWarmUp = 5;
     static constexpr int kRenderWarmUp = 10;
-    // What a step of the drawing's warm-up gives the device for the textures the first
-    // frame will draw with: less than a step lasts (kMinFrameTime), so the steps come as
-    // often as before.
+    // What a step of the drawing's warm-up gives the device for the meshes and textures
+    // the first frame will draw with: less than a step lasts (kMinFrameTime), so the
+    // steps come as often as before.
     static constexpr double kWarmUpPrepareMs = 3.0;
 
     RenderWindow(ShellServices* services, ShellPlatform* platform);

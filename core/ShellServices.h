@@ -50,8 +50,8 @@ public:
     virtual void PaintBlack() = 0;
     virtual void GraphicsExit() = 0;
     virtual void SetCameraRasterSize(int width, int height) = 0;
-    // A frame step that does not draw gives the device up to budgetMs for the textures
-    // the coming frames will draw with.
+    // A frame step that does not draw gives the device up to budgetMs for the meshes
+    // and textures the coming frames will draw with.
     virtual void PrepareGraphics(double budgetMs) = 0;
 
     // Audio.

@@ -178,8 +178,9 @@ void LoadingScreen::End() {
     overlay = nullptr;
 }
 
-// The pause after the last progress frame: the device takes the loaded textures in it,
-// which the first frame after the load would otherwise wait for, then the pause runs out.
+// The pause after the last progress frame: the device takes the loaded meshes and
+// textures in it, which the first frame after the load would otherwise wait for, then
+// the pause runs out.
 void LoadingScreen::PauseBeforeTheGame() {
     const uint64_t start = kit::os::PerformanceCounter();
     kit::gfx::EnginePrepareGraphics(kEndPauseMs);
